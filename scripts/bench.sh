@@ -6,4 +6,4 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/wine-env.sh"
 wine_start_server
 name="$1"; shift
-"$WINE64" "$ROOT/build/bench/bench_$name.exe" "$@"
+"$WINE64" "${FENWIX_BUILD:-$ROOT/build}/bench/bench_$name.exe" "$@"

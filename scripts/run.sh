@@ -15,6 +15,6 @@ for f in "$@"; do
 done
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: starting Fenwix under Xvfb." >&2
-  exec xvfb-run -a "$WINE64" "$ROOT/build/bin/Fenwix.exe" "${args[@]}"
+  exec xvfb-run -a "$WINE64" "${FENWIX_BUILD:-$ROOT/build}/bin/Fenwix.exe" "${args[@]}"
 fi
-exec "$WINE64" "$ROOT/build/bin/Fenwix.exe" "${args[@]}"
+exec "$WINE64" "${FENWIX_BUILD:-$ROOT/build}/bin/Fenwix.exe" "${args[@]}"

@@ -7,6 +7,6 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/wine-env.sh"
 wine_start_server
 trap wine_stop_server EXIT
-cd "$ROOT/build"
+cd "${FENWIX_BUILD:-$ROOT/build}"
 # -a picks a free display number; the server lives as long as ctest.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
