@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up (when needed) and builds everything into build/. Extra arguments go to the build tool.
+# Sets up (when needed) and builds everything into build/. Bare arguments are targets; options go to cmake --build.
 # FENWIX_BUILD names another build folder (each with its own Wine prefix) so that
 # several builds can run side by side.
 set -euo pipefail
@@ -9,5 +9,9 @@ BUILD="${FENWIX_BUILD:-$ROOT/build}"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Bare names are targets ("build.sh Fenwix platform_tests"); anything else goes to cmake --build.
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  set -- --target "$@"
 fi
 cmake --build "$BUILD" "$@"

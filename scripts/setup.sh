@@ -67,18 +67,23 @@ if [ ! -f "$PREFIX/lib/libpcre2-16.a" ]; then
   cmake --build "$DEPS/build-pcre2" --target install >>"$DEPS/pcre2.log" 2>&1
 fi
 
-# 4. Hunspell, static; the project wraps it in its own DLL.
-if [ ! -f "$PREFIX/lib/libhunspell-1.7.a" ]; then
+# 4. Hunspell, static; the project wraps it in its own DLL. Built with HUNSPELL_STATIC so its
+# classes carry no export directives and the DLL exports only the project's flat functions.
+HUNSPELL_STAMP="$DEPS/hunspell-static.stamp"
+if [ ! -f "$PREFIX/lib/libhunspell-1.7.a" ] || [ ! -f "$HUNSPELL_STAMP" ]; then
   fetch_source hunspell
   src=$(ls -d "$DEPS/src"/hunspell-*/ | head -n1)
   log "building Hunspell"
   (
     cd "$src"
     [ -f configure ] || autoreconf -fi >"$DEPS/hunspell.log" 2>&1
+    make -C src/hunspell clean >/dev/null 2>&1 || true
     ./configure --host=$CROSS --prefix="$PREFIX" --disable-shared --enable-static --without-ui \
-      --without-readline --disable-nls CC=$CROSS-gcc-posix CXX=$CROSS-g++-posix >>"$DEPS/hunspell.log" 2>&1
+      --without-readline --disable-nls CC=$CROSS-gcc-posix CXX=$CROSS-g++-posix \
+      CPPFLAGS=-DHUNSPELL_STATIC >>"$DEPS/hunspell.log" 2>&1
     make -j"$(nproc)" -C src/hunspell install >>"$DEPS/hunspell.log" 2>&1
   )
+  touch "$HUNSPELL_STAMP"
 fi
 
 # 5. Header-only libraries: only their own folders, never /usr/include itself.

@@ -8,5 +8,8 @@ source "$ROOT/scripts/wine-env.sh"
 wine_start_server
 trap wine_stop_server EXIT
 cd "${FENWIX_BUILD:-$ROOT/build}"
-# -a picks a free display number; the server lives as long as ctest.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# -a picks a free display number. The first Wine program of a session starts Wine's own
+# services (device manager, desktop); start them here with their output discarded, or they
+# would inherit the first test's output pipe and ctest would wait on it until its timeout.
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c \
+  '"$WINE64" cmd /c exit >/dev/null 2>&1; exec ctest --output-on-failure -j"$(nproc)" "$@"' sh "$@"

@@ -6,6 +6,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=d;winemenubuilder.exe=d"
 export LANG=en_US.UTF-8 LC_ALL=C.UTF-8
 export WINE64=/usr/lib/wine/wine64
+# Debian's wine64 keeps its server beside the loader, not on PATH.
+export WINESERVER=/usr/lib/wine/wineserver
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 wine_start_server() {
   mkdir -p "$WINEPREFIX"
@@ -13,12 +16,15 @@ wine_start_server() {
   if [ ! -f "$WINEPREFIX/.fenwix-ready" ]; then
     echo "[wine] creating the prefix in $WINEPREFIX"
     "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    # Let that server end: it holds a desktop made without a display, on which every
+    # top-level window of a later program would fail to be created.
+    "$WINESERVER" -w >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.fenwix-ready"
   fi
-  wineserver -p >/dev/null 2>&1 &
+  "$WINESERVER" -p >/dev/null 2>&1 &
   disown || true
 }
 
 wine_stop_server() {
-  wineserver -k >/dev/null 2>&1 || true
+  "$WINESERVER" -k >/dev/null 2>&1 || true
 }

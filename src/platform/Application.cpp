@@ -1,0 +1,207 @@
+#include "platform/Application.h"
+
+#include "platform/Exception.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The application object lives for the whole process: made before main runs, freed (with the
+// components it owns) when the process ends normally.
+struct TApplicationLifetime {
+  TApplicationLifetime() { Application = new TApplication(nullptr); }
+  ~TApplicationLifetime() {
+    TApplication* app = Application;
+    Application = nullptr;
+    delete app;
+  }
+} gApplicationLifetime;
+
+const wchar_t kHiddenWindowClass[] = L"TApplication";
+
+std::wstring FromUtf8(const char* Text) {
+  if (!Text || !*Text) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, Text, -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, Text, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+  // Owned forms and components go first, while the hidden window still exists.
+  DestroyComponents();
+  HWND wnd = FHandle.exchange(nullptr);
+  if (wnd && GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) DestroyWindow(wnd);
+}
+
+void TApplication::Initialize() {
+  GetHandle();
+}
+
+HWND TApplication::GetHandle() {
+  HWND wnd = FHandle.load();
+  if (wnd || !TThread::IsMainThread()) return wnd;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(inst, kHiddenWindowClass, &wc)) {
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &TApplication::HiddenWndProc;
+    wc.hInstance = inst;
+    wc.lpszClassName = kHiddenWindowClass;
+    RegisterClassExW(&wc);
+  }
+  // A message-only window: never shown, never enumerated, but it receives sent and posted
+  // messages like any window of the GUI thread.
+  wnd = CreateWindowExW(0, kHiddenWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+  FHandle = wnd;
+  return wnd;
+}
+
+LRESULT CALLBACK TApplication::HiddenWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == CM_SYNCHRONIZE) {
+    // A worker's Synchronize sends this message; it is released at once and waits for its own
+    // closure, which thus runs outside the send (where some calls, COM among them, would fail).
+    if (InSendMessage()) ReplyMessage(0);
+    return GuardWndProc([] {
+      TThread::CheckSynchronize();
+      return LRESULT(0);
+    });
+  }
+  return DefWindowProcW(Wnd, Msg, wParam, lParam);
+}
+
+void TApplication::Run() {
+  GetHandle();
+  while (!FTerminated) HandleMessage();
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  try {
+    MSG msg;
+    if (!ProcessMessage(msg)) Idle();
+  } catch (...) {
+    HandleCurrentException();
+  }
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+  if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (Msg.message == WM_QUIT) {
+    FTerminated = true;
+    FExitCode = static_cast<int>(Msg.wParam);
+    return true;
+  }
+  TranslateMessage(&Msg);
+  DispatchMessageW(&Msg);
+  return true;
+}
+
+void TApplication::Idle() {
+  bool done = true;
+  if (FOnIdle) FOnIdle(this, done);
+  if (TThread::CheckSynchronize()) done = false;
+  // WaitMessage returns when a message arrives that the last peek did not see; workers' queued
+  // closures post one to the hidden window, so they wake this wait too.
+  if (done && !FTerminated) WaitMessage();
+}
+
+void TApplication::Terminate() {
+  if (TThread::IsMainThread())
+    PostQuitMessage(0);
+  else
+    PostThreadMessageW(TThread::MainThreadID(), WM_QUIT, 0, 0);
+}
+
+void TApplication::SetMainForm(TWindow* Value) {
+  if (FMainForm == Value) return;
+  if (FMainForm) FMainForm->RemoveFreeNotification(this);
+  FMainForm = Value;
+  if (FMainForm) FMainForm->FreeNotification(this);
+}
+
+HWND TApplication::GetMainFormHandle() const {
+  return FMainForm && FMainForm->HandleAllocated() ? FMainForm->GetHandle() : nullptr;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == TOperation::opRemove && AComponent == FMainForm) FMainForm = nullptr;
+  TComponent::Notification(AComponent, Operation);
+}
+
+std::wstring TApplication::GetTitle() const {
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name(path, n);
+  size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+void TApplication::HandleException(const std::exception& E) {
+  try {
+    if (dynamic_cast<const EAbort*>(&E)) return;
+    if (FOnException)
+      FOnException(this, E);
+    else
+      ShowException(E);
+  } catch (...) {
+    // The reporter itself failed; there is nobody left to tell.
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::wstring title = GetTitle();
+  MessageBoxW(GetMainFormHandle(), ExceptionMessage(E).c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::wstring ExceptionMessage(const std::exception& E) {
+  if (auto* own = dynamic_cast<const Exception*>(&E)) return own->Message();
+  return FromUtf8(E.what());
+}
+
+void HandleCurrentException() noexcept {
+  std::exception_ptr current = std::current_exception();
+  if (!current || !Application) return;
+  if (!TThread::IsMainThread()) {
+    // Reports are shown by the GUI thread; a callback on another thread hands its exception over.
+    try {
+      TThread::ForceQueue(nullptr, [current] {
+        try {
+          std::rethrow_exception(current);
+        } catch (...) {
+          HandleCurrentException();
+        }
+      });
+    } catch (...) {
+    }
+    return;
+  }
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  } catch (...) {
+    try {
+      Application->HandleException(Exception(L"Unknown exception"));
+    } catch (...) {
+    }
+  }
+}

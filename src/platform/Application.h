@@ -1,0 +1,105 @@
+#pragma once
+// The application object: the GUI thread's hidden window (which also carries the workers'
+// Synchronize and Queue calls), the message loop, idle processing, and the one place where
+// exceptions that reach a window procedure, a thread hand-over or a callback are reported.
+//
+// No exception crosses a window procedure: every window procedure of the project runs its real
+// handler through GuardWndProc, and every other callback from the system catches everything and
+// calls HandleCurrentException.
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Win.h"
+
+class TWindow;
+
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+class TApplication : public TComponent {
+ public:
+  // The message of the hidden window that makes the GUI thread run waiting closures.
+  static constexpr UINT CM_SYNCHRONIZE = WM_USER + 0x0B00;
+
+  explicit TApplication(TComponent* AOwner = nullptr);
+  ~TApplication() override;
+
+  // Makes the hidden window; call on the GUI thread before the first form.
+  void Initialize();
+  // The message loop: handles messages and idles until the application terminates.
+  void Run();
+  // Handles every message waiting now, then returns (no idle processing, no waiting).
+  void ProcessMessages();
+  // Handles one message; when none waits, idles (OnIdle, waiting closures) and then sleeps until
+  // a message arrives unless OnIdle asked for more idle time.
+  void HandleMessage();
+  // Asks the message loop to end (posts WM_QUIT to the GUI thread); Run returns once it arrives.
+  void Terminate();
+  bool GetTerminated() const { return FTerminated; }
+  // The wParam of the WM_QUIT that ended Run: the program's exit code.
+  int GetExitCode() const { return FExitCode; }
+
+  // The hidden window. Made on first use on the GUI thread; from other threads nullptr until
+  // then.
+  HWND GetHandle();
+  // The main form: the program ends when its window is destroyed.
+  TWindow* GetMainForm() const { return FMainForm; }
+  void SetMainForm(TWindow* Value);
+  HWND GetMainFormHandle() const;
+  // Caption of the application's message boxes: the executable's name without extension.
+  std::wstring GetTitle() const;
+
+  // Reports an exception that nothing else handled: EAbort is silent; otherwise OnException when
+  // assigned, else ShowException. Never raises. GUI thread only (see HandleCurrentException).
+  void HandleException(const std::exception& E);
+  // Shows the exception's message in an error box.
+  void ShowException(const std::exception& E);
+
+  const TIdleEvent& GetOnIdle() const { return FOnIdle; }
+  void SetOnIdle(TIdleEvent Value) { FOnIdle = std::move(Value); }
+  // Replaces the error box: tests and hosts set it to capture the reports instead.
+  const TExceptionEvent& GetOnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent Value) { FOnException = std::move(Value); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  bool ProcessMessage(MSG& Msg);
+  void Idle();
+  static LRESULT CALLBACK HiddenWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+  std::atomic<HWND> FHandle{nullptr};
+  TWindow* FMainForm = nullptr;
+  bool FTerminated = false;
+  int FExitCode = 0;
+  TIdleEvent FOnIdle;
+  TExceptionEvent FOnException;
+};
+
+// The program's application object; exists from start-up to the end of the process.
+extern TApplication* Application;
+
+// The message of an exception as the user sees it: an Exception's own text, otherwise the
+// std::exception's UTF-8 text.
+std::wstring ExceptionMessage(const std::exception& E);
+
+// Call inside a catch block: hands the exception being handled to Application->HandleException
+// (an exception that is no std::exception is reported as "Unknown exception"); on another thread
+// the report is queued for the GUI thread. Never raises.
+void HandleCurrentException() noexcept;
+
+// Runs a window procedure's real handler; an exception is reported through
+// HandleCurrentException and the message answers Fallback.
+template <class Handler>
+LRESULT GuardWndProc(Handler&& AHandler, LRESULT Fallback = 0) noexcept {
+  try {
+    return AHandler();
+  } catch (...) {
+    HandleCurrentException();
+    return Fallback;
+  }
+}

@@ -1,0 +1,155 @@
+#include "platform/Hunspell.h"
+
+#include <cstring>
+
+#include "platform/Exception.h"
+#include "platform/Win.h"
+
+namespace {
+
+std::wstring SystemMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text;
+  if (n > 0 && buffer) text.assign(buffer, n);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  if (text.empty()) text = L"error " + std::to_wstring(code);
+  return text;
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attr = GetFileAttributesW(path.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+template <typename T>
+bool Resolve(HMODULE module, const char* name, T& target) {
+  target = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return target != nullptr;
+}
+
+}  // namespace
+
+TBEHunspell::TBEHunspell() = default;
+
+TBEHunspell::~TBEHunspell() { UnloadLibrary(); }
+
+std::wstring TBEHunspell::DefaultLibraryName() {
+  return sizeof(void*) == 8 ? L"HunspellX64.dll" : L"HunspellX86.dll";
+}
+
+void TBEHunspell::LoadFrom(const std::wstring& dllPath) {
+  UnloadLibrary();
+  HMODULE module = LoadLibraryW(dllPath.c_str());
+  if (!module) {
+    const DWORD error = GetLastError();
+    throw EHunspellError(L"The spell checker library \"" + dllPath + L"\" could not be loaded: " +
+                         SystemMessage(error));
+  }
+  TFunctions f;
+  const char* missing = nullptr;
+  if (!Resolve(module, "HunspellInit", f.Init)) missing = "HunspellInit";
+  else if (!Resolve(module, "HunspellFree", f.Free)) missing = "HunspellFree";
+  else if (!Resolve(module, "HunspellSpell", f.Spell)) missing = "HunspellSpell";
+  else if (!Resolve(module, "HunspellSuggest", f.Suggest)) missing = "HunspellSuggest";
+  else if (!Resolve(module, "HunspellAnalyze", f.Analyze)) missing = "HunspellAnalyze";
+  else if (!Resolve(module, "HunspellStem", f.Stem)) missing = "HunspellStem";
+  else if (!Resolve(module, "HunspellGenerate", f.Generate)) missing = "HunspellGenerate";
+  else if (!Resolve(module, "HunspellAdd", f.Add)) missing = "HunspellAdd";
+  else if (!Resolve(module, "HunspellAddWithAffix", f.AddWithAffix)) missing = "HunspellAddWithAffix";
+  if (missing) {
+    FreeLibrary(module);
+    throw EHunspellError(L"The spell checker library \"" + dllPath + L"\" has no function " +
+                         std::wstring(missing, missing + strlen(missing)) + L".");
+  }
+  FLibrary = module;
+  FFunctions = f;
+}
+
+void TBEHunspell::LoadDefaultLibrary() {
+  // The program's own folder first, so that a library of the same name elsewhere on the
+  // search path is not taken by mistake.
+  wchar_t exe[MAX_PATH + 1];
+  const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    std::wstring dir(exe, n);
+    dir.erase(dir.find_last_of(L"\\/") + 1);
+    const std::wstring local = dir + DefaultLibraryName();
+    if (FileExists(local)) {
+      LoadFrom(local);
+      return;
+    }
+  }
+  LoadFrom(DefaultLibraryName());
+}
+
+void TBEHunspell::UnloadLibrary() {
+  Close();
+  if (FLibrary) FreeLibrary(static_cast<HMODULE>(FLibrary));
+  FLibrary = nullptr;
+  FFunctions = TFunctions();
+}
+
+void TBEHunspell::Open(const std::wstring& affPath, const std::wstring& dicPath) {
+  Close();
+  if (!FLibrary) LoadDefaultLibrary();
+  for (const std::wstring* path : {&affPath, &dicPath}) {
+    if (!FileExists(*path)) throw EHunspellError(L"The dictionary file \"" + *path + L"\" does not exist.");
+  }
+  FHandle = FFunctions.Init(affPath.c_str(), dicPath.c_str());
+  if (!FHandle) {
+    throw EHunspellError(L"The dictionary \"" + dicPath + L"\" with the affix file \"" + affPath +
+                         L"\" could not be read.");
+  }
+}
+
+void TBEHunspell::Close() {
+  if (FHandle && FFunctions.Free) FFunctions.Free(FHandle);
+  FHandle = nullptr;
+}
+
+std::vector<std::wstring> TBEHunspell::ToList(const wchar_t* const* list) {
+  std::vector<std::wstring> out;
+  if (!list) return out;
+  for (; *list; ++list) out.emplace_back(*list);
+  return out;
+}
+
+bool TBEHunspell::Spell(const std::wstring& word) {
+  FCurrentWord = word;
+  if (!FHandle) return false;
+  return FFunctions.Spell(FHandle, word.c_str()) == 1;
+}
+
+std::vector<std::wstring> TBEHunspell::Suggest(const std::wstring& word) {
+  if (!FHandle) return {};
+  return ToList(FFunctions.Suggest(FHandle, word.c_str()));
+}
+
+std::vector<std::wstring> TBEHunspell::Analyze(const std::wstring& word) {
+  if (!FHandle) return {};
+  return ToList(FFunctions.Analyze(FHandle, word.c_str()));
+}
+
+std::vector<std::wstring> TBEHunspell::Stem(const std::wstring& word) {
+  if (!FHandle) return {};
+  return ToList(FFunctions.Stem(FHandle, word.c_str()));
+}
+
+std::vector<std::wstring> TBEHunspell::Generate(const std::wstring& word, const std::wstring& example) {
+  if (!FHandle) return {};
+  return ToList(FFunctions.Generate(FHandle, word.c_str(), example.c_str()));
+}
+
+bool TBEHunspell::Add(const std::wstring& word) {
+  if (!FHandle) return false;
+  return FFunctions.Add(FHandle, word.c_str()) == 1;
+}
+
+bool TBEHunspell::AddWithAffix(const std::wstring& word, const std::wstring& example) {
+  if (!FHandle) return false;
+  return FFunctions.AddWithAffix(FHandle, word.c_str(), example.c_str()) == 1;
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "common/EditCfg.h"
+#include "platform/Exception.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// A folder tree in a temporary folder with .editorconfig files written as UTF-8.
+class EditCfgTree : public testing::Test {
+protected:
+  std::wstring Dir(const std::wstring& rel) {
+    std::wstring path = FTemp.Path();
+    if (rel.empty()) return path;
+    size_t start = 0;
+    for (;;) {
+      size_t sep = rel.find(L'\\', start);
+      path = FTemp.Path() + L"\\" + rel.substr(0, sep);
+      CreateDirectoryW(path.c_str(), nullptr);
+      if (sep == std::wstring::npos) break;
+      start = sep + 1;
+    }
+    return path;
+  }
+
+  void WriteBytes(const std::wstring& file, const std::string& bytes) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+
+  // Writes the .editorconfig of a folder (relative to the temporary folder); returns its name.
+  std::wstring Config(const std::wstring& rel, const std::wstring& text) {
+    std::wstring name = Dir(rel) + L"\\.editorconfig";
+    WriteBytes(name, UTF8Encode(text));
+    return name;
+  }
+
+  std::wstring Doc(const std::wstring& rel, const std::wstring& name) { return Dir(rel) + L"\\" + name; }
+
+  testsupport::TempDir FTemp;
+  TEditorConfig FConfig;
+};
+
+// Records what the reader does to an editor.
+class TRecordingTarget : public TEditorConfigTarget {
+public:
+  explicit TRecordingTarget(std::wstring path) : FPath(std::move(path)) {}
+  std::wstring GetFilePath() const override { return FPath; }
+  void ClearEditorConfigProperties() override { Calls.push_back(L"clear"); }
+  void SetEdCfg_IndentStyle(const std::wstring& v) override { Calls.push_back(L"indent_style=" + v); }
+  void SetEdCfg_IndentSize(int v) override { Calls.push_back(L"indent_size=" + std::to_wstring(v)); }
+  void SetEdCfg_TabWidth(int v) override { Calls.push_back(L"tab_width=" + std::to_wstring(v)); }
+  void SetEdCfg_EndOfLine(const std::wstring& v) override { Calls.push_back(L"end_of_line=" + v); }
+  void SetEdCfg_Charset(const std::wstring& v) override { Calls.push_back(L"charset=" + v); }
+  void SetEdCfg_TrimTrailingWhitespace(const std::wstring& v) override { Calls.push_back(L"trim=" + v); }
+  void SetEdCfg_InsertFinalNewline(const std::wstring& v) override { Calls.push_back(L"final_newline=" + v); }
+
+  std::vector<std::wstring> Calls;
+
+private:
+  std::wstring FPath;
+};
+
+// Sets a file's last-write time to a given number of seconds after a fixed moment.
+void SetWriteTime(const std::wstring& file, int seconds) {
+  HANDLE h = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ULARGE_INTEGER t;
+  t.QuadPart = 133000000000000000ULL + uint64_t(seconds) * 10000000ULL;  // a day in 2022
+  FILETIME ft{t.LowPart, t.HighPart};
+  SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+}
+
+}  // namespace
+
+TEST_F(EditCfgTree, RootInThePreambleStopsTheWalk) {
+  Config(L"", L"[*]\ncharset = latin1\nindent_size = 8\n");
+  Config(L"a", L"root = true\n\n[*]\nindent_size = 2\n");
+  TEditorConfigValues v = FConfig.GetValuesFor(Doc(L"a", L"x.txt"));
+  EXPECT_EQ(v.IndentSize, 2);
+  EXPECT_EQ(v.Charset, L"");  // the parent folder's file was not read
+}
+
+TEST_F(EditCfgTree, RootCountsOnlyAsExactTrueBeforeTheFirstSection) {
+  Config(L"", L"[*]\ncharset = latin1\n");
+  struct TCase {
+    const wchar_t* Text;
+    bool Stops;
+  } cases[] = {
+      {L"root = true\n[*]\nindent_size = 2\n", true},
+      {L"root=true\n[*]\nindent_size = 2\n", true},
+      {L"root = True\n[*]\nindent_size = 2\n", false},
+      {L"root = true\nroot = false\n[*]\nindent_size = 2\n", false},  // the last line wins
+      {L"[*]\nroot = true\nindent_size = 2\n", false},                // inside a section: unknown key
+      {L"[*.c]\nindent_size = 2\n\nroot = true\n", false},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Text)));
+    std::wstring folder = L"case" + std::to_wstring(++n);
+    Config(folder, c.Text);
+    EXPECT_EQ(FConfig.GetValuesFor(Doc(folder, L"x.txt")).Charset, c.Stops ? L"" : L"latin1");
+  }
+}
+
+TEST_F(EditCfgTree, NearerFileWinsPerPropertyAndZeroSizesNeverReplace) {
+  Config(L"", L"[*]\nindent_style = space\nindent_size = 4\ntab_width = 4\nend_of_line = lf\n");
+  Config(L"p", L"[*.txt]\nindent_size = 2\ntab_width = 0\n");
+  Config(L"p\\q", L"[*.txt]\nend_of_line = crlf\nindent_size = 0\n");
+  TEditorConfigValues v = FConfig.GetValuesFor(Doc(L"p\\q", L"x.txt"));
+  EXPECT_EQ(v.IndentStyle, L"space");
+  EXPECT_EQ(v.IndentSize, 2);  // the nearest size above 0
+  EXPECT_EQ(v.TabWidth, 4);
+  EXPECT_EQ(v.EndOfLine, L"crlf");
+  EXPECT_EQ(FConfig.CollectProperties(Doc(L"p\\q", L"x.txt")).size(), 3u);
+}
+
+TEST_F(EditCfgTree, SectionsLaterLinesAndKeysAsTheFileWritesThem) {
+  Config(L"",
+         L"; comment\n# comment\n"
+         L"[*]\nindent_size = 8\nIndent_Style = tab\ncolour = blue\n"
+         L"[*.txt]\nindent_size = 3\ntrim_trailing_whitespace = True\ninsert_final_newline = false\n"
+         L"[*.c]\nindent_size = 5\n"
+         L"[x.*]\nindent_size = 4\n\n"
+         L"charset = utf-8\n");
+  TEditorConfigValues txt = FConfig.GetValuesFor(Doc(L"", L"x.txt"));
+  EXPECT_EQ(txt.IndentSize, 4);         // the later matching section wins
+  EXPECT_EQ(txt.IndentStyle, L"");      // keys are compared with case
+  EXPECT_EQ(txt.TrimTrailingWhitespace, L"");  // only "true" and "false" count
+  EXPECT_EQ(txt.InsertFinalNewline, L"false");
+  EXPECT_EQ(txt.Charset, L"utf-8");     // a blank line does not end the section
+  TEditorConfigValues c = FConfig.GetValuesFor(Doc(L"", L"y.c"));
+  EXPECT_EQ(c.IndentSize, 5);           // a header right after a property line starts a section
+  EXPECT_EQ(c.Charset, L"");
+}
+
+TEST_F(EditCfgTree, HeaderGlobIsTheLineWithoutItsBrackets) {
+  Config(L"a", L"[ * ]\nindent_size = 2\n");
+  Config(L"b", L"[*.txt] \nindent_size = 2\n");  // the blank is dropped and "]" stays in the glob
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"a", L"x.txt")).IndentSize, 2);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"b", L"x.txt")).IndentSize, -1);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"b", L"x.txt]")).IndentSize, 2);
+}
+
+TEST_F(EditCfgTree, IndentSizeTabFollowsTabWidth) {
+  struct TCase {
+    const wchar_t* Parent;
+    const wchar_t* Child;
+    int IndentSize, TabWidth;
+  } cases[] = {
+      {L"", L"[*]\nindent_size = tab\ntab_width = 8\n", 8, 8},
+      {L"", L"[*]\nindent_style = tab\nindent_size = Tab\n", -1, -1},  // the editor keeps its own
+      {L"[*]\nindent_size = 2\ntab_width = 4\n", L"[*]\nindent_size = tab\n", 4, 4},
+      {L"[*]\nindent_size = tab\ntab_width = 4\n", L"[*]\nindent_size = 3\n", 3, 4},
+      {L"[*]\nindent_size = 4\ntab_width = 4\n", L"[*]\nindent_size = -2\n", 4, 4},  // not "tab"
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Child)));
+    std::wstring parent = L"t" + std::to_wstring(++n);
+    Config(parent, std::wstring(L"root = true\n") + c.Parent);
+    Config(parent + L"\\c", c.Child);
+    TEditorConfigValues v;
+    ASSERT_NO_THROW(v = FConfig.GetValuesFor(Doc(parent + L"\\c", L"x.txt")));
+    EXPECT_EQ(v.IndentSize, c.IndentSize);
+    EXPECT_EQ(v.TabWidth, c.TabWidth);
+  }
+}
+
+TEST_F(EditCfgTree, ReadPropertiesForClearsThenCallsTheSettersInOrder) {
+  Config(L"", L"root = true\n[*]\nindent_style = space\nindent_size = 2\ntab_width = 8\nend_of_line = lf\n"
+              L"charset = utf-8-bom\ntrim_trailing_whitespace = true\ninsert_final_newline = true\n");
+  TRecordingTarget memo(Doc(L"", L"x.txt"));
+  EXPECT_FALSE(FConfig.ReadPropertiesFor(&memo));
+  EXPECT_EQ(memo.Calls, (std::vector<std::wstring>{L"clear", L"indent_style=space", L"indent_size=2",
+                                                   L"tab_width=8", L"end_of_line=lf", L"charset=utf-8-bom",
+                                                   L"trim=true", L"final_newline=true"}));
+  EXPECT_FALSE(FConfig.ReadPropertiesFor(nullptr));
+
+  // Nothing applies: the overrides are still cleared and handed over unset.
+  TRecordingTarget other(Doc(L"", L"x.txt"));
+  Config(L"", L"root = true\n[*.c]\nindent_size = 2\n");
+  SetWriteTime(FTemp.File(L".editorconfig"), 100);
+  FConfig.ReadPropertiesFor(&other);
+  EXPECT_EQ(other.Calls, (std::vector<std::wstring>{L"clear", L"indent_style=", L"indent_size=-1", L"tab_width=-1",
+                                                    L"end_of_line=", L"charset=", L"trim=", L"final_newline="}));
+}
+
+TEST_F(EditCfgTree, BadNumberRaisesAfterClearingAndKeepsTheFileCached) {
+  Config(L"", L"root = true\n[*]\nindent_style = tab\ntab_width = wide\n");
+  TRecordingTarget memo(Doc(L"", L"x.txt"));
+  try {
+    FConfig.ReadPropertiesFor(&memo);
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), L"'wide' is not a valid integer value");
+  }
+  EXPECT_EQ(memo.Calls, std::vector<std::wstring>{L"clear"});
+  EXPECT_EQ(FConfig.GetCacheCount(), 1);
+}
+
+TEST_F(EditCfgTree, CacheReadsAgainOnlyWhenTheTimeStampMoves) {
+  std::wstring name = Config(L"", L"root = true\n[*]\nindent_size = 2\n");
+  SetWriteTime(name, 0);
+  std::wstring doc = Doc(L"", L"x.txt");
+  EXPECT_EQ(FConfig.GetValuesFor(doc).IndentSize, 2);
+
+  Config(L"", L"root = true\n[*]\nindent_size = 4\n");
+  SetWriteTime(name, 0);
+  EXPECT_EQ(FConfig.GetValuesFor(doc).IndentSize, 2);  // same time: the cached lines
+  SetWriteTime(name, 5);
+  EXPECT_EQ(FConfig.GetValuesFor(doc).IndentSize, 2);  // within the tolerance
+  SetWriteTime(name, 60);
+  EXPECT_EQ(FConfig.GetValuesFor(doc).IndentSize, 4);
+  EXPECT_EQ(FConfig.GetCacheCount(), 1);
+
+  // A second document in the same folder uses the same cached file.
+  FConfig.GetValuesFor(Doc(L"", L"y.txt"));
+  EXPECT_EQ(FConfig.GetCacheCount(), 1);
+}
+
+TEST_F(EditCfgTree, ReadsByteOrderMarksAndUtf8WithoutOne) {
+  std::wstring text = L"root = true\r\n[\u00FC*.txt]\r\nindent_size = 6\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (wchar_t c : text) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  WriteBytes(Dir(L"u16") + L"\\.editorconfig", utf16);
+  WriteBytes(Dir(L"u8") + L"\\.editorconfig", UTF8Encode(text));
+  WriteBytes(Dir(L"u8bom") + L"\\.editorconfig", "\xEF\xBB\xBF" + UTF8Encode(text));
+  for (const wchar_t* folder : {L"u16", L"u8", L"u8bom"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(folder)));
+    EXPECT_EQ(FConfig.GetValuesFor(Doc(folder, L"\u00FCber.txt")).IndentSize, 6);
+  }
+}
+
+TEST(EditCfgMerge, NearestSetValueWins) {
+  TProperties nearest, farthest;
+  farthest.Indent_style = L"space";
+  farthest.Indent_size = 4;
+  farthest.Insert_final_newline = L"true";
+  nearest.Indent_size = 0;
+  nearest.Insert_final_newline = L"false";
+  TEditorConfigValues v = TEditorConfig::MergeProperties({nearest, farthest});
+  EXPECT_EQ(v.IndentStyle, L"space");
+  EXPECT_EQ(v.IndentSize, 4);
+  EXPECT_EQ(v.InsertFinalNewline, L"false");
+  EXPECT_TRUE(TEditorConfig::MergeProperties({}).IsEmpty());
+}
