@@ -49,9 +49,12 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& FileName) {
 bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Whole numbers as the platform reads them; "tab" (any case) for indent_size asks for tab_width.
-// A negative indent size counts as unset, so that it cannot be mistaken for "tab".
+// A negative indent size counts as unset, so that it cannot be mistaken for "tab". EditorConfig's
+// own "unset" is a valid value, not a bad number: it leaves the size unset here, so it must not
+// raise and stop every other property of the file from applying.
 int ReadSize(const std::wstring& Value, bool IsIndentSize) {
   if (IsIndentSize && SameText(Value, L"tab")) return EdCfgIndentSizeTab;
+  if (SameText(Value, L"unset")) return -1;
   int size = StrToInt(Value);
   return IsIndentSize && size < 0 ? -1 : size;
 }

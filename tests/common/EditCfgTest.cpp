@@ -162,6 +162,7 @@ TEST_F(EditCfgTree, IndentSizeTabFollowsTabWidth) {
       {L"[*]\nindent_size = 2\ntab_width = 4\n", L"[*]\nindent_size = tab\n", 4, 4},
       {L"[*]\nindent_size = tab\ntab_width = 4\n", L"[*]\nindent_size = 3\n", 3, 4},
       {L"[*]\nindent_size = 4\ntab_width = 4\n", L"[*]\nindent_size = -2\n", 4, 4},  // not "tab"
+      {L"", L"[*]\nindent_size = unset\ntab_width = UNSET\nindent_style = tab\n", -1, -1},  // no error
   };
   int n = 0;
   for (const TCase& c : cases) {
