@@ -18,6 +18,47 @@ inline std::wstring FixturePath(const std::wstring& name) {
   return WinePath(FENWIX_FIXTURES) + L"\\" + name;
 }
 
+// The whole content of a file; "<missing>" when it cannot be opened.
+inline std::string ReadBytes(const std::wstring& name) {
+  std::string out;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+// Creates or replaces a file with exactly these bytes; false when that failed.
+inline bool WriteBytes(const std::wstring& name, const std::string& bytes) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+// UTF-16 code units as bytes, without a byte-order mark.
+inline std::string Utf16LE(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+inline std::string Utf16BE(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xFF);
+  }
+  return out;
+}
+
 // A new empty folder under the system's temporary folder, deleted with everything in it
 // when the object goes away.
 class TempDir {

@@ -23,32 +23,10 @@ std::vector<std::wstring> Captions(const TMenuItem* menu) {
   return out;
 }
 
-std::string ReadBytes(const std::wstring& name) {
-  std::string out;
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
-void WriteBytes(const std::wstring& name, const std::string& bytes) {
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-std::string Utf16Bytes(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
+using testsupport::Utf16LE;
 
 void Touch(const std::wstring& name) { WriteBytes(name, "x"); }
 
@@ -111,7 +89,7 @@ TEST(QvMRUList, FileBytesAreUtf16WithMarkAndCrLf) {
   mru.AddFile(L"C:\\old.txt");
   mru.AddFile(L"C:\\R&D\\caf\u00E9 \u4E2D.txt");
   mru.SaveList();
-  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16Bytes(L"C:\\R&D\\caf\u00E9 \u4E2D.txt\r\nC:\\old.txt\r\n"));
+  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16LE(L"C:\\R&D\\caf\u00E9 \u4E2D.txt\r\nC:\\old.txt\r\n"));
 
   TQvMRUList again;
   again.SetFilename(file);
@@ -157,7 +135,7 @@ TEST(QvMRUList, MissingListFileKeepsWhatWasAddedSinceStart) {
   EXPECT_EQ(Entries(mru), std::vector<std::wstring>{L"C:\\one.txt"});
   EXPECT_EQ(mru.GetMRUFile(), L"C:\\one.txt");
   mru.SaveList();
-  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16Bytes(L"C:\\one.txt\r\n"));
+  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16LE(L"C:\\one.txt\r\n"));
 
   // Names added before the file is read stay on top of the ones read.
   TQvMRUList early;
@@ -170,13 +148,13 @@ TEST(QvMRUList, MissingListFileKeepsWhatWasAddedSinceStart) {
 TEST(QvMRUList, SaveFailureLeavesTheOldFile) {
   testsupport::TempDir dir;
   std::wstring file = dir.File(L"MRU.txt");
-  WriteBytes(file, "\xFF\xFE" + Utf16Bytes(L"C:\\kept.txt\r\n"));
+  WriteBytes(file, "\xFF\xFE" + Utf16LE(L"C:\\kept.txt\r\n"));
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
   TQvMRUList mru;
   mru.SetFilename(file);
   mru.AddFile(L"C:\\new.txt");
   EXPECT_NO_THROW(mru.SaveList());
-  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16Bytes(L"C:\\kept.txt\r\n"));
+  EXPECT_EQ(ReadBytes(file), "\xFF\xFE" + Utf16LE(L"C:\\kept.txt\r\n"));
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   TQvMRUList nowhere;
