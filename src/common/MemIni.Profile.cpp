@@ -1,4 +1,4 @@
-// TIniFile, TIniFileW and TIniFileUTF16: INI files read and written through the operating
+// TIniFileW and TIniFileUTF16: INI files read and written through the operating
 // system's private-profile functions; DetectStreamBOM.
 #include <exception>
 
@@ -23,41 +23,6 @@ int DetectStreamBOM(TStream& Stream) {
   Stream.SetPosition(start);
   return 3;
 }
-
-// =============================================================================================
-// TIniFile
-// =============================================================================================
-
-TIniFile::~TIniFile() { ProfileFlush(FFileName); }
-
-std::wstring TIniFile::ReadString(const std::wstring& Section, const std::wstring& Ident,
-                                  const std::wstring& Default) {
-  return ProfileReadValue(FFileName, Section, Ident, Default, 2048, 0);
-}
-
-void TIniFile::WriteString(const std::wstring& Section, const std::wstring& Ident, const std::wstring& Value) {
-  if (!ProfileWrite(FFileName, Section.c_str(), Ident.c_str(), Value.c_str())) RaiseWriteError(FFileName);
-}
-
-void TIniFile::ReadSection(const std::wstring& Section, TStrings& Strings) {
-  FillStrings(Strings, ProfileReadNames(FFileName, &Section, 16384));
-}
-
-void TIniFile::ReadSections(TStrings& Strings) { FillStrings(Strings, ProfileReadNames(FFileName, nullptr, 16384)); }
-
-void TIniFile::ReadSectionValues(const std::wstring& Section, TStrings& Strings) {
-  FillStrings(Strings, ProfileReadSectionLines(FFileName, Section));
-}
-
-void TIniFile::EraseSection(const std::wstring& Section) {
-  if (!ProfileWrite(FFileName, Section.c_str(), nullptr, nullptr)) RaiseWriteError(FFileName);
-}
-
-void TIniFile::DeleteKey(const std::wstring& Section, const std::wstring& Ident) {
-  ProfileWrite(FFileName, Section.c_str(), Ident.c_str(), nullptr);
-}
-
-void TIniFile::UpdateFile() { ProfileFlush(FFileName); }
 
 // =============================================================================================
 // TIniFileW
@@ -95,22 +60,6 @@ void TIniFileW::ReadSectionValues(const std::wstring& Section, TStrings& Strings
 // =============================================================================================
 // TIniFileUTF16
 // =============================================================================================
-
-namespace {
-
-void FillWideStrings(TElWideStringList& Strings, const std::vector<std::wstring>& Items) {
-  Strings.BeginUpdate();
-  try {
-    Strings.Clear();
-    for (const auto& item : Items) Strings.Add(item);
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
-}
-
-}  // namespace
 
 TIniFileUTF16::TIniFileUTF16(const std::wstring& sFile) : TIniFile(sFile), FFilePath(sFile) {
   if (!FileExists(sFile)) {
@@ -150,7 +99,7 @@ bool TIniFileUTF16::ReadWideString(const std::wstring& Section, const std::wstri
 
 void TIniFileUTF16::ReadSection(const std::wstring& Section, TElWideStringList& Strings) {
   TCriticalSectionGuard guard(FLock);
-  FillWideStrings(Strings, ProfileReadNames(FFilePath, &Section, 16384));
+  FillStrings(Strings, ProfileReadNames(FFilePath, &Section, 16384));
 }
 
 void TIniFileUTF16::ReadSection(const std::wstring& Section, TStrings& Strings) {
@@ -165,7 +114,7 @@ void TIniFileUTF16::ReadSections(TStrings& Strings) {
 
 void TIniFileUTF16::ReadSectionValues(const std::wstring& Section, TElWideStringList& Strings) {
   TCriticalSectionGuard guard(FLock);
-  FillWideStrings(Strings, ProfileReadSectionLines(FFilePath, Section));
+  FillStrings(Strings, ProfileReadSectionLines(FFilePath, Section));
 }
 
 void TIniFileUTF16::ReadSectionValues(const std::wstring& Section, TStrings& Strings) {

@@ -113,26 +113,7 @@ class TMemIniFileW : public TMemIniFile {
 // INI files through the private-profile functions
 // =============================================================================================
 
-// Reads and writes go straight to the operating system, which caches the file; UpdateFile (and
-// destruction) flushes that cache.
-class TIniFile : public TCustomIniFile {
- public:
-  explicit TIniFile(const std::wstring& FileName) : TCustomIniFile(FileName) {}
-  ~TIniFile() override;
-
-  // At most 2,047 characters; Default when the key is missing.
-  std::wstring ReadString(const std::wstring& Section, const std::wstring& Ident,
-                          const std::wstring& Default) override;
-  // Raises EIniFileException "Unable to write to <file>" on failure.
-  void WriteString(const std::wstring& Section, const std::wstring& Ident, const std::wstring& Value) override;
-  void ReadSection(const std::wstring& Section, TStrings& Strings) override;
-  void ReadSections(TStrings& Strings) override;
-  using TCustomIniFile::ReadSections;
-  void ReadSectionValues(const std::wstring& Section, TStrings& Strings) override;
-  void EraseSection(const std::wstring& Section) override;  // raises like WriteString
-  void DeleteKey(const std::wstring& Section, const std::wstring& Ident) override;  // silent
-  void UpdateFile() override;
-};
+// TIniFile itself lives in QvIniFiles.h; the wide form adds the large reads.
 
 class TIniFileW : public TIniFile {
  public:

@@ -229,16 +229,5 @@ void RaiseWriteError(const std::wstring& FileName) {
   throw EIniFileException(Format(L"Unable to write to {}", FileName));
 }
 
-void FillStrings(TStrings& Strings, const std::vector<std::wstring>& Items) {
-  Strings.BeginUpdate();
-  try {
-    Strings.Clear();
-    for (const auto& item : Items) Strings.Add(item);
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
-}
 
 }  // namespace IniFileSupport

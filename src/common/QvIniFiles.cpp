@@ -1,4 +1,4 @@
-// TQvIniFile (private-profile INI file) and TQvMemIniFile (INI file in memory, sections
+// TIniFile and TQvIniFile (private-profile INI files) and TQvMemIniFile (INI file in memory, sections
 // editable, written as UTF-16).
 #include "common/QvIniFiles.h"
 
@@ -9,39 +9,39 @@
 using namespace IniFileSupport;
 
 // =============================================================================================
-// TQvIniFile
+// TIniFile and TQvIniFile
 // =============================================================================================
 
-TQvIniFile::~TQvIniFile() { UpdateFile(); }
+TIniFile::~TIniFile() { ProfileFlush(FFileName); }
 
-std::wstring TQvIniFile::ReadString(const std::wstring& Section, const std::wstring& Ident,
-                                    const std::wstring& Default) {
-  return ProfileReadValue(FFileName, Section, Ident, Default, 4096, 0);
+std::wstring TIniFile::ReadString(const std::wstring& Section, const std::wstring& Ident,
+                                  const std::wstring& Default) {
+  return ProfileReadValue(FFileName, Section, Ident, Default, FValueBufferSize, 0);
 }
 
-void TQvIniFile::WriteString(const std::wstring& Section, const std::wstring& Ident, const std::wstring& Value) {
+void TIniFile::WriteString(const std::wstring& Section, const std::wstring& Ident, const std::wstring& Value) {
   if (!ProfileWrite(FFileName, Section.c_str(), Ident.c_str(), Value.c_str())) RaiseWriteError(FFileName);
 }
 
-void TQvIniFile::ReadSection(const std::wstring& Section, TStrings& Strings) {
-  FillStrings(Strings, ProfileReadNames(FFileName, &Section, 64000));
+void TIniFile::ReadSection(const std::wstring& Section, TStrings& Strings) {
+  FillStrings(Strings, ProfileReadNames(FFileName, &Section, FSectionBufferSize));
 }
 
-void TQvIniFile::ReadSections(TStrings& Strings) { FillStrings(Strings, ProfileReadNames(FFileName, nullptr, 16384)); }
+void TIniFile::ReadSections(TStrings& Strings) { FillStrings(Strings, ProfileReadNames(FFileName, nullptr, 16384)); }
 
-void TQvIniFile::ReadSectionValues(const std::wstring& Section, TStrings& Strings) {
+void TIniFile::ReadSectionValues(const std::wstring& Section, TStrings& Strings) {
   FillStrings(Strings, ProfileReadSectionLines(FFileName, Section));
 }
 
-void TQvIniFile::EraseSection(const std::wstring& Section) {
+void TIniFile::EraseSection(const std::wstring& Section) {
   if (!ProfileWrite(FFileName, Section.c_str(), nullptr, nullptr)) RaiseWriteError(FFileName);
 }
 
-void TQvIniFile::DeleteKey(const std::wstring& Section, const std::wstring& Ident) {
+void TIniFile::DeleteKey(const std::wstring& Section, const std::wstring& Ident) {
   ProfileWrite(FFileName, Section.c_str(), Ident.c_str(), nullptr);
 }
 
-void TQvIniFile::UpdateFile() { ProfileFlush(FFileName); }
+void TIniFile::UpdateFile() { ProfileFlush(FFileName); }
 
 // =============================================================================================
 // TQvMemIniFile

@@ -176,13 +176,15 @@ bool IniTryStrToDateTime(const std::wstring& S, TDateTime& Value);
 // =============================================================================================
 
 // Reads and writes go straight to the operating system, which keeps the file in its cache;
-// UpdateFile (and destruction) flushes that cache to disk.
-class TQvIniFile : public TCustomIniFile {
+// UpdateFile (and destruction) flushes that cache to disk. The two classes differ only in how
+// much one read may return.
+class TIniFile : public TCustomIniFile {
  public:
-  explicit TQvIniFile(const std::wstring& FileName) : TCustomIniFile(FileName) {}
-  ~TQvIniFile() override;
+  // A value reads at most 2,047 characters, a section's key list at most 16,384.
+  explicit TIniFile(const std::wstring& FileName) : TIniFile(FileName, 2048, 16384) {}
+  ~TIniFile() override;
 
-  // At most 4,095 characters; Default when the key is missing.
+  // Default when the key is missing.
   std::wstring ReadString(const std::wstring& Section, const std::wstring& Ident,
                           const std::wstring& Default) override;
   // Raises EIniFileException "Unable to write to <file>" on failure.
@@ -194,6 +196,20 @@ class TQvIniFile : public TCustomIniFile {
   void EraseSection(const std::wstring& Section) override;  // raises like WriteString
   void DeleteKey(const std::wstring& Section, const std::wstring& Ident) override;  // silent
   void UpdateFile() override;
+
+ protected:
+  TIniFile(const std::wstring& FileName, int ValueBufferSize, int SectionBufferSize)
+      : TCustomIniFile(FileName), FValueBufferSize(ValueBufferSize), FSectionBufferSize(SectionBufferSize) {}
+
+ private:
+  int FValueBufferSize;
+  int FSectionBufferSize;
+};
+
+// A value reads at most 4,095 characters, a section's key list at most 64,000.
+class TQvIniFile : public TIniFile {
+ public:
+  explicit TQvIniFile(const std::wstring& FileName) : TIniFile(FileName, 4096, 64000) {}
 };
 
 // =============================================================================================
@@ -308,6 +324,18 @@ void ProfileFlush(const std::wstring& FileName);
 // EIniFileException "Unable to write to <FileName>".
 [[noreturn]] void RaiseWriteError(const std::wstring& FileName);
 // Clears Strings and adds Items inside one update bracket.
-void FillStrings(TStrings& Strings, const std::vector<std::wstring>& Items);
+// Replaces a list's items inside one update bracket (the platform's list or the wide list).
+template <class TList>
+void FillStrings(TList& Strings, const std::vector<std::wstring>& Items) {
+  Strings.BeginUpdate();
+  try {
+    Strings.Clear();
+    for (const auto& item : Items) Strings.Add(item);
+  } catch (...) {
+    Strings.EndUpdate();
+    throw;
+  }
+  Strings.EndUpdate();
+}
 
 }  // namespace IniFileSupport

@@ -3,13 +3,7 @@
 #define HUNSPELL_FLAT_BUILD
 #include "HunspellFlat.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/Win.h"
 
 #include <hunspell/hunspell.hxx>
 
