@@ -1,0 +1,193 @@
+// The line store with many rows: builds a store of many short rows and one of few very long
+// rows, cuts every logical line into wrapped rows and joins them again, and prints the speed
+// of each step and the memory each row costs. The default run holds about 15 million rows at
+// its peak (some 13 GB).
+//
+//   bench_linestore [shortRows=10000000] [longRows=1000] [longLength=100000]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "memo/QvMemoStrings.h"
+#include "platform/Win.h"
+// After windows.h.
+#include <psapi.h>
+
+namespace {
+
+// A host with word wrap by columns at a given width, and no other editor behaviour.
+class TBenchHost : public TMemoStringsHost {
+ public:
+  bool WordWrap = false;
+  int Visible = 80;
+  bool GetPreserveTab() const override { return true; }
+  int GetTabSize() const override { return 4; }
+  bool GetBinaryMode() const override { return false; }
+  bool GetHexView() const override { return false; }
+  bool GetHandleCSV() const override { return false; }
+  bool GetColumnMode() const override { return false; }
+  std::wstring GetEdCfgEndOfLine() const override { return {}; }
+  int GetMaxLength() const override { return FMax; }
+  void SetMaxLength(int Value) override { FMax = Value; }
+  void SetHasTabs(bool) override {}
+  bool GetWordWrap() const override { return WordWrap; }
+  bool GetForceWrap() const override { return false; }
+  void SetForceWrap(bool) override {}
+  int GetForcewrapLength() const override { return 1 << 30; }
+  bool GetWrapAtComplexBreakpoints() const override { return false; }
+  bool GetMonospacedFont() const override { return true; }
+  bool GetWrapAtColumn() const override { return false; }
+  int GetWrapAtColumnValue() const override { return 80; }
+  bool GetWrapAtRightMargin() const override { return false; }
+  int GetRightMargin() const override { return 80; }
+  bool GetWrapAtAbsoluteMargin() const override { return false; }
+  bool GetIndentWrappedLines() const override { return false; }
+  bool GetHardWrapAtRightMargin() const override { return false; }
+  void SetWordWrapHScroll(bool) override {}
+  bool GetOpeningFile() const override { return false; }
+  void SetOpeningFile(bool) override {}
+  int GetVisiblePosCount() const override { return Visible; }
+  int GetCellWidth() const override { return 8; }
+  int TextFitCount(const std::wstring& S, int MaxWidth) override { return std::min<int>(S.size(), MaxWidth / 8); }
+  int TextWidth(const std::wstring& S) override { return static_cast<int>(S.size()) * 8; }
+  int ToRealStringPos(int vx, const std::wstring&, int, int) override { return vx; }
+  int ToRealCursorPos(int, int vx, const std::wstring&) override { return vx; }
+  int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override {
+    const int len = static_cast<int>(W.size());
+    if (len <= nMargin) return len;
+    for (int pos = nMargin; pos > 8 && pos > nMargin - nOffset; --pos)
+      if (W[static_cast<size_t>(pos - 1)] == L' ') return pos;
+    return nMargin - 1;
+  }
+  int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override { return FindLineBreakFromString(W, nMargin, nOffset); }
+  int GetTopLine() const override { return 0; }
+  int GetRealTopLine() const override { return 0; }
+  void SetRealTopLine(int) override {}
+  int GetVisibleLines(int nFrom, int nTo) override { return nTo - nFrom; }
+  int GetCurX() const override { return 0; }
+  int GetCurY() const override { return 0; }
+  void SetCurX(int) override {}
+  void SetCurY(int) override {}
+  void SetCaretFields(int, int) override {}
+  int GetSelStartX() const override { return 0; }
+  int GetSelStartY() const override { return 0; }
+  int GetSelEndX() const override { return 0; }
+  int GetSelEndY() const override { return 0; }
+  int GetHexSelectionLength() override { return 0; }
+  bool GetHexTextAsAscii() const override { return false; }
+  std::wstring GetFontName() const override { return L"Courier New"; }
+  void SetLetRefresh(bool) override {}
+  void LinesChanged(bool, bool, bool) override {}
+  void SetUpdating(bool) override {}
+  bool GetRegionNodes() override { return false; }
+  bool GetAllowNodes() const override { return false; }
+  void CheckForNodes(int) override {}
+  void GetUpStyle(int, bool) override {}
+  void Refresh() override {}
+  void SetBookmarkListValue(int, bool) override {}
+  void ChangeLineHistory(int) override {}
+  unsigned GetDefaultEncoding() const override { return 1252; }
+  bool GetDetectUTF8() const override { return true; }
+  bool GetDetectAll() const override { return false; }
+  int GetCodePageXML() const override { return -1; }
+  bool GetIsASCII() const override { return false; }
+  std::wstring GetFilePath() const override { return {}; }
+  bool GetUseBOM() const override { return false; }
+  void SetUseBOM(bool) override {}
+  void ClearSelection(bool) override {}
+  void ClearUndoList() override {}
+  void DetachLinesOnChange() override {}
+  void AttachLinesOnChange() override {}
+  void DetachFontOnChange() override {}
+  void AttachFontOnChange() override {}
+  void ShowMessage(const std::wstring&) override {}
+
+ private:
+  int FMax = 0;
+};
+
+struct TMemory {
+  SIZE_T Committed = 0;  // private bytes committed now
+  SIZE_T Peak = 0;       // the most the process has held so far
+};
+
+// Wine fills the page-file figure and the peak working set; Windows fills all of them.
+TMemory Memory() {
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof(pmc);
+  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
+  const SIZE_T committed = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+  return {committed, std::max({pmc.PeakPagefileUsage, pmc.PeakWorkingSetSize, committed})};
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void Report(const char* what, double rows, double secs) {
+  std::printf("%-44s %12.0f rows  %8.3f s  %12.0f rows/s\n", what, rows, secs, secs > 0 ? rows / secs : 0.0);
+}
+
+// Row i of a run: its number, then words, cut to a length between length / 2 and length * 3 / 2.
+std::wstring MakeLine(int i, int length) {
+  std::wstring line = std::to_wstring(i);
+  const int want = length / 2 + static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % static_cast<unsigned>(length + 1));
+  while (static_cast<int>(line.size()) < want) line += L" lorem ipsum dolor sit amet";
+  line.resize(static_cast<size_t>(want));
+  return line;
+}
+
+void Run(const char* name, int rows, int length, int width) {
+  std::printf("== %s: %d rows of about %d characters, wrapped at %d columns\n", name, rows, length, width);
+  const TMemory base = Memory();
+  TBenchHost flat;
+  TBenchHost wrapping;
+  wrapping.WordWrap = true;
+  wrapping.Visible = width + 1;
+  {
+    TQvMemoStrings store(&flat);
+    const auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < rows; ++i) store.AddQuickLine(MakeLine(i, length), false);
+    Report("build (one row per line)", rows, Seconds(t));
+    std::printf("%-44s %12.1f bytes/row (text included)\n", "memory per row",
+                double(Memory().Committed - base.Committed) / rows);
+  }
+  auto wrapped = std::make_unique<TQvMemoStrings>(&wrapping);
+  auto t = std::chrono::steady_clock::now();
+  for (int i = 0; i < rows; ++i) wrapped->AddQuickLine(MakeLine(i, length), false);
+  Report("wrap (lines cut into rows)", wrapped->GetCount(), Seconds(t));
+  std::printf("%-44s %12.1f bytes/row\n", "memory per wrapped row",
+              double(Memory().Committed - base.Committed) / wrapped->GetCount());
+
+  auto unwrapped = std::make_unique<TQvMemoStrings>(&flat);
+  t = std::chrono::steady_clock::now();
+  for (int r = 0; r < wrapped->GetCount();) {
+    int n = 1;
+    unwrapped->AddQuickLine(wrapped->GetUnwrappedLine(r, n), false);
+    r += n;
+  }
+  Report("unwrap (rows joined into lines)", unwrapped->GetCount(), Seconds(t));
+  if (unwrapped->GetCount() != rows) std::printf("ERROR: %d rows after unwrapping\n", unwrapped->GetCount());
+  t = std::chrono::steady_clock::now();
+  wrapped->Clear();
+  unwrapped->Clear();
+  Report("clear", rows, Seconds(t));
+  std::printf("%-44s %12.1f bytes/row (wrapped and unwrapped stores held together)\n", "peak memory per row",
+              double(Memory().Peak - base.Committed) / rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int shortRows = argc > 1 ? std::atoi(argv[1]) : 10000000;
+  const int longRows = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const int longLength = argc > 3 ? std::atoi(argv[3]) : 100000;
+  std::printf("sizeof(TAttribute) = %zu, sizeof(row item) = %zu\n", sizeof(TAttribute), sizeof(TWideStringItem));
+  // The long rows first: the process's peak then belongs to the run that reports it.
+  Run("long rows", longRows, longLength, 80);
+  Run("short rows", shortRows, 30, 30);
+  return 0;
+}

@@ -1,0 +1,239 @@
+// Saving a document: byte-order marks, the line break of the document type or of each line,
+// wrapped rows joined into their logical lines, placeholder rows left out, and the encodings.
+//
+// A file is never overwritten in place. The text goes to a new file in the same folder, is
+// flushed to the disk, and only then takes the original's place (keeping its attributes), so a
+// save that fails at any point leaves the original file as it was.
+#include <algorithm>
+
+#include "common/CharsetMap.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+
+namespace {
+
+constexpr uint32_t cpUTF16LE = 1200;
+constexpr uint32_t cpUTF16BE = 1201;
+constexpr uint32_t cpUTF8 = 65001;
+
+void AppendLowBytes(const std::wstring& S, std::string& Out) {
+  const size_t at = Out.size();
+  Out.resize(at + S.size());
+  for (size_t i = 0; i < S.size(); ++i) Out[at + i] = static_cast<char>(S[i] & 0xFF);
+}
+
+void AppendUnits(const std::wstring& S, bool bBigEndian, std::string& Out) {
+  const size_t at = Out.size();
+  Out.resize(at + 2 * S.size());
+  for (size_t i = 0; i < S.size(); ++i) {
+    const unsigned u = S[i];
+    Out[at + 2 * i] = static_cast<char>(bBigEndian ? u >> 8 : u & 0xFF);
+    Out[at + 2 * i + 1] = static_cast<char>(bBigEndian ? u & 0xFF : u >> 8);
+  }
+}
+
+}  // namespace
+
+// =================================================================================================
+// Encoding
+
+std::string TQvMemoStrings::EncodeToCodePage(const std::wstring& S, uint32_t cp) {
+  std::string out;
+  if (S.empty()) return out;
+  if (cp == cpUTF16LE || cp == cpUTF16BE) {
+    AppendUnits(S, cp == cpUTF16BE, out);
+    return out;
+  }
+  return CharsetMap::WideStringToCodePage(S, static_cast<int>(cp));
+}
+
+void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) const {
+  Out.clear();
+  if (Text.empty()) return;
+  if ((FMemo && FMemo->GetBinaryMode()) ||
+      (!FSaveUnicode && !FSaveBigUnicode && !FSaveUTF && FMemo && FMemo->GetIsASCII())) {
+    AppendLowBytes(Text, Out);
+  } else if (FSaveUnicode || FSaveBigUnicode) {
+    AppendUnits(Text, FSaveBigUnicode && !FSaveUnicode, Out);
+  } else {
+    Out = EncodeToCodePage(Text, FSaveUTF ? cpUTF8 : FCodePage);
+  }
+}
+
+// =================================================================================================
+// Writing
+
+void TQvMemoStrings::AppendRowPiece(int Row, std::wstring& Out) const {
+  const TAttribute* a = Attr(Row);
+  if (!a->Enabled) return;
+  Out += FList[static_cast<size_t>(Row)].FString;
+  if ((FMemo && FMemo->GetBinaryMode()) || Row + 1 >= FCount) return;
+  const TAttribute* next = Attr(Row + 1);
+  if (next->GetWrapped()) return;  // the rows of one logical line are joined
+  switch (FSysTextType) {
+    case sttWindows: Out += L"\r\n"; return;
+    case sttUnix: Out += L'\n'; return;
+    case sttMac: Out += L'\r'; return;
+    default: break;
+  }
+  // The mixed types keep each line's own break, recorded on the row after it.
+  const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+  if (cr && !lf)
+    Out += L'\r';
+  else if (lf && !cr)
+    Out += L'\n';
+  else
+    Out += L"\r\n";
+}
+
+bool TQvMemoStrings::HasTextToWrite() const {
+  int enabled = 0;
+  for (std::ptrdiff_t i = 0; i < FCount; ++i) {
+    const TAttribute* a = Attr(i);
+    if (!a->Enabled) continue;
+    if (!FList[static_cast<size_t>(i)].FString.empty() || ++enabled > 1) return true;
+  }
+  return false;
+}
+
+void TQvMemoStrings::WriteRows(TStream& Stream) {
+  // Rows are converted and written in groups, so that a large document needs few conversions
+  // and write calls; the bytes do not depend on the grouping.
+  const bool binary = FMemo && FMemo->GetBinaryMode();
+  const int group = binary ? 1 : (FCount > 10000 ? 300 : 100);
+  const int count = static_cast<int>(FCount);
+  std::wstring text;
+  std::string bytes;
+  auto flush = [&] {
+    EncodeText(text, bytes);
+    if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    text.clear();
+  };
+  int i = 0;
+  for (; count - i > group; i += group) {
+    for (int r = i; r < i + group; ++r) AppendRowPiece(r, text);
+    flush();
+  }
+  for (; i < count; ++i) {
+    AppendRowPiece(i, text);
+    flush();
+  }
+}
+
+void TQvMemoStrings::SaveTextToStream(TStream& Stream) {
+  // A document held in binary mode already holds the bytes of its mark as characters.
+  const bool binary = FMemo && FMemo->GetBinaryMode();
+  if (FUseBOM && !binary) {
+    static const uint8_t le[] = {0xFF, 0xFE}, be[] = {0xFE, 0xFF}, utf8[] = {0xEF, 0xBB, 0xBF};
+    if (FSaveUnicode)
+      Stream.WriteBuffer(le, 2);
+    else if (FSaveBigUnicode)
+      Stream.WriteBuffer(be, 2);
+    else if (FSaveUTF)
+      Stream.WriteBuffer(utf8, 3);
+  }
+  WriteRows(Stream);
+  FCurrentStreamPos = Stream.GetSize();
+}
+
+void TQvMemoStrings::SaveToStream(TStream& Stream) {
+  static const uint8_t le[] = {0xFF, 0xFE}, be[] = {0xFE, 0xFF}, utf8[] = {0xEF, 0xBB, 0xBF};
+  FSaved = false;
+  const bool mark = FUseBOM && !(FMemo && FMemo->GetBinaryMode());
+  if (FSaveUnicode || FSaveBigUnicode) {
+    // The UTF-16 marks are written even for an empty text.
+    if (mark) Stream.WriteBuffer(FSaveUnicode ? le : be, 2);
+    WriteRows(Stream);
+  } else if (HasTextToWrite()) {
+    if (FSaveUTF && mark) Stream.WriteBuffer(utf8, 3);
+    WriteRows(Stream);
+  }
+  FCurrentStreamPos = Stream.GetSize();
+  FSaved = true;
+}
+
+// =================================================================================================
+// Files
+
+std::unique_ptr<TStream> TQvMemoStrings::OpenSaveStream(const std::wstring& TempName) {
+  return std::make_unique<TFileStream>(TempName, fmCreate | fmShareDenyWrite);
+}
+
+namespace {
+
+// A new empty file beside FileName whose name nobody else uses.
+std::wstring MakeTempBeside(const std::wstring& FileName) {
+  std::wstring dir = ExtractFilePath(FileName);
+  if (dir.empty()) dir = L".";
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetTempFileNameW(dir.c_str(), L"fwx", 0, name)) {
+    const DWORD err = GetLastError();
+    throw EFCreateError(Format(L"Cannot create file \"{}\". {}", FileName, SysErrorMessage(err)));
+  }
+  return name;
+}
+
+}  // namespace
+
+bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) {
+  FSaveCodePage = FSaveUTF = FSaveUnicode = FSaveBigUnicode = false;
+  if (FMemo) FUseBOM = FMemo->GetUseBOM();
+  if (FCodePage == cpUTF16LE)
+    FSaveUnicode = true;
+  else if (FCodePage == cpUTF16BE)
+    FSaveBigUnicode = true;
+  else if (FCodePage == cpUTF8)
+    FSaveUTF = true;
+  if (AStream) {
+    SaveTextToStream(*AStream);
+    return true;
+  }
+
+  const std::wstring target = ExpandFileName(FileName).empty() ? FileName : ExpandFileName(FileName);
+  const DWORD attrs = GetFileAttributesW(target.c_str());
+  const bool exists = attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+  // Read-only and hidden files could not be replaced; their attributes come back afterwards.
+  const bool cleared = exists && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  auto putAttributesBack = [&] {
+    if (exists) SetFileAttributesW(target.c_str(), attrs);
+  };
+  std::wstring temp;
+  bool keepTemp = false;
+  try {
+    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL)) RaiseLastOSError();
+    temp = MakeTempBeside(target);
+    {
+      std::unique_ptr<TStream> out = OpenSaveStream(temp);
+      SaveTextToStream(*out);
+      if (auto* file = dynamic_cast<THandleStream*>(out.get())) {
+        if (!FlushFileBuffers(file->GetHandle())) RaiseLastOSError();
+      }
+    }
+    bool replaced = exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                           nullptr, nullptr);
+    if (!replaced) {
+      const DWORD flags = MOVEFILE_WRITE_THROUGH | (exists ? MOVEFILE_REPLACE_EXISTING : 0);
+      if (!MoveFileExW(temp.c_str(), target.c_str(), flags)) {
+        const DWORD err = GetLastError();
+        // Should the original have gone meanwhile, the new text must not go with it.
+        keepTemp = GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
+        throw EInOutError(Format(L"Cannot save \"{}\"{}. {}", target,
+                                 keepTemp ? L" (the text is in \"" + temp + L"\")" : std::wstring(),
+                                 SysErrorMessage(err)));
+      }
+    }
+  } catch (const Exception& e) {
+    if (!temp.empty() && !keepTemp) DeleteFileW(temp.c_str());
+    putAttributesBack();
+    if (FMemo) FMemo->ShowMessage(e.Message());
+    return false;
+  } catch (...) {
+    if (!temp.empty() && !keepTemp) DeleteFileW(temp.c_str());
+    putAttributesBack();
+    throw;
+  }
+  putAttributesBack();
+  return true;
+}

@@ -1,0 +1,446 @@
+// The text of the line store as a whole: the text parser that turns text with line breaks into
+// rows and decides the document's line-break type, GetText with its ranges and modes, the
+// Text property's writer that reuses rows, the silent whole-text replacement that keeps
+// bookmarks, and the setting of the line-break type.
+#include <algorithm>
+#include <climits>
+
+#include "memo/QvMemoStrings.h"
+
+namespace {
+
+// Holds the monitor for a run of row changes and lets it go around a callback.
+class TLockHold {
+ public:
+  explicit TLockHold(TMonitor& M) : FMonitor(M) {}
+  ~TLockHold() { Release(); }
+  TLockHold(const TLockHold&) = delete;
+  TLockHold& operator=(const TLockHold&) = delete;
+  void Hold() {
+    if (!FHeld) FMonitor.Enter();
+    FHeld = true;
+  }
+  void Release() {
+    if (FHeld) FMonitor.Exit();
+    FHeld = false;
+  }
+
+ private:
+  TMonitor& FMonitor;
+  bool FHeld = false;
+};
+
+// Puts the two ends of a range in text order; in column mode the columns too.
+void OrderEnds(int& X1, int& Y1, int& X2, int& Y2, bool Column) {
+  if (Y2 < Y1 || (Y2 == Y1 && X2 < X1)) {
+    std::swap(X1, X2);
+    std::swap(Y1, Y2);
+  }
+  if (Column && X2 < X1) std::swap(X1, X2);
+}
+
+}  // namespace
+
+// =================================================================================================
+// Line-break type
+
+bool TQvMemoStrings::IsDelimitedFile() const {
+  if (FMemo && !FMemo->GetHandleCSV()) return false;
+  const std::wstring ext = LowerCase(ExtractFileExt(FFileName));
+  return ext == L".csv" || ext == L".psv" || ext == L".tsv";
+}
+
+TSysTextType TQvMemoStrings::TypeFromCounts(int64_t CRLF, int64_t LF, int64_t CR, bool& bAny) {
+  bAny = true;
+  if (CR > LF && CR > CRLF) return LF == 0 ? sttMac : sttMixedMac;
+  if (LF > CR && LF > CRLF) return CR == 0 ? sttUnix : sttMixedUnix;
+  if (CR > 0 || LF > 0) return sttMixedWindows;
+  if (CRLF > 0) return sttWindows;
+  bAny = false;
+  return sttWindows;
+}
+
+void TQvMemoStrings::SetRowBreak(int Index, bool bCR, bool bLF) {
+  if (!InRange(Index)) return;
+  TAttribute* a = Attr(Index);
+  a->SetLinefeedCR(bCR);
+  a->SetLinefeedLF(bLF);
+}
+
+void TQvMemoStrings::SetSysTextType(TSysTextType Value) {
+  const std::wstring eol = FMemo ? FMemo->GetEdCfgEndOfLine() : std::wstring();
+  if (eol.empty()) {
+    FSysTextType = Value;
+  } else if (eol == L"crlf") {
+    FSysTextType = sttWindows;
+  } else if (eol == L"lf") {
+    FSysTextType = sttUnix;
+  } else if (eol == L"cr") {
+    FSysTextType = sttMac;
+  }
+}
+
+void TQvMemoStrings::SetNewlineType(TSysTextType Value) {
+  SetSysTextType(Value);
+  bool cr = false, lf = false;
+  switch (FSysTextType) {
+    case sttWindows: cr = lf = true; break;
+    case sttUnix: lf = true; break;
+    case sttMac: cr = true; break;
+    default: break;  // the mixed types: both clear, which reads as CR LF
+  }
+  TMonitorGuard guard(FLock);
+  for (std::ptrdiff_t i = 0; i < FCount; ++i) SetRowBreak(static_cast<int>(i), cr, lf);
+}
+
+void TQvMemoStrings::InitSetText() {
+  FWrapLine = 0;
+  FRealLine = 0;
+}
+
+// =================================================================================================
+// The text parser
+
+bool TQvMemoStrings::StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmpty, int& NewRow) {
+  NewRow = -1;
+  // A fragment that continues the last row comes first: an empty one then only ends that row,
+  // and the break after it is not lost.
+  if (!(FAddToLastLine && FCount > 0) && bSkipIfEmpty && Len == 0) return false;
+  if (FAddToLastLine && FCount > 0) {
+    FAddToLastLine = false;
+    const int forceLen = FMemo ? FMemo->GetForcewrapLength() : INT_MAX;
+    std::wstring& last = FList[static_cast<size_t>(FCount - 1)].FString;
+    const int64_t lastLen = static_cast<int64_t>(last.size());
+    if (lastLen + static_cast<int64_t>(Len) < forceLen) {
+      last.append(P, Len);
+      return false;
+    }
+    const size_t fill = static_cast<size_t>(std::clamp<int64_t>(forceLen - lastLen, 0, static_cast<int64_t>(Len)));
+    last.append(P, fill);
+    if (fill < Len) AddQuickLineRaw(std::wstring(P + fill, Len - fill), true);
+    return false;
+  }
+  NewRow = static_cast<int>(FCount);
+  AddQuickLineRaw(std::wstring(P, Len), false);
+  return true;
+}
+
+void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& Mode) {
+  const bool csv = IsDelimitedFile();
+  WithinUpdate([&] {
+    if (!FAddToStringList && !(Mode.KeepForMonitor && FMonitorLogFile)) Clear();
+    if (Len == 0) return;
+    const bool progress = FOnProgress && (Mode.ProgressAlways || Len > 100000);
+    size_t lastReport = 0;
+    TLockHold lock(FLock);
+    lock.Hold();
+    bool prevCR = false, prevLF = false;  // the break in front of the current fragment
+    bool endedWithBreak = false;
+    int64_t crlf = 0, lf = 0, cr = 0;
+    size_t longest = 0;
+    bool tabs = false;
+    bool first = true;
+    size_t i = 0;
+    while (i < Len) {
+      const size_t start = i;
+      while (i < Len) {
+        const wchar_t ch = P[i];
+        if (csv && ch == L'"') {
+          FInString = !FInString;
+        } else if (!(csv && FInString)) {
+          if (ch == L'\r' || ch == L'\n') break;
+          if (Mode.Separators && (ch == 0x2028 || ch == 0x2029)) break;
+        }
+        if (ch == L'\t') tabs = true;
+        ++i;
+      }
+      int newRow;
+      if (StoreFragment(P + start, i - start, first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
+      first = false;
+      prevCR = prevLF = false;
+      endedWithBreak = false;
+      if (i < Len) {
+        const wchar_t ch = P[i];
+        if (ch == L'\r') {
+          prevCR = true;
+          if (i + 1 < Len && P[i + 1] == L'\n') {
+            prevLF = true;
+            ++crlf;
+            i += 2;
+          } else {
+            ++cr;
+            ++i;
+          }
+          endedWithBreak = true;
+        } else if (ch == L'\n') {
+          prevLF = true;
+          ++lf;
+          ++i;
+          endedWithBreak = true;
+        } else {
+          ++i;  // U+2028 or U+2029: no break flag, not counted
+          if (ch == 0x2029) Add(std::wstring());
+        }
+      }
+      longest = std::max(longest, i - start);
+      if (progress && i - lastReport > 10000) {
+        // The handler may pump messages: the rows are not held while it runs.
+        lock.Release();
+        FOnProgress(Mode.StreamPos + static_cast<int64_t>(i), static_cast<int64_t>(Len));
+        lock.Hold();
+        lastReport = i;
+      }
+    }
+    if (endedWithBreak) {
+      auto a = CreateAttribute();
+      a->SetLinefeedCR(prevCR);
+      a->SetLinefeedLF(prevLF);
+      RawInsert(static_cast<int>(FCount), std::wstring(), std::move(a));
+    }
+    lock.Release();
+    FTotals.CRLF += crlf;
+    FTotals.LF += lf;
+    FTotals.CR += cr;
+    FTotals.Longest = std::max(FTotals.Longest, static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)));
+    FTotals.Tabs = FTotals.Tabs || tabs;
+    FinishParse();
+  });
+}
+
+void TQvMemoStrings::FinishParse() {
+  bool any;
+  const TSysTextType type = TypeFromCounts(FTotals.CRLF, FTotals.LF, FTotals.CR, any);
+  if (any) FSysTextType = type;
+  if (FMemo) {
+    if (FTotals.Longest + 100 > FMemo->GetMaxLength()) FMemo->SetMaxLength(FTotals.Longest + 100);
+    FMemo->SetHasTabs(FTotals.Tabs);
+  }
+}
+
+void TQvMemoStrings::SetTextStr(const std::wstring& Value) {
+  if (!FInLoad) ResetTotals();
+  TParseMode mode;
+  mode.KeepForMonitor = true;
+  ParseText(Value.data(), Value.size(), mode);
+}
+
+// =================================================================================================
+// Reading the text
+
+int TQvMemoStrings::GetRealCount() const {
+  if (FCount == 0 || (FCount == 1 && FList[0].FString == L"\r\n")) return 0;
+  return static_cast<int>(FCount);
+}
+
+std::wstring TQvMemoStrings::GetText() const {
+  if (FCount == 0) return std::wstring();
+  const int last = static_cast<int>(FCount) - 1;
+  return GetText(0, last, 1, GetLineLength(last), false, true, false, false);
+}
+
+std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx, bool bBinaryMode, bool bOnlyCRLF,
+                                     bool bHexTextData, bool bOnlyLF) const {
+  if (FCount == 0 || (starty == endy && endx + 1 == startx)) return std::wstring();
+  if (endy < starty) OrderEnds(startx, starty, endx, endy, FMemo && FMemo->GetColumnMode());
+  const int last = static_cast<int>(FCount) - 1;
+  starty = std::max(std::min(starty, last), 0);
+  endy = std::max(std::min(endy, last), 0);
+  startx = std::max(startx, 0);
+  endx = std::max(endx, 0);
+  const std::wstring& first = FList[static_cast<size_t>(starty)].FString;
+  if (startx > static_cast<int>(first.size())) startx = static_cast<int>(first.size()) + 1;
+  const std::wstring& final = FList[static_cast<size_t>(endy)].FString;
+  if (endx > static_cast<int>(final.size())) endx = static_cast<int>(final.size());
+  const size_t from = static_cast<size_t>(std::max(startx, 1) - 1);
+
+  if (starty == endy) {
+    const int n = endx - startx + 1;
+    if (n <= 0 || from >= first.size()) return std::wstring();
+    return first.substr(from, static_cast<size_t>(n));
+  }
+
+  // The break written after row i, as a pointer and a length.
+  auto breakAfter = [&](int i, const wchar_t*& text) -> size_t {
+    if (bBinaryMode || i + 1 >= FCount) return 0;
+    const TAttribute* next = Attr(i + 1);
+    if (next->GetWrapped()) return 0;
+    const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+    if (bOnlyLF && !bHexTextData)
+      text = L"\n";
+    else if (bOnlyCRLF && !bHexTextData)
+      text = L"\r\n";
+    else if (cr && !lf)
+      text = L"\r";
+    else if (lf && !cr)
+      text = L"\n";
+    else if (bHexTextData)
+      text = L"\f";  // one character standing for the pair
+    else
+      text = L"\r\n";
+    return std::char_traits<wchar_t>::length(text);
+  };
+  // The length first, so that the text is built in one allocation.
+  const wchar_t* brk = nullptr;
+  size_t total = first.size() > from ? first.size() - from : 0;
+  total += breakAfter(starty, brk);
+  for (int i = starty + 1; i < endy; ++i) {
+    if (!Attr(i)->Enabled) continue;
+    total += FList[static_cast<size_t>(i)].FString.size() + breakAfter(i, brk);
+  }
+  total += static_cast<size_t>(endx);
+  std::wstring out;
+  out.reserve(total);
+  if (first.size() > from) out.append(first, from, std::wstring::npos);
+  if (size_t n = breakAfter(starty, brk)) out.append(brk, n);
+  for (int i = starty + 1; i < endy; ++i) {
+    if (!Attr(i)->Enabled) continue;
+    out += FList[static_cast<size_t>(i)].FString;
+    if (size_t n = breakAfter(i, brk)) out.append(brk, n);
+  }
+  out.append(final, 0, static_cast<size_t>(endx));
+  return out;
+}
+
+// =================================================================================================
+// Replacing the text
+
+void TQvMemoStrings::SetText(const std::wstring& Value) {
+  if (Value.empty()) return;
+  WithinUpdate([&] {
+    const bool binary = FMemo && FMemo->GetBinaryMode();
+    const bool csv = IsDelimitedFile();
+    const size_t len = Value.size();
+    size_t longest = 80;
+    int r = 0;  // the next row to reuse
+    size_t i = 0;
+    bool endsAfterLF = false;
+    auto putLine = [&](std::wstring line) {
+      if (InRange(r)) {
+        Attr(r)->SetWrapped(false);
+        r = PutQuickLine(r, line);
+      } else {
+        AddQuickLine(std::move(line), false);
+        TAttribute* a = Attr(FCount - 1);
+        a->SetChangeSaved(false);
+        a->SetChanged(true);
+        ++a->ChangeHistory;
+        r = static_cast<int>(FCount);
+      }
+    };
+    while (i < len) {
+      const size_t start = i;
+      size_t lineEnd;
+      if (binary) {
+        i = std::min(len, i + 80);
+        lineEnd = i;
+      } else {
+        while (i < len) {
+          const wchar_t ch = Value[i];
+          if (csv && ch == L'"')
+            FInString = !FInString;
+          else if (!(csv && FInString) && (ch == L'\r' || ch == L'\n'))
+            break;
+          ++i;
+        }
+        lineEnd = i;
+        endsAfterLF = false;
+        if (i < len && Value[i] == L'\r') ++i;
+        if (i < len && Value[i] == L'\n') {
+          ++i;
+          endsAfterLF = true;
+        }
+      }
+      longest = std::max(longest, i - start);
+      putLine(Value.substr(start, lineEnd - start));
+    }
+    if (!binary && endsAfterLF) putLine(std::wstring());
+    while (FCount > r) DoDelete(static_cast<int>(FCount) - 1);
+    if (FMemo) {
+      const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
+      if (wanted > FMemo->GetMaxLength()) FMemo->SetMaxLength(wanted);
+    }
+  });
+}
+
+void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
+  // Line marks and bookmarks belong to row numbers; they are put back on the same numbers.
+  struct TMark {
+    int Row;
+    bool Linemark;
+    int Bookmark;
+  };
+  std::vector<TMark> marks;
+  for (std::ptrdiff_t i = 0; i < FCount; ++i) {
+    const TAttribute* a = Attr(i);
+    if (a->GetLinemark())
+      marks.push_back({static_cast<int>(i), true, -1});
+    else if (a->Bookmark != -1)
+      marks.push_back({static_cast<int>(i), false, a->Bookmark});
+  }
+  WithinUpdate([&] {
+    Clear();
+    if (FMemo && FMemo->GetBinaryMode()) {
+      AddQuickLine(Value, false);
+      for (std::ptrdiff_t i = 0; i < FCount; ++i) Attr(i)->SetWrapped(false);
+      marks.clear();
+      return;
+    }
+    const bool csv = IsDelimitedFile();
+    const size_t len = Value.size();
+    int64_t crlf = 0, lf = 0, cr = 0;
+    bool prevCR = false, prevLF = false, endedWithBreak = false;
+    TMonitorGuard guard(FLock);
+    size_t i = 0;
+    while (i < len) {
+      const size_t start = i;
+      while (i < len) {
+        const wchar_t ch = Value[i];
+        if (csv && ch == L'"')
+          FInString = !FInString;
+        else if (!(csv && FInString) && (ch == L'\r' || ch == L'\n'))
+          break;
+        ++i;
+      }
+      auto a = CreateAttribute();
+      a->SetLinefeedCR(prevCR);
+      a->SetLinefeedLF(prevLF);
+      RawInsert(static_cast<int>(FCount), Value.substr(start, i - start), std::move(a));
+      prevCR = prevLF = endedWithBreak = false;
+      if (i < len) {
+        endedWithBreak = true;
+        if (Value[i] == L'\r') {
+          prevCR = true;
+          if (i + 1 < len && Value[i + 1] == L'\n') {
+            prevLF = true;
+            ++crlf;
+            ++i;
+          } else {
+            ++cr;
+          }
+        } else {
+          prevLF = true;
+          ++lf;
+        }
+        ++i;
+      }
+    }
+    if (endedWithBreak) {
+      auto a = CreateAttribute();
+      a->SetLinefeedCR(prevCR);
+      a->SetLinefeedLF(prevLF);
+      RawInsert(static_cast<int>(FCount), std::wstring(), std::move(a));
+    }
+    bool any;
+    const TSysTextType type = TypeFromCounts(crlf, lf, cr, any);
+    if (any) FSysTextType = type;
+  });
+  for (const TMark& m : marks) {
+    if (!InRange(m.Row)) continue;
+    if (m.Linemark) {
+      Attr(m.Row)->SetLinemark(true);
+    } else {
+      Attr(m.Row)->Bookmark = static_cast<int8_t>(m.Bookmark);
+      if (FMemo) FMemo->SetBookmarkListValue(m.Bookmark, true);
+    }
+  }
+}

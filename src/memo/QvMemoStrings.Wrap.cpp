@@ -1,0 +1,440 @@
+// Cutting logical lines into wrapped rows: the choice of the way (one row, fixed widths, by
+// columns or by pixels), the cutting itself, and the storing of the rows for appending,
+// inserting and replacing a line; the setters for rows the editor's rewrapping prepared.
+//
+// Every cut computes the pieces of the line first and stores them afterwards, so that the
+// measurements never see a half-stored line. Every row takes at least one character, whatever
+// a break finder answers, so that no cut can stall.
+#include <algorithm>
+
+#include "memo/QvMemoStrings.h"
+
+namespace {
+
+bool IsScanBreak(wchar_t ch) {
+  switch (ch) {
+    case L' ': case L'\t': case L',': case L'.': case L':': case L';': case L'=': case L')':
+    case L'}': case L']': case L'>': case L'(': case L'{': case L'[': case L'<':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'{' || ch == L'[' || ch == L'<'; }
+
+}  // namespace
+
+// =================================================================================================
+// Choosing and cutting
+
+TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth) {
+  if (!FMemo) return TCutWay::cwOneRow;
+  const int len = static_cast<int>(ws.size());
+  const bool binaryAdd = Kind == TQuickKind::qkAdd && FMemo->GetBinaryMode();
+  bool forceWrap = FMemo->GetForceWrap();
+  const bool wordWrap = FMemo->GetWordWrap();
+  const int forceLen = FMemo->GetForcewrapLength();
+  if (!wordWrap && !forceWrap) {
+    if (len <= forceLen) {
+      // Binary text is always held in rows of 80 bytes, whatever the wrap settings.
+      if (binaryAdd && len > 80) {
+        FixedWidth = 80;
+        return TCutWay::cwFixed;
+      }
+      return TCutWay::cwOneRow;
+    }
+    FMemo->SetForceWrap(true);
+    forceWrap = true;
+  }
+  if (len < 9) return TCutWay::cwOneRow;
+  if (binaryAdd) {
+    FixedWidth = 80;
+    return TCutWay::cwFixed;
+  }
+  if (forceWrap && !wordWrap) {
+    FixedWidth = std::max(forceLen, 1);
+    return TCutWay::cwFixed;
+  }
+  if (FMemo->GetWrapAtComplexBreakpoints() || !FMemo->GetMonospacedFont() ||
+      (Kind != TQuickKind::qkPut && IsTextComplex(ws)))
+    return TCutWay::cwPixels;
+  return TCutWay::cwColumns;
+}
+
+void TQvMemoStrings::CutFixed(const std::wstring& ws, int Width, TPieces& Pieces) {
+  const int len = static_cast<int>(ws.size());
+  for (int p = 1; p <= len; p += Width) Pieces.emplace_back(p, std::min(len, p + Width - 1));
+}
+
+int TQvMemoStrings::IndentOfText(const std::wstring& S) const {
+  if (!FMemo) return 0;
+  const int cw = FMemo->GetCellWidth();
+  const int stop = std::max(FMemo->GetTabSize(), 1) * cw;
+  const bool mono = FMemo->GetMonospacedFont();
+  int px = 0;
+  int space = -1;
+  for (wchar_t ch : S) {
+    if (ch == L' ') {
+      if (mono) {
+        px += cw;
+      } else {
+        if (space < 0) space = FMemo->TextWidth(L" ");
+        px += space;
+      }
+    } else if (ch == L'\t' || ch == 0x00A0) {
+      if (stop > 0) px = (px / stop + 1) * stop;
+    } else {
+      break;
+    }
+  }
+  return px;
+}
+
+int TQvMemoStrings::GetMainLineIndent(int line) {
+  if (!InRange(line)) return 0;
+  while (line > 0 && Attr(line)->GetWrapped()) --line;
+  return IndentOfText(FList[static_cast<size_t>(line)].FString);
+}
+
+void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
+  const int len = static_cast<int>(ws.size());
+  int n = FMemo->GetVisiblePosCount();
+  if (Kind == TQuickKind::qkAdd && FMemo->GetOpeningFile()) n -= 2;
+  const bool atColumn = FMemo->GetWrapAtColumn();
+  const int columnValue = FMemo->GetWrapAtColumnValue();
+  const bool absolute = FMemo->GetWrapAtAbsoluteMargin();
+  const int d = atColumn ? 0 : (FMemo->GetWrapAtRightMargin() ? FMemo->GetRightMargin() : n - 1);
+  // Without a known width (the text area is not measured yet) the line stays whole; the
+  // editor rewraps once it knows its size.
+  if ((atColumn && columnValue < 1) || (!atColumn && d < 1)) {
+    Pieces.emplace_back(1, len);
+    return;
+  }
+  const bool indentOn = FMemo->GetIndentWrappedLines() && !FMemo->GetBinaryMode();
+  int room = d;
+  int c = 0;
+  bool first = true;
+  int p = 1;
+  while (p <= len) {
+    // Every character takes at least one column, so room characters are all the walk needs;
+    // handing over the whole rest of a very long line would make cutting it quadratic.
+    int e = atColumn ? columnValue - 1
+                     : FMemo->ToRealStringPos(room, ws.substr(static_cast<size_t>(p - 1), static_cast<size_t>(room)), -1, 0);
+    if (e < 0) e = 0;
+    int last;
+    if (p + e >= len) {
+      last = len;
+    } else if (absolute) {
+      last = p + e;
+    } else {
+      const int margin = p + e - (first ? 0 : c);
+      const int br = FMemo->FindLineBreakFromString(ws, margin, e >= 20 ? 20 : e - 1);
+      last = br == 0 ? len : br;
+    }
+    if (last < p) last = p + e;
+    last = std::min(last, len);
+    Pieces.emplace_back(p, last);
+    p = last + 1;
+    if (first && indentOn && p <= len) {
+      const int cw = std::max(FMemo->GetCellWidth(), 1);
+      c = std::max(IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last)))) / cw - 1, 0);
+      if (c > 0) {
+        room = d - c;
+        if (Kind == TQuickKind::qkAdd && room < 12) {
+          room = 12;
+          FMemo->SetWordWrapHScroll(true);
+        }
+      }
+    }
+    first = false;
+  }
+}
+
+void TQvMemoStrings::CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
+  const int len = static_cast<int>(ws.size());
+  const int cw = std::max(FMemo->GetCellWidth(), 1);
+  const int vpc = FMemo->GetVisiblePosCount();
+  const bool atColumn = FMemo->GetWrapAtColumn();
+  const bool atMargin = FMemo->GetWrapAtRightMargin();
+  const bool absolute = FMemo->GetWrapAtAbsoluteMargin();
+  const bool complexBreaks = FMemo->GetWrapAtComplexBreakpoints();
+  const int margin = FMemo->GetRightMargin();
+  const int tabSize = FMemo->GetTabSize();
+  int w, c, segLen;
+  if (Kind == TQuickKind::qkAdd) {
+    w = atMargin ? (margin - 1) * cw : (FMemo->GetOpeningFile() ? (vpc - 4) * cw : (vpc - 1) * cw);
+    c = atMargin ? margin - 1 : (atColumn ? FMemo->GetWrapAtColumnValue() : vpc - 4);
+    segLen = atColumn ? 2 * c : 3 * c;
+  } else {
+    w = atMargin ? margin * cw : (vpc - 1) * cw;
+    c = FMemo->GetWrapAtColumnValue();
+    segLen = atColumn ? 2 * c : 3 * (w / cw);
+  }
+  if (segLen < 1 || (atColumn ? c < 1 : w < 1)) {
+    Pieces.emplace_back(1, len);  // no width known yet: the line stays whole
+    return;
+  }
+  const int w0 = w;
+  const bool indentOn = FMemo->GetIndentWrappedLines() && !FMemo->GetBinaryMode();
+  int indentCols = 0;
+  bool first = true;
+  int p = 1;
+  while (p <= len) {
+    std::wstring seg = ws.substr(static_cast<size_t>(p - 1), static_cast<size_t>(segLen));
+    const int segSize = static_cast<int>(seg.size());
+    int f;
+    if (atColumn) {
+      f = std::min(c, segSize) - (first ? 0 : indentCols);
+    } else {
+      bool expanded = false;
+      const std::wstring shown = WExpandTabs(seg, tabSize, expanded, L'h');
+      f = FMemo->TextFitCount(shown, w);
+      if (expanded) f = FMemo->ToRealCursorPos(0, f, seg);
+    }
+    f = std::max(f, 1);
+    int last;
+    if (Kind == TQuickKind::qkAdd) {
+      if (p + f > len) {
+        last = len;
+      } else if (absolute) {
+        last = p + f - 1;
+      } else if (complexBreaks && IsTextComplex(seg)) {
+        last = p - 1 + FMemo->FindLineBreak(seg, f, f >= 20 ? 15 : 4);
+      } else {
+        const int br = FMemo->FindLineBreakFromString(ws, p + f - 1, f >= 20 ? 15 : f - 1);
+        last = br == 0 ? len : br;
+      }
+    } else {
+      if (f < segSize && !absolute) {
+        if (complexBreaks && IsTextComplex(seg)) {
+          f = FMemo->FindLineBreak(seg, f, vpc < 16 ? 4 : 15);
+        } else {
+          const int f0 = f;
+          while (f > 8 && f > f0 - 15 && !IsScanBreak(seg[static_cast<size_t>(f - 1)])) --f;
+          if (IsScanBreak(seg[static_cast<size_t>(f - 1)])) {
+            if (IsOpeningBracket(seg[static_cast<size_t>(f - 1)])) --f;
+          } else {
+            f = f0;
+          }
+        }
+      }
+      last = p + f - 1;
+    }
+    if (last < p) last = p;
+    last = std::min(last, len);
+    Pieces.emplace_back(p, last);
+    p = last + 1;
+    if (first && indentOn && p <= len) {
+      const int indent = IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last))));
+      if (indent > 0) {
+        w = w0 - indent;
+        indentCols = indent / cw;
+        if (Kind == TQuickKind::qkAdd && w < 12) {
+          w = 12;
+          FMemo->SetWordWrapHScroll(true);
+        }
+      }
+    }
+    first = false;
+  }
+}
+
+bool TQvMemoStrings::KeepsTabs(TQuickKind Kind, TCutWay Way) const {
+  if (!WantTabConversion()) return true;
+  if (!FMemo->GetBinaryMode()) return false;
+  // Binary text holds bytes: a tab byte must come back as a tab byte when saved.
+  return Kind == TQuickKind::qkAdd || Way == TCutWay::cwFixed || Way == TCutWay::cwColumns;
+}
+
+void TQvMemoStrings::CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs) {
+  Pieces.clear();
+  int fixedWidth = 0;
+  const TCutWay way = ChooseWay(ws, Kind, fixedWidth);
+  bKeepTabs = KeepsTabs(Kind, way);
+  switch (way) {
+    case TCutWay::cwOneRow:
+      Pieces.emplace_back(1, static_cast<int>(ws.size()));
+      break;
+    case TCutWay::cwFixed:
+      CutFixed(ws, fixedWidth, Pieces);
+      break;
+    case TCutWay::cwColumns:
+      CutColumns(ws, Kind, Pieces);
+      break;
+    case TCutWay::cwPixels:
+      CutPixels(ws, Kind, Pieces);
+      break;
+  }
+  if (Pieces.empty()) Pieces.emplace_back(1, 0);  // an empty line is one empty row
+}
+
+std::wstring TQvMemoStrings::PieceText(const std::wstring& ws, const std::pair<int, int>& Piece, bool bKeepTabs) const {
+  std::wstring s = ws.substr(static_cast<size_t>(Piece.first - 1), static_cast<size_t>(Piece.second - Piece.first + 1));
+  return bKeepTabs ? s : ConvertTabs(s);
+}
+
+// =================================================================================================
+// Storing
+
+int TQvMemoStrings::AddQuickLineRaw(std::wstring ws, bool bSetFirstLineAsWrapped) {
+  int fixedWidth = 0;
+  const TCutWay way = ChooseWay(ws, TQuickKind::qkAdd, fixedWidth);
+  if (way == TCutWay::cwOneRow) {
+    // The common case: the line itself becomes the row, without a copy.
+    if (!KeepsTabs(TQuickKind::qkAdd, way) && ws.find(L'\t') != std::wstring::npos) ws = ConvertTabs(ws);
+    auto a = CreateAttribute();
+    a->SetWrapped(bSetFirstLineAsWrapped);
+    RawInsert(static_cast<int>(FCount), std::move(ws), std::move(a));
+    return static_cast<int>(FCount);
+  }
+  TPieces pieces;
+  bool keepTabs;
+  CutLine(ws, TQuickKind::qkAdd, pieces, keepTabs);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    auto a = CreateAttribute();
+    a->SetWrapped(k > 0 || bSetFirstLineAsWrapped);
+    RawInsert(static_cast<int>(FCount), PieceText(ws, pieces[k], keepTabs), std::move(a));
+  }
+  return static_cast<int>(FCount);
+}
+
+int TQvMemoStrings::AddQuickLine(std::wstring ws, bool bSetFirstLineAsWrapped) {
+  TMonitorGuard guard(FLock);
+  return AddQuickLineRaw(std::move(ws), bSetFirstLineAsWrapped);
+}
+
+void TQvMemoStrings::InsertContinuation(int Index, std::wstring S) {
+  auto a = CreateAttribute();
+  a->SetWrapped(true);
+  a->SetSpellCheck(true);
+  Changing();
+  {
+    TMonitorGuard guard(FLock);
+    RawInsert(Index, std::move(S), std::move(a));
+  }
+  Changed();
+}
+
+void TQvMemoStrings::InsertQuickLine(int Index, const std::wstring& ws) {
+  if (Index < 0) Index = 0;
+  TPieces pieces;
+  bool keepTabs;
+  CutLine(ws, TQuickKind::qkInsert, pieces, keepTabs);
+  {
+    TMonitorGuard guard(FLock);
+    while (FCount < Index) RawInsert(static_cast<int>(FCount), std::wstring(), nullptr);
+    RawInsert(Index, PieceText(ws, pieces[0], !WantTabConversion()), nullptr);
+  }
+  for (size_t k = 1; k < pieces.size(); ++k)
+    InsertContinuation(Index + static_cast<int>(k), PieceText(ws, pieces[k], !WantTabConversion()));
+}
+
+int TQvMemoStrings::PutQuickLine(int Index, const std::wstring& ws) {
+  if (Index < 0) return 0;
+  if (Index >= FCount) {
+    const int before = static_cast<int>(FCount);
+    InsertQuickLine(Index, ws);
+    return Index + static_cast<int>(FCount) - before - std::max(Index - before, 0);
+  }
+  TPieces pieces;
+  bool keepTabs;
+  CutLine(ws, TQuickKind::qkPut, pieces, keepTabs);
+  {
+    TMonitorGuard guard(FLock);
+    TWideStringItem& item = FList[static_cast<size_t>(Index)];
+    item.FString = ws.substr(0, static_cast<size_t>(pieces[0].second));
+    static_cast<TAttribute*>(item.FObject)->SetWrapped(false);
+  }
+  int r = Index + 1;
+  for (size_t k = 1; k < pieces.size(); ++k, ++r) {
+    std::wstring text = PieceText(ws, pieces[k], !WantTabConversion());
+    if (InRange(r) && Attr(r)->GetWrapped()) {
+      TMonitorGuard guard(FLock);
+      FList[static_cast<size_t>(r)].FString = std::move(text);
+    } else {
+      InsertContinuation(r, std::move(text));
+    }
+  }
+  // The old line's continuation rows that the new one did not reuse go, whatever the new
+  // line's length: they would otherwise join the new line's text.
+  while (InRange(r) && Attr(r)->GetWrapped()) DeleteNotify(r);
+  return r;
+}
+
+// =================================================================================================
+// Prepared rows
+
+void TQvMemoStrings::PutWrapped(int Index, const std::wstring& S, bool bCopy) {
+  if (!InRange(Index)) return;
+  TMonitorGuard guard(FLock);
+  TWideStringItem& item = FList[static_cast<size_t>(Index)];
+  TAttribute* a = Attr(Index);
+  a->SetWrapped(true);
+  a->SpellList.clear();
+  a->SetSpellCheck(true);
+  item.FString = S;  // std::wstring never shares its buffer: every assignment is a copy
+  (void)bCopy;
+}
+
+void TQvMemoStrings::PutWrappedFirst(int Index, const std::wstring& S, const TAttribute* A) {
+  if (!InRange(Index)) return;
+  if (A) SetLineAttribute(Index, *A);
+  TMonitorGuard guard(FLock);
+  FList[static_cast<size_t>(Index)].FString = S;
+  Attr(Index)->SetSpellCheck(true);
+}
+
+void TQvMemoStrings::PutWrappedBuffer(int Index, const std::wstring& S, int x, int len) {
+  if (!InRange(Index)) return;
+  TMonitorGuard guard(FLock);
+  std::wstring text;
+  if (x >= 1 && len > 0 && static_cast<size_t>(x) <= S.size())
+    text = S.substr(static_cast<size_t>(x - 1), static_cast<size_t>(len));
+  FList[static_cast<size_t>(Index)].FString = std::move(text);
+  TAttribute* a = Attr(Index);
+  a->SetWrapped(true);
+  a->SpellList.clear();
+  a->SetSpellCheck(true);
+  a->Enabled = true;
+}
+
+void TQvMemoStrings::PutWrappedFirstBuffer(int Index, const std::wstring& S, int x, int len) {
+  if (!InRange(Index)) return;
+  TMonitorGuard guard(FLock);
+  std::wstring text;
+  if (!S.empty() && len >= 1 && x >= 1 && static_cast<size_t>(x) <= S.size())
+    text = S.substr(static_cast<size_t>(x - 1), static_cast<size_t>(len));
+  FList[static_cast<size_t>(Index)].FString = std::move(text);
+  TAttribute* a = Attr(Index);
+  a->SpellList.clear();
+  a->SetSpellCheck(true);
+  a->Enabled = true;
+}
+
+// =================================================================================================
+// Complex scripts
+
+namespace {
+using TScriptIsComplex = HRESULT(WINAPI*)(const wchar_t*, int, DWORD);
+
+TScriptIsComplex ScriptIsComplexProc() {
+  static const TScriptIsComplex proc = [] {
+    HMODULE usp = LoadLibraryW(L"usp10.dll");
+    return usp ? reinterpret_cast<TScriptIsComplex>(GetProcAddress(usp, "ScriptIsComplex")) : nullptr;
+  }();
+  return proc;
+}
+}  // namespace
+
+bool TQvMemoStrings::IsTextComplex(const std::wstring& s) {
+  // Nothing below the combining marks (U+0300) needs shaping; most rows are decided here
+  // without a call into the shaping engine.
+  if (std::all_of(s.begin(), s.end(), [](wchar_t c) { return c < 0x0300; })) return false;
+  TScriptIsComplex proc = ScriptIsComplexProc();
+  return proc && proc(s.c_str(), static_cast<int>(s.size()), 1 /* SIC_COMPLEX */) == S_OK;
+}
+
+bool TQvMemoStrings::IsTextComplex(int Line) const {
+  return InRange(Line) && IsTextComplex(FList[static_cast<size_t>(Line)].FString);
+}

@@ -1,0 +1,477 @@
+#pragma once
+// The line store of one document: TQvMemoStrings holds the text as rows, each a UTF-16 string
+// without line-break characters plus one owned TAttribute. With word wrap or forced wrap on, a
+// logical line of the file is held as a first row followed by continuation rows (Wrapped set);
+// the line break that ends a logical line is recorded on the row that follows it (LinefeedCR /
+// LinefeedLF). Folding hides rows by their Hidden flag; the store keeps the count of the rows
+// that are not hidden.
+//
+// The store belongs to an editor (its host, TMemoStringsHost), whose settings decide tab
+// handling, binary mode and wrapping, and which it notifies on whole-text changes. A store
+// made without a host behaves as the plain list of TElWideStringList where an operation says
+// so.
+//
+// Threads: everything runs on the GUI thread except the readers whose names end in
+// "FromThread", which the editor's background thread calls. Every operation that changes rows
+// (their number, order, text or attribute objects) holds the store's monitor lock while it
+// does, so such a reader never sees a row half changed; a reader that keeps using an
+// attribute after the call holds the lock itself (GetLock) for as long as it does. Change
+// notifications are always sent outside the lock.
+//
+// Row readers never raise for a row outside the store: they give an empty text, 0, or a
+// stand-alone attribute with the line-reset values (TAttributeRef frees it).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/QvUniUtils.h"  // TRegExMemoFindEvent
+#include "common/QvUnicodeStrings.h"
+#include "memo/MemoStringsHost.h"
+#include "memo/QvMemoTypes.h"
+#include "platform/SyncObjs.h"
+#include "platform/SysUtils.h"  // TDateTime
+
+class TStrings;
+class TStream;
+
+// The document's line-break type. The mixed types keep each line's own break; their first
+// word says which break new rows get.
+enum TSysTextType : uint8_t {
+  sttWindows,       // CR LF
+  sttUnix,          // LF
+  sttMac,           // CR
+  sttMixedWindows,
+  sttMixedUnix,
+  sttMixedMac,
+};
+
+// Asks the application to choose the code page of a document whose encoding was detected: cp
+// holds the detected one, ls the candidates.
+using TDetectCPEvent =
+    std::function<void(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Filename)>;
+// Progress of a load or parse: i of len; i = -1 when the work is done.
+using TProgressEvent = std::function<void(int64_t i, int64_t len)>;
+
+class TQvMemoStrings : public TElWideStringList {
+ public:
+  // memo may be null: a free-standing list.
+  explicit TQvMemoStrings(TMemoStringsHost* memo);
+  ~TQvMemoStrings() override;
+
+  TMemoStringsHost* GetMemo() const { return FMemo; }
+
+  // ===== Rows ===================================================================================
+  // ---- List operations, overridden ----
+  // With a host: tabs converted unless PreserveTab or BinaryMode; notifications.
+  int Add(const std::wstring& S) override;
+  // Each row's attribute becomes a copy of the source item's attribute (or a new one).
+  void AddStrings(const TElWideStrings& Strings) override;
+  // Text as is, with notifications. An index outside 0..Count does nothing.
+  void Insert(int Index, const std::wstring& S) override;
+  // Without a host the list's Delete. With one, the caret is kept on its row. Nothing for an
+  // index outside the rows.
+  void Delete(int Index) override;
+  // Every row goes, without notification.
+  void Clear() override;
+  // The row's text; empty outside the rows.
+  std::wstring Get(int Index) const override;
+  // Raises on a sorted list or an index outside the rows; text as is; no notification.
+  void Put(int Index, const std::wstring& S) override;
+  // Only a row attribute can be installed: a TAttribute is taken over, any other object freed.
+  void PutObject(int Index, TObject* AObject) override;
+  // With a host: Clear, AddStrings, the editor refreshed and its syntax state brought up to
+  // date. Any other source: the list's Assign.
+  void Assign(const TElWideStrings& Source) override;
+  using TElWideStrings::Assign;
+
+  // ---- Adding without notification ----
+  // Appends s with A as its attribute (the store takes it over; null: a new attribute).
+  int AddLine(const std::wstring& s, std::unique_ptr<TAttribute> A);
+  // Appends S as is; returns its index.
+  int DoAdd(const std::wstring& S);
+  // Inserts at Index (below 0: 0; past the end: appended) with tabs converted.
+  void DoInsert(int Index, const std::wstring& S);
+  void InsertSilent(int Index, const std::wstring& S);
+  // Opens nCount - 1 empty rows at Index in one step.
+  void PrepareLines(int Index, int nCount);
+
+  // ---- Deleting without notification ----
+  void DoDelete(int Index);
+  // With IncludeWrapped the continuation rows that follow go too.
+  void DeleteSilent(int Index, bool IncludeWrapped);
+  // Rows startLine..endLine (and with IncludeWrapped the continuation rows after endLine) in
+  // one step. Nothing when the range is not inside the rows.
+  void DeleteLinesSilent(int startLine, int endLine, bool IncludeWrapped);
+  // Clear without the lock, and IllegalControlCodes cleared.
+  void ClearQuick();
+  // Empties the row's text. Its attribute is freed (bFreeObject) or handed to the caller; the
+  // row always gets a new line-reset attribute in its place.
+  std::unique_ptr<TAttribute> ClearLine(int index, bool bFreeObject);
+
+  // ---- Changing a row's text (no notification) ----
+  // With a host: the checks of Put, then tabs converted. Without: the list's Put.
+  void SetLineString(int Index, const std::wstring& S);
+  void SetAt(int line, const std::wstring& S);
+  // S before the 1-based position index (appended past the end); the new length, 0 outside.
+  int InsertAt(int line, const std::wstring& S, int index);
+  // len characters from the 1-based position index; the new length, 0 outside.
+  int DeleteAt(int line, int index, int len);
+  // Overwrites from the 1-based position index; the row keeps its length (what would run past
+  // its end is not written). Nothing outside the rows.
+  void OverWriteAt(int line, const std::wstring& S, int index);
+  // Appends the source row's text to the destination row.
+  void CopyLineTo(int sourceline, int destline);
+  // Exchanges texts and attributes; nothing unless both rows exist.
+  void SwapLines(int IndexA, int IndexB, bool bTriggerChanged);
+
+  // ---- Reading rows ----
+  std::wstring GetLineString(int index) const { return Get(index); }
+  int GetLineLength(int Index) const;
+  TAttributeRef GetLineAttribute(int Index) const;
+  // A copy of the row's attribute (a new line-reset one outside the rows).
+  std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
+  // The row's list item (text and attribute) for loops that walk rows; null outside.
+  TWideStringItem* GetPointerToListItem(int index);
+  const TWideStringItem* GetPointerToListItem(int index) const;
+  // False for a row outside the store.
+  bool GetHiddenLine(int index) const;
+  bool IsLineWrapped(int Index) const;
+  void SetHiddenLine(int index, bool value);
+  int GetSpellList(int Index, std::vector<TSpellRec>& aSpellList) const;
+  void ClearSSA();
+
+  // ---- Attributes ----
+  // A new TAttribute with the line reset.
+  std::unique_ptr<TAttribute> CreateAttribute() const;
+  // The reset every new row's attribute gets; the line-break pair follows SysTextType.
+  void ResetAttribute(TTextAttribute& A) const;
+  std::unique_ptr<TAttribute> CopyAttribute(const TTextAttribute* aValue) const;
+  // Copies Value into the row's own attribute (the row keeps its line break and the fields
+  // that belong to its text). Nothing outside the rows.
+  void SetLineAttribute(int Index, const TTextAttribute& Value);
+  void SetLineStyle(int Index, const TStyle& Value);
+
+  // ---- Background thread ----
+  // The monitor lock of the rows; held by every operation that changes them.
+  TMonitor& GetLock() const { return FLock; }
+  std::wstring GetLineStringFromThread(int index) const;
+  // The caller holds GetLock while it uses a borrowed attribute.
+  TAttributeRef GetLineAttributeFromThread(int Index) const;
+  std::wstring GetUnwrappedLineFromThread(int index, int& nLines) const;
+
+  // ===== Text and line breaks ===================================================================
+  // The whole text, every break CR LF, none after the last row.
+  std::wstring GetText() const override;
+  std::wstring GetTextStr() const override { return GetText(); }
+  // Rows starty..endy from the 1-based column startx of the first row to endx characters of
+  // the last, with line breaks.
+  std::wstring GetText(int starty, int endy, int startx, int endx, bool bBinaryMode, bool bOnlyCRLF,
+                       bool bHexTextData, bool bOnlyLF) const;
+  // Count, but 0 for an empty store or one row holding exactly CR LF.
+  int GetRealCount() const;
+  // The text parser: the store's rows become the text's lines.
+  void SetTextStr(const std::wstring& Value) override;
+  // Replaces the text reusing the existing rows and their attributes.
+  void SetText(const std::wstring& Value);
+  void SetText(const wchar_t* Text) override { SetText(std::wstring(Text ? Text : L"")); }
+  // Replaces the whole text without wrapping, keeping line marks and bookmarks.
+  void SetTextStrSilent(const std::wstring& Value);
+  TSysTextType GetSysTextType() const { return FSysTextType; }
+  // EditorConfig's end of line, when given, wins over Value.
+  void SetSysTextType(TSysTextType Value);
+  // The same choice, then every row's break is rewritten from the type.
+  void SetNewlineType(TSysTextType Value);
+  // Sets the wrap cursor back to the start before a walk over the lines.
+  void InitSetText();
+
+  // ===== Wrapping ===============================================================================
+  // Appends ws as rows cut by the editor's wrapping; returns the new Count. A line handed
+  // over as a temporary becomes the row itself, without a copy.
+  int AddQuickLine(std::wstring ws, bool bSetFirstLineAsWrapped);
+  // Inserts ws as rows before row Index.
+  void InsertQuickLine(int Index, const std::wstring& ws);
+  // Replaces the logical line starting at row Index by ws; returns the row after it.
+  int PutQuickLine(int Index, const std::wstring& ws);
+  // Setters for rows the editor's rewrapping prepared (no cutting, no notification).
+  void PutWrapped(int Index, const std::wstring& S, bool bCopy);
+  void PutWrappedFirst(int Index, const std::wstring& S, const TAttribute* A);
+  void PutWrappedBuffer(int Index, const std::wstring& S, int x, int len);
+  void PutWrappedFirstBuffer(int Index, const std::wstring& S, int x, int len);
+
+  // ===== Rows, logical lines and positions ======================================================
+  int GetWrapIndex(int Index);
+  int GetRealLine(int line);
+  void GetUnwrappedLinePos(int& cy);
+  int GetWrappedMainLineNumber(int line) const;
+  int GetWrappedLineCount(int line) const;
+  std::wstring GetUnwrappedLine(int Index, int& nLines) const;
+  void DeleteLineFromReal(int Index);
+  void InsertLineFromReal(int Index, const std::wstring& ws);
+  void GetUnwrappedPos(int& cx, int& cy);
+  void GetWrappedPos(int& cx, int& cy);
+  void GetWrappedPos(int& cx1, int& cx2, int& cy);
+  void GetCharPosFromXY(int x, int y, int64_t& pos, int LineBreakLength) const;
+  // The reverse of GetCharPosFromXY; a line break counts LineBreakLength characters (the
+  // offsets of one document agree both ways when both sides use the same length).
+  void GetXYFromCharPos(int64_t pos, int& x, int& y, bool bStartFromXY, int64_t nStartPos,
+                        int LineBreakLength = 2) const;
+  int SelectionLength(TMemoStringsHost* aMemo, bool bIncludeCRLF, bool bRealCRLF) const;
+  // The characters one line break of the document occupies: 1 for sttUnix and sttMac, else 2.
+  int GetRealLineBreakLength() const;
+
+  // ===== Loading ================================================================================
+  // Loads FileName, or AStream when given (FileName is then only recorded). CodePage holds the
+  // requested code page before (50001: detect) and the one used afterwards. Nothing happens
+  // for a missing file.
+  void LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
+  // Reads Stream from its position to its end, with the mode flags as they stand.
+  void LoadFromStream(TStream& Stream) override;
+  // Appends what FileName has gained since the last load (CurrentStreamPos).
+  void AppendTail();
+  // Each of the first len bytes (all for len < 0) as the character with the same code.
+  static std::wstring BinaryToString(const std::string& S, int len);
+
+  // ===== Saving =================================================================================
+  // Writes AStream, or the file: the text goes to a new file beside it that replaces the
+  // original once it is complete and flushed, keeping its attributes. False (after a message
+  // to the editor) when the file could not be written; the original is then unchanged.
+  bool SaveToFile(const std::wstring& FileName, TStream* AStream = nullptr);
+  // The mark and the document at the stream's position, with the flags as they stand.
+  void SaveTextToStream(TStream& Stream);
+  // The whole text in the encoding the flags give (the list's saving operation).
+  void SaveToStream(TStream& Stream) override;
+
+  // ===== Hex view numbering =====================================================================
+  int64_t GetHexCount();
+  int64_t GetHexPos(int ACurY, int ACurX) const;
+  // The text position of byte APos (from 1): 1 for a character, 2 for a line-break byte.
+  int GetTextPosFromHexPos(int64_t APos, int& APosX, int& APosY, bool bBinaryMode) const;
+  // One line of the hex view for bytes startByte.. (from 1) written into sBuffer; the number
+  // of bytes available. nPos carries the row and 1-based offset of startByte from call to call
+  // (y below 0: found here).
+  int GetHexBuffer(std::wstring& sBuffer, int64_t startByte, int len, int& nStringLength, POINT& nPos,
+                   int nHexChars, bool bAscii);
+
+  // ===== Row queries ============================================================================
+  wchar_t GetCharAt(int line, int index) const;
+  std::wstring GetStringAt(int line, int index, int len, bool bTrim) const;
+  // Copies the row into the reusable buffer s (grown, never shrunk); the row's length.
+  int GetBuffer(int Index, std::wstring& s) const;
+  std::wstring GetTabExpanded(int Index) const;
+  std::wstring GetMainLineIndentString(int line) const;
+  // Removes the row's trailing blanks (with bSpacesOnly, not past its last tab) and returns them.
+  std::wstring RemoveTrailingBlanks(int line, bool bSpacesOnly);
+  bool IsLineBlank(int line) const;
+  bool IsAnsiBetween(int line, int ns, int ne) const;
+  bool CompareLines(int line1, int line2) const;
+  int GetVisualIndent(int Index, int TabSize, bool bInPixels, bool SkipBlankLines) const;
+  // Pixel width of the leading blanks of the logical line that holds row line.
+  int GetMainLineIndent(int line);
+  bool IsTextComplex(int Line) const;
+  static bool IsTextComplex(const std::wstring& s);
+  int WPosAt(int line, const std::wstring& SubStr, int index, bool bWildcards) const;
+  int WNCPosAt(int line, const std::wstring& Sub, int index) const;
+  int WRPosAt(int line, const std::wstring& SubStr, int index) const;
+  int WTextPosAt(int line, const std::wstring& sub, int index, int max, bool bLowerCase) const;
+  // Through OnRegExFind; -1 when nothing is found or no handler is assigned.
+  int WRegexPosAt(int line, const std::wstring& Sub, int index, std::wstring& sx) const;
+  // The row as the painter shows it.
+  std::wstring GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces, bool bTabExpanded,
+                         bool bSubCtrl) const;
+  int GetVisualBuffer(std::wstring& s, int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
+                      bool bTabExpanded, bool bSubCtrl);
+  // Conversions of every row between code pages.
+  void ConvertAnsiLinesToAnsi(uint32_t cp);
+  void LineConvertAnsiToAnsi(int index, uint32_t nCodepage);
+  void ConvertStringLinesToAnsi(uint32_t cp);
+  void ConvertStringLinesToAscii(uint32_t cp);
+  void ConvertAsciiLinesToString();
+
+  // ===== Encodings ==============================================================================
+  // The bytes of S in code page cp (1200 and 1201: UTF-16 of either byte order). Raises
+  // EConvertError when the text cannot be converted at all.
+  static std::string EncodeToCodePage(const std::wstring& S, uint32_t cp);
+  // Len bytes of P from code page cp; false (S empty) when nothing came out.
+  static bool DecodeFromCodePage(const char* P, size_t Len, std::wstring& S, uint32_t cp);
+
+  // ===== Properties =============================================================================
+  uint32_t GetCodePage() const { return FCodePage; }
+  void SetCodePage(uint32_t Value) { FCodePage = Value; }
+  int64_t GetCurrentStreamPos() const { return FCurrentStreamPos; }
+  TDateTime GetFileDateTime() const { return FFileDateTime; }
+  void SetFileDateTime(TDateTime Value) { FFileDateTime = Value; }
+  TDateTime GetTempFileDateTime() const { return FTempFileDateTime; }
+  void SetTempFileDateTime(TDateTime Value) { FTempFileDateTime = Value; }
+  const std::wstring& GetFileName() const { return FFileName; }
+  void SetFileName(const std::wstring& Value) { FFileName = Value; }
+  bool GetMonitorLogFile() const { return FMonitorLogFile; }
+  void SetMonitorLogFile(bool Value) { FMonitorLogFile = Value; }
+  int GetLockCount() const { return FLockCount; }
+  const TDetectCPEvent& GetOnDetectCP() const { return FOnDetectCP; }
+  void SetOnDetectCP(TDetectCPEvent Value) { FOnDetectCP = std::move(Value); }
+  const TProgressEvent& GetOnProgress() const { return FOnProgress; }
+  void SetOnProgress(TProgressEvent Value) { FOnProgress = std::move(Value); }
+  const TRegExMemoFindEvent& GetOnRegExFind() const { return FOnRegExFind; }
+  void SetOnRegExFind(TRegExMemoFindEvent Value) { FOnRegExFind = std::move(Value); }
+  bool GetSaveBigUnicode() const { return FSaveBigUnicode; }
+  void SetSaveBigUnicode(bool Value) { FSaveBigUnicode = Value; }
+  bool GetSaveUTF() const { return FSaveUTF; }
+  void SetSaveUTF(bool Value) { FSaveUTF = Value; }
+  bool GetSaveCodePage() const { return FSaveCodePage; }
+  void SetSaveCodePage(bool Value) { FSaveCodePage = Value; }
+  bool GetUseBOM() const { return FUseBOM; }
+  void SetUseBOM(bool Value) { FUseBOM = Value; }
+  int GetVisibleCount() const { return FVisibleCount; }
+  bool GetIllegalControlCodes() const { return FIllegalControlCodes; }
+  void SetIllegalControlCodes(bool Value) { FIllegalControlCodes = Value; }
+  int64_t GetSize() const { return FSize; }
+  int64_t GetTotalHexCount() const { return FTotalHexCount; }
+  void SetTotalHexCount(int64_t Value) { FTotalHexCount = Value; }
+
+ protected:
+  // Opens the file a save writes first (beside the target, under a name of its own).
+  virtual std::unique_ptr<TStream> OpenSaveStream(const std::wstring& TempName);
+  // Only counts the bracket's depth; opening or closing it sends nothing.
+  void SetUpdateState(bool Updating) override;
+  // Changing, the row with a new attribute, Changed.
+  void InsertItem(int Index, const std::wstring& S) override;
+
+ private:
+  // Counts of one parse (or of all pieces of one load).
+  struct TParseTotals {
+    int64_t CRLF = 0;
+    int64_t LF = 0;
+    int64_t CR = 0;
+    int Longest = 80;
+    bool Tabs = false;
+  };
+  // Which routine cuts a logical line; the three differ in a few measures.
+  enum class TQuickKind { qkAdd, qkInsert, qkPut };
+
+  TAttribute* Attr(std::ptrdiff_t i) const { return static_cast<TAttribute*>(FList[static_cast<size_t>(i)].FObject); }
+  bool InRange(int i) const { return i >= 0 && i < FCount; }
+  // The insertion primitive: S with the attribute A (null: a new one) at Index, rows below
+  // moved down in one block move. No lock, no notification.
+  void RawInsert(int Index, std::wstring S, std::unique_ptr<TAttribute> A);
+  // The deletion primitive: rows Index..Index+n-1 removed in one block move; attributes freed
+  // after the rows are out of the list. No lock, no notification.
+  void RawDelete(int Index, int n);
+  // S with its tabs turned into spaces when the host wants that.
+  std::wstring ConvertTabs(const std::wstring& S) const;
+  bool WantTabConversion() const;
+  void CheckVisibleCount();
+  // A deletion that notifies (Changing, DoDelete, Changed).
+  void DeleteNotify(int Index);
+
+  // Positions (QvMemoStrings.Positions.cpp).
+  bool Wrapping() const;       // the editor's word wrap or forced wrap is on
+  bool NoWrapMapping() const;  // rows are lines: no wrapping, or hard wrap at the margin
+  // The logical line of row (rows past the end count one line each), walking from the top row
+  // (or from row 0 with bFromStart); placeholder rows count only with bCountDisabled.
+  int LineOfRow(int row, bool bCountDisabled, bool bFromStart) const;
+  // The first row of logical line line, walking from the top row (or row 0 with bFromStart).
+  int RowOfLine(int line, bool bFromStart) const;
+
+  // Text parsing (QvMemoStrings.Text.cpp).
+  struct TParseMode {
+    bool Append = false;          // an empty leading fragment is not stored
+    bool KeepForMonitor = false;  // rows are kept while the document follows a growing file
+    bool ProgressAlways = false;  // report whenever OnProgress is assigned (else > 100000 chars)
+    bool Separators = true;       // U+2028 and U+2029 end fragments
+    int64_t StreamPos = 0;        // added to the positions reported
+  };
+  bool IsDelimitedFile() const;
+  void ResetTotals() { FTotals = TParseTotals(); }
+  // The text parser over a UTF-16 buffer (also the piece parsers of a load).
+  void ParseText(const wchar_t* P, size_t Len, const TParseMode& Mode);
+  // Stores one fragment; true (and NewRow) when it started a row of its own.
+  bool StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmpty, int& NewRow);
+  // Decides the line-break type and the editor's longest row from the totals.
+  void FinishParse();
+  static TSysTextType TypeFromCounts(int64_t CRLF, int64_t LF, int64_t CR, bool& bAny);
+  void SetRowBreak(int Index, bool bCR, bool bLF);
+
+  // Wrapping (QvMemoStrings.Wrap.cpp). Pieces are 1-based inclusive (first, last) character
+  // positions of the rows of one logical line.
+  enum class TCutWay { cwOneRow, cwFixed, cwColumns, cwPixels };
+  using TPieces = std::vector<std::pair<int, int>>;
+  TCutWay ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth);
+  static void CutFixed(const std::wstring& ws, int Width, TPieces& Pieces);
+  void CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
+  void CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
+  // The pieces of ws and whether they keep their tabs.
+  void CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs);
+  std::wstring PieceText(const std::wstring& ws, const std::pair<int, int>& Piece, bool bKeepTabs) const;
+  // Pixel width of the leading blanks of a row's text.
+  int IndentOfText(const std::wstring& S) const;
+  // Whether rows cut the given way keep their tabs.
+  bool KeepsTabs(TQuickKind Kind, TCutWay Way) const;
+  // AddQuickLine without taking the lock (the caller holds it); the line is moved in.
+  int AddQuickLineRaw(std::wstring ws, bool bSetFirstLineAsWrapped);
+  // A new continuation row (Wrapped and SpellCheck set), with notifications.
+  void InsertContinuation(int Index, std::wstring S);
+
+  // Loading (QvMemoStrings.Load.cpp).
+  static size_t CharBoundary(const uint8_t* p, size_t n, uint32_t cp);
+  static std::wstring AnsiToString(const char* P, size_t Len);
+  static int64_t ReadBlock(TStream& Stream, std::string& Block, int64_t Want);
+  // Moves a block's end back to a character boundary of cp and before a closing CR.
+  static void TrimBlockEnd(TStream& Stream, std::string& Block, uint32_t cp);
+  void ParsePiece(const std::wstring& Text, int64_t StreamPos, bool bSeparators);
+  void ParseFirst(const std::wstring& Text);
+  void CodePageBlockReader(TStream& Stream, uint32_t cp, bool bBytesAsText);
+  void RawBlockReader(TStream& Stream);
+  void Utf16BlockReader(TStream& Stream, bool bBigEndian);
+  void LoadUtf16(TStream& Stream, bool bMarkRead, bool bBigEndian);
+  void Load8Bit(TStream& Stream);
+  void DetectAndLoad(TStream& Stream, std::string& Block);
+  void DecodeFirstBlock(TStream& Stream, std::string& Block, uint32_t cp, bool bBytesAsText);
+  void LoadAnsiFirstBlock(TStream& Stream, std::string& Block);
+
+  // Saving (QvMemoStrings.Save.cpp).
+  void EncodeText(const std::wstring& Text, std::string& Out) const;
+  // A row's text and the break after it, as saving writes them.
+  void AppendRowPiece(int Row, std::wstring& Out) const;
+  bool HasTextToWrite() const;
+  void WriteRows(TStream& Stream);
+
+  // Hex numbering and queries.
+  bool HardBreakAfter(int Row, bool bBinaryMode) const;
+  wchar_t BreakByteBefore(int Row) const;
+  bool LineBreakFollows(int Index) const;
+  void ReplaceRow(int Index, std::wstring Text, bool bReport);
+
+  std::wstring FWST;
+  bool FAddToLastLine = false;
+  bool FAddToStringList = false;
+  uint32_t FCodePage = 0;
+  int64_t FCurrentStreamPos = 0;
+  TDateTime FFileDateTime = 0;
+  std::wstring FFileName;
+  bool FMonitorLogFile = false;
+  int FLockCount = 0;
+  TDetectCPEvent FOnDetectCP;
+  TProgressEvent FOnProgress;
+  bool FSaveBigUnicode = false;
+  bool FSaveUTF = false;
+  bool FSaveCodePage = false;
+  TSysTextType FSysTextType = sttWindows;
+  bool FUseBOM = false;
+  int FVisibleCount = 0;
+  TMemoStringsHost* FMemo = nullptr;
+  int FRealLine = 0;
+  bool FIllegalControlCodes = false;
+  bool FInString = false;
+  mutable TMonitor FLock;
+  TRegExMemoFindEvent FOnRegExFind;
+  int64_t FSize = 0;
+  TDateTime FTempFileDateTime = 0;
+  int64_t FTotalHexCount = 0;
+  int FWrapLine = 0;
+
+  // Parse state that runs over the pieces of one load.
+  TParseTotals FTotals;
+  bool FInLoad = false;
+};

@@ -1,0 +1,610 @@
+// Loading and saving documents: a round trip over every encoding and line-break type, for
+// small files and for files of several blocks whose block ends fall inside characters; saves
+// that fail part-way; read-only and hidden files; binary mode; forced and detected code pages;
+// appending a growing file's tail; and the bytes saving writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "QvMemoStringsTestHost.h"
+#include "TestSupport.h"
+#include "common/CharsetMap.h"
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+
+using namespace memotest;
+using testsupport::TempDir;
+
+namespace {
+
+std::string ReadBytes(const std::wstring& path) {
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  return std::string(reinterpret_cast<const char*>(m.GetBytes().data()), m.GetBytes().size());
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  TFileStream f(path, fmCreate);
+  if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+std::string Utf16(const std::wstring& s, bool bigEndian) {
+  std::string out;
+  for (wchar_t c : s) {
+    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+std::string Utf8(const std::wstring& s) { return UTF8Encode(s); }
+
+std::string Encode(const std::wstring& s, int cp) { return CharsetMap::WideStringToCodePage(s, cp); }
+
+std::wstring Lines(const std::vector<std::wstring>& lines, const std::vector<std::wstring>& breaks) {
+  std::wstring text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i];
+    if (i + 1 < lines.size()) text += breaks[i % breaks.size()];
+  }
+  return text;
+}
+
+struct TEncodingCase {
+  const char* Name;
+  uint32_t Requested;                            // the code page the application asks for
+  std::wstring Alphabet;                         // characters the encoding holds
+  std::function<std::string(const std::wstring&)> Bytes;  // the file's bytes for a text
+  uint32_t Loaded;                               // CodePage after loading
+  bool Mark;                                     // UseBOM after loading
+};
+
+std::vector<TEncodingCase> EncodingCases() {
+  const std::wstring latin = L"abc def \u00e9\u00fc\u00df\u00f1\u00c4\u00f6\u20ac xyz";
+  const std::wstring cyrillic = L"abc \u043f\u0440\u0438\u0432\u0435\u0442 \u041c\u0438\u0440 \u0451\u0416";
+  const std::wstring japanese = L"ab \u3042\u3044\u3046\u3048\u304a\u30ab\u30bf\u30ab\u30ca\u65e5\u672c\u8a9e\u6f22\u5b57 z";
+  const std::wstring unicode = L"a \u00e9\u4e2d\u6587\U0001F600\u0416\u03a9 \U0001D11E b";
+  return {
+      {"ANSI 1252", 50001, latin, [](const std::wstring& t) { return Encode(t, 1252); }, 1252, false},
+      {"1251", 1251, cyrillic, [](const std::wstring& t) { return Encode(t, 1251); }, 1251, false},
+      {"932", 932, japanese, [](const std::wstring& t) { return Encode(t, 932); }, 932, false},
+      {"UTF-8 with BOM", 50001, unicode, [](const std::wstring& t) { return "\xEF\xBB\xBF" + Utf8(t); }, 65001, true},
+      {"UTF-8 detected", 50001, unicode, [](const std::wstring& t) { return Utf8(t); }, 65001, false},
+      {"UTF-8 forced", 65001, unicode, [](const std::wstring& t) { return Utf8(t); }, 65001, false},
+      {"UTF-16 LE with BOM", 50001, unicode, [](const std::wstring& t) { return "\xFF\xFE" + Utf16(t, false); }, 1200, true},
+      {"UTF-16 BE with BOM", 50001, unicode, [](const std::wstring& t) { return "\xFE\xFF" + Utf16(t, true); }, 1201, true},
+      {"UTF-16 LE forced", 1200, unicode, [](const std::wstring& t) { return Utf16(t, false); }, 1200, false},
+      {"UTF-16 BE forced", 1201, unicode, [](const std::wstring& t) { return Utf16(t, true); }, 1201, false},
+  };
+}
+
+struct TBreakCase {
+  const char* Name;
+  std::vector<std::wstring> Breaks;  // used in turn
+  TSysTextType Type;
+};
+
+const TBreakCase kBreakCases[] = {
+    {"CR LF", {L"\r\n"}, sttWindows},
+    {"LF", {L"\n"}, sttUnix},
+    {"CR", {L"\r"}, sttMac},
+    {"mixed", {L"\r\n", L"\n", L"\r"}, sttMixedWindows},
+};
+
+// Lines of up to 300 alphabet characters (fewer in a short text, so that it has several lines) (surrogate pairs kept whole), about chars in all.
+std::vector<std::wstring> MakeLines(const std::wstring& alphabet, size_t chars, std::mt19937& rng) {
+  std::vector<std::wstring> units;  // the alphabet as whole characters
+  for (size_t i = 0; i < alphabet.size(); ++i) {
+    if (alphabet[i] >= 0xD800 && alphabet[i] <= 0xDBFF && i + 1 < alphabet.size()) {
+      units.push_back(alphabet.substr(i, 2));
+      ++i;
+    } else {
+      units.push_back(alphabet.substr(i, 1));
+    }
+  }
+  std::vector<std::wstring> lines;
+  size_t total = 0;
+  while (total < chars) {
+    std::wstring line;
+    const size_t len = rng() % std::min<size_t>(300, chars / 8 + 1);
+    while (line.size() < len) line += units[rng() % units.size()];
+    total += line.size() + 1;
+    lines.push_back(line);
+  }
+  lines.push_back(L"last line");
+  return lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Round trips
+// ---------------------------------------------------------------------------------------------
+
+TEST(LineStoreLoadSave, RoundTripEveryEncodingAndLineBreak) {
+  TempDir dir;
+  std::mt19937 rng(3);
+  for (const TEncodingCase& enc : EncodingCases()) {
+    for (const TBreakCase& brk : kBreakCases) {
+      for (size_t chars : {size_t(120), size_t(700000)}) {  // one block, and several blocks
+        SCOPED_TRACE(std::string(enc.Name) + ", " + brk.Name + ", " + std::to_string(chars) + " characters");
+        const std::vector<std::wstring> lines = MakeLines(enc.Alphabet, chars, rng);
+        const std::string bytes = enc.Bytes(Lines(lines, brk.Breaks));
+        const std::wstring src = dir.File(L"src.txt"), dst = dir.File(L"dst.txt");
+        WriteBytes(src, bytes);
+
+        TStoreWithHost w;
+        w.Store.SetCodePage(enc.Requested);
+        w.Store.LoadFromFile(src, true, nullptr);
+        EXPECT_EQ(w.Store.GetCodePage(), enc.Loaded);
+        EXPECT_EQ(w.Host.UseBOM, enc.Mark);
+        EXPECT_EQ(w.Store.GetSysTextType(), brk.Type);
+        EXPECT_EQ(w.Store.GetCurrentStreamPos(), static_cast<int64_t>(bytes.size()));
+        ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+          if (w.Store.Get(static_cast<int>(i)) != lines[i]) {
+            ADD_FAILURE() << "row " << i << " differs";
+            break;
+          }
+        }
+        ASSERT_TRUE(w.Store.SaveToFile(dst, nullptr));
+        EXPECT_TRUE(ReadBytes(dst) == bytes) << "the saved bytes differ";
+      }
+    }
+  }
+}
+
+TEST(LineStoreLoadSave, BlockEndsNeverSplitCharactersOrBreaks) {
+  TempDir dir;
+  struct Case {
+    const char* Name;
+    uint32_t Requested;
+    std::string Bytes;
+    std::vector<std::wstring> Rows;
+  };
+  std::vector<Case> cases;
+  {
+    // 8-bit: the 500000th byte ends a CR LF pair.
+    std::string b(499998, 'a');
+    b += "\r\n";
+    b += std::string(100000, 'b');
+    cases.push_back({"ANSI CR LF at the block end", 50001, b, {std::wstring(499998, L'a'), std::wstring(100000, L'b')}});
+  }
+  {
+    // UTF-16 with a mark: the first 500000 bytes after it end with the CR of a CR LF pair.
+    std::wstring t(249999, L'x');
+    t += L"\r\n";
+    t += std::wstring(1000, L'y');
+    cases.push_back({"UTF-16 CR at the block end", 50001, "\xFF\xFE" + Utf16(t, false),
+                     {std::wstring(249999, L'x'), std::wstring(1000, L'y')}});
+  }
+  {
+    // UTF-16: a surrogate pair across the block end.
+    std::wstring t(249999, L'x');
+    t += L"\U0001F600";
+    t += std::wstring(10, L'z');
+    cases.push_back({"UTF-16 pair at the block end", 50001, "\xFF\xFE" + Utf16(t, false), {t}});
+  }
+  {
+    // UTF-8 without any ASCII, so that no block can end before a line break.
+    std::wstring t;
+    for (int i = 0; i < 400000; ++i) t += (i % 3 == 0) ? L"\u4e2d" : (i % 3 == 1) ? L"\u00e9" : L"\U0001F600";
+    cases.push_back({"UTF-8 without ASCII", 65001, Utf8(t), {t}});
+  }
+  {
+    // Shift-JIS without ASCII: double-byte characters across every block end (the one-byte
+    // katakana in front puts them off the even offsets).
+    std::wstring t = L"\uFF71";
+    for (int i = 0; i < 300000; ++i) t += (i % 2) ? L"\u65e5" : L"\u3042";
+    cases.push_back({"932 without ASCII", 932, Encode(t, 932), {t}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring src = dir.File(L"b.txt"), dst = dir.File(L"c.txt");
+    WriteBytes(src, c.Bytes);
+    TStoreWithHost w;
+    w.Host.ForcewrapLength = 1 << 30;
+    w.Store.SetCodePage(c.Requested);
+    w.Store.LoadFromFile(src, true, nullptr);
+    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), c.Rows.size());
+    for (size_t i = 0; i < c.Rows.size(); ++i) {
+      const std::wstring row = w.Store.Get(static_cast<int>(i));
+      EXPECT_EQ(row.find(L'\uFFFD'), std::wstring::npos);
+      EXPECT_TRUE(row == c.Rows[i]) << "row " << i;
+    }
+    ASSERT_TRUE(w.Store.SaveToFile(dst, nullptr));
+    EXPECT_TRUE(ReadBytes(dst) == c.Bytes);
+  }
+}
+
+TEST(LineStoreLoadSave, MalformedUtf8OfSeveralBlocksStillLoads) {
+  // Only continuation bytes: no block end can be moved to a sequence start, and every read
+  // must still make progress.
+  TempDir dir;
+  WriteBytes(dir.File(L"bad.txt"), std::string(1200000, '\x80') + "end");
+  TStoreWithHost w;
+  w.Host.ForcewrapLength = 1 << 30;
+  w.Store.SetCodePage(65001);
+  w.Store.LoadFromFile(dir.File(L"bad.txt"), true, nullptr);
+  ASSERT_EQ(w.Store.GetCount(), 1);
+  EXPECT_EQ(w.Store.GetLineLength(0), 1200003);
+  EXPECT_EQ(w.Store.GetCurrentStreamPos(), 1200003);
+}
+
+TEST(LineStoreLoadSave, UndecodableTextIsShownAsAnsiAndSaysSo) {
+  TempDir dir;
+  const std::string bytes = "caf\xE9 \x80uro\r\nnext";
+  WriteBytes(dir.File(L"a.txt"), bytes);
+  TStoreWithHost w;
+  w.Store.SetCodePage(12345);  // a code page nothing can convert from
+  w.Store.LoadFromFile(dir.File(L"a.txt"), true, nullptr);
+  EXPECT_EQ(w.Store.GetCodePage(), 1252u);  // the document follows what was decoded
+  EXPECT_EQ(w.Store.Get(0), L"caf\u00e9 \u20acuro");
+  ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"b.txt"), nullptr));
+  EXPECT_EQ(ReadBytes(dir.File(L"b.txt")), bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving safely
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A file stream that fails once Limit bytes have been written.
+class TFailingStream : public TFileStream {
+ public:
+  TFailingStream(const std::wstring& Name, int64_t Limit) : TFileStream(Name, fmCreate), FLimit(Limit) {}
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    const int64_t room = std::max<int64_t>(FLimit - FWritten, 0);
+    const int64_t n = TFileStream::Write(Buffer, std::min(Count, room));
+    FWritten += n;
+    return n;
+  }
+
+ private:
+  int64_t FLimit;
+  int64_t FWritten = 0;
+};
+
+class TFailingStore : public TQvMemoStrings {
+ public:
+  using TQvMemoStrings::TQvMemoStrings;
+  int64_t Limit = 0;
+  std::wstring TempSeen;
+
+ protected:
+  std::unique_ptr<TStream> OpenSaveStream(const std::wstring& TempName) override {
+    TempSeen = TempName;
+    return std::make_unique<TFailingStream>(TempName, Limit);
+  }
+};
+
+size_t FilesIn(const TempDir& dir) { return FindFiles(dir.Path() + L"\\*", faAnyFile).size(); }
+
+}  // namespace
+
+TEST(LineStoreLoadSave, InterruptedSaveLeavesTheOriginalByteForByte) {
+  for (int64_t limit : {int64_t(0), int64_t(1), int64_t(5000), int64_t(100000)}) {
+    SCOPED_TRACE(limit);
+    TempDir dir;
+    const std::wstring path = dir.File(L"doc.txt");
+    const std::string original = "the original text\r\nwith two lines";
+    WriteBytes(path, original);
+    for (bool readOnly : {false, true}) {
+      SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+      TStringsTestHost host;
+      TFailingStore store(&host);
+      host.Lines = &store;
+      store.SetCodePage(65001);
+      for (int i = 0; i < 10000; ++i) store.Add(L"new row number " + std::to_wstring(i) + L" \u00e9\u4e2d");
+      store.Limit = limit;
+      EXPECT_FALSE(store.SaveToFile(path, nullptr));
+      ASSERT_EQ(host.Messages.size(), 1u);
+      EXPECT_NE(host.Messages[0].find(L"Stream write error"), std::wstring::npos);
+      EXPECT_EQ(ReadBytes(path), original);
+      EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, readOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
+      EXPECT_EQ(FilesIn(dir), 1u);  // no temporary file is left behind
+      EXPECT_FALSE(store.TempSeen.empty());
+      EXPECT_EQ(ExtractFilePath(store.TempSeen), ExtractFilePath(path));
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST(LineStoreLoadSave, ReadOnlyAndHiddenFilesAreReplacedAndKeepTheirAttributes) {
+  TempDir dir;
+  for (DWORD attrs : {DWORD(FILE_ATTRIBUTE_READONLY), DWORD(FILE_ATTRIBUTE_HIDDEN),
+                      DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_ARCHIVE)}) {
+    SCOPED_TRACE(attrs);
+    const std::wstring path = dir.File(L"attr.txt");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(path, "old");
+    SetFileAttributesW(path.c_str(), attrs);
+    TStoreWithHost w;
+    w.Store.SetCodePage(1252);
+    w.Store.SetTextStr(L"new\r\ntext");
+    ASSERT_TRUE(w.Store.SaveToFile(path, nullptr));
+    EXPECT_EQ(ReadBytes(path), "new\r\ntext");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(FindFiles(dir.Path() + L"\\*", faAnyFile).size(), 1u);
+  }
+  SetFileAttributesW(dir.File(L"attr.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // A folder that does not exist: reported, nothing written.
+  TStoreWithHost w;
+  w.Store.SetTextStr(L"x");
+  EXPECT_FALSE(w.Store.SaveToFile(dir.File(L"missing\\x.txt"), nullptr));
+  EXPECT_EQ(w.Host.Messages.size(), 1u);
+}
+
+TEST(LineStoreLoadSave, SavedBytes) {
+  struct Case {
+    const char* Name;
+    std::vector<std::wstring> Rows;
+    std::vector<std::wstring> Breaks;  // the pair of each row after the first: "cr", "lf", "crlf", "none"
+    TSysTextType Type;
+    uint32_t CodePage;
+    bool Mark;
+    std::string Bytes;
+  } cases[] = {
+      {"unix 1252", {L"a", L"b"}, {}, sttUnix, 1252, false, "a\nb"},
+      {"windows 1252", {L"a", L"b"}, {}, sttWindows, 1252, false, "a\r\nb"},
+      {"mac", {L"a", L"b"}, {}, sttMac, 1252, true, "a\rb"},
+      {"1201 with mark", {L"a", L"b"}, {}, sttUnix, 1201, true, std::string("\xFE\xFF\0a\0\n\0b", 8)},
+      {"1200 with mark", {L"a"}, {}, sttUnix, 1200, true, std::string("\xFF\xFE\x61\0", 4)},
+      {"65001 without mark", {L"\u00e9"}, {}, sttUnix, 65001, false, "\xC3\xA9"},
+      {"65001 with mark", {L"x"}, {}, sttUnix, 65001, true, "\xEF\xBB\xBFx"},
+      {"mixed", {L"a", L"b", L"c", L"d"}, {L"lf", L"cr", L"crlf"}, sttMixedWindows, 1252, false, "a\nb\rc\r\nd"},
+      {"mixed, flags clear", {L"a", L"b"}, {L"none"}, sttMixedUnix, 1252, false, "a\r\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    for (const std::wstring& r : c.Rows) w.Store.Add(r);
+    for (size_t i = 0; i < c.Breaks.size(); ++i) {
+      TAttributeRef a = w.Store.GetLineAttribute(static_cast<int>(i + 1));
+      a->SetLinefeedCR(c.Breaks[i] == L"cr" || c.Breaks[i] == L"crlf");
+      a->SetLinefeedLF(c.Breaks[i] == L"lf" || c.Breaks[i] == L"crlf");
+    }
+    w.Store.SetSysTextType(c.Type);
+    w.Store.SetCodePage(c.CodePage);
+    w.Host.UseBOM = c.Mark && c.CodePage != 1252;
+    TMemoryStream m;
+    ASSERT_TRUE(w.Store.SaveToFile(L"", &m));
+    EXPECT_EQ(std::string(m.GetBytes().begin(), m.GetBytes().end()), c.Bytes);
+    EXPECT_EQ(w.Store.GetCurrentStreamPos(), static_cast<int64_t>(c.Bytes.size()));
+  }
+}
+
+TEST(LineStoreLoadSave, WrappedRowsArePlaceholdersAndGroupsSaveAsOneLine) {
+  TStoreWithHost w;
+  w.Store.SetSysTextType(sttUnix);
+  w.Store.SetCodePage(1252);
+  for (const wchar_t* r : {L"abc", L"def", L"skip", L"ghi"}) w.Store.Add(r);
+  w.Store.GetLineAttribute(1)->SetWrapped(true);
+  w.Store.GetLineAttribute(2)->Enabled = false;
+  TMemoryStream a, b;
+  w.Store.SaveToFile(L"", &a);
+  EXPECT_EQ(std::string(a.GetBytes().begin(), a.GetBytes().end()), "abcdef\nghi");
+  // The list's own saving joins continuation rows the same way.
+  w.Store.SaveToStream(b);
+  EXPECT_EQ(std::string(b.GetBytes().begin(), b.GetBytes().end()), "abcdef\nghi");
+
+  // Large documents are written in groups; the bytes are those of writing row by row.
+  for (int rows : {10000, 25000}) {
+    SCOPED_TRACE(rows);
+    TStoreWithHost big;
+    big.Store.SetSysTextType(sttWindows);
+    big.Store.SetCodePage(65001);
+    std::string expected;
+    for (int i = 0; i < rows; ++i) {
+      const std::wstring row = L"row " + std::to_wstring(i) + (i % 7 ? L"" : L" \u00e9");
+      big.Store.Add(row);
+      expected += UTF8Encode(row) + (i + 1 < rows ? "\r\n" : "");
+    }
+    TMemoryStream m;
+    big.Store.SaveTextToStream(m);
+    EXPECT_TRUE(std::string(m.GetBytes().begin(), m.GetBytes().end()) == expected);
+  }
+}
+
+TEST(LineStoreLoadSave, SaveToStreamWritesMarksAsTheListDoes) {
+  struct Case {
+    bool Unicode, Big, Utf, Mark;
+    std::string Bytes;
+  } cases[] = {{true, false, false, true, "\xFF\xFE"},
+               {false, true, false, true, "\xFE\xFF"},
+               {false, false, true, true, ""},  // no UTF-8 mark for an empty text
+               {false, false, false, true, ""}};
+  for (const Case& c : cases) {
+    TStoreWithHost w;
+    w.Store.SetSaveUnicode(c.Unicode);
+    w.Store.SetSaveBigUnicode(c.Big);
+    w.Store.SetSaveUTF(c.Utf);
+    w.Store.SetUseBOM(c.Mark);
+    TMemoryStream m;
+    w.Store.SaveToStream(m);
+    EXPECT_EQ(std::string(m.GetBytes().begin(), m.GetBytes().end()), c.Bytes);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+TEST(LineStoreLoadSave, MarksAndDocumentedFiles) {
+  TempDir dir;
+  struct Case {
+    const char* Name;
+    uint32_t Requested;
+    std::string Bytes;
+    std::vector<std::wstring> Rows;
+    uint32_t CodePage;
+    bool Mark;
+  } cases[] = {
+      {"UTF-16 LE", 50001, std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), {L"a", L"b"}, 1200, true},
+      {"UTF-16 BE", 50001, std::string("\xFE\xFF\0a\0\r\0\n\0b", 10), {L"a", L"b"}, 1201, true},
+      {"UTF-8 mark", 50001, "\xEF\xBB\xBFx", {L"x"}, 65001, true},
+      {"UTF-16 mark inside the text", 1200, std::string("\xFF\xFE\xFF\xFEq\0", 6), {L"q"}, 1200, true},
+      {"one byte", 50001, "z", {L"z"}, 1252, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(dir.File(L"m.txt"), c.Bytes);
+    TStoreWithHost w;
+    w.Store.SetCodePage(c.Requested);
+    w.Store.LoadFromFile(dir.File(L"m.txt"), true, nullptr);
+    EXPECT_EQ(Rows(w.Store), c.Rows);
+    EXPECT_EQ(w.Store.GetCodePage(), c.CodePage);
+    EXPECT_EQ(w.Host.UseBOM, c.Mark);
+  }
+  // An empty file: the default encoding, and the mark setting left alone.
+  WriteBytes(dir.File(L"empty.txt"), "");
+  TStoreWithHost w;
+  w.Host.UseBOM = true;
+  w.Host.DefaultEncoding = 1251;
+  w.Store.SetCodePage(50001);
+  w.Store.LoadFromFile(dir.File(L"empty.txt"), true, nullptr);
+  EXPECT_EQ(w.Store.GetCodePage(), 1251u);
+  EXPECT_EQ(w.Store.GetCurrentStreamPos(), 0);
+  EXPECT_TRUE(w.Host.UseBOM);
+  EXPECT_EQ(w.Store.GetCount(), 0);
+}
+
+TEST(LineStoreLoadSave, DetectionAndDeclaredEncodings) {
+  TempDir dir;
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool DetectUTF8, DetectAll;
+    int CodePageXML;
+    uint32_t Handler;  // 0: no OnDetectCP handler
+    uint32_t CodePage;
+  } cases[] = {
+      {"declared UTF-8 over non-UTF-8 text", "ab \xE9 cd", true, false, 65001, 0, 1252},
+      {"declared UTF-8 over ASCII text", "plain ascii", true, false, 65001, 0, 65001},
+      {"declared 1251", "ab \xE9 cd", true, false, 1251, 0, 1251},
+      {"UTF-8 found", "caf\xC3\xA9 au lait", true, false, -1, 0, 65001},
+      {"handler chooses", "ab \xE9 cd", false, true, -1, 1251, 1251},
+      {"detection off", "caf\xC3\xA9", false, false, -1, 0, 1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(dir.File(L"d.txt"), c.Bytes);
+    TStoreWithHost w;
+    w.Host.DetectUTF8 = c.DetectUTF8;
+    w.Host.DetectAll = c.DetectAll;
+    w.Host.CodePageXML = c.CodePageXML;
+    w.Host.FilePath = dir.File(L"d.txt");
+    std::wstring seenFile;
+    if (c.Handler) {
+      w.Store.SetOnDetectCP([&](TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Filename) {
+        seenFile = Filename;
+        cp = c.Handler;
+      });
+    }
+    w.Store.SetCodePage(50001);
+    w.Store.LoadFromFile(dir.File(L"d.txt"), true, nullptr);
+    EXPECT_EQ(w.Store.GetCodePage(), c.CodePage);
+    if (c.Handler) {
+      EXPECT_EQ(seenFile, dir.File(L"d.txt"));
+    }
+  }
+}
+
+TEST(LineStoreLoadSave, BinaryModeKeepsEveryByte) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += static_cast<char>(i);
+  bytes[10] = '\r';
+  bytes[11] = '\n';
+  for (const std::string& file : {bytes, std::string("\xFF\xFE") + bytes.substr(0, 198)}) {
+    SCOPED_TRACE(file.size());
+    WriteBytes(dir.File(L"bin.dat"), file);
+    TStoreWithHost w;
+    w.Host.BinaryMode = true;
+    w.Store.SetCodePage(50001);
+    w.Store.LoadFromFile(dir.File(L"bin.dat"), true, nullptr);
+    ASSERT_EQ(w.Store.GetCount(), 3);
+    EXPECT_EQ(w.Store.GetLineLength(0), 80);
+    EXPECT_EQ(w.Store.GetLineLength(2), 40);
+    EXPECT_EQ(WrappedFlags(w.Store), (std::vector<bool>{false, false, false}));
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.dat"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"out.dat")) == file);
+  }
+  // A character beyond one byte is written as its low byte.
+  TStoreWithHost w;
+  w.Host.BinaryMode = true;
+  w.Store.Add(L"AB");
+  w.Store.Add(L"C\u0141");
+  TMemoryStream m;
+  w.Store.SaveToFile(L"", &m);
+  EXPECT_EQ(std::string(m.GetBytes().begin(), m.GetBytes().end()), "ABCA");
+}
+
+TEST(LineStoreLoadSave, LoadingTellsTheEditor) {
+  TempDir dir;
+  WriteBytes(dir.File(L"t.txt"), "a\r\nb");
+  TStoreWithHost w;
+  w.Store.SetCodePage(50001);
+  w.Store.LoadFromFile(dir.File(L"missing.txt"), true, nullptr);
+  EXPECT_TRUE(w.Host.Log.empty());  // a missing file: nothing happens
+  std::vector<int64_t> progress;
+  w.Store.SetOnProgress([&](int64_t i, int64_t) { progress.push_back(i); });
+  w.Store.LoadFromFile(dir.File(L"t.txt"), true, nullptr);
+  EXPECT_TRUE(w.Host.Logged(L"ClearSelection"));
+  EXPECT_TRUE(w.Host.Logged(L"ClearUndoList"));
+  EXPECT_TRUE(w.Host.Logged(L"LinesChanged(0,1,1)"));
+  EXPECT_TRUE(w.Host.LinesAttached);
+  EXPECT_TRUE(w.Host.FontAttached);
+  EXPECT_FALSE(w.Host.OpeningFile);
+  EXPECT_TRUE(progress.empty());  // small files report no progress
+  EXPECT_EQ(w.Store.GetFileName(), dir.File(L"t.txt"));
+
+  // A large file reports progress, and that the load is done.
+  WriteBytes(dir.File(L"big.txt"), std::string(300000, 'x') + "\n" + std::string(300000, 'y'));
+  w.Store.LoadFromFile(dir.File(L"big.txt"), true, nullptr);
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress.back(), -1);
+
+  // A stream that fails: the error reaches the caller and the editor is put back.
+  class TBrokenStream : public TMemoryStream {
+   public:
+    int64_t Read(void*, int64_t) override { return 0; }
+  } broken;
+  broken.SetSize(10);
+  w.Host.Log.clear();
+  EXPECT_THROW(w.Store.LoadFromFile(L"x", true, &broken), EReadError);
+  EXPECT_TRUE(w.Host.LinesAttached);
+  EXPECT_FALSE(w.Host.OpeningFile);
+  EXPECT_FALSE(w.Host.Logged(L"LinesChanged(0,1,1)"));
+}
+
+TEST(LineStoreLoadSave, AppendTailContinuesTheFile) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"log.txt");
+  struct Case {
+    std::string First, Tail;
+    std::vector<std::wstring> Rows;
+  } cases[] = {
+      {"one\r\ntwo\r\n", "three\r\nfour", {L"one", L"two", L"three", L"four"}},
+      {"one\r\ntwo", "three", {L"one", L"two", L"three"}},
+      {"one\r\n", "\r\nthree", {L"one", L"", L"three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.First + "|" + c.Tail);
+    WriteBytes(path, c.First);
+    TStoreWithHost w;
+    w.Store.SetCodePage(50001);
+    w.Store.LoadFromFile(path, true, nullptr);
+    WriteBytes(path, c.First + c.Tail);
+    w.Store.SetMonitorLogFile(true);
+    w.Store.AppendTail();
+    EXPECT_EQ(Rows(w.Store), c.Rows);
+    EXPECT_EQ(w.Store.GetCurrentStreamPos(), static_cast<int64_t>(c.First.size() + c.Tail.size()));
+  }
+}
