@@ -3,7 +3,7 @@
 // of each step and the memory each row costs. The default run holds about 15 million rows at
 // its peak (some 13 GB).
 //
-//   bench_linestore [shortRows=10000000] [longRows=1000] [longLength=100000]
+//   bench_linestore [shortRows=2000000] [longRows=1000] [longLength=100000]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,7 +182,7 @@ void Run(const char* name, int rows, int length, int width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int shortRows = argc > 1 ? std::atoi(argv[1]) : 10000000;
+  const int shortRows = argc > 1 ? std::atoi(argv[1]) : 2000000;  // about 3 GB; 10 M rows need about 13 GB
   const int longRows = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int longLength = argc > 3 ? std::atoi(argv[3]) : 100000;
   std::printf("sizeof(TAttribute) = %zu, sizeof(row item) = %zu\n", sizeof(TAttribute), sizeof(TWideStringItem));
