@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "common/CharsetMap.h"
 #include "common/CodePageDetect.h"
 #include "platform/StringList.h"
@@ -31,9 +32,7 @@ const wchar_t* const kRussian =
     L"Москва — столица России, крупнейший по численности населения город страны и самый большой "
     L"город Европы. Город расположен на реке Москве.\r\n";
 
-double Seconds(std::chrono::steady_clock::time_point Start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using bench::Seconds;
 
 std::wstring Repeat(const wchar_t* Line, size_t Chars) {
   const std::wstring line = Line;

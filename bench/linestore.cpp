@@ -12,9 +12,8 @@
 #include <string>
 
 #include "memo/QvMemoStrings.h"
+#include "BenchSupport.h"
 #include "platform/Win.h"
-// After windows.h.
-#include <psapi.h>
 
 namespace {
 
@@ -109,23 +108,9 @@ class TBenchHost : public TMemoStringsHost {
   int FMax = 0;
 };
 
-struct TMemory {
-  SIZE_T Committed = 0;  // private bytes committed now
-  SIZE_T Peak = 0;       // the most the process has held so far
-};
-
-// Wine fills the page-file figure and the peak working set; Windows fills all of them.
-TMemory Memory() {
-  PROCESS_MEMORY_COUNTERS_EX pmc{};
-  pmc.cb = sizeof(pmc);
-  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
-  const SIZE_T committed = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-  return {committed, std::max({pmc.PeakPagefileUsage, pmc.PeakWorkingSetSize, committed})};
-}
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+using bench::Memory;
+using bench::Seconds;
+using bench::TMemory;
 
 void Report(const char* what, double rows, double secs) {
   std::printf("%-44s %12.0f rows  %8.3f s  %12.0f rows/s\n", what, rows, secs, secs > 0 ? rows / secs : 0.0);

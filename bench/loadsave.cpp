@@ -18,29 +18,14 @@
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "BenchSupport.h"
 #include "platform/Win.h"
-// After windows.h.
-#include <psapi.h>
 
 namespace {
 
-struct TMemory {
-  SIZE_T Committed = 0;
-  SIZE_T Peak = 0;
-};
-
-// Wine fills the page-file figure and the peak working set; Windows fills all of them.
-TMemory Memory() {
-  PROCESS_MEMORY_COUNTERS_EX pmc{};
-  pmc.cb = sizeof(pmc);
-  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
-  const SIZE_T committed = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-  return {committed, std::max({pmc.PeakPagefileUsage, pmc.PeakWorkingSetSize, committed})};
-}
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+using bench::Memory;
+using bench::Seconds;
+using bench::TMemory;
 
 double MB(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
