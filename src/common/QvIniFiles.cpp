@@ -128,7 +128,12 @@ void TQvMemIniFile::DeleteKey(const std::wstring& Section, const std::wstring& I
   }
 }
 
-bool TQvMemIniFile::SectionExists(const std::wstring& Section) { return FSections.IndexOf(Section) >= 0; }
+// As the base class answers: the section exists when it holds a line (a header alone does not
+// count). Of two sections with one name, the last is asked, like every other lookup.
+bool TQvMemIniFile::SectionExists(const std::wstring& Section) {
+  const THashedStringList* lines = FindSection(Section);
+  return lines != nullptr && lines->GetCount() > 0;
+}
 
 std::vector<std::wstring> TQvMemIniFile::BuildLines() const {
   std::vector<std::wstring> out;

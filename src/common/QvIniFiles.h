@@ -240,7 +240,7 @@ class TQvMemIniFile : public TCustomIniFile {
   void EraseSection(const std::wstring& Section) override;
   void DeleteKey(const std::wstring& Section, const std::wstring& Ident) override;
   void UpdateFile() override;
-  bool SectionExists(const std::wstring& Section) override;
+  bool SectionExists(const std::wstring& Section) override;  // true when the section holds a line
 
   void Clear();
   // Appends the whole file as lines: per section "[name]", its lines, one empty line.
