@@ -3,8 +3,8 @@
 // blocks of 500000 bytes; AppendTail for a growing file.
 //
 // A block never ends inside a character: the end is moved back to the last character
-// boundary of the encoding (UTF-8 sequences, surrogate pairs, double-byte characters) and the
-// rest is read again with the next block; a CR at a block's end waits for the next block, so
+// boundary of the encoding (UTF-8 sequences, surrogate pairs, double-byte characters; after a
+// line break for the encodings that shift states) and the rest is read again with the next block; a CR at a block's end waits for the next block, so
 // that a CR LF pair is never taken for two breaks.
 #include <algorithm>
 #include <array>
@@ -23,6 +23,20 @@ constexpr uint32_t cpUTF16LE = 1200;
 constexpr uint32_t cpUTF16BE = 1201;
 constexpr uint32_t cpUTF8 = 65001;
 constexpr uint32_t cpDetect = 50001;
+
+// Encodings that shift in and out of a state (UTF-7, the ISO-2022 family, HZ): a block read
+// on its own starts in the initial state, which holds again only after a line break.
+bool IsStatefulCodePage(uint32_t cp) {
+  switch (cp) {
+    case 65000:                                                  // UTF-7
+    case 50220: case 50221: case 50222:                          // ISO-2022-JP
+    case 50225: case 50227: case 50229:                          // ISO-2022-KR, -CN
+    case 52936:                                                  // HZ-GB2312
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The lead bytes of a double-byte code page (none for other code pages).
 struct TLeadBytes {
@@ -60,6 +74,11 @@ size_t TQvMemoStrings::CharBoundary(const uint8_t* p, size_t n, uint32_t cp) {
       if (unit >= 0xD800 && unit <= 0xDBFF) n -= 2;  // the low half follows in the next block
     }
     return n;
+  }
+  if (IsStatefulCodePage(cp)) {
+    size_t i = n;
+    while (i > 0 && p[i - 1] != '\n') --i;
+    return i > 0 ? i : n;  // after the last line break; a block without one stays whole
   }
   if (cp == cpUTF8) {
     size_t i = n, back = 0;
@@ -558,6 +577,10 @@ void TQvMemoStrings::AppendTail() {
         text = AnsiToString(bytes.data(), bytes.size());
       }
       ResetTotals();
+      // The tail's breaks alone must not retype the rows already read: when they differ, the
+      // document keeps every line's own break.
+      const TSysTextType before = FSysTextType;
+      const bool hadBreaks = FCount > 1;
       TParseMode mode;
       mode.Append = true;
       mode.KeepForMonitor = true;
@@ -570,6 +593,11 @@ void TQvMemoStrings::AppendTail() {
         throw;
       }
       FAddToStringList = keep;
+      if (hadBreaks && FSysTextType != before) {
+        static const TSysTextType mixed[] = {sttMixedWindows, sttMixedUnix, sttMixedMac,
+                                             sttMixedWindows, sttMixedUnix, sttMixedMac};
+        FSysTextType = mixed[before];
+      }
     } catch (...) {
       FCurrentStreamPos = file.GetSize();
       FAddToLastLine = false;

@@ -244,7 +244,8 @@ void TQvMemoStrings::LineConvertAnsiToAnsi(int index, uint32_t nCodepage) {
   if (!InRange(index)) return;
   const std::string bytes = EncodeToCodePage(FList[static_cast<size_t>(index)].FString, FCodePage);
   std::wstring text;
-  DecodeFromCodePage(bytes.data(), bytes.size(), text, nCodepage);
+  // Bytes that nothing came out of (a code page that cannot be read) leave the row as it was.
+  if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, nCodepage) && !bytes.empty()) return;
   ReplaceRow(index, std::move(text), true);
 }
 
@@ -260,7 +261,7 @@ void TQvMemoStrings::ConvertStringLinesToAnsi(uint32_t cp) {
   for (int i = 0; i < FCount; ++i) {
     const std::string bytes = EncodeToCodePage(FList[static_cast<size_t>(i)].FString, cp);
     std::wstring text;
-    DecodeFromCodePage(bytes.data(), bytes.size(), text, cp);
+    if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, cp) && !bytes.empty()) continue;
     ReplaceRow(i, std::move(text), true);
   }
 }
