@@ -184,6 +184,7 @@ void TQvMemoStrings::ParsePiece(const std::wstring& Text, int64_t StreamPos, boo
 void TQvMemoStrings::ParseFirst(const std::wstring& Text) {
   TParseMode mode;
   mode.KeepForMonitor = true;
+  mode.Separators = false;
   ParseText(Text.data(), Text.size(), mode);
 }
 
@@ -209,6 +210,7 @@ void TQvMemoStrings::CodePageBlockReader(TStream& Stream, uint32_t cp, bool bByt
       FAddToLastLine = true;
       TParseMode mode;
       mode.StreamPos = at;
+      mode.Separators = false;
       ParseText(text.data(), text.size(), mode);
     }
   } catch (...) {
@@ -270,6 +272,7 @@ void TQvMemoStrings::Utf16BlockReader(TStream& Stream, bool bBigEndian) {
       TParseMode mode;
       mode.ProgressAlways = true;
       mode.StreamPos = at;
+      mode.Separators = false;
       ParseText(text.data() + skip, text.size() - skip, mode);
       FAddToStringList = true;
       FAddToLastLine = true;
@@ -584,6 +587,7 @@ void TQvMemoStrings::AppendTail() {
       TParseMode mode;
       mode.Append = true;
       mode.KeepForMonitor = true;
+      mode.Separators = false;
       const bool keep = FAddToStringList;
       FAddToStringList = true;  // new text goes after the rows already there
       try {

@@ -379,7 +379,9 @@ class TQvMemoStrings : public TElWideStringList {
     bool Append = false;          // an empty leading fragment is not stored
     bool KeepForMonitor = false;  // rows are kept while the document follows a growing file
     bool ProgressAlways = false;  // report whenever OnProgress is assigned (else > 100000 chars)
-    bool Separators = true;       // U+2028 and U+2029 end fragments
+    // U+2028 and U+2029 end fragments. Never when reading a file: their rows would be saved
+    // with CR LF in their place, silently changing the user's file (JSON and scripts hold them).
+    bool Separators = true;
     int64_t StreamPos = 0;        // added to the positions reported
   };
   bool IsDelimitedFile() const;

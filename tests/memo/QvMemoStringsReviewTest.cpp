@@ -176,3 +176,31 @@ TEST(LineStoreReview, AppendedTailKeepsTheBreaksOfTheRowsBeforeIt) {
     EXPECT_EQ(FileBytes(dir.File(L"saved.txt")), c.First + c.Tail);
   }
 }
+
+TEST(LineStoreReview, UnicodeSeparatorsInAFileStayCharactersOfTheirRow) {
+  // JSON and scripts hold U+2028 and U+2029 inside strings. Splitting rows at them would save
+  // CR LF in their place; a file read and saved must keep them as they are.
+  const std::wstring text = L"var s = \"a\u2028b\u2029c\";\r\nnext";
+  struct Case {
+    const char* Name;
+    uint32_t CodePage;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8 with mark", 65001, "\xEF\xBB\xBF" + UTF8Encode(text)},
+      {"UTF-8 without mark", 65001, UTF8Encode(text)},
+      {"UTF-16 LE", 1200, "\xFF\xFE" + testsupport::Utf16LE(text)},
+      {"UTF-16 BE", 1201, "\xFE\xFF" + testsupport::Utf16BE(text)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PutBytes(dir.File(L"u.js"), c.Bytes);
+    TStoreWithHost w;
+    w.Store.SetCodePage(c.CodePage);
+    w.Store.LoadFromFile(dir.File(L"u.js"), true, nullptr);
+    EXPECT_EQ(Rows(w.Store), (std::vector<std::wstring>{L"var s = \"a\u2028b\u2029c\";", L"next"}));
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"v.js"), nullptr));
+    EXPECT_TRUE(FileBytes(dir.File(L"v.js")) == c.Bytes) << "the saved bytes differ";
+  }
+}
