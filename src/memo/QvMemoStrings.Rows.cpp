@@ -433,7 +433,8 @@ int TQvMemoStrings::GetSpellList(int Index, std::vector<TSpellRec>& aSpellList) 
     aSpellList.clear();
     return 0;
   }
-  aSpellList = Attr(Index)->SpellList;
+  const auto& list = Attr(Index)->SpellList;
+  aSpellList.assign(list.begin(), list.end());
   return static_cast<int>(aSpellList.size());
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/CompactArray.h"
 #include "platform/Object.h"
 
 // The embedded language in force at a position. Stored in one byte; its high bit (128) carries
@@ -123,8 +124,8 @@ struct TRegionStyle {
 
 // The syntax block in force.
 struct TBlockStyle {
-  std::wstring HereDocString;
-  std::vector<int8_t> Cache;
+  TCompactString HereDocString;
+  TCompactArray<int8_t> Cache;
   int8_t Id = 0;
   bool Force = false;
   bool IsLine = false;
@@ -166,13 +167,14 @@ struct TStyleProperties {
 // The tokenizer state at a row. A default-constructed record is all zero; Clear (True) puts it
 // in the state in which nothing is known about the row, which is how every attribute starts.
 struct TStyle {
+  // Every row holds one of these, so the layout is kept tight.
+  TBlockStyle Block;
   uint16_t FBooleanArray = 0;
   int NodeSection = 0;
   TStyleProperties Properties;
-  TBlockStyle Block;
-  std::vector<TNodeStyle> NodeStyles;
-  std::vector<TRegionStyle> RegionStyles;
-  std::vector<TLineStyle> LineStyleList;
+  TCompactArray<TNodeStyle> NodeStyles;
+  TCompactArray<TRegionStyle> RegionStyles;
+  TCompactArray<TLineStyle> LineStyleList;
 
   // The 16-bit flag word by bit number (modulo 32): bits 16 to 31 read False and setting them
   // changes nothing.
@@ -295,7 +297,7 @@ class TTextAttribute : public TObject {
   int SelNodeTopIdNr = 0;
   int TodoId = 0;
   int UndoNr = 0;                // row number stored by undo operations; -1 none
-  std::vector<TSpellRec> SpellList;
+  TCompactArray<TSpellRec> SpellList;
   TStyle Style;
 
  private:
@@ -314,9 +316,7 @@ class TAttribute : public TTextAttribute {
   TAttribute(const TAttribute&) = default;
   TAttribute& operator=(const TAttribute&) = default;
 
-  std::wstring Braces1;
-  std::wstring Braces2;
-  std::wstring Braces3;
+  // The one-byte fields come first: they fill the tail of the base part.
   TCEListItemType ceListItem = ceNone;
   TCEListItemType ceTempListItem = ceNone;
   int8_t NodeLevel = 0;       // fold nesting level; -1 none
@@ -326,8 +326,11 @@ class TAttribute : public TTextAttribute {
   int TagId = 0;
   int NodeTopIdNr = 0;
   int TempNodeTopIdNr = 0;
-  std::vector<int> NodeTopIdNrList;
-  std::vector<int> TempNodeTopIdNrList;
+  TCompactString Braces1;
+  TCompactString Braces2;
+  TCompactString Braces3;
+  TCompactArray<int> NodeTopIdNrList;
+  TCompactArray<int> TempNodeTopIdNrList;
 };
 
 // The attribute of a row as a reader receives it: either the row's own attribute, borrowed

@@ -150,7 +150,7 @@ TEST(RowAttribute, CopyAttributeLeavesStyleAndKeepsBookmark) {
   EXPECT_EQ(copy->BookmarkOffset, -1);
   EXPECT_EQ(copy->Bookmark, 5);
   EXPECT_EQ(copy->Braces1, L"()");
-  EXPECT_EQ(copy->NodeTopIdNrList, (std::vector<int>{1, 2}));
+  EXPECT_EQ(copy->NodeTopIdNrList, (TCompactArray<int>{1, 2}));
   EXPECT_TRUE(copy->GetChanged());
   EXPECT_TRUE(copy->GetLinefeedLF());
   EXPECT_EQ(copy->SpellList, src.SpellList);
