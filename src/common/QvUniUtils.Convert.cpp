@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/QvUniUtils.h"
+#include "common/QvUniUtils.Internal.h"
 #include "platform/Win.h"
 
 TRegExMemoFindEvent QvRegExFindHook;
@@ -13,25 +14,11 @@ TRegExMemoReplaceEvent QvRegExReplaceHook;
 
 namespace {
 
-int Length(const std::wstring& s) {
-  return static_cast<int>(std::min<size_t>(s.size(), INT_MAX));
-}
+using quniutils::CharLower1;
+using quniutils::CharUpper1;
+using quniutils::ClampLen;
+using quniutils::Length;
 
-// The characters of a work buffer that really exist: a len beyond the string counts as the
-// string's length, a negative one as 0.
-int ClampLen(const std::wstring& s, int len) {
-  return std::clamp(len, 0, Length(s));
-}
-
-wchar_t CharUpper1(wchar_t c) {
-  CharUpperBuffW(&c, 1);
-  return c;
-}
-
-wchar_t CharLower1(wchar_t c) {
-  CharLowerBuffW(&c, 1);
-  return c;
-}
 
 // Expands every TAB to the next multiple of TabSize (columns from 0); everything else, U+0000
 // included, is copied as it is.

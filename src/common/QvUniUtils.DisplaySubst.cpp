@@ -6,9 +6,12 @@
 #include <climits>
 
 #include "common/QvUniUtils.h"
+#include "common/QvUniUtils.Internal.h"
 #include "platform/Win.h"
 
 namespace {
+
+using quniutils::ClampLen;
 
 // Glyphs of the control characters 0..31, as the IBM PC showed them. Code 26 has no glyph of
 // its own here: each view chooses one.
@@ -104,9 +107,6 @@ std::array<wchar_t, 256> CodePageMap(int CodePage) {
   return map;
 }
 
-int ClampLen(const std::wstring& s, int len) {
-  return std::clamp(len, 0, static_cast<int>(std::min<size_t>(s.size(), INT_MAX)));
-}
 
 }  // namespace
 

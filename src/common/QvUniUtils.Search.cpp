@@ -4,23 +4,14 @@
 #include <cstdint>
 
 #include "common/QvUniUtils.h"
+#include "common/QvUniUtils.Internal.h"
 #include "platform/Win.h"
 
 namespace {
 
-int Length(const std::wstring& s) {
-  return static_cast<int>(std::min<size_t>(s.size(), INT_MAX));
-}
-
-wchar_t CharUpper1(wchar_t c) {
-  CharUpperBuffW(&c, 1);
-  return c;
-}
-
-wchar_t CharLower1(wchar_t c) {
-  CharLowerBuffW(&c, 1);
-  return c;
-}
+using quniutils::CharLower1;
+using quniutils::CharUpper1;
+using quniutils::Length;
 
 wchar_t AsciiUpper(wchar_t c) {
   return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;

@@ -15,20 +15,12 @@
 #include "platform/Streams.h"
 
 using namespace memotest;
+using testsupport::ReadBytes;
 using testsupport::TempDir;
+using testsupport::WriteBytes;
 
 namespace {
 
-std::string ReadBytes(const std::wstring& path) {
-  TMemoryStream m;
-  m.LoadFromFile(path);
-  return std::string(reinterpret_cast<const char*>(m.GetBytes().data()), m.GetBytes().size());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  TFileStream f(path, fmCreate);
-  if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
 
 std::string Utf16(const std::wstring& s, bool bigEndian) {
   std::string out;

@@ -13,22 +13,10 @@
 #include "platform/Streams.h"
 
 using namespace memotest;
+using testsupport::ReadBytes;
 using testsupport::TempDir;
+using testsupport::WriteBytes;
 
-namespace {
-
-std::string FileBytes(const std::wstring& path) {
-  TMemoryStream m;
-  m.LoadFromFile(path);
-  return std::string(reinterpret_cast<const char*>(m.GetBytes().data()), m.GetBytes().size());
-}
-
-void PutBytes(const std::wstring& path, const std::string& bytes) {
-  TFileStream f(path, fmCreate);
-  if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
-
-}  // namespace
 
 TEST(LineStoreReview, ConvertingRowsIntoAnUnusableCodePageKeepsTheText) {
   const std::vector<std::wstring> rows = {L"caf\u00e9", L"", L"plain"};
@@ -70,14 +58,14 @@ TEST(LineStoreReview, MixedBreaksOfEveryMajorityRoundTrip) {
         if (i) bytes += c.Breaks[static_cast<size_t>(i) % c.Breaks.size()];
         bytes += "line " + std::to_string(i) + " caf\xC3\xA9";
       }
-      PutBytes(dir.File(L"m.txt"), bytes);
+      WriteBytes(dir.File(L"m.txt"), bytes);
       TStoreWithHost w;
       w.Store.SetCodePage(65001);
       w.Store.LoadFromFile(dir.File(L"m.txt"), true, nullptr);
       EXPECT_EQ(w.Store.GetSysTextType(), c.Type);
       EXPECT_EQ(w.Store.GetCount(), lines);
       ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"n.txt"), nullptr));
-      EXPECT_TRUE(FileBytes(dir.File(L"n.txt")) == bytes) << "the saved bytes differ";
+      EXPECT_TRUE(ReadBytes(dir.File(L"n.txt")) == bytes) << "the saved bytes differ";
     }
   }
 }
@@ -106,7 +94,7 @@ TEST(LineStoreReview, LongAndWrappedLinesAcrossBlockEndsSaveAsTheyWere) {
       const int len = static_cast<int>(rng() % 20000);
       for (int k = 0; k < len; ++k) bytes += (rng() % 7 == 0) ? ' ' : static_cast<char>('a' + rng() % 26);
     }
-    PutBytes(dir.File(L"w.txt"), bytes);
+    WriteBytes(dir.File(L"w.txt"), bytes);
     TStoreWithHost w;
     w.Host.WordWrap = c.WordWrap;
     w.Host.VisiblePosCount = 60;
@@ -114,7 +102,7 @@ TEST(LineStoreReview, LongAndWrappedLinesAcrossBlockEndsSaveAsTheyWere) {
     w.Store.SetCodePage(c.CodePage);
     w.Store.LoadFromFile(dir.File(L"w.txt"), true, nullptr);
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"x.txt"), nullptr));
-    EXPECT_TRUE(FileBytes(dir.File(L"x.txt")) == bytes) << "the saved bytes differ";
+    EXPECT_TRUE(ReadBytes(dir.File(L"x.txt")) == bytes) << "the saved bytes differ";
   }
 }
 
@@ -133,7 +121,7 @@ TEST(LineStoreReview, StatefulEncodingsReadInBlocksKeepTheirCharacters) {
   }
   const std::string bytes = CharsetMap::WideStringToCodePage(text, 65000);
   ASSERT_GT(bytes.size(), 1000000u);
-  PutBytes(dir.File(L"u7.txt"), bytes);
+  WriteBytes(dir.File(L"u7.txt"), bytes);
   TStoreWithHost w;
   w.Host.ForcewrapLength = 1 << 30;
   w.Store.SetCodePage(65000);
@@ -164,16 +152,16 @@ TEST(LineStoreReview, AppendedTailKeepsTheBreaksOfTheRowsBeforeIt) {
   const std::wstring path = dir.File(L"log.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.First + "|" + c.Tail);
-    PutBytes(path, c.First);
+    WriteBytes(path, c.First);
     TStoreWithHost w;
     w.Store.SetCodePage(1252);
     w.Store.LoadFromFile(path, true, nullptr);
-    PutBytes(path, c.First + c.Tail);
+    WriteBytes(path, c.First + c.Tail);
     w.Store.SetMonitorLogFile(true);
     w.Store.AppendTail();
     EXPECT_EQ(w.Store.GetSysTextType(), c.Type);
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"saved.txt"), nullptr));
-    EXPECT_EQ(FileBytes(dir.File(L"saved.txt")), c.First + c.Tail);
+    EXPECT_EQ(ReadBytes(dir.File(L"saved.txt")), c.First + c.Tail);
   }
 }
 
@@ -195,12 +183,12 @@ TEST(LineStoreReview, UnicodeSeparatorsInAFileStayCharactersOfTheirRow) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    PutBytes(dir.File(L"u.js"), c.Bytes);
+    WriteBytes(dir.File(L"u.js"), c.Bytes);
     TStoreWithHost w;
     w.Store.SetCodePage(c.CodePage);
     w.Store.LoadFromFile(dir.File(L"u.js"), true, nullptr);
     EXPECT_EQ(Rows(w.Store), (std::vector<std::wstring>{L"var s = \"a\u2028b\u2029c\";", L"next"}));
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"v.js"), nullptr));
-    EXPECT_TRUE(FileBytes(dir.File(L"v.js")) == c.Bytes) << "the saved bytes differ";
+    EXPECT_TRUE(ReadBytes(dir.File(L"v.js")) == c.Bytes) << "the saved bytes differ";
   }
 }
