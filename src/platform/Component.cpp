@@ -114,13 +114,21 @@ void TComponent::DestroyComponents() {
     TComponent* last = FComponents.back();
     FComponents.pop_back();
     last->FOwner = nullptr;
+    // Siblings that asked to hear of its end rely on this owner to tell them (FreeNotification
+    // keeps no link between components of one owner).
+    if (last->FSiblingsWatch) Notification(last, TOperation::opRemove);
     delete last;
   }
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
-  if (FOwner && AComponent->FOwner == FOwner) return;  // the common owner passes the news on
+  if (FOwner && AComponent->FOwner == FOwner) {
+    // The common owner passes the news on, also when it frees them itself.
+    FSiblingsWatch = true;
+    AComponent->FSiblingsWatch = true;
+    return;
+  }
   AddOnce(FFreeNotifies, AComponent);
   AddOnce(AComponent->FFreeNotifies, this);
 }

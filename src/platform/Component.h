@@ -66,4 +66,5 @@ class TComponent : public TObject {
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   bool FDestroying = false;
+  bool FSiblingsWatch = false;  // a component of the same owner asked for free notification
 };

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -30,6 +31,8 @@ struct TSyncEntry {
 struct TSyncState {
   CRITICAL_SECTION Lock;
   std::deque<std::shared_ptr<TSyncEntry>> Entries;
+  // Threads being destroyed: closures they queue for themselves are dropped on arrival.
+  std::vector<TObject*> Closing;
   uint64_t NextSeq = 1;
   HANDLE Signal;                        // manual reset: set whenever a closure arrives
   std::atomic<bool> WakePosted{false};  // a wake-up message is on its way already
@@ -57,14 +60,28 @@ HWND SyncWindow() {
   return Application ? Application->GetHandle() : nullptr;
 }
 
-void Push(const std::shared_ptr<TSyncEntry>& Entry) {
+// False when a queued closure was dropped because its owner is going away; the caller's
+// reference then destroys it outside the lock.
+bool Push(const std::shared_ptr<TSyncEntry>& Entry) {
   TSyncState& s = Sync();
   {
     TSyncLock lock;
+    if (!Entry->Done && Entry->Owner &&
+        std::find(s.Closing.begin(), s.Closing.end(), Entry->Owner) != s.Closing.end())
+      return false;
     Entry->Seq = s.NextSeq++;
     s.Entries.push_back(Entry);
   }
   SetEvent(s.Signal);
+  return true;
+}
+
+void SetClosing(TObject* Owner, bool Closing) {
+  TSyncLock lock;
+  auto& list = Sync().Closing;
+  auto it = std::find(list.begin(), list.end(), Owner);
+  if (Closing && it == list.end()) list.push_back(Owner);
+  if (!Closing && it != list.end()) list.erase(it);
 }
 
 // Queued closures wake the GUI thread with one posted message however many wait; the message
@@ -219,8 +236,7 @@ void TThread::ForceQueue(TObject* AOwner, TThreadProcedure Proc) {
   auto entry = std::make_shared<TSyncEntry>();
   entry->Owner = AOwner;
   entry->Proc = std::move(Proc);
-  Push(entry);
-  WakeForQueued();
+  if (Push(entry)) WakeForQueued();
 }
 
 // ---- the thread object ----
@@ -243,12 +259,17 @@ TThread::~TThread() {
       ResumeThread(FHandle);
       WaitForSingleObject(FHandle, INFINITE);
     } else {
+      // The parts of a subclass are gone already, but the wait below runs waiting closures: the
+      // ones this thread queued for itself (before or during the wait) must not run against it.
+      SetClosing(this, true);
+      RemoveQueuedEvents(this);
       Terminate();
       WaitForWithMessages(FHandle, INFINITE);
     }
   }
   CloseHandle(FHandle);
   RemoveQueuedEvents(this);
+  SetClosing(this, false);
 }
 
 void TThread::Start() {

@@ -29,7 +29,8 @@ class TThread : public TObject {
   TThread();
   // Frees a running thread only after it ended: asks it to terminate and waits (on the GUI
   // thread, serving synchronous calls meanwhile). A subclass whose Execute uses its own members
-  // terminates and waits in its own destructor, before those members go.
+  // terminates and waits in its own destructor, before those members go. Closures queued for
+  // this object that have not run are dropped, also those it queues while the destructor waits.
   ~TThread() override;
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
