@@ -373,8 +373,11 @@ int TCodePageCatalog::MimeToCodePage(const std::wstring& Name) const {
   static const std::wstring prefix = L"windows-";
   if (Name.size() >= prefix.size() && SameTextAscii(Name.substr(0, prefix.size()), prefix))
     return StrToIntDef(Name.substr(prefix.size()), cpWindows1252);
+  // The table carries the registered "shift_jis"; the hyphenated spelling it used to carry, which
+  // settings and files may still hold, must keep finding Japanese rather than the default.
+  const std::wstring& name = SameTextAscii(Name, L"shift-jis") ? std::wstring(L"shift_jis") : Name;
   for (const TCharsetRec& rec : FCharsetList)
-    if (SameTextAscii(rec.MIMECharsetName, Name)) return rec.CodePage;
+    if (SameTextAscii(rec.MIMECharsetName, name)) return rec.CodePage;
   return FDefaultCodePage;
 }
 

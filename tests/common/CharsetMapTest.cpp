@@ -144,7 +144,7 @@ TEST(CharsetMapLookup, NamesAndMimeNames) {
   } mimes[] = {
       {L"windows-1251", 1251}, {L"WINDOWS-1250", 1250},   {L"windows-x", 1252},    {L"windows-", 1252},
       {L"US-ASCII", def},      {L"no-such-charset", def}, {L"iso-8859-15", 28605}, {L"UTF-8", 65001},
-      {L"koi8-r", 20866},      {L"iso-8859-8", 28598},
+      {L"koi8-r", 20866},      {L"iso-8859-8", 28598},    {L"shift_jis", 932},     {L"Shift-JIS", 932},
   };
   for (const auto& c : mimes) {
     SCOPED_TRACE(c.Mime);
