@@ -492,21 +492,28 @@ void TQvMemoStrings::LoadFromStream(TStream& Stream) {
   finish();
 }
 
+// While rows are read the editor must not react to each change; its handlers are detached and
+// re-attached however the reading ends.
+void TQvMemoStrings::DetachHostEvents() {
+  if (!FMemo) return;
+  FMemo->DetachLinesOnChange();
+  FMemo->DetachFontOnChange();
+}
+
+void TQvMemoStrings::AttachHostEvents(bool bEndOpening) {
+  if (!FMemo) return;
+  FMemo->AttachFontOnChange();
+  FMemo->AttachLinesOnChange();
+  if (bEndOpening) FMemo->SetOpeningFile(false);
+}
+
 void TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo, TStream* AStream) {
   if (!AStream && !FileExists(FileName)) return;
   FCurrentStreamPos = 0;
   FFileName = FileName;
   FIllegalControlCodes = false;
-  if (FMemo) {
-    FMemo->DetachLinesOnChange();
-    FMemo->DetachFontOnChange();
-  }
-  auto restore = [&] {
-    if (!FMemo) return;
-    FMemo->AttachFontOnChange();
-    FMemo->AttachLinesOnChange();
-    FMemo->SetOpeningFile(false);
-  };
+  DetachHostEvents();
+  auto restore = [&] { AttachHostEvents(true); };
   try {
     if (FMemo) {
       FMemo->ClearSelection(true);
@@ -548,15 +555,8 @@ void TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo,
 void TQvMemoStrings::AppendTail() {
   if (!FileExists(FFileName)) return;
   FIllegalControlCodes = false;
-  if (FMemo) {
-    FMemo->DetachLinesOnChange();
-    FMemo->DetachFontOnChange();
-  }
-  auto restore = [&] {
-    if (!FMemo) return;
-    FMemo->AttachFontOnChange();
-    FMemo->AttachLinesOnChange();
-  };
+  DetachHostEvents();
+  auto restore = [&] { AttachHostEvents(false); };
   try {
     TFileStream file(FFileName, fmOpenRead | fmShareDenyNone);
     file.Seek(FCurrentStreamPos, soBeginning);

@@ -423,6 +423,8 @@ class TQvMemoStrings : public TElWideStringList {
   static void TrimBlockEnd(TStream& Stream, std::string& Block, uint32_t cp);
   void ParsePiece(const std::wstring& Text, int64_t StreamPos, bool bSeparators);
   void ParseFirst(const std::wstring& Text);
+  void DetachHostEvents();
+  void AttachHostEvents(bool bEndOpening);
   void CodePageBlockReader(TStream& Stream, uint32_t cp, bool bBytesAsText);
   void RawBlockReader(TStream& Stream);
   void Utf16BlockReader(TStream& Stream, bool bBigEndian);
