@@ -11,6 +11,7 @@
 #include <mlang.h>
 #include <objbase.h>
 
+#include "common/CodePageConvert.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -53,10 +54,25 @@ bool AllDigits(const wchar_t* S) {
   return true;
 }
 
-// The system's name for EUC-JP is only served by MLang; the system's own table 20932 reads the
-// same two-byte form, so the system fallback uses it rather than failing outright.
+// EUC forms the system may know only through MLang, or not at all, are read and written through
+// a system table that holds them: 20932 has EUC-JP's own two-byte form, and 949 and 936 are
+// supersets of EUC-KR and GB2312 (every EUC-KR or GB2312 text reads the same through them).
 UINT SystemCodePage(int CodePage) {
-  if (CodePage == cpEucJapanese && SystemMaxCharSize(cpEucJapanese) == 0) return cpJisEucJapanese;
+  int stand = 0;
+  switch (CodePage) {
+    case cpEucJapanese:
+      stand = cpJisEucJapanese;
+      break;
+    case cpEucKorean:
+      stand = cpKorean;
+      break;
+    case cpGb2312:
+      stand = cpChineseSimplified;
+      break;
+    default:
+      break;
+  }
+  if (stand != 0 && SystemMaxCharSize(CodePage) == 0) return static_cast<UINT>(stand);
   return static_cast<UINT>(CodePage);
 }
 
@@ -490,18 +506,31 @@ bool TCodePageCatalog::MLangFromWide(int CodePage, const wchar_t* Src, size_t Co
   return true;
 }
 
+// The UTF-16 forms never go to MLang or the system: a conversion between UTF-16 forms cannot
+// fail, but services without a table for them fail it or give garbage. Code pages neither MLang
+// nor the system can convert go to the converters of our own where there is one.
 bool TCodePageCatalog::ToWide(int CodePage, const char* Src, size_t Len, std::wstring& Dest) const {
   Dest.clear();
   if (!Src || Len == 0) return false;
+  if (IsUtf16(CodePage)) {
+    Utf16ToWide(CodePage, Src, Len, Dest);
+    return !Dest.empty();
+  }
   if (UsesMLang(CodePage) && MLangToWide(CodePage, Src, Len, Dest)) return true;
-  return SystemToWide(CodePage, Src, Len, Dest);
+  if (SystemToWide(CodePage, Src, Len, Dest)) return true;
+  return OwnToWide(CodePage, Src, Len, Dest);
 }
 
 bool TCodePageCatalog::FromWide(int CodePage, const wchar_t* Src, size_t Count, std::string& Dest) const {
   Dest.clear();
   if (!Src || Count == 0) return false;
+  if (IsUtf16(CodePage)) {
+    Utf16FromWide(CodePage, Src, Count, Dest);
+    return true;
+  }
   if (UsesMLang(CodePage) && MLangFromWide(CodePage, Src, Count, Dest)) return true;
-  return SystemFromWide(CodePage, Src, Count, Dest);
+  if (SystemFromWide(CodePage, Src, Count, Dest)) return true;
+  return OwnFromWide(CodePage, Src, Count, Dest);
 }
 
 int TCodePageCatalog::ToWideBuffer(int CodePage, const char* Src, int Len, wchar_t* Dest,

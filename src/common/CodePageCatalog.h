@@ -115,7 +115,9 @@ class TCodePageCatalog {
 
   // ---- Conversions --------------------------------------------------------------------------
   // MLang serves when the catalogue was built from it and CodePage is not 0; a failed MLang
-  // call falls back to the system conversion. False (Dest empty) when nothing came out.
+  // call falls back to the system conversion, and where the system lacks the code page, to our
+  // own converter of it (CodePageConvert.h). The UTF-16 forms are always converted by our own
+  // code. False (Dest empty) when nothing came out.
   bool ToWide(int CodePage, const char* Src, size_t Len, std::wstring& Dest) const;
   bool FromWide(int CodePage, const wchar_t* Src, size_t Count, std::string& Dest) const;
   // Into a caller's buffer of DestSize elements: the count written; 0 when the conversion
