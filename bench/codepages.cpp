@@ -2,7 +2,8 @@
 //
 //   bench_codepages.exe [TextMB] [DetectMB]
 //
-// TextMB megabytes of UTF-16 text (default 100) are converted to UTF-8, 1252 and 932 in pieces
+// TextMB megabytes of UTF-16 text (default 100) are converted to UTF-8, 1252, 932, UTF-16
+// big-endian, the Chinese forms 936, 54936 and 52936 and the Korean 949 and 50225 in pieces
 // of 250,000 characters (as the saver converts groups of rows) and back in the same pieces (as
 // the loader converts blocks); DetectMB megabytes (default 1) of 8-bit text are given to the
 // statistical detector whole, and the first 8 KB to DetectCodePage. One line per figure, in MB/s
@@ -28,6 +29,12 @@ const wchar_t* const kJapanese =
     L"本社が集まっており、政治と経済の中心となっています。\r\n";
 const wchar_t* const kMixed =
     L"Grüße aus München — Привет из Москвы — 東京からこんにちは — plain ASCII as well.\r\n";
+const wchar_t* const kChinese =
+    L"北京是中华人民共和国的首都，也是全国的政治、文化和国际交往中心。Beijing is the capital of "
+    L"China. 城市历史悠久，名胜古迹众多。\r\n";
+const wchar_t* const kKorean =
+    L"서울은 대한민국의 수도이며 정치, 경제, 사회, 문화의 중심지이다. Seoul is the capital of Korea. "
+    L"한강이 도시를 가로질러 흐른다.\r\n";
 const wchar_t* const kRussian =
     L"Москва — столица России, крупнейший по численности населения город страны и самый большой "
     L"город Европы. Город расположен на реке Москве.\r\n";
@@ -112,6 +119,14 @@ int main(int argc, char** argv) {
     Convert(L"mixed", kMixed, 65001, chars);
     Convert(L"French", kFrench, 1252, chars);
     Convert(L"Japan", kJapanese, 932, chars);
+    // The UTF-16 forms and the Chinese and Korean forms that have converters of our own where
+    // the system lacks them, beside the system's own 936 and 949.
+    Convert(L"mixed", kMixed, 1201, chars);
+    Convert(L"China", kChinese, 936, chars);
+    Convert(L"China", kChinese, 54936, chars);
+    Convert(L"China", kChinese, 52936, chars);
+    Convert(L"Korea", kKorean, 949, chars);
+    Convert(L"Korea", kKorean, 50225, chars);
     Detect(L"Russian", kRussian, 1251, detectBytes);
     Detect(L"Japanese", kJapanese, 932, detectBytes);
   } catch (const std::exception& e) {

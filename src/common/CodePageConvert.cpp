@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,16 +87,6 @@ const TDoubleByteTable& GbkTable() {
 const TDoubleByteTable& UhcTable() {
   static const TDoubleByteTable table(cpKorean);
   return table;
-}
-
-// A two-byte code whose bytes both lie in 0xA1..0xFE: the 94 x 94 set that the 7-bit forms
-// carry with the high bits cleared.
-bool InEucRange(uint16_t Code, unsigned LastLead = 0xFE) {
-  return (Code >> 8) >= 0xA1 && (Code >> 8) <= LastLead && (Code & 0xFF) >= 0xA1 && (Code & 0xFF) <= 0xFE;
-}
-
-bool Is7BitPairByte(uint8_t B) {
-  return B >= 0x21 && B <= 0x7E;
 }
 
 // ---- GB18030 -------------------------------------------------------------------------------------
@@ -323,154 +314,138 @@ const TGb18030& Gb18030() {
   return converter;
 }
 
-// ---- HZ ------------------------------------------------------------------------------------------
+// ---- HZ and ISO-2022-KR -------------------------------------------------------------------------
 
-// "~{" switches to GB2312 pairs (7-bit), "~}" back to ASCII; "~~" is a tilde and "~" before a
-// line feed continues the line. A line end also ends a GB2312 section: lines are meant to end in
-// ASCII, and a file that forgets to does not garble the lines after it. Other tildes are kept.
-void HzDecode(const uint8_t* P, size_t Len, std::wstring& Out) {
-  const TDoubleByteTable& table = GbkTable();
-  bool gb = false;
-  size_t i = 0;
-  while (i < Len) {
-    const uint8_t b = P[i];
-    if (b == '~' && i + 1 < Len) {
-      const uint8_t next = P[i + 1];
-      if (next == '}') {
-        gb = false;
-        i += 2;
-        continue;
-      }
-      if (!gb && (next == '{' || next == '~' || next == '\n')) {
-        gb = next == '{';
-        if (next == '~') Out.push_back(L'~');
-        i += 2;
-        continue;
-      }
-    }
-    if (b >= 0x80) {
-      Out.push_back(kReplacement);
-      ++i;
-    } else if (!gb) {
-      Out.push_back(b);
-      ++i;
-    } else if (b == '\r' || b == '\n') {
-      gb = false;
-      Out.push_back(b);
-      ++i;
-    } else if (b < 0x21) {
-      Out.push_back(b);
-      ++i;
-    } else if (b != '~' && i + 1 < Len && Is7BitPairByte(P[i + 1])) {
-      const wchar_t c = table.Decode(b | 0x80u, P[i + 1] | 0x80u);
-      Out.push_back(c != 0 ? c : kReplacement);
-      i += 2;
-    } else {
-      Out.push_back(kReplacement);
-      ++i;
-    }
-  }
+// A 7-bit form of the 94 x 94 set of a double-byte table (the codes whose bytes both lie in
+// 0xA1..0xFE, written with the high bits cleared), entered from ASCII and left again by switching
+// sequences.
+struct TSevenBitForm {
+  const TDoubleByteTable& Table;
+  unsigned LastLead;  // the last first byte of the set, in its 8-bit form
+  const char* Enter;
+  const char* Leave;
+  bool DoubleTilde;  // HZ writes a tilde of the text as "~~"
+};
+
+// HZ carries GB2312 proper, rows 0xA1 to 0xF7, so that no first byte of a pair reads as a tilde.
+TSevenBitForm HzForm() {
+  return {GbkTable(), 0xF7, "~{", "~}", true};
 }
 
-void HzEncode(const wchar_t* S, size_t Count, std::string& Out) {
-  const TDoubleByteTable& table = GbkTable();
-  bool gb = false;
-  auto toAscii = [&] {
-    if (gb) Out += "~}";
-    gb = false;
-  };
-  for (size_t i = 0; i < Count; ++i) {
-    const wchar_t c = S[i];
-    if (c < 0x80) {
-      toAscii();
-      Out.push_back(static_cast<char>(c));
-      if (c == L'~') Out.push_back('~');
-      continue;
-    }
-    // GB2312 proper: rows 0xA1 to 0xF7, so that no first byte of a pair reads as a tilde.
-    const uint16_t code = table.Encode(c);
-    if (code != 0 && InEucRange(code, 0xF7)) {
-      if (!gb) Out += "~{";
-      gb = true;
-      Out.push_back(static_cast<char>((code >> 8) & 0x7F));
-      Out.push_back(static_cast<char>(code & 0x7F));
-    } else {
-      toAscii();
-      Out.push_back(kUnmappable);
-      if (IsHighSurrogate(c) && i + 1 < Count && IsLowSurrogate(S[i + 1])) ++i;
-    }
-  }
-  toAscii();
-}
-
-// ---- ISO-2022-KR ---------------------------------------------------------------------------------
-
-// ESC $ ) C designates KS X 1001 for the shifted set; SO (0x0E) shifts to its 7-bit pairs, SI
-// (0x0F) back to ASCII. The designation is accepted anywhere and not required (a block read from
-// the middle of a file lacks it); a line end ends a shifted section, as in HZ.
+// ISO-2022-KR carries KS X 1001 between SO (0x0E) and SI (0x0F), after the designation
+// ESC $ ) C.
 constexpr char kIso2022KrDesignation[] = "\x1B$)C";
-constexpr uint8_t kShiftOut = 0x0E, kShiftIn = 0x0F;
-
-void Iso2022KrDecode(const uint8_t* P, size_t Len, std::wstring& Out) {
-  const TDoubleByteTable& table = UhcTable();
-  bool shifted = false;
-  size_t i = 0;
-  while (i < Len) {
-    const uint8_t b = P[i];
-    if (b == 0x1B && Len - i >= 4 &&
-        std::equal(P + i, P + i + 4, kIso2022KrDesignation,
-                   [](uint8_t x, char y) { return x == static_cast<uint8_t>(y); })) {
-      i += 4;
-    } else if (b == kShiftOut || b == kShiftIn) {
-      shifted = b == kShiftOut;
-      ++i;
-    } else if (b >= 0x80) {
-      Out.push_back(kReplacement);
-      ++i;
-    } else if (!shifted || b < 0x21) {
-      if (b == '\r' || b == '\n') shifted = false;
-      Out.push_back(b);
-      ++i;
-    } else if (b != 0x7F && i + 1 < Len && Is7BitPairByte(P[i + 1])) {
-      const wchar_t c = table.Decode(b | 0x80u, P[i + 1] | 0x80u);
-      Out.push_back(c != 0 ? c : kReplacement);
-      i += 2;
-    } else {
-      Out.push_back(kReplacement);
-      ++i;
-    }
-  }
+TSevenBitForm Iso2022KrForm() {
+  return {UhcTable(), 0xFE, "\x0E", "\x0F", false};
 }
 
-void Iso2022KrEncode(const wchar_t* S, size_t Count, std::string& Out) {
-  const TDoubleByteTable& table = UhcTable();
-  auto codeOf = [&](wchar_t c) -> uint16_t {
-    const uint16_t code = c >= 0x80 ? table.Encode(c) : 0;
-    return InEucRange(code) ? code : 0;
-  };
-  // The designation leads the text once, where the text needs the Korean set at all.
-  if (std::any_of(S, S + Count, [&](wchar_t c) { return codeOf(c) != 0; })) Out += kIso2022KrDesignation;
-  bool shifted = false;
+uint16_t SevenBitCode(const TSevenBitForm& Form, wchar_t C) {
+  const uint16_t code = C >= 0x80 ? Form.Table.Encode(C) : 0;
+  const unsigned lead = code >> 8, trail = code & 0xFF;
+  return lead >= 0xA1 && lead <= Form.LastLead && trail >= 0xA1 && trail <= 0xFE ? code : 0;
+}
+
+bool Is7BitPairByte(uint8_t B) {
+  return B >= 0x21 && B <= 0x7E;
+}
+
+// One step of reading outside the switching sequences; the bytes read. Inside the set a line end
+// leaves it (lines are meant to end in ASCII, and a text that forgets to does not garble the
+// lines after it), the space and other controls pass, and two bytes 0x21..0x7E are one
+// character. Bytes with the high bit set belong to neither part.
+size_t DecodeSevenBit(const TSevenBitForm& Form, const uint8_t* P, size_t Len, bool& InSet,
+                      std::wstring& Out) {
+  const uint8_t b = P[0];
+  if (b >= 0x80) {
+    Out.push_back(kReplacement);
+    return 1;
+  }
+  if (!InSet || b < 0x21) {
+    if (b == '\r' || b == '\n') InSet = false;
+    Out.push_back(b);
+    return 1;
+  }
+  if (b <= (Form.LastLead & 0x7F) && Len > 1 && Is7BitPairByte(P[1])) {
+    const wchar_t c = Form.Table.Decode(b | 0x80u, P[1] | 0x80u);
+    Out.push_back(c != 0 ? c : kReplacement);
+    return 2;
+  }
+  Out.push_back(kReplacement);
+  return 1;
+}
+
+// Every call begins and ends in ASCII, so separately converted pieces join.
+void EncodeSevenBit(const TSevenBitForm& Form, const wchar_t* S, size_t Count, std::string& Out) {
+  bool inSet = false;
   for (size_t i = 0; i < Count; ++i) {
     const wchar_t c = S[i];
-    const uint16_t code = codeOf(c);
-    if (code != 0) {
-      if (!shifted) Out.push_back(static_cast<char>(kShiftOut));
-      shifted = true;
+    if (const uint16_t code = SevenBitCode(Form, c)) {
+      if (!inSet) Out += Form.Enter;
+      inSet = true;
       Out.push_back(static_cast<char>((code >> 8) & 0x7F));
       Out.push_back(static_cast<char>(code & 0x7F));
       continue;
     }
-    if (shifted) Out.push_back(static_cast<char>(kShiftIn));
-    shifted = false;
-    if (c < 0x80) {
-      Out.push_back(static_cast<char>(c));
-    } else {
+    if (inSet) Out += Form.Leave;
+    inSet = false;
+    if (c >= 0x80) {
       Out.push_back(kUnmappable);
       if (IsHighSurrogate(c) && i + 1 < Count && IsLowSurrogate(S[i + 1])) ++i;
+    } else {
+      Out.push_back(static_cast<char>(c));
+      if (c == L'~' && Form.DoubleTilde) Out.push_back('~');
     }
   }
-  if (shifted) Out.push_back(static_cast<char>(kShiftIn));
+  if (inSet) Out += Form.Leave;
+}
+
+// "~{" enters GB2312, "~}" leaves it; "~~" is a tilde and a tilde before a line feed continues
+// the line. Other tildes are kept as text, and "~}" outside GB2312 changes nothing.
+void HzDecode(const uint8_t* P, size_t Len, std::wstring& Out) {
+  const TSevenBitForm form = HzForm();
+  bool gb = false;
+  size_t i = 0;
+  while (i < Len) {
+    if (P[i] == '~' && i + 1 < Len) {
+      const uint8_t next = P[i + 1];
+      if (next == '}' || (!gb && (next == '{' || next == '~' || next == '\n'))) {
+        if (next == '~') Out.push_back(L'~');
+        if (next == '{' || next == '}') gb = next == '{';
+        i += 2;
+        continue;
+      }
+    }
+    i += DecodeSevenBit(form, P + i, Len - i, gb, Out);
+  }
+}
+
+// The designation is accepted anywhere and not required: a block read from the middle of a file
+// lacks it.
+void Iso2022KrDecode(const uint8_t* P, size_t Len, std::wstring& Out) {
+  const TSevenBitForm form = Iso2022KrForm();
+  const std::string_view designation = kIso2022KrDesignation;
+  const std::string_view bytes(reinterpret_cast<const char*>(P), Len);
+  bool shifted = false;
+  size_t i = 0;
+  while (i < Len) {
+    if (P[i] == designation[0] && bytes.compare(i, designation.size(), designation) == 0) {
+      i += designation.size();
+    } else if (P[i] == form.Enter[0] || P[i] == form.Leave[0]) {
+      shifted = P[i] == form.Enter[0];
+      ++i;
+    } else {
+      i += DecodeSevenBit(form, P + i, Len - i, shifted, Out);
+    }
+  }
+}
+
+// The designation leads the text once, where the text needs the Korean set at all; a text
+// without it stays plain ASCII.
+void Iso2022KrEncode(const wchar_t* S, size_t Count, std::string& Out) {
+  const TSevenBitForm form = Iso2022KrForm();
+  if (std::any_of(S, S + Count, [&](wchar_t c) { return SevenBitCode(form, c) != 0; }))
+    Out += kIso2022KrDesignation;
+  EncodeSevenBit(form, S, Count, Out);
 }
 
 }  // namespace
@@ -534,7 +509,7 @@ bool OwnFromWide(int CodePage, const wchar_t* Src, size_t Count, std::string& De
   if (CodePage == cpGb18030)
     Gb18030().Encode(Src, Count, Dest);
   else if (CodePage == cpHz)
-    HzEncode(Src, Count, Dest);
+    EncodeSevenBit(HzForm(), Src, Count, Dest);
   else
     Iso2022KrEncode(Src, Count, Dest);
   return !Dest.empty();
