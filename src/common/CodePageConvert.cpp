@@ -140,10 +140,12 @@ constexpr uint32_t kGbBmpCodes = 39420;
 // Linear index of 90 30 81 30, the code of U+10000; the supplementary planes follow in order.
 constexpr uint32_t kGbSupplementaryIndex = 189000;
 
-// The two-byte codes whose character in GB18030 differs from GBK's (the euro sign, characters
-// GBK left to the private use area, and the 2005 and 2022 reassignments of A8BC, the vertical
-// forms and the radicals). Where the new character had a four-byte code, the private-use
-// character it replaces takes that code, so every character keeps a code.
+// The two-byte codes whose character in GB18030 differs from GBK's: the euro sign and the
+// characters GBK left to the private use area, then the later editions' reassignments (A8BC in
+// 2005; the vertical forms and eight ideographs in 2022). Where the new character had a
+// four-byte code, the private-use character it displaces takes that code, so every character
+// keeps exactly one code. The codes GBK left to private use that no edition reassigns (FE51 and
+// five others) stay private use.
 struct TGbReassigned {
   uint16_t Code;
   uint16_t Char;
