@@ -4,8 +4,8 @@
 // Python's HZ codec, which glibc lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "common/CharsetMap.h"
 #include "common/CodePageCatalog.h"
