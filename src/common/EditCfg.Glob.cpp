@@ -530,12 +530,14 @@ TBraceInfo ScanBrace(const std::wstring& Pattern, int Pos, int End) {
   return info;
 }
 
+// The compiler and its index are gone before the run starts, so the two never hold memory at once.
 bool GlobMatch(const std::wstring& Pattern, const std::wstring& Name) {
   if (Pattern == L"*") return !Name.empty();
-  return Run(TGlobCompiler(Pattern, false).Compile(), Name);
+  const TGlob glob = TGlobCompiler(Pattern, false).Compile();
+  return Run(glob, Name);
 }
 
 bool GlobMatchPath(const std::wstring& Pattern, const std::wstring& RelativePath) {
-  const std::wstring glob = !Pattern.empty() && Pattern[0] == L'/' ? Pattern.substr(1) : Pattern;
-  return Run(TGlobCompiler(glob, true).Compile(), RelativePath);
+  const TGlob glob = TGlobCompiler(!Pattern.empty() && Pattern[0] == L'/' ? Pattern.substr(1) : Pattern, true).Compile();
+  return Run(glob, RelativePath);
 }
