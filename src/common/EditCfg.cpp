@@ -48,38 +48,62 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& FileName) {
 
 bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
+bool IsUnset(const std::wstring& Value) { return SameText(Value, EdCfgUnset); }
+
 // Whole numbers as the platform reads them; "tab" (any case) for indent_size asks for tab_width.
-// A negative indent size counts as unset, so that it cannot be mistaken for "tab". EditorConfig's
-// own "unset" is a valid value, not a bad number: it leaves the size unset here, so it must not
-// raise and stop every other property of the file from applying.
+// A negative indent size counts as not given, so that it cannot be mistaken for "tab" or "unset".
 int ReadSize(const std::wstring& Value, bool IsIndentSize) {
   if (IsIndentSize && SameText(Value, L"tab")) return EdCfgIndentSizeTab;
-  if (SameText(Value, L"unset")) return -1;
+  if (IsUnset(Value)) return EdCfgSizeUnset;
   int size = StrToInt(Value);
-  return IsIndentSize && size < 0 ? -1 : size;
+  return size < 0 ? -1 : size;
 }
 
 std::wstring ReadBoolean(const std::wstring& Value) {
   if (Value == L"true" || Value == L"false") return Value;
-  return std::wstring();
+  return IsUnset(Value) ? EdCfgUnset : std::wstring();
 }
+
+std::wstring ReadText(const std::wstring& Value) { return IsUnset(Value) ? EdCfgUnset : Value; }
 
 void ApplyProperty(const std::wstring& Key, const std::wstring& Value, TProperties& P) {
   if (Key == L"indent_style") {
-    P.Indent_style = Value;
+    P.Indent_style = ReadText(Value);
   } else if (Key == L"indent_size") {
     P.Indent_size = ReadSize(Value, true);
   } else if (Key == L"tab_width") {
     P.Tab_width = ReadSize(Value, false);
   } else if (Key == L"end_of_line") {
-    P.End_of_line = Value;
+    P.End_of_line = ReadText(Value);
   } else if (Key == L"charset") {
-    P.Charset = Value;
+    P.Charset = ReadText(Value);
   } else if (Key == L"trim_trailing_whitespace") {
     P.Trim_trailing_whitespace = ReadBoolean(Value);
   } else if (Key == L"insert_final_newline") {
     P.Insert_final_newline = ReadBoolean(Value);
   }
+}
+
+// Whether a section's glob applies to a document: a glob without "/" matches the document's name
+// in any folder below the .editorconfig; one with "/" matches the path below the .editorconfig's
+// folder, which RelativePath holds with "/" between folders (empty when the document does not lie
+// below it).
+bool SectionMatches(const std::wstring& Glob, const std::wstring& Name, const std::wstring& RelativePath) {
+  if (Glob.find(L'/') == std::wstring::npos) return GlobMatch(Glob, Name);
+  return !RelativePath.empty() && GlobMatchPath(Glob, RelativePath);
+}
+
+// The document's path below the folder of ConfigFile, with "/" between folders; empty when the
+// document does not lie below that folder.
+std::wstring RelativePathBelow(const std::wstring& ConfigFile, const std::wstring& FileName) {
+  const std::wstring folder = ExtractFilePath(ConfigFile);
+  if (folder.empty() || FileName.size() <= folder.size()) return std::wstring();
+  // Windows names ignore case; the folders were taken from the document's own name anyway.
+  if (!SameText(FileName.substr(0, folder.size()), folder)) return std::wstring();
+  std::wstring rel = FileName.substr(folder.size());
+  for (wchar_t& c : rel)
+    if (c == L'\\') c = L'/';
+  return rel;
 }
 
 // The parent of a folder given with its trailing backslash; empty at the top ("C:\", a share
@@ -130,6 +154,7 @@ void TEditorConfigFile::GetProperties(const std::wstring& AFileName, TProperties
   if (now > 0 && std::fabs(now - FileTimeStamp) > TimeStampTolerance) ReadFile();
 
   const std::wstring name = ExtractFileName(AFileName);
+  const std::wstring relativePath = RelativePathBelow(szPath, AFileName);
   bool inPreamble = true;       // before the first section header
   bool sectionMatches = false;  // the current section's glob matches the name
   for (const std::wstring& line : FConfigFile) {
@@ -139,7 +164,7 @@ void TEditorConfigFile::GetProperties(const std::wstring& AFileName, TProperties
       // A header starts a new section wherever it stands, also right after a property line.
       inPreamble = false;
       std::wstring glob = line.size() >= 2 ? Trim(line.substr(1, line.size() - 2)) : std::wstring();
-      sectionMatches = GlobMatch(glob, name);
+      sectionMatches = SectionMatches(glob, name, relativePath);
       continue;
     }
     size_t eq = line.find(L'=');
@@ -196,22 +221,26 @@ TEditorConfigValues TEditorConfig::MergeProperties(const std::vector<TProperties
   for (auto it = List.rbegin(); it != List.rend(); ++it) {
     const TProperties& p = *it;
     if (!p.Indent_style.empty()) merged.Indent_style = p.Indent_style;
-    if (p.Indent_size > 0 || p.Indent_size == EdCfgIndentSizeTab) merged.Indent_size = p.Indent_size;
-    if (p.Tab_width > 0) merged.Tab_width = p.Tab_width;
+    if (p.Indent_size > 0 || p.Indent_size == EdCfgIndentSizeTab || p.Indent_size == EdCfgSizeUnset)
+      merged.Indent_size = p.Indent_size;
+    if (p.Tab_width > 0 || p.Tab_width == EdCfgSizeUnset) merged.Tab_width = p.Tab_width;
     if (!p.End_of_line.empty()) merged.End_of_line = p.End_of_line;
     if (!p.Charset.empty()) merged.Charset = p.Charset;
     if (!p.Trim_trailing_whitespace.empty()) merged.Trim_trailing_whitespace = p.Trim_trailing_whitespace;
     if (!p.Insert_final_newline.empty()) merged.Insert_final_newline = p.Insert_final_newline;
   }
+  // What is unset in the end goes to the editor as not given.
+  auto text = [](const std::wstring& value) { return value == EdCfgUnset ? std::wstring() : value; };
+  auto size = [](int value) { return value == EdCfgSizeUnset ? -1 : value; };
   TEditorConfigValues v;
-  v.IndentStyle = merged.Indent_style;
+  v.IndentStyle = text(merged.Indent_style);
+  v.TabWidth = size(merged.Tab_width);
   // "tab" means "as wide as a tab": the tab width when one is set, else the editor keeps its own.
-  v.IndentSize = merged.Indent_size == EdCfgIndentSizeTab ? merged.Tab_width : merged.Indent_size;
-  v.TabWidth = merged.Tab_width;
-  v.EndOfLine = merged.End_of_line;
-  v.Charset = merged.Charset;
-  v.TrimTrailingWhitespace = merged.Trim_trailing_whitespace;
-  v.InsertFinalNewline = merged.Insert_final_newline;
+  v.IndentSize = merged.Indent_size == EdCfgIndentSizeTab ? v.TabWidth : size(merged.Indent_size);
+  v.EndOfLine = text(merged.End_of_line);
+  v.Charset = text(merged.Charset);
+  v.TrimTrailingWhitespace = text(merged.Trim_trailing_whitespace);
+  v.InsertFinalNewline = text(merged.Insert_final_newline);
   return v;
 }
 

@@ -15,7 +15,14 @@
 // numbers until all files are merged, so that a nearer "tab" still overrides a farther number.
 inline constexpr int EdCfgIndentSizeTab = -2;
 
-// The properties one file gives to one document. Integers are -1 and strings empty when unset.
+// A property given the value "unset" removes what a farther file (or an earlier line) set. It
+// is kept as this state until all files are merged, where it wins like any nearer value and
+// then leaves the property unset: EdCfgSizeUnset for the sizes, EdCfgUnset for the strings.
+inline constexpr int EdCfgSizeUnset = -3;
+inline constexpr const wchar_t* EdCfgUnset = L"unset";
+
+// The properties one file gives to one document. Integers are -1 and strings empty when not
+// given; an explicit "unset" is EdCfgSizeUnset or EdCfgUnset.
 struct TProperties {
   bool Root = false;
   std::wstring Indent_style;
@@ -72,8 +79,10 @@ public:
   explicit TEditorConfigFile(const std::wstring& AFileName);
 
   // Reads the file again when its time stamp moved, then sets in AProperties what the file gives
-  // to the document AFileName (a full name; sections match its name without folders). Raises
-  // EConvertError for an indent_size or tab_width that is neither a whole number nor "tab".
+  // to the document AFileName (a full name). A section glob without "/" matches the document's
+  // name in any folder below this file; a glob with "/" matches the document's path relative to
+  // this file's folder. Raises EConvertError for an indent_size or tab_width that is neither a
+  // whole number, "tab" nor "unset".
   void GetProperties(const std::wstring& AFileName, TProperties& AProperties);
 
   const std::vector<std::wstring>& GetConfigFile() const { return FConfigFile; }
@@ -108,8 +117,8 @@ public:
 
   int GetCacheCount() const { return static_cast<int>(FConfigFileList.size()); }
 
-  // Merges per-file properties given nearest first: the nearest file that sets a value decides;
-  // sizes of 0 or less never replace another; "tab" for indent_size takes tab_width.
+  // Merges per-file properties given nearest first: the nearest file that sets a value (or unsets
+  // it) decides; sizes of 0 or less never replace another; "tab" for indent_size takes tab_width.
   static TEditorConfigValues MergeProperties(const std::vector<TProperties>& List);
 
 private:
@@ -136,5 +145,12 @@ struct TBraceInfo {
 TBraceInfo ScanBrace(const std::wstring& Pattern, int Pos, int End);
 
 // Whether the EditorConfig glob matches the whole name (case-sensitive). Runs in time
-// proportional to the glob's length times the name's length, whatever the glob holds.
+// proportional to the glob's length times the name's length, whatever the glob holds, and in
+// memory proportional to their sum.
 bool GlobMatch(const std::wstring& Pattern, const std::wstring& Name);
+
+// Whether a section glob that holds "/" matches a document's path relative to the folder of its
+// ".editorconfig" (folders separated by "/"), as every EditorConfig reader matches such globs: a
+// leading "/" only anchors the glob to that folder (as any "/" does), and "/**/" also matches a
+// single "/", so that "**/x.txt" takes x.txt in the folder itself too. Same bounds as GlobMatch.
+bool GlobMatchPath(const std::wstring& Pattern, const std::wstring& RelativePath);

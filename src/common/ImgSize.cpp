@@ -1,8 +1,10 @@
 // Image sizes from PNG and GIF headers.
 #include "common/ImgSize.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
@@ -19,24 +21,70 @@ std::array<uint8_t, N> ReadPadded(TStream& Stream) {
 
 uint16_t LittleEndianWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-int ReadByte(TStream& Stream) {
-  uint8_t b;
-  return Stream.Read(&b, 1) == 1 ? b : -1;
-}
+// Reads a stream forward through a block buffer. A GIF may hold millions of tiny blocks; reading
+// them one call at a time would take seconds.
+class TBufferedReader {
+public:
+  explicit TBufferedReader(TStream& Stream) : FStream(Stream) {}
 
-bool Skip(TStream& Stream, int64_t Count) {
-  int64_t target = Stream.GetPosition() + Count;
-  return Stream.Seek(Count, soCurrent) == target && target <= Stream.GetSize();
-}
+  // The next byte, or -1 at the end of the stream or on a read error.
+  int ReadByte() {
+    if (FPos == FCount && !Fill()) return -1;
+    return FBuffer[FPos++];
+  }
+
+  // Copies Count bytes; false when the stream ends first.
+  bool Read(uint8_t* Dest, size_t Count) {
+    while (Count > 0) {
+      if (FPos == FCount && !Fill()) return false;
+      size_t n = std::min(Count, FCount - FPos);
+      std::copy_n(FBuffer.data() + FPos, n, Dest);
+      FPos += n;
+      Dest += n;
+      Count -= n;
+    }
+    return true;
+  }
+
+  // Steps back over Count bytes read last; false when they are no longer in the buffer.
+  bool Unread(size_t Count) {
+    if (Count > FPos) return false;
+    FPos -= Count;
+    return true;
+  }
+
+  // Passes over Count bytes; false when the stream ends first.
+  bool Skip(int64_t Count) {
+    while (Count > 0) {
+      if (FPos == FCount && !Fill()) return false;
+      size_t n = static_cast<size_t>(std::min<int64_t>(Count, static_cast<int64_t>(FCount - FPos)));
+      FPos += n;
+      Count -= static_cast<int64_t>(n);
+    }
+    return true;
+  }
+
+private:
+  bool Fill() {
+    int64_t got = FStream.Read(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+    FPos = 0;
+    FCount = got > 0 ? static_cast<size_t>(got) : 0;
+    return FCount > 0;
+  }
+
+  TStream& FStream;
+  std::vector<uint8_t> FBuffer = std::vector<uint8_t>(0x10000);
+  size_t FPos = 0, FCount = 0;
+};
 
 // Passes over the data sub-blocks of an extension (each a size byte and that many bytes) up to
 // and with the empty block that ends them.
-bool SkipSubBlocks(TStream& Stream) {
+bool SkipSubBlocks(TBufferedReader& Reader) {
   for (;;) {
-    int size = ReadByte(Stream);
+    int size = Reader.ReadByte();
     if (size < 0) return false;
     if (size == 0) return true;
-    if (!Skip(Stream, size)) return false;
+    if (!Reader.Skip(size)) return false;
   }
 }
 
@@ -71,27 +119,35 @@ void GetGIFSize(const std::wstring& FileName, uint16_t& Width, uint16_t& Height)
   } catch (const Exception&) {
     return;
   }
+  GetGIFSize(*stream, Width, Height);
+}
+
+void GetGIFSize(TStream& Stream, uint16_t& Width, uint16_t& Height) {
+  Width = 0;
+  Height = 0;
+  TBufferedReader reader(Stream);
   std::array<uint8_t, 20> header{};
-  if (stream->Read(header.data(), header.size()) < static_cast<int64_t>(header.size())) return;
+  if (!reader.Read(header.data(), header.size())) return;
   if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return;
 
-  // Logical screen descriptor (13 bytes with the signature), then the global colour table.
-  int64_t pos = 13;
-  if (header[10] & 0x80) pos += 3 * (int64_t(1) << ((header[10] & 7) + 1));
-  if (stream->Seek(pos, soBeginning) != pos) return;
+  // Logical screen descriptor (13 bytes with the signature), then the global colour table; the
+  // scan starts after them, which may lie inside the 20 bytes read.
+  int64_t start = 13;
+  if (header[10] & 0x80) start += 3 * (int64_t(1) << ((header[10] & 7) + 1));
+  if (start < 20 ? !reader.Unread(static_cast<size_t>(20 - start)) : !reader.Skip(start - 20)) return;
 
   // Walk the blocks: extensions (0x21) are passed over with their sub-blocks, so that a byte 0x2C
   // inside one is never taken for the image separator.
   for (;;) {
-    int introducer = ReadByte(*stream);
+    int introducer = reader.ReadByte();
     if (introducer == 0x2C) {
       std::array<uint8_t, 10> descriptor{};
-      if (stream->Read(descriptor.data(), descriptor.size()) < static_cast<int64_t>(descriptor.size())) return;
+      if (!reader.Read(descriptor.data(), descriptor.size())) return;
       Width = LittleEndianWord(&descriptor[4]);
       Height = LittleEndianWord(&descriptor[6]);
       return;
     }
     if (introducer != 0x21) return;  // trailer, end of file or a byte no GIF block starts with
-    if (ReadByte(*stream) < 0 || !SkipSubBlocks(*stream)) return;
+    if (reader.ReadByte() < 0 || !SkipSubBlocks(reader)) return;
   }
 }

@@ -207,15 +207,16 @@ std::vector<std::wstring> TMemIniFile::BuildLines() const {
 void TMemIniFile::UpdateFile() {
   const std::vector<std::wstring> lines = BuildLines();
   TEncoding encoding = FEncoding;
-  // A file kept in the ANSI code page that now holds characters the code page cannot hold is
-  // written as UTF-8 with its mark rather than with those characters replaced.
-  if (encoding.GetCodePage() == 0) {
-    bool fits = true;
-    for (const auto& line : lines)
-      if (!(fits = FitsAnsiCodePage(line))) break;
-    if (!fits) encoding = *TEncoding::UTF8();
+  std::vector<uint8_t> bytes = EncodeLines(lines, encoding);
+  // A file kept in the ANSI code page is written as UTF-8 with its mark when plain ANSI would not
+  // read back as written: characters the code page cannot hold would be replaced, and bytes that
+  // happen to form UTF-8 beyond ASCII (text garbled once, such as a quote mark read in the wrong
+  // code page) would be taken for UTF-8 by every reader of unmarked files.
+  if (encoding.GetCodePage() == 0 && !ReadsBackAs(bytes, lines)) {
+    encoding = *TEncoding::UTF8();
+    bytes = EncodeLines(lines, encoding);
   }
-  WriteFileReplacing(FFileName, EncodeLines(lines, encoding));
+  WriteFileReplacing(FFileName, bytes);
   FEncoding = encoding;
   FModified = false;
 }

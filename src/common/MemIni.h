@@ -39,8 +39,10 @@ struct TMemIniSection;
 // code page.
 //
 // UpdateFile writes per section "[name]", its lines as stored and one empty line, every line
-// ended by CR LF, preceded by the encoding's byte-order mark. It writes a new file and moves it
-// into the old one's place, so a failure leaves the old file whole.
+// ended by CR LF, preceded by the encoding's byte-order mark. A file kept in the ANSI code page is
+// written as UTF-8 with its mark instead when plain ANSI would not read back as the same text
+// (characters the code page lacks, or bytes that would pass as UTF-8). It writes a new file and
+// moves it into the old one's place, so a failure leaves the old file whole.
 class TMemIniFile : public TCustomIniFile {
  public:
   // Loads the file; a missing file (or an empty name) gives an empty INI. Raises the platform's

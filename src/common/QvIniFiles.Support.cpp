@@ -127,13 +127,14 @@ std::vector<uint8_t> EncodeLines(const std::vector<std::wstring>& Lines, const T
   return bytes;
 }
 
-bool FitsAnsiCodePage(const std::wstring& Text) {
-  if (Text.empty()) return true;
-  if (Text.size() > 0x7FFFFFFF) return false;
-  BOOL usedDefault = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Text.data(), static_cast<int>(Text.size()),
-                                    nullptr, 0, nullptr, &usedDefault);
-  return n > 0 && !usedDefault;
+bool ReadsBackAs(const std::vector<uint8_t>& Bytes, const std::vector<std::wstring>& Lines) {
+  const std::wstring text = DecodeBytes(Bytes, nullptr).Text;
+  size_t pos = 0;
+  for (const auto& line : Lines) {
+    if (text.compare(pos, line.size(), line) != 0 || text.compare(pos + line.size(), 2, L"\r\n") != 0) return false;
+    pos += line.size() + 2;
+  }
+  return pos == text.size();
 }
 
 void WriteFileReplacing(const std::wstring& FileName, const std::vector<uint8_t>& Bytes) {

@@ -298,8 +298,9 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& FileName);
 std::vector<std::wstring> SplitLines(const std::wstring& Text);
 // Text in Encoding preceded by its byte-order mark; every line, the last too, ends with CR LF.
 std::vector<uint8_t> EncodeLines(const std::vector<std::wstring>& Lines, const TEncoding& Encoding);
-// True when every character of Text survives the ANSI code page.
-bool FitsAnsiCodePage(const std::wstring& Text);
+// True when Bytes, written by EncodeLines, decode without a requested encoding (as a new object
+// reads the file) to exactly these lines.
+bool ReadsBackAs(const std::vector<uint8_t>& Bytes, const std::vector<std::wstring>& Lines);
 
 // Writes Bytes to a new file in FileName's folder and then moves it into FileName's place, so a
 // failure at any step leaves the old file whole (and no new file behind). A read-only target is

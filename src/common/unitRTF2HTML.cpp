@@ -1,9 +1,14 @@
 // RTF to HTML: a reader over the RTF text with a stack of open tags and group markers.
+//
+// Groups are read by one loop that counts their depth rather than by a call per group: the text
+// comes from any program through the clipboard, and thousands of nested braces must not exhaust
+// the stack.
 #include "common/unitRTF2HTML.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -16,7 +21,7 @@ const wchar_t* const GroupMarker = L"{";
 
 enum TRtfWord {
   rwStar, rwAnsi, rwAnsiCpg, rwB, rwBNone, rwCf, rwColorTbl, rwDeff, rwDefLang, rwF, rwFontTbl, rwFs,
-  rwI, rwINone, rwPar, rwPard, rwPlain, rwRtf, rwUc, rwUl, rwUlNone, rwViewKind, rwUnknown
+  rwI, rwINone, rwPar, rwPard, rwPlain, rwRtf, rwU, rwUc, rwUl, rwUlNone, rwViewKind, rwUnknown
 };
 
 struct TRtfWordEntry {
@@ -25,13 +30,13 @@ struct TRtfWordEntry {
 };
 
 // Sorted without case for the bisection in LookupWord ("*" sorts first).
-constexpr std::array<TRtfWordEntry, 22> ControlWords = {{
+constexpr std::array<TRtfWordEntry, 23> ControlWords = {{
     {L"*", rwStar},         {L"ansi", rwAnsi},     {L"ansicpg", rwAnsiCpg}, {L"b", rwB},
     {L"bnone", rwBNone},    {L"cf", rwCf},         {L"colortbl", rwColorTbl}, {L"deff", rwDeff},
     {L"deflang", rwDefLang}, {L"f", rwF},          {L"fonttbl", rwFontTbl}, {L"fs", rwFs},
     {L"i", rwI},            {L"inone", rwINone},   {L"par", rwPar},         {L"pard", rwPard},
-    {L"plain", rwPlain},    {L"rtf", rwRtf},       {L"uc", rwUc},           {L"ul", rwUl},
-    {L"ulnone", rwUlNone},  {L"viewkind", rwViewKind},
+    {L"plain", rwPlain},    {L"rtf", rwRtf},       {L"u", rwU},             {L"uc", rwUc},
+    {L"ul", rwUl},          {L"ulnone", rwUlNone}, {L"viewkind", rwViewKind},
 }};
 
 TRtfWord LookupWord(const std::wstring& word) {
@@ -49,6 +54,8 @@ TRtfWord LookupWord(const std::wstring& word) {
 }
 
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsHexDigit(wchar_t c) { return IsDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
 struct TRtfColor {
   uint8_t Red = 0, Green = 0, Blue = 0;
@@ -63,18 +70,31 @@ public:
     for (;;) {
       wchar_t c = Next();
       if (c == 0) break;
-      if (c == L'{')
-        ReadGroup();
-      else if (c == L'}')
-        throw Exception(L"Mismatched curly brackets");
-      // anything else outside a group is not converted
+      if (FUcStack.empty()) {
+        // Outside every group only braces count; the rest is not converted.
+        if (c == L'{')
+          OpenGroup();
+        else if (c == L'}')
+          throw Exception(L"Mismatched curly brackets");
+        continue;
+      }
+      if (c == L'}') {
+        CloseGroup();
+      } else if (c == L'\r' || c == L'\n') {
+        continue;
+      } else if (c == L'{') {
+        OpenGroup();
+      } else if (c == L'\\') {
+        ReadEscape();
+      } else if (c == L' ' && Peek() == L' ') {
+        WriteChar(L'\u00A0');
+      } else {
+        WriteChar(c);
+      }
     }
-    // Closing the bottom item closes everything still open (the body when it is written).
-    while (!FTags.empty()) {
-      std::wstring item = FTags.front();
-      FTags.erase(FTags.begin());
-      if (item != GroupMarker) FResult += L"</" + item + L">" + CRLF;
-    }
+    // The end of the text ends the groups still open; closing the bottom item closes everything
+    // (the body when it is written).
+    PopTags(FTags.size());
   }
 
 private:
@@ -90,7 +110,8 @@ private:
       FResult += L"<body>";
       // The body stays at the bottom of the stack, so closing a group never closes it and the
       // final close ends the fragment with it.
-      FTags.push_back(L"body");
+      FTags.insert(FTags.begin(), L"body");
+      ++FOpenCount[L"body"];
       FLineBreakPending = true;
     }
   }
@@ -101,21 +122,35 @@ private:
     if (!attributes.empty()) FResult += L" " + attributes;
     FResult += L">";
     if (name.empty() || name[0] != L'/') {
-      FTags.insert(FTags.begin(), name);
+      PushTag(name);
       FLineBreakPending = true;
     }
   }
 
-  // Closes the nearest open tag of that name and every tag opened after it.
-  void CloseTag(const std::wstring& name) {
-    auto found = std::find_if(FTags.begin(), FTags.end(), [&](const std::wstring& t) { return SameText(t, name); });
-    if (found == FTags.end()) return;
-    size_t count = static_cast<size_t>(found - FTags.begin()) + 1;
+  void PushTag(const std::wstring& name) {
+    FTags.push_back(name);
+    ++FOpenCount[LowerCase(name)];
+  }
+
+  // Takes count items off the top of the stack, writing the closing tag of each but the group
+  // markers.
+  void PopTags(size_t count) {
     for (size_t k = 0; k < count; ++k) {
-      std::wstring item = FTags.front();
-      FTags.erase(FTags.begin());
+      std::wstring item = std::move(FTags.back());
+      FTags.pop_back();
+      --FOpenCount[LowerCase(item)];
       if (item != GroupMarker) FResult += L"</" + item + L">" + CRLF;
     }
+  }
+
+  // Closes the nearest open tag of that name and every tag opened after it. The open counts
+  // answer a name that is not open at once, so that many closes against a deep stack of other
+  // items stay cheap.
+  void CloseTag(const std::wstring& name) {
+    auto open = FOpenCount.find(LowerCase(name));
+    if (open == FOpenCount.end() || open->second <= 0) return;
+    auto found = std::find_if(FTags.rbegin(), FTags.rend(), [&](const std::wstring& t) { return SameText(t, name); });
+    PopTags(static_cast<size_t>(found - FTags.rbegin()) + 1);
   }
 
   void WriteChar(wchar_t c) {
@@ -144,23 +179,16 @@ private:
   }
 
   // --- Groups ----------------------------------------------------------------------------------
-  void ReadGroup() {
-    FTags.insert(FTags.begin(), GroupMarker);
-    for (;;) {
-      wchar_t c = Next();
-      if (c == 0 || c == L'}') break;
-      if (c == L'\r' || c == L'\n') continue;
-      if (c == L'{') {
-        ReadGroup();
-      } else if (c == L'\\') {
-        ReadEscape();
-      } else if (c == L' ' && Peek() == L' ') {
-        WriteChar(L'\u00A0');
-      } else {
-        WriteChar(c);
-      }
-    }
+  // A group starts with the number of fallback characters of the group around it.
+  void OpenGroup() {
+    PushTag(GroupMarker);
+    FUcStack.push_back(FUcStack.empty() ? 1 : FUcStack.back());
+  }
+
+  // Closes the tags opened inside the group and removes its marker.
+  void CloseGroup() {
     CloseTag(GroupMarker);
+    FUcStack.pop_back();
   }
 
   void ReadEscape() {
@@ -193,6 +221,10 @@ private:
   void ReadControlWord() {
     std::wstring word;
     while (IsLetter(Peek()) || Peek() == L'*') word += Next();
+    if (LookupWord(word) == rwU && (IsDigit(Peek()) || (Peek() == L'-' && IsDigit(Peek(1))))) {
+      ReadUnicodeChar();
+      return;
+    }
     std::wstring param;
     for (;;) {
       wchar_t c = Peek();
@@ -227,7 +259,53 @@ private:
         break;
       case rwCf: SetColor(param); break;
       case rwColorTbl: ReadColorTable(); break;
+      case rwUc:
+        if (int n = StrToIntDef(param, -1); n >= 0) FUcStack.back() = n;
+        break;
       default: break;
+    }
+  }
+
+  // "\uN": the UTF-16 unit N (a negative N stands for N + 65536; a character beyond the first
+  // plane comes as two of them), the blank ending the number, then the "\ucN" fallback characters
+  // that follow for readers without Unicode, which are passed over. A number out of range writes
+  // nothing and leaves the fallback as the text.
+  void ReadUnicodeChar() {
+    bool negative = Peek() == L'-';
+    if (negative) Next();
+    int64_t n = 0;
+    while (IsDigit(Peek())) {
+      n = std::min<int64_t>(n * 10 + (Next() - L'0'), 1000000);
+    }
+    if (Peek() == L' ') Next();
+    if (negative) n = n <= 32768 ? 65536 - n : 0;
+    if (n <= 0 || n > 0xFFFF) return;
+    WriteChar(static_cast<wchar_t>(n));
+    SkipFallback(FUcStack.back());
+  }
+
+  // Passes over count fallback characters: a plain character, a "\'hh" escape or a control word
+  // with its parameter counts as one; line breaks count as none; a brace ends the fallback.
+  void SkipFallback(int count) {
+    while (count > 0) {
+      wchar_t c = Peek();
+      if (c == 0 || c == L'{' || c == L'}') return;
+      Next();
+      if (c == L'\r' || c == L'\n') continue;
+      --count;
+      if (c != L'\\') continue;
+      wchar_t d = Peek();
+      if (d == L'\'') {
+        Next();
+        for (int k = 0; k < 2 && IsHexDigit(Peek()); ++k) Next();
+      } else if (IsLetter(d)) {
+        while (IsLetter(Peek())) Next();
+        if (Peek() == L'-') Next();
+        while (IsDigit(Peek())) Next();
+        if (Peek() == L' ') Next();
+      } else if (d != 0) {
+        Next();
+      }
     }
   }
 
@@ -309,7 +387,9 @@ private:
   bool FOmitBody;
   std::wstring& FResult;
   size_t FPos = 0;
-  std::vector<std::wstring> FTags;  // item 0 is the top
+  std::vector<std::wstring> FTags;        // the last item is the top
+  std::map<std::wstring, int> FOpenCount;  // items on the stack per lower-cased name
+  std::vector<int> FUcStack;               // fallback count of each open group, innermost last
   std::vector<TRtfColor> FColors;
   bool FBodyStarted = false;
   bool FLineBreakPending = false;

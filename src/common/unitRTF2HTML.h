@@ -1,7 +1,8 @@
 #pragma once
 // Rich text (RTF) to a small HTML fragment: bold, italic, underline, text colours from the colour
-// table, paragraphs and line breaks, with the characters HTML reserves escaped. Used when rich text
-// from the clipboard is pasted as HTML.
+// table, paragraphs and line breaks, "\'hh" and "\uN" characters, with the characters HTML
+// reserves escaped. Used when rich text from the clipboard is pasted as HTML; any input converts
+// without exhausting the stack, however deeply its groups nest.
 #include <string>
 
 // Clears Result and fills it with the HTML of Rtf. Unless OmitBody is set, the result begins with

@@ -112,6 +112,29 @@ TEST(GlobMatch, NumericAndCharacterRanges) {
   });
 }
 
+// What "*" alone, "?", zero-padded and negative ranges and character ranges with an escaped end
+// accept.
+TEST(GlobMatch, RangesAndSingleCharacters) {
+  RunCases({
+      {L"*", L"a/b", true},  // a lone star matches every non-empty name
+      {L"a?b", L"a/b", true},
+      {L"{-05..3}", L"-05", true},
+      {L"{-05..3}", L"-5", false},
+      {L"{-05..3}", L"003", true},
+      {L"{-05..3}", L"3", false},
+      {L"{0..10}", L"0", true},
+      {L"{0..10}", L"00", false},
+      {L"{0..10}", L"7", true},
+      {L"x{a..\\c}y", L"xby", true},
+      {L"x{a..\\c}y", L"xdy", false},
+      {L"{1..c}", L"{1..c}", true},  // a number cannot start a character range
+      {L"{1..c}", L"b", false},
+      {L"a{b,c", L"a{b,c", true},
+      {L"[\\-a]", L"-", true},
+      {L"[a\\]]", L"]", true},
+  });
+}
+
 // Backtracking over stars and alternatives would not finish on these; each takes a moment here.
 TEST(GlobMatch, ManyStarsAndGroupsStayFast) {
   std::wstring stars;
@@ -151,4 +174,68 @@ TEST(GlobMatch, BraceScanFindsAlternativesAndRanges) {
   EXPECT_EQ(num.rngWidth, 3);
 
   EXPECT_EQ(ScanBrace(L"{ab", 0, 3).nextIdx, -1);
+}
+
+// Section headers come from any folder a user opens. A glob of many unclosed "[" or "{", or of
+// groups nested deeply, is read once: each of these would take minutes (and memory growing with
+// the glob times the name) if every "[" or "{" looked for its end anew.
+TEST(GlobMatch, HostileGlobsStayLinear) {
+  const size_t n = 100000;
+  const std::wstring name = L"a[b{c.txt";
+  EXPECT_FALSE(GlobMatch(std::wstring(n, L'['), name));
+  EXPECT_TRUE(GlobMatch(std::wstring(n, L'[') + L"x", std::wstring(n, L'[') + L"x"));
+  EXPECT_FALSE(GlobMatch(std::wstring(n, L'{'), name));
+  EXPECT_TRUE(GlobMatch(L"a" + std::wstring(n, L'{') + L",*", L"a" + std::wstring(n, L'{') + L",b"));
+  EXPECT_FALSE(GlobMatch(std::wstring(n, L'\\'), name));
+
+  // Groups nested 50,000 deep, with and without commas, and a long number.
+  const size_t depth = 50000;
+  std::wstring commas = std::wstring(depth, L'{') + L"b";
+  std::wstring plain = std::wstring(depth, L'{') + L"b";
+  for (size_t i = 0; i < depth; ++i) {
+    commas += L",a}";
+    plain += L"}";
+  }
+  EXPECT_TRUE(GlobMatch(commas, L"b"));
+  EXPECT_TRUE(GlobMatch(commas, L"a"));
+  EXPECT_FALSE(GlobMatch(commas, L"c"));
+  EXPECT_TRUE(GlobMatch(plain, plain));
+  EXPECT_FALSE(GlobMatch(L"x{1..99}", L"x" + std::wstring(n, L'0') + L"7"));  // not written with zeros
+  EXPECT_TRUE(GlobMatch(L"*{1..99}*", std::wstring(2000, L'5') + L"x42x"));
+}
+
+// Globs that hold "/" are matched against the path below the .editorconfig's folder.
+TEST(GlobMatch, PathGlobs) {
+  struct TPathCase {
+    const wchar_t* Pattern;
+    const wchar_t* Path;
+    bool Matches;
+  } cases[] = {
+      {L"src/*.c", L"src/a.c", true},
+      {L"src/*.c", L"src/x/a.c", false},
+      {L"src/*.c", L"x/src/a.c", false},
+      {L"/top.txt", L"top.txt", true},  // a leading "/" anchors like any "/"
+      {L"/top.txt", L"a/top.txt", false},
+      {L"/*", L"a.txt", true},
+      {L"/*", L"a/b.txt", false},
+      {L"**/x.txt", L"x.txt", true},  // "**/" also takes no folder at all
+      {L"**/x.txt", L"a/b/x.txt", true},
+      {L"**/x.txt", L"ax.txt", false},
+      {L"a/**/b", L"a/b", true},
+      {L"a/**/b", L"a/x/y/b", true},
+      {L"a/**/b", L"ab", false},
+      {L"**/x.txt", L"a/x.txt", true},
+      {L"a/**/b", L"a/xb", false},  // "/**/" takes no folder or whole ones
+      {L"a**/b", L"ab", false},     // only a "**" between two "/" may take the "/" with it
+      {L"lib/**.h", L"lib/a/b.h", true},
+      {L"{src,lib}/*.[ch]", L"lib/x.h", true},
+      {L"{src,lib}/*.[ch]", L"doc/x.h", false},
+      {L"src/[a/]x", L"src/[a/]x", true},
+  };
+  for (const TPathCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.Pattern)) << " vs "
+                                    << testing::PrintToString(std::wstring(c.Path)));
+    EXPECT_EQ(GlobMatchPath(c.Pattern, c.Path), c.Matches);
+  }
+  EXPECT_FALSE(GlobMatch(L"**/x.txt", L"x.txt"));  // names keep the plain rule
 }

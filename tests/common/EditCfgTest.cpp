@@ -177,6 +177,69 @@ TEST_F(EditCfgTree, IndentSizeTabFollowsTabWidth) {
   }
 }
 
+// "unset" removes a value: a nearer file (or a later line) that unsets a property wins over a
+// farther value like any other nearer value, and the editor gets the property unset.
+TEST_F(EditCfgTree, UnsetCancelsAFartherOrEarlierValue) {
+  Config(L"", L"root = true\n[*]\nindent_style = space\nindent_size = 4\ntab_width = 8\nend_of_line = lf\n"
+              L"charset = utf-8\ntrim_trailing_whitespace = true\ninsert_final_newline = false\n");
+  Config(L"sub", L"[*]\nindent_style = unset\nindent_size = unset\ntab_width = Unset\nend_of_line = unset\n"
+                 L"charset = unset\ntrim_trailing_whitespace = unset\ninsert_final_newline = UNSET\n");
+  EXPECT_TRUE(FConfig.GetValuesFor(Doc(L"sub", L"x.txt")).IsEmpty());
+
+  // A still nearer file sets one property again; the others stay unset.
+  Config(L"sub\\deeper", L"[*]\nindent_size = 2\n");
+  TEditorConfigValues deeper = FConfig.GetValuesFor(Doc(L"sub\\deeper", L"x.txt"));
+  EXPECT_EQ(deeper.IndentSize, 2);
+  EXPECT_EQ(deeper.TabWidth, -1);
+  EXPECT_EQ(deeper.IndentStyle, L"");
+
+  // Within one file the later line decides, whichever it is.
+  Config(L"one", L"root = true\n[*]\nindent_size = 4\ncharset = latin1\n[*.txt]\nindent_size = unset\n"
+                 L"[*.md]\ncharset = unset\n[*.md]\ncharset = utf-8\n");
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"one", L"x.txt")).IndentSize, -1);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"one", L"x.c")).IndentSize, 4);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"one", L"x.md")).Charset, L"utf-8");
+
+  // "indent_size = tab" nearer than an unset tab width leaves the editor its own size.
+  Config(L"tab", L"root = true\n[*]\ntab_width = 4\n");
+  Config(L"tab\\c", L"[*]\nindent_size = tab\ntab_width = unset\n");
+  TEditorConfigValues tab = FConfig.GetValuesFor(Doc(L"tab\\c", L"x.txt"));
+  EXPECT_EQ(tab.IndentSize, -1);
+  EXPECT_EQ(tab.TabWidth, -1);
+}
+
+// Every editor reads the same .editorconfig files: a glob without "/" matches the name in any
+// folder below the file, a glob with "/" the path relative to the file's own folder.
+TEST_F(EditCfgTree, GlobsWithASlashMatchThePathBelowTheirFile) {
+  Config(L"", L"root = true\n"
+              L"[src/*.c]\nindent_size = 2\n\n"
+              L"[/top.txt]\nindent_size = 3\n\n"
+              L"[**/x.txt]\nindent_size = 4\n\n"
+              L"[lib/**.h]\nindent_size = 5\n\n"
+              L"[*.md]\nindent_size = 6\n\n"
+              L"[{docs/*.rst,y.rst}]\nindent_size = 7\n");
+  Config(L"p", L"[q/*.txt]\ntab_width = 8\n");
+  struct TCase {
+    const wchar_t* Folder;
+    const wchar_t* Name;
+    int IndentSize;
+  } cases[] = {
+      {L"src", L"a.c", 2},         {L"src\\deep", L"a.c", -1}, {L"other\\src", L"a.c", -1},
+      {L"", L"a.c", -1},           {L"", L"top.txt", 3},        {L"sub", L"top.txt", -1},
+      {L"", L"x.txt", 4},          {L"a\\b", L"x.txt", 4},      {L"lib\\a\\b", L"y.h", 5},
+      {L"lib", L"y.h", 5},         {L"any\\where", L"r.md", 6}, {L"docs", L"z.rst", 7},
+      {L"deep\\docs", L"z.rst", -1}, {L"", L"y.rst", 7},          {L"deep", L"y.rst", -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Folder) + L"\\" + c.Name));
+    EXPECT_EQ(FConfig.GetValuesFor(Doc(c.Folder, c.Name)).IndentSize, c.IndentSize);
+  }
+  // A nearer file's globs are relative to its own folder.
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"p\\q", L"z.txt")).TabWidth, 8);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"q", L"z.txt")).TabWidth, -1);
+  EXPECT_EQ(FConfig.GetValuesFor(Doc(L"p\\r\\q", L"z.txt")).TabWidth, -1);
+}
+
 TEST_F(EditCfgTree, ReadPropertiesForClearsThenCallsTheSettersInOrder) {
   Config(L"", L"root = true\n[*]\nindent_style = space\nindent_size = 2\ntab_width = 8\nend_of_line = lf\n"
               L"charset = utf-8-bom\ntrim_trailing_whitespace = true\ninsert_final_newline = true\n");

@@ -155,3 +155,31 @@ TEST(ImageSize, ReadBigEndianWord) {
   EXPECT_EQ(ReadBigEndianWord(full), 0x5600);  // the missing byte counts as 0
   EXPECT_EQ(ReadBigEndianWord(full), 0);
 }
+
+namespace {
+
+// Counts the reads the stream is asked for.
+class TCountingStream : public TBytesStream {
+public:
+  using TBytesStream::TBytesStream;
+  int64_t Read(void* Buffer, int64_t Count) override {
+    ++Reads;
+    return TBytesStream::Read(Buffer, Count);
+  }
+  int Reads = 0;
+};
+
+}  // namespace
+
+// A GIF of many tiny blocks (here 100,000 empty extensions before the image) is read in large
+// blocks, not one call per byte.
+TEST(ImageSize, GifOfManyTinyBlocksTakesFewReads) {
+  TBytes blocks;
+  for (int i = 0; i < 100000; ++i) Append(blocks, {0x21, 0xFE, 0x00});
+  TCountingStream stream(Gif(99, 99, 8, blocks, 7, 9));
+  uint16_t w = 0, h = 0;
+  GetGIFSize(stream, w, h);
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 9);
+  EXPECT_LT(stream.Reads, 20);
+}

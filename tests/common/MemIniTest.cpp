@@ -181,6 +181,7 @@ TEST(MemIniFileEncoding, UpdateFileWritesTheFileInItsOwnEncoding) {
       {"ANSI without mark, UTF-8 asked", "[S]\r\nk=\xE9\r\n", TEncoding::UTF8(), L"\u00E9", L"1",
        kMark8 + Utf8(written)},
       {"ANSI, nothing asked", "[S]\r\nk=\xE9\r\n", nullptr, L"\u00E9", L"1", "[S]\r\nk=\xE9\r\nw=1\r\n\r\n"},
+      {"UTF-8 without mark, nothing asked", Utf8(body), nullptr, L"\u00E9", L"1", kMark8 + Utf8(written)},
       {"ANSI gaining a character beyond it", "[S]\r\nk=\xE9\r\n", nullptr, L"\u00E9", L"\u0416",
        kMark8 + Utf8(L"[S]\r\nk=\u00E9\r\nw=\u0416\r\n\r\n")},
       {"missing, UTF-16 asked", "<missing>", TEncoding::Unicode(), L"", L"1", kMarkLE + Utf16LE(L"[S]\r\nw=1\r\n\r\n")},
@@ -200,6 +201,32 @@ TEST(MemIniFileEncoding, UpdateFileWritesTheFileInItsOwnEncoding) {
     // What was written reads back the same.
     TMemIniFileW again(name, c.requested);
     EXPECT_EQ(again.ReadString(L"S", L"w", L""), c.newValue);
+  }
+}
+
+// Text that was garbled once ("\u00E2\u20AC\u2122", a quote mark decoded in the wrong code page) is
+// made of ANSI characters whose bytes form valid UTF-8. Written as plain ANSI it would read back as
+// the quote mark, so such a file is written as UTF-8 with its mark; every reader gets it back.
+TEST(MemIniFileEncoding, AnsiTextWhoseBytesPassAsUtf8ReadsBackAsWritten) {
+  const std::wstring garbled = L"\u00E2\u20AC\u2122";
+  const TEncoding* requests[] = {nullptr, TEncoding::ANSI()};
+  for (const TEncoding* requested : requests) {
+    SCOPED_TRACE(requested ? "ANSI asked" : "nothing asked");
+    testsupport::TempDir dir;
+    const std::wstring name = dir.File(L"x.ini");
+    WriteBytes(name, "[S]\r\nk=plain\r\n");
+    TMemIniFileW ini(name, requested);
+    ini.WriteString(L"S", L"k", garbled);
+    ini.WriteString(L"Caf\u00C3\u00A9 " + garbled, L"name", L"x");
+    ini.UpdateFile();
+
+    TMemIniFileW again(name, requested);
+    EXPECT_EQ(again.ReadString(L"S", L"k", L""), garbled);
+    TStringList sections;
+    again.ReadSections(sections);
+    EXPECT_EQ(Items(sections), (std::vector<std::wstring>{L"S", L"Caf\u00C3\u00A9 " + garbled}));
+    TQvMemIniFile other(name);
+    EXPECT_EQ(other.ReadString(L"S", L"k", L""), garbled);
   }
 }
 

@@ -120,3 +120,32 @@ TEST(RtfToHtml, ErrorsKeepThePartialResult) {
     EXPECT_EQ(html, L"a");
   }
 }
+
+TEST(RtfToHtml, UnicodeEscapesAndTheirFallback) {
+  RunCases({
+      {L"{\\rtf1\\uc1 caf\\u233?s}", L"caf\u00E9s"},
+      {L"{caf\\u233?s}", L"caf\u00E9s"},           // one fallback character unless \uc says otherwise
+      {L"{\\uc2 a\\u8364 EUb}", L"a\u20ACb"},       // the blank ends the number
+      {L"{\\uc0 a\\u233 b}", L"a\u00E9b"},
+      {L"{\\u-10179?\\u-8704?}", L"\U0001F600"},    // negative numbers; a pair of units
+      {L"{\\u233\\'e9x}", L"\u00E9x"},               // an escape is one fallback character
+      {L"{\\uc2\\u233\\'e9\\'e9x}", L"\u00E9x"},
+      {L"{\\u233\\ul0 x}", L"\u00E9x"},             // so is a control word with its parameter
+      {L"{\\uc2{\\uc1 \\u233??}\\u233??}", L"\u00E9?\u00E9"},  // \uc holds for its group
+      {L"{\\b\\u233}", L"<b>\r\n\u00E9</b>\r\n"},  // a brace ends the fallback
+      {L"{\\u99999?}", L"?"},                         // out of range: the fallback stays
+      {L"{\\u x}", L"x"},                             // no number: an unknown word
+  });
+}
+
+// Clipboard RTF comes from any program: a deep nesting of groups must convert, not exhaust the
+// stack.
+TEST(RtfToHtml, DeeplyNestedGroups) {
+  const size_t depth = 15000;
+  std::wstring rtf(depth, L'{');
+  rtf += L"\\b x";
+  EXPECT_EQ(Convert(rtf), L"<b>\r\nx</b>\r\n");
+  rtf += std::wstring(depth, L'}');
+  EXPECT_EQ(Convert(rtf, false), L"<body><b>\r\nx</b>\r\n</body>\r\n");
+  EXPECT_THROW(Convert(rtf + L"}"), Exception);
+}
