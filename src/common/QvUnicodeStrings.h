@@ -29,20 +29,25 @@ class TElWideStrings : public TStrings {
   TElWideStrings() = default;
 
   // ---- Primitives a descendant supplies --------------------------------------------------------
-  // Get, GetCount, Insert, Delete and Clear; the object, capacity, text and update primitives
-  // where it keeps more than the base does. Put of the base replaces by Delete and Insert,
-  // keeping the object.
+  // Get, GetCount, Insert, Delete and Clear, and the object, capacity, text and update-state
+  // primitives where it keeps more than TStrings does.
+
+  // ---- Items, text, files and streams ----------------------------------------------------------
   // Adds every item of Strings, inside one update bracket. A list that owns its objects
   // takes the strings only. A wide list given as a platform list goes to the first form.
   virtual void AddStrings(const TElWideStrings& Strings);
   void AddStrings(const TStrings& Strings) override;
   virtual std::wstring GetText() const { return GetTextStr(); }
+  // A zero-terminated text.
+  virtual void SetText(const wchar_t* Text);
+  // Loading reads UTF-16 after a mark of either byte order, and little-endian UTF-16 without a
+  // mark when SaveUnicode is set (leading marks dropped, an odd last byte too); anything else
+  // is ANSI, UTF-8 included. Saving writes UTF-16 LE after its mark when SaveUnicode is set,
+  // otherwise ANSI without a mark.
   virtual void LoadFromFile(const std::wstring& FileName);
   virtual void LoadFromStream(TStream& Stream);
   virtual void SaveToFile(const std::wstring& FileName);
   virtual void SaveToStream(TStream& Stream);
-  // A zero-terminated text.
-  virtual void SetText(const wchar_t* Text);
   // The platform's interface: without an encoding the two above; with one, that encoding as
   // the platform's list reads and writes it.
   void LoadFromStream(TStream& Stream, const TEncoding* Encoding) override;
@@ -55,7 +60,7 @@ class TElWideStrings : public TStrings {
   void Assign(const TStrings& Source) override;
   virtual void AssignTo(TElWideStrings& Dest) const;
   // The destination's text becomes Text; objects are lent only to a destination that does not
-  // own its objects.
+  // own its objects. A wide destination goes to the first form.
   virtual void AssignTo(TStrings& Dest) const;
 
   // ---- name=value and comma text ---------------------------------------------------------------
