@@ -1,7 +1,7 @@
 #pragma once
-// The editor's list of UTF-16 strings. TElWideStrings defines the whole interface of a string
-// list (items with objects, text with line breaks, name=value access, comma text, files and
-// streams with byte-order marks) over a few primitives; TElWideStringList is the concrete list:
+// The editor's list of UTF-16 strings. TElWideStrings is the platform's TStrings (items with
+// objects, text with line breaks, name=value access, update brackets) with the editor's own
+// comparison, comma text and stream format; TElWideStringList is the concrete list:
 // one contiguous block of (string, object) items that owns its objects, can keep its items
 // sorted, and reports each change through OnChanging and OnChange. The document's line store
 // derives from TElWideStringList.
@@ -17,81 +17,60 @@
 
 #include "platform/Events.h"
 #include "platform/Object.h"
-#include "platform/StringList.h"  // TStrings, TDuplicates
+#include "platform/StringList.h"
 
 class TStream;
 
-class TElWideStrings : public TObject {
+// The platform's list with the editor's rules: items and names compare exactly (case-sensitive),
+// an item without "=" is its own value, comma text never quotes, and files and streams are
+// UTF-16 with a byte-order mark or ANSI, as SaveUnicode says.
+class TElWideStrings : public TStrings {
  public:
   TElWideStrings() = default;
-  TElWideStrings(const TElWideStrings&) = delete;
-  TElWideStrings& operator=(const TElWideStrings&) = delete;
 
   // ---- Primitives a descendant supplies --------------------------------------------------------
-  virtual std::wstring Get(int Index) const = 0;
-  virtual int GetCapacity() const { return GetCount(); }
-  virtual int GetCount() const = 0;
-  virtual TObject* GetObject(int Index) const { return nullptr; }
-  virtual std::wstring GetTextStr() const;
-  // The base replaces by Delete and Insert, keeping the object.
-  virtual void Put(int Index, const std::wstring& S);
-  virtual void PutObject(int Index, TObject* AObject) {}
-  virtual void SetCapacity(int NewCapacity) {}
-  virtual void SetTextStr(const std::wstring& Value);
-  virtual int Add(const std::wstring& S);
-  virtual int AddObject(const std::wstring& S, TObject* AObject);
+  // Get, GetCount, Insert, Delete and Clear, and the object, capacity, text and update-state
+  // primitives where it keeps more than TStrings does.
+
+  // ---- Items, text, files and streams ----------------------------------------------------------
   // Adds every item of Strings, inside one update bracket. A list that owns its objects
-  // takes the strings only.
+  // takes the strings only. A wide list given as a platform list goes to the first form.
   virtual void AddStrings(const TElWideStrings& Strings);
-  virtual void Clear() = 0;
-  virtual void Delete(int Index) = 0;
-  virtual void Exchange(int Index1, int Index2);
+  void AddStrings(const TStrings& Strings) override;
   virtual std::wstring GetText() const { return GetTextStr(); }
-  // First index whose string equals S exactly; -1 when none.
-  virtual int IndexOf(const std::wstring& S) const;
-  // First index whose item holds "=" and whose text before it equals Name exactly; -1 when none.
-  virtual int IndexOfName(const std::wstring& Name) const;
-  virtual void Insert(int Index, const std::wstring& S) = 0;
-  virtual void LoadFromFile(const std::wstring& FileName);
-  virtual void LoadFromStream(TStream& Stream);
-  // The item leaves CurIndex and arrives at NewIndex (counted without it), object included.
-  virtual void Move(int CurIndex, int NewIndex);
-  virtual void SaveToFile(const std::wstring& FileName);
-  virtual void SaveToStream(TStream& Stream);
   // A zero-terminated text.
   virtual void SetText(const wchar_t* Text);
+  // Loading reads UTF-16 after a mark of either byte order, and little-endian UTF-16 without a
+  // mark when SaveUnicode is set (leading marks dropped, an odd last byte too); anything else
+  // is ANSI, UTF-8 included. Saving writes UTF-16 LE after its mark when SaveUnicode is set,
+  // otherwise ANSI without a mark.
+  virtual void LoadFromFile(const std::wstring& FileName);
+  virtual void LoadFromStream(TStream& Stream);
+  virtual void SaveToFile(const std::wstring& FileName);
+  virtual void SaveToStream(TStream& Stream);
+  // The platform's interface: without an encoding the two above; with one, that encoding as
+  // the platform's list reads and writes it.
+  void LoadFromStream(TStream& Stream, const TEncoding* Encoding) override;
+  void SaveToStream(TStream& Stream, const TEncoding* Encoding) override;
 
   // ---- Copying ---------------------------------------------------------------------------------
   // Clear and AddStrings inside one update bracket; assigning a list to itself does nothing.
   virtual void Assign(const TElWideStrings& Source);
   // From the platform's list: its text, then its objects where this list does not own them.
-  virtual void Assign(const TStrings& Source);
+  void Assign(const TStrings& Source) override;
   virtual void AssignTo(TElWideStrings& Dest) const;
   // The destination's text becomes Text; objects are lent only to a destination that does not
-  // own its objects.
+  // own its objects. A wide destination goes to the first form.
   virtual void AssignTo(TStrings& Dest) const;
 
-  // ---- Items -----------------------------------------------------------------------------------
-  void Append(const std::wstring& S) { Add(S); }
-  void InsertObject(int Index, const std::wstring& S, TObject* AObject);
-  int IndexOfObject(const TObject* AObject) const;
-  // Same count and the same strings, compared exactly; objects are not compared.
-  bool Equals(const TElWideStrings& Strings) const;
-
-  // ---- name=value ------------------------------------------------------------------------------
-  std::wstring GetName(int Index) const;
-  std::wstring GetValue(const std::wstring& Name) const;
-  // A non-empty Value sets the item of Name (appended when missing); an empty one deletes it.
-  void SetValue(const std::wstring& Name, const std::wstring& Value);
-  std::wstring GetValueFromIndex(int Index) const;
-
-  // ---- Text --------------------------------------------------------------------------------------
-  std::wstring GetCommaText() const;
-  void SetCommaText(const std::wstring& Value);
-
-  // ---- Update bracket ----------------------------------------------------------------------------
-  void BeginUpdate();
-  void EndUpdate();
+  // ---- name=value and comma text ---------------------------------------------------------------
+  // The text after the first "="; the whole item when it holds none.
+  std::wstring GetValueFromIndex(int Index) const override;
+  // The items joined by "," as they are, without quoting; a single empty item gives "".
+  std::wstring GetCommaText() const override;
+  // Blanks, control characters and "," separate items, two commas in a row make an empty one;
+  // quotes have no meaning.
+  void SetCommaText(const std::wstring& Value) override;
 
   bool GetSaveUnicode() const { return FSaveUnicode; }
   void SetSaveUnicode(bool Value) { FSaveUnicode = Value; }
@@ -99,24 +78,9 @@ class TElWideStrings : public TObject {
   bool GetSaved() const { return FSaved; }
 
  protected:
-  virtual void SetUpdateState(bool Updating) {}
-  // Whether the list frees the objects of its items; such a list never takes objects from
-  // another list.
-  virtual bool OwnsItemObjects() const { return false; }
-  // Runs Body inside BeginUpdate/EndUpdate; the bracket is closed when Body raises.
-  template <typename F>
-  void WithinUpdate(F&& Body) {
-    BeginUpdate();
-    try {
-      Body();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
-  }
+  // Exact comparison, for IndexOf and IndexOfName.
+  int CompareStrings(const std::wstring& S1, const std::wstring& S2) const override;
 
-  int FUpdateCount = 0;
   bool FSaveUnicode = false;
   bool FSaved = false;
 };
@@ -155,6 +119,7 @@ class TElWideStringList : public TElWideStrings {
   int IndexOf(const std::wstring& S) const override;
   void Insert(int Index, const std::wstring& S) override;
   void Move(int CurIndex, int NewIndex) override;
+  bool OwnsItemObjects() const override { return true; }
 
   virtual void SetSorted(bool Value);
   virtual void CustomSort(const TElWideStringListSortCompare& Compare);
@@ -180,16 +145,12 @@ class TElWideStringList : public TElWideStrings {
 
  protected:
   void SetUpdateState(bool Updating) override;
-  bool OwnsItemObjects() const override { return true; }
   virtual void Changed();
   virtual void Changing();
   // The insertion primitive: Changing, grow when full, insert S without object, Changed.
   virtual void InsertItem(int Index, const std::wstring& S);
   // 16 more slots below 2048, 64 more from 2048 on.
   void Grow();
-  // Raises EStringListError with Msg, "%d" in it replaced by Data.
-  [[noreturn]] static void Error(const std::wstring& Msg, int Data);
-  void CheckIndex(int Index) const;
 
   bool FCaseSensitive = false;
   TDuplicates FDuplicates = dupIgnore;

@@ -7,36 +7,6 @@
 #include "platform/Streams.h"
 
 namespace {
-const wchar_t* const kListIndexError = L"List index out of bounds ({})";
-const wchar_t* const kSortedListError = L"Operation not allowed on sorted list";
-const wchar_t* const kDuplicateString = L"String list does not allow duplicates";
-
-// Items joined by Delimiter, quoted where the parser would otherwise split or unquote them.
-std::wstring JoinDelimited(const TStrings& List, wchar_t Delimiter, wchar_t QuoteChar, bool Strict) {
-  const int count = List.GetCount();
-  // Two quotes tell a single empty item apart from an empty list.
-  if (count == 1 && List.Get(0).empty()) return std::wstring(2, QuoteChar);
-  std::wstring out;
-  for (int i = 0; i < count; ++i) {
-    const std::wstring s = List.Get(i);
-    const bool quote = std::any_of(s.begin(), s.end(), [&](wchar_t c) {
-      return c == QuoteChar || c == Delimiter || (!Strict && c <= L' ');
-    });
-    if (i > 0) out += Delimiter;
-    if (!quote) {
-      out += s;
-      continue;
-    }
-    out += QuoteChar;
-    for (wchar_t c : s) {
-      out += c;
-      if (c == QuoteChar) out += c;
-    }
-    out += QuoteChar;
-  }
-  return out;
-}
-
 // The quoted text starting at Value[i] (a QuoteChar), doubled quotes read as one; i ends after
 // the closing quote. An unclosed quote takes the rest of the text.
 std::wstring ExtractQuoted(const std::wstring& Value, size_t& i, wchar_t QuoteChar) {
@@ -60,11 +30,15 @@ std::wstring ExtractQuoted(const std::wstring& Value, size_t& i, wchar_t QuoteCh
 // =============================================================================================
 // TStrings
 
-void TStrings::Error(const wchar_t* Msg, int Data) {
+void TStrings::Error(const std::wstring& Msg, int Data) {
   std::wstring text = Msg;
-  const size_t p = text.find(L"{}");
+  const size_t p = text.find(L"%d");
   if (p != std::wstring::npos) text.replace(p, 2, IntToStr(Data));
   throw EStringListError(text);
+}
+
+void TStrings::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
 }
 
 TObject* TStrings::GetObject(int Index) const { return nullptr; }
@@ -99,8 +73,9 @@ void TStrings::InsertObject(int Index, const std::wstring& S, TObject* AObject) 
 
 void TStrings::AddStrings(const TStrings& Strings) {
   WithinUpdate([&] {
+    const bool takeObjects = !OwnsItemObjects();
     const int count = Strings.GetCount();  // fixed first: adding a list to itself must end
-    for (int i = 0; i < count; ++i) AddObject(Strings.Get(i), Strings.GetObject(i));
+    for (int i = 0; i < count; ++i) AddObject(Strings.Get(i), takeObjects ? Strings.GetObject(i) : nullptr);
   });
 }
 
@@ -249,37 +224,63 @@ void TStrings::SetTextStr(const std::wstring& Value) {
 }
 
 std::wstring TStrings::GetDelimitedText() const {
-  return JoinDelimited(*this, FDelimiter, FQuoteChar, FStrictDelimiter);
+  return JoinDelimited({FDelimiter, FQuoteChar, FStrictDelimiter, true});
 }
 
-std::wstring TStrings::GetCommaText() const { return JoinDelimited(*this, L',', L'"', false); }
+std::wstring TStrings::GetCommaText() const { return JoinDelimited({L',', L'"', false, true}); }
 
 void TStrings::SetDelimitedText(const std::wstring& Value) {
-  ParseDelimited(Value, FDelimiter, FQuoteChar, FStrictDelimiter);
+  ParseDelimited(Value, {FDelimiter, FQuoteChar, FStrictDelimiter, true});
 }
 
-void TStrings::SetCommaText(const std::wstring& Value) { ParseDelimited(Value, L',', L'"', false); }
+void TStrings::SetCommaText(const std::wstring& Value) { ParseDelimited(Value, {L',', L'"', false, true}); }
 
-void TStrings::ParseDelimited(const std::wstring& Value, wchar_t Delimiter, wchar_t QuoteChar, bool Strict) {
+std::wstring TStrings::JoinDelimited(const TDelimitedForm& Form) const {
+  const int count = GetCount();
+  // Two quotes tell a single empty item apart from an empty list.
+  if (count == 1 && Get(0).empty()) return std::wstring(2, Form.QuoteChar);
+  std::wstring out;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring s = Get(i);
+    const bool quote = Form.Quoted && std::any_of(s.begin(), s.end(), [&](wchar_t c) {
+      return c == Form.QuoteChar || c == Form.Delimiter || (!Form.Strict && c <= L' ');
+    });
+    if (i > 0) out += Form.Delimiter;
+    if (!quote) {
+      out += s;
+      continue;
+    }
+    out += Form.QuoteChar;
+    for (wchar_t c : s) {
+      out += c;
+      if (c == Form.QuoteChar) out += c;
+    }
+    out += Form.QuoteChar;
+  }
+  return out;
+}
+
+void TStrings::ParseDelimited(const std::wstring& Value, const TDelimitedForm& Form) {
   // Every step consumes at least one character: a quoted item its quote, a plain item its
-  // characters, a delimiter itself, blanks are skipped as they come.
-  auto blank = [&](wchar_t c) { return !Strict && c <= L' '; };
+  // characters, a delimiter itself, blanks are skipped as they come (U+0000 among them, so
+  // that it can never stall the scan).
+  auto blank = [&](wchar_t c) { return !Form.Strict && c <= L' '; };
   WithinUpdate([&] {
     Clear();
     const size_t n = Value.size();
     size_t i = 0;
     while (i < n && blank(Value[i])) ++i;
     while (i < n) {
-      if (Value[i] == QuoteChar) {
-        Add(ExtractQuoted(Value, i, QuoteChar));
+      if (Form.Quoted && Value[i] == Form.QuoteChar) {
+        Add(ExtractQuoted(Value, i, Form.QuoteChar));
       } else {
         const size_t start = i;
-        while (i < n && Value[i] != Delimiter && !blank(Value[i])) ++i;
+        while (i < n && Value[i] != Form.Delimiter && !blank(Value[i])) ++i;
         Add(Value.substr(start, i - start));
       }
       while (i < n && blank(Value[i])) ++i;
-      if (i < n && Value[i] == Delimiter) {
-        if (i + 1 == n) Add(std::wstring());  // a final delimiter ends an empty item
+      if (i < n && Value[i] == Form.Delimiter) {
+        if (Form.Quoted && i + 1 == n) Add(std::wstring());  // a final delimiter ends an empty item
         do ++i;
         while (i < n && blank(Value[i]));
       }
@@ -298,11 +299,16 @@ void TStrings::SetDefaultEncoding(const TEncoding* Value) {
     FDefaultEncoding.reset();
 }
 
+std::vector<uint8_t> TStrings::ReadToEnd(TStream& Stream) {
+  const int64_t size = Stream.GetSize() - Stream.GetPosition();
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return bytes;
+}
+
 void TStrings::LoadFromStream(TStream& Stream, const TEncoding* Encoding) {
   WithinUpdate([&] {
-    const int64_t size = Stream.GetSize() - Stream.GetPosition();
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
-    Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const std::vector<uint8_t> bytes = ReadToEnd(Stream);
     const TEncoding* encoding = Encoding;
     const size_t start = TEncoding::GetBufferEncoding(bytes.data(), bytes.size(), encoding, GetDefaultEncoding());
     const std::wstring text = encoding->GetString(bytes.data() + start, bytes.size() - start);
@@ -351,10 +357,6 @@ TStringList::~TStringList() {
   for (TObject* object : owned) delete object;
 }
 
-void TStringList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(kListIndexError, Index);
-}
-
 std::wstring TStringList::Get(int Index) const {
   CheckIndex(Index);
   return FList[static_cast<size_t>(Index)].FString;
@@ -366,7 +368,7 @@ TObject* TStringList::GetObject(int Index) const {
 }
 
 void TStringList::Put(int Index, const std::wstring& S) {
-  if (FSorted) Error(kSortedListError, 0);
+  if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
   FList[static_cast<size_t>(Index)].FString = S;
@@ -393,7 +395,7 @@ int TStringList::AddObject(const std::wstring& S, TObject* AObject) {
   int index = GetCount();
   if (FSorted && Find(S, index)) {
     if (FDuplicates == dupIgnore) return index;
-    if (FDuplicates == dupError) Error(kDuplicateString, 0);
+    if (FDuplicates == dupError) Error(SDuplicateString, 0);
   }
   InsertItem(index, S, AObject);
   return index;
@@ -402,8 +404,8 @@ int TStringList::AddObject(const std::wstring& S, TObject* AObject) {
 void TStringList::Insert(int Index, const std::wstring& S) { InsertObject(Index, S, nullptr); }
 
 void TStringList::InsertObject(int Index, const std::wstring& S, TObject* AObject) {
-  if (FSorted) Error(kSortedListError, 0);
-  if (Index < 0 || Index > GetCount()) Error(kListIndexError, Index);
+  if (FSorted) Error(SSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
   InsertItem(Index, S, AObject);
 }
 
@@ -450,7 +452,7 @@ void TStringList::ExchangeItems(int Index1, int Index2) {
 void TStringList::Move(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
   // Checked before anything changes, so a refused move loses nothing.
-  if (FSorted) Error(kSortedListError, 0);
+  if (FSorted) Error(SSortedListError, 0);
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   Changing();
@@ -462,17 +464,6 @@ void TStringList::Move(int CurIndex, int NewIndex) {
   Changed();
 }
 
-void TStringList::AddStrings(const TStrings& Strings) {
-  if (!FOwnsObject) {
-    TStrings::AddStrings(Strings);
-    return;
-  }
-  WithinUpdate([&] {
-    const int count = Strings.GetCount();
-    for (int i = 0; i < count; ++i) AddObject(Strings.Get(i), nullptr);
-  });
-}
-
 int TStringList::IndexOf(const std::wstring& S) const {
   if (!FSorted) return TStrings::IndexOf(S);
   int index;
@@ -480,23 +471,8 @@ int TStringList::IndexOf(const std::wstring& S) const {
 }
 
 bool TStringList::Find(const std::wstring& S, int& Index) const {
-  bool found = false;
-  int lo = 0, hi = GetCount() - 1;
-  while (lo <= hi) {
-    const int mid = static_cast<int>(static_cast<unsigned>(lo + hi) >> 1);
-    const int c = CompareStrings(FList[static_cast<size_t>(mid)].FString, S);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != dupAccept) lo = mid;
-      }
-    }
-  }
-  Index = lo;
-  return found;
+  return FindSorted(GetCount(), FDuplicates == dupAccept,
+                    [&](int i) { return CompareStrings(FList[static_cast<size_t>(i)].FString, S); }, Index);
 }
 
 void TStringList::Sort() {

@@ -3,6 +3,7 @@
 // with line breaks, name=value pairs, delimited text, files and streams with byte-order marks)
 // over a few primitives; TStringList is the concrete list, optionally sorted, optionally owning
 // its objects, reporting every change through OnChanging and OnChange.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ public:
   int IndexOfObject(const TObject* AObject) const;
   // Same count and the same strings, compared exactly; objects are not compared.
   bool Equals(const TStrings& Strings) const;
+  // Whether the list frees the objects of its items; such a list never takes objects from
+  // another list (AddStrings and Assign copy the strings only).
+  virtual bool OwnsItemObjects() const { return false; }
 
   // --- Update bracket -----------------------------------------------------------------------
   void BeginUpdate();
@@ -67,7 +71,7 @@ public:
   // A non-empty Value replaces the item of Name by Name=Value (Put: refused by a sorted list)
   // or adds one; an empty Value deletes the item of Name.
   void SetValue(const std::wstring& Name, const std::wstring& Value);
-  std::wstring GetValueFromIndex(int Index) const;
+  virtual std::wstring GetValueFromIndex(int Index) const;
   wchar_t GetNameValueSeparator() const { return FNameValueSeparator; }
   void SetNameValueSeparator(wchar_t Value) { FNameValueSeparator = Value; }
 
@@ -95,8 +99,8 @@ public:
   bool GetStrictDelimiter() const { return FStrictDelimiter; }
   void SetStrictDelimiter(bool Value) { FStrictDelimiter = Value; }
   // Delimited text with "," and '"', not strict, whatever the list's own settings.
-  std::wstring GetCommaText() const;
-  void SetCommaText(const std::wstring& Value);
+  virtual std::wstring GetCommaText() const;
+  virtual void SetCommaText(const std::wstring& Value);
 
   // --- Files and streams --------------------------------------------------------------------
   // Loading reads from the stream's position to its end. Without Encoding a byte-order mark
@@ -121,8 +125,54 @@ protected:
   // The comparison of IndexOf, IndexOfName and of sorted lists; the base ignores case by the
   // user's locale.
   virtual int CompareStrings(const std::wstring& S1, const std::wstring& S2) const;
-  // Raises EStringListError with Msg, "{}" in it replaced by Data.
-  [[noreturn]] static void Error(const wchar_t* Msg, int Data);
+  // The messages of the lists' errors; "%d" stands for the index.
+  static constexpr const wchar_t* SListIndexError = L"List index out of bounds (%d)";
+  static constexpr const wchar_t* SSortedListError = L"Operation not allowed on sorted list";
+  static constexpr const wchar_t* SDuplicateString = L"String list does not allow duplicates";
+  // Raises EStringListError with Msg, "%d" in it replaced by Data.
+  [[noreturn]] static void Error(const std::wstring& Msg, int Data);
+  void CheckIndex(int Index) const;  // SListIndexError unless 0 <= Index < Count
+
+  // One form of delimited text. Quoted: an item that would otherwise split or lose characters
+  // stands between QuoteChars (inner QuoteChars doubled) and is read back so, and a final
+  // Delimiter ends an empty item; otherwise items stand as they are and quotes mean nothing.
+  // Unless Strict, blanks and control characters separate items as Delimiter does. A single
+  // empty item is written as two QuoteChars in either form.
+  struct TDelimitedForm {
+    wchar_t Delimiter;
+    wchar_t QuoteChar;
+    bool Strict;
+    bool Quoted;
+  };
+  std::wstring JoinDelimited(const TDelimitedForm& Form) const;
+  // Clear, then the items of Value, in one update bracket.
+  void ParseDelimited(const std::wstring& Value, const TDelimitedForm& Form);
+
+  // Binary search of Count sorted items; Compare(i) compares item i with the string sought.
+  // True when it is present; Index is where it is (the first of equal items when FirstOfEquals,
+  // else the equal item met first) or where it would be inserted.
+  template <typename CompareItem>
+  static bool FindSorted(int Count, bool FirstOfEquals, CompareItem&& Compare, int& Index) {
+    bool found = false;
+    int lo = 0, hi = Count - 1;
+    while (lo <= hi) {
+      const int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) >> 1);
+      const int c = Compare(mid);
+      if (c < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+        if (c == 0) {
+          found = true;
+          if (!FirstOfEquals) lo = mid;
+        }
+      }
+    }
+    Index = lo;
+    return found;
+  }
+  // The bytes from the stream's position to its end (none when the position lies beyond it).
+  static std::vector<uint8_t> ReadToEnd(TStream& Stream);
   // Runs Body inside BeginUpdate/EndUpdate; the bracket is closed when Body raises.
   template <typename F>
   void WithinUpdate(F&& Body) {
@@ -139,8 +189,6 @@ protected:
   int FUpdateCount = 0;
 
 private:
-  void ParseDelimited(const std::wstring& Value, wchar_t Delimiter, wchar_t QuoteChar, bool Strict);
-
   std::wstring FLineBreak = L"\r\n";
   wchar_t FNameValueSeparator = L'=';
   wchar_t FDelimiter = L',';
@@ -185,8 +233,6 @@ public:
   void Clear() override;  // an empty list sends no notification
   void Exchange(int Index1, int Index2) override;
   void Move(int CurIndex, int NewIndex) override;
-  // A list that owns its objects copies the strings only, so that no object gets two owners.
-  void AddStrings(const TStrings& Strings) override;
   int IndexOf(const std::wstring& S) const override;
 
   // Binary search of a sorted list. True when S is present; Index is where it is (with
@@ -207,6 +253,7 @@ public:
   void SetCaseSensitive(bool Value);
   bool GetOwnsObjects() const { return FOwnsObject; }
   void SetOwnsObjects(bool Value) { FOwnsObject = Value; }
+  bool OwnsItemObjects() const override { return FOwnsObject; }
 
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -222,7 +269,6 @@ protected:
   // The insertion primitive: Changing, insert, Changed. No checks.
   void InsertItem(int Index, const std::wstring& S, TObject* AObject);
   void ExchangeItems(int Index1, int Index2);
-  void CheckIndex(int Index) const;  // "List index out of bounds (<Index>)"
 
 private:
   struct TStringItem {

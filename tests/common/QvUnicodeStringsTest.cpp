@@ -441,6 +441,71 @@ TEST(QvUnicodeStrings, NamesAndValues) {
   EXPECT_FALSE(l.Equals(other));
 }
 
+// A new pair goes to a sorted list whole, in its sorted place; an empty item put there first
+// could not be renamed on a sorted list and stayed behind.
+TEST(QvUnicodeStrings, SetValueOnASortedList) {
+  TElWideStringList l;
+  l.SetSorted(true);
+  Fill(l, {L"d=4", L"b=2"});
+  l.SetValue(L"c", L"3");
+  EXPECT_EQ(ItemsOf(l), (Items{L"b=2", L"c=3", L"d=4"}));
+  try {
+    l.SetValue(L"b", L"9");
+    ADD_FAILURE() << "no exception";
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(), L"Operation not allowed on sorted list");
+  }
+  l.SetValue(L"d", L"");
+  EXPECT_EQ(ItemsOf(l), (Items{L"b=2", L"c=3"}));
+}
+
+// Code that knows the list only as the platform's TStrings meets the same list: exact names,
+// its comma text, its stream format, one owner per object.
+TEST(QvUnicodeStrings, SeenAsThePlatformsListItKeepsItsRules) {
+  TElWideStringList wide;
+  Fill(wide, {L"a b", L"K=1"});
+  TStrings& list = wide;
+  EXPECT_EQ(list.IndexOf(L"A B"), -1);
+  EXPECT_EQ(list.IndexOf(L"a b"), 0);
+  EXPECT_EQ(list.IndexOfName(L"k"), -1);
+  EXPECT_EQ(list.GetValue(L"K"), L"1");
+  EXPECT_EQ(list.GetValueFromIndex(0), L"a b");
+  EXPECT_EQ(list.GetCommaText(), L"a b,K=1");
+  list.SetCommaText(L"x \"y\"");
+  EXPECT_EQ(ItemsOf(wide), (Items{L"x", L"\"y\""}));
+
+  wide.SetSaveUnicode(true);
+  TMemoryStream saved;
+  list.SaveToStream(saved);
+  EXPECT_EQ(saved.GetBytes(), Bytes({0xFF, 0xFE, 'x', 0, '\r', 0, '\n', 0, '"', 0, 'y', 0, '"', 0, '\r', 0, '\n', 0}));
+  EXPECT_TRUE(wide.GetSaved());
+  TMemoryStream utf8;  // an encoding named: that encoding
+  list.SaveToStream(utf8, TEncoding::UTF8());
+  EXPECT_EQ(utf8.GetBytes(), Bytes({0xEF, 0xBB, 0xBF, 'x', '\r', '\n', '"', 'y', '"', '\r', '\n'}));
+
+  TBytesStream big(Bytes({0xFE, 0xFF, 0, 'q'}));
+  wide.SetSaveUnicode(false);
+  list.LoadFromStream(big);
+  EXPECT_EQ(ItemsOf(wide), (Items{L"q"}));
+
+  int deaths = 0;
+  {
+    TElWideStringList source;
+    source.AddObject(L"o", new TTracked(deaths));
+    const TStrings& from = source;
+    list.Assign(from);
+    list.AddStrings(from);
+    EXPECT_EQ(ItemsOf(wide), (Items{L"o", L"o"}));
+    EXPECT_EQ(wide.GetObject(0), nullptr);
+    EXPECT_EQ(wide.GetObject(1), nullptr);
+    TStrings& to = wide;
+    source.AssignTo(to);
+    EXPECT_EQ(ItemsOf(wide), (Items{L"o"}));
+    EXPECT_EQ(wide.GetObject(0), nullptr);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
 TEST(QvUnicodeStrings, SortingAndCustomSort) {
   TElWideStringList l;
   Fill(l, {L"b", L"C", L"a", L"B"});

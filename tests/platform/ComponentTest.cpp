@@ -90,6 +90,26 @@ TEST(Component, FreeNotificationAcrossOwnersWorksBothWays) {
   EXPECT_EQ(log, (std::vector<std::wstring>{L"free y", L"x forgets y", L"free x", L"free z"}));
 }
 
+// Siblings of one owner that watch each other hear of the other's end when the owner frees
+// them, whichever of the two asked for the notification.
+TEST(Component, SiblingsAskingForFreeNotificationHearWhenTheOwnerFreesThem) {
+  for (const bool watcherAsks : {true, false}) {
+    SCOPED_TRACE(watcherAsks ? "watcher asks" : "watched asks");
+    std::vector<std::wstring> log;
+    auto* owner = new TProbe(nullptr, L"owner", log);
+    auto* watcher = new TProbe(owner, L"watcher", log);  // inserted first, freed last
+    auto* watched = new TProbe(owner, L"watched", log);
+    watcher->Watch(watched);
+    if (watcherAsks)
+      watcher->FreeNotification(watched);
+    else
+      watched->FreeNotification(watcher);
+    delete owner;
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"free owner", L"watcher forgets watched", L"free watched",
+                                              L"free watcher"}));
+  }
+}
+
 TEST(Component, InsertAndRemoveMoveOwnership) {
   std::vector<std::wstring> log;
   TComponent first, second;

@@ -119,6 +119,50 @@ TEST_F(ThreadTest, ClosureQueuedForADestroyedOwnerNeverRuns) {
   delete kept;
 }
 
+// A thread being destroyed never runs the closures it queued for itself.
+struct TSelfQueueState {
+  HANDLE Queued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> Ran{0};
+  ~TSelfQueueState() { CloseHandle(Queued); }
+};
+
+// Execute keeps its own reference to the state: the subclass's members are gone while the base
+// destructor waits for the thread.
+class TSelfQueueThread : public TThread {
+ public:
+  explicit TSelfQueueThread(std::shared_ptr<TSelfQueueState> State) : FState(std::move(State)) {}
+
+ protected:
+  void Execute() override {
+    std::shared_ptr<TSelfQueueState> s = FState;
+    Queue(this, [s] { ++s->Ran; });  // waits for the GUI thread when the destructor starts
+    SetEvent(s->Queued);
+    while (!GetTerminated()) Sleep(1);
+    Queue(this, [s] { ++s->Ran; });  // queued while the destructor waits
+    // Makes the waiting GUI thread run everything queued so far, in order.
+    Synchronize([] {});
+  }
+
+ private:
+  std::shared_ptr<TSelfQueueState> FState;
+};
+
+TEST_F(ThreadTest, DestroyedThreadDropsTheClosuresItQueuedForItself) {
+  auto state = std::make_shared<TSelfQueueState>();
+  auto* thread = new TSelfQueueThread(state);
+  thread->Start();
+  ASSERT_EQ(WaitForSingleObject(state->Queued, kDeadlockGuard), WAIT_OBJECT_0);
+  delete thread;
+  EXPECT_EQ(state->Ran.load(), 0);
+  TThread::CheckSynchronize();
+  EXPECT_EQ(state->Ran.load(), 0);
+  // Other owners' closures still arrive once the thread is gone.
+  TObject other;
+  TThread::ForceQueue(&other, [state] { state->Ran += 10; });
+  TThread::CheckSynchronize();
+  EXPECT_EQ(state->Ran.load(), 10);
+}
+
 TEST_F(ThreadTest, QueueOnTheGuiThreadRunsAtOnceAndForceQueueLater) {
   bool now = false, later = false;
   TThread::Queue(nullptr, [&] { now = true; });
