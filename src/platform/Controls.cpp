@@ -635,6 +635,8 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
       DefaultHandler(Msg, wParam, lParam);
+      // The form remembers the control that had the focus, to give it back on activation.
+      if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetFocusedControl(this);
       DoEnter();
       return 0;
     case WM_KILLFOCUS:

@@ -323,6 +323,19 @@ int TCustomForm::GetCurrentPPI() {
   return FCurrentPPI;
 }
 
+TCustomForm* GetParentForm(TWinControl* Control) {
+  TWinControl* top = Control;
+  while (top && top->GetParent()) top = top->GetParent();
+  return dynamic_cast<TCustomForm*>(top);
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (FActiveControl == Control || Control == this) return;
+  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+  FActiveControl = Control;
+  if (FActiveControl) FActiveControl->FreeNotification(this);
+}
+
 void TCustomForm::SetActiveControl(TWinControl* Value) {
   if (FActiveControl == Value) return;
   if (FActiveControl) FActiveControl->RemoveFreeNotification(this);

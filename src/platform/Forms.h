@@ -89,6 +89,8 @@ class TCustomForm : public TCustomControl {
   // The control that has (or gets, when the form is activated) the focus inside the form.
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Value);
+  // Told by a control of the form that it got the focus: it becomes the active control.
+  void SetFocusedControl(TWinControl* Control);
 
   void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
   void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
@@ -205,6 +207,9 @@ class TScreen : public TObject {
   std::map<TCursor, HCURSOR> FCursors;
   TCursor FCursor = crDefault;
 };
+
+// The form a control stands on (the control itself when it is a form), or nullptr.
+TCustomForm* GetParentForm(TWinControl* Control);
 
 // The program's screen object; exists from start-up to the end of the process.
 extern TScreen* Screen;

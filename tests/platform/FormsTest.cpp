@@ -70,6 +70,8 @@ TEST(FormsTest, PopupShownBesideAFocusedControlLeavesTheFocusThere) {
   editor->SetFocus();
   PumpMessages();
   ASSERT_TRUE(editor->Focused());
+  EXPECT_EQ(GetParentForm(editor), &form);
+  EXPECT_EQ(form.GetActiveControl(), editor);
 
   auto* popup = new TPopupWindow(editor);
   popup->SetControl(editor);
