@@ -83,3 +83,19 @@ TEST_F(LanguageTexts, AMissingLanguageFileKeepsThePreviousTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedLanguage, TheEnglishFileBesideTheProgramHoldsTheShellTexts) {
+  const std::wstring folder = testsupport::WinePath(FENWIX_BIN_DIR);
+  ASSERT_TRUE(LoadLanguage(folder, kEnglishLanguageFile));
+  struct TCase {
+    const wchar_t* Section;
+    const wchar_t* Key;
+    const wchar_t* Expected;
+  } cases[] = {{L"Menu", L"m00", L"&File"}, {L"Hints", L"001", L"New"}, {L"Misc", L"130", L"Clear list"}};
+  for (const TCase& c : cases) EXPECT_EQ(LanguageText(c.Section, c.Key), c.Expected) << c.Key;
+  LanguageIni.reset();
+}
+
+}  // namespace
