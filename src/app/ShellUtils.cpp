@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cwctype>
+
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Graphics.h"
 #include "platform/Win.h"
 
 // Shell file operations (SHFileOperationW): the operation codes and the recovery folder's flags.
@@ -46,3 +47,22 @@ bool IsDwmCompositionEnabled();
 // The default ANSI code page of the current thread's keyboard layout; the system's ANSI code
 // page when that cannot be read.
 int KeyboardCodePage();
+
+// ---- Colours (ShellColors.cpp) ----
+// The hue-lightness-saturation scale of Windows, each part 0..240. System colours are resolved
+// to their RGB value first.
+void ColorToHLS(TColor Color, uint8_t& Hue, uint8_t& Saturation, uint8_t& Lightness);
+TColor HLSToColor(uint8_t Hue, uint8_t Saturation, uint8_t Lightness);
+// Lightness lowered by Amount (not below 0) / raised by Amount (a lightness above 240 is white).
+TColor DarkenColor(TColor Color, uint8_t Amount);
+TColor LightenColor(TColor Color, uint8_t Amount);
+// Percent of Color1 over Color2 per channel: Color2 + (difference x weight) / 256 rounded down,
+// weight = Percent x 2.55 rounded; each channel keeps its low 8 bits.
+TColor BlendColors(TColor Color1, TColor Color2, uint8_t Percent);
+// Count bands (0 counts as 1) stepping from FromColor to ToColor, left to right when Horizontal,
+// else top to bottom; each band drawn with pen and brush of its colour and one pixel wider than
+// its step, so that rounding leaves no gap.
+void GradientFillRect(TCanvas& Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const RECT& Rect, int Count);
+// A colour of a settings or theme file: "#RRGGBB"; "#-1..." or "-..." for no colour (clNone);
+// otherwise a number (decimal, or hexadecimal after "$"). Anything else raises EConvertError.
+TColor ColorFromText(const std::wstring& Text);
