@@ -61,6 +61,11 @@ void SetUseUserSettingsFolder(bool Value) {
 
 bool GetUseUserSettingsFolder() { return GUseUserSettingsFolder; }
 
+void OverrideSettingsFolder(const std::wstring& Path) {
+  GUseUserSettingsFolder = true;
+  GCachedSettingsFolder = Path;
+}
+
 std::wstring SettingsFolderFor(bool UseUserFolder, const std::wstring& ExePath, const std::wstring& AppDataPath) {
   if (!UseUserFolder) return ExtractFileDir(ExePath);
   return ExcludeTrailingPathDelimiter(AppDataPath) + L"\\Fenwix";

@@ -29,6 +29,9 @@ void GetSpecialFolderPath(int Csidl, std::wstring& Path);
 // so that tests can switch modes; the program sets it once at start.
 void SetUseUserSettingsFolder(bool Value);
 bool GetUseUserSettingsFolder();
+// Installed mode with Path as the folder, as if the system had given it (tests keep the
+// program's files in a folder of their own this way).
+void OverrideSettingsFolder(const std::wstring& Path);
 
 // Installed mode: the cached folder, else the application-data folder plus "\Fenwix" (only
 // "\Fenwix" when the system has no such folder), which is then cached. Portable mode: the
