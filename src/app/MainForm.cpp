@@ -69,7 +69,15 @@ void TMainForm::FormCreate(TObject*) {
   FParamList.clear();
   const std::wstring folder = GetSettingsFolder();
   if (IsFirstWindow()) {
-    SettingsIni = std::make_unique<TMemIniFileW>(folder + L"\\Fenwix.ini", TEncoding::Unicode());
+    try {
+      SettingsIni = std::make_unique<TMemIniFileW>(folder + L"\\Fenwix.ini", TEncoding::Unicode());
+    } catch (const std::exception& E) {
+      // The file is there but cannot be read (locked, no permission): the user hears of it, the
+      // program runs on its defaults and never writes over the file, so that the settings are
+      // back at the next start.
+      Application->HandleException(E);
+      SettingsIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::Unicode());
+    }
     LanguageIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::UTF8());
   }
   int left = 0, top = 0;
@@ -131,7 +139,7 @@ void TMainForm::FormShow(TObject*) {
   } kZoom[] = {{L"ZoomInAction", L"Ctrl+NUM +"}, {L"ZoomOutAction", L"Ctrl+NUM -"}, {L"ZoomResetAction", L"Ctrl+NUM *"}};
   for (const auto& z : kZoom)
     if (auto* action = dynamic_cast<TAction*>(FindComponent(z.Name))) action->SetShortCut(TextToShortCutEx(z.Keys));
-  FKeyboardCodePage = KeyboardCodePage();
+  UpdateKeyboardCodePage();
 
   WINDOWPLACEMENT wp{};
   wp.length = sizeof(wp);
@@ -193,7 +201,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void TMainForm::WriteSettingsFile() {
-  if (!SettingsIni) return;
+  if (!SettingsIni || SettingsIni->GetFileName().empty()) return;
   try {
     EnsureSettingsFolderFor(SettingsIni->GetFileName());
     SettingsIni->UpdateFile();

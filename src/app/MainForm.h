@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ActionStandIn.h"
+#include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Timer.h"
@@ -60,6 +61,12 @@ class TMainForm : public TForm {
   TTimer* GetParamsTimer() const { return ParamsTimer; }
   TActionList* GetActionList() const { return ActionList1; }
   int GetKeyboardCodePage() const { return FKeyboardCodePage; }
+  // The code page of the keyboard layout now in use, for the editors' typed characters.
+  void UpdateKeyboardCodePage() { FKeyboardCodePage = KeyboardCodePage(); }
+  // A shell file operation with this window as the owner of its progress and question boxes.
+  bool ShellFileOperation(const std::wstring& From, const std::wstring& To, int Operation, bool AllowUndo, WORD Flags) {
+    return ::ShellFileOperation(GetHandle(), From, To, Operation, AllowUndo, Flags);
+  }
 
  protected:
   void CreateParams(TCreateParams& Params) override;

@@ -157,3 +157,27 @@ TEST_F(MainWindow, PromptsGoThroughTheAnswerer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedAndNeverOverwritten) {
+  const std::string original = "[Window]\r\nLeft=77\r\n";
+  WriteSettings(original);
+  HANDLE lock = CreateFileW((Folder + L"\\Fenwix.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  std::vector<TPromptRequest> asked;
+  TPromptAnswerer previous = SetPromptAnswerer([&asked](const TPromptRequest& R) {
+    asked.push_back(R);
+    return mrOk;
+  });
+  TMainForm& form = Create();
+  CloseHandle(lock);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Type, TMsgDlgType::mtError);
+  form.Show();
+  EXPECT_TRUE(form.CloseQuery());
+  SetPromptAnswerer(previous);
+  EXPECT_EQ(SettingsFile(), original);
+}
+
+}  // namespace
