@@ -66,7 +66,6 @@ void TMainForm::FormCreate(TObject*) {
   FApplicationStarted = false;
   FIsExternalForm = false;
   FWndHandle = nullptr;
-  FParamList.clear();
   const std::wstring folder = GetSettingsFolder();
   if (IsFirstWindow()) {
     try {
@@ -99,11 +98,14 @@ void TMainForm::FormCreate(TObject*) {
 
 void TMainForm::SetWindowBounds(WINDOWPLACEMENT& Placement, int& Left, int& Top) {
   const RECT virtualScreen = Screen->GetDesktopRect();
-  RECT r = LoadWindowBounds(*SettingsIni, virtualScreen, Screen->GetPixelsPerInch());
+  // The sizes are scaled by the DPI of the monitor at the stored position.
+  const RECT at = LoadWindowBounds(*SettingsIni, virtualScreen, 96);
+  const int dpi = Screen->MonitorFromRect(RECT{at.left, at.top, at.left + 100, at.top + 100}).PixelsPerInch;
+  RECT r = LoadWindowBounds(*SettingsIni, virtualScreen, dpi);
   Left = r.left;
   Top = r.top;
   int width = r.right - r.left, height = r.bottom - r.top;
-  // Either placed where the mouse is, on the monitor the user works on.
+  // With the setting, the window opens centred on the monitor the mouse is on.
   if (SettingsIni->ReadBool(L"Customize", L"OpenOnActiveMon", false)) {
     POINT mouse{};
     GetCursorPos(&mouse);

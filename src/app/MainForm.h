@@ -92,10 +92,8 @@ class TMainForm : public TForm {
   HWND FWndHandle = nullptr;  // the handle registered in the single-instance block
   WINDOWPLACEMENT FWindata{};
   bool FMaximized = false;
-  std::vector<std::wstring> FParamList;  // files given to a window when it is created
   std::wstring FParamStrings;            // pending command line: items each followed by "|"
   bool FOpenInNewWindow = false;
-  int FLine = 0;
   int FKeyboardCodePage = 0;
 
   TActionList* ActionList1 = nullptr;  // owned by this window
