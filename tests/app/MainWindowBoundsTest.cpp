@@ -2,7 +2,11 @@
 // the next start of the real program.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include "FenwixProcess.h"
+#include "app/SettingsFolder.h"
+#include "platform/SysUtils.h"
 #include "app/MainForm.h"
 #include "common/MemIni.h"
 
@@ -52,38 +56,64 @@ RECT NormalBounds(HWND Wnd) {
   return wp.rcNormalPosition;
 }
 
-TEST(MainWindowBounds, SurviveARestartOfTheProgram) {
+// Moves the window of a fresh start, closes it, and checks the bounds at the next start.
+void ExpectBoundsSurviveARestart(const std::wstring& Exe, const std::wstring& SettingsFile) {
+  {
+    fenwixtest::TFenwixProcess run;
+    ASSERT_TRUE(run.Start(Exe));
+    HWND window = run.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 110, 120, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(run.CloseAndWait(window), 0);
+  }
+  const std::string settings = testsupport::ReadBytes(SettingsFile);
+  EXPECT_EQ(settings.rfind("\xFF\xFE", 0), 0u) << "the settings file is UTF-16 with its mark";
+  EXPECT_NE(settings.find(testsupport::Utf16LE(L"Left=110\r\n")), std::string::npos);
+  EXPECT_NE(settings.find(testsupport::Utf16LE(L"Width=640\r\n")), std::string::npos);
+  EXPECT_NE(testsupport::ReadBytes(ExtractFilePath(SettingsFile) + L"Data\\Fenwix.kb"), "<missing>");
+  fenwixtest::TFenwixProcess run;
+  ASSERT_TRUE(run.Start(Exe));
+  HWND window = run.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  RECT again = NormalBounds(window);
+  EXPECT_EQ(again.left, 110);
+  EXPECT_EQ(again.top, 120);
+  EXPECT_EQ(again.right - again.left, 640);
+  EXPECT_EQ(again.bottom - again.top, 480);
+  EXPECT_EQ(run.CloseAndWait(window), 0);
+}
+
+TEST(MainWindowBounds, SurviveARestartOfAPortableInstallation) {
   testsupport::TempDir dir;
   const std::wstring exe = fenwixtest::PortableCopy(dir);
   ASSERT_FALSE(exe.empty());
   {
+    // No settings yet: the default place.
     fenwixtest::TFenwixProcess run;
     ASSERT_TRUE(run.Start(exe));
     HWND window = run.WaitForMainWindow();
     ASSERT_NE(window, nullptr);
-    RECT first = NormalBounds(window);
-    EXPECT_EQ(first.left, 20);  // no settings yet
-    EXPECT_EQ(first.top, 20);
-    ASSERT_TRUE(SetWindowPos(window, nullptr, 110, 120, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(NormalBounds(window).left, 20);
+    EXPECT_EQ(NormalBounds(window).top, 20);
     EXPECT_EQ(run.CloseAndWait(window), 0);
   }
-  const std::string settings = testsupport::ReadBytes(dir.File(L"Fenwix.ini"));
-  EXPECT_EQ(settings.rfind("\xFF\xFE", 0), 0u) << "the settings file is UTF-16 with its mark";
-  EXPECT_NE(settings.find(testsupport::Utf16LE(L"Left=110\r\n")), std::string::npos);
-  EXPECT_NE(settings.find(testsupport::Utf16LE(L"Width=640\r\n")), std::string::npos);
-  EXPECT_NE(testsupport::ReadBytes(dir.File(L"Data\\Fenwix.kb")), "<missing>");
-  {
-    fenwixtest::TFenwixProcess run;
-    ASSERT_TRUE(run.Start(exe));
-    HWND window = run.WaitForMainWindow();
-    ASSERT_NE(window, nullptr);
-    RECT again = NormalBounds(window);
-    EXPECT_EQ(again.left, 110);
-    EXPECT_EQ(again.top, 120);
-    EXPECT_EQ(again.right - again.left, 640);
-    EXPECT_EQ(again.bottom - again.top, 480);
-    EXPECT_EQ(run.CloseAndWait(window), 0);
-  }
+  ExpectBoundsSurviveARestart(exe, dir.File(L"Fenwix.ini"));
+}
+
+TEST(MainWindowBounds, SurviveARestartOfTheBuiltProgramWithItsSettingsInTheUsersFolder) {
+  // The build output has no settings file beside the program: it keeps its settings in the
+  // application-data folder of the build's Wine prefix, which the start script uses too; what
+  // stood there before the test stands there again after it.
+  std::wstring appData;
+  GetSpecialFolderPath(CSIDL_APPDATA, appData);
+  ASSERT_FALSE(appData.empty());
+  const std::wstring file = appData + L"\\Fenwix\\Fenwix.ini";
+  const std::string before = testsupport::ReadBytes(file);
+  ExpectBoundsSurviveARestart(fenwixtest::BuiltExe(), file);
+  if (before == "<missing>")
+    DeleteFileW(file.c_str());
+  else
+    testsupport::WriteBytes(file, before);
 }
 
 }  // namespace
