@@ -6,6 +6,7 @@
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
+#include "common/QvMRUList.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
@@ -45,6 +46,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ParamsTimer->SetEnabled(false);
   ParamsTimer->SetInterval(500);
   ParamsTimer->SetOnTimer([this](TObject* Sender) { ParamsTimerTimer(Sender); });
+  MRU = new TQvMRUList(this);
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
@@ -141,6 +143,7 @@ void TMainForm::FormShow(TObject*) {
   } kZoom[] = {{L"ZoomInAction", L"Ctrl+NUM +"}, {L"ZoomOutAction", L"Ctrl+NUM -"}, {L"ZoomResetAction", L"Ctrl+NUM *"}};
   for (const auto& z : kZoom)
     if (auto* action = dynamic_cast<TAction*>(FindComponent(z.Name))) action->SetShortCut(TextToShortCutEx(z.Keys));
+  LoadRecentFiles();
   UpdateKeyboardCodePage();
 
   WINDOWPLACEMENT wp{};
@@ -158,6 +161,24 @@ void TMainForm::FormShow(TObject*) {
     ParamsTimer->SetEnabled(true);
   } else {
     FParamStrings.clear();
+  }
+}
+
+void TMainForm::LoadRecentFiles() {
+  try {
+    MRU->SetClearMenuString(LanguageText(L"Misc", L"130"));
+    MRU->RefreshList();
+    MRU->SetRemoveInvalid(SettingsIni->ReadBool(L"Customize", L"RemoveInvalidMRU", true));
+    const std::wstring file = GetSettingsFolder() + L"\\Data\\MRU.txt";
+    if (FileExists(file)) {
+      MRU->SetFilename(file);
+    } else {
+      EnsureSettingsFolderFor(file);
+      MRU->SetFilename(file);
+      MRU->SaveList();
+    }
+  } catch (const Exception&) {
+    // The list is a convenience: a file that cannot be read or written leaves it empty.
   }
 }
 
@@ -189,6 +210,8 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
     UnregisterInstanceWindow();
   }
   NormalExit = !SessionEnding;
+  // A list that could not be read is not written over with an empty one.
+  if (MRU->GetLoaded()) MRU->SaveList();
   // Files that cannot be written are reported, but never keep the user from closing.
   try {
     SaveShortcuts(ShortcutFileName(), *ActionList1);

@@ -19,6 +19,7 @@
 #include "platform/Timer.h"
 
 class TCustomIniFile;
+class TQvMRUList;
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -61,6 +62,7 @@ class TMainForm : public TForm {
   TTimer* GetParamsTimer() const { return ParamsTimer; }
   TActionList* GetActionList() const { return ActionList1; }
   int GetKeyboardCodePage() const { return FKeyboardCodePage; }
+  TQvMRUList* GetMRU() const { return MRU; }
   // The code page of the keyboard layout now in use, for the editors' typed characters.
   void UpdateKeyboardCodePage() { FKeyboardCodePage = KeyboardCodePage(); }
   // A shell file operation with this window as the owner of its progress and question boxes.
@@ -79,6 +81,7 @@ class TMainForm : public TForm {
   void RegisterInstanceWindow();
   void UnregisterInstanceWindow();
   void WriteSettingsFile();
+  void LoadRecentFiles();
   std::wstring ShortcutFileName() const;
   int WindowDpi();
 
@@ -98,4 +101,5 @@ class TMainForm : public TForm {
 
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
+  TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
 };

@@ -9,6 +9,7 @@
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
+#include "common/QvMRUList.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 
@@ -178,6 +179,31 @@ TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedAndNeverOverwritten) {
   EXPECT_TRUE(form.CloseQuery());
   SetPromptAnswerer(previous);
   EXPECT_EQ(SettingsFile(), original);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, KeepsTheRecentFilesListAndNeverEmptiesOneItCouldNotRead) {
+  TMainForm* form = &Create();
+  form->Show();
+  const std::wstring list = Folder + L"\\Data\\MRU.txt";
+  EXPECT_EQ(testsupport::ReadBytes(list), "\xFF\xFE") << "written empty at the first showing";
+  form->GetMRU()->AddFile(L"C:\\notes.txt");
+  EXPECT_TRUE(form->CloseQuery());
+  EXPECT_EQ(testsupport::ReadBytes(list), "\xFF\xFE" + testsupport::Utf16LE(L"C:\\notes.txt\r\n"));
+  delete Form;
+  Form = nullptr;
+
+  // Unreadable at the first showing: left as it is at the close.
+  HANDLE lock = CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  form = &Create();
+  form->Show();
+  CloseHandle(lock);
+  EXPECT_TRUE(form->CloseQuery());
+  EXPECT_EQ(testsupport::ReadBytes(list), "\xFF\xFE" + testsupport::Utf16LE(L"C:\\notes.txt\r\n"));
 }
 
 }  // namespace
