@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ void TMainForm::FormCreate(TObject*) {
   FApplicationStarted = false;
   FIsExternalForm = false;
   FWndHandle = nullptr;
+  FHTMLColorNames = std::make_unique<TStringList>();
+  FillHTMLColorNames(*FHTMLColorNames);
   const std::wstring folder = GetSettingsFolder();
   if (IsFirstWindow()) {
     try {

@@ -9,6 +9,7 @@
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
 // command-line timer. Documents, tabs, menus and toolbars are not part of this window yet.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "platform/Timer.h"
 
 class TCustomIniFile;
+class TStringList;
+class TStrings;
 class TQvMRUList;
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
@@ -27,6 +30,8 @@ class TQvMRUList;
 RECT LoadWindowBounds(TCustomIniFile& Settings, const RECT& VirtualScreen, int Dpi);
 // Stores a window's normal (restored) rectangle the same way.
 void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
+// Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
+void FillHTMLColorNames(TStrings& Names);
 
 class TMainForm : public TForm {
  public:
@@ -63,6 +68,8 @@ class TMainForm : public TForm {
   TActionList* GetActionList() const { return ActionList1; }
   int GetKeyboardCodePage() const { return FKeyboardCodePage; }
   TQvMRUList* GetMRU() const { return MRU; }
+  // The named colours of CSS, one "name=#rrggbb" line each.
+  const TStringList& GetHTMLColorNames() const { return *FHTMLColorNames; }
   // The code page of the keyboard layout now in use, for the editors' typed characters.
   void UpdateKeyboardCodePage() { FKeyboardCodePage = KeyboardCodePage(); }
   // A shell file operation with this window as the owner of its progress and question boxes.
@@ -98,6 +105,7 @@ class TMainForm : public TForm {
   std::wstring FParamStrings;            // pending command line: items each followed by "|"
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
+  std::unique_ptr<TStringList> FHTMLColorNames;
 
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
