@@ -70,6 +70,8 @@ TEST(FormsTest, PopupShownBesideAFocusedControlLeavesTheFocusThere) {
   editor->SetFocus();
   PumpMessages();
   ASSERT_TRUE(editor->Focused());
+  EXPECT_EQ(GetParentForm(editor), &form);
+  EXPECT_EQ(form.GetActiveControl(), editor);
 
   auto* popup = new TPopupWindow(editor);
   popup->SetControl(editor);
@@ -189,6 +191,19 @@ TEST(FormsTest, ClosingTheMainFormEndsItsApplicationUnlessCloseQueryRefuses) {
   app.Run();  // returns because closing the main form terminated the application
   EXPECT_TRUE(app.GetTerminated());
   EXPECT_FALSE(form->HandleAllocated());
+}
+
+TEST(FormsTest, MonitorDpiChangeMovesTheFormAndTellsOldAndNewDpi) {
+  TForm form;
+  int oldDpi = form.GetCurrentPPI();
+  std::vector<int> told;
+  form.SetOnAfterMonitorDpiChanged([&](TObject*, int o, int n) { told = {o, n}; });
+  RECT suggested{10, 20, 610, 420};
+  SendMessageW(form.GetHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(told, (std::vector<int>{oldDpi, 144}));
+  EXPECT_EQ(form.GetCurrentPPI(), 144);
+  EXPECT_EQ(form.GetWidth(), 600);
+  EXPECT_EQ(form.GetTop(), 20);
 }
 
 TEST(FormsTest, PlacementKeepsTheFormInsideTheMonitorsWorkArea) {
