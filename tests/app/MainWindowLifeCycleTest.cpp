@@ -207,3 +207,23 @@ TEST_F(MainWindow, KeepsTheRecentFilesListAndNeverEmptiesOneItCouldNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ASettingsFolderThatCannotBeMadeIsReportedButNeverKeepsTheWindowOpen) {
+  // A file stands where the settings folder's parent should be.
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.Path() + L"\\Roaming", "not a folder"));
+  std::vector<TPromptRequest> asked;
+  TPromptAnswerer previous = SetPromptAnswerer([&asked](const TPromptRequest& R) {
+    asked.push_back(R);
+    return mrOk;
+  });
+  TMainForm& form = Create();
+  form.Show();
+  EXPECT_TRUE(form.CloseQuery());
+  SetPromptAnswerer(previous);
+  ASSERT_FALSE(asked.empty());
+  for (const TPromptRequest& r : asked) EXPECT_EQ(r.Type, TMsgDlgType::mtError);
+}
+
+}  // namespace
