@@ -21,9 +21,15 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     Folder = Dir.Path() + L"\\Roaming\\Fenwix";
     OverrideSettingsFolder(Folder);
+    // Every question is answered OK and kept, so that no box ever waits for a user.
+    Previous = SetPromptAnswerer([this](const TPromptRequest& R) {
+      Asked.push_back(R);
+      return mrOk;
+    });
   }
   void TearDown() override {
     delete Form;
+    SetPromptAnswerer(Previous);
     SetUseUserSettingsFolder(true);
     SessionEnding = false;
   }
@@ -40,6 +46,8 @@ class MainWindow : public ::testing::Test {
   testsupport::TempDir Dir;
   std::wstring Folder;
   TMainForm* Form = nullptr;
+  std::vector<TPromptRequest> Asked;
+  TPromptAnswerer Previous;
 };
 
 TEST_F(MainWindow, OnAFreshMachineTheSettingsFolderIsMadeAndKeepsShortcutsAndSettings) {
@@ -51,6 +59,7 @@ TEST_F(MainWindow, OnAFreshMachineTheSettingsFolderIsMadeAndKeepsShortcutsAndSet
   ASSERT_NE(settings, "<missing>");
   EXPECT_NE(settings.find(testsupport::Utf16LE(L"[Window]")), std::string::npos);
   EXPECT_EQ(SettingsIni->GetFileName(), Folder + L"\\Fenwix.ini");
+  EXPECT_TRUE(Asked.empty());
 }
 
 TEST_F(MainWindow, DamagedNumbersInTheSettingsNeverStopTheClose) {
@@ -61,6 +70,7 @@ TEST_F(MainWindow, DamagedNumbersInTheSettingsNeverStopTheClose) {
   form.Show();
   EXPECT_TRUE(form.CloseQuery());
   EXPECT_NE(SettingsFile().find(testsupport::Utf16LE(L"Left=")), std::string::npos);
+  EXPECT_TRUE(Asked.empty()) << "no error for damaged numbers";
 }
 
 TEST_F(MainWindow, AMaximisedWindowStoresItsRestoredBounds) {
@@ -166,18 +176,12 @@ TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedAndNeverOverwritten) {
   WriteSettings(original);
   HANDLE lock = CreateFileW((Folder + L"\\Fenwix.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  std::vector<TPromptRequest> asked;
-  TPromptAnswerer previous = SetPromptAnswerer([&asked](const TPromptRequest& R) {
-    asked.push_back(R);
-    return mrOk;
-  });
   TMainForm& form = Create();
   CloseHandle(lock);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].Type, TMsgDlgType::mtError);
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].Type, TMsgDlgType::mtError);
   form.Show();
   EXPECT_TRUE(form.CloseQuery());
-  SetPromptAnswerer(previous);
   EXPECT_EQ(SettingsFile(), original);
 }
 
@@ -213,17 +217,11 @@ namespace {
 TEST_F(MainWindow, ASettingsFolderThatCannotBeMadeIsReportedButNeverKeepsTheWindowOpen) {
   // A file stands where the settings folder's parent should be.
   ASSERT_TRUE(testsupport::WriteBytes(Dir.Path() + L"\\Roaming", "not a folder"));
-  std::vector<TPromptRequest> asked;
-  TPromptAnswerer previous = SetPromptAnswerer([&asked](const TPromptRequest& R) {
-    asked.push_back(R);
-    return mrOk;
-  });
   TMainForm& form = Create();
   form.Show();
   EXPECT_TRUE(form.CloseQuery());
-  SetPromptAnswerer(previous);
-  ASSERT_FALSE(asked.empty());
-  for (const TPromptRequest& r : asked) EXPECT_EQ(r.Type, TMsgDlgType::mtError);
+  ASSERT_FALSE(Asked.empty());
+  for (const TPromptRequest& r : Asked) EXPECT_EQ(r.Type, TMsgDlgType::mtError);
 }
 
 }  // namespace
