@@ -217,21 +217,24 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomForm::~TCustomForm() {
-  if (!FDestroyCalled) {
-    FDestroyCalled = true;
-    if (FOnDestroy) {
-      try {
-        FOnDestroy(this);
-      } catch (...) {
-        HandleCurrentException();
-      }
-    }
-  }
+  DoDestroy();
   DestroyHandle();
 }
 
 void TCustomForm::DoCreate() {
   if (FOnCreate) FOnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (FDestroyCalled) return;
+  FDestroyCalled = true;
+  if (!FOnDestroy) return;
+  // A destructor goes on whatever the handler raised.
+  try {
+    FOnDestroy(this);
+  } catch (...) {
+    HandleCurrentException();
+  }
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {

@@ -104,6 +104,9 @@ class TCustomForm : public TCustomControl {
   void SetOnAfterMonitorDpiChanged(TMonitorDpiChangedEvent Value) { FOnAfterMonitorDpiChanged = std::move(Value); }
   // Fires OnCreate: derived forms call it at the end of their constructor, once their parts exist.
   void DoCreate();
+  // Fires OnDestroy once: derived forms call it first in their destructor, while their parts
+  // still exist; otherwise the base destructor fires it.
+  void DoDestroy();
 
  protected:
   void CreateParams(TCreateParams& Params) override;

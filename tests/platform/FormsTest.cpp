@@ -177,6 +177,29 @@ TEST(FormsTest, CloseRunsQueryAndCloseEventsAndCaFreeReleasesTheForm) {
   EXPECT_TRUE(destroyed);
 }
 
+class TDerivedForm : public TForm {
+ public:
+  using TForm::TForm;
+  ~TDerivedForm() override { DoDestroy(); }
+  std::string Part = "derived part";
+};
+
+TEST(FormsTest, OnDestroyRunsOnceWhileTheDerivedFormStillExistsAndMayRaise) {
+  TExceptionCapture capture;
+  std::string seen;
+  int calls = 0;
+  auto* form = new TDerivedForm();
+  form->SetOnDestroy([&, form](TObject*) {
+    ++calls;
+    seen = form->Part;
+    throw EInvalidOperation(L"destroy failed");
+  });
+  delete form;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, "derived part");
+  EXPECT_EQ(capture.Reports, std::vector<std::wstring>{L"destroy failed"});
+}
+
 TEST(FormsTest, ClosingTheMainFormEndsItsApplicationUnlessCloseQueryRefuses) {
   TApplication app;  // its own, so the program's application object goes on
   auto* form = new TForm(&app);
