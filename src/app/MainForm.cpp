@@ -52,12 +52,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
   SetOnClose([this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
+  SetOnDestroy([this](TObject* Sender) { FormDestroy(Sender); });
   DoCreate();
 }
 
-// FormDestroy runs here rather than as the form's OnDestroy, which would come after this
-// window's own parts are gone.
-TMainForm::~TMainForm() { FormDestroy(this); }
+// OnDestroy fires first thing here, while this window's own parts still exist.
+TMainForm::~TMainForm() { DoDestroy(); }
 
 void TMainForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
