@@ -1,11 +1,248 @@
 #include "app/MainForm.h"
 
-TMainForm::TMainForm(TComponent* AOwner) : TWindow(AOwner) {
-  SetCaption(L"Fenwix");
+#include "app/KeyboardShortcuts.h"
+#include "app/Language.h"
+#include "app/RunOnce.h"
+#include "app/SettingsFolder.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellUtils.h"
+#include "common/QvMRUList.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "platform/Math.h"
+#include "platform/StringList.h"
+
+namespace {
+
+constexpr wchar_t kWindow[] = L"Window";
+
+int ScaleBy(int Value, int Dpi) { return static_cast<int>(Round(static_cast<double>(Value) * Dpi / 96.0)); }
+int UnscaleBy(int Value, int Dpi) { return static_cast<int>(Round(static_cast<double>(Value) / (Dpi / 96.0))); }
+
+}  // namespace
+
+RECT LoadWindowBounds(TCustomIniFile& Settings, const RECT& VirtualScreen, int Dpi) {
+  int left = Settings.ReadInteger(kWindow, L"Left", 20);
+  int top = Settings.ReadInteger(kWindow, L"Top", 20);
+  if (left < VirtualScreen.left || left > VirtualScreen.right - 100) left = 0;
+  if (top < VirtualScreen.top || top > VirtualScreen.bottom - 100) top = 0;
+  const int width = ScaleBy(Settings.ReadInteger(kWindow, L"Width", (VirtualScreen.right - VirtualScreen.left) * 3 / 4), Dpi);
+  const int height =
+      ScaleBy(Settings.ReadInteger(kWindow, L"Height", (VirtualScreen.bottom - VirtualScreen.top) * 3 / 4), Dpi);
+  return RECT{left, top, left + width, top + height};
 }
 
+void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi) {
+  Settings.WriteInteger(kWindow, L"Left", Normal.left);
+  Settings.WriteInteger(kWindow, L"Top", Normal.top);
+  Settings.WriteInteger(kWindow, L"Height", UnscaleBy(Normal.bottom - Normal.top, Dpi));
+  Settings.WriteInteger(kWindow, L"Width", UnscaleBy(Normal.right - Normal.left, Dpi));
+}
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+  SetCaption(L"Fenwix");
+  ActionList1 = new TActionList(this);
+  ActionList1->SetName(L"ActionList1");
+  ParamsTimer = new TTimer(this);
+  ParamsTimer->SetEnabled(false);
+  ParamsTimer->SetInterval(500);
+  ParamsTimer->SetOnTimer([this](TObject* Sender) { ParamsTimerTimer(Sender); });
+  MRU = new TQvMRUList(this);
+  SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
+  SetOnShow([this](TObject* Sender) { FormShow(Sender); });
+  SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
+  SetOnClose([this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
+  SetOnDestroy([this](TObject* Sender) { FormDestroy(Sender); });
+  DoCreate();
+}
+
+// OnDestroy fires first thing here, while this window's own parts still exist.
+TMainForm::~TMainForm() { DoDestroy(); }
+
 void TMainForm::CreateParams(TCreateParams& Params) {
-  TWindow::CreateParams(Params);
-  // Other programs and the second instance find the main window by this class name.
+  TForm::CreateParams(Params);
+  // Other programs and a second instance find the main window by this class name.
   Params.WinClassName = L"TMainForm";
+}
+
+void TMainForm::FormCreate(TObject*) {
+  FApplicationStarted = false;
+  FIsExternalForm = false;
+  FWndHandle = nullptr;
+  FHTMLColorNames = std::make_unique<TStringList>();
+  FillHTMLColorNames(*FHTMLColorNames);
+  const std::wstring folder = GetSettingsFolder();
+  if (IsFirstWindow()) {
+    try {
+      SettingsIni = std::make_unique<TMemIniFileW>(folder + L"\\Fenwix.ini", TEncoding::Unicode());
+    } catch (const std::exception& E) {
+      // The file is there but cannot be read (locked, no permission): the user hears of it, the
+      // program runs on its defaults and never writes over the file, so that the settings are
+      // back at the next start.
+      Application->HandleException(E);
+      SettingsIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::Unicode());
+    }
+    LanguageIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::UTF8());
+  }
+  int left = 0, top = 0;
+  SetWindowBounds(FWindata, left, top);
+  NormalExit = true;
+  SetLanguage();
+  // The shortcut file: applied when it exists, otherwise made from the built-in shortcuts.
+  const std::wstring kb = ShortcutFileName();
+  if (FileExists(kb)) {
+    LoadShortcuts(kb, *ActionList1);
+  } else {
+    try {
+      SaveShortcuts(kb, *ActionList1);
+    } catch (const Exception&) {
+      // An unwritable settings folder: the built-in shortcuts stay; the close reports it.
+    }
+  }
+}
+
+void TMainForm::SetWindowBounds(WINDOWPLACEMENT& Placement, int& Left, int& Top) {
+  const RECT virtualScreen = Screen->GetDesktopRect();
+  // The sizes are scaled by the DPI of the monitor at the stored position.
+  const RECT at = LoadWindowBounds(*SettingsIni, virtualScreen, 96);
+  const int dpi = Screen->MonitorFromRect(RECT{at.left, at.top, at.left + 100, at.top + 100}).PixelsPerInch;
+  RECT r = LoadWindowBounds(*SettingsIni, virtualScreen, dpi);
+  Left = r.left;
+  Top = r.top;
+  int width = r.right - r.left, height = r.bottom - r.top;
+  // With the setting, the window opens centred on the monitor the mouse is on.
+  if (SettingsIni->ReadBool(L"Customize", L"OpenOnActiveMon", false)) {
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    const TMonitorInfo atMouse = Screen->MonitorFromRect(RECT{mouse.x, mouse.y, mouse.x + 100, mouse.y + 100});
+    const TMonitorInfo atWindow = Screen->MonitorFromRect(RECT{Left, Top, Left + 100, Top + 100});
+    if (atMouse.Handle != atWindow.Handle) {
+      const RECT& b = atMouse.BoundsRect;
+      const int mw = b.right - b.left, mh = b.bottom - b.top;
+      if (width > mw) width = mw - 50;
+      if (height > mh) height = mh - 50;
+      Left = b.left + (mw - width) / 2;
+      Top = b.top + (mh - height) / 2;
+    }
+  }
+  Placement = WINDOWPLACEMENT{};
+  Placement.length = sizeof(WINDOWPLACEMENT);
+  Placement.rcNormalPosition = RECT{Left, Top, Left + width, Top + height};
+  SetBounds(Left, Top, width, height);
+}
+
+int TMainForm::WindowDpi() { return GetMonitor().PixelsPerInch; }
+
+std::wstring TMainForm::ShortcutFileName() const { return GetSettingsFolder() + L"\\Data\\Fenwix.kb"; }
+
+void TMainForm::FormShow(TObject*) {
+  if (FApplicationStarted) return;
+  FApplicationStarted = true;
+  RegisterInstanceWindow();
+  // The zoom keys are fixed whatever the shortcut file says.
+  static const struct {
+    const wchar_t* Name;
+    const wchar_t* Keys;
+  } kZoom[] = {{L"ZoomInAction", L"Ctrl+NUM +"}, {L"ZoomOutAction", L"Ctrl+NUM -"}, {L"ZoomResetAction", L"Ctrl+NUM *"}};
+  for (const auto& z : kZoom)
+    if (auto* action = dynamic_cast<TAction*>(FindComponent(z.Name))) action->SetShortCut(TextToShortCutEx(z.Keys));
+  LoadRecentFiles();
+  UpdateKeyboardCodePage();
+
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
+  GetWindowPlacement(GetHandle(), &wp);
+  wp.rcNormalPosition = FWindata.rcNormalPosition;
+  FMaximized = SettingsIni->ReadBool(kWindow, L"Maximized", false);
+  wp.showCmd = FMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  SetWindowPlacement(GetHandle(), &wp);
+
+  const std::vector<std::wstring> args = IsFirstWindow() ? ProgramArguments() : std::vector<std::wstring>();
+  if (!args.empty()) {
+    for (const std::wstring& arg : args) FParamStrings += arg + L"|";
+    FOpenInNewWindow = false;
+    ParamsTimer->SetEnabled(true);
+  } else {
+    FParamStrings.clear();
+  }
+}
+
+void TMainForm::LoadRecentFiles() {
+  try {
+    MRU->SetClearMenuString(LanguageText(L"Misc", L"130"));
+    MRU->RefreshList();
+    MRU->SetRemoveInvalid(SettingsIni->ReadBool(L"Customize", L"RemoveInvalidMRU", true));
+    const std::wstring file = GetSettingsFolder() + L"\\Data\\MRU.txt";
+    if (FileExists(file)) {
+      MRU->SetFilename(file);
+    } else {
+      EnsureSettingsFolderFor(file);
+      MRU->SetFilename(file);
+      MRU->SaveList();
+    }
+  } catch (const Exception&) {
+    // The list is a convenience: a file that cannot be read or written leaves it empty.
+  }
+}
+
+void TMainForm::ParamsTimerTimer(TObject*) {
+  // One shot. Opening the pending names needs the document tabs; until they exist the text
+  // stays pending.
+  ParamsTimer->SetEnabled(false);
+}
+
+bool TMainForm::CloseAllDocuments() { return true; }
+
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (FIsExternalForm) {
+    if (!CloseAllDocuments()) {
+      CanClose = false;
+      return;
+    }
+    UnregisterInstanceWindow();
+    return;
+  }
+  FClosingApplication = true;
+  if (!SessionEnding) {
+    if (!CloseAllDocuments()) {
+      FClosingApplication = false;
+      CanClose = false;
+      return;
+    }
+    UnregisterInstanceWindow();
+  }
+  NormalExit = !SessionEnding;
+  // A list that could not be read is not written over with an empty one.
+  if (MRU->GetLoaded()) MRU->SaveList();
+  // Files that cannot be written are reported, but never keep the user from closing.
+  try {
+    SaveShortcuts(ShortcutFileName(), *ActionList1);
+  } catch (const std::exception& E) {
+    Application->HandleException(E);
+  }
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
+  if (HandleAllocated() && GetWindowPlacement(GetHandle(), &wp))
+    StoreWindowBounds(*SettingsIni, wp.rcNormalPosition, WindowDpi());
+  WriteSettingsFile();
+}
+
+void TMainForm::WriteSettingsFile() {
+  if (!SettingsIni || SettingsIni->GetFileName().empty()) return;
+  try {
+    EnsureSettingsFolderFor(SettingsIni->GetFileName());
+    SettingsIni->UpdateFile();
+  } catch (const std::exception& E) {
+    Application->HandleException(E);
+  }
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }
+
+void TMainForm::FormDestroy(TObject*) {
+  if (!IsFirstWindow()) return;
+  SettingsIni.reset();
+  LanguageIni.reset();
+  EnglishLanguageIni.reset();
 }

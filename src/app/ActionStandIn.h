@@ -1,0 +1,72 @@
+#pragma once
+// Stand-in until the window layer has actions: the least of an action list that the shortcut
+// file needs. An action is a named component (owned by the main window, so that the shortcut
+// file finds it by name among the window's components) with a tag, a primary shortcut and
+// secondary shortcuts; the action list keeps its actions in order. Executing and updating
+// actions, and menus and toolbars over them, belong to the window layer's real action classes.
+//
+// Shortcuts are the platform's 16-bit values: the virtual-key code in the low byte and the
+// modifiers Shift, Ctrl and Alt as the flags below in the high byte. Their text is the platform's
+// form: "Shift+", "Ctrl+", "Alt+" (in that order) and the key's name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut scNone = 0;
+
+constexpr TShortCut ShortCut(uint8_t Key, TShortCut Modifiers) { return static_cast<TShortCut>(Key | Modifiers); }
+
+// The platform's text: modifiers, then the key's name (letters, digits, "F1".."F24" and the
+// navigation and editing keys have fixed names; other keys take the keyboard layout's name).
+// Empty for 0 and for a key without a name.
+std::wstring ShortCutToText(TShortCut Value);
+// The shortcut of such a text, modifiers and key names compared without case; 0 when the text
+// names no key.
+TShortCut TextToShortCut(const std::wstring& Text);
+// The name of one key as ShortCutToText writes it.
+std::wstring KeyName(uint8_t Key);
+
+class TAction : public TComponent {
+ public:
+  using TComponent::TComponent;
+
+  intptr_t GetTag() const { return FTag; }
+  void SetTag(intptr_t Value) { FTag = Value; }
+  TShortCut GetShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; }
+  // Secondary shortcuts as texts, each with the shortcut it means.
+  struct TSecondary {
+    std::wstring Text;
+    TShortCut ShortCut;
+  };
+  const std::vector<TSecondary>& GetSecondaryShortCuts() const { return FSecondary; }
+  std::vector<TSecondary>& SecondaryShortCuts() { return FSecondary; }
+
+ private:
+  intptr_t FTag = 0;
+  TShortCut FShortCut = 0;
+  std::vector<TSecondary> FSecondary;
+};
+
+// An ordered list of actions that it does not own (their owner, the window, frees them; an action
+// freed earlier leaves the list).
+class TActionList : public TComponent {
+ public:
+  using TComponent::TComponent;
+
+  int GetActionCount() const { return static_cast<int>(FActions.size()); }
+  TAction* GetAction(int Index) const { return FActions.at(static_cast<size_t>(Index)); }
+  void AddAction(TAction* Action);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  std::vector<TAction*> FActions;
+};

@@ -1,0 +1,64 @@
+// The main window's side of the single-instance guard: registration in the shared block, the
+// command line and text that other instances send, and the end of the Windows session.
+#include "app/MainForm.h"
+#include "app/RunOnce.h"
+#include "app/ShellGlobals.h"
+
+void TMainForm::RegisterInstanceWindow() {
+  if (!RunOnce || SessionEnding) return;
+  HWND wnd = GetHandle();
+  if (!RunOnce->UpdateHandle(wnd, FWndHandle) && !FWndHandle) RunOnce->AddHandle(wnd);
+  FWndHandle = wnd;
+}
+
+void TMainForm::UnregisterInstanceWindow() {
+  if (!RunOnce || !FWndHandle) return;
+  RunOnce->RemoveHandle(FWndHandle);
+  if (RunOnce->GetWinCount() == 0) {
+    // The last window has left: later windows neither register nor unregister.
+    RunOnce->FreeFiles();
+    delete RunOnce;  // a component of the application object; leaves its owner's list
+    RunOnce = nullptr;
+  }
+}
+
+LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_COPYDATA: return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_QUERYENDSESSION: return WMQueryEndSession(wParam, lParam);
+    default: return TForm::WndProc(Msg, wParam, lParam);
+  }
+}
+
+LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
+  // Another program may send anything: a missing record or text, or a byte count that is no
+  // whole number of UTF-16 units, is not read.
+  if (!Data || (Data->cbData % 2) != 0 || (Data->cbData > 0 && !Data->lpData)) return cdAnswer;
+  const std::wstring text(static_cast<const wchar_t*>(Data->lpData), Data->cbData / 2);
+  if (Data->dwData == cdCommandLine) {
+    FOpenInNewWindow =
+        (GetKeyState(VK_CONTROL) < 0) || (SettingsIni && SettingsIni->ReadBool(L"Window", L"OpenInNewWindow", false));
+    FParamStrings += text;
+    // Several starts within the timer's interval are handled together; a window not shown yet
+    // only keeps the text.
+    if (IsWindowVisible(GetHandle()) || IsIconic(GetHandle())) {
+      ParamsTimer->SetEnabled(false);
+      ParamsTimer->SetEnabled(true);
+    }
+  }
+  // cdPasteText goes into the current document, which this window does not hold yet.
+  return cdAnswer;
+}
+
+LRESULT TMainForm::WMQueryEndSession(WPARAM, LPARAM lParam) {
+  constexpr LPARAM kCritical = 0x40000000;
+  if (lParam == 0 || (lParam & static_cast<LPARAM>(ENDSESSION_LOGOFF)) || (lParam & kCritical) ||
+      (lParam & static_cast<LPARAM>(ENDSESSION_CLOSEAPP))) {
+    SessionEnding = true;
+    FClosingApplication = true;
+    CloseAllDocuments();
+  }
+  // The session may end when the window would close; the close request skips its close-all
+  // step and the single-instance removal now.
+  return CloseQuery() ? TRUE : FALSE;
+}
