@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -168,8 +169,8 @@ void TApplication::HandleException(const std::exception& E) {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  std::wstring title = GetTitle();
-  MessageBoxW(GetMainFormHandle(), ExceptionMessage(E).c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+  // A question like every other: a test's answerer takes it instead of a box.
+  MessageDlg(ExceptionMessage(E), TMsgDlgType::mtError, mbOK, GetTitle());
 }
 
 std::wstring ExceptionMessage(const std::exception& E) {

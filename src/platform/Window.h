@@ -48,7 +48,9 @@ class TWindow : public TComponent {
   virtual void CreateParams(TCreateParams& Params);
   // Handles one message of the window; the default passes it to DefaultHandler.
   virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
-  LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam);
+  // What a message gets that WndProc does not handle: DefWindowProcW, or the procedure of the
+  // system control a class builds on.
+  virtual LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam);
 
  private:
   void CreateHandle();

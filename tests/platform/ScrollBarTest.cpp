@@ -1,0 +1,94 @@
+// The scroll bar control: the system bar's messages reach OnScroll with code and position, the
+// bar then moves there, and every change of the position reaches OnChange.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+
+namespace {
+
+class ScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FForm.SetBounds(50, 50, 300, 200);
+    FBar = new TScrollBar(&FForm);
+    FBar->SetKind(TScrollBarKind::sbVertical);
+    FBar->SetParent(&FForm);
+    FBar->SetWidth(17);
+    FBar->SetAlign(TAlign::alRight);
+    FBar->SetParams(10, 0, 100);
+    FBar->SetPageSize(20);
+    FBar->SetSmallChange(1);
+    FBar->SetLargeChange(20);
+    FBar->SetOnScroll([this](TObject*, TScrollCode code, int& pos) {
+      FEvents.push_back("scroll " + std::to_string(int(code)) + " " + std::to_string(pos));
+    });
+    FBar->SetOnChange([this](TObject*) { FEvents.push_back("change " + std::to_string(FBar->GetPosition())); });
+    FForm.Show();
+  }
+
+  // The system's bar inside the control: the sender of the scroll messages.
+  HWND SystemBar() { return GetWindow(FBar->GetHandle(), GW_CHILD); }
+  void Send(WORD Code) { SendMessageW(FBar->GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, 0), LPARAM(SystemBar())); }
+
+  TForm FForm;
+  TScrollBar* FBar = nullptr;
+  std::vector<std::string> FEvents;
+};
+
+TEST_F(ScrollBarTest, MessagesReachOnScrollWithCodeAndPosition) {
+  ASSERT_NE(SystemBar(), nullptr);
+  struct Case {
+    WORD Code;
+    std::vector<std::string> Expected;
+  };
+  const Case cases[] = {
+      {SB_LINEDOWN, {"scroll 1 11", "change 11"}},
+      {SB_LINEUP, {"scroll 0 10", "change 10"}},
+      {SB_PAGEDOWN, {"scroll 3 30", "change 30"}},
+      {SB_PAGEUP, {"scroll 2 10", "change 10"}},
+      {SB_BOTTOM, {"scroll 7 100", "change 100"}},
+      {SB_TOP, {"scroll 6 0", "change 0"}},
+      {SB_LINEUP, {"scroll 0 0"}},  // already at the top: reported, but no change
+      {SB_ENDSCROLL, {"scroll 8 0"}},
+  };
+  for (const Case& c : cases) {
+    FEvents.clear();
+    Send(c.Code);
+    EXPECT_EQ(FEvents, c.Expected) << "code " << c.Code;
+  }
+}
+
+TEST_F(ScrollBarTest, ThumbReportsTheTrackPositionAndTheHandlerMayChangeIt) {
+  FBar->SetOnScroll([this](TObject*, TScrollCode code, int& pos) {
+    FEvents.push_back("scroll " + std::to_string(int(code)));
+    if (code == TScrollCode::scTrack) pos = 42;
+  });
+  Send(SB_THUMBTRACK);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"scroll 5", "change 42"}));
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(SystemBar(), SB_CTL, &si);
+  EXPECT_EQ(si.nPos, 42);
+  EXPECT_EQ(si.nPage, 20u);
+  EXPECT_EQ(si.nMax, 100);
+}
+
+TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
+  FBar->SetPosition(500);
+  EXPECT_EQ(FBar->GetPosition(), 100);
+  FBar->SetMax(50);
+  EXPECT_EQ(FBar->GetPosition(), 50);
+  FBar->SetPosition(-3);
+  EXPECT_EQ(FBar->GetPosition(), 0);
+  RECT client = FForm.GetClientRect();
+  EXPECT_EQ(FBar->GetLeft(), client.right - 17);
+  EXPECT_EQ(FBar->GetHeight(), client.bottom);
+}
+
+}  // namespace

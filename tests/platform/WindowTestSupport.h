@@ -1,0 +1,56 @@
+#pragma once
+// Helpers of the window-layer tests: a scripted keyboard, mouse and clock, the pumping of the
+// GUI thread's messages, and the capture of exceptions that reach the application object.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Input.h"
+#include "platform/Thread.h"
+
+namespace testsupport {
+
+// Keys held, the pointer's place and the time, as a test sets them; installed while it lives.
+class TScriptedInput : public TInputState {
+ public:
+  TScriptedInput() { FPrevious = SetInput(this); }
+  ~TScriptedInput() override { SetInput(FPrevious); }
+
+  std::set<int> Down;
+  POINT Cursor{0, 0};
+  DWORD Tick = 1000;
+
+  SHORT GetKeyState(int VirtualKey) override { return Down.count(VirtualKey) ? SHORT(0x8000) : SHORT(0); }
+  SHORT GetAsyncKeyState(int VirtualKey) override { return GetKeyState(VirtualKey); }
+  DWORD GetTickCount() override { return Tick; }
+  POINT GetCursorPos() override { return Cursor; }
+
+ private:
+  TInputState* FPrevious = nullptr;
+};
+
+// Handles every message waiting now and every closure queued for the GUI thread.
+inline void PumpMessages() {
+  for (int i = 0; i < 3; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    TThread::CheckSynchronize();
+  }
+}
+
+// Collects the messages of exceptions that reach the application object while it lives.
+class TExceptionCapture {
+ public:
+  TExceptionCapture() {
+    Application->SetOnException(
+        [this](TObject*, const std::exception& e) { Reports.push_back(ExceptionMessage(e)); });
+  }
+  ~TExceptionCapture() { Application->SetOnException(nullptr); }
+  std::vector<std::wstring> Reports;
+};
+
+}  // namespace testsupport
