@@ -31,7 +31,7 @@ TMemoWorkerFactory TQvCustomMemo::SetDefaultWorkerFactory(TMemoWorkerFactory Fac
   return old;
 }
 
-TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TWindow(AOwner) {
+TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FWorkerFactory = DefaultWorkerFactory();
   FScratchAttribute = std::make_unique<TAttribute>();
   FTaglines.fill(-1);
@@ -54,8 +54,24 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TWindow(AOwner) {
   FMacroHolder = std::make_unique<TMacroHolder>(dataFolder.empty() ? std::wstring() : dataFolder + L"\\Data\\Macros\\");
 
   FSmartHighlightOptions.OnlyWholeWords = true;
-  FFontHeight = -13;  // Courier New 10 at 96 dots per inch
-  FAltFontHeight = FFontHeight;
+  SetBounds(0, 0, 100, 40);
+  SetTabStop(true);
+  SetCursor(crIBeam);
+  FBmpOut = std::make_unique<TBitmap>(1, 1);
+  FBmpDocMapOut = std::make_unique<TBitmap>(1, 1);
+  FFont = std::make_unique<TFont>();
+  FAltFont = std::make_unique<TFont>();
+  FPrintFont = std::make_unique<TFont>();
+  for (TFont* f : {FFont.get(), FAltFont.get(), FPrintFont.get()}) f->SetName(L"Courier New");
+  FFont->SetSize(10);
+  FAltFont->SetSize(10);
+  FFont->SetQuality(FFontQuality);
+  FAltFont->SetQuality(FFontQuality);
+  FPrintFont->SetSize(0);
+  FFontHeight = FFont->GetHeight();
+  FAltFontHeight = FAltFont->GetHeight();
+  Canvas().Font().Assign(*FFont);
+  Canvas().Brush().SetColor(clWhite);
   FTabInt = FTabSize * FCellSize.W;
 
   Html = std::make_shared<TQvMemoStrings>(this);
@@ -91,16 +107,14 @@ TQvCustomMemo::~TQvCustomMemo() {
   Html.reset();
   FUndoList.reset();
   FLetRefresh = false;
+  FBmpOut.reset();
+  FBmpDocMapOut.reset();
 }
 
 void TQvCustomMemo::CreateParams(TCreateParams& Params) {
-  TWindow::CreateParams(Params);
+  TCustomControl::CreateParams(Params);
   Params.WinClassName = L"TQvMemo";
   Params.Style |= WS_CLIPCHILDREN;
-  Params.Width = 100;
-  Params.Height = 40;
-  Params.Cursor = LoadCursorW(nullptr, IDC_IBEAM);
-  Params.Background = nullptr;
 }
 
 TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {

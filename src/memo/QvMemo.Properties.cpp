@@ -171,8 +171,12 @@ void TQvCustomMemo::SetLineNumbers(bool Value) {
 }
 
 void TQvCustomMemo::SetNoUpdate(bool Value) {
+  if (Value == FNoUpdate) return;
   FNoUpdate = Value;
-  if (HandleAllocated()) SendMessageW(GetHandle(), WM_SETREDRAW, Value ? FALSE : TRUE, 0);
+  if (Value)
+    LockDrawing();
+  else
+    UnlockDrawing();
 }
 
 void TQvCustomMemo::SetOverwrite(bool Value) {

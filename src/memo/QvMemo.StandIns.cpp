@@ -10,8 +10,8 @@
 // ---- Painting and the view ----------------------------------------------------------------------
 
 void TQvCustomMemo::Invalidate() {
-  if (FSuspendPainting || FClosing || !HandleAllocated()) return;
-  InvalidateRect(GetHandle(), nullptr, FALSE);
+  if (FSuspendPainting || FClosing) return;
+  TCustomControl::Invalidate();
 }
 
 void TQvCustomMemo::DoInvalidate() { Invalidate(); }
@@ -70,12 +70,13 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
   }
 }
 
-HDC TQvCustomMemo::MeasureDC(bool /*bDocumentMap*/) { return nullptr; }
+HDC TQvCustomMemo::MeasureDC(bool bDocumentMap) {
+  TBitmap* bmp = bDocumentMap ? FBmpDocMapOut.get() : FBmpOut.get();
+  return bmp ? bmp->Canvas().Lock() : nullptr;
+}
 
 SIZE TQvCustomMemo::ClientSize() {
-  if (!HandleAllocated()) return SIZE{100, 40};
-  RECT r{};
-  GetClientRect(GetHandle(), &r);
+  const RECT r = GetClientRect();
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 

@@ -38,13 +38,13 @@
 #include "memo/UndoHost.h"
 #include "platform/Events.h"
 #include "platform/SyncObjs.h"
-#include "platform/Window.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
 
 class TMacroHolder;
 class TTimer;
 class TQvMemoTestPeer;
-
-using TColor = uint32_t;
 
 // ---- Records of the editor ---------------------------------------------------------------------
 // One character cell of the current font, in pixels.
@@ -110,10 +110,6 @@ enum TAutoHintParameters : uint8_t { hpAuto, hpManual, hpNone };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
 
-// The keyboard modifiers of a move.
-enum TShiftStateFlag : uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-using TShiftState = uint8_t;
-
 // Sender, bMultiSelectionChange.
 using TMemoSelectionChangeEvent = std::function<void(TObject* Sender, bool bMultiSelectionChange)>;
 // Sender, section, key, var value.
@@ -133,7 +129,7 @@ using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstr
   const Type& Get##Name() const { return F##Name; }          \
   void Set##Name(Type Value) { F##Name = std::move(Value); }
 
-class TQvCustomMemo : public TWindow, public TMemoStringsHost, public TUndoHost {
+class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoHost {
   friend class TQvMemoTestPeer;
 
  public:
@@ -177,8 +173,13 @@ class TQvCustomMemo : public TWindow, public TMemoStringsHost, public TUndoHost 
   // lead, cell height.
   void SetCellMetrics(int W, int H, bool bMonospaced);
   // Measures the cell of the text font again (after a change of font, size, zoom, quality,
-  // line spacing or DPI).
+  // line spacing or DPI); nothing while the control has no window.
   void FontChanged();
+  // The text font (the control's font is the canvas's); set through SetFont.
+  TFont& GetFont() { return *FFont; }
+  void SetFont(const TFont& Value);
+  TFontQuality GetFontQuality() const { return FFontQuality; }
+  void SetFontQuality(TFontQuality Value);
 
   // ===== Text and line access (QvMemo.Text.cpp) =================================================
   // Rows' columns count from 1 here, as in the line store.
@@ -335,6 +336,7 @@ class TQvCustomMemo : public TWindow, public TMemoStringsHost, public TUndoHost 
   void SetCurY(int Value) override;
   void SetCaretFields(int X, int Y) override;
   void SetCursor(int aCurX, int aCurY, bool bRefresh);
+  using TWinControl::SetCursor;
   virtual void ClearSelection(bool bRedraw) override;
   virtual void ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool bInvalidateOnly, bool bAllowSmartHighlight);
   virtual void SelectionChanged();
@@ -778,8 +780,10 @@ class TQvCustomMemo : public TWindow, public TMemoStringsHost, public TUndoHost 
   int FLineWrapIndent = 0;                      // indent of the row last laid out
 
   // ---- Fonts ----
-  std::wstring FFontName = L"Courier New";      // the text font's face
-  int FFontSize = 10;
+  std::wstring FFontName = L"Courier New";      // the text font's face, as last measured
+  std::unique_ptr<TFont> FFont, FAltFont, FPrintFont;  // text, column/binary and printing fonts
+  TFontQuality FFontQuality = TFontQuality::fqClearTypeNatural;
+  std::unique_ptr<TBitmap> FBmpOut, FBmpDocMapOut;  // the renderer's off-screen surfaces
   int FFontHeight = 0, FAltFontHeight = 0, FOldFontHeight = 0, FOldAltFontHeight = 0;
   int FFontIncreaseValue = 0;                   // zoom steps added to the font size
   bool FMonospacedFont = true;                  // every character has the cell width

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "common/QvUniUtils.h"
@@ -107,6 +109,55 @@ std::wstring FontStyleToCssClass(uint8_t Style) {
   if (words.empty()) return words;
   while (!words.empty() && words.back() == L' ') words.pop_back();
   return L"class=\"" + words + L"\" ";
+}
+
+void Draw3DFrame(TCanvas& Canvas, const RECT& Rect, uint8_t Style) {
+  static const TColor kPens[4][4] = {{0xD0D0D0, 0xFFFFFF, 0x808080, 0x000000},
+                                     {0x808080, 0x000000, 0xD0D0D0, 0xFFFFFF},
+                                     {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x808080},
+                                     {0x808080, 0xFFFFFF, 0xFFFFFF, 0x808080}};
+  const TColor* c = kPens[Style < 4 ? Style : 0];
+  const int L = Rect.left, T = Rect.top, R = Rect.right, B = Rect.bottom;
+  auto line = [&](TColor pen, POINT a, POINT b, POINT e) {
+    Canvas.Pen().SetColor(pen);
+    Canvas.MoveTo(a.x, a.y);
+    Canvas.LineTo(b.x, b.y);
+    Canvas.LineTo(e.x, e.y);
+  };
+  line(c[0], {L, B - 1}, {L, T}, {R, T});
+  if (Style <= 1) {
+    line(c[1], {L + 1, B}, {L + 1, T + 1}, {R, T + 1});
+    line(c[2], {L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1});
+  }
+  line(c[3], {L, B - 1}, {R - 1, B - 1}, {R - 1, T});
+}
+
+void MemoGradientFill(TCanvas& Canvas, TColor FromColor, TColor ToColor, int Count, const RECT& Rect,
+                      bool Horizontal) {
+  if (Count <= 0) Count = 1;
+  const TColor from = ColorToRGB(FromColor), to = ColorToRGB(ToColor);
+  const int extent = Horizontal ? Rect.right - Rect.left : Rect.bottom - Rect.top;
+  const double d = static_cast<double>(extent) / Count;
+  auto channel = [&](int shift, int n) {
+    const int a = static_cast<int>((from >> shift) & 0xFF), b = static_cast<int>((to >> shift) & 0xFF);
+    return static_cast<TColor>(a + static_cast<int>(std::nearbyint(double(n) * (b - a) / Count))) << shift;
+  };
+  for (int n = 0; n < Count; ++n) {
+    const TColor c = channel(0, n) | channel(8, n) | channel(16, n);
+    Canvas.Pen().SetColor(c);
+    Canvas.Brush().SetColor(c);
+    const int offset = static_cast<int>(std::nearbyint(n * d));
+    const int size = static_cast<int>(d) + 1;
+    RECT band = Rect;
+    if (Horizontal) {
+      band.left = Rect.left + offset;
+      band.right = std::min<LONG>(band.left + size, Rect.right);
+    } else {
+      band.top = Rect.top + offset;
+      band.bottom = std::min<LONG>(band.top + size, Rect.bottom);
+    }
+    Canvas.FillRect(band);
+  }
 }
 
 std::string EncodeToCodePage(const std::wstring& S, uint16_t CP) {

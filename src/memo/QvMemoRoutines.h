@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Graphics.h"
 #include "platform/Win.h"
 
 class TStringList;
@@ -29,6 +30,7 @@ bool SpacedKeywordAtPos(const std::wstring& Keyword, const std::wstring& Line, i
 int CompareNatural(TStringList* List, int Index1, int Index2);
 
 // ---- Colours -----------------------------------------------------------------------------------
+// BlendColor and BlendColorPercent are the platform's (Graphics.h).
 // The colour of an indentation guide or brace level.
 uint32_t IndentGuideColor(int Level);
 // "#RRGGBB" in upper-case hex.
@@ -36,6 +38,11 @@ std::wstring ColorToHtmlHex(uint32_t C);
 // An HTML class attribute for the font style bits 1 (bold), 2 (italic) and 4 (underline),
 // followed by a blank; empty when none is set.
 std::wstring FontStyleToCssClass(uint8_t Style);
+// A frame of four pen colours: 0 raised, 1 sunken (the editor's border), 2 and 3 flat.
+void Draw3DFrame(TCanvas& Canvas, const RECT& Rect, uint8_t Style);
+// Count bands from FromColor towards ToColor, left to right (Horizontal) or top to bottom.
+void MemoGradientFill(TCanvas& Canvas, TColor FromColor, TColor ToColor, int Count, const RECT& Rect,
+                      bool Horizontal);
 
 // ---- Conversions and files ---------------------------------------------------------------------
 // The bytes of S in code page CP; empty for an empty S.

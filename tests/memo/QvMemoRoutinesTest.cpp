@@ -113,6 +113,28 @@ TEST(QvMemoRoutines, ColourTexts) {
   EXPECT_EQ(L"", FontStyleToCssClass(8));  // strike-out has no class
 }
 
+TEST(QvMemoRoutines, BlendsAndFills) {
+  EXPECT_EQ(0x7F7F7Fu, BlendColorPercent(0xFFFFFF, 0x000000, 50));
+  EXPECT_EQ(0x000000u, BlendColorPercent(0xFFFFFF, 0x000000, 0));
+
+  TBitmap bmp(20, 10);
+  MemoGradientFill(bmp.Canvas(), 0x0000FF, 0xFF0000, 0, RECT{0, 0, 20, 10}, true);
+  EXPECT_EQ(0x0000FFu, bmp.GetPixel(0, 0));
+  EXPECT_EQ(0x0000FFu, bmp.GetPixel(19, 9));  // Count 0 counts as one band of FromColor
+
+  MemoGradientFill(bmp.Canvas(), 0x000000, 0xFFFFFF, 2, RECT{0, 0, 20, 10}, false);
+  EXPECT_EQ(0x000000u, bmp.GetPixel(5, 0));
+  EXPECT_EQ(0x808080u, bmp.GetPixel(5, 9));  // second band: Round(255 / 2) = 128
+
+  TBitmap frame(10, 10);
+  frame.Canvas().Brush().SetColor(0x123456);
+  frame.Canvas().FillRect(RECT{0, 0, 10, 10});
+  Draw3DFrame(frame.Canvas(), RECT{0, 0, 10, 10}, 1);
+  EXPECT_EQ(0x808080u, frame.GetPixel(0, 0));  // sunken: grey top-left
+  EXPECT_EQ(0xFFFFFFu, frame.GetPixel(9, 5));  // white right edge
+  EXPECT_EQ(0x123456u, frame.GetPixel(5, 5));  // the inside is left alone
+}
+
 TEST(QvMemoRoutines, TextToRtfUnicodeEscapesEveryUnit) {
   EXPECT_EQ(L"\\uc1\\u8364?", TextToRtfUnicode(L"\u20AC"));
   EXPECT_EQ(L"\\uc1\\u-3?", TextToRtfUnicode(L"\uFFFD"));
