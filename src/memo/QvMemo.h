@@ -673,6 +673,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // Geometry helpers: the row's display text (control characters substituted) in FWB.
   int RowDisplayBuffer(int ALine);
+  // The row holds nothing from U+0100 up and is laid out left to right (tabs allowed).
+  bool RowIsPlain(int ALine) const;
   int MeasureText(const wchar_t* P, int Len, bool bDocumentMap);
   int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
   int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);

@@ -12,6 +12,7 @@
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoWorker.h"
+#include "platform/Forms.h"
 #include "platform/Thread.h"
 
 class TQvMemoTestPeer {
@@ -143,6 +144,24 @@ inline std::unique_ptr<TQvMemo> NewMemo(const std::wstring& text = std::wstring(
   TQvMemoTestPeer::PinCell(*m);
   if (!text.empty()) TQvMemoTestPeer::SetText(*m, text);
   return m;
+}
+
+// An editor with a window: a child of a hidden form, W x H pixels, pinned 8 x 16 cells.
+struct TMemoOnForm {
+  std::unique_ptr<TForm> Form;
+  TQvMemo* Memo = nullptr;  // the form owns it
+};
+
+inline TMemoOnForm NewMemoOnForm(const std::wstring& text = std::wstring(), int W = 400, int H = 320) {
+  TMemoOnForm r;
+  r.Form = std::make_unique<TForm>(nullptr);
+  r.Form->SetBounds(0, 0, W + 50, H + 50);
+  r.Memo = TQvMemo::Create(r.Form.get());
+  r.Memo->SetParent(r.Form.get());
+  r.Memo->SetBounds(0, 0, W, H);
+  TQvMemoTestPeer::PinCell(*r.Memo);
+  if (!text.empty()) TQvMemoTestPeer::SetText(*r.Memo, text);
+  return r;
 }
 
 }  // namespace memotest
