@@ -98,3 +98,30 @@ TEST(QvMemoGeometry, CaretStopsKeepClustersWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QvMemoGeometry, FontMetricsOfAFixedPitchFace) {
+  auto f = NewMemoOnForm(L"x");
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();  // fonts are measured once the control has its window
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.FontChanged();
+  EXPECT_TRUE(m.GetMonospacedFont());
+  const TCellSize cell = m.GetCellSize();
+  EXPECT_GT(cell.W, 0);
+  EXPECT_GT(cell.H, cell.W);
+  // Extra line spacing makes the cell taller; the text starts half of it lower.
+  m.SetCharSpaceEx(3);
+  EXPECT_EQ(cell.H + 3, m.GetCellSize().H);
+  EXPECT_EQ(cell.W, m.GetCellSize().W);
+  // The tab stop follows the cell.
+  m.SetTabOptions(false, true);
+  TQvMemoTestPeer::SetText(m, L"\tx");
+  EXPECT_EQ(4 * cell.W, m.TextLength(0, 1, false, false));
+}
+
+}  // namespace
