@@ -681,7 +681,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // Movement helpers (QvMemo.Movement.cpp).
   bool ShouldExtend(TShiftState shift) const;
-  void FinishMove(TShiftState shift, bool bInvalidateAll, bool bSetOldCurX);
+  // The end of Home and End: the selection extended, or cleared with the kept pixel column.
+  void FinishMove(bool bExtend);
   void WordRight(bool bSkipWordSymbols);
   void WordEndRight(bool bSkipWordSymbols);
   void WordLeft(bool bSkipWordSymbols);

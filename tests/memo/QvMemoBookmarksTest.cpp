@@ -9,14 +9,9 @@
 
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;
+using memotest::Rows;
 
 namespace {
-
-std::wstring Rows(int n) {
-  std::wstring s;
-  for (int i = 0; i < n; ++i) s += L"row " + std::to_wstring(i) + (i + 1 < n ? L"\r\n" : L"");
-  return s;
-}
 
 int RowOf(TQvCustomMemo& m, int number) {
   int found = -1, holders = 0;

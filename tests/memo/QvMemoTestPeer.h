@@ -138,6 +138,13 @@ class TFakeWorkerScope {
   TMemoWorkerFactory FOld;
 };
 
+// n rows "row 0", "row 1", ... separated by CR LF.
+inline std::wstring Rows(int n) {
+  std::wstring s;
+  for (int i = 0; i < n; ++i) s += L"row " + std::to_wstring(i) + (i + 1 < n ? L"\r\n" : L"");
+  return s;
+}
+
 // A fresh editor with pinned 8 x 16 cells.
 inline std::unique_ptr<TQvMemo> NewMemo(const std::wstring& text = std::wstring()) {
   std::unique_ptr<TQvMemo> m(TQvMemo::Create(nullptr));

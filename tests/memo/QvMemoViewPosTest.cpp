@@ -6,14 +6,9 @@
 #include "QvMemoTestPeer.h"
 
 using memotest::NewMemoOnForm;
+using memotest::Rows;
 
 namespace {
-
-std::wstring Rows(int n) {
-  std::wstring s;
-  for (int i = 0; i < n; ++i) s += L"row " + std::to_wstring(i) + (i + 1 < n ? L"\r\n" : L"");
-  return s;
-}
 
 TEST(QvMemoViewPos, TopLineIsClampedToTheLastPage) {
   struct Case {
