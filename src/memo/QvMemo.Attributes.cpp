@@ -1,0 +1,233 @@
+// Row attribute access: the one door through which the editor reaches a row's attribute, the
+// change history behind the gutter's changed and saved marks, the cached tokenizer start state
+// of each row, and the moving of the worker's fold results (the Temp twins) to the live fields.
+//
+// Attribute writes of the GUI thread take the store's lock, so the worker, which copies
+// attributes under that lock, never sees one half written.
+#include <algorithm>
+
+#include "memo/QvMemo.h"
+
+TAttribute* TQvCustomMemo::ScratchAttribute() {
+  *FScratchAttribute = TAttribute();
+  return FScratchAttribute.get();
+}
+
+TAttribute* TQvCustomMemo::GetLineAttributes(int index) {
+  if (FClosing || !FLines) return ScratchAttribute();
+  try {
+    TAttributeRef ref = FLines->GetLineAttribute(index);
+    if (!ref.IsOwned()) return ref.get();
+    // A row outside the store: the store's stand-alone answer, kept in the scratch object so
+    // that nothing handed out needs freeing.
+    *FScratchAttribute = *ref;
+    return FScratchAttribute.get();
+  } catch (...) {
+    return ScratchAttribute();
+  }
+}
+
+bool TQvCustomMemo::GetLineAttributesFromThread(int index, TAttribute& Out) {
+  // Read without the GUI thread's cooperation: the flags are plain values, the store is only
+  // touched under its lock, and the copy is the worker's own.
+  if (FClosing || FHaltBkThread || !FLines) {
+    Out = TAttribute();
+    return false;
+  }
+  try {
+    TMonitorGuard guard(FLines->GetLock());
+    if (index < 0 || index >= FLines->GetCount()) {
+      Out = *FLines->GetLineAttribute(index);
+      return false;
+    }
+    Out = *FLines->GetLineAttribute(index);
+    return true;
+  } catch (...) {
+    Out = TAttribute();
+    return false;
+  }
+}
+
+void TQvCustomMemo::SetLineAttributes(int index, const TAttribute& Value) {
+  if (FLines) FLines->SetLineAttribute(index, Value);
+}
+
+TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
+  bCashed = false;
+  TStyle result;
+  if (FClosing || !FLines) return result;
+  if (index < 0 || FLines->GetCount() == 0) {
+    result.Clear(true);
+    return result;
+  }
+  int row = std::min(index, FLines->GetCount() - 1);
+  // Placeholder rows carry no state of their own.
+  while (row > 0 && !FLines->GetLineAttribute(row)->Enabled) --row;
+  result = FLines->GetLineAttribute(row)->Style;
+  bCashed = result.GetValue(0);
+  return result;
+}
+
+void TQvCustomMemo::SetLineStyle(int index, const TStyle& LineStyle) {
+  if (FClosing || !FLines || index < 0 || index >= FLines->GetCount()) return;
+  TMonitorGuard guard(FLines->GetLock());
+  FLines->SetLineStyle(index, LineStyle);
+  FLines->GetLineAttribute(index)->Style.SetValue(0, true);
+}
+
+void TQvCustomMemo::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
+  if (FClosing || !FLines) return;
+  FLines->SetLineStyle(index, LineStyle);
+}
+
+void TQvCustomMemo::ClearLineStyles() { ClearLineStylesFrom(0); }
+
+void TQvCustomMemo::ClearLineStylesFrom(int index) {
+  if (FClosing || !FLines) return;
+  if (index < 0) index = 0;
+  try {
+    TMonitorGuard guard(FLines->GetLock());
+    for (int i = index; i < FLines->GetCount(); ++i) {
+      TWideStringItem* item = FLines->GetPointerToListItem(i);
+      auto* a = item ? static_cast<TAttribute*>(item->FObject) : nullptr;
+      if (!a) break;
+      a->Style.SetValue(0, false);
+    }
+  } catch (...) {
+    // A row walk that fails leaves the rest to the next rescan.
+  }
+}
+
+void TQvCustomMemo::ClearLineAttribute(int index, bool bCheckNode) {
+  if (!FLines || index < 0 || index >= FLines->GetCount()) return;
+  TAttribute* a = GetLineAttributes(index);
+  if (bCheckNode) {
+    if ((a->GetNodeClosed() && a->GetNodeHead()) || (a->GetSelNodeClosed() && a->GetSelNodeHead()))
+      OpenNode(index, true);
+    if (a->GetRgn_Closed() && a->GetRgn_Begin()) OpenRegion(index, true);
+  }
+  TMonitorGuard guard(FLines->GetLock());
+  a->SetTag(false);
+  a->SelNodeTopIdNr = -1;
+  a->SetNodeHead(false);
+  a->SetSelNodeHead(false);
+  a->SetNodeBegin(false);
+  a->SetNodeEnd(false);
+  a->SetSelNodeEnd(false);
+  a->SetNodeClosed(false);
+  a->SetSelNodeClosed(false);
+  a->SetRgn_Begin(false);
+  a->SetRgn_End(false);
+  a->SetRgn_Closed(false);
+  FLines->SetHiddenLine(index, false);
+  a->Rgn_Level = -1;
+  a->NodeLevel = -1;
+  a->NodeTopIdNr = -1;
+  a->NodeTopIdNrList.clear();
+}
+
+namespace {
+
+void ClearTemps(TAttribute& a) {
+  a.SetTempTag(false);
+  a.SetTempNodeHead(false);
+  a.SetTempNodeBegin(false);
+  a.SetTempNodeEnd(false);
+  a.SetTempNodeEndBefore(false);
+  a.SetTempNodeClosed(false);
+  a.SetTempRgn_Begin(false);
+  a.SetTempRgn_End(false);
+  a.SetTempRgn_Closed(false);
+  a.TempNodeTopIdNr = -1;
+  a.TempNodeLevel = -1;
+  a.TempRgn_Level = -1;
+  a.ceTempListItem = ceNone;
+  a.TempNodeTopIdNrList.clear();
+}
+
+}  // namespace
+
+void TQvCustomMemo::ClearTempLineAttribute(int index, TAttribute* lineAttribute) {
+  if (!FLines) return;
+  TMonitorGuard guard(FLines->GetLock());
+  if (lineAttribute) {
+    ClearTemps(*lineAttribute);
+  } else if (index >= 0 && index < FLines->GetCount()) {
+    ClearTemps(*FLines->GetLineAttribute(index));
+  }
+}
+
+void TQvCustomMemo::ClearTempLineAttributes(int nStart, int nEnd) {
+  if (!FLines || FLines->GetCount() == 0) return;
+  const int last = FLines->GetCount() - 1;
+  if (nStart < 0) nStart = 0;
+  if (nEnd < 0 || nEnd > last) nEnd = last;
+  if (nEnd < nStart) return;
+  TMonitorGuard guard(FLines->GetLock());
+  for (int i = nStart; i <= nEnd; ++i) {
+    TWideStringItem* item = FLines->GetPointerToListItem(i);
+    auto* a = item ? static_cast<TAttribute*>(item->FObject) : nullptr;
+    if (!a) break;
+    ClearTemps(*a);
+  }
+}
+
+void TQvCustomMemo::CopyTempToLineAttribute(int index) {
+  if (!FLines || index < 0 || index >= FLines->GetCount()) return;
+  TMonitorGuard guard(FLines->GetLock());
+  TAttribute& a = *FLines->GetLineAttribute(index);
+  // The closed flags stay as the user left them, so folding survives a rescan.
+  a.SetTag(a.GetTempTag());
+  a.SetNodeHead(a.GetTempNodeHead());
+  a.SetNodeBegin(a.GetTempNodeBegin());
+  a.SetNodeComment(a.GetTempNodeComment());
+  a.SetNodeEnd(a.GetTempNodeEnd());
+  a.SetNodeEndBefore(a.GetTempNodeEndBefore());
+  a.SetRgn_Begin(a.GetTempRgn_Begin());
+  a.SetRgn_End(a.GetTempRgn_End());
+  a.NodeLevel = a.TempNodeLevel;
+  a.Rgn_Level = a.TempRgn_Level;
+  a.ceListItem = a.ceTempListItem;
+  a.NodeTopIdNr = a.TempNodeTopIdNr;
+  a.NodeTopIdNrList = a.TempNodeTopIdNrList;
+}
+
+void TQvCustomMemo::ChangeLineHistory(int line) {
+  if (!FLines || line < 0 || line >= FLines->GetCount()) return;
+  SetModified(true);
+  TMonitorGuard guard(FLines->GetLock());
+  {
+    TAttribute& a = *FLines->GetLineAttribute(line);
+    a.SpellList.clear();
+    a.SetSpellCheck(true);
+  }
+  int row = line;
+  if (FWordWrap)
+    while (row > 0 && FLines->GetLineAttribute(row)->GetWrapped()) --row;
+  TAttribute& a = *FLines->GetLineAttribute(row);
+  const bool undoing = FChangeHistoryUndo, redoing = FChangeHistoryRedo;
+  const int n = undoing ? a.ChangeHistory - 1 : a.ChangeHistory + 1;
+  if (n > 0) {
+    a.SetChangeSaved((undoing || redoing) && n == a.ChangeLastSavedAt);
+    a.SetChanged(true);
+    a.ChangeHistory = n;
+    if (!undoing && !redoing && a.ChangeLastSavedAt >= n) a.ChangeLastSavedAt = 0;
+  } else {
+    a.SetChanged(n < a.ChangeLastSavedAt);
+    a.SetChangeSaved(n == a.ChangeLastSavedAt);
+    a.ChangeHistory = a.ChangeLastSavedAt < n ? 0 : n;
+  }
+  SetUpdateSpelling(true);
+}
+
+void TQvCustomMemo::SetHiddenLine(int index, bool value) {
+  if (!FLines) return;
+  TMonitorGuard guard(FLines->GetLock());
+  FLines->SetHiddenLine(index, value);
+}
+
+void TQvCustomMemo::SetWrapped(int index, bool Value) {
+  if (!FLines || index < 0 || index >= FLines->GetCount()) return;
+  TMonitorGuard guard(FLines->GetLock());
+  FLines->GetLineAttribute(index)->SetWrapped(Value);
+}

@@ -1,0 +1,206 @@
+// Construction in two phases, destruction in an order that stops the worker and the timers
+// before anything they read goes, and the control of the background worker.
+#include <utility>
+
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "memo/QvMemoRoutines.h"
+#include "platform/Thread.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// How long closing or replacing the text waits for the worker. A worker that needs longer is
+// left to end on its own; the stores it may still read stay alive with it.
+constexpr uint32_t kWorkerWaitMs = 2000;
+
+// The word delimiters every editor starts with.
+const wchar_t kCachedDelimiters[] = L"!\"#\u00A4%&/()=?@\u00A3${}[]*;:,.<>|\\-+~'";
+
+}  // namespace
+
+TMemoWorkerFactory& TQvCustomMemo::DefaultWorkerFactory() {
+  static TMemoWorkerFactory factory;
+  return factory;
+}
+
+TMemoWorkerFactory TQvCustomMemo::SetDefaultWorkerFactory(TMemoWorkerFactory Factory) {
+  TMemoWorkerFactory old = std::move(DefaultWorkerFactory());
+  DefaultWorkerFactory() = std::move(Factory);
+  return old;
+}
+
+TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
+  FWorkerFactory = DefaultWorkerFactory();
+  FScratchAttribute = std::make_unique<TAttribute>();
+  FTaglines.fill(-1);
+  FBookmarkList.fill(false);
+
+  CreateTimers();
+  ClearEditorConfigProperties();
+
+  FDefaultEncoding = static_cast<int>(GetACP());
+  FForcewrapLength = 4096;
+  FBuffer.assign(static_cast<size_t>(FForcewrapLength + 10), L' ');
+  FWB.reserve(static_cast<size_t>(FForcewrapLength + 100));
+
+  FCachedDelimiters = kCachedDelimiters;
+  FSelectDelimiters = FCachedDelimiters + L" \t";
+  FSelectDelimitersAlt = L"{}[]<>.,;: \t";
+
+  const std::wstring dataFolder = GetDataFolder();
+  // Without a data folder there is no macro folder to make (never a folder at a drive's root).
+  FMacroHolder = std::make_unique<TMacroHolder>(dataFolder.empty() ? std::wstring() : dataFolder + L"\\Data\\Macros\\");
+
+  FSmartHighlightOptions.OnlyWholeWords = true;
+  SetBounds(0, 0, 100, 40);
+  SetTabStop(true);
+  SetCursor(crIBeam);
+  FBmpOut = std::make_unique<TBitmap>(1, 1);
+  FBmpDocMapOut = std::make_unique<TBitmap>(1, 1);
+  FFont = std::make_unique<TFont>();
+  FAltFont = std::make_unique<TFont>();
+  FPrintFont = std::make_unique<TFont>();
+  for (TFont* f : {FFont.get(), FAltFont.get(), FPrintFont.get()}) f->SetName(L"Courier New");
+  FFont->SetSize(10);
+  FAltFont->SetSize(10);
+  FFont->SetQuality(FFontQuality);
+  FAltFont->SetQuality(FFontQuality);
+  FPrintFont->SetSize(0);
+  FFontHeight = FFont->GetHeight();
+  FAltFontHeight = FAltFont->GetHeight();
+  Canvas().Font().Assign(*FFont);
+  Canvas().Brush().SetColor(clWhite);
+  FTabInt = FTabSize * FCellSize.W;
+
+  Html = std::make_shared<TQvMemoStrings>(this);
+  FLines = std::make_shared<TQvMemoStrings>(this);
+  FLines->DoAdd(std::wstring());
+  FLines->SetOnChange([this](TObject* Sender) { OnLinesChanged(Sender); });
+
+  FUndoList = std::make_unique<TQvUndoList>();
+  FUndoList->SetMasterMemo(this);
+}
+
+TQvCustomMemo* TQvCustomMemo::CreateAndSetDataFolder(TComponent* AOwner, const std::wstring& szDataFolder) {
+  SetDataFolder(szDataFolder);
+  return TQvMemo::Create(AOwner);
+}
+
+void TQvCustomMemo::AfterConstruction() {
+  // The worker exists from now on and runs, but does no job until the shell releases it.
+  FHaltBkThread = true;
+  CreateWorker();
+}
+
+TQvCustomMemo::~TQvCustomMemo() {
+  FClosing = true;
+  StopTimersAndThreads(true);
+  // Closures still queued for this editor must not run against it.
+  TThread::RemoveQueuedEvents(this);
+  FOnSelectionChange = nullptr;
+  FOnCursorChange = nullptr;
+  if (FLines) FLines->SetOnChange(nullptr);
+  FMacroHolder.reset();
+  FLines.reset();
+  Html.reset();
+  FUndoList.reset();
+  FLetRefresh = false;
+  FBmpOut.reset();
+  FBmpDocMapOut.reset();
+}
+
+void TQvCustomMemo::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.WinClassName = L"TQvMemo";
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {
+  auto* timer = new TTimer(this);
+  timer->SetEnabled(false);
+  timer->SetInterval(Interval);
+  timer->SetOnTimer(std::move(OnTimer));
+  return timer;
+}
+
+void TQvCustomMemo::CreateTimers() {
+  // Until their subsystems land, the view and assistance timers only stop themselves.
+  auto stopper = [](TTimer*& slot) {
+    return [&slot](TObject*) {
+      if (slot) slot->SetEnabled(false);
+    };
+  };
+  FoldNodeFadeTimer = NewTimer(1000, stopper(FoldNodeFadeTimer));
+  FDocumentMapPreviewTimer = NewTimer(300, stopper(FDocumentMapPreviewTimer));
+  FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
+  FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));
+  FJSONTimer = NewTimer(5000, [this](TObject*) {
+    FJSONTimer->SetEnabled(false);
+    SetUpdateCodeExplorerTags(true);
+  });
+  FMultiCursorTimer = NewTimer(500, stopper(FMultiCursorTimer));
+  FScrollTimer = NewTimer(1000, stopper(FScrollTimer));
+  FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
+  FScrollVTimerOff = NewTimer(3000, stopper(FScrollVTimerOff));
+  FScrollHTimerOff = NewTimer(3000, stopper(FScrollHTimerOff));
+  FAutoCompleteTimer = NewTimer(1000, stopper(FAutoCompleteTimer));
+}
+
+void TQvCustomMemo::StopTimersAndThreads(bool bFreeThreads) {
+  FClosing = true;
+  SetHaltBkThread(true);
+  for (TTimer* t : {FJSONTimer, FMultiCursorTimer, FColorHintTimer, FAutoCompleteTimer})
+    if (t) t->SetEnabled(false);
+  if (bFreeThreads) StopBackgroundThread(true);
+  if (FWorkerLink) FWorkerLink->Close();
+}
+
+void TQvCustomMemo::SetHaltBkThread(bool Value) {
+  FHaltBkThread = Value;
+  if (FWorkerLink) FWorkerLink->SetHalted(Value);
+}
+
+void TQvCustomMemo::CreateWorker() {
+  if (FClosing || FBkThread || !FWorkerFactory) return;
+  FWorkerLink = std::make_shared<TMemoWorkerLink>(this, FLines);
+  FWorkerLink->SetHalted(FHaltBkThread);
+  FBkThread = FWorkerFactory(FWorkerLink);
+  if (FBkThread) FBkThread->Start();
+}
+
+void TQvCustomMemo::SuspendThread(bool bSuspend) {
+  SetHaltBkThread(bSuspend || FBinaryMode);
+  if (!FHaltBkThread && !FBkThread) CreateWorker();
+}
+
+void TQvCustomMemo::StopBackgroundThread(bool bFree) {
+  if (!FBkThread) return;
+  if (FBkThread->GetSuspended()) {
+    // Never started: it reads nothing and can go at once.
+    if (bFree) FBkThread.reset();
+    return;
+  }
+  SetHaltBkThread(true);
+  try {
+    std::shared_ptr<TMemoWorkerLink> link = FWorkerLink;
+    // From now on nothing the worker hands over reaches this editor.
+    if (link) link->Close();
+    FBkThread->Stop();
+    if (!bFree) return;
+    if (link) link->WaitNoJob(kWorkerWaitMs);
+    if (FBkThread->WaitForEnd(kWorkerWaitMs)) {
+      FBkThread.reset();
+    } else if (link) {
+      // The worker outlived the wait: it stays with its link (which also keeps the line store
+      // it may still read) instead of being freed under its own feet.
+      link->KeepAlive(std::shared_ptr<IMemoWorker>(FBkThread.release()));
+    }
+    FWorkerLink.reset();
+  } catch (...) {
+    // Stopping never fails the caller; the editor refers to no worker afterwards.
+    FBkThread.release();
+    FWorkerLink.reset();
+  }
+}

@@ -1,0 +1,59 @@
+// Text and line access without the editing core: the short row accessors every editing routine
+// uses, the whole-text getters and setters, and the character at the caret.
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+
+namespace {
+constexpr uint32_t kTextReplaceWaitMs = 2000;
+}
+
+int TQvCustomMemo::WLineLength(int Line) const { return FLines ? FLines->GetLineLength(Line) : 0; }
+
+wchar_t TQvCustomMemo::WCharAt(int Line, int Index) const { return FLines ? FLines->GetCharAt(Line, Index) : 0; }
+
+std::wstring TQvCustomMemo::WStringAt(int Line, int Index, int Len, bool bTrim) const {
+  return FLines ? FLines->GetStringAt(Line, Index, Len, bTrim) : std::wstring();
+}
+
+void TQvCustomMemo::WDeleteAt(int Line, int Index, int Len) {
+  if (FLines) FLines->DeleteAt(Line, Index, Len);
+}
+
+wchar_t TQvCustomMemo::CharAtPosX(int X) const { return WCharAt(FCurY, X); }
+
+wchar_t TQvCustomMemo::CharAtCursor() const { return WCharAt(FCurY, FCurX); }
+
+int TQvCustomMemo::CharValueAtCursor() const {
+  if (FCurX < 0 || FCurY < 0 || !FLines) return -1;
+  if (WLineLength(FCurY) >= FCurX + 1) return static_cast<uint16_t>(WCharAt(FCurY, FCurX + 1));
+  if (FCurY >= FLines->GetCount() - 1) return -1;
+  TAttributeRef next = FLines->GetLineAttribute(FCurY + 1);
+  const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+  if (cr && !lf) return -13;
+  if (lf && !cr) return -10;
+  return -20;
+}
+
+std::wstring TQvCustomMemo::GetMemoText() const {
+  if (!FLines || FLines->GetCount() == 0) return std::wstring();
+  const int last = FLines->GetCount() - 1;
+  return FLines->GetText(0, last, 1, FLines->GetLineLength(last), FBinaryMode, true, false, false);
+}
+
+std::wstring TQvCustomMemo::GetMemoTextLF() const {
+  if (!FLines || FLines->GetCount() == 0) return std::wstring();
+  const int last = FLines->GetCount() - 1;
+  return FLines->GetText(0, last, 1, FLines->GetLineLength(last), FBinaryMode, false, false, true);
+}
+
+void TQvCustomMemo::SetMemoText(const std::wstring& Value) {
+  TMemoHaltWorker halt(*this);
+  // The worker reads no row once its current job is over; the text is replaced whether or not
+  // it finished in time, because the rows are swapped under the store's lock.
+  if (FWorkerLink) FWorkerLink->WaitNoJob(kTextReplaceWaitMs);
+  FLines->SetText(Value);
+  // The store replaces the rows without telling anyone; the caret and the view follow here.
+  LinesChanged(false, false, true);
+}
+
+void TQvCustomMemo::SetMemoTextLF(const std::wstring& Value) { SetMemoText(Value); }

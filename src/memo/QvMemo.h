@@ -1,0 +1,935 @@
+#pragma once
+// The editor control. TQvCustomMemo is one window control that shows and edits one document:
+// it owns the document's line store (TQvMemoStrings) and undo list (TQvUndoList), the caret and
+// the selection, the view state (top row, left column, cell size), the wrapping and folding
+// switches, the timers and one background worker. TQvMemo is the editor every document tab and
+// every test creates; it fills the operations TQvCustomMemo leaves abstract.
+//
+// This header is the table of contents of the class: fields are grouped by concern with a line
+// on each, and the operations are grouped by the file that implements them
+// (QvMemo.<Concern>.cpp). The services of neighbouring subsystems that are not built yet
+// (painting, popups, syntax styles, folding) have small stand-ins in QvMemo.StandIns.cpp; each
+// real version defines the same member functions, so a stand-in left beside it fails the link.
+//
+// Positions are (column, row) pairs from 0: the column is the character index in the row (a
+// tab counts one), the row indexes the line store. Rows and logical lines differ under word
+// wrap; folds hide rows. Character offsets in the whole text count each line break as the
+// characters it occupies.
+//
+// Threads: everything runs on the GUI thread except GetLineAttributesFromThread and
+// SetLineStyleFromThread, which the worker calls under the line store's lock. The worker reaches
+// the editor only through its link (QvMemoWorker.h), which goes dead before the editor does.
+//
+// Construction has two phases: the constructor sets fields and owned objects; Create (or
+// CreateAndSetDataFolder) then runs AfterConstruction, which starts the worker, so a worker can
+// never call into an editor whose derived part does not exist yet.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memo/MemoStringsHost.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoTypes.h"
+#include "memo/QvMemoUndo.h"
+#include "memo/QvMemoWorker.h"
+#include "memo/UndoHost.h"
+#include "platform/Events.h"
+#include "platform/SyncObjs.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+
+class TMacroHolder;
+class TTimer;
+class TQvMemoTestPeer;
+
+// ---- Records of the editor ---------------------------------------------------------------------
+// One character cell of the current font, in pixels.
+struct TCellSize {
+  int W = 0;
+  int H = 0;
+};
+// A highlighted brace: column, row, length; x -1 means none.
+struct TBracePoint {
+  int x = -1;
+  int Y = -1;
+  int len = 0;
+};
+// A (column, row) text position.
+struct TFullPos {
+  int x = 0;
+  int Y = 0;
+};
+// The highlighted tag pair: opening tag's name, the opening tag's end, the closing tag's name.
+struct TTagPosData {
+  int StartY = -1, StartX = -1, StartLen = 0;
+  int StartEndY = -1, StartEndX = -1, StartEndLen = 0;
+  int EndY = -1, EndX = -1, EndLen = 0;
+};
+struct TSmartHighlightOptions {
+  bool Enabled = false;
+  bool CaseSensitive = false;
+  bool OnlyWholeWords = false;
+};
+// The fade-in or fade-out of the fold glyphs.
+struct TFoldNodeVisibilityRec {
+  int Inc = 0;
+  bool FadeIn = false;
+};
+// One extra cursor of multi-cursor editing.
+struct TMultiCursorPos {
+  int aCurY = 0, aCurX = 0, aOldCurXPos = 0;
+  int aSelStartX = 0, aSelStartY = 0, aSelEndX = 0, aSelEndY = 0;
+  bool aSelectMode = false;
+};
+struct TFindAllSettings {
+  bool bFindReplace = false, bCase = false, bWord = false, bSkipTags = false, bSkipStrings = false;
+  bool bSkipComments = false, bColumn = false, bRegEx = false, bSelection = false, bCursor = false;
+  int StartX = 0, StartY = 0, EndX = 0, EndY = 0;
+};
+struct DocumentMapRecord {
+  int CharWidth = 0, LineHeight = 0, PageDragLine = 0, PageStartLine = 0, PageStartTop = 0;
+  int PageEndLine = 0, TopLine = 0, Width = 0, Y = 0;
+};
+// The colour-table positions of embedded languages in RTF output.
+struct TRTFTableRanges {
+  int nASP = 0, nPHP = 0, nJS = 0, nVB = 0, nCSS = 0, nCF = 0, nSVG = 0;
+};
+
+// ---- Enumerations of the fields ----------------------------------------------------------------
+enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
+enum TScrollMode : uint8_t { smAuto, smStrict };
+enum TOffsetScrollMode : uint8_t { osmNone, osmAllow, osmNotAllow };
+enum TDocumentMapRedrawType : uint8_t { dmrNone, dmrAllow, dmrDocMapOnly, dmrRepaint, dmrUpdate, dmrForce };
+enum TTextCoding : uint8_t { tcAuto, tcAnsi, tcUTF8, tcUnicode, tcBigUnicode };
+enum TAutoHintParameterPosition : uint8_t { hpBelowCode, hpAboveCode };
+enum TAutoHintParameters : uint8_t { hpAuto, hpManual, hpNone };
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
+
+// Sender, bMultiSelectionChange.
+using TMemoSelectionChangeEvent = std::function<void(TObject* Sender, bool bMultiSelectionChange)>;
+// Sender, section, key, var value.
+using TMemoReadLanguageValueEvent =
+    std::function<void(TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value)>;
+// Sender, trace text, heading.
+using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstring& Text, bool bHeading)>;
+
+// Declares the plain accessors of a property that reads and writes its field F<Name>.
+#define QV_MEMO_PROP(Type, Name)                 \
+  Type Get##Name() const { return F##Name; }     \
+  void Set##Name(Type Value) { F##Name = Value; }
+#define QV_MEMO_PROP_STR(Name)                                 \
+  const std::wstring& Get##Name() const { return F##Name; }    \
+  void Set##Name(const std::wstring& Value) { F##Name = Value; }
+#define QV_MEMO_EVENT(Type, Name)                            \
+  const Type& Get##Name() const { return F##Name; }          \
+  void Set##Name(Type Value) { F##Name = std::move(Value); }
+
+class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoHost {
+  friend class TQvMemoTestPeer;
+
+ public:
+  ~TQvCustomMemo() override;
+
+  // ===== Life cycle (QvMemo.Lifecycle.cpp) ======================================================
+  // The data folder must be known before an editor is made: the macro folder is built from it.
+  static TQvCustomMemo* CreateAndSetDataFolder(TComponent* AOwner, const std::wstring& szDataFolder);
+  // The factory every new editor makes its worker with (the syntax subsystem installs the real
+  // one; unset, editors run without background work). Returns the previous factory.
+  static TMemoWorkerFactory SetDefaultWorkerFactory(TMemoWorkerFactory Factory);
+  // The second phase of construction: the worker is made and held halted.
+  virtual void AfterConstruction();
+  // The first step of closing: FClosing, the halt flag, the assistance timers stopped, and with
+  // bFreeThreads the worker stopped and dropped.
+  void StopTimersAndThreads(bool bFreeThreads);
+  // Halts (bSuspend) or releases the worker; a release makes a worker when none exists. Binary
+  // mode always halts.
+  void SuspendThread(bool bSuspend);
+  // Stops the worker, waiting a bounded time for its end; afterwards the editor refers to no
+  // worker. Nothing without a worker or with one whose thread never started.
+  void StopBackgroundThread(bool bFree);
+  // The editor's critical section around the code-explorer list and style pointer switches.
+  void Lock() { FLock.Enter(); }
+  void Unlock() { FLock.Leave(); }
+  bool GetClosing() const { return FClosing; }
+  bool GetHaltBkThread() const { return FHaltBkThread; }
+  void SetHaltBkThread(bool Value);
+  IMemoWorker* GetBkThread() const { return FBkThread.get(); }
+  TMacroHolder* GetMacroHolder() const { return FMacroHolder.get(); }
+
+  // ===== Store access, cloning and fonts (QvMemo.Clone.cpp) =====================================
+  TQvMemoStrings* GetInternalLines() const { return FLines.get(); }
+  TQvMemoStrings* GetLines() const { return FLines.get(); }
+  TQvUndoList* GetInternalUndoList() const { return FUndoList.get(); }
+  TQvUndoList* GetUndoList() const { return FUndoList.get(); }
+  // Takes over AMemo's document: rows, undo history with its save point, bookmarks, encoding.
+  void CloneFromMemo(TQvCustomMemo& AMemo);
+  // Takes the cell metrics the font in use measures (cell width, metric height before the
+  // extra line spacing, fixed pitch) and everything that depends on them: tab stop width, text
+  // lead, cell height.
+  void SetCellMetrics(int W, int H, bool bMonospaced);
+  // Measures the cell of the text font again (after a change of font, size, zoom, quality,
+  // line spacing or DPI); nothing while the control has no window.
+  void FontChanged();
+  // The text font (the control's font is the canvas's); set through SetFont.
+  TFont& GetFont() { return *FFont; }
+  void SetFont(const TFont& Value);
+  TFontQuality GetFontQuality() const { return FFontQuality; }
+  void SetFontQuality(TFontQuality Value);
+
+  // ===== Text and line access (QvMemo.Text.cpp) =================================================
+  // Rows' columns count from 1 here, as in the line store.
+  int WLineLength(int Line) const;
+  wchar_t WCharAt(int Line, int Index) const;
+  std::wstring WStringAt(int Line, int Index, int Len, bool bTrim) const;
+  void WDeleteAt(int Line, int Index, int Len);
+  wchar_t CharAtPosX(int X) const;
+  // The character just before the caret (0 at the row start).
+  wchar_t CharAtCursor() const;
+  // The code of the character after the caret; at a row end -13, -10 or -20 for the break
+  // that follows (CR, LF, CR LF), -1 on the last row or for a negative caret.
+  int CharValueAtCursor() const;
+  std::wstring GetMemoText() const;
+  void SetMemoText(const std::wstring& Value);
+  std::wstring GetMemoTextLF() const;
+  void SetMemoTextLF(const std::wstring& Value);
+
+  // ===== Row attributes and change history (QvMemo.Attributes.cpp) ==============================
+  // The row's own attribute; while closing, for a row outside the store or after a failure the
+  // editor's one scratch attribute, reset to creation values (writes to it are lost).
+  TAttribute* GetLineAttributes(int index);
+  // For the worker: a copy of the row's attribute taken under the store's lock; false (and
+  // Out reset) while closing, halted or for a row outside the store.
+  bool GetLineAttributesFromThread(int index, TAttribute& Out);
+  void SetLineAttributes(int index, const TAttribute& Value);
+  TStyle GetLineStyle(int index, bool& bCashed);
+  void SetLineStyle(int index, const TStyle& LineStyle);
+  void SetLineStyleFromThread(int index, const TStyle& LineStyle);
+  void ClearLineStyles();
+  void ClearLineStylesFrom(int index);
+  void ClearLineAttribute(int index, bool bCheckNode);
+  // Clears the Temp twins of lineAttribute, or of the row's own attribute when it is null.
+  void ClearTempLineAttribute(int index, TAttribute* lineAttribute);
+  void ClearTempLineAttributes(int nStart, int nEnd);
+  void CopyTempToLineAttribute(int index);
+  // Records a change of a row on its logical line's first row (undo steps the counter back).
+  void ChangeLineHistory(int line) override;
+  void SetHiddenLine(int index, bool value);
+  void SetWrapped(int index, bool Value);
+
+  // ===== Document state, saving and reloading (QvMemo.Document.cpp) =============================
+  bool GetModified();
+  void SetModified(bool Value);
+  QV_MEMO_PROP(bool, ModifiedAndSaved)
+  // Forces the modified state (optionally after clearing the undo list): modified until the
+  // next save, however far undo goes.
+  void ClearAndSetModified(bool bClear, bool bOnlyIfModified);
+  void Saved(bool bSilent);
+  virtual bool SaveToFile(const std::wstring& filename, bool bBackup, bool bBackupExt, bool bSilent,
+                          bool bSaveTempFile, const std::wstring& sBackupFolder, bool bAutoSave,
+                          bool bAlwaysRunSaveFunctions);
+  void ReloadFile(bool bTempFile);
+  void Clear(bool bAddFirstLine, bool bInvalidate);
+  void LinesChanged(bool bRedraw, bool bNew, bool SetCaret) override;
+  void OnLinesChanged(TObject* Sender);
+  bool CanCopy();
+  bool CanPaste();
+  // The document may be edited (TQvMemo narrows it).
+  virtual bool Editable() { return true; }
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void ClearUndoList() override;
+
+  // ===== Numbered bookmarks (QvMemo.Bookmarks.cpp) ==============================================
+  virtual void SetBookmark(int index, int Value);
+  virtual void GotoBookmark(int index);
+  void ClearBookmarks(bool bFlagsOnly);
+  void SetBookmarkListValue(int index, bool Value) override;
+  bool GetBookmarkListValue(int index) const;
+
+  // ===== Edit-control messages (QvMemo.Messages.cpp) ============================================
+  // The six standard edit-control messages; other messages go to the base.
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
+  // ===== Text geometry (QvMemo.Geometry.cpp) ====================================================
+  // Pixel width of the first CharX characters of row ALine.
+  int TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap);
+  // Three character columns of row ALine replaced by their pixel positions.
+  void TextPoints(int ALine, int& x1, int& x2, int& x3, bool bDocumentMap);
+  int ToRealCursorPos(int line, int vx, const std::wstring& sv) override;
+  int ToRealStringPos(int vx, const std::wstring& W, int indx, int ALen) override;
+  // The visual column (tabs to their stops) of character index x of row line.
+  int FromRealCursorPos(int line, int x);
+  std::wstring StringToVisual(const std::wstring& W) const;
+  void TextPosFromXY(int x, int y, int startRow, int& pos);
+  void TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLength) const;
+  // Text area pixel x on the screen row holding pixel Y -> column and row.
+  TFullPos CharXYFromPos(int x, int Y, bool bPrinter, const std::wstring& ws);
+  int CharXFromPos(int Line, int X, const std::wstring& ws);
+  // Client pixel -> (column, row); clamp keeps the row inside the store.
+  TFullPos CharXYFromXY(int X, int Y, bool bPrinter = false, bool clamp = true);
+  // The text area in client pixels (bMemoWindow) or without gutter and ruler offsets.
+  RECT EditorRect(bool bMemoWindow, int line);
+  // 0 visible columns, 1 visible rows, 2 last visible column, 3 last visible row.
+  int GetVisibleInfo(int index);
+  int GetVisiblePosCount() const override;
+  int GetVisibleRowMax() { return GetVisibleInfo(1); }
+  int GetLastVisiblePos() { return GetVisibleInfo(2); }
+  int GetLastVisibleLine() { return GetVisibleInfo(3); }
+  // Caret stops, so that a surrogate pair or a cluster is never split.
+  int NextCursorStop(int X, bool bWord, int Line);
+  int PrevCursorStop(int X, bool bWord);
+
+  // ===== Rows, lines and visibility (QvMemo.Rows.cpp) ===========================================
+  int GetLineFromRow(int row, bool clamp);
+  int GetRowFromLine(int line);
+  int GetNextVisibleLine(int from, int line);
+  int GetPrevVisibleLine(int from, int line) override;
+  int GetVisibleLines(int nFrom, int nTo) override;
+  int GetVisibleLineCount() const;
+  bool IsLineHidden(int line) override;
+  bool FoldingActive() const;
+  int GetRealLine(int line);
+  int FindRealLine(int line, int OffReal, int OffWrap);
+  bool GetWrapped(int index) const;
+  int GetWrapStartLine(int line) const;
+  void GetWrappedPos(int& cx, int& cy) override;
+  void GetUnwrappedPos(int& cx, int& cy) override;
+  void LineColFromCharPos(int offset, int StartLine, int& Line, int& Col) const;
+  int GetNodeEndFromTopLine(int from, bool bWrap);
+  int GetNodeTopFromEndLine(int from) const;
+  bool IsClosedNode(int index) const;
+  bool IsClosedRegion(int index) const;
+  // A character offset in the whole text -> column and row.
+  void PosFromText(int64_t TextPos, int& x, int& y) const;
+
+  // ===== Top line, caret placement, small view services (QvMemo.ViewPos.cpp) ====================
+  int GetTopLine() const override;
+  void SetTopLine(int Value);
+  int GetMaxTopLine();
+  void SetTopRow(int Value);
+  void SetTextCursor(int cx, int cy, bool bClearSelection) override;
+  void SetTextCursorValues(int aCurX, int aCurY);
+  void SetLineSelection(int line, int ax, int ALen);
+  void GetUnwrappedLinePos(int& cy);
+  void GetWrappedPos(int& cx1, int& cx2, int& cy);
+  void RefreshWrap();
+  void CharRect(int CharX, int line, RECT& Rect);
+  void GetGutterRect(const RECT& Rect, RECT& Result) const;
+  bool HasFocus() const;
+  virtual void StatusChanged();
+  virtual void RefreshNodes();
+  bool GetIsJSON() const;
+  // The vertical scroll bar's model: position in visible rows, range and page.
+  int GetVScrollPos() const { return FVScrollPos; }
+  int GetVScrollMax() const { return FVScrollMax; }
+  int GetVScrollPage() const { return FVScrollPage; }
+
+  // ===== Caret and selection (QvMemo.Caret.cpp) =================================================
+  int GetCurX() const override { return FCurX; }
+  int GetCurY() const override { return FCurY; }
+  void SetCurX(int Value) override;
+  void SetCurY(int Value) override;
+  void SetCaretFields(int X, int Y) override;
+  void SetCursor(int aCurX, int aCurY, bool bRefresh);
+  using TWinControl::SetCursor;
+  virtual void ClearSelection(bool bRedraw) override;
+  virtual void ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool bInvalidateOnly, bool bAllowSmartHighlight);
+  virtual void SelectionChanged();
+  void SelectAll(bool Silent);
+  void SetSelection(int Start, int len, bool bSilent);
+  void SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind);
+  void SetSelectionSilent(int StartX, int StartY, int EndX, int EndY);
+  void GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const;
+  bool HasSelection() const { return FSelStartX != FSelEndX || FSelStartY != FSelEndY; }
+  int GetSelStart() const;
+  void SetSelStart(int Value);
+  int GetSelLength() const;
+  void SetSelLength(int Value);
+  std::wstring GetSelText() const;
+  bool IsInSelection(int X, int Line) const;
+
+  // ===== Cursor movement (QvMemo.Movement.cpp) ==================================================
+  void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols = false,
+                  bool bOnlyBeginningOfWord = false, bool bDeleteWord = false);
+  void MovePage(int dP, TShiftState shift);
+  void GoHome(TShiftState shift, bool bHandleWrappedLines);
+  void GoEnd(TShiftState shift, bool bHandleWrappedLines);
+  static bool CharIsWhiteSpace(wchar_t ch, bool bIncludeTab);
+  bool IsDelimiter(wchar_t ch) const;
+  bool IsSelectDelimiter(wchar_t ch) const;
+  bool IsSelectDelimiterAlt(wchar_t ch) const;
+
+  // ===== Properties (QvMemo.Properties.cpp) =====================================================
+  // Setters with effects beyond storing; the plain ones follow the fields below.
+  void SetAllowURLClick(bool Value);
+  void SetBinaryMode(bool Value);
+  void SetBkColor(TColor Value);
+  void SetSelColor(TColor Value);
+  void SetSelBkColor(TColor Value);
+  void SetCaretWidth(int Value);
+  void SetCaseSensitive(bool Value);
+  void SetTagsCaseSensitive(bool Value);
+  void SetUrlAware(bool Value);
+  void SetNodeIndex(int Value);
+  void SetCharSpaceEx(int Value);
+  void SetDocumentMapWidth(int Value);
+  void SetDocumentmapHideScrollbar(bool Value);
+  void SetEdCfg_IndentSize(int Value);
+  void SetEdCfg_TabWidth(int Value);
+  void SetEdCfg_IndentStyle(const std::wstring& Value);
+  void SetEdCfg_InsertFinalNewline(const std::wstring& Value);
+  void SetEdCfg_TrimTrailingWhitespace(const std::wstring& Value);
+  void ClearEditorConfigProperties();
+  void SetFilePath(const std::wstring& Value);
+  void SetFontIncreaseValue(int Value);
+  void SetForcewrapLength(int Value);
+  void SetHardWrapAtRightMargin(bool Value);
+  void SetHighlightBraces(bool Value);
+  void SetHighlightWordInsideMethod(bool Value);
+  void SetLineNumbers(bool Value);
+  void SetNoUpdate(bool Value);
+  void SetOverwrite(bool Value);
+  void SetReadOnly(bool Value);
+  void SetRegionNodes(bool Value);
+  void SetRightMargin(int Value);
+  void SetRightMarginColor(TColor Value);
+  void SetSaveWithoutTrailingSpaces(bool Value);
+  void SetSelectDelimiters(const std::wstring& Value);
+  void SetSelectDelimitersAlt(const std::wstring& Value);
+  void SetShowDocumentMap(bool Value);
+  void SetTabSize(int Value);
+  void SetUndoSize(int Value);
+  int GetUndoSize() const;
+  void SetUpdateCodeExplorer(bool Value);
+  void SetUpdateCodeExplorerTags(bool Value);
+  void SetUpdateFolding(bool Value);
+  void SetUpdateSpelling(bool Value);
+  void SetWordWrap(bool Value);
+  void SetWrapAtColumn(bool Value);
+  void SetWrapAtRightMargin(bool Value);
+  void SetMemoActive(bool Value);
+  void SetTabOptions(bool bTabAsSpaces, bool bPreserveTab);
+  void SetFoldNodesVisible(bool Value);
+  bool GetFoldNodesVisible() const { return FFoldNodesVisible; }
+  void SetFontHeight(int Value);
+  int GetFontHeight() const { return FFontHeight; }
+  void SetShowRuler(bool Value);
+  bool GetShowRuler() const { return FShowRuler; }
+  TColor GetThemeDark() const { return FThemeDark; }
+  void SetThemeDark(TColor Value) { FThemeDark = Value; }
+  TColor GetThemeFace() const { return FThemeFace; }
+  void SetThemeFace(TColor Value) { FThemeFace = Value; }
+  TColor GetThemeLight() const { return FThemeLight; }
+  void SetThemeLight(TColor Value) { FThemeLight = Value; }
+
+  // ---- Plain properties (read and write their field) ----
+  QV_MEMO_PROP(int, aCurX)
+  QV_MEMO_PROP(bool, AlwaysShowFoldNodes)
+  QV_MEMO_PROP(bool, AutoCloseBraces)
+  QV_MEMO_PROP(TColor, BackgroundColor)
+  QV_MEMO_PROP(bool, BookmarksModified)
+  QV_MEMO_PROP(bool, CanSaveFileInfo)
+  QV_MEMO_PROP(int, CaretScrollDistance)
+  QV_MEMO_PROP(int, CaretScrollVDistance)
+  QV_MEMO_PROP(bool, ChangeHistoryRedo)
+  QV_MEMO_PROP(bool, ChangeHistoryUndo)
+  QV_MEMO_PROP(int, CurrentDPI)
+  QV_MEMO_PROP(bool, DelErase)
+  QV_MEMO_PROP(TDocumentMapRedrawType, DocMapDrawType)
+  QV_MEMO_PROP(bool, DoThreadInvalidate)
+  QV_MEMO_PROP(bool, ExtendedSelection)
+  QV_MEMO_PROP(bool, FindScroll)
+  QV_MEMO_PROP(bool, GreedyVerticalScroll)
+  QV_MEMO_PROP(bool, HasLoaded)
+  QV_MEMO_PROP(bool, HasCursorMoved)
+  QV_MEMO_PROP(bool, HomeKeyToLineStart)
+  QV_MEMO_PROP(bool, IndentWrappedLines)
+  QV_MEMO_PROP(bool, IsOpenedAsBinaryFile)
+  QV_MEMO_PROP(bool, KeepTrailing)
+  QV_MEMO_PROP(bool, KeyIsDown)
+  QV_MEMO_PROP(int, Margin)
+  QV_MEMO_PROP(bool, NewAtStartup)
+  QV_MEMO_PROP(bool, NewDocument)
+  QV_MEMO_PROP(bool, NotepadCursor)
+  QV_MEMO_PROP(int, PreviousCurY)
+  QV_MEMO_PROP(bool, RecordMacro)
+  QV_MEMO_PROP(bool, ResetUndoBuffer)
+  QV_MEMO_PROP(bool, SelectionMode)
+  QV_MEMO_PROP(bool, SelectionMoveCaret)
+  QV_MEMO_PROP(bool, SuspendPainting)
+  QV_MEMO_PROP(bool, UpdateSyntax)
+  QV_MEMO_PROP(bool, WrapAtAbsoluteMargin)
+  QV_MEMO_PROP(int, WrapAtColumnValue)
+  QV_MEMO_PROP(bool, WrapAtComplexBreakpoints)
+  QV_MEMO_PROP(bool, DisplayWrapMarkers)
+  QV_MEMO_PROP(bool, HighlightLine)
+  QV_MEMO_PROP(bool, SmartTab)
+  QV_MEMO_PROP(bool, SmartBackspace)
+  QV_MEMO_PROP(bool, SmartPaste)
+  QV_MEMO_PROP(bool, WantTab)
+  bool GetShowDocumentMap() const { return FShowDocumentMap; }
+  QV_MEMO_PROP_STR(TempFilePath)
+  QV_MEMO_PROP_STR(UserDelimiters)
+  QV_MEMO_PROP_STR(BookmarkLines)
+  QV_MEMO_PROP_STR(LinemarkLines)
+  bool GetBinaryMode() const override { return FBinaryMode; }
+  TColor GetBkColor() const { return FBkColor; }
+  TColor GetSelColor() const { return FSelColor; }
+  TColor GetSelBkColor() const { return FSelBkColor; }
+  int GetCaretWidth() const { return FCaretWidth; }
+  bool GetCaseSensitive() const { return FCaseSensitive; }
+  bool GetTagsCaseSensitive() const { return FTagsCaseSensitive; }
+  bool GetUrlAware() const { return FUrlAware; }
+  bool GetAllowURLClick() const { return FAllowURLClick; }
+  int GetNodeIndex() const { return FNodeIndex; }
+  int GetCharSpaceEx() const { return FCharSpaceExTemp; }
+  int GetDocumentMapWidth() const { return FDocumentMapWidth; }
+  const std::wstring& GetEdCfg_Charset() const { return FEdCfg_Charset; }
+  void SetEdCfg_Charset(const std::wstring& Value) { FEdCfg_Charset = Value; }
+  std::wstring GetEdCfgEndOfLine() const override { return FEdCfg_EndOfLine; }
+  void SetEdCfg_EndOfLine(const std::wstring& Value) { FEdCfg_EndOfLine = Value; }
+  int GetEdCfg_IndentSize() const { return FEdCfg_IndentSize; }
+  int GetEdCfg_TabWidth() const { return FEdCfg_TabWidth; }
+  const std::wstring& GetEdCfg_IndentStyle() const { return FEdCfg_IndentStyle; }
+  const std::wstring& GetEdCfg_InsertFinalNewline() const { return FEdCfg_InsertFinalNewline; }
+  const std::wstring& GetEdCfg_TrimTrailingWhitespace() const { return FEdCfg_TrimTrailingWhitespace; }
+  std::wstring GetFilePath() const override { return FFilePath; }
+  int GetFontIncreaseValue() const { return FFontIncreaseValue; }
+  int GetForcewrapLength() const override { return FForcewrapLength; }
+  bool GetHardWrapAtRightMargin() const override { return FHardWrapAtRightMargin; }
+  bool GetHighlightBraces() const { return FHighlightBraces; }
+  bool GetHighlightWordInsideMethod() const { return FHighlightWordInsideMethod; }
+  bool GetLineNumbers() const { return FLineNumbers; }
+  bool GetNoUpdate() const { return FNoUpdate; }
+  bool GetOverwrite() const { return FOverwrite; }
+  bool GetReadOnly() const { return FReadOnly; }
+  bool GetRegionNodes() override;
+  int GetRightMargin() const override { return FRightMargin; }
+  TColor GetRightMarginColor() const { return FRightMarginColor; }
+  bool GetSaveWithoutTrailingSpaces() const { return FSaveWithoutTrailingSpaces; }
+  bool GetInsertFinalNewline() const { return FInsertFinalNewline; }
+  const std::wstring& GetSelectDelimiters() const { return FSelectDelimiters; }
+  const std::wstring& GetSelectDelimitersAlt() const { return FSelectDelimitersAlt; }
+  int GetTabSize() const override { return FTabSize; }
+  bool GetTabAsSpaces() const { return FTabAsSpaces; }
+  bool GetPreserveTab() const override { return FPreserveTab; }
+  bool GetUpdateCodeExplorer() const { return FUpdateCodeExplorer; }
+  bool GetUpdateCodeExplorerTags() const { return FUpdateCodeExplorerTags; }
+  bool GetUpdateFolding() const { return FUpdateFolding; }
+  bool GetUpdateSpelling() const { return FUpdateSpelling; }
+  bool GetUpdateMemo() const { return FUpdate; }
+  void SetUpdateMemo(bool Value) { FUpdate = Value; }
+  bool GetWordWrap() const override { return FWordWrap; }
+  bool GetForceWrap() const override { return FForceWrap; }
+  void SetForceWrap(bool Value) override { FForceWrap = Value; }
+  bool GetWrapAtColumn() const override { return FWrapAtColumn; }
+  bool GetWrapAtRightMargin() const override { return FWrapAtRightMargin; }
+  bool GetMemoActive() const { return FMemoActive; }
+  bool GetColumnMode() const override { return FColumnMode; }
+  bool GetHexView() const override { return FHexView; }
+  int GetLeftCol() const { return FLeftCol; }
+  void SetLeftCol(int Value);
+  const TCellSize& GetCellSize() const { return FCellSize; }
+  bool GetMonospacedFont() const override { return FMonospacedFont; }
+  int GetZoomValue() const { return FZoomValue; }
+  int GetMaxLength() const override { return FMaxLength; }
+  void SetMaxLength(int Value) override { FMaxLength = Value; }
+  bool GetUseBOM() const override { return FUseBOM; }
+  void SetUseBOM(bool Value) override { FUseBOM = Value; }
+  bool GetLetRefresh() const { return FLetRefresh; }
+  void SetLetRefresh(bool Value) override { FLetRefresh = Value; }
+  int GetRealTopLine() const override { return FRealTopLine; }
+  void SetRealTopLine(int Value) override { FRealTopLine = Value; }
+  bool GetIsASCII() const override { return FIsASCII; }
+  void SetIsASCII(bool Value) { FIsASCII = Value; }
+  unsigned GetDefaultEncoding() const override { return static_cast<unsigned>(FDefaultEncoding); }
+  TTextCoding GetTextCoding() const { return FTextCoding; }
+  int GetSelStartX() const override { return FSelStartX; }
+  int GetSelStartY() const override { return FSelStartY; }
+  int GetSelEndX() const override { return FSelEndX; }
+  int GetSelEndY() const override { return FSelEndY; }
+  bool GetCaretState() const { return FCaretVisible; }
+
+  // ---- Events ----
+  QV_MEMO_EVENT(TNotifyEvent, OnChange)
+  QV_MEMO_EVENT(TNotifyEvent, OnCursorChange)
+  QV_MEMO_EVENT(TNotifyEvent, OnStatusChange)
+  QV_MEMO_EVENT(TNotifyEvent, OnUndoChange)
+  QV_MEMO_EVENT(TMemoSelectionChangeEvent, OnSelectionChange)
+  QV_MEMO_EVENT(TNotifyEvent, OnVScrollChange)
+  QV_MEMO_EVENT(TNotifyEvent, OnHScrollChange)
+  QV_MEMO_EVENT(TMemoReadLanguageValueEvent, OnMemoReadLanguageValue)
+  QV_MEMO_EVENT(TMemoDebugWriteEvent, OnDebugWrite)
+
+  // Public fields of the control.
+  std::array<bool, 10> FBookmarkList{};  // numbered bookmark n is set on some row
+  bool UpdateInvalidate = false;         // the worker repaints once more after an edit
+  int InvalidateCounter = 0;             // the worker's ticks since the last edit
+
+  // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
+  // Painting and view.
+  void Invalidate() override;
+  void DoInvalidate();
+  void InvalidateLine(int LineNo);
+  void InvalidateLines(int ay, int by);
+  virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
+  void ResizeScrollBars(bool bRedraw, int AMaxLen);
+  virtual void ResizeEditor();
+  void MakeCaret();
+  void ShowCaret(bool bShow);
+  void MakeCursorVisible(bool a, bool b);
+  void DoWrap(bool bRepaint);
+  void UnWrap(bool bRepaint);
+  void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
+  void DoScroll(TMemoScrollBar bar, int Value);
+  // The surface text is measured on (the renderer's off-screen bitmap) and the client size.
+  HDC MeasureDC(bool bDocumentMap);
+  SIZE ClientSize();
+  void RemoveTrailing(int line);
+  // Popups.
+  void HideHint();
+  void HideDocumentMapPreview();
+  void HideImageHint();
+  // Syntax styles and the worker's requests.
+  void CheckForNodes(int nStart) override;
+  void GetUpStyle(int stopat, bool bFolding) override;
+  void FreeSyntaxStyles();
+  virtual void UpdateLineAndBraces(int ay, int by);
+  // Folding.
+  virtual void ToggleNode(int Line, bool bSilent, bool bAll);
+  virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
+  void OpenAllNodes(bool bSilent, bool bResetNodeData);
+  void OpenNode(int Index, bool AOpen);
+  void OpenRegion(int Index, bool AOpen);
+  void OpenNodesOnHiddenLine(int line) override;
+
+  // ===== Abstract operations that TQvMemo fills =================================================
+  virtual void DrawClipTabStops() = 0;
+  virtual void AnnotationBarPaint(TObject* Sender) = 0;
+  virtual void AnnotationPanelBarClick(TObject* Sender) = 0;
+  virtual void LinesDeleted(int Count) = 0;
+  virtual void DrawLineOverlay(int Line) = 0;
+  void ExitExpandClip() override = 0;
+  virtual void ExpandClip() = 0;
+  virtual void LinesInserted(int Count) = 0;
+  virtual void DrawAnnotationLine(int Line) = 0;
+
+  // ===== Host services for the line store and the undo list (QvMemo.Hosts.cpp) ==================
+  bool GetHandleCSV() const override;
+  void SetHasTabs(bool Value) override;
+  int GetCellWidth() const override { return FCellSize.W; }
+  int TextFitCount(const std::wstring& S, int MaxWidth) override;
+  int TextWidth(const std::wstring& S) override;
+  int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
+  int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override;
+  void SetWordWrapHScroll(bool Value) override { FWordWrapHScroll = Value; }
+  bool GetOpeningFile() const override { return FOpeningFile; }
+  void SetOpeningFile(bool Value) override { FOpeningFile = Value; }
+  int GetHexSelectionLength() override;
+  bool GetHexTextAsAscii() const override { return FHexTextAsAscii; }
+  std::wstring GetFontName() const override { return FFontName; }
+  void SetUpdating(bool Value) override { FUpdate = Value; }
+  bool GetAllowNodes() const override { return FAllowNodes; }
+  void SetAllowNodes(bool Value) { FAllowNodes = Value; }
+  void Refresh() override;
+  bool GetDetectUTF8() const override { return FDetectUTF8; }
+  void SetDetectUTF8(bool Value) { FDetectUTF8 = Value; }
+  bool GetDetectAll() const override { return FDetectAll; }
+  void SetDetectAll(bool Value) { FDetectAll = Value; }
+  int GetCodePageXML() const override { return FCodePageXML; }
+  void SetCodePageXML(int Value) { FCodePageXML = Value; }
+  void DetachLinesOnChange() override;
+  void AttachLinesOnChange() override;
+  void DetachFontOnChange() override;
+  void AttachFontOnChange() override;
+  void ShowMessage(const std::wstring& text) override;
+  void UndoChange() override;
+  bool GetAutoIndent() const override { return FAutoIndent; }
+  void SetAutoIndent(bool Value) override { FAutoIndent = Value; }
+  void SetMultiEditMode(bool Value) override { FMultiEditMode = Value; }
+  int GetClipTabs() const override { return FClipTabs; }
+  int GetClipTabIndex() const override { return FClipTabIndex; }
+  bool IsDestroying() const override;
+  void DebugWrite(const std::wstring& ws, bool bHeading) override;
+  void ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) override;
+  int GetLineLength(int line) override { return WLineLength(line); }
+  void SetColumnMode(bool Value) override;
+  void SetColumnModeValue(bool Value) override { FColumnMode = Value; }
+
+ protected:
+  // Use Create (TQvMemo) or CreateAndSetDataFolder: the second phase must run.
+  explicit TQvCustomMemo(TComponent* AOwner);
+
+  void CreateParams(TCreateParams& Params) override;
+
+  // A fresh attribute with creation values that belongs to no row (the scratch object).
+  TAttribute* ScratchAttribute();
+
+ private:
+  // Edit-control message handlers (QvMemo.Messages.cpp).
+  LRESULT EmGetSel(WPARAM wParam, LPARAM lParam);
+  void EmSetSel(WPARAM wParam, LPARAM lParam);
+  LRESULT EmGetLine(WPARAM wParam, LPARAM lParam);
+  LRESULT EmLineFromChar(WPARAM wParam);
+  LRESULT EmPosFromChar(WPARAM wParam);
+
+  // Lifecycle helpers.
+  void CreateTimers();
+  TTimer* NewTimer(uint32_t Interval, TNotifyEvent OnTimer);
+  void CreateWorker();
+
+  // Geometry helpers: the row's display text (control characters substituted) in FWB.
+  int RowDisplayBuffer(int ALine);
+  // The row holds nothing from U+0100 up and is laid out left to right (tabs allowed).
+  bool RowIsPlain(int ALine) const;
+  int MeasureText(const wchar_t* P, int Len, bool bDocumentMap);
+  int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
+  int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);
+
+  // Movement helpers (QvMemo.Movement.cpp).
+  bool ShouldExtend(TShiftState shift) const;
+  // The end of Home and End: the selection extended, or cleared with the kept pixel column.
+  void FinishMove(bool bExtend);
+  void WordRight(bool bSkipWordSymbols);
+  void WordEndRight(bool bSkipWordSymbols);
+  void WordLeft(bool bSkipWordSymbols);
+  void WordStartLeft(bool bSkipWordSymbols);
+  void WordStartRight(bool bSkipWordSymbols);
+  bool IsWordChar(wchar_t ch) const;
+  int CharClass(wchar_t ch, bool bSkipWordSymbols) const;
+  int CaretPixel();
+
+  // ===== Fields ==================================================================================
+  static TMemoWorkerFactory& DefaultWorkerFactory();
+
+  // ---- Document and file ----
+  std::shared_ptr<TQvMemoStrings> FLines;       // the line store; shared only with a late worker
+  std::shared_ptr<TQvMemoStrings> Html;         // receives HTML output
+  std::wstring FFilePath;                       // full name of the document file
+  std::unique_ptr<TQvUndoList> FUndoList;       // the document's undo list
+  bool FModified = false;                       // cached: the text differs from the saved text
+  bool FModifiedAndSaved = false;               // modified and then saved since it was opened
+  bool FNewDocument = false, FNewAtStartup = false;  // no file yet; the empty start-up document
+  std::wstring FTempFilePath;                   // a temporary copy to reload from
+  std::wstring FServerPath;                     // remote origin (stored only)
+  bool FLoadedFromServer = false;
+  bool FBinaryMode = false;                     // shown as binary text, worker halted
+  bool FIsOpenedAsBinaryFile = false;
+  int FDefaultEncoding = 1252;                  // code page of new text (the ANSI code page)
+  int FCodePageXML = -1;                        // code page of an XML declaration, -1 none
+  TTextCoding FTextCoding = tcAnsi;
+  bool FUseBOM = false, FIsASCII = false, FDetectUTF8 = false, FDetectAll = false;
+  bool FBookmarksModified = true;               // bookmarks changed since last remembered
+  bool FCanSaveFileInfo = false, FHasLoaded = false, FOpeningFile = false;
+  bool FChangeHistoryUndo = false, FChangeHistoryRedo = false;  // set around undo and redo
+  bool FResetUndoBuffer = false;                // clearing "modified" clears the undo list
+  std::wstring FEdCfg_Charset, FEdCfg_EndOfLine, FEdCfg_IndentStyle;  // EditorConfig values
+  std::wstring FEdCfg_InsertFinalNewline, FEdCfg_TrimTrailingWhitespace;
+  int FEdCfg_IndentSize = -1, FEdCfg_TabWidth = -1;  // -1: not given
+  bool FSaveWithoutTrailingSpaces = false, FInsertFinalNewline = false, FKeepTrailing = false;
+  std::wstring FBookmarkLines, FLinemarkLines, FFoldLines, FSelFoldLines, FRegionLines;
+  std::unique_ptr<TAttribute> FScratchAttribute;  // handed out for rows that cannot be read
+
+  // ---- Caret and selection ----
+  int FCurX = 0, FCurY = 0;                     // caret: column, row
+  int FaCurX = 0;                               // the published aCurX (writes no side effects)
+  int FOldCurX = 0;                             // pixel x kept across vertical moves
+  int FPreviousCurY = 0;
+  int FSelStartX = 0, FSelStartY = 0, FSelEndX = 0, FSelEndY = 0;  // anchor and active end
+  int FPrevSelX = 0, FPrevSelY = 0;             // the caret when the selection last changed
+  uint32_t FCaretX = 0xFFFF, FCaretY = 0xFFFF;  // caret pixel position given to the system
+  bool FHasCaret = false, FCaretVisible = false, FHideCaret = false;
+  int FCaretWidth = 1;                          // -1: automatic
+  int FCaretScrollDistance = 10, FCaretScrollVDistance = 1;
+  bool FMoveCaretXY = false;                    // SetTextCursor moves both coordinates
+  bool FOverwrite = false, FColumnMode = false, FSelectionMode = false;
+  bool FMultiEditMode = false;
+  std::vector<TMultiCursorPos> FMultiCursorList;
+  bool FSyncEdit = false;
+  int BSelLine = -1, BSelStart = -1, BSelLen = -1;  // a remembered one-line selection
+  TFullPos FSelCharPos{-1, -1};
+  int FCurrentNavigateY = -1000, FPrevNavigateY = -1000, FNavigationHistoryOffset = 0;
+  bool FHasCursorMoved = true;
+  bool FBackSpace = false;                      // the next left move continues on the row above
+  bool FDoNotScroll = false, FSelectionDrag = false, FFindScroll = false;
+  bool FKeyUp = false, FKeyDown = false, FKeyIsDown = false;
+  bool FNotepadCursor = false, FSelectionMoveCaret = false, FHomeKeyToLineStart = false;
+  bool FExtendedSelection = false;
+  std::wstring FAutoHighlightWordString;       // the smart-highlight text
+  TSmartHighlightOptions FSmartHighlightOptions;
+
+  // ---- View geometry ----
+  int FTopLine = 0;                             // first row shown
+  int FRealTopLine = 0;                         // the same as a logical line
+  TObject* FTopLineObject = nullptr;            // the top row's attribute, to find it again
+  int FPrevTopLine = 0;
+  bool FUpdateDraw = false;                     // a scroll is pending for the renderer
+  int FLeftCol = 0, FLastLeftCol = 0;           // first visible column
+  TCellSize FCellSize;                          // the current font's cell
+  int FMetricHeight = 0;                        // the font's height before CharSpaceEx
+  int FCharSpaceEx = 0, FCharSpaceExTemp = 0, FTextLead = 0;  // extra cell height
+  int FMargin = 1, FGutterWidth = 32, FRightMargin = 80, FZoomValue = 100, FCurrentDPI = 96;
+  int FMaxTextWidth = 0;
+  int FMaxLength = 0;                           // the longest row's length in characters
+  int FTabSize = 4, FTabInt = 0, FDocMapTabInt = 0;  // tab stop in columns and pixels
+  TScrollStyle FScrollBars = ssBoth;
+  TScrollMode FScrollMode = smAuto;
+  TOffsetScrollMode FOffsetScrollMode = osmNone;
+  int FKeyScroll = 0;
+  bool FGreedyVerticalScroll = false;
+  int FVScrollPos = 0, FVScrollMax = 0, FVScrollPage = 0;  // the vertical bar's model
+  bool FLetRefresh = true;                      // painting and rewrapping allowed
+  bool FNoUpdate = false, FSuspendPainting = false;
+  int FDocumentMapWidth = 180;
+  bool FShowDocumentMap = false, FDocumentmapHideScrollbar = false, FLetShowDocumentMapHandle = false;
+  bool FMemoActive = false;
+  bool FShowRuler = false;
+  int FRulerHeight = 0;
+  TDocumentMapRedrawType FDocMapDrawType = dmrForce;
+  DocumentMapRecord FDocumentMapInfo;
+  int FLineWrapIndent = 0;                      // indent of the row last laid out
+
+  // ---- Fonts ----
+  std::wstring FFontName = L"Courier New";      // the text font's face, as last measured
+  std::unique_ptr<TFont> FFont, FAltFont, FPrintFont;  // text, column/binary and printing fonts
+  TFontQuality FFontQuality = TFontQuality::fqClearTypeNatural;
+  std::unique_ptr<TBitmap> FBmpOut, FBmpDocMapOut;  // the renderer's off-screen surfaces
+  int FFontHeight = 0, FAltFontHeight = 0, FOldFontHeight = 0, FOldAltFontHeight = 0;
+  int FFontIncreaseValue = 0;                   // zoom steps added to the font size
+  bool FMonospacedFont = true;                  // every character has the cell width
+  bool FDisableBoldItalic = false, FInternalFontLeading = false, FUseAltFont = false;
+  std::wstring FListFontName = L"Tahoma";
+  int FListFontSize = 10;
+
+  // ---- Wrapping ----
+  bool FWordWrap = false, FForceWrap = false;
+  int FForcewrapLength = 4096;                  // rows longer than this are force-wrapped
+  bool FWrapAtRightMargin = false, FWrapAtColumn = false;  // mutually exclusive
+  int FWrapAtColumnValue = 80;
+  bool FWrapAtAbsoluteMargin = false, FHardWrapAtRightMargin = false, FWrapAtComplexBreakpoints = false;
+  bool FIndentWrappedLines = true, FDisplayWrapMarkers = false;
+  bool FWordwrapStatus = false, FWordWrapHScroll = false, FInvalidatingWrap = false;
+
+  // ---- Folding ----
+  bool FAllowNodes = false;                     // folding enabled by the user
+  bool FRegionNodes = true;                     // folding by the syntax is active
+  bool FHaveSelNodes = false;                   // selection folds exist
+  int FNodeIndex = 2;                           // style of the fold glyphs
+  bool FAlwaysShowFoldNodes = true, FFoldNodesVisible = true, FHighlightFoldBlock = true;
+  TFoldNodeVisibilityRec FoldNodesVisibilityRec;  // the glyphs' fade
+  int FCurFoldStart = -1, FCurFoldEnd = -1, FOldFoldLine = -1;
+  int FIgnoreSmallFoldsNr = 5, FHighlightCurrentNodeMin = 3;
+
+  // ---- Syntax, background analysis and the lock ----
+  std::unique_ptr<IMemoWorker> FBkThread;       // the worker, null when none
+  std::shared_ptr<TMemoWorkerLink> FWorkerLink;  // what the worker holds of this editor
+  TMemoWorkerFactory FWorkerFactory;            // makes the worker (copied at construction)
+  bool FHaltBkThread = true;                    // the worker must not run a job
+  bool FClosing = false;                        // destruction has begun
+  TCriticalSection FLock;                       // Lock / Unlock
+  bool FUpdateSyntax = false, FUpdateFolding = false, FUpdateSpelling = false;  // worker requests
+  bool FUpdateCodeExplorer = true, FUpdateCodeExplorerTags = false, FUpdateCheckTagsToHighlight = false;
+  bool FUpdateDocumentMap = false, FUpdateDocumentMapInvalidate = false, FUpdatePreviewFile = false;
+  bool FUpdate = false;                         // UpdateMemo / SyntaxUpdate
+  bool FDoThreadInvalidate = false;             // the worker repaints after its next pass
+  int FWorkerCodeCounter = 0, FWorkerTagCounter = 0;  // counters the worker's ticks reset
+  int FWorkerFoldCounter = 0, FWorkerSpellCounter = 0;
+  bool FCaseSensitive = false, FTagsCaseSensitive = false, FXML = false, FHtml = false;
+  bool FStylesLoaded = false;                   // syntax styles are assigned
+  std::wstring FSyntaxName;                     // their syntax's name
+
+  // ---- Highlights ----
+  bool FHighlightBraces = true, FHighlightBracesWhenInside = true, FHighlightWordInsideMethod = true;
+  bool FHighlightLine = true;
+  TBracePoint FLeftBrace, FRightBrace;          // the highlighted brace pair
+  TTagPosData FTagPosData;                      // the highlighted tag pair
+  std::array<int, 21> FTaglines{};              // rows with tag-highlight marks, -1 empty
+  std::wstring FHighlightMatchingWord;
+  int FHighlightMatchingWordStart = -1, FHighlightMatchingWordEnd = -1;
+
+  // ---- Editing options ----
+  bool FAutoIndent = true, FSmartTab = false, FSmartBackspace = false, FSmartPaste = false;
+  bool FTabAsSpaces = true, FPreserveTab = true, FWantTab = true;
+  bool FAutoCloseBraces = false, FReadOnly = false, FDelErase = false;
+  bool FAllowURLClick = false, FUrlAware = false, FTripleClickToSelectLine = true, FAllowDragText = true;
+  std::wstring FLeftBraces = L"({[\"'", FRightBraces = L")}]\"'";  // pair by position
+  std::wstring FCachedDelimiters;               // built-in word delimiters
+  std::wstring FUserDelimiters;                 // the user's additions
+  std::wstring FSelectDelimiters, FSelectDelimitersAlt;  // double-click word limits
+  bool FMonitorLogFileMode = false;             // follows a growing log file (read-only)
+  std::unique_ptr<TMacroHolder> FMacroHolder;   // records this editor's macros
+  bool FRecordMacro = false;
+  int FClipTabs = 0, FClipTabIndex = 0;         // tab stops of the active snippet
+
+  // ---- Hex view ----
+  bool FHexView = false, FHexTextAsAscii = false;
+  int FHexBytesPerColumn = 0, FHexBytesPerRow = 0;
+
+  // ---- Gutter, ruler and decorations ----
+  bool FLineNumbers = false, FShowCursorLine = false, FShowSpaces = false, FUseRTL = false;
+  int FLineNumberStart = 1;
+
+  // ---- Colours ----
+  TColor FBkColor = 0xFFFFFF, FBackgroundColor = 0xFFFFFF, FSelColor = 0xFFFFFF, FSelBkColor = 0x800000;
+  TColor FRightMarginColor = 0xE2E2E2, FThemeLight = 0xFFFFFF, FThemeDark = 0xFF00001B, FThemeFace = 0;
+  TColor FSelectionColor = 0xFF00000D;
+  TColor FLineHighlightColor = 0xF0FBFF, FLineHighlightBorderColor = 0x1FFFFFFF;
+  TColor FAlternatingBkColor = 0x1FFFFFFF, FNodeColor = 0xF0A080, FRgnColor = 0x808080;
+  TColor FBlockLineColor = 0x808080, FSyncEditBkColor = 0xFFFCE0;
+
+  // ---- Timers (owned components; intervals and handlers in QvMemo.Lifecycle.cpp) ----
+  TTimer* FoldNodeFadeTimer = nullptr;
+  TTimer* FDocumentMapPreviewTimer = nullptr;
+  TTimer* FAbbreviationHintTimer = nullptr;
+  TTimer* FAutoCompletionHintTimer = nullptr;
+  TTimer* FJSONTimer = nullptr;
+  TTimer* FMultiCursorTimer = nullptr;
+  TTimer* FScrollTimer = nullptr;
+  TTimer* FColorHintTimer = nullptr;
+  TTimer* FScrollVTimerOff = nullptr;
+  TTimer* FScrollHTimerOff = nullptr;
+  TTimer* FAutoCompleteTimer = nullptr;
+
+  // ---- Work buffers ----
+  std::wstring FBuffer;                         // force-wrap length + 10
+  std::wstring FWB;                             // one row's display text for measuring
+
+  // ---- Events ----
+  TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;
+  TNotifyEvent FOnVScrollChange, FOnHScrollChange;
+  TMemoSelectionChangeEvent FOnSelectionChange;
+  TMemoReadLanguageValueEvent FOnMemoReadLanguageValue;
+  TMemoDebugWriteEvent FOnDebugWrite;
+};
+
+// The editor component every document tab and every test creates. Its command handlers come
+// with the component commands; today it fills the abstract operations with what an editor
+// without snippets, annotation bar and overlays does.
+class TQvMemo : public TQvCustomMemo {
+ public:
+  // Constructs, then runs the second phase. With an owner the owner frees the editor.
+  static TQvMemo* Create(TComponent* AOwner);
+
+  void DrawClipTabStops() override;
+  void AnnotationBarPaint(TObject* Sender) override;
+  void AnnotationPanelBarClick(TObject* Sender) override;
+  void LinesDeleted(int Count) override;
+  void DrawLineOverlay(int Line) override;
+  void ExitExpandClip() override;
+  void ExpandClip() override;
+  void LinesInserted(int Count) override;
+  void DrawAnnotationLine(int Line) override;
+
+ protected:
+  explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}
+  friend class TQvCustomMemo;
+};
+
+#undef QV_MEMO_PROP
+#undef QV_MEMO_PROP_STR
+#undef QV_MEMO_EVENT

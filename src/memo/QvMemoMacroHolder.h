@@ -1,0 +1,37 @@
+#pragma once
+// Stand-in for the macro holder of the commands subsystem, holding only what the editor needs
+// today: the holder an editor creates on its macro folder, and the recording of one step. The
+// commands subsystem replaces this unit with the full holder (playing, saving, the macro list).
+//
+// A step is stored as one text line: the command's ordinal, the number and the value separated
+// by blanks; a CR LF inside the value is stored as character 8 so that a step stays one line.
+#include <string>
+#include <vector>
+
+// The recordable commands; the ordinals are what macro files store.
+enum TMacroCmd : int {
+  cmdNone = 0,
+  cmdSelectAll = 1,
+  cmdPasteFromClipboard = 2,
+  cmdGotoNumberedBookmark = 3,
+};
+
+class TMacroHolder {
+ public:
+  // Folder gets a trailing backslash and is created when missing (a failure to create it is no
+  // error: recording works in memory, saving reports it later).
+  explicit TMacroHolder(const std::wstring& Folder);
+  TMacroHolder(const TMacroHolder&) = delete;
+  TMacroHolder& operator=(const TMacroHolder&) = delete;
+
+  void AddItem(TMacroCmd cmd, int nr, const std::wstring& value);
+
+  const std::wstring& GetFolder() const { return FFolder; }
+  // The steps recorded so far, one text line each.
+  const std::vector<std::wstring>& GetItems() const { return FItems; }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::wstring FFolder;
+  std::vector<std::wstring> FItems;
+};

@@ -1,0 +1,175 @@
+#pragma once
+// The one door through which the editor's tests reach its private state, and the helpers they
+// share: an editor with pinned metrics (8 x 16 pixel cells of a monospaced font, or whatever a
+// test injects), a fake background worker, and a scope that installs a worker factory.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "memo/QvMemo.h"
+#include "memo/QvMemoWorker.h"
+#include "platform/Forms.h"
+#include "platform/Thread.h"
+
+class TQvMemoTestPeer {
+ public:
+  static void PinCell(TQvCustomMemo& m, int W = 8, int H = 16) { m.SetCellMetrics(W, H, true); }
+  // The client area in pixels (the window is made when it does not exist yet).
+  static void SetClientSize(TQvCustomMemo& m, int W, int H) {
+    RECT r{0, 0, W, H};
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(m.GetHandle(), GWL_STYLE));
+    AdjustWindowRect(&r, style, FALSE);
+    SetWindowPos(m.GetHandle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  static void SetText(TQvCustomMemo& m, const std::wstring& text) { m.FLines->SetText(text); }
+  static TAttribute* Scratch(TQvCustomMemo& m) { return m.FScratchAttribute.get(); }
+  static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
+  static int& GutterWidth(TQvCustomMemo& m) { return m.FGutterWidth; }
+  static int& LeftCol(TQvCustomMemo& m) { return m.FLeftCol; }
+  static int& VScrollMax(TQvCustomMemo& m) { return m.FVScrollMax; }
+  static int& VScrollPage(TQvCustomMemo& m) { return m.FVScrollPage; }
+  static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
+  static std::wstring& SyntaxName(TQvCustomMemo& m) { return m.FSyntaxName; }
+  static int& CurrentDPI(TQvCustomMemo& m) { return m.FCurrentDPI; }
+  static const std::wstring& CachedDelimiters(TQvCustomMemo& m) { return m.FCachedDelimiters; }
+  static std::shared_ptr<TMemoWorkerLink> Link(TQvCustomMemo& m) { return m.FWorkerLink; }
+  static int FLineWrapIndent(TQvCustomMemo& m) { return m.FLineWrapIndent; }
+  static std::wstring& WorkBuffer(TQvCustomMemo& m) { return m.FWB; }
+  static int OldCurX(TQvCustomMemo& m) { return m.FOldCurX; }
+  static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
+    m.SetSelectionSilent(sx, sy, ex, ey);
+    m.FPrevSelX = ex;
+    m.FPrevSelY = ey;
+    m.FCurX = ex;
+    m.FCurY = ey;
+  }
+};
+
+namespace memotest {
+
+// A worker whose state the test sets. With bThreaded it runs a thread that, until it is
+// stopped, reads a row inside a job whenever the editor lets it and queues a call into the
+// editor through the link (counted in Delivered).
+class TFakeWorker : public IMemoWorker {
+ public:
+  TFakeWorker(std::shared_ptr<TMemoWorkerLink> ALink, bool bThreaded) : Link(std::move(ALink)), FThreaded(bThreaded) {}
+  ~TFakeWorker() override {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+  }
+
+  void Start() override {
+    Started = true;
+    if (!FThreaded) return;
+    FThread = std::thread([this] {
+      while (!FStop) {
+        if (Link->BeginJob()) {
+          TAttribute copy;
+          Link->GetMemo()->GetLineAttributesFromThread(0, copy);
+          Link->GetLines()->GetLineStringFromThread(0);
+          ++Jobs;
+          Link->EndJob();
+        }
+        std::shared_ptr<TMemoWorkerLink> link = Link;
+        std::atomic<int>* delivered = &Delivered;
+        std::function<void(TQvCustomMemo&)> onCall = OnCall;
+        TThread::Queue(nullptr, [link, delivered, onCall] {
+          link->Call([&](TQvCustomMemo& m) {
+            ++*delivered;
+            if (onCall) onCall(m);
+          });
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      FFinished = true;
+    });
+  }
+  void Stop() override {
+    ++StopCalls;
+    FStop = true;
+  }
+  bool GetRunning() const override { return Running; }
+  bool GetSuspended() const override { return !Started; }
+  bool WaitForEnd(uint32_t TimeoutMs) override {
+    if (!FThreaded) return !Hung;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!FFinished && std::chrono::steady_clock::now() < until) TThread::CheckSynchronize(1);
+    return FFinished;
+  }
+
+  std::shared_ptr<TMemoWorkerLink> Link;
+  bool Started = false;
+  bool Running = false;
+  bool Hung = false;  // WaitForEnd never sees the end
+  int StopCalls = 0;
+  std::atomic<int> Jobs{0};
+  std::atomic<int> Delivered{0};
+  std::function<void(TQvCustomMemo&)> OnCall;  // set before Start
+
+ private:
+  bool FThreaded;
+  std::thread FThread;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FFinished{false};
+};
+
+// Installs a factory of fake workers for the editors made during the scope; Made lists them.
+class TFakeWorkerScope {
+ public:
+  explicit TFakeWorkerScope(bool bThreaded = false) {
+    FOld = TQvCustomMemo::SetDefaultWorkerFactory([this, bThreaded](std::shared_ptr<TMemoWorkerLink> link) {
+      auto w = std::make_unique<TFakeWorker>(std::move(link), bThreaded);
+      Made.push_back(w.get());
+      if (OnMake) OnMake(*w);
+      return w;
+    });
+  }
+  ~TFakeWorkerScope() { TQvCustomMemo::SetDefaultWorkerFactory(std::move(FOld)); }
+  TFakeWorkerScope(const TFakeWorkerScope&) = delete;
+  TFakeWorkerScope& operator=(const TFakeWorkerScope&) = delete;
+
+  std::vector<TFakeWorker*> Made;  // not owned: each editor owns its worker
+  std::function<void(TFakeWorker&)> OnMake;
+
+ private:
+  TMemoWorkerFactory FOld;
+};
+
+// n rows "row 0", "row 1", ... separated by CR LF.
+inline std::wstring Rows(int n) {
+  std::wstring s;
+  for (int i = 0; i < n; ++i) s += L"row " + std::to_wstring(i) + (i + 1 < n ? L"\r\n" : L"");
+  return s;
+}
+
+// A fresh editor with pinned 8 x 16 cells.
+inline std::unique_ptr<TQvMemo> NewMemo(const std::wstring& text = std::wstring()) {
+  std::unique_ptr<TQvMemo> m(TQvMemo::Create(nullptr));
+  TQvMemoTestPeer::PinCell(*m);
+  if (!text.empty()) TQvMemoTestPeer::SetText(*m, text);
+  return m;
+}
+
+// An editor with a window: a child of a hidden form, W x H pixels, pinned 8 x 16 cells.
+struct TMemoOnForm {
+  std::unique_ptr<TForm> Form;
+  TQvMemo* Memo = nullptr;  // the form owns it
+};
+
+inline TMemoOnForm NewMemoOnForm(const std::wstring& text = std::wstring(), int W = 400, int H = 320) {
+  TMemoOnForm r;
+  r.Form = std::make_unique<TForm>(nullptr);
+  r.Form->SetBounds(0, 0, W + 50, H + 50);
+  r.Memo = TQvMemo::Create(r.Form.get());
+  r.Memo->SetParent(r.Form.get());
+  r.Memo->SetBounds(0, 0, W, H);
+  TQvMemoTestPeer::PinCell(*r.Memo);
+  if (!text.empty()) TQvMemoTestPeer::SetText(*r.Memo, text);
+  return r;
+}
+
+}  // namespace memotest
