@@ -180,7 +180,7 @@ void TUndo::Undo() {
         memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
         if (!PlacesOwnCaret()) {
           if (memo->IsLineHidden(FUndoCurY0)) {
-            const int row = memo->GetPrevVisibleLine(FUndoCurY0, 1);
+            const int row = memo->GetPrevVisibleLine(FUndoCurY0, FUndoCurY0 - 1);
             memo->SetTextCursor(memo->GetLineLength(row), row, false);
           } else {
             memo->SetTextCursor(CaretColumn(memo, FUndoCurX0, FUndoCurY0), FUndoCurY0, false);

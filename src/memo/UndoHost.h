@@ -50,8 +50,9 @@ public:
   // Whether the row is hidden in a closed fold (its attribute flag Hidden).
   virtual bool IsLineHidden(int line) = 0;
   virtual void OpenNodesOnHiddenLine(int line) = 0;
-  // The row reached from row from by going count visible rows up (0 at least).
-  virtual int GetPrevVisibleLine(int from, int count) = 0;
+  // The row that lies from - line visible rows above row from (0 at least; line itself when it is
+  // not above from). One visible row up from row r is GetPrevVisibleLine(r, r - 1).
+  virtual int GetPrevVisibleLine(int from, int line) = 0;
   virtual int GetLineLength(int line) = 0;
   // The character index of visual column vx in row line (sv empty: the row's own text).
   virtual int ToRealCursorPos(int line, int vx, const std::wstring& sv) = 0;

@@ -101,7 +101,9 @@ public:
     Log.push_back(L"open:" + std::to_wstring(line));
     if (OpenFolds) Hidden.erase(line);
   }
-  int GetPrevVisibleLine(int from, int count) override {
+  int GetPrevVisibleLine(int from, int line) override {
+    if (line >= from) return line < 0 ? 0 : line;
+    int count = from - line;
     int row = from;
     while (count > 0 && row > 0) {
       --row;
