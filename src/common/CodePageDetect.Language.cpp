@@ -27,8 +27,8 @@ namespace codepage::detail {
 namespace {
 
 // Costs in half bits of what a language's model has no symbol for.
-constexpr int kUnknownLetter = 24;     // a letter of the language's script it does not use
-constexpr int kForeignLetter = 40;     // a letter of another script
+constexpr int kUnknownLetter = 32;     // a letter of the language's script it does not use
+constexpr int kForeignLetter = 44;     // a letter of another script
 constexpr int kUnknownSymbol = 20;     // a sign the language's text does not hold
 constexpr int kGraphic = 14;           // box drawing and blocks, frequent in DOS-era text
 constexpr int kBadCharacter = 60;      // control characters, undefined bytes

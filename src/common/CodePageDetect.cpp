@@ -612,6 +612,13 @@ bool RankByLanguage(const unsigned char* d, size_t len, const std::vector<TScore
 
 }  // namespace
 
+std::vector<int> TStatisticalCodePageDetector::CodePages() {
+  std::vector<int> pages = {20127, 50220, 65001};  // ASCII, ISO-2022-JP, UTF-8
+  for (const TSingleByteCandidate& cand : kSingleByte) pages.push_back(cand.CodePage);
+  for (const TMultiByteCandidate& cand : kMultiByte) pages.push_back(cand.CodePage);
+  return pages;
+}
+
 bool TStatisticalCodePageDetector::Detect(const char* Data, size_t Len,
                                           std::vector<TDetectedCodePage>& Candidates) {
   Candidates.clear();

@@ -49,6 +49,8 @@ class TMLangCodePageDetector : public TCodePageDetector {
 class TStatisticalCodePageDetector : public TCodePageDetector {
  public:
   bool Detect(const char* Data, size_t Len, std::vector<TDetectedCodePage>& Candidates) override;
+  // Every code page Detect can answer.
+  static std::vector<int> CodePages();
 };
 
 // True when the bytes hold at least one multi-byte UTF-8 sequence and none that is malformed
