@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
         right += !candidates.empty() && candidates[0].CodePage == text.CodePage;
       }
       double seconds = bench::Seconds(start);
-      std::printf("detector       %-8ls %5d: %8.1f MB/s, %6.3f ms per 8 KB block, %zu/%zu right\n", text.Label,
-                  text.CodePage, dataMb / seconds, seconds * 1000.0 / static_cast<double>(blocks), right, blocks);
+      std::printf("detector       %-8ls %5d: %8.1f MB/s, %6.3f ms per 8 KB block, %zu/%zu right\n",
+                  text.Label, text.CodePage, dataMb / seconds, seconds * 1000.0 / static_cast<double>(blocks),
+                  right, blocks);
 
       TStringList list;
       right = 0;
@@ -94,8 +95,9 @@ int main(int argc, char** argv) {
       for (size_t b = 0; b < blocks; ++b)
         right += CharsetMap::DetectCodePage(data.data() + b * kBlock, kBlock, list, 0) == text.CodePage;
       seconds = bench::Seconds(start);
-      std::printf("DetectCodePage %-8ls %5d: %8.1f MB/s, %6.3f ms per 8 KB block, %zu/%zu right\n", text.Label,
-                  text.CodePage, dataMb / seconds, seconds * 1000.0 / static_cast<double>(blocks), right, blocks);
+      std::printf("DetectCodePage %-8ls %5d: %8.1f MB/s, %6.3f ms per 8 KB block, %zu/%zu right\n",
+                  text.Label, text.CodePage, dataMb / seconds, seconds * 1000.0 / static_cast<double>(blocks),
+                  right, blocks);
     }
   } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

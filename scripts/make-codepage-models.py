@@ -134,11 +134,12 @@ def lower(ch):
     return lo if len(lo) == 1 else ch
 
 
-# Spaces and typographic punctuation: every language uses them alike, and the detector reads
-# them as boundaries (the same set is in CodePageDetect.Language.cpp).
-NEUTRAL = ("\u00a0\u2009\u202f\u200b\ufeff\u00ab\u00bb\u2018\u2019\u201a\u201b\u201c\u201d\u201e"
-           "\u2013\u2014\u2015\u2026\u2022\u00b7\u00a1\u00bf\u2039\u203a\u00b0\u00a7\u00a9\u00ae\u2122"
-           "\u20ac\u00a3\u00a5\u00a2\u00b1\u00d7\u00ad")
+# Typographic punctuation, which every language uses alike: the detector reads it as a boundary
+# (the set of IsTypographic in src/common/CodePageDetect.cpp), and spaces beyond ASCII.
+NEUTRAL = ("\u00a0\u00ab\u00bb\u2018\u2019\u201a\u201b\u201c\u201d\u201e\u2013\u2014\u2015"
+           "\u2026\u2022\u20ac\u00a9\u00ae\u00b0\u00b1\u00a7\u2122\u00b7\u00bf"
+           "\u00a1\u2020\u2039\u203a\u00ad\u00a3\u00a5\u00a2\u00d7\u02bc\u20aa"
+           "\u2009\u202f\u200b\ufeff")
 
 
 def is_boundary(ch):

@@ -4,7 +4,16 @@
 #include <span>
 #include <vector>
 
+#include "common/CodePageModels.h"
+
 namespace codepage::detail {
+
+// Punctuation that ordinary text holds in any language: quotes, dashes, ellipsis, bullets,
+// currency signs (scripts/make-codepage-models.py keeps the same set out of the models).
+bool IsTypographic(wchar_t c);
+
+// The script a character belongs to, as far as the detector tells scripts apart.
+TModelScript ScriptOf(wchar_t c);
 
 struct TLanguageCost {
   int CodePage = 0;
@@ -15,6 +24,7 @@ struct TLanguageCost {
 // page that has language models, the cost of the best of its languages (letter pairs, less a
 // bonus for the language's frequent words met whole). Pages without a model are left out; the
 // result keeps the order of CodePages.
-std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len, std::span<const int> CodePages);
+std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len,
+                                         std::span<const int> CodePages);
 
 }  // namespace codepage::detail

@@ -27,13 +27,13 @@ namespace codepage::detail {
 namespace {
 
 // Costs in half bits of what a language's model has no symbol for.
-constexpr int kUnknownLetter = 32;     // a letter of the language's script it does not use
-constexpr int kForeignLetter = 44;     // a letter of another script
-constexpr int kUnknownSymbol = 20;     // a sign the language's text does not hold
-constexpr int kGraphic = 14;           // box drawing and blocks, frequent in DOS-era text
-constexpr int kBadCharacter = 60;      // control characters, undefined bytes
-constexpr int kNeutral = 4;           // typographic punctuation, a little rarer than ASCII
-constexpr int kSymbolAtWord = 10;      // a sign the language lacks, glued to a letter
+constexpr int kUnknownLetter = 32;  // a letter of the language's script it does not use
+constexpr int kForeignLetter = 44;  // a letter of another script
+constexpr int kUnknownSymbol = 20;  // a sign the language's text does not hold
+constexpr int kGraphic = 14;        // box drawing and blocks, frequent in DOS-era text
+constexpr int kBadCharacter = 60;   // control characters, undefined bytes
+constexpr int kNeutral = 4;         // typographic punctuation, a little rarer than ASCII
+constexpr int kSymbolAtWord = 10;   // a sign the language lacks, glued to a letter
 constexpr int kCapitalInsideWord = 12;
 // A word of the language's frequent-word list met whole: the bonus per character.
 constexpr int kWordBonusPerChar = 3;
@@ -49,15 +49,32 @@ const char* const kCentralLanguages = "cs sk pl hu ro hr sl";
 const char* const kCyrillicLanguages = "ru uk be bg sr mk";
 
 const TPageLanguages kPageLanguages[] = {
-    {1252, kWesternLanguages},  {28605, kWesternLanguages}, {437, kWesternLanguages},
-    {850, kWesternLanguages},   {1250, kCentralLanguages},  {28592, kCentralLanguages},
-    {852, kCentralLanguages},   {1251, kCyrillicLanguages}, {28595, kCyrillicLanguages},
-    {855, kCyrillicLanguages},  {20866, "ru bg"},           {866, "ru uk be bg"},
-    {1253, "el"},               {28597, "el"},              {1254, "tr"},
-    {28599, "tr"},              {857, "tr"},                {1257, "lt lv et"},
-    {28594, "lt lv et"},        {1255, "he"},               {28598, "he"},
-    {862, "he"},                {1256, "ar fa"},            {28596, "ar fa"},
-    {1258, "vi"},               {874, "th"},
+    {1252, kWesternLanguages},
+    {28605, kWesternLanguages},
+    {437, kWesternLanguages},
+    {850, kWesternLanguages},
+    {1250, kCentralLanguages},
+    {28592, kCentralLanguages},
+    {852, kCentralLanguages},
+    {1251, kCyrillicLanguages},
+    {28595, kCyrillicLanguages},
+    {855, kCyrillicLanguages},
+    {20866, "ru bg"},
+    {866, "ru uk be bg"},
+    {1253, "el"},
+    {28597, "el"},
+    {1254, "tr"},
+    {28599, "tr"},
+    {857, "tr"},
+    {1257, "lt lv et"},
+    {28594, "lt lv et"},
+    {1255, "he"},
+    {28598, "he"},
+    {862, "he"},
+    {1256, "ar fa"},
+    {28596, "ar fa"},
+    {1258, "vi"},
+    {874, "th"},
 };
 
 bool IsMark(wchar_t c) {
@@ -70,16 +87,6 @@ bool IsBad(wchar_t c) {
          (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD || c == 0xFFFF;
 }
 
-// Spaces and typographic punctuation: every language uses them alike, so the models read them
-// as boundaries (the same set is in scripts/make-codepage-models.py).
-bool IsNeutral(wchar_t c) {
-  static const wchar_t kNeutral[] =
-      L"\u00A0\u2009\u202F\u200B\uFEFF\u00AB\u00BB\u2018\u2019\u201A\u201B\u201C\u201D\u201E"
-      L"\u2013\u2014\u2015\u2026\u2022\u00B7\u00A1\u00BF\u2039\u203A\u00B0\u00A7\u00A9\u00AE\u2122"
-      L"\u20AC\u00A3\u00A5\u00A2\u00B1\u00D7\u00AD";
-  return c != 0 && std::wcschr(kNeutral, c) != nullptr;
-}
-
 // Neutral signs that stand apart from words: glued to a letter they are more likely a letter
 // of another page (the ± of 1250 is the ą of ISO-8859-2).
 bool IsFreeSign(wchar_t c) {
@@ -87,14 +94,19 @@ bool IsFreeSign(wchar_t c) {
   return c != 0 && std::wcschr(kFree, c) != nullptr;
 }
 
+}  // namespace
+
 TModelScript ScriptOf(wchar_t c) {
+  if (c < 0x0250 || (c >= 0x1E00 && c <= 0x1EFF)) return TModelScript::msLatin;
   if (c >= 0x0370 && c <= 0x03FF) return TModelScript::msGreek;
   if (c >= 0x0400 && c <= 0x04FF) return TModelScript::msCyrillic;
   if (c >= 0x0590 && c <= 0x05FF) return TModelScript::msHebrew;
-  if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFC)) return TModelScript::msArabic;
+  if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFF)) return TModelScript::msArabic;
   if (c >= 0x0E00 && c <= 0x0E7F) return TModelScript::msThai;
-  return TModelScript::msLatin;
+  return TModelScript::msOther;
 }
+
+namespace {
 
 // One language's model in a form ready for lookups.
 struct TModel {
@@ -114,9 +126,11 @@ TModel MakeModel(const TLanguageModel& source) {
   m.Size = (latin ? 27 : 2) + static_cast<int>(std::wcslen(source.Alphabet));
   const size_t cells = static_cast<size_t>(m.Size) * static_cast<size_t>(m.Size);
   m.Costs.resize(cells);
-  for (size_t i = 0; i < cells && source.Costs[i]; ++i) m.Costs[i] = static_cast<uint8_t>(ModelCost(source.Costs[i]));
+  for (size_t i = 0; i < cells && source.Costs[i]; ++i)
+    m.Costs[i] = static_cast<uint8_t>(ModelCost(source.Costs[i]));
   const char* latinCosts = LatinLetterCosts();
-  for (size_t i = 0; i < 26; ++i) m.LatinLetter[i] = latin ? 0 : static_cast<uint8_t>(ModelCost(latinCosts[i]));
+  for (size_t i = 0; i < 26; ++i)
+    m.LatinLetter[i] = latin ? 0 : static_cast<uint8_t>(ModelCost(latinCosts[i]));
   std::wstring_view words = source.Words;
   while (!words.empty()) {
     const size_t space = words.find(L' ');
@@ -156,7 +170,7 @@ TByteSymbol Classify(const TModel& model, wchar_t c, wchar_t lc, bool letter) {
     return s;
   }
   if (c < 0x80) return s;  // boundary
-  if (IsNeutral(c)) {
+  if (IsTypographic(c)) {
     s.Extra = kNeutral;
     return s;
   }
@@ -319,7 +333,8 @@ std::vector<std::pair<std::string_view, int>> CountWords(const unsigned char* d,
 
 }  // namespace
 
-std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len, std::span<const int> CodePages) {
+std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len,
+                                         std::span<const int> CodePages) {
   std::vector<TLanguageCost> result;
   if (!Data || Len == 0) return result;
   const TModels& models = Models();
@@ -348,7 +363,8 @@ std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len, 
         if (high)
           for (size_t k = 0; k < page->Languages.size(); ++k)
             if (page->Languages[k].Model->Words.count(word))
-              bonus[k] += static_cast<long long>(kWordBonusPerChar) * static_cast<long long>(word.size()) * count;
+              bonus[k] +=
+                  static_cast<long long>(kWordBonusPerChar) * static_cast<long long>(word.size()) * count;
         word.clear();
         high = false;
       }
@@ -358,7 +374,8 @@ std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len, 
     for (size_t k = 0; k < page->Languages.size(); ++k) {
       const TPageModel& pm = page->Languages[k];
       long long cost = -bonus[k];
-      for (const TPairCount& pair : pairs) cost += static_cast<long long>(PairCost(pm, pair.Prev, pair.Next)) * pair.Count;
+      for (const TPairCount& pair : pairs)
+        cost += static_cast<long long>(PairCost(pm, pair.Prev, pair.Next)) * pair.Count;
       if (!any || cost < best) best = cost;
       any = true;
     }

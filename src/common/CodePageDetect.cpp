@@ -75,11 +75,25 @@ bool LooksLikeUtf8(const unsigned char* Data, size_t Len) {
   return multi > 0;
 }
 
+namespace detail {
+
+bool IsTypographic(wchar_t c) {
+  static const wchar_t kTypo[] =
+      L"\u00A0\u00AB\u00BB\u2018\u2019\u201A\u201B\u201C\u201D\u201E\u2013\u2014\u2015"
+      L"\u2026\u2022\u20AC\u00A9\u00AE\u00B0\u00B1\u00A7\u2122\u00B7\u00BF"
+      L"\u00A1\u2020\u2039\u203A\u00AD\u00A3\u00A5\u00A2\u00D7\u02BC\u20AA";
+  return c != 0 && std::wcschr(kTypo, c) != nullptr;
+}
+
+}  // namespace detail
+
 namespace {
 
 // ---- Language profiles ---------------------------------------------------------------------------
 
-enum TScript { scLatin, scGreek, scCyrillic, scHebrew, scArabic, scThai, scOther };
+using TScript = TModelScript;
+constexpr TScript scLatin = TScript::msLatin, scGreek = TScript::msGreek, scCyrillic = TScript::msCyrillic,
+                  scHebrew = TScript::msHebrew, scArabic = TScript::msArabic, scThai = TScript::msThai;
 
 // Letters (and marks) of a language beyond ASCII, lower case, the most frequent first.
 struct TAlphabet {
@@ -186,25 +200,6 @@ bool IsBadChar(wchar_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD || c == 0xFFFF;
 }
 
-TScript ScriptOf(wchar_t c) {
-  if (c < 0x0250 || (c >= 0x1E00 && c <= 0x1EFF)) return scLatin;
-  if (c >= 0x0370 && c <= 0x03FF) return scGreek;
-  if (c >= 0x0400 && c <= 0x04FF) return scCyrillic;
-  if (c >= 0x0590 && c <= 0x05FF) return scHebrew;
-  if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFF)) return scArabic;
-  if (c >= 0x0E00 && c <= 0x0E7F) return scThai;
-  return scOther;
-}
-
-// Punctuation that ordinary text holds: quotes, dashes, ellipsis, bullets, currency signs.
-bool IsTypographic(wchar_t c) {
-  static const wchar_t kTypo[] =
-      L"\u00A0\u00AB\u00BB\u2018\u2019\u201A\u201C\u201D\u201E\u2013\u2014"
-      L"\u2026\u2022\u20AC\u00A9\u00AE\u00B0\u00B1\u00A7\u2122\u00B7\u00BF"
-      L"\u00A1\u2020\u2039\u203A\u00AD\u00A3\u00A5\u00A2\u00D7\u02BC\u20AA";
-  return c != 0 && std::wcschr(kTypo, c) != nullptr;
-}
-
 // Typographic characters that stand inside words: apostrophes, soft hyphen, middle dot.
 bool FitsInsideWord(wchar_t c) {
   return c == 0x2019 || c == 0x00AD || c == 0x00B7 || c == 0x02BC;
@@ -265,9 +260,9 @@ TByteTable BuildTable(const wchar_t (&Decoded)[256], const WORD (&Types)[256], c
       k.Flags = fMark;
     } else if (letter) {
       k.Kind = kkForeign;
-      k.Score = ScriptOf(c) == Alphabet.Script ? -20 : -50;
+      k.Score = detail::ScriptOf(c) == Alphabet.Script ? -20 : -50;
       k.Flags = fHighLetter;
-    } else if (IsTypographic(c)) {
+    } else if (detail::IsTypographic(c)) {
       k.Kind = FitsInsideWord(c) ? kkAscii : kkTypo;  // kkAscii: no word-context rule applies
       k.Score = 5;
     } else {
@@ -592,9 +587,10 @@ bool RankByLanguage(const unsigned char* d, size_t len, const std::vector<TScore
     if (s.Score > 0 && IsSingleByte(s.CodePage)) pages.push_back(s.CodePage);
   std::vector<detail::TLanguageCost> costs = detail::LanguageCosts(d, len, pages);
   if (costs.empty()) return false;
-  std::stable_sort(costs.begin(), costs.end(), [acp](const detail::TLanguageCost& a, const detail::TLanguageCost& b) {
+  auto before = [acp](const detail::TLanguageCost& a, const detail::TLanguageCost& b) {
     return a.Cost != b.Cost ? a.Cost < b.Cost : TieRank(a.CodePage, acp) < TieRank(b.CodePage, acp);
-  });
+  };
+  std::stable_sort(costs.begin(), costs.end(), before);
   // Costs are in half bits: a lead of 8 bits over the next page gives 75, of 16 bits 88.
   const long long best = costs[0].Cost;
   for (size_t i = 0; i < costs.size() && Candidates.size() < 4; ++i) {

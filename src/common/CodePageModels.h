@@ -13,7 +13,7 @@
 
 namespace codepage {
 
-enum class TModelScript { msLatin, msCyrillic, msGreek, msHebrew, msArabic, msThai };
+enum class TModelScript { msLatin, msCyrillic, msGreek, msHebrew, msArabic, msThai, msOther };
 
 struct TLanguageModel {
   const char* Name;  // ISO 639-1 code

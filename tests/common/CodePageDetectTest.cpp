@@ -114,69 +114,6 @@ TEST(CodePageDetect, ShortAndAsciiHeavyTexts) {
        L"  if (!f) return 1; // ошибка\r\n  for (int i = 0; i < count; ++i) process(buffer[i]);\r\n"
        L"  fclose(f);\r\n  return 0;\r\n}\r\n",
        1251},
-  };
-  TStatisticalCodePageDetector detector;
-  for (const TSample& sample : samples) {
-    SCOPED_TRACE(sample.Label);
-    const std::string bytes = Encode(sample.Text, sample.CodePage);
-    std::vector<TDetectedCodePage> candidates;
-    ASSERT_TRUE(detector.Detect(bytes.data(), bytes.size(), candidates));
-    ASSERT_FALSE(candidates.empty());
-    EXPECT_EQ(candidates[0].CodePage, sample.CodePage) << Describe(candidates);
-  }
-}
-
-// The bytes as the system reads them in a code page; empty when it cannot.
-std::wstring Decode(const std::string& Bytes, int CodePage) {
-  std::wstring text(Bytes.size(), L'\0');
-  const int n = MultiByteToWideChar(static_cast<UINT>(CodePage), 0, Bytes.data(), static_cast<int>(Bytes.size()),
-                                    text.data(), static_cast<int>(text.size()));
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return text;
-}
-
-// Real translated text of about 200 bytes, one sample a line, converted into each code page by
-// iconv (tests/fixtures/codepage-detect/README.md names the sources; none of them is among the
-// texts the detector's language models were learnt from). A page that reads a sample as exactly
-// the same characters is as right as the page it was written in.
-TEST(CodePageDetect, RealShortTextsOfEachCodePage) {
-  const struct {
-    const wchar_t* File;
-    int CodePage;
-  } files[] = {
-      {L"cp1250.txt", 1250},   {L"cp1251.txt", 1251}, {L"cp1252.txt", 1252},   {L"cp1253.txt", 1253},
-      {L"cp1254.txt", 1254},   {L"cp1257.txt", 1257}, {L"cp866.txt", 866},     {L"cp20866.txt", 20866},
-      {L"cp28592.txt", 28592}, {L"cp1258.txt", 1258},
-  };
-  TStatisticalCodePageDetector detector;
-  for (const auto& file : files) {
-    const std::string content = testsupport::ReadBytes(testsupport::FixturePath(L"codepage-detect\\") + file.File);
-    ASSERT_NE(content, "<missing>") << file.CodePage;
-    int samples = 0;
-    for (size_t start = 0, end; start < content.size(); start = end + 1) {
-      end = content.find('\n', start);
-      if (end == std::string::npos) end = content.size();
-      const std::string sample = content.substr(start, end - start);
-      if (sample.empty()) continue;
-      ++samples;
-      SCOPED_TRACE(testing::Message() << file.CodePage << " sample " << samples);
-      EXPECT_GE(sample.size(), 120u);
-      EXPECT_LE(sample.size(), 240u);
-      std::vector<TDetectedCodePage> candidates;
-      ASSERT_TRUE(detector.Detect(sample.data(), sample.size(), candidates));
-      ASSERT_FALSE(candidates.empty());
-      const int found = candidates[0].CodePage;
-      if (found != file.CodePage) {
-        EXPECT_EQ(Decode(sample, found), Decode(sample, file.CodePage)) << found << ": " << Describe(candidates);
-      }
-    }
-    EXPECT_GE(samples, 3) << file.CodePage;
-  }
-}
-
-TEST(CodePageDetect, TheHardCasesOfShortTexts) {
-  // Short texts whose few marks read as letters in other pages too.
-  const TSample samples[] = {
       // The only accent is è, which 1250 reads as č.
       {"Italian, one accent", L"OPTIND è impostato all'indice del primo argomento senza opzioni.", 1252},
       {"Spanish question marks", L"¿Tiene la contraseña en vigor? ¡Sí, claro!", 1252},
@@ -196,6 +133,56 @@ TEST(CodePageDetect, TheHardCasesOfShortTexts) {
     ASSERT_TRUE(detector.Detect(bytes.data(), bytes.size(), candidates));
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates[0].CodePage, sample.CodePage) << Describe(candidates);
+  }
+}
+
+// The bytes as the system reads them in a code page; empty when it cannot.
+std::wstring Decode(const std::string& Bytes, int CodePage) {
+  std::wstring text(Bytes.size(), L'\0');
+  const int n = MultiByteToWideChar(static_cast<UINT>(CodePage), 0, Bytes.data(),
+                                    static_cast<int>(Bytes.size()), text.data(), static_cast<int>(text.size()));
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
+
+// Real translated text of about 200 bytes, one sample a line, converted into each code page by
+// iconv (tests/fixtures/codepage-detect/README.md names the sources; none of them is among the
+// texts the detector's language models were learnt from). A page that reads a sample as exactly
+// the same characters is as right as the page it was written in.
+TEST(CodePageDetect, RealShortTextsOfEachCodePage) {
+  const struct {
+    const wchar_t* File;
+    int CodePage;
+  } files[] = {
+      {L"cp1250.txt", 1250},   {L"cp1251.txt", 1251}, {L"cp1252.txt", 1252},   {L"cp1253.txt", 1253},
+      {L"cp1254.txt", 1254},   {L"cp1257.txt", 1257}, {L"cp866.txt", 866},     {L"cp20866.txt", 20866},
+      {L"cp28592.txt", 28592}, {L"cp1258.txt", 1258},
+  };
+  TStatisticalCodePageDetector detector;
+  for (const auto& file : files) {
+    const std::string content =
+        testsupport::ReadBytes(testsupport::FixturePath(L"codepage-detect\\") + file.File);
+    ASSERT_NE(content, "<missing>") << file.CodePage;
+    int samples = 0;
+    for (size_t start = 0, end; start < content.size(); start = end + 1) {
+      end = content.find('\n', start);
+      if (end == std::string::npos) end = content.size();
+      const std::string sample = content.substr(start, end - start);
+      if (sample.empty()) continue;
+      ++samples;
+      SCOPED_TRACE(testing::Message() << file.CodePage << " sample " << samples);
+      EXPECT_GE(sample.size(), 120u);
+      EXPECT_LE(sample.size(), 240u);
+      std::vector<TDetectedCodePage> candidates;
+      ASSERT_TRUE(detector.Detect(sample.data(), sample.size(), candidates));
+      ASSERT_FALSE(candidates.empty());
+      const int found = candidates[0].CodePage;
+      if (found != file.CodePage) {
+        EXPECT_EQ(Decode(sample, found), Decode(sample, file.CodePage))
+            << found << ": " << Describe(candidates);
+      }
+    }
+    EXPECT_GE(samples, 3) << file.CodePage;
   }
 }
 
