@@ -143,7 +143,7 @@ NEUTRAL = ("\u00a0\u00ab\u00bb\u2018\u2019\u201a\u201b\u201c\u201d\u201e\u2013\u
 
 
 def is_boundary(ch):
-    return ch < "\x80" and not ch.isalpha() or ch in NEUTRAL
+    return not ch.isalpha() and (ch < "\x80" or ch in NEUTRAL)
 
 
 def is_wordish(ch):

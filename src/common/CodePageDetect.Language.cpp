@@ -170,7 +170,7 @@ TByteSymbol Classify(const TModel& model, wchar_t c, wchar_t lc, bool letter) {
     return s;
   }
   if (c < 0x80) return s;  // boundary
-  if (IsTypographic(c)) {
+  if (IsTypographic(c) && !letter) {  // the modifier apostrophe is a letter: it sits in words
     s.Extra = kNeutral;
     return s;
   }
