@@ -118,6 +118,9 @@ TEST(CodePageDetect, ShortAndAsciiHeavyTexts) {
       {"Italian, one accent", L"OPTIND è impostato all'indice del primo argomento senza opzioni.", 1252},
       {"Spanish question marks", L"¿Tiene la contraseña en vigor? ¡Sí, claro!", 1252},
       {"French quotes", L"La machine « monet », dans le sous-domaine « example »", 1252},
+      // Each ’ with the letter after it is a valid two-byte character of 949 and 932.
+      {"French apostrophes only",
+       L"Depuis la version 2.35, il est possible d’utiliser l’option -o de la ligne de commande", 1252},
       // Letters that 1252 has as well: the language decides.
       {"Romanian with ă only", L"Nu este o problemă dacă fişierul lipseşte, programul va continua.", 1250},
       {"Hungarian without ő and ű", L"Alapértelmezésben az rm nem töröl könyvtárakat.", 1250},
