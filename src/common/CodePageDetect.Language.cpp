@@ -5,7 +5,10 @@
 // in several pages (the è of an Italian sentence is č in 1250). What settles it is the rest of
 // the text: an Italian sentence reads as Italian only with è, and reads as no language written
 // in 1250 at all. So every (code page, language) pair reads the whole sample through the
-// language's letter-pair model, and the page goes with its best-reading language.
+// language's letter-pair model, and the page goes with its best-reading language. The ASCII
+// part may instead be read in whichever language reads it best, for a small fixed cost
+// (kMixedLanguages): that keeps the Italian sentence Italian, yet lets an English paragraph
+// under a Russian heading go to the Cyrillic page its heading is written in.
 //
 // The cost of a sample is a sum over its adjacent byte pairs, each pair's cost depending only
 // on the two bytes; the distinct pairs of a sample are counted once, and every (page,
@@ -35,6 +38,10 @@ constexpr int kBadCharacter = 60;   // control characters, undefined bytes
 constexpr int kNeutral = 4;         // typographic punctuation, a little rarer than ASCII
 constexpr int kSymbolAtWord = 10;   // a sign the language lacks, glued to a letter
 constexpr int kCapitalInsideWord = 12;
+// Text in one language may quote words of another (an English manual page under a translated
+// heading): the ASCII part of a sample may be read in the language that reads it best, at this
+// cost, while the bytes above 0x7F are read in the page's own language.
+constexpr long long kMixedLanguages = 32;
 // A word of the language's frequent-word list met whole: the bonus per character.
 constexpr int kWordBonusPerChar = 3;
 
@@ -169,7 +176,7 @@ TByteSymbol Classify(const TModel& model, wchar_t c, wchar_t lc, bool letter) {
     s.Extra = model.LatinLetter[static_cast<size_t>(lc - L'a')];
     return s;
   }
-  if (c < 0x80) return s;  // boundary
+  if (c < 0x80) return s;             // boundary
   if (IsTypographic(c) && !letter) {  // the modifier apostrophe is a letter: it sits in words
     s.Extra = kNeutral;
     return s;
@@ -303,6 +310,10 @@ std::vector<TPairCount> CountPairs(const unsigned char* d, size_t len) {
   return pairs;
 }
 
+bool IsAsciiPair(const TPairCount& pair) {
+  return pair.Prev < 0x80 && pair.Next < 0x80;  // the ends count as ASCII
+}
+
 // Runs of ASCII letters and high bytes holding at least one high byte, with their counts: the
 // candidates for frequent words, whatever the page.
 std::vector<std::pair<std::string_view, int>> CountWords(const unsigned char* d, size_t len) {
@@ -340,12 +351,34 @@ std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len,
   const TModels& models = Models();
   const std::vector<TPairCount> pairs = CountPairs(Data, Len);
   const std::vector<std::pair<std::string_view, int>> words = CountWords(Data, Len);
-  std::wstring word;
-  std::vector<long long> bonus;
+  std::vector<const TPage*> pages;
   for (const int cp : CodePages) {
     const auto page = std::find_if(models.Pages.begin(), models.Pages.end(),
                                    [cp](const TPage& p) { return p.CodePage == cp; });
-    if (page == models.Pages.end() || page->Languages.empty()) continue;
+    if (page != models.Pages.end() && !page->Languages.empty()) pages.push_back(&*page);
+  }
+  // The pairs of ASCII bytes read alike in every page of a language: their cost is the
+  // language's, whatever the page.
+  std::vector<long long> asciiCosts(models.Languages.size(), -1);
+  auto AsciiCost = [&](const TPageModel& pm) {
+    long long& cost = asciiCosts[static_cast<size_t>(pm.Model - models.Languages.data())];
+    if (cost < 0) {
+      cost = 0;
+      for (const TPairCount& pair : pairs)
+        if (IsAsciiPair(pair))
+          cost += static_cast<long long>(PairCost(pm, pair.Prev, pair.Next)) * pair.Count;
+    }
+    return cost;
+  };
+  long long bestAscii = -1;
+  for (const TPage* page : pages)
+    for (const TPageModel& pm : page->Languages)
+      if (bestAscii < 0 || AsciiCost(pm) < bestAscii) bestAscii = AsciiCost(pm);
+
+  std::wstring word;
+  std::vector<long long> bonus;
+  for (const TPage* page : pages) {
+    const int cp = page->CodePage;
     // Frequent words, for every language of the page at once: a run reads as a word when every
     // byte of it is a letter or a mark in this page.
     bonus.assign(page->Languages.size(), 0);
@@ -375,7 +408,9 @@ std::vector<TLanguageCost> LanguageCosts(const unsigned char* Data, size_t Len,
       const TPageModel& pm = page->Languages[k];
       long long cost = -bonus[k];
       for (const TPairCount& pair : pairs)
-        cost += static_cast<long long>(PairCost(pm, pair.Prev, pair.Next)) * pair.Count;
+        if (!IsAsciiPair(pair))
+          cost += static_cast<long long>(PairCost(pm, pair.Prev, pair.Next)) * pair.Count;
+      cost += std::min(AsciiCost(pm), bestAscii + kMixedLanguages);
       if (!any || cost < best) best = cost;
       any = true;
     }

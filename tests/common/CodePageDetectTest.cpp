@@ -127,6 +127,12 @@ TEST(CodePageDetect, ShortAndAsciiHeavyTexts) {
       {"Polish ą only in ISO-8859-2", L"Podstawą wyniku jest liczba pamięci użytej przez proces.", 28592},
       {"Russian in DOS", L"Ключевым отличием RTC от системных часов является то, что он работает.", 866},
       {"Vietnamese", L"Hãy tham khảo tài liệu hướng dẫn của shell để tìm chi tiết.", 1258},
+      // A translated heading over text left in English: the heading's page.
+      {"Russian heading, English text",
+       L"Семантика setns(2) и unshare(2) Calls to setns(2) that specify a PID namespace file descriptor "
+       L"and calls to unshare(2) with the CLONE_NEWPID flag cause children subsequently created by the "
+       L"caller to be placed in a different PID namespace from the caller.",
+       1251},
   };
   TStatisticalCodePageDetector detector;
   for (const TSample& sample : samples) {
