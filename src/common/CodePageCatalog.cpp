@@ -122,6 +122,19 @@ std::vector<TCharsetRec> FixedCharsetTable() {
       {L"Arabic (ISO)", L"", 28596, 178, L"iso-8859-6", L"ARABIC_CHARSET"},
       {L"Baltic (ISO)", L"", 28594, 186, L"iso-8859-4", L"BALTIC_CHARSET"},
       {L"Unicode (UTF-8)", L"", cpUtf8, 0, L"utf-8", L"ANSI_CHARSET"},
+      // Every other page the detector can answer, so that a detected page always has a name
+      // where the system's own list lacks it.
+      {L"Turkish (Windows)", L"", 1254, 162, L"windows-1254", L"TURKISH_CHARSET"},
+      {L"Baltic (Windows)", L"", 1257, 186, L"windows-1257", L"BALTIC_CHARSET"},
+      {L"Arabic (Windows)", L"", 1256, 178, L"windows-1256", L"ARABIC_CHARSET"},
+      {L"Vietnamese (Windows)", L"", 1258, 163, L"windows-1258", L"VIETNAMESE_CHARSET"},
+      {L"Cyrillic (DOS)", L"", 866, 204, L"cp866", L"RUSSIAN_CHARSET"},
+      {L"OEM United States", L"", 437, 0, L"IBM437", L"ANSI_CHARSET"},
+      {L"Western European (DOS)", L"", 850, 0, L"ibm850", L"ANSI_CHARSET"},
+      {L"Central European (DOS)", L"", 852, 238, L"ibm852", L"EASTEUROPE_CHARSET"},
+      {L"OEM Cyrillic", L"", 855, 204, L"IBM855", L"RUSSIAN_CHARSET"},
+      {L"Turkish (DOS)", L"", 857, 162, L"ibm857", L"TURKISH_CHARSET"},
+      {L"Hebrew (DOS)", L"", 862, 177, L"DOS-862", L"HEBREW_CHARSET"},
   };
 }
 

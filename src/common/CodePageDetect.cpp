@@ -9,10 +9,12 @@
 // of each language's most frequent characters. Scores are in tenths of a point per high byte,
 // so samples of any length compare alike.
 #include "common/CodePageDetect.h"
+#include "common/CodePageDetect.Internal.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <span>
@@ -73,11 +75,25 @@ bool LooksLikeUtf8(const unsigned char* Data, size_t Len) {
   return multi > 0;
 }
 
+namespace detail {
+
+bool IsTypographic(wchar_t c) {
+  static const wchar_t kTypo[] =
+      L"\u00A0\u00AB\u00BB\u2018\u2019\u201A\u201B\u201C\u201D\u201E\u2013\u2014\u2015"
+      L"\u2026\u2022\u20AC\u00A9\u00AE\u00B0\u00B1\u00A7\u2122\u00B7\u00BF"
+      L"\u00A1\u2020\u2039\u203A\u00AD\u00A3\u00A5\u00A2\u00D7\u02BC\u20AA";
+  return c != 0 && std::wcschr(kTypo, c) != nullptr;
+}
+
+}  // namespace detail
+
 namespace {
 
 // ---- Language profiles ---------------------------------------------------------------------------
 
-enum TScript { scLatin, scGreek, scCyrillic, scHebrew, scArabic, scThai, scOther };
+using TScript = TModelScript;
+constexpr TScript scLatin = TScript::msLatin, scGreek = TScript::msGreek, scCyrillic = TScript::msCyrillic,
+                  scHebrew = TScript::msHebrew, scArabic = TScript::msArabic, scThai = TScript::msThai;
 
 // Letters (and marks) of a language beyond ASCII, lower case, the most frequent first.
 struct TAlphabet {
@@ -141,7 +157,9 @@ const TSingleByteCandidate kSingleByte[] = {
     {1254, kTurkishOnly},    {1257, kBaltic},      {1255, kHebrewOnly},   {1256, kArabicOnly},
     {1258, kVietnameseOnly}, {874, kThaiOnly},     {20866, kRussianOnly}, {28605, kWestern},
     {28592, kCentral},       {28595, kCyrillic},   {28597, kGreekOnly},   {28599, kTurkishOnly},
-    {28594, kBaltic},        {28598, kHebrewOnly}, {28596, kArabicOnly},
+    {28594, kBaltic},        {28598, kHebrewOnly}, {28596, kArabicOnly},  {866, kCyrillic},
+    {437, kWestern},         {850, kWestern},      {852, kCentral},       {855, kCyrillic},
+    {857, kTurkishOnly},     {862, kHebrewOnly},
 };
 
 // The most frequent characters of running text in each of the East Asian languages.
@@ -180,25 +198,6 @@ const wchar_t kKoreanTop[] =
 
 bool IsBadChar(wchar_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD || c == 0xFFFF;
-}
-
-TScript ScriptOf(wchar_t c) {
-  if (c < 0x0250 || (c >= 0x1E00 && c <= 0x1EFF)) return scLatin;
-  if (c >= 0x0370 && c <= 0x03FF) return scGreek;
-  if (c >= 0x0400 && c <= 0x04FF) return scCyrillic;
-  if (c >= 0x0590 && c <= 0x05FF) return scHebrew;
-  if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFF)) return scArabic;
-  if (c >= 0x0E00 && c <= 0x0E7F) return scThai;
-  return scOther;
-}
-
-// Punctuation that ordinary text holds: quotes, dashes, ellipsis, bullets, currency signs.
-bool IsTypographic(wchar_t c) {
-  static const wchar_t kTypo[] =
-      L"\u00A0\u00AB\u00BB\u2018\u2019\u201A\u201C\u201D\u201E\u2013\u2014"
-      L"\u2026\u2022\u20AC\u00A9\u00AE\u00B0\u00B1\u00A7\u2122\u00B7\u00BF"
-      L"\u00A1\u2020\u2039\u203A\u00AD\u00A3\u00A5\u00A2\u00D7\u02BC\u20AA";
-  return c != 0 && std::wcschr(kTypo, c) != nullptr;
 }
 
 // Typographic characters that stand inside words: apostrophes, soft hyphen, middle dot.
@@ -261,9 +260,9 @@ TByteTable BuildTable(const wchar_t (&Decoded)[256], const WORD (&Types)[256], c
       k.Flags = fMark;
     } else if (letter) {
       k.Kind = kkForeign;
-      k.Score = ScriptOf(c) == Alphabet.Script ? -20 : -50;
+      k.Score = detail::ScriptOf(c) == Alphabet.Script ? -20 : -50;
       k.Flags = fHighLetter;
-    } else if (IsTypographic(c)) {
+    } else if (detail::IsTypographic(c)) {
       k.Kind = FitsInsideWord(c) ? kkAscii : kkTypo;  // kkAscii: no word-context rule applies
       k.Score = 5;
     } else {
@@ -394,12 +393,20 @@ bool InRange(unsigned char b, unsigned lo, unsigned hi) {
   return b >= lo && b <= hi;
 }
 
+bool IsAsciiLetter(unsigned char b) {
+  return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+}
+
 // Splits the bytes into the form's sequences: the valid multi-byte ones are copied to Clean
 // (ASCII is left out; it reads alike everywhere), the invalid ones counted. A sequence cut off
-// by the end of the sample is neither.
-void WalkMultiByte(TCjkForm form, const unsigned char* d, size_t len, std::string& clean, size_t& invalid) {
+// by the end of the sample is neither. Glued counts the two-byte characters that stand between
+// two ASCII letters: East Asian text never sets one character inside a Latin word, while a
+// Latin word with an accent or an apostrophe (d’utiliser) looks just so to these pages.
+void WalkMultiByte(TCjkForm form, const unsigned char* d, size_t len, std::string& clean, size_t& invalid,
+                   size_t& glued) {
   clean.clear();
   invalid = 0;
+  glued = 0;
   size_t i = 0;
   auto pair = [&](bool trailOk) {
     if (i + 1 >= len) {
@@ -409,6 +416,7 @@ void WalkMultiByte(TCjkForm form, const unsigned char* d, size_t len, std::strin
     if (trailOk) {
       clean.push_back(static_cast<char>(d[i]));
       clean.push_back(static_cast<char>(d[i + 1]));
+      if (i > 0 && i + 2 < len && IsAsciiLetter(d[i - 1]) && IsAsciiLetter(d[i + 2])) ++glued;
       i += 2;
     } else {
       ++invalid;
@@ -528,9 +536,9 @@ int CjkCharScore(wchar_t c, TCjkLanguage language) {
 
 long long ScoreMultiByte(const TMultiByteCandidate& cand, const unsigned char* d, size_t len) {
   std::string clean;
-  size_t invalid = 0;
-  WalkMultiByte(cand.Form, d, len, clean, invalid);
-  long long total = -100LL * static_cast<long long>(invalid);
+  size_t invalid = 0, glued = 0;
+  WalkMultiByte(cand.Form, d, len, clean, invalid, glued);
+  long long total = -100LL * static_cast<long long>(invalid) - 100LL * static_cast<long long>(glued);
   if (clean.empty()) return total;
   std::wstring text(clean.size(), L'\0');
   const int n =
@@ -555,7 +563,57 @@ struct TScored {
   long long Score;  // tenths of a point, summed over the high bytes
 };
 
+bool IsSingleByte(int CodePage) {
+  return std::none_of(std::begin(kMultiByte), std::end(kMultiByte),
+                      [CodePage](const TMultiByteCandidate& c) { return c.CodePage == CodePage; });
+}
+
+// Where equal costs leave a page: the ANSI code page first, then the order of kSingleByte.
+int TieRank(int CodePage, int Acp) {
+  if (CodePage == Acp) return -1;
+  for (size_t i = 0; i < std::size(kSingleByte); ++i)
+    if (kSingleByte[i].CodePage == CodePage) return static_cast<int>(i);
+  return static_cast<int>(std::size(kSingleByte));
+}
+
+// The byte profiles above tell text from noise and single-byte text from multi-byte text; among
+// the single-byte pages that read the bytes as text, the one whose languages read the whole
+// sample best leads (see CodePageDetect.Language.cpp). False when none of them has a language
+// model, which leaves the decision to the profiles.
+bool RankByLanguage(const unsigned char* d, size_t len, const std::vector<TScored>& scored, int acp,
+                    std::vector<TDetectedCodePage>& Candidates) {
+  std::vector<int> pages;
+  for (const TScored& s : scored)
+    if (s.Score > 0 && IsSingleByte(s.CodePage)) pages.push_back(s.CodePage);
+  std::vector<detail::TLanguageCost> costs = detail::LanguageCosts(d, len, pages);
+  if (costs.empty()) return false;
+  auto before = [acp](const detail::TLanguageCost& a, const detail::TLanguageCost& b) {
+    return a.Cost != b.Cost ? a.Cost < b.Cost : TieRank(a.CodePage, acp) < TieRank(b.CodePage, acp);
+  };
+  std::stable_sort(costs.begin(), costs.end(), before);
+  // Costs are in half bits: a lead of 8 bits over the next page gives 75, of 16 bits 88.
+  const long long best = costs[0].Cost;
+  for (size_t i = 0; i < costs.size() && Candidates.size() < 4; ++i) {
+    double confidence;
+    if (i == 0) {
+      const double lead = costs.size() > 1 ? static_cast<double>(costs[1].Cost - best) : 1e9;
+      confidence = 100.0 - 50.0 * std::exp2(-lead / 16.0);
+    } else {
+      confidence = 50.0 * std::exp2(-static_cast<double>(costs[i].Cost - best) / 16.0);
+    }
+    Candidates.push_back({costs[i].CodePage, 100, std::clamp(static_cast<int>(confidence), 1, 100)});
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<int> TStatisticalCodePageDetector::CodePages() {
+  std::vector<int> pages = {20127, 50220, 65001};  // ASCII, ISO-2022-JP, UTF-8
+  for (const TSingleByteCandidate& cand : kSingleByte) pages.push_back(cand.CodePage);
+  for (const TMultiByteCandidate& cand : kMultiByte) pages.push_back(cand.CodePage);
+  return pages;
+}
 
 bool TStatisticalCodePageDetector::Detect(const char* Data, size_t Len,
                                           std::vector<TDetectedCodePage>& Candidates) {
@@ -609,6 +667,7 @@ bool TStatisticalCodePageDetector::Detect(const char* Data, size_t Len,
 
   // A text must earn at least half a point per high byte to count as read.
   if (scored.empty() || scored.front().Score * 2 < highCount * 10) return true;
+  if (IsSingleByte(scored.front().CodePage) && RankByLanguage(d, len, scored, acp, Candidates)) return true;
   const long long best = scored.front().Score;
   const long long second = scored.size() > 1 ? std::max(0LL, scored[1].Score) : 0;
   for (size_t i = 0; i < scored.size() && Candidates.size() < 4; ++i) {

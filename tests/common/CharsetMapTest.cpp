@@ -38,8 +38,8 @@ int Occurrences(const TStrings& List, const std::wstring& S) {
 TEST(CharsetMapTable, RowsOfBothUnits) {
   const auto& full = CharsetMap::CharsetTable();
   const auto& twin = unitCharsetMap::CharsetTable();
-  ASSERT_EQ(full.size(), 37u);
-  ASSERT_EQ(twin.size(), 36u);
+  ASSERT_EQ(full.size(), 48u);
+  ASSERT_EQ(twin.size(), 47u);
   EXPECT_EQ(full[0].Name, L"Auto Detect");
   EXPECT_EQ(full[0].CodePage, 50001);
   for (size_t i = 0; i < twin.size(); ++i) {
@@ -72,7 +72,10 @@ TEST(CharsetMapTable, EveryMimeNameMatchesItsCodePage) {
       {L"windows-1250", 1250},  {L"koi8-r", 20866},     {L"x-koi8-r", 20866},    {L"koi8", 20866},
       {L"x-koi8", 20866},       {L"iso-8859-5", 28595}, {L"windows-1251", 1251}, {L"iso-8859-7", 28597},
       {L"windows-1253", 1253},  {L"iso-8859-9", 28599}, {L"windows-1255", 1255}, {L"iso-8859-8", 28598},
-      {L"iso-8859-6", 28596},   {L"iso-8859-4", 28594}, {L"utf-8", 65001},
+      {L"iso-8859-6", 28596},   {L"iso-8859-4", 28594}, {L"utf-8", 65001},       {L"windows-1254", 1254},
+      {L"windows-1257", 1257},  {L"windows-1256", 1256}, {L"windows-1258", 1258}, {L"cp866", 866},
+      {L"IBM437", 437},         {L"ibm850", 850},       {L"ibm852", 852},        {L"IBM855", 855},
+      {L"ibm857", 857},         {L"DOS-862", 862},
   };
   for (const TCharsetRec& row : CharsetMap::CharsetTable()) {
     if (row.MIMECharsetName.empty()) continue;
@@ -177,7 +180,7 @@ TEST(CharsetMapLookup, CatalogueFromTheFixedTableAlone) {
   catalog.Init();
   EXPECT_FALSE(catalog.GetUseMultiLang());
   const auto& list = catalog.GetCharsetList();
-  ASSERT_EQ(list.size(), 39u);
+  ASSERT_EQ(list.size(), 50u);
   EXPECT_EQ(list[0].Name, L"Auto Detect");
   EXPECT_EQ(list[3].Name, L"Western Europe (ISO)");
   EXPECT_EQ(catalog.NameToCodePage(L"korean", 0), 949);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "common/CharsetMap.h"
+#include "common/CodePageCatalog.h"
 #include "common/CodePageDetect.h"
 #include "platform/StringList.h"
 
@@ -112,6 +114,25 @@ TEST(CodePageDetect, ShortAndAsciiHeavyTexts) {
        L"  if (!f) return 1; // ошибка\r\n  for (int i = 0; i < count; ++i) process(buffer[i]);\r\n"
        L"  fclose(f);\r\n  return 0;\r\n}\r\n",
        1251},
+      // The only accent is è, which 1250 reads as č.
+      {"Italian, one accent", L"OPTIND è impostato all'indice del primo argomento senza opzioni.", 1252},
+      {"Spanish question marks", L"¿Tiene la contraseña en vigor? ¡Sí, claro!", 1252},
+      {"French quotes", L"La machine « monet », dans le sous-domaine « example »", 1252},
+      // Each ’ with the letter after it is a valid two-byte character of 949 and 932.
+      {"French apostrophes only",
+       L"Depuis la version 2.35, il est possible d’utiliser l’option -o de la ligne de commande", 1252},
+      // Letters that 1252 has as well: the language decides.
+      {"Romanian with ă only", L"Nu este o problemă dacă fişierul lipseşte, programul va continua.", 1250},
+      {"Hungarian without ő and ű", L"Alapértelmezésben az rm nem töröl könyvtárakat.", 1250},
+      {"Polish ą only in ISO-8859-2", L"Podstawą wyniku jest liczba pamięci użytej przez proces.", 28592},
+      {"Russian in DOS", L"Ключевым отличием RTC от системных часов является то, что он работает.", 866},
+      {"Vietnamese", L"Hãy tham khảo tài liệu hướng dẫn của shell để tìm chi tiết.", 1258},
+      // A translated heading over text left in English: the heading's page.
+      {"Russian heading, English text",
+       L"Семантика setns(2) и unshare(2) Calls to setns(2) that specify a PID namespace file descriptor "
+       L"and calls to unshare(2) with the CLONE_NEWPID flag cause children subsequently created by the "
+       L"caller to be placed in a different PID namespace from the caller.",
+       1251},
   };
   TStatisticalCodePageDetector detector;
   for (const TSample& sample : samples) {
@@ -122,6 +143,69 @@ TEST(CodePageDetect, ShortAndAsciiHeavyTexts) {
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates[0].CodePage, sample.CodePage) << Describe(candidates);
   }
+}
+
+// The bytes as the system reads them in a code page; empty when it cannot.
+std::wstring Decode(const std::string& Bytes, int CodePage) {
+  std::wstring text(Bytes.size(), L'\0');
+  const int n = MultiByteToWideChar(static_cast<UINT>(CodePage), 0, Bytes.data(),
+                                    static_cast<int>(Bytes.size()), text.data(), static_cast<int>(text.size()));
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
+
+// Real translated text of about 200 bytes, one sample a line, converted into each code page by
+// iconv (tests/fixtures/codepage-detect/README.md names the sources; none of them is among the
+// texts the detector's language models were learnt from). A page that reads a sample as exactly
+// the same characters is as right as the page it was written in.
+TEST(CodePageDetect, RealShortTextsOfEachCodePage) {
+  const struct {
+    const wchar_t* File;
+    int CodePage;
+  } files[] = {
+      {L"cp1250.txt", 1250},   {L"cp1251.txt", 1251}, {L"cp1252.txt", 1252},   {L"cp1253.txt", 1253},
+      {L"cp1254.txt", 1254},   {L"cp1257.txt", 1257}, {L"cp866.txt", 866},     {L"cp20866.txt", 20866},
+      {L"cp28592.txt", 28592}, {L"cp1258.txt", 1258},
+  };
+  TStatisticalCodePageDetector detector;
+  for (const auto& file : files) {
+    const std::string content =
+        testsupport::ReadBytes(testsupport::FixturePath(L"codepage-detect\\") + file.File);
+    ASSERT_NE(content, "<missing>") << file.CodePage;
+    int samples = 0;
+    for (size_t start = 0, end; start < content.size(); start = end + 1) {
+      end = content.find('\n', start);
+      if (end == std::string::npos) end = content.size();
+      const std::string sample = content.substr(start, end - start);
+      if (sample.empty()) continue;
+      ++samples;
+      SCOPED_TRACE(testing::Message() << file.CodePage << " sample " << samples);
+      EXPECT_GE(sample.size(), 120u);
+      EXPECT_LE(sample.size(), 240u);
+      std::vector<TDetectedCodePage> candidates;
+      ASSERT_TRUE(detector.Detect(sample.data(), sample.size(), candidates));
+      ASSERT_FALSE(candidates.empty());
+      const int found = candidates[0].CodePage;
+      if (found != file.CodePage) {
+        EXPECT_EQ(Decode(sample, found), Decode(sample, file.CodePage))
+            << found << ": " << Describe(candidates);
+      }
+    }
+    EXPECT_GE(samples, 3) << file.CodePage;
+  }
+}
+
+TEST(CodePageDetect, EveryAnswerHasANameInTheCatalogue) {
+  // Also where the system's list of code pages lacks the page (Wine's lacks most): a detected
+  // page must be shown and chosen by its name, never as "Auto-Detect".
+  codepage::TCodePageCatalog fixedOnly(codepage::FixedCharsetTable(), 0, 5, false);
+  fixedOnly.Init();
+  for (const int cp : TStatisticalCodePageDetector::CodePages()) {
+    SCOPED_TRACE(cp);
+    EXPECT_NE(CharsetMap::CodePageToCharsetName(cp), L"Auto-Detect");
+    EXPECT_NE(fixedOnly.CodePageToName(cp, L"?"), L"?");
+  }
+  EXPECT_EQ(CharsetMap::CodePageToCharsetName(866), L"Cyrillic (DOS)");
 }
 
 TEST(CodePageDetect, TextThatReadsAlikeGoesToTheAnsiCodePage) {
