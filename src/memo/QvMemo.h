@@ -43,6 +43,7 @@
 #include "platform/Input.h"
 
 class TMacroHolder;
+enum TMacroCmd : int;
 class TTimer;
 class TQvMemoTestPeer;
 
@@ -559,6 +560,54 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool UpdateInvalidate = false;         // the worker repaints once more after an edit
   int InvalidateCounter = 0;             // the worker's ticks since the last edit
 
+  // ===== Editing: inserting (QvMemo.Insert.cpp) ===================================================
+  // Every editing operation records exactly one undo step after it has changed the text, does
+  // nothing on a read-only control, and halts the worker and detaches the store's OnChange for
+  // its duration (both put back on every exit). Text inserted by them has its tabs converted to
+  // spaces unless PreserveTab is set; its rows may be separated by CR LF, CR or LF.
+  //
+  // The one routine that puts a text of any length at the caret or in place of the selection.
+  void InsertSelection(const std::wstring& Text, bool bEnter = false, bool bSelect = false,
+                       bool bInsertAtBOL = false, bool bDragDrop = false, bool bNoUndo = false,
+                       bool bMoveCursor = false);
+  // Types one character (code 26 types a real tab whatever the tab settings); the number of
+  // characters put into the row, 0 when the insert core did the work.
+  int InsertChar(wchar_t C);
+  void InsertText(const std::wstring& AValue, bool bInsertAtBOL = false);
+  // Text as a new row before row line.
+  void InsertLine(int line, const std::wstring& Text);
+  void InsertTab();
+  // Every row after the first indented by the caret column.
+  void InsertIndentedText(const std::wstring& s);
+  // Replaces the selection without undo, caret move or repaint (its callers own the undo).
+  void InsertSelectionSilent(const std::wstring& AValue);
+  // W in place of the selection, the caret dx characters into it.
+  void InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd MacroCmd);
+  // Carries a row's structural attributes to the row below when a row is split at its indent.
+  void MoveLineAttributes(int From, int To);
+  QV_MEMO_PROP(bool, PasteDoNotMoveCursor)
+  QV_MEMO_PROP(bool, OverwritePasteMode)
+
+  // ===== Editing: deleting (QvMemo.Delete.cpp) ====================================================
+  // OldX below 0: the Delete key at the caret; otherwise Backspace, the caret having moved one
+  // stop left from (OldX, OldY).
+  void DeleteChar(int OldX, int OldY);
+  void Backspace();
+  void DeleteWordLeft();
+  void DeleteWordRight();
+  void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete);
+  void DeleteSelectionSilent();
+  // The selected rows, or the whole logical line of row index (-1: the caret row).
+  bool DeleteLine(int index);
+  bool DeleteCurrentLine();
+
+  // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
+  void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                      bool bReplaceSelVariable);
+  void DuplicateCurrentLine();
+  void Undo();
+  void Redo();
+
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
   void Invalidate() override;
@@ -850,6 +899,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::unique_ptr<TMacroHolder> FMacroHolder;   // records this editor's macros
   bool FRecordMacro = false;
   int FClipTabs = 0, FClipTabIndex = 0;         // tab stops of the active snippet
+
+  // ---- Editing ----
+  bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
+  bool FOverwritePasteMode = false;             // pastes overwrite in overwrite mode
+  bool FSetDropUndo = false;                    // the deletion in progress is a drag-and-drop move
 
   // ---- Hex view ----
   bool FHexView = false, FHexTextAsAscii = false;
