@@ -415,6 +415,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetWrapAtRightMargin(bool Value);
   void SetMemoActive(bool Value);
   void SetTabOptions(bool bTabAsSpaces, bool bPreserveTab);
+  void SetFoldNodesVisible(bool Value);
+  bool GetFoldNodesVisible() const { return FFoldNodesVisible; }
+  void SetFontHeight(int Value);
+  int GetFontHeight() const { return FFontHeight; }
+  void SetShowRuler(bool Value);
+  bool GetShowRuler() const { return FShowRuler; }
+  TColor GetThemeDark() const { return FThemeDark; }
+  void SetThemeDark(TColor Value) { FThemeDark = Value; }
+  TColor GetThemeFace() const { return FThemeFace; }
+  void SetThemeFace(TColor Value) { FThemeFace = Value; }
+  TColor GetThemeLight() const { return FThemeLight; }
+  void SetThemeLight(TColor Value) { FThemeLight = Value; }
 
   // ---- Plain properties (read and write their field) ----
   QV_MEMO_PROP(int, aCurX)
@@ -722,13 +734,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // Geometry helpers: the row's display text (control characters substituted) in FWB.
   int RowDisplayBuffer(int ALine);
+  // The row holds nothing from U+0100 up and is laid out left to right (tabs allowed).
+  bool RowIsPlain(int ALine) const;
   int MeasureText(const wchar_t* P, int Len, bool bDocumentMap);
   int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
   int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);
 
   // Movement helpers (QvMemo.Movement.cpp).
   bool ShouldExtend(TShiftState shift) const;
-  void FinishMove(TShiftState shift, bool bInvalidateAll, bool bSetOldCurX);
+  // The end of Home and End: the selection extended, or cleared with the kept pixel column.
+  void FinishMove(bool bExtend);
   void WordRight(bool bSkipWordSymbols);
   void WordEndRight(bool bSkipWordSymbols);
   void WordLeft(bool bSkipWordSymbols);
@@ -855,7 +870,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FHaveSelNodes = false;                   // selection folds exist
   int FNodeIndex = 2;                           // style of the fold glyphs
   bool FAlwaysShowFoldNodes = true, FFoldNodesVisible = true, FHighlightFoldBlock = true;
-  TFoldNodeVisibilityRec FoldNodesVisibilityRec;
+  TFoldNodeVisibilityRec FoldNodesVisibilityRec;  // the glyphs' fade
   int FCurFoldStart = -1, FCurFoldEnd = -1, FOldFoldLine = -1;
   int FIgnoreSmallFoldsNr = 5, FHighlightCurrentNodeMin = 3;
 
