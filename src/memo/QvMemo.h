@@ -613,6 +613,29 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool DeleteLine(int index);
   bool DeleteCurrentLine();
 
+  // ===== Words, tokens and character classes (QvMemo.Words.cpp) ===================================
+  // Columns are character indexes from 0; "positions" in results count from 1.
+  virtual bool IsSyncDelimiter(wchar_t C) const;
+  virtual bool IsWordDelimiter(wchar_t C) const;
+  virtual bool IsWhiteSpace(wchar_t C) const;
+  bool IsSymbolBoundary(wchar_t ch) const;
+  // The Len characters from the 1-based Index stand alone as a word.
+  static bool IsWholeWordInString(const std::wstring& S, int Index, int Len);
+  bool IsWholeWordAt(int line, int X, int Len) const;
+  // The 1-based column Col lies in a tag name (the nearest delimiter before it is "<").
+  bool IsTagStartAt(int line, int Col) const;
+  std::wstring WordAtCursor(bool bSetSelection);
+  // Pos receives the word's 1-based start.
+  std::wstring WordAtCursorPos(int& Pos, bool bSetSelection);
+  std::wstring WordAtXY(int x, int Y) const;
+  std::wstring FullWordAtCursor();
+  std::wstring FullWordAtXY(int x, int Y) const;
+  std::wstring TokenAtCursor() const;
+  std::wstring TokenAtXY(int x, int Y, bool bSymbolBoundary) const;
+  std::wstring TokenAtLeftOfXY(int x, int Y, bool bCheckLeftPoint, bool bWordComplete, const std::wstring& strAllow) const;
+  std::wstring IdentifierAtCursor() const;
+  void TripleClickSelectLine();
+
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
   void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                       bool bReplaceSelVariable);
