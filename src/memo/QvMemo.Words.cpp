@@ -45,6 +45,17 @@ std::wstring Span(const std::wstring& row, int Start, int End) {
   return End < Start ? std::wstring() : row.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(End - Start + 1));
 }
 
+// The span around column x of row Y; empty outside the rows or beyond the row's end.
+template <class Stop>
+std::wstring SpanAtXY(const TQvMemoStrings* lines, int x, int Y, Stop stop) {
+  if (!lines || Y < 0 || Y >= lines->GetCount()) return std::wstring();
+  const std::wstring row = lines->Get(Y);
+  if (x < 0 || x > static_cast<int>(row.size())) return std::wstring();
+  int Start = 0, End = 0;
+  SpanAround(row, x, stop, Start, End);
+  return Span(row, Start, End);
+}
+
 }  // namespace
 
 bool TQvCustomMemo::IsSyncDelimiter(wchar_t C) const { return In(kSyncDelimiters, C); }
@@ -109,12 +120,7 @@ std::wstring TQvCustomMemo::WordAtCursorPos(int& Pos, bool bSetSelection) {
 }
 
 std::wstring TQvCustomMemo::WordAtXY(int x, int Y) const {
-  if (!FLines || Y < 0 || Y >= FLines->GetCount()) return std::wstring();
-  const std::wstring row = FLines->Get(Y);
-  if (x < 0 || x > static_cast<int>(row.size())) return std::wstring();
-  int Start = 0, End = 0;
-  SpanAround(row, x, [this](wchar_t c) { return IsWhiteSpace(c); }, Start, End);
-  return Span(row, Start, End);
+  return SpanAtXY(FLines.get(), x, Y, [this](wchar_t c) { return IsWhiteSpace(c); });
 }
 
 std::wstring TQvCustomMemo::FullWordAtCursor() {
@@ -140,12 +146,7 @@ std::wstring TQvCustomMemo::FullWordAtCursor() {
 }
 
 std::wstring TQvCustomMemo::FullWordAtXY(int x, int Y) const {
-  if (!FLines || Y < 0 || Y >= FLines->GetCount()) return std::wstring();
-  const std::wstring row = FLines->Get(Y);
-  if (x < 0 || x > static_cast<int>(row.size())) return std::wstring();
-  int Start = 0, End = 0;
-  SpanAround(row, x, [](wchar_t c) { return c == L' ' || c == L'\t'; }, Start, End);
-  return Span(row, Start, End);
+  return SpanAtXY(FLines.get(), x, Y, [](wchar_t c) { return c == L' ' || c == L'\t'; });
 }
 
 std::wstring TQvCustomMemo::TokenAtCursor() const { return TokenAtXY(FCurX, FCurY, false); }
