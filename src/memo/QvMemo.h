@@ -636,6 +636,20 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring IdentifierAtCursor() const;
   void TripleClickSelectLine();
 
+  // ===== URLs at a position (QvMemo.Urls.cpp) =====================================================
+  // The URL at (cx, cy), continued over soft-wrapped rows flagged URL; empty when none.
+  std::wstring GetURLStringAt(int cx, int cy) const;
+  std::wstring GetURLStringAtCursor() const { return GetURLStringAt(FCurX, FCurY); }
+  // Hands the URL at the position (or the caret) to OnURLClick; true when it did.
+  bool TestforURLClick(int cx, int cy);
+  bool TestforURLClick() { return TestforURLClick(FCurX, FCurY); }
+  // Column X of the row text S (with attribute la) lies on a URL.
+  bool TestURLAtPos(const std::wstring& S, int X, const TAttribute& la) const;
+  // Sets or clears the URL flag of the continuation rows of row LineNo.
+  void UrlCheck(int LineNo, const TAttribute& la);
+  using TMemoURLClickEvent = std::function<void(TObject* Sender, const std::wstring& URL)>;
+  QV_MEMO_EVENT(TMemoURLClickEvent, OnURLClick)
+
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
   void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                       bool bReplaceSelVariable);
@@ -942,6 +956,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
   bool FOverwritePasteMode = false;             // pastes overwrite in overwrite mode
   bool FSetDropUndo = false;                    // the deletion in progress is a drag-and-drop move
+  std::function<void(TObject*, const std::wstring&)> FOnURLClick;  // the host opens a URL
 
   // ---- Hex view ----
   bool FHexView = false, FHexTextAsAscii = false;
