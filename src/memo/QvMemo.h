@@ -43,6 +43,7 @@
 #include "platform/Input.h"
 
 class TMacroHolder;
+enum TMacroCmd : int;
 class TTimer;
 class TQvMemoTestPeer;
 
@@ -571,6 +572,91 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool UpdateInvalidate = false;         // the worker repaints once more after an edit
   int InvalidateCounter = 0;             // the worker's ticks since the last edit
 
+  // ===== Editing: inserting (QvMemo.Insert.cpp) ===================================================
+  // Every editing operation records exactly one undo step after it has changed the text, does
+  // nothing on a read-only control, and halts the worker and detaches the store's OnChange for
+  // its duration (both put back on every exit). Text inserted by them has its tabs converted to
+  // spaces unless PreserveTab is set; its rows may be separated by CR LF, CR or LF.
+  //
+  // The one routine that puts a text of any length at the caret or in place of the selection.
+  void InsertSelection(const std::wstring& Text, bool bEnter = false, bool bSelect = false,
+                       bool bInsertAtBOL = false, bool bDragDrop = false, bool bNoUndo = false,
+                       bool bMoveCursor = false);
+  // Types one character (code 26 types a real tab whatever the tab settings); the number of
+  // characters put into the row, 0 when the insert core did the work.
+  int InsertChar(wchar_t C);
+  void InsertText(const std::wstring& AValue, bool bInsertAtBOL = false);
+  // Text as a new row before row line.
+  void InsertLine(int line, const std::wstring& Text);
+  void InsertTab();
+  // Every row after the first indented by the caret column.
+  void InsertIndentedText(const std::wstring& s);
+  // Replaces the selection without undo, caret move or repaint (its callers own the undo).
+  void InsertSelectionSilent(const std::wstring& AValue);
+  // W in place of the selection, the caret dx characters into it.
+  void InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd MacroCmd);
+  // Carries a row's structural attributes to the row below when a row is split at its indent.
+  void MoveLineAttributes(int From, int To);
+  QV_MEMO_PROP(bool, PasteDoNotMoveCursor)
+  QV_MEMO_PROP(bool, OverwritePasteMode)
+
+  // ===== Editing: deleting (QvMemo.Delete.cpp) ====================================================
+  // OldX below 0: the Delete key at the caret; otherwise Backspace, the caret having moved one
+  // stop left from (OldX, OldY).
+  void DeleteChar(int OldX, int OldY);
+  void Backspace();
+  void DeleteWordLeft();
+  void DeleteWordRight();
+  void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete);
+  void DeleteSelectionSilent();
+  // The selected rows, or the whole logical line of row index (-1: the caret row).
+  bool DeleteLine(int index);
+  bool DeleteCurrentLine();
+
+  // ===== Words, tokens and character classes (QvMemo.Words.cpp) ===================================
+  // Columns are character indexes from 0; "positions" in results count from 1.
+  virtual bool IsSyncDelimiter(wchar_t C) const;
+  virtual bool IsWordDelimiter(wchar_t C) const;
+  virtual bool IsWhiteSpace(wchar_t C) const;
+  bool IsSymbolBoundary(wchar_t ch) const;
+  // The Len characters from the 1-based Index stand alone as a word.
+  static bool IsWholeWordInString(const std::wstring& S, int Index, int Len);
+  bool IsWholeWordAt(int line, int X, int Len) const;
+  // The 1-based column Col lies in a tag name (the nearest delimiter before it is "<").
+  bool IsTagStartAt(int line, int Col) const;
+  std::wstring WordAtCursor(bool bSetSelection);
+  // Pos receives the word's 1-based start.
+  std::wstring WordAtCursorPos(int& Pos, bool bSetSelection);
+  std::wstring WordAtXY(int x, int Y) const;
+  std::wstring FullWordAtCursor();
+  std::wstring FullWordAtXY(int x, int Y) const;
+  std::wstring TokenAtCursor() const;
+  std::wstring TokenAtXY(int x, int Y, bool bSymbolBoundary) const;
+  std::wstring TokenAtLeftOfXY(int x, int Y, bool bCheckLeftPoint, bool bWordComplete, const std::wstring& strAllow) const;
+  std::wstring IdentifierAtCursor() const;
+  void TripleClickSelectLine();
+
+  // ===== URLs at a position (QvMemo.Urls.cpp) =====================================================
+  // The URL at (cx, cy), continued over soft-wrapped rows flagged URL; empty when none.
+  std::wstring GetURLStringAt(int cx, int cy) const;
+  std::wstring GetURLStringAtCursor() const { return GetURLStringAt(FCurX, FCurY); }
+  // Hands the URL at the position (or the caret) to OnURLClick; true when it did.
+  bool TestforURLClick(int cx, int cy);
+  bool TestforURLClick() { return TestforURLClick(FCurX, FCurY); }
+  // Column X of the row text S (with attribute la) lies on a URL.
+  bool TestURLAtPos(const std::wstring& S, int X, const TAttribute& la) const;
+  // Sets or clears the URL flag of the continuation rows of row LineNo.
+  void UrlCheck(int LineNo, const TAttribute& la);
+  using TMemoURLClickEvent = std::function<void(TObject* Sender, const std::wstring& URL)>;
+  QV_MEMO_EVENT(TMemoURLClickEvent, OnURLClick)
+
+  // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
+  void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                      bool bReplaceSelVariable);
+  void DuplicateCurrentLine();
+  void Undo();
+  void Redo();
+
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
   void Invalidate() override;
@@ -865,6 +951,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::unique_ptr<TMacroHolder> FMacroHolder;   // records this editor's macros
   bool FRecordMacro = false;
   int FClipTabs = 0, FClipTabIndex = 0;         // tab stops of the active snippet
+
+  // ---- Editing ----
+  bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
+  bool FOverwritePasteMode = false;             // pastes overwrite in overwrite mode
+  bool FSetDropUndo = false;                    // the deletion in progress is a drag-and-drop move
+  std::function<void(TObject*, const std::wstring&)> FOnURLClick;  // the host opens a URL
 
   // ---- Hex view ----
   bool FHexView = false, FHexTextAsAscii = false;
