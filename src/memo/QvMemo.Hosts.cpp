@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "memo/QvMemo.h"
+#include "platform/Dialogs.h"
 
 bool TQvCustomMemo::GetHandleCSV() const { return true; }
 
@@ -56,8 +57,10 @@ void TQvCustomMemo::AttachLinesOnChange() {
 void TQvCustomMemo::DetachFontOnChange() {}
 void TQvCustomMemo::AttachFontOnChange() {}
 
+// Through the one prompt path, so a host or a test that answers questions also answers this
+// (an undo failure must not leave a test waiting on a box nobody closes).
 void TQvCustomMemo::ShowMessage(const std::wstring& text) {
-  MessageBoxW(HandleAllocated() ? GetHandle() : nullptr, text.c_str(), L"Fenwix", MB_OK);
+  ::MessageDlg(text, TMsgDlgType::mtError, mbOK, L"Fenwix");
 }
 
 void TQvCustomMemo::UndoChange() {

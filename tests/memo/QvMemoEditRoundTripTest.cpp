@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoUndoEditing.h"
+#include "platform/Dialogs.h"
 
 using memotest::NewMemo;
 
@@ -323,3 +325,21 @@ TEST(QvMemoEditRoundTrip, SilentInsertRecordsNothing) {
 }
 
 }  // namespace
+
+TEST(QvMemoEditRoundTrip, AFailedUndoIsReportedThroughThePromptPathAndClearsTheList) {
+  std::vector<std::wstring> shown;
+  const TPromptAnswerer before = SetPromptAnswerer([&](const TPromptRequest& r) {
+    shown.push_back(r.Text);
+    return mrOk;
+  });
+  auto m = NewMemo(L"");
+  Type(*m, L"abc");
+  // The typed text is no longer where it was typed: undoing it must not delete other text.
+  m->GetLines()->Put(0, L"xyz");
+  m->Undo();
+  SetPromptAnswerer(before);
+  EXPECT_EQ(L"xyz", Rows(*m));
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(L"We have encountered an undo error. The undo buffer has been cleared.", shown[0]);
+  EXPECT_EQ(0, m->GetUndoList()->GetCount());
+}
