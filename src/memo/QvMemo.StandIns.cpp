@@ -29,10 +29,6 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int /*AMaxLen*/) {
 
 void TQvCustomMemo::ResizeEditor() { RefreshWrap(); }
 
-void TQvCustomMemo::MakeCaret() {}
-
-void TQvCustomMemo::ShowCaret(bool bShow) { FCaretVisible = bShow && FHasCaret; }
-
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
   if (FHexView || FSelectionDrag) return;
   if (bVertical && FCellSize.H > 0) {
@@ -135,3 +131,96 @@ void TQvCustomMemo::OpenRegion(int Index, bool AOpen) {
 }
 
 void TQvCustomMemo::OpenNodesOnHiddenLine(int /*line*/) {}
+
+// ---- Editing ---------------------------------------------------------------------------------------
+// The plainest edits at the caret, without undo, until the editing operations land.
+
+void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool /*bEnter*/, bool /*bSelect*/,
+                                    bool /*bInsertAtBOL*/, bool /*bDragDrop*/, bool /*bNoUndo*/,
+                                    bool /*bMoveCursor*/) {
+  if (FReadOnly || !FLines) return;
+  if (HasSelection()) DeleteSelection(false, false, false, false);
+  if (FLines->GetCount() == 0) FLines->Add(std::wstring());
+  std::wstring row = FLines->Get(FCurY);
+  if (static_cast<int>(row.size()) < FCurX) row.append(FCurX - row.size(), L' ');
+  const std::wstring tail = row.substr(FCurX);
+  row.resize(FCurX);
+  int y = FCurY;
+  size_t from = 0;
+  for (;;) {
+    const size_t brk = Text.find_first_of(L"\r\n", from);
+    if (brk == std::wstring::npos) break;
+    FLines->Put(y, row + Text.substr(from, brk - from));
+    from = brk + ((Text[brk] == L'\r' && brk + 1 < Text.size() && Text[brk + 1] == L'\n') ? 2 : 1);
+    FLines->Insert(++y, std::wstring());
+    row.clear();
+  }
+  row += Text.substr(from);
+  const int x = static_cast<int>(row.size());
+  FLines->Put(y, row + tail);
+  FCurY = y;
+  FCurX = x;
+  ClearSelection(false);
+}
+
+int TQvCustomMemo::InsertChar(wchar_t C) {
+  InsertSelection(std::wstring(1, C == 26 ? L'\t' : C));
+  return 1;
+}
+void TQvCustomMemo::InsertText(const std::wstring& AValue, bool /*bInsertAtBOL*/) { InsertSelection(AValue); }
+void TQvCustomMemo::InsertTab() { InsertChar(L'\t'); }
+
+void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
+  if (FReadOnly || !FLines || FLines->GetCount() == 0) return;
+  if (OldX >= 0) {
+    SetSelectionSilent(FCurX, FCurY, OldX, OldY);
+  } else if (FCurX < WLineLength(FCurY)) {
+    SetSelectionSilent(FCurX, FCurY, FCurX + 1, FCurY);
+  } else if (FCurY + 1 < FLines->GetCount()) {
+    SetSelectionSilent(FCurX, FCurY, 0, FCurY + 1);
+  }
+  DeleteSelection(false, false, false, false);
+}
+
+void TQvCustomMemo::Backspace() {
+  if (FReadOnly || !FLines) return;
+  if (HasSelection()) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int x = FCurX, y = FCurY;
+  if (x > 0) {
+    FCurX = x - 1;
+  } else if (y > 0) {
+    FCurY = y - 1;
+    FCurX = WLineLength(y - 1);
+  } else {
+    return;
+  }
+  DeleteChar(x, y);
+}
+
+void TQvCustomMemo::DeleteWordLeft() {}
+void TQvCustomMemo::DeleteWordRight() {}
+
+void TQvCustomMemo::DeleteSelection(bool /*bRepaint*/, bool /*bUndo*/, bool /*bSilent*/, bool /*bMultiDelete*/) {
+  if (FReadOnly || !FLines || !HasSelection()) return;
+  int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  if (sy > ey || (sy == ey && sx > ex)) {
+    std::swap(sx, ex);
+    std::swap(sy, ey);
+  }
+  std::wstring head = FLines->Get(sy).substr(0, std::min<size_t>(sx, FLines->Get(sy).size()));
+  const std::wstring last = FLines->Get(ey);
+  const std::wstring tail = ex < static_cast<int>(last.size()) ? last.substr(ex) : std::wstring();
+  for (int i = ey; i > sy; --i) FLines->Delete(i);
+  FLines->Put(sy, head + tail);
+  FCurX = sx;
+  FCurY = sy;
+  ClearSelection(false);
+}
+
+bool TQvCustomMemo::DeleteCurrentLine() { return false; }
+void TQvCustomMemo::DuplicateCurrentLine() {}
+void TQvCustomMemo::Undo() {}
+void TQvCustomMemo::Redo() {}

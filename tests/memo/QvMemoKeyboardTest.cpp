@@ -1,0 +1,228 @@
+// Keys through the editor's window procedure: caret movement and Shift selections, typing,
+// Enter, Backspace, Delete, Tab, Alt + numeric-pad codes, and what a read-only editor ignores.
+#include <gtest/gtest.h>
+
+#include "QvMemoKeys.h"
+#include "QvMemoTestPeer.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+struct TCaret {
+  int X, Y;
+};
+
+// Three rows; row 1 starts with four blanks.
+const wchar_t kDoc[] = L"alpha beta\r\n    gamma delta\r\nend";
+
+TEST(QvMemoKeyboard, MovementKeys) {
+  struct Case {
+    const char* Name;
+    TCaret From;
+    WORD Vk;
+    TShiftState Shift;
+    TCaret To;
+  } cases[] = {
+      {"Left", {3, 0}, VK_LEFT, 0, {2, 0}},
+      {"Right", {3, 0}, VK_RIGHT, 0, {4, 0}},
+      {"Right at row end (no wrap: virtual space)", {10, 0}, VK_RIGHT, 0, {11, 0}},
+      {"Down keeps the pixel column", {3, 0}, VK_DOWN, 0, {3, 1}},
+      {"Up", {5, 1}, VK_UP, 0, {5, 0}},
+      {"Up on row 0 goes home", {3, 0}, VK_UP, 0, {0, 0}},
+      {"Down on the last row goes to its end", {1, 2}, VK_DOWN, 0, {3, 2}},
+      {"Ctrl+Right: word end", {0, 0}, VK_RIGHT, ssCtrl, {5, 0}},
+      {"Ctrl+Left: word start", {10, 0}, VK_LEFT, ssCtrl, {6, 0}},
+      {"Home from mid-row", {8, 1}, VK_HOME, 0, {0, 1}},
+      {"Home at column 0: first non-blank", {0, 1}, VK_HOME, 0, {4, 1}},
+      {"End", {2, 1}, VK_END, 0, {15, 1}},
+      {"Ctrl+Home", {5, 2}, VK_HOME, ssCtrl, {0, 0}},
+      {"Ctrl+End", {2, 0}, VK_END, ssCtrl, {3, 2}},
+      {"Page Down on the last page: last row", {2, 0}, VK_NEXT, 0, {2, 2}},
+      {"Page Up on the first page: row 0", {2, 2}, VK_PRIOR, 0, {2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(kDoc);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetCursor(c.From.X, c.From.Y, true);
+    TFakeKeyboard kb;
+    kb.Press(m.GetHandle(), c.Vk, c.Shift);
+    EXPECT_EQ(c.To.X, m.GetCurX());
+    EXPECT_EQ(c.To.Y, m.GetCurY());
+    EXPECT_FALSE(m.HasSelection());
+  }
+}
+
+TEST(QvMemoKeyboard, ShiftMovementsSelect) {
+  auto f = NewMemoOnForm(kDoc);
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.SetCursor(6, 0, true);
+  TFakeKeyboard kb;
+  kb.Press(m.GetHandle(), VK_RIGHT, ssShift);
+  kb.Press(m.GetHandle(), VK_RIGHT, ssShift);
+  EXPECT_EQ(L"be", m.GetSelText());
+  kb.Press(m.GetHandle(), VK_END, ssShift);
+  EXPECT_EQ(L"beta", m.GetSelText());
+  kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+  EXPECT_EQ(L"beta\r\n    gamma", m.GetSelText().substr(0, 15));
+  kb.Press(m.GetHandle(), VK_HOME, ssShift | ssCtrl);
+  EXPECT_EQ(L"alpha ", m.GetSelText());  // the anchor stays; the active end went to the start
+  kb.Press(m.GetHandle(), VK_END, ssShift | ssCtrl);
+  EXPECT_EQ(L"beta\r\n    gamma delta\r\nend", m.GetSelText());
+  // A plain move clears it.
+  kb.Press(m.GetHandle(), VK_LEFT);
+  EXPECT_FALSE(m.HasSelection());
+}
+
+TEST(QvMemoKeyboard, ShortcutKeysNeedProcessShortcuts) {
+  // Without ProcessShortcuts Home, End and the pages do not move; plain arrows still do.
+  auto f = NewMemoOnForm(kDoc);
+  TQvMemo& m = *f.Memo;
+  m.SetCursor(3, 1, true);
+  TFakeKeyboard kb;
+  for (WORD vk : {VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) kb.Press(m.GetHandle(), vk);
+  EXPECT_EQ(3, m.GetCurX());
+  EXPECT_EQ(1, m.GetCurY());
+  kb.Press(m.GetHandle(), VK_RIGHT);
+  EXPECT_EQ(4, m.GetCurX());
+}
+
+TEST(QvMemoKeyboard, TypingEnterBackspaceDelete) {
+  auto f = NewMemoOnForm(L"ab");
+  TQvMemo& m = *f.Memo;
+  m.SetAutoIndent(false);
+  m.SetCursor(1, 0, true);
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"XY");
+  EXPECT_EQ(L"aXYb", m.GetMemoText());
+  kb.Type(w, L"\r");
+  EXPECT_EQ(L"aXY\r\nb", m.GetMemoText());
+  EXPECT_EQ(0, m.GetCurX());
+  EXPECT_EQ(1, m.GetCurY());
+  kb.Press(w, VK_BACK, 0, L'\b');  // the character of Backspace is not handled twice
+  EXPECT_EQ(L"aXYb", m.GetMemoText());
+  EXPECT_EQ(3, m.GetCurX());
+  kb.Press(w, VK_DELETE);
+  EXPECT_EQ(L"aXY", m.GetMemoText());
+  kb.Press(w, VK_HOME, 0);  // no ProcessShortcuts: Home does nothing here
+  kb.Press(w, VK_LEFT);
+  kb.Press(w, VK_LEFT);
+  kb.Press(w, VK_DELETE);
+  EXPECT_EQ(L"aY", m.GetMemoText());
+}
+
+TEST(QvMemoKeyboard, TypingReplacesTheSelectionEvenInOverwriteMode) {
+  auto f = NewMemoOnForm(L"hello world");
+  TQvMemo& m = *f.Memo;
+  m.SetOverwrite(true);
+  m.SetSelection2(0, 0, 5, 0, false, false);
+  TFakeKeyboard kb;
+  kb.Type(m.GetHandle(), L"b");
+  EXPECT_EQ(L"b world", m.GetMemoText());
+  // Without a selection the next characters overwrite.
+  kb.Type(m.GetHandle(), L"ye");
+  EXPECT_EQ(L"byeorld", m.GetMemoText());
+}
+
+TEST(QvMemoKeyboard, ReadOnlyIgnoresEditingKeysButMoves) {
+  auto f = NewMemoOnForm(L"abc\r\ndef");
+  TQvMemo& m = *f.Memo;
+  m.SetReadOnly(true);
+  m.SetProcessShortcuts(true);
+  m.SetCursor(1, 0, true);
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"x\r\t");
+  kb.Press(w, VK_BACK, 0, L'\b');
+  kb.Press(w, VK_DELETE);
+  kb.AltCode(w, L"65");
+  kb.Press(w, 'V', ssCtrl, 22);
+  kb.Press(w, 'X', ssCtrl, 24);
+  EXPECT_EQ(L"abc\r\ndef", m.GetMemoText());
+  kb.Press(w, VK_RIGHT);
+  kb.Press(w, VK_END, ssShift);
+  EXPECT_EQ(3, m.GetCurX());
+  EXPECT_EQ(L"c", m.GetSelText());
+}
+
+TEST(QvMemoKeyboard, TabInsertsAndShiftTabGoesToColumnZeroOnly) {
+  auto f = NewMemoOnForm(L"ab");
+  TQvMemo& m = *f.Memo;
+  m.SetTabSize(4);
+  m.SetCursor(1, 0, true);
+  TFakeKeyboard kb;
+  kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
+  EXPECT_EQ(L'\t', m.GetMemoText()[1]);  // once: the tab character is not typed again
+  EXPECT_EQ(3u, m.GetMemoText().size());
+  m.SetCursor(0, 0, true);
+  kb.Press(m.GetHandle(), VK_TAB, ssShift, L'\t');
+  EXPECT_EQ(3u, m.GetMemoText().size());
+  EXPECT_EQ(0, m.GetCurX());
+}
+
+TEST(QvMemoKeyboard, AltCodes) {
+  struct Case {
+    const wchar_t* Digits;
+    bool IsASCII;
+    std::wstring Want;
+  } cases[] = {
+      {L"65", false, L"A"},                   // short codes: code page 437
+      {L"0228", false, L"\u00E4"},            // four digits: the code itself
+      {L"0233", false, L"\u00E9"},
+      {L"1", false, L"\u263A"},               // the code page's picture character
+      {L"0128", false, L"\u20AC"},            // 128 to 159 as code page 1252
+      {L"0128", true, L"\u0080"},             // ... but not in ASCII mode
+      {L"300", false, L","},                  // low byte of a short code
+      {L"128512", false, L"\U0001F600"},      // beyond U+FFFF: a surrogate pair
+      {L"1114112", false, L""},               // above U+10FFFF: nothing
+      {L"99999999999999999999", false, L""},  // overflow: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Alt+" << std::string(c.Digits, c.Digits + wcslen(c.Digits)));
+    auto f = NewMemoOnForm(L"[]");
+    TQvMemo& m = *f.Memo;
+    m.SetIsASCII(c.IsASCII);
+    m.SetCursor(1, 0, true);
+    TFakeKeyboard kb;
+    // The system's own character for the sequence must not be typed a second time.
+    kb.AltCode(m.GetHandle(), c.Digits, L'?');
+    EXPECT_EQ(L"[" + c.Want + L"]", m.GetMemoText());
+    // The next ordinary key types again.
+    kb.Type(m.GetHandle(), L"z");
+    EXPECT_EQ(L"[" + c.Want + L"z]", m.GetMemoText());
+  }
+}
+
+TEST(QvMemoKeyboard, AltCodeInBinaryModeIsTheByte) {
+  EXPECT_EQ(std::wstring(1, L'\x01'), TQvMemo::AltCodeToText(L"1", true, false));
+  EXPECT_EQ(L"A", TQvMemo::AltCodeToText(L"65", true, false));
+}
+
+TEST(QvMemoKeyboard, InsertTogglesOverwriteAndAsksTheHandler) {
+  auto f = NewMemoOnForm(L"abc");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  int asked = 0;
+  bool veto = false;
+  m.SetOnOverwriteToggle([&](TObject*, bool& Allow) {
+    ++asked;
+    if (veto) Allow = false;
+  });
+  TFakeKeyboard kb;
+  kb.Press(m.GetHandle(), VK_INSERT);
+  EXPECT_TRUE(m.GetOverwrite());
+  veto = true;
+  kb.Press(m.GetHandle(), VK_INSERT);
+  EXPECT_FALSE(m.GetOverwrite());
+  veto = false;
+  kb.Press(m.GetHandle(), VK_INSERT);  // the handler set it off, so this switches it on again
+  EXPECT_TRUE(m.GetOverwrite());
+  EXPECT_EQ(3, asked);
+}
+
+}  // namespace
