@@ -232,7 +232,10 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
     // Block indenting of several selected rows comes with the block operations; until then a
     // tab never replaces such a selection.
     if (!FColumnMode && !FBinaryMode && severalRows) return;
-    if (!SmartTabInsert()) InsertTab();
+    if (FOverwrite && !HasSelection())
+      OverwriteChar(L'\t');
+    else if (!SmartTabInsert())
+      InsertTab();
     RecordStep(3 /* insert tab */, 0, std::wstring());
     return;
   }
@@ -320,7 +323,7 @@ void TQvCustomMemo::ApplyAutoCorrect() {
   const std::wstring row = FLines->Get(FCurY);
   const int len = static_cast<int>(row.size());
   if (FCurX > len) return;
-  auto inWord = [&](int i) { return i >= 0 && i < len && !IsDelimiter(row[i]); };
+  auto inWord = [&](int i) { return i >= 0 && i < len && !IsDelimiter(row[i]) && !CharIsWhiteSpace(row[i], true); };
   // The word the caret stands in or just after, whole: its exact range is what gets replaced.
   int start = FCurX, end = FCurX;
   while (inWord(start - 1)) --start;
