@@ -580,7 +580,19 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // characters put into the row, 0 when the insert core did the work.
   int InsertChar(wchar_t C);
   void InsertText(const std::wstring& AValue, bool bInsertAtBOL = false);
+  // Text as a new row before row line.
+  void InsertLine(int line, const std::wstring& Text);
   void InsertTab();
+  // Every row after the first indented by the caret column.
+  void InsertIndentedText(const std::wstring& s);
+  // Replaces the selection without undo, caret move or repaint (its callers own the undo).
+  void InsertSelectionSilent(const std::wstring& AValue);
+  // W in place of the selection, the caret dx characters into it.
+  void InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd MacroCmd);
+  // Carries a row's structural attributes to the row below when a row is split at its indent.
+  void MoveLineAttributes(int From, int To);
+  QV_MEMO_PROP(bool, PasteDoNotMoveCursor)
+  QV_MEMO_PROP(bool, OverwritePasteMode)
 
   // ===== Editing: deleting (QvMemo.Delete.cpp) ====================================================
   // OldX below 0: the Delete key at the caret; otherwise Backspace, the caret having moved one
@@ -590,9 +602,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DeleteWordLeft();
   void DeleteWordRight();
   void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete);
+  void DeleteSelectionSilent();
+  // The selected rows, or the whole logical line of row index (-1: the caret row).
+  bool DeleteLine(int index);
   bool DeleteCurrentLine();
 
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
+  void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                      bool bReplaceSelVariable);
   void DuplicateCurrentLine();
   void Undo();
   void Redo();
@@ -986,6 +1003,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FActiveSplitView = false;                // set when the editor gains the focus
   std::wstring FSpellLanguage;
   TMemoFocusedEvent FOnFocused;
+
+  // ---- Editing ----
+  bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
+  bool FOverwritePasteMode = false;             // pastes overwrite in overwrite mode
+  bool FSetDropUndo = false;                    // the deletion in progress is a drag-and-drop move
 
   // ---- Hex view ----
   bool FHexView = false, FHexTextAsAscii = false;

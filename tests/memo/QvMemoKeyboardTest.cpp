@@ -151,18 +151,23 @@ TEST(QvMemoKeyboard, ReadOnlyIgnoresEditingKeysButMoves) {
 }
 
 TEST(QvMemoKeyboard, TabInsertsAndShiftTabGoesToColumnZeroOnly) {
-  auto f = NewMemoOnForm(L"ab");
-  TQvMemo& m = *f.Memo;
-  m.SetTabSize(4);
-  m.SetCursor(1, 0, true);
-  TFakeKeyboard kb;
-  kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
-  EXPECT_EQ(L'\t', m.GetMemoText()[1]);  // once: the tab character is not typed again
-  EXPECT_EQ(3u, m.GetMemoText().size());
-  m.SetCursor(0, 0, true);
-  kb.Press(m.GetHandle(), VK_TAB, ssShift, L'\t');
-  EXPECT_EQ(3u, m.GetMemoText().size());
-  EXPECT_EQ(0, m.GetCurX());
+  for (bool asSpaces : {true, false}) {
+    SCOPED_TRACE(asSpaces);
+    auto f = NewMemoOnForm(L"ab");
+    TQvMemo& m = *f.Memo;
+    m.SetTabSize(4);
+    m.SetTabOptions(asSpaces, true);
+    m.SetCursor(1, 0, true);
+    TFakeKeyboard kb;
+    // Once: the tab character that follows the key is not typed again.
+    kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
+    const std::wstring want = asSpaces ? L"a   b" : L"a\tb";
+    EXPECT_EQ(want, m.GetMemoText());
+    m.SetCursor(0, 0, true);
+    kb.Press(m.GetHandle(), VK_TAB, ssShift, L'\t');
+    EXPECT_EQ(want, m.GetMemoText());
+    EXPECT_EQ(0, m.GetCurX());
+  }
 }
 
 TEST(QvMemoKeyboard, AltCodes) {

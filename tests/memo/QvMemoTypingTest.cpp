@@ -129,6 +129,7 @@ TEST(QvMemoTyping, SmartTabGoesToTheNextWordOfTheRowAbove) {
   TQvMemo& m = *f.Memo;
   m.SetSmartTab(true);
   m.SetTabSize(4);
+  m.SetTabOptions(false, true);
   m.SetCursor(15, 1, true);
   TFakeKeyboard kb;
   kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');

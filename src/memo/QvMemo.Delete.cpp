@@ -1,0 +1,356 @@
+// Deleting: the Delete key and Backspace, words left and right, the stream selection with and
+// without undo, whole lines. Each keeps bookmarks, line marks and word-wrap continuation rows
+// consistent and records one undo step per deletion; consecutive character deletions merge in
+// the undo list.
+#include <algorithm>
+#include <string>
+
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndoEditing.h"
+#include "platform/Win.h"
+
+namespace {
+
+// Sets a flag of the editor for the guard's life and clears it afterwards, also when the work
+// in between raises.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+// Characters that may start or continue a cluster of several code units.
+bool MayCluster(wchar_t c) { return c >= 0x300; }
+
+}  // namespace
+
+void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
+  if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
+  const bool forward = OldX < 0;
+  if (forward) {
+    OldX = FCurX;
+    OldY = FCurY;
+  }
+  TMemoHaltWorker halt(*this);
+  auto undo = std::make_unique<TDeleteCharUndo>();
+  undo->SetIsBackspace(!forward);
+  {
+    TMemoRefreshFlag quiet(*this, false);
+    ClearSelection(true);
+    const int row = FCurY;
+    const int x = FCurX;
+    const std::wstring line = FLines->Get(row);
+    const int len = static_cast<int>(line.size());
+
+    if (x < len) {
+      // A cluster of several code units (a surrogate pair, a character with combining marks)
+      // goes as one.
+      int q = x + 1;
+      if (IS_HIGH_SURROGATE(line[static_cast<size_t>(x)]) && q < len && IS_LOW_SURROGATE(line[static_cast<size_t>(q)]))
+        q = x + 2;
+      else if (MayCluster(line[static_cast<size_t>(x)]) || (q < len && MayCluster(line[static_cast<size_t>(q)])))
+        q = NextCursorStop(x + 1, false, row);
+      if (q - x > 1) {
+        SetSelectionSilent(x, row, q, row);
+        DeleteSelection(false, true, false, false);
+        return;
+      }
+      FLines->DeleteAt(row, x + 1, 1);
+      ChangeLineHistory(row);
+      undo->SetUndoData(this, OldX, OldY, x, row, std::wstring(1, line[static_cast<size_t>(x)]), false);
+      FUndoList->Add(std::move(undo));
+      if (FWordWrap || (FForceWrap && len >= FForcewrapLength))
+        InvalidateWrap(row, row, false, true, true);
+      else
+        InvalidateLine(row);
+      return;
+    }
+
+    const bool hasNext = row + 1 < FLines->GetCount();
+    if (!hasNext || !(OldX == 0 || (forward && OldX >= len))) return;
+
+    // A closed fold at the break is opened first, so that no hidden row is joined blindly.
+    if (forward && (IsClosedNode(row) || IsClosedRegion(row) || FLines->GetHiddenLine(row + 1))) {
+      OpenNode(row, true);
+      OpenRegion(row, true);
+      for (int r = row + 1; r < FLines->GetCount() && FLines->GetHiddenLine(r); ++r) SetHiddenLine(r, false);
+    }
+
+    TMemoLinesDetached detached(*this);
+    if ((FWordWrap || FForceWrap) && FLines->GetLineAttribute(row + 1)->GetWrapped()) {
+      // No line break lies between a row and its continuation: the character on the other
+      // side of the boundary goes.
+      FLines->CopyLineTo(row + 1, row);
+      FLines->DeleteSilent(row + 1, false);
+      const int at = forward ? len : len - 1;
+      if (at >= 0 && at < FLines->GetLineLength(row)) {
+        const wchar_t c = FLines->Get(row)[static_cast<size_t>(at)];
+        FLines->DeleteAt(row, at + 1, 1);
+        undo->SetUndoData(this, OldX, OldY, at, row, std::wstring(1, c), false);
+        ChangeLineHistory(row);
+        FUndoList->Add(std::move(undo));
+        if (!forward) FCurX = at;
+      }
+      InvalidateWrap(row, row, false, true, true);
+    } else {
+      const bool blank = FLines->IsLineBlank(row);
+      std::wstring joined = line;
+      if (len < OldX && forward) joined.append(static_cast<size_t>(OldX - len), L' ');
+      FLines->SetAt(row, joined);
+      FLines->CopyLineTo(row + 1, row);
+      {
+        TMonitorGuard guard(FLines->GetLock());
+        TAttribute& cur = *FLines->GetLineAttribute(row);
+        TAttribute& next = *FLines->GetLineAttribute(row + 1);
+        if (next.Bookmark < 0 && cur.Bookmark >= 0) next.Bookmark = cur.Bookmark;
+        if (blank) {
+          // A blank row takes the marks of the row it swallows, but keeps its own line break.
+          const bool cr = cur.GetLinefeedCR(), lf = cur.GetLinefeedLF(), hidden = cur.GetHidden();
+          cur = next;
+          cur.SetLinefeedCR(cr);
+          cur.SetLinefeedLF(lf);
+          cur.SetValue(2, hidden);
+        }
+      }
+      FLines->DeleteSilent(row + 1, false);
+      ChangeLineHistory(row);
+      undo->SetUndoData(this, OldX, OldY, x, row, L"\r", false);
+      FUndoList->Add(std::move(undo));
+      ClearLineStylesFrom(std::max(OldY - 1, 0));
+      if (FWordWrap || FForceWrap) InvalidateWrap(row, row, false, true, true);
+      FCurX = x;
+    }
+  }
+  UpdateInvalidate = true;
+  InvalidateCounter = 0;
+  LinesChanged(false, false, true);
+  Invalidate();
+}
+
+void TQvCustomMemo::Backspace() {
+  if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
+  if (HasSelection() && !FColumnMode) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int oldX = FCurX, oldY = FCurY;
+  {
+    TFlagScope backspace(FBackSpace);
+    TFlagScope moveXY(FMoveCaretXY);
+    FHideCaret = true;
+    ShowCaret(false);
+    MoveCursor(-1, 0, 0, false, false, false);
+  }
+  // Never between the two halves of a surrogate pair.
+  if (FCurY == oldY && FCurX > 0 && FCurX < WLineLength(FCurY) && IS_LOW_SURROGATE(WCharAt(FCurY, FCurX + 1)) &&
+      IS_HIGH_SURROGATE(WCharAt(FCurY, FCurX)))
+    --FCurX;
+  FHideCaret = false;
+  if (FCurX == oldX && FCurY == oldY) {
+    ShowCaret(true);
+    return;
+  }
+  if (FCurY != oldY || oldX - FCurX < 2) {
+    DeleteChar(oldX, oldY);
+  } else {
+    SetSelectionSilent(FCurX, FCurY, oldX, oldY);
+    DeleteSelection(false, true, false, false);
+    InvalidateLine(FCurY);
+  }
+  ShowCaret(true);
+  ClearSelection(false);
+}
+
+void TQvCustomMemo::DeleteWordLeft() {
+  if (FReadOnly || !Editable()) return;
+  MoveCursor(-1, 0, ssShift | ssCtrl, false, false, false);
+  DeleteSelection(true, true, false, false);
+}
+
+void TQvCustomMemo::DeleteWordRight() {
+  if (FReadOnly || !Editable()) return;
+  MoveCursor(1, 0, ssShift | ssCtrl, false, true, false);
+  DeleteSelection(true, true, false, false);
+}
+
+void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete) {
+  if (FReadOnly || !Editable() || FSyncEdit || !FLines || !HasSelection()) return;
+  const int count = FLines->GetCount();
+  if (count == 0 || std::min(FSelStartY, FSelEndY) < 0 || std::max(FSelStartY, FSelEndY) >= count) {
+    SetSelectionSilent(0, 0, 0, 0);
+    return;
+  }
+  int sx = std::max(FSelStartX, 0), sy = FSelStartY, ex = std::max(FSelEndX, 0), ey = FSelEndY;
+  OrderSelection(sx, sy, ex, ey, false);
+
+  // The first bookmark or line mark among the deleted rows stays with the joined row.
+  int8_t bookmark = -1;
+  bool linemark = false;
+  for (int r = sy; r <= ey; ++r) {
+    TAttributeRef a = FLines->GetLineAttribute(r);
+    if (a->Bookmark >= 0) {
+      bookmark = a->Bookmark;
+      break;
+    }
+    if (a->GetLinemark()) {
+      linemark = true;
+      break;
+    }
+  }
+
+  TMemoHaltWorker halt(*this);
+  // Deleted rows come out of any fold they were hidden in.
+  for (int r = sy; r <= ey; ++r)
+    if (FLines->GetHiddenLine(r)) SetHiddenLine(r, false);
+
+  std::unique_ptr<TDeleteBufUndo> undo;
+  if (bUndo) {
+    undo = std::make_unique<TDeleteBufUndo>();
+    undo->SetSelection(this, sx, sy, ex, ey);
+    undo->SetDragDrop(FSetDropUndo);
+    undo->SetUndoData(this, FCurX, FCurY, sx, sy, L"#", false);
+    undo->SetUnicodeText(FLines->GetText(sy, ey, sx + 1, ex, FBinaryMode, false, false, false));
+  }
+  {
+    TMemoRefreshFlag quiet(*this, false);
+    const std::wstring first = FLines->Get(sy), last = FLines->Get(ey);
+    const size_t head = std::min(static_cast<size_t>(sx), first.size());
+    const size_t rest = std::min(static_cast<size_t>(ex), last.size());
+    FLines->Put(sy, first.substr(0, head) + last.substr(rest));
+    if (!bSilent) {
+      FCurY = sy;
+      if (FHexView)
+        FCurX = sx;
+      else
+        SetCurX(sx);
+      FCurX = sx;
+    } else if (bMultiDelete) {
+      FCurX = sx;
+      FCurY = sy;
+    }
+    {
+      TMemoLinesDetached detached(*this);
+      ClearSelection(bRepaint);
+      FOldCurX = TextLength(FCurY, FCurX, false, false);
+      const bool wrapped = FLines->GetLineAttribute(sy)->GetWrapped();
+      if (ey > sy) FLines->DeleteLinesSilent(sy + 1, ey, false);
+      FLines->GetLineAttribute(sy)->SetWrapped(wrapped);
+    }
+    ChangeLineHistory(sy);
+    LinesDeleted(ey - sy);
+    if (!bMultiDelete) SelectionChanged();
+    TAttributeRef a = FLines->GetLineAttribute(sy);
+    a->Bookmark = bookmark;
+    if (linemark) a->SetLinemark(true);
+    if (undo) FUndoList->Add(std::move(undo));
+    if (bMultiDelete) return;
+    if ((FWordWrap || FForceWrap) && bRepaint) InvalidateWrap(sy, sy, false, true, true);
+    if (bRepaint) {
+      FUpdate = true;
+      ClearLineStylesFrom(std::max(sy - 1, 0));
+      Invalidate();
+      FUpdate = false;
+    }
+  }
+  LinesChanged(bRepaint, false, true);
+}
+
+void TQvCustomMemo::DeleteSelectionSilent() {
+  if (FReadOnly || !Editable() || FSyncEdit || !FLines || !HasSelection()) return;
+  int sx = std::max(FSelStartX, 0), sy = FSelStartY, ex = std::max(FSelEndX, 0), ey = FSelEndY;
+  OrderSelection(sx, sy, ex, ey, false);
+  if (sy < 0 || ey >= FLines->GetCount()) return;
+  TMemoHaltWorker halt(*this);
+  TMemoLinesDetached detached(*this);
+  const std::wstring first = FLines->Get(sy), last = FLines->Get(ey);
+  const size_t head = std::min(static_cast<size_t>(sx), first.size());
+  const size_t rest = std::min(static_cast<size_t>(ex), last.size());
+  FLines->Put(ey, first.substr(0, head) + last.substr(rest));
+  // The joined row keeps the last row's attributes and the first row's wrap state.
+  const bool wrapped = FLines->GetLineAttribute(sy)->GetWrapped();
+  if (ey > sy) FLines->DeleteLinesSilent(sy, ey - 1, false);
+  FLines->GetLineAttribute(sy)->SetWrapped(wrapped);
+  ChangeLineHistory(sy);
+  if (FHtml || FXML) SetUpdateCodeExplorerTags(true);
+}
+
+bool TQvCustomMemo::DeleteLine(int index) {
+  if (FReadOnly || !Editable() || FSyncEdit || !FLines || FLines->GetCount() == 0) return false;
+  const int caretX = FCurX;
+  const bool sel = HasSelection();
+  if (!sel && index < 0) {
+    index = FCurY;
+    FCurX = 0;
+  }
+  TMemoHaltWorker halt(*this);
+  auto undo = std::make_unique<TDeleteLineUndo>();
+  std::wstring text;
+  int first = 0, last = 0;
+  const int count = FLines->GetCount();
+  {
+    TMemoLinesDetached detached(*this);
+    if (sel && index < 0) {
+      int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+      OrderSelection(sx, sy, ex, ey, false);
+      sy = std::clamp(sy, 0, count - 1);
+      ey = std::clamp(ey, 0, count - 1);
+      sx = 0;
+      if (ex == 0 && ey > sy) --ey;
+      while (sy > 0 && FLines->GetLineAttribute(sy)->GetWrapped()) --sy;
+      while (ey + 1 < count && FLines->GetLineAttribute(ey + 1)->GetWrapped()) ++ey;
+      ex = FLines->GetLineLength(ey);
+      undo->SetSelection(this, sx, sy, ex, ey);
+      text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
+      first = sy;
+      last = ey;
+      FCurY = first;
+      FCurX = 0;  // the caret's own row is gone
+    } else {
+      index = std::clamp(index, 0, count - 1);
+      first = index;
+      while (first > 0 && FLines->GetLineAttribute(first)->GetWrapped()) --first;
+      last = index;
+      while (last + 1 < count && FLines->GetLineAttribute(last + 1)->GetWrapped()) ++last;
+      text = FLines->GetText(first, last, 1, FLines->GetLineLength(last), FBinaryMode, false, false, false);
+      // Rows of one logical line join without a break.
+      std::wstring joined;
+      for (int r = first; r <= last; ++r) joined += FLines->Get(r);
+      text = joined;
+    }
+    // Removing every row leaves one empty row, which the undo step must fill rather than add to.
+    const bool emptied = first == 0 && last == count - 1;
+    undo->SetAllLines(emptied);
+    if (emptied) {
+      if (last > first) FLines->DeleteLinesSilent(first + 1, last, false);
+      FLines->Put(0, std::wstring());
+      ChangeLineHistory(0);
+    } else {
+      FLines->DeleteLinesSilent(first, last, false);
+    }
+  }
+  if (!FNoUpdate) ClearSelection(true);
+  const int lastRow = FLines->GetCount() - 1;
+  if (FCurY > lastRow) FCurY = lastRow;
+  undo->SetUndoData(this, caretX, first, FCurX, FCurY, text, false);
+  FUndoList->Add(std::move(undo));
+  if (!FNoUpdate && FCurY > lastRow) SetTextCursor(0, lastRow, true);
+  ChangeLineHistory(std::min(first, lastRow));
+  LinesChanged(false, false, true);
+  if (!FNoUpdate) {
+    ClearLineStylesFrom(std::min(first, lastRow));
+    InvalidateLines(first, -1);
+  }
+  return true;
+}
+
+bool TQvCustomMemo::DeleteCurrentLine() {
+  if (FReadOnly || FSyncEdit || IsClosedNode(FCurY) || IsClosedRegion(FCurY)) return false;
+  return DeleteLine(-1);
+}

@@ -1,0 +1,441 @@
+// Inserting text: the insert core every multi-character insert ends in (Enter, paste, drop,
+// snippets, the Selection setter), the short road of one typed character, whole rows, the Tab
+// key, indented and silent inserts and tag shortcuts.
+//
+// The insert core splits the text at its line breaks (CR LF, lone CR and lone LF alike), fills
+// the gap to a caret standing in virtual space, converts tabs, records one undo step and places
+// the caret. Text put back by an undo or redo goes in verbatim: it is the text exactly as it
+// stood in the document, so converting its tabs again would change it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/QvUniUtils.h"
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndoEditing.h"
+
+namespace {
+
+// The rows of a text: CR LF, a lone CR and a lone LF all end a row.
+std::vector<std::wstring> SplitRows(const std::wstring& s) {
+  std::vector<std::wstring> rows;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != L'\r' && s[i] != L'\n') continue;
+    rows.push_back(s.substr(start, i - start));
+    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
+    start = i + 1;
+  }
+  rows.push_back(s.substr(start));
+  return rows;
+}
+
+// Leading blanks of a row in characters; -1 for a row without text.
+int LeadingBlanks(const std::wstring& row) {
+  const size_t i = row.find_first_not_of(L" \t");
+  return i == std::wstring::npos ? -1 : static_cast<int>(i);
+}
+
+}  // namespace
+
+// ---- The insert core ---------------------------------------------------------------------------
+
+void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool bSelect, bool bInsertAtBOL,
+                                    bool bDragDrop, bool bNoUndo, bool bMoveCursor) {
+  if (FReadOnly || FSyncEdit || !FLines) return;
+  FOffsetScrollMode = osmNotAllow;
+  if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
+  const bool verbatim = FPreserveTab || FBinaryMode || FChangeHistoryUndo || FChangeHistoryRedo;
+
+  int sx = std::max(FSelStartX, 0), sy = std::max(FSelStartY, 0);
+  int ex = std::max(FSelEndX, 0), ey = std::max(FSelEndY, 0);
+  OrderSelection(sx, sy, ex, ey, false);
+  const int lastRow = FLines->GetCount() - 1;
+  sy = std::min(sy, lastRow);
+  ey = std::min(ey, lastRow);
+
+  TMemoHaltWorker halt(*this);
+  const std::wstring replaced = GetSelText();
+  const bool replaces = !replaced.empty();
+
+  std::unique_ptr<TReplaceUndo> replaceUndo;
+  std::unique_ptr<TPasteUndo> pasteUndo;
+  if (!bNoUndo) {
+    if (replaces) {
+      replaceUndo = std::make_unique<TReplaceUndo>();
+      replaceUndo->SetSelection(this, sx, sy, ex, ey);
+    } else {
+      pasteUndo = std::make_unique<TPasteUndo>();
+    }
+  }
+
+  int x = sx, y = sy;
+  if (!replaces && !bDragDrop) {
+    x = std::max(FCurX, 0);
+    y = std::clamp(FCurY, 0, lastRow);
+  }
+
+  // Enter at or past the end of a closed fold's head: the break goes after the folded block.
+  if (bEnter && (IsClosedNode(y) || IsClosedRegion(y)) && x >= WLineLength(y)) {
+    int row = GetNextVisibleLine(y, y + 1) - 1;
+    while (row + 1 < FLines->GetCount() && FLines->GetHiddenLine(row + 1)) ++row;
+    row = std::min(row, lastRow);
+    if (row >= y) {
+      y = row;
+      x = WLineLength(y);
+    }
+  } else if (!bEnter && x < WLineLength(y)) {
+    // Typing into the head of a closed fold opens it.
+    if (IsClosedNode(y))
+      OpenNode(y, true);
+    else if (IsClosedRegion(y))
+      OpenRegion(y, true);
+  }
+  if (FWordWrap || FForceWrap) x = std::min(x, WLineLength(y));
+  const int recordX = x;  // the step keeps the caret's column also for an insert at column 0
+  const bool keepStyle = bEnter && !replaces && x == 0;
+
+  if (replaces) {
+    TMemoRefreshFlag quiet(*this, false);
+    DeleteSelection(false, false, false, false);
+  }
+  if (bInsertAtBOL && !replaces) x = 0;
+  if (!FBinaryMode) ClearLineStylesFrom(keepStyle ? y + 1 : y);
+
+  std::vector<std::wstring> pieces;
+  if (FBinaryMode)
+    pieces.push_back(Text);
+  else
+    pieces = SplitRows(Text);
+  if (!verbatim) {
+    for (std::wstring& p : pieces) {
+      bool changed = false;
+      if (p.find(L'\t') != std::wstring::npos) p = TQvUniUtils::WConvertTabToSpace(p, FTabSize, changed);
+    }
+  }
+
+  // The gap to a caret in virtual space is filled with spaces. The undo step keeps the caret's
+  // column, not the spaces: redoing at that column fills the gap again by itself.
+  const std::wstring row = FLines->Get(y);
+  const int len = static_cast<int>(row.size());
+  std::wstring fill;
+  const int startX = (x > len && (bEnter || FWordWrap || FForceWrap || FNotepadCursor)) ? len : x;
+  if (startX > len) fill.assign(static_cast<size_t>(startX - len), L' ');
+  const int at = std::min(startX, len);
+
+  std::wstring undoText;
+  int endX = 0, endY = y;
+  {
+    TMemoLinesDetached detached(*this);
+    if (pieces.size() == 1) {
+      const int newLen = FLines->InsertAt(y, fill + pieces[0], at + 1);
+      FMaxLength = std::max(FMaxLength, newLen);
+      ChangeLineHistory(y);
+      endX = startX + static_cast<int>(pieces[0].size());
+      undoText = pieces[0];
+    } else {
+      const int k = static_cast<int>(pieces.size()) - 1;
+      const std::wstring head = row.substr(0, static_cast<size_t>(at)) + fill + pieces[0];
+      const std::wstring tail = row.substr(static_cast<size_t>(at));
+      FLines->SetAt(y, head);
+      FLines->DoInsert(y + 1, std::wstring());
+      FLines->SetAt(y + 1, tail);
+      // Split at the indentation: the row's marks go down with its text.
+      const int indent = LeadingBlanks(row);
+      if (indent >= 0 && at <= indent) {
+        MoveLineAttributes(y, y + 1);
+        ClearLineStylesFrom(y);
+        FLines->GetLineAttribute(y + 1)->SetWrapped(false);
+        TAttributeRef a = FLines->GetLineAttribute(y);
+        a->Bookmark = -1;
+        a->SetLinemark(false);
+      }
+      if (k > 1) FLines->PrepareLines(y + 1, k);
+      for (int i = 1; i < k; ++i) FLines->SetAt(y + i, pieces[static_cast<size_t>(i)]);
+      FLines->SetAt(y + k, pieces[static_cast<size_t>(k)] + tail);
+      size_t total = 0;
+      for (const std::wstring& p : pieces) total += p.size() + 2;
+      undoText.reserve(total);
+      for (int i = 0; i <= k; ++i) {
+        if (i > 0) undoText += L"\r\n";
+        undoText += pieces[static_cast<size_t>(i)];
+        FMaxLength = std::max(FMaxLength, FLines->GetLineLength(y + i));
+        ChangeLineHistory(y + i);
+      }
+      endY = y + k;
+      endX = static_cast<int>(pieces[static_cast<size_t>(k)].size());
+    }
+  }
+
+  if (bEnter || !FPasteDoNotMoveCursor || bMoveCursor) SetTextCursor(endX, endY, false);
+
+  if (replaceUndo) {
+    replaceUndo->SetUndoData(this, startX, y, endX, endY, L"#", false);
+    replaceUndo->SetUnicodeText(replaced);
+    replaceUndo->SetInsertAtBOL(bInsertAtBOL);
+    replaceUndo->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
+    FUndoList->Add(std::move(replaceUndo));
+  } else if (pasteUndo) {
+    pasteUndo->SetUndoData(this, bInsertAtBOL ? recordX : startX, y, endX, endY, L"#", false);
+    pasteUndo->SetFilled(static_cast<int>(fill.size()));
+    pasteUndo->SetDragDrop(bDragDrop);
+    pasteUndo->SetInsertAtBOL(bInsertAtBOL);
+    pasteUndo->SetUnicodeText(undoText);
+    FUndoList->Add(std::move(pasteUndo));
+  }
+
+  if (bSelect) SetSelectionSilent(bInsertAtBOL && !replaces ? 0 : startX, y, endX, endY);
+  LinesInserted(endY - y);
+  if ((FWordWrap || FForceWrap) && FLetRefresh) {
+    if (endY > y) SetWrapped(endY, false);
+    InvalidateWrap(y, FCurY, false, true, true);
+  }
+  if (!FSelectionDrag && !bSelect) ClearSelection(false);
+  FOldCurX = TextLength(FCurY, FCurX, false, false);
+  if (!keepStyle && !FBinaryMode && !FHexView) {
+    FUpdateSyntax = true;
+    SetUpdateFolding(true);
+  } else if (FHtml || FXML) {
+    SetUpdateCodeExplorerTags(true);
+  }
+  LinesChanged(false, false, !bSelect);
+  if (FLetRefresh) {
+    if (bEnter)
+      InvalidateLines(y, GetLastVisibleLine());
+    else
+      Invalidate();
+  }
+}
+
+void TQvCustomMemo::MoveLineAttributes(int From, int To) {
+  if (!FLines || From < 0 || To < 0 || From >= FLines->GetCount() || To >= FLines->GetCount()) return;
+  {
+    TMonitorGuard guard(FLines->GetLock());
+    TAttribute& from = *FLines->GetLineAttribute(From);
+    TAttribute& to = *FLines->GetLineAttribute(To);
+    // The row's own history, line break, style and comparison state stay with the target row.
+    const TAttribute kept = to;
+    to = from;
+    to.SetChanged(kept.GetChanged());
+    to.SetChangeSaved(kept.GetChangeSaved());
+    to.SetTodoItem(kept.GetTodoItem());
+    to.SetLinefeedCR(kept.GetLinefeedCR());
+    to.SetLinefeedLF(kept.GetLinefeedLF());
+    to.SetValue(2, kept.GetHidden());  // Hidden: see below
+    to.Style = kept.Style;
+    to.Indent = kept.Indent;
+    to.Enabled = kept.Enabled;
+    to.TextDiffKind = kept.TextDiffKind;
+    to.ChangeHistory = kept.ChangeHistory;
+    to.ChangeLastSavedAt = kept.ChangeLastSavedAt;
+    to.UndoNr = kept.UndoNr;
+    to.TodoId = kept.TodoId;
+  }
+  // Hidden goes through the store, which counts the visible rows.
+  SetHiddenLine(To, FLines->GetLineAttribute(From)->GetHidden());
+  ClearLineAttribute(From, false);
+}
+
+// ---- Entry points --------------------------------------------------------------------------------
+
+int TQvCustomMemo::InsertChar(wchar_t C) {
+  if (FReadOnly || FSyncEdit || !FLines) return 0;
+  const bool realTab = C == L'\t';
+  if (C == 26) C = L'\t';
+  if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
+  const std::wstring ch(1, C);
+
+  if (!FColumnMode && !FWordWrap && !FForceWrap && WLineLength(FCurY) < FCurX) {
+    InsertSelection(ch, false, false, false, false, false, true);
+    return 0;
+  }
+
+  TMemoHaltWorker halt(*this);
+  std::unique_ptr<TReplaceUndo> replaceUndo;
+  std::wstring replaced;
+  int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  std::wstring text;
+  int row = 0;
+  {
+    TMemoRefreshFlag quiet(*this, false);
+    SetCurY(FCurY);
+    replaced = GetSelText();
+    if (!replaced.empty()) {
+      OrderSelection(sx, sy, ex, ey, false);
+      replaceUndo = std::make_unique<TReplaceUndo>();
+      replaceUndo->SetSelection(this, sx, sy, ex, ey);
+    }
+    DeleteSelection(false, replaced.empty(), false, false);
+
+    row = FCurY;
+    int x = FCurX;
+    const int len = WLineLength(row);
+    if (FWordWrap || FForceWrap) x = std::min(x, len);
+    int at = x;
+    if (FTabAsSpaces && realTab && !FBinaryMode) {
+      const int tab = std::max(FTabSize, 1);
+      text.assign(static_cast<size_t>(tab - x % tab), L' ');
+    } else {
+      text = ch;
+      if (len < x) {
+        at = len;
+        text.insert(0, static_cast<size_t>(x - len), L' ');
+      }
+    }
+    const int newLen = FLines->InsertAt(row, text, at + 1);
+    FMaxLength = std::max(FMaxLength, newLen);
+    const int newX = at + static_cast<int>(text.size());
+    if (FHexView) {
+      FCurX = newX;
+    } else {
+      FLetRefresh = true;
+      SetCurX(newX);
+      FCurX = newX;  // a lone half of a pair typed so far is still a caret position
+    }
+    FOldCurX = TextLength(row, FCurX, false, false);
+    ClearSelection(false);
+    ChangeLineHistory(row);
+
+    // The step starts where the typed text begins, so that undo and redo need no gap filling.
+    if (replaceUndo) {
+      replaceUndo->SetUndoData(this, sx, sy, FCurX, row, L"#", false);
+      replaceUndo->SetUnicodeText(replaced);
+      replaceUndo->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
+      FUndoList->Add(std::move(replaceUndo));
+    } else if (realTab) {
+      auto undo = std::make_unique<TPasteUndo>();
+      undo->SetUndoData(this, at, row, FCurX, row, L"#", false);
+      undo->SetUnicodeText(text);
+      FUndoList->Add(std::move(undo));
+    } else {
+      FUndoList->Add(std::make_unique<TInsertCharUndo>(this, at, row, FCurX, row, text));
+    }
+  }
+
+  if (!replaced.empty()) {
+    ClearLineStylesFrom(sy - 1);
+    LinesChanged(true, false, true);
+    SetUpdateFolding(true);
+  } else if (!FHexView) {
+    if (FWordWrap || (FForceWrap && WLineLength(row) >= FForcewrapLength))
+      InvalidateWrap(row, row, false, true, true);
+    else
+      InvalidateLine(row);
+  }
+  const bool quiet = C == L'\t' || C == L' ' || C == 160 || (C >= L'0' && C <= L'9') || (C >= L'A' && C <= L'Z') ||
+                     (C >= L'a' && C <= L'z');
+  if (!quiet && C <= 191) {
+    UpdateInvalidate = true;
+    InvalidateCounter = 0;
+  }
+  return static_cast<int>(text.size());
+}
+
+void TQvCustomMemo::InsertText(const std::wstring& AValue, bool bInsertAtBOL) {
+  InsertSelection(AValue, false, false, bInsertAtBOL);
+}
+
+void TQvCustomMemo::InsertLine(int line, const std::wstring& Text) {
+  if (FReadOnly || !FLines) return;
+  line = std::clamp(line, 0, FLines->GetCount());
+  TMemoHaltWorker halt(*this);
+  {
+    TMemoLinesDetached detached(*this);
+    FLines->DoInsert(line, std::wstring());
+    FLines->SetAt(line, Text);
+    FMaxLength = std::max(FMaxLength, static_cast<int>(Text.size()));
+  }
+  SetCurY(line);
+  ClearSelection(true);
+  FUndoList->Add(std::make_unique<TInsertLineUndo>(this, FCurX, line, Text));
+  ChangeLineHistory(line);
+  ClearLineStylesFrom(line);
+  if (FWordWrap) InvalidateWrap(line, line, false, true, false);
+  FLetRefresh = true;
+  LinesChanged(true, false, true);
+}
+
+void TQvCustomMemo::InsertTab() {
+  if (FReadOnly) return;
+  InsertChar(L'\t');
+}
+
+void TQvCustomMemo::InsertIndentedText(const std::wstring& s) {
+  if (s.find(L"\r\n") == std::wstring::npos) {
+    InsertSelection(s);
+    return;
+  }
+  const std::wstring indent(static_cast<size_t>(std::max(FCurX, 0)), L' ');
+  std::wstring out;
+  size_t start = 0;
+  bool first = true;
+  while (true) {
+    const size_t br = s.find(L"\r\n", start);
+    if (!first) out += indent;
+    first = false;
+    if (br == std::wstring::npos) {
+      out += s.substr(start);
+      break;
+    }
+    out += s.substr(start, br - start + 2);
+    start = br + 2;
+  }
+  InsertSelection(out);
+}
+
+void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
+  if (FReadOnly || FSyncEdit || !FLines) return;
+  int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  OrderSelection(sx, sy, ex, ey, false);
+  TMemoHaltWorker halt(*this);
+  TMemoLinesDetached detached(*this);
+  DeleteSelectionSilent();
+  if (sy < 0 || sy >= FLines->GetCount()) return;
+  const std::wstring row = FLines->Get(sy);
+  const size_t at = std::min(static_cast<size_t>(std::max(sx, 0)), row.size());
+  const std::vector<std::wstring> pieces =
+      AValue.find(L"\r\n") == std::wstring::npos ? std::vector<std::wstring>{AValue} : SplitRows(AValue);
+  if (pieces.size() == 1) {
+    FLines->SetAt(sy, row.substr(0, at) + AValue + row.substr(at));
+    ChangeLineHistory(sy);
+    return;
+  }
+  FLines->SetAt(sy, row.substr(0, at) + pieces[0]);
+  FLines->DoInsert(sy + 1, std::wstring());
+  FLines->SetAt(sy + 1, row.substr(at));
+  const int indent = LeadingBlanks(row);
+  if (indent >= 0 && static_cast<int>(at) <= indent) {
+    MoveLineAttributes(sy, sy + 1);
+    FLines->GetLineAttribute(sy + 1)->SetWrapped(false);
+    FLines->GetLineAttribute(sy)->Bookmark = -1;
+  }
+  const int k = static_cast<int>(pieces.size()) - 1;
+  if (k > 1) FLines->PrepareLines(sy + 1, k);
+  for (int i = 1; i < k; ++i) FLines->SetAt(sy + i, pieces[static_cast<size_t>(i)]);
+  FLines->SetAt(sy + k, pieces[static_cast<size_t>(k)] + FLines->Get(sy + k));
+  for (int i = 0; i <= k; ++i) ChangeLineHistory(sy + i);
+}
+
+void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd /*MacroCmd*/) {
+  if (FReadOnly || !FLines) return;
+  const bool sel = HasSelection();
+  int bx = sel ? FSelStartX : FCurX, by = sel ? FSelStartY : FCurY;
+  if (sel) {
+    int ex = FSelEndX, ey = FSelEndY;
+    OrderSelection(bx, by, ex, ey, false);
+  }
+  int d = dx;
+  for (int i = 0; i < dx && i < static_cast<int>(W.size()); ++i)
+    if (W[static_cast<size_t>(i)] == L'\t') d += FTabSize - 1;
+  InsertSelection(W);
+  int row = by;
+  while (row < FCurY && WLineLength(row) < bx + d) {
+    d -= WLineLength(row) + (GetWrapped(row + 1) ? 0 : 2);
+    ++row;
+  }
+  SetCurY(row);
+  SetCurX(bx + d);
+  ClearSelection(true);
+}

@@ -1,0 +1,130 @@
+// Smart paste (pasted rows lined up under the insert column), line duplication and the undo
+// and redo entry points.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+
+namespace {
+
+void ReplaceEvery(std::wstring& s, const std::wstring& what, const std::wstring& with) {
+  size_t at = 0;
+  while ((at = s.find(what, at)) != std::wstring::npos) {
+    s.replace(at, what.size(), with);
+    at += with.size();
+  }
+}
+
+}  // namespace
+
+void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                                   bool bReplaceSelVariable) {
+  if (FReadOnly || FSyncEdit || !FLines) return;
+  if (FBinaryMode || (!bForce && !FSmartPaste) || FColumnMode) {
+    InsertSelection(str, false, false, bInsertAtBOL);
+    return;
+  }
+  int b = FCurX, r = FCurY;
+  if (HasSelection()) {
+    if (FSelEndY < FSelStartY) {
+      b = FSelEndX;
+      r = FSelEndY;
+    } else {
+      b = FSelStartX;
+      r = FSelStartY;
+    }
+  }
+  // Every row after the first keeps its own indentation, shifted right by the base column.
+  std::wstring text;
+  size_t start = 0;
+  bool first = true;
+  const std::wstring indent(static_cast<size_t>(std::max(b, 0)), L' ');
+  while (true) {
+    const size_t br = str.find(L"\r\n", start);
+    const std::wstring piece = StringToVisual(str.substr(start, br == std::wstring::npos ? std::wstring::npos : br - start));
+    if (!first) text += L"\r\n" + indent;
+    text += piece;
+    first = false;
+    if (br == std::wstring::npos) break;
+    start = br + 2;
+  }
+  if (bReplaceSelVariable) {
+    const std::wstring sel = GetSelText();
+    if (text.find(L"[[sel]]") != std::wstring::npos)
+      ReplaceEvery(text, L"[[sel]]", sel);
+    else
+      ReplaceEvery(text, L"%sel%", sel);
+  }
+  FLetRefresh = true;
+  InsertSelection(text, false, false, bInsertAtBOL);
+  if (nCurPos < 0) return;
+  int budget = nCurPos, row = r;
+  while (row < FCurY) {
+    const int offers = WLineLength(row) - b;
+    if (budget <= offers) break;
+    budget -= offers + (GetWrapped(row + 1) ? 0 : 2);
+    ++row;
+  }
+  SetCurY(row);
+  SetCurX(b + budget);
+}
+
+void TQvCustomMemo::DuplicateCurrentLine() {
+  if (FReadOnly || FSyncEdit || !FLines || IsClosedNode(FCurY) || IsClosedRegion(FCurY)) return;
+  const int count = FLines->GetCount();
+  if (HasSelection()) {
+    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    OrderSelection(sx, sy, ex, ey, false);
+    sy = std::clamp(sy, 0, count - 1);
+    ey = std::clamp(ey, 0, count - 1);
+    sx = 0;
+    while (sy > 0 && GetWrapped(sy)) --sy;
+    while (ey + 1 < count && GetWrapped(ey + 1)) ++ey;
+    if (ex > 0) ex = WLineLength(ey);
+    const std::wstring text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
+    SetSelectionSilent(ex, ey, ex, ey);
+    FCurX = ex;
+    FCurY = ey;
+    ClearSelection(false);
+    int newStart = ey;
+    if (ex > 0) {
+      InsertText(L"\r\n" + text, false);
+      newStart = ey + 1;
+    } else {
+      InsertText(text, false);
+    }
+    FSelStartX = 0;
+    FSelStartY = newStart;
+    FCurY = ey + (ey - sy) + (ex > 0 ? 1 : 0);
+    FCurX = ex;
+    ExpandSelection(false, true, false, true);
+    return;
+  }
+  if (FCurY < 0 || FCurY >= count) return;
+  if (FWordWrap || FForceWrap) {
+    const int x = FCurX;
+    int first = FCurY, last = FCurY;
+    while (first > 0 && GetWrapped(first)) --first;
+    while (last + 1 < count && GetWrapped(last + 1)) ++last;
+    std::wstring text;
+    for (int r = first; r <= last; ++r) text += FLines->Get(r);
+    SetSelectionSilent(WLineLength(last), last, WLineLength(last), last);
+    FCurX = WLineLength(last);
+    FCurY = last;
+    InsertText(L"\r\n" + text, false);
+    SetCurX(x);
+    return;
+  }
+  InsertLine(FCurY + 1, FLines->Get(FCurY));
+}
+
+void TQvCustomMemo::Undo() {
+  if (FUndoList) FUndoList->Undo();
+}
+
+void TQvCustomMemo::Redo() {
+  if (FUndoList) FUndoList->Redo();
+}

@@ -1,0 +1,330 @@
+// Undo and redo of the basic editing steps: typed and deleted characters, inserted and deleted
+// rows, pasted, replaced and deleted stream texts. Each works through the editor's own editing
+// operations with the change-history flag of its direction set; nothing they do is recorded,
+// because the undo list is performing.
+//
+// Positions are in rows of the current wrapping here: the frame (TUndo::Undo, TUndo::Redo) has
+// converted them before the class's work runs.
+#include "memo/QvMemoUndoEditing.h"
+
+#include <algorithm>
+
+#include "memo/QvMemo.h"
+#include "platform/Exception.h"
+
+namespace {
+
+TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
+
+// Sets ChangeHistoryUndo or ChangeHistoryRedo for the scope.
+class THistoryDirection {
+ public:
+  THistoryDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
+  ~THistoryDirection() { Set(false); }
+  THistoryDirection(const THistoryDirection&) = delete;
+  THistoryDirection& operator=(const THistoryDirection&) = delete;
+
+ private:
+  void Set(bool Value) {
+    if (FUndo)
+      FMemo.SetChangeHistoryUndo(Value);
+    else
+      FMemo.SetChangeHistoryRedo(Value);
+  }
+  TQvCustomMemo& FMemo;
+  bool FUndo;
+};
+
+// A keystroke text stores a joined line break as a lone CR; the document's rows join with CR LF.
+std::wstring KeystrokeText(const std::wstring& s) {
+  std::wstring out;
+  out.reserve(s.size() + 8);
+  for (wchar_t c : s) {
+    out += c;
+    if (c == L'\r') out += L'\n';
+  }
+  return out;
+}
+
+// The position reached from (x, y) by passing over text (rows joined with CR, CR LF or LF).
+void PositionAfter(const std::wstring& text, int& x, int& y) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\r' || c == L'\n') {
+      if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      ++y;
+      x = 0;
+    } else {
+      ++x;
+    }
+  }
+}
+
+// Extends a row with spaces up to column x; the number of spaces added.
+int PadRow(TQvCustomMemo& m, int row, int x) {
+  TQvMemoStrings* lines = m.GetInternalLines();
+  if (!lines || row < 0 || row >= lines->GetCount() || m.GetWordWrap() || m.GetForceWrap()) return 0;
+  const int len = lines->GetLineLength(row);
+  if (len >= x) return 0;
+  lines->SetAt(row, lines->Get(row) + std::wstring(static_cast<size_t>(x - len), L' '));
+  return x - len;
+}
+
+// Takes back the spaces PadRow added, when they still end the row.
+void UnpadRow(TQvCustomMemo& m, int row, int added) {
+  TQvMemoStrings* lines = m.GetInternalLines();
+  if (added <= 0 || !lines || row < 0 || row >= lines->GetCount()) return;
+  const std::wstring s = lines->Get(row);
+  if (static_cast<int>(s.size()) < added) return;
+  if (s.find_first_not_of(L' ', s.size() - static_cast<size_t>(added)) != std::wstring::npos) return;
+  lines->SetAt(row, s.substr(0, s.size() - static_cast<size_t>(added)));
+}
+
+// Puts text in at (x, y) verbatim, without recording.
+void PutBack(TQvCustomMemo& m, int x, int y, const std::wstring& text, bool bInsertAtBOL = false) {
+  m.SetSelection2(x, y, x, y, false, false);
+  m.InsertSelection(text, false, false, bInsertAtBOL, false, true, true);
+}
+
+// Removes the text from (x0, y0) to (x1, y1) without recording.
+void TakeOut(TQvCustomMemo& m, int x0, int y0, int x1, int y1) {
+  m.SetSelection2(x0, y0, x1, y1, false, false);
+  m.DeleteSelection(true, false, false, false);
+}
+
+}  // namespace
+
+// ---- Typed characters ------------------------------------------------------------------------------
+
+bool TInsertCharUndo::Append(TUndo& NewUndo) {
+  auto* n = dynamic_cast<TInsertCharUndo*>(&NewUndo);
+  if (!n || !GetMemo() || n->FUndoCurX0 != FUndoCurX || n->FUndoCurY0 != FUndoCurY) return false;
+  FUndoText += n->FUndoText;
+  SetActionText(FUndoText);
+  FUndoCurX = FOldUndoCurX = n->FUndoCurX;
+  FUndoCurY = FOldUndoCurY = n->FUndoCurY;
+  return true;
+}
+
+void TInsertCharUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m || FUndoText.empty()) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  m->SetSelection2(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false, false);
+  // Text that is not where it was typed means the history no longer fits the document.
+  if (m->GetSelText() != KeystrokeText(FUndoText)) throw Exception(L"The typed text is not where it was typed.");
+  m->DeleteSelection(true, false, false, false);
+}
+
+void TInsertCharUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m || FUndoText.empty()) return;
+  THistoryDirection dir(*m, false);
+  PutBack(*m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText));
+}
+
+// ---- Deleted characters --------------------------------------------------------------------------
+
+bool TDeleteCharUndo::Append(TUndo& NewUndo) {
+  auto* n = dynamic_cast<TDeleteCharUndo*>(&NewUndo);
+  if (!n || !GetMemo() || n->FIsBackspace != FIsBackspace || n->FUndoCurX0 != FUndoCurX ||
+      n->FUndoCurY0 != FUndoCurY)
+    return false;
+  // A Backspace removes the character before the ones removed so far.
+  FUndoText = FIsBackspace ? n->FUndoText + FUndoText : FUndoText + n->FUndoText;
+  SetActionText(FUndoText);
+  FUndoCurX = FOldUndoCurX = n->FUndoCurX;
+  FUndoCurY = FOldUndoCurY = n->FUndoCurY;
+  return true;
+}
+
+void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteCharUndo*>(&AItem)) FIsBackspace = d->FIsBackspace;
+}
+
+// The deleted characters always run from (UndoCurX, UndoCurY) onwards: Delete keeps that place,
+// Backspace ends there.
+void TDeleteCharUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m || FUndoText.empty()) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  PutBack(*m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
+}
+
+void TDeleteCharUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m || FUndoText.empty()) return;
+  THistoryDirection dir(*m, false);
+  m->ClearSelection(false);
+  int x = FUndoCurX, y = FUndoCurY;
+  PositionAfter(KeystrokeText(FUndoText), x, y);
+  TakeOut(*m, FUndoCurX, FUndoCurY, x, y);
+}
+
+// ---- Rows --------------------------------------------------------------------------------------------
+
+void TInsertLineUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  m->DeleteLine(FUndoCurY);
+}
+
+void TInsertLineUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->ClearSelection(false);
+  THistoryDirection dir(*m, false);
+  m->InsertLine(FUndoCurY, FUndoText);
+}
+
+void TDeleteLineUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  if (GetAllLines()) {
+    // Every row had gone and the one row left was emptied: it takes the text again.
+    PutBack(*m, 0, 0, FUndoText);
+  } else if (FUndoCurY0 < lines.GetCount()) {
+    PutBack(*m, 0, FUndoCurY0, FUndoText + L"\r\n");
+  } else {
+    const int last = lines.GetCount() - 1;
+    PutBack(*m, lines.GetLineLength(last), last, L"\r\n" + FUndoText);
+  }
+}
+
+void TDeleteLineUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, false);
+  if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY))
+    m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
+  else
+    m->ClearSelection(false);
+  m->DeleteLine(-1);
+}
+
+// ---- Pasted text -----------------------------------------------------------------------------------
+
+void TPasteUndo::SetInsertAtBOL(bool Value) {
+  FInsertAtBOL = Value;
+  if (Value) FUndoSelStartX = FOldUndoSelStartX = 0;
+}
+
+void TPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TUndo::Assign(AItem, AMemo);
+  if (const auto* p = dynamic_cast<const TPasteUndo*>(&AItem)) {
+    FDragDrop = p->FDragDrop;
+    FInsertAtBOL = p->FInsertAtBOL;
+    FFilled = p->FFilled;
+  }
+}
+
+void TPasteUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  if (FUndoText.empty()) {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    m->GetSelection(sx, sy, ex, ey);
+    m->SetTextCursor(sx, sy, true);
+    return;
+  }
+  const int x0 = FInsertAtBOL ? 0 : FUndoCurX0;
+  // A row trimmed since the paste is padded so that the text comes out where it went in; the
+  // padding goes again afterwards, and nothing the row had before.
+  const int added = PadRow(*m, FUndoCurY0, x0);
+  TakeOut(*m, x0, FUndoCurY0, FUndoCurX, FUndoCurY);
+  if (GetExpandAbbreviation()) m->ExitExpandClip();
+  UnpadRow(*m, FUndoCurY0, std::max(added, FFilled));
+}
+
+void TPasteUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->ClearSelection(false);
+  THistoryDirection dir(*m, false);
+  PutBack(*m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
+}
+
+// ---- Replaced text -----------------------------------------------------------------------------------
+
+void TReplaceUndo::SetSlot(const std::wstring& Value) {
+  // Both slots hold the text, so that an empty text still reads back as empty.
+  FUnicodeText = Value;
+  FZipText = Value;
+}
+
+void TReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* r = dynamic_cast<const TReplaceUndo*>(&AItem)) {
+    FInsertAtBOL = r->FInsertAtBOL;
+    FOverwriteReplace = r->FOverwriteReplace;
+  }
+}
+
+void TReplaceUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  if (FUndoText.empty()) {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    m->GetSelection(sx, sy, ex, ey);
+    m->SetTextCursor(sx, sy, true);
+    return;
+  }
+  const std::wstring putBack = Slot();
+  m->SetSelection2(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false, false);
+  const std::wstring keep = m->GetSelText();
+  m->InsertSelection(putBack, false, false, false, false, true, true);
+  if (GetExpandAbbreviation()) m->ExitExpandClip();
+  SetSlot(keep);
+  if (FOverwriteReplace) {
+    m->SetTextCursor(FUndoSelStartX, FUndoSelStartY, true);
+  } else {
+    m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true, false);
+  }
+}
+
+void TReplaceUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->ClearSelection(false);
+  const std::wstring insert = Slot();
+  m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
+  const std::wstring keep = m->GetSelText();
+  THistoryDirection dir(*m, false);
+  m->InsertSelection(insert, false, false, false, false, true, true);
+  SetSlot(keep);
+}
+
+// ---- Deleted selection ---------------------------------------------------------------------------
+
+void TDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteBufUndo*>(&AItem)) FDragDrop = d->FDragDrop;
+}
+
+void TDeleteBufUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  PadRow(*m, FUndoSelStartY, FUndoSelStartX);
+  PutBack(*m, FUndoCurX, FUndoCurY, FUnicodeText);
+  // The restored text is left selected, the caret at its end.
+  m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true, false);
+}
+
+void TDeleteBufUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, false);
+  TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The undo operations the editor's basic editing records: typed and deleted characters (which
+// merge consecutive keystrokes), whole rows inserted and deleted, stream texts pasted, replaced
+// and deleted. Their undo and redo call the editor's own editing operations, so they reach the
+// editor (TQvCustomMemo) behind the host they are given; on any other host they do nothing.
+//
+// The texts these operations put back go in verbatim (no tab conversion): they are the text
+// exactly as it stood in the document.
+#include <memory>
+#include <string>
+
+#include "memo/QvMemoUndo.h"
+
+// Characters typed at one place; UndoText holds them in text order.
+class TInsertCharUndo : public TUndo {
+public:
+  TInsertCharUndo() : TUndo(ukInsertChar) {}
+  TInsertCharUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, const std::wstring& AText)
+      : TUndo(ukInsertChar, aMemo, curx0, cury0, curx, cury, AText, false) {}
+  // Absorbs a newer keystroke that starts where this one ended.
+  bool Append(TUndo& NewUndo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TInsertCharUndo>(); }
+};
+
+// Characters removed with Delete or Backspace; UndoText holds them in text order, CR standing
+// for a joined line break.
+class TDeleteCharUndo : public TUndo {
+public:
+  TDeleteCharUndo() : TUndo(ukDeleteChar) {}
+  bool Append(TUndo& NewUndo) override;
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteCharUndo>(); }
+  bool GetIsBackspace() const { return FIsBackspace; }
+  void SetIsBackspace(bool Value) { FIsBackspace = Value; }
+
+private:
+  bool FIsBackspace = false;
+};
+
+// A row inserted before row UndoCurY, holding UndoText.
+class TInsertLineUndo : public TUndo {
+public:
+  TInsertLineUndo() : TUndo(ukInsertLine) {}
+  // The row line holding Text was inserted with the caret in column curx.
+  TInsertLineUndo(TUndoHost* aMemo, int curx, int line, const std::wstring& Text)
+      : TUndo(ukInsertLine, aMemo, curx, line - 1, curx, line, Text, false) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TInsertLineUndo>(); }
+};
+
+// One logical line, or the selected rows, deleted.
+class TDeleteLineUndo : public TSelUndo {
+public:
+  TDeleteLineUndo() : TSelUndo(ukDeleteLine) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteLineUndo>(); }
+};
+
+// A stream text inserted where nothing was selected; UnicodeText is the text.
+class TPasteUndo : public TUndo {
+public:
+  TPasteUndo() : TUndo(ukPaste) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TPasteUndo>(); }
+  bool GetDragDrop() const override { return FDragDrop; }
+  void SetDragDrop(bool Value) { FDragDrop = Value; }
+  bool GetInsertAtBOL() const { return FInsertAtBOL; }
+  void SetInsertAtBOL(bool Value);
+  // Spaces that filled the gap to a caret in virtual space; undo takes them out with the text.
+  int GetFilled() const { return FFilled; }
+  void SetFilled(int Value) { FFilled = Value; }
+
+private:
+  bool FDragDrop = false;
+  bool FInsertAtBOL = false;
+  int FFilled = 0;
+};
+
+// A selection replaced by a text. The text slot (UnicodeText, or ZipText when that is empty)
+// always holds the text the next undo or redo puts in.
+class TReplaceUndo : public TSelUndo {
+public:
+  TReplaceUndo() : TSelUndo(ukReplace) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TReplaceUndo>(); }
+  bool GetInsertAtBOL() const { return FInsertAtBOL; }
+  void SetInsertAtBOL(bool Value) { FInsertAtBOL = Value; }
+  bool GetOverwriteReplace() const { return FOverwriteReplace; }
+  void SetOverwriteReplace(bool Value) { FOverwriteReplace = Value; }
+
+private:
+  const std::wstring& Slot() const { return FUnicodeText.empty() ? FZipText : FUnicodeText; }
+  void SetSlot(const std::wstring& Value);
+  bool FInsertAtBOL = false;
+  bool FOverwriteReplace = false;
+};
+
+// A stream selection deleted; UnicodeText is the deleted text.
+class TDeleteBufUndo : public TSelUndo {
+public:
+  TDeleteBufUndo() : TSelUndo(ukDeleteBuf) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteBufUndo>(); }
+  bool GetDragDrop() const override { return FDragDrop; }
+  void SetDragDrop(bool Value) { FDragDrop = Value; }
+
+private:
+  bool FDragDrop = false;
+};
