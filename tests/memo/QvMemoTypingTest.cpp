@@ -197,3 +197,32 @@ TEST(QvMemoTyping, WordCompleteHandlerChoosesTheWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QvMemoTyping, AutoCorrectIsOneUndoStepAndEarlierKeystrokesStillUndo) {
+  auto f = NewMemoOnForm();
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.AutoCorrectOldValue() = {L"teh"};
+  m.AutoCorrectNewValue() = {L"the"};
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"x teh");
+  kb.Press(w, VK_LEFT);  // the caret inside the word
+  kb.Type(w, L" ");
+  EXPECT_EQ(L"x the ", m.GetMemoText());
+  kb.Press(w, 'Z', ssCtrl, 26);
+  EXPECT_EQ(L"x the", m.GetMemoText());  // the space
+  kb.Press(w, 'Z', ssCtrl, 26);
+  EXPECT_EQ(L"x teh", m.GetMemoText());  // the correction
+  kb.Press(w, 'Z', ssCtrl | ssShift, 26);
+  EXPECT_EQ(L"x the", m.GetMemoText());  // Ctrl+Shift+Z redoes it
+  kb.Press(w, 'Z', ssCtrl, 26);
+  for (int i = 0; i < 6 && !m.GetMemoText().empty(); ++i) kb.Press(w, VK_BACK, ssAlt);  // Alt+Backspace undoes
+  EXPECT_EQ(L"", m.GetMemoText());
+  kb.Press(w, VK_BACK, ssAlt | ssShift);
+  EXPECT_NE(L"", m.GetMemoText());
+}
+
+}  // namespace
