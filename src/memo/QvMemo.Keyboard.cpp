@@ -85,6 +85,11 @@ void TQvCustomMemo::KeyUp(WORD& Key, TShiftState Shift) {
     ShowCaret(true);
   }
   FDocumentMapScroll = false;
+  if (GetIsJSON() && FJSONTimer) {
+    // The code explorer rescans a JSON document a while after the last key, not per key.
+    FJSONTimer->SetEnabled(false);
+    FJSONTimer->SetEnabled(true);
+  }
   if (Key == VK_ESCAPE) HideHint();
   TCustomControl::KeyUp(Key, Shift);
 }
@@ -130,7 +135,7 @@ void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
       if (FReadOnly) break;
       ReleaseColumnMode();
       EnterPress();
-      RecordStep(4 /* new line */, 0, std::wstring());
+      RecordStep(cmdNewLine, 0, std::wstring());
       break;
     case 22:  // Ctrl+V
       if (!FReadOnly && FProcessShortcuts) PasteFromClipboard(false);
@@ -210,7 +215,7 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
       GoEnd(Shift, false);
     else
       MoveCursor(dx, dy, Shift, false, false, false);
-    RecordStep(dx != 0 ? 5 : 6, dx != 0 ? dx : dy, std::wstring());
+    RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
   }
   if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
     // Shift+Alt+arrow: a column selection, one further step from where the move above left it.
@@ -219,7 +224,7 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
       FColumnModeRelease = true;
     }
     MoveCursor(dx, dy, ssShift, false, false, false);
-    RecordStep(dx != 0 ? 5 : 6, dx != 0 ? dx : dy, std::wstring());
+    RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
   }
   if (Key == VK_UP) FKeyUp = true;
   if (Key == VK_DOWN) FKeyDown = true;
@@ -236,7 +241,7 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
       OverwriteChar(L'\t');
     else if (!SmartTabInsert())
       InsertTab();
-    RecordStep(3 /* insert tab */, 0, std::wstring());
+    RecordStep(cmdInsertTab, 0, std::wstring());
     return;
   }
   if (severalRows && !FColumnMode) return;  // block unindent: with the block operations
@@ -251,7 +256,7 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
   }
   if (!FDelErase || !selected) {
     if (!SmartBackspaceDelete()) Backspace();
-    RecordStep(2 /* delete char */, -1, std::wstring());
+    RecordStep(cmdDeleteChar, -1, std::wstring());
     return;
   }
   DeleteSelection(true, true, false, false);
@@ -267,7 +272,7 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
       if (FProcessShortcuts) DeleteWordRight();
     } else {
       DeleteChar(-1, -1);
-      RecordStep(2 /* delete char */, 1, std::wstring());
+      RecordStep(cmdDeleteChar, 1, std::wstring());
     }
     return;
   }
@@ -276,7 +281,7 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
   ClearLineStylesFrom(FCurY + 1);
-  RecordStep(FOverwrite ? 46 : 0, 0, std::wstring(1, Key));
+  RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
   if (!FRecordMacro && !bHadSelection && !FColumnMode) handled = InsertAutoCloseBracesText(Key);
   if (handled) return;
@@ -311,8 +316,8 @@ void TQvCustomMemo::ToggleOverwrite() {
   if (FHasCaret) MakeCaret();
 }
 
-void TQvCustomMemo::RecordStep(int cmd, int nr, const std::wstring& value) {
-  if (FRecordMacro && FMacroHolder) FMacroHolder->AddItem(static_cast<TMacroCmd>(cmd), nr, value);
+void TQvCustomMemo::RecordStep(TMacroCmd cmd, int nr, const std::wstring& value) {
+  if (FRecordMacro && FMacroHolder) FMacroHolder->AddItem(cmd, nr, value);
 }
 
 // ---- Auto-correct ---------------------------------------------------------------------------------

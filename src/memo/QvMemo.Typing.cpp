@@ -61,9 +61,30 @@ void TQvCustomMemo::EnterPress() {
     }
   } caretBack{*this};
   SetCurY(FCurY);
+  // Enter inside the head row of a closed fold opens the fold; a selection that starts in
+  // folded text is only deleted, so no break lands among hidden rows.
+  bool deleteOnly = false;
+  if (FAllowNodes && FRegionNodes) {
+    const int len = WLineLength(FCurY);
+    const bool inside = FCurX > 0 && FCurX < len;
+    if (inside && IsClosedNode(FCurY)) {
+      OpenNode(FCurY, true);
+    } else if (inside && IsClosedRegion(FCurY)) {
+      OpenRegion(FCurY, true);
+    } else if (HasSelection()) {
+      int sx = FSelStartX, sy = FSelStartY;
+      if (FSelEndY < sy || (FSelEndY == sy && FSelEndX < sx)) {
+        sx = FSelEndX;
+        sy = FSelEndY;
+      }
+      deleteOnly = (IsClosedNode(sy) && sx >= WLineLength(sy)) || IsClosedRegion(sy);
+    }
+  }
   FLetRefresh = true;
   const std::wstring indent = IndentAtCursor();
-  if (!FOverwrite || FChangeHistoryUndo) {
+  if (deleteOnly) {
+    DeleteSelection(true, true, false, false);
+  } else if (!FOverwrite || FChangeHistoryUndo) {
     InsertSelection(L"\r\n" + indent, true);
   } else {
     // Overwrite mode: Enter goes to the next row and splits nothing.

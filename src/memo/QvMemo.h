@@ -812,7 +812,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void InsertAltCode();
   void ReleaseColumnMode();
   void ToggleOverwrite();
-  void RecordStep(int cmd, int nr, const std::wstring& value);
+  void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
 
   // Window-message helpers (QvMemo.WindowMessages.cpp).
   void FocusGained();

@@ -4,6 +4,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
+#include "memo/QvMemoMacroHolder.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
@@ -228,6 +229,47 @@ TEST(QvMemoKeyboard, InsertTogglesOverwriteAndAsksTheHandler) {
   kb.Press(m.GetHandle(), VK_INSERT);  // the handler set it off, so this switches it on again
   EXPECT_TRUE(m.GetOverwrite());
   EXPECT_EQ(3, asked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QvMemoKeyboard, RecordingAMacroStoresOneStepPerKey) {
+  auto f = NewMemoOnForm(L"");
+  TQvMemo& m = *f.Memo;
+  m.SetAutoCloseBracesText(true);  // off while recording: a replayed "(" must type one "("
+  m.SetRecordMacro(true);
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"(\r");
+  kb.Press(w, VK_LEFT);
+  kb.Press(w, VK_UP);
+  kb.Press(w, VK_BACK, 0, L'\b');
+  kb.Press(w, VK_TAB, 0, L'\t');
+  kb.Press(w, VK_DELETE);
+  m.SetOverwrite(true);
+  kb.Type(w, L"x");
+  EXPECT_EQ((std::vector<std::wstring>{L"0 0 (", L"4 0 ", L"5 -1 ", L"6 -1 ", L"2 -1 ", L"3 0 ", L"2 1 ", L"46 0 x"}),
+            m.GetMacroHolder()->GetItems());
+}
+
+TEST(QvMemoKeyboard, EnterOverASelectionFromAClosedFoldHeadOnlyDeletes) {
+  // A break among hidden rows would land in folded text: the selection goes, nothing else.
+  auto f = NewMemoOnForm(L"head {\r\n  body\r\n}");
+  TQvMemo& m = *f.Memo;
+  TQvMemoTestPeer::StylesLoaded(m) = true;  // folding by nodes needs a syntax
+  m.SetAllowNodes(true);
+  m.SetRegionNodes(true);
+  m.SetSelection2(6, 0, 2, 1, false, false);
+  ASSERT_EQ(L"\r\n  ", m.GetSelText());
+  TAttribute* a = m.GetLineAttributes(0);
+  a->SetNodeHead(true);
+  a->SetNodeClosed(true);
+  ASSERT_TRUE(m.IsClosedNode(0));
+  TFakeKeyboard kb;
+  kb.Type(m.GetHandle(), L"\r");
+  EXPECT_EQ(L"head {body\r\n}", m.GetMemoText());
 }
 
 }  // namespace
