@@ -273,3 +273,22 @@ TEST(QvMemoKeyboard, EnterOverASelectionFromAClosedFoldHeadOnlyDeletes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QvMemoKeyboard, BackspaceOverAnIndentThenSelectLeft) {
+  auto f = NewMemoOnForm(L"");
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"  Ab (c\r");
+  EXPECT_EQ(L"  Ab (c\r\n  ", m.GetMemoText());
+  kb.Type(w, L"\b\b\b");
+  EXPECT_EQ(L"  Ab (c", m.GetMemoText());
+  EXPECT_EQ(7, m.GetCurX());
+  kb.Press(w, VK_LEFT, ssShift);
+  kb.Press(w, VK_LEFT, ssShift);
+  EXPECT_EQ(L"(c", m.GetSelText());
+}
+
+}  // namespace
