@@ -187,6 +187,9 @@ TEST(QvMemoKeyboard, AltCodes) {
       {L"128512", false, L"\U0001F600"},      // beyond U+FFFF: a surrogate pair
       {L"1114112", false, L""},               // above U+10FFFF: nothing
       {L"99999999999999999999", false, L""},  // overflow: nothing
+      {L"0", false, L""},                     // a null: nothing
+      {L"256", false, L""},                   // ... also as the low byte of a short code
+      {L"55296", false, L""},                 // half a surrogate pair: nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "Alt+" << std::string(c.Digits, c.Digits + wcslen(c.Digits)));
