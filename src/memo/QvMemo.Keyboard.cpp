@@ -325,16 +325,12 @@ void TQvCustomMemo::RecordStep(TMacroCmd cmd, int nr, const std::wstring& value)
 void TQvCustomMemo::ApplyAutoCorrect() {
   if (FRecordMacro || (!FOnWordComplete && FAutoCorrectOld.empty()) || !FLines) return;
   if (FCurY < 0 || FCurY >= FLines->GetCount()) return;
-  const std::wstring row = FLines->Get(FCurY);
-  const int len = static_cast<int>(row.size());
-  if (FCurX > len) return;
-  auto inWord = [&](int i) { return i >= 0 && i < len && !IsDelimiter(row[i]) && !CharIsWhiteSpace(row[i], true); };
   // The word the caret stands in or just after, whole: its exact range is what gets replaced.
-  int start = FCurX, end = FCurX;
-  while (inWord(start - 1)) --start;
-  while (inWord(end)) ++end;
-  if (start == end) return;
-  const std::wstring word = row.substr(start, end - start);
+  int pos = 0;
+  const std::wstring word = WordAtCursorPos(pos, false);
+  if (word.empty()) return;
+  const int start = pos - 1;
+  const int end = start + static_cast<int>(word.size());
   std::wstring newWord = word;
   const size_t n = std::min(FAutoCorrectOld.size(), FAutoCorrectNew.size());
   for (size_t i = 0; i < n; ++i) {
