@@ -14,7 +14,7 @@ LRESULT TQvCustomMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETLINE: return EmGetLine(wParam, lParam);
     case EM_LINEFROMCHAR: return EmLineFromChar(wParam);
     case EM_POSFROMCHAR: return EmPosFromChar(wParam);
-    default: return TCustomControl::WndProc(Msg, wParam, lParam);
+    default: return WindowMessage(Msg, wParam, lParam);
   }
 }
 

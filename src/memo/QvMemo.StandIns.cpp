@@ -29,10 +29,6 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int /*AMaxLen*/) {
 
 void TQvCustomMemo::ResizeEditor() { RefreshWrap(); }
 
-void TQvCustomMemo::MakeCaret() {}
-
-void TQvCustomMemo::ShowCaret(bool bShow) { FCaretVisible = bShow && FHasCaret; }
-
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
   if (FHexView || FSelectionDrag) return;
   if (bVertical && FCellSize.H > 0) {

@@ -116,6 +116,12 @@ using TMemoSelectionChangeEvent = std::function<void(TObject* Sender, bool bMult
 // Sender, section, key, var value.
 using TMemoReadLanguageValueEvent =
     std::function<void(TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value)>;
+// Sender, var Allow.
+using TAllowEvent = std::function<void(TObject* Sender, bool& Allow)>;
+// Sender, the word typed, var its replacement.
+using TMemoWordEvent = std::function<void(TObject* Sender, const std::wstring& CurrentWord, std::wstring& NewWord)>;
+// Sender (the parent), the editor, var the spell-check language.
+using TMemoFocusedEvent = std::function<void(TObject* Sender, TWinControl* Memo, std::wstring& sSpellLanguage)>;
 // Sender, trace text, heading.
 using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstring& Text, bool bHeading)>;
 
@@ -657,6 +663,63 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void Undo();
   void Redo();
 
+  // ===== Keyboard input and the key-command dispatcher (QvMemo.Keyboard.cpp) =====================
+  // Who owns a key: the main window's action shortcuts see it first; what no action claims
+  // reaches KeyDown / KeyPress here. ProcessShortcuts lets the editor run its own shortcut keys
+  // (Ctrl+C, Ctrl+V, Ctrl+Z, Home, End, ...); the main window sets it for document editors.
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyUp(WORD& Key, TShiftState Shift) override;
+  void KeyPress(wchar_t& Key) override;
+  // The dispatcher of editing keys: virtual keys from KeyDown, control characters from KeyPress.
+  void DoKeyCommand(WORD Key, TShiftState Shift);
+  // The Length(S) characters just left of the caret equal S.
+  bool IsTextBeforeCursor(const std::wstring& S) const;
+  // The text an Alt + numeric-pad code gives ("0228" -> U+00E4, "1" -> U+263A); empty when the
+  // digits give no character (above U+10FFFF, overflowing, none).
+  static std::wstring AltCodeToText(const std::wstring& Digits, bool bRawBytes, bool bIsASCII);
+  QV_MEMO_PROP(bool, ProcessShortcuts)
+  const std::wstring& GetAltCode() const { return FAltCode; }
+  // Auto-correct pairs: a typed word equal to an item of OldValue becomes the item of NewValue
+  // at the same index when a space, tab or Enter follows it.
+  std::vector<std::wstring>& AutoCorrectOldValue() { return FAutoCorrectOld; }
+  std::vector<std::wstring>& AutoCorrectNewValue() { return FAutoCorrectNew; }
+  QV_MEMO_EVENT(TAllowEvent, OnOverwriteToggle)
+  QV_MEMO_EVENT(TMemoWordEvent, OnWordComplete)
+
+  // ===== Typing automation (QvMemo.Typing.cpp) ===================================================
+  // Enter: a line break with the indent of the caret's logical line (AutoIndent); in overwrite
+  // mode the caret only goes to the next row.
+  void EnterPress();
+  void OverwriteChar(wchar_t C);
+  // The leading blanks of the caret's logical line, at most caret-column characters.
+  std::wstring IndentAtCursor();
+  // Closes ( [ { and " typed without syntax styles; True when the key was handled.
+  bool InsertAutoCloseBracesText(wchar_t C);
+  // Smart tab: blanks up to the next word start of the row above; True when it inserted them.
+  bool SmartTabInsert();
+  // Smart backspace: from the end of the leading blanks back to the indent of a row above;
+  // True when it deleted.
+  bool SmartBackspaceDelete();
+  int FindIndentStop(int Row, int Column, bool bVisual);
+  int FindIndentStopBack(int Row, int Column);
+  QV_MEMO_PROP(bool, AutoCloseBracesText)
+
+  // ===== Window messages, focus, IME, system caret, clipboard (QvMemo.WindowMessages.cpp) ========
+  // The messages besides the edit-control ones: characters, clipboard, context-menu commands,
+  // scrolling, focus, enabling, sizing and the input method.
+  LRESULT WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
+  // Destroys the system caret and makes it again.
+  void RefreshCaret();
+  // Creates the system caret for the window at the caret's cell (overwrite: a full cell).
+  void MakeCaret();
+  // Places and shows (bShow) or hides the system caret.
+  void ShowCaret(bool bShow);
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard(bool bSmart);
+  QV_MEMO_EVENT(TMemoFocusedEvent, OnFocused)
+  QV_MEMO_PROP_STR(SpellLanguage)
+
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
   void Invalidate() override;
@@ -666,8 +729,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
   void ResizeScrollBars(bool bRedraw, int AMaxLen);
   virtual void ResizeEditor();
-  void MakeCaret();
-  void ShowCaret(bool bShow);
   void MakeCursorVisible(bool a, bool b);
   void DoWrap(bool bRepaint);
   void UnWrap(bool bRepaint);
@@ -789,6 +850,27 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool IsWordChar(wchar_t ch) const;
   int CharClass(wchar_t ch, bool bSkipWordSymbols) const;
   int CaretPixel();
+
+  // Keyboard helpers (QvMemo.Keyboard.cpp).
+  void ArrowKey(WORD Key, TShiftState Shift);
+  void BackspaceKey(TShiftState Shift);
+  void DeleteKey(TShiftState Shift);
+  void TabKey(TShiftState Shift);
+  void TypeCharacter(wchar_t Key, bool bHadSelection);
+  void ApplyAutoCorrect();
+  void InsertAltCode();
+  void ReleaseColumnMode();
+  void ToggleOverwrite();
+  void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
+
+  // Window-message helpers (QvMemo.WindowMessages.cpp).
+  void FocusGained();
+  void FocusLost();
+  void DestroySystemCaret();
+  void PlaceImeWindow();
+  bool ImeResult(LPARAM lParam);
+  void CharMessage(wchar_t ch);
+  void UniCharMessage(uint32_t cp);
 
   // ===== Fields ==================================================================================
   static TMemoWorkerFactory& DefaultWorkerFactory();
@@ -951,6 +1033,25 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::unique_ptr<TMacroHolder> FMacroHolder;   // records this editor's macros
   bool FRecordMacro = false;
   int FClipTabs = 0, FClipTabIndex = 0;         // tab stops of the active snippet
+
+  // ---- Keyboard and typing automation ----
+  bool FProcessShortcuts = false;               // the editor runs its own shortcut keys
+  std::wstring FAltCode;                        // digits typed with Alt on the numeric pad
+  bool FColumnModeRelease = false;              // column mode was switched on by the keyboard
+  bool FLetShowAutoCompletion = true;
+  bool FDocumentMapScroll = false;
+  bool FAutoCloseBracesText = false;            // close braces and quotes without syntax styles
+  std::vector<std::wstring> FAutoCorrectOld, FAutoCorrectNew;
+  TAllowEvent FOnOverwriteToggle;
+  TMemoWordEvent FOnWordComplete;
+
+  // ---- Focus and window messages ----
+  bool FPanning = false;                        // middle-button panning is on
+  bool FAutoCompleteDot = false;                // a completion list keeps the caret
+  bool FFileDrag = false;
+  bool FActiveSplitView = false;                // set when the editor gains the focus
+  std::wstring FSpellLanguage;
+  TMemoFocusedEvent FOnFocused;
 
   // ---- Editing ----
   bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point

@@ -8,12 +8,21 @@
 #include <string>
 #include <vector>
 
-// The recordable commands; the ordinals are what macro files store.
+// The recordable commands; the ordinals are what macro files store, so each member keeps its
+// number in the full list of commands.
 enum TMacroCmd : int {
-  cmdNone = 0,
-  cmdSelectAll = 1,
-  cmdPasteFromClipboard = 2,
-  cmdGotoNumberedBookmark = 3,
+  cmdInsertChar = 0,
+  cmdInsertString = 1,
+  cmdDeleteChar = 2,
+  cmdInsertTab = 3,
+  cmdNewLine = 4,
+  cmdCaretMoveX = 5,
+  cmdCaretMoveY = 6,
+  cmdInsertTag = 11,
+  cmdPasteFromClipboard = 45,
+  cmdOverwriteChar = 46,
+  cmdGotoNumberedBookmark = 62,
+  cmdSelectAll = 63,
 };
 
 class TMacroHolder {

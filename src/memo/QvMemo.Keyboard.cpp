@@ -1,0 +1,389 @@
+// Keyboard input: the three notifications of the window layer (KeyDown, KeyPress, KeyUp), the
+// dispatcher of editing keys, characters composed as Alt + numeric-pad digits, and auto-correct.
+//
+// Key ownership: the main window's action shortcuts are matched before a key reaches the
+// editor; what no action claims arrives here. Keys that are the editor's own shortcuts
+// (Ctrl+C, Ctrl+V, Ctrl+Z, Home, End, Page Up/Down, Ctrl+L, Insert) run only with
+// ProcessShortcuts, which the main window sets for its document editors, so a bare editor in a
+// dialog does not grow commands of its own. Plain typing, Enter, Backspace, Delete and the
+// arrows always work.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cwctype>
+
+#include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "platform/Timer.h"
+
+namespace {
+
+constexpr WORD kVkAlt = VK_MENU;
+
+bool ExactlyShift(TShiftState Shift, TShiftState Want) { return (Shift & (ssShift | ssAlt | ssCtrl)) == Want; }
+
+}  // namespace
+
+// ---- Notifications -------------------------------------------------------------------------------
+
+void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
+  if (FHexView) return;
+  TCustomControl::KeyDown(Key, Shift);
+  FKeyIsDown = true;
+  if (FAutoCompleteTimer) FAutoCompleteTimer->SetEnabled(false);
+  FLetShowAutoCompletion = true;
+  if (!ExactlyShift(Shift, ssAlt) || Key == kVkAlt) FAltCode.clear();
+
+  switch (Key) {
+    case VK_BACK:
+      if (!(Shift & ssAlt)) {
+        DoKeyCommand(Key, Shift);
+      } else if (!FReadOnly && FProcessShortcuts) {
+        if (Shift & ssShift)
+          Redo();
+        else
+          Undo();
+      }
+      break;
+    case VK_TAB: TabKey(Shift); break;
+    case VK_ESCAPE: break;  // multi-cursor mode and find highlights end here once they exist
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_END:
+    case VK_HOME:
+    case VK_DELETE: DoKeyCommand(Key, Shift); break;
+    case 'L':
+      if (Shift & ssCtrl) DoKeyCommand(Key, Shift);
+      break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: ArrowKey(Key, Shift); break;
+    default:
+      if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9 && ExactlyShift(Shift, ssAlt)) {
+        FAltCode += static_cast<wchar_t>(L'0' + (Key - VK_NUMPAD0));
+        Key = 0;
+      }
+      break;
+  }
+}
+
+void TQvCustomMemo::KeyUp(WORD& Key, TShiftState Shift) {
+  if (FHexView) return;
+  FKeyIsDown = FKeyUp = FKeyDown = false;
+  FKeyScroll = 0;
+  HideImageHint();
+  if (Key == kVkAlt && !FAltCode.empty()) {
+    InsertAltCode();
+  } else if (FShowDocumentMap && (Key == VK_UP || Key == VK_DOWN) && (Shift & ssShift)) {
+    FDocMapDrawType = dmrRepaint;
+    Invalidate();
+  } else if (FShowDocumentMap && FDocumentMapScroll) {
+    FDocMapDrawType = dmrRepaint;
+    Invalidate();
+    ShowCaret(true);
+  }
+  FDocumentMapScroll = false;
+  if (GetIsJSON() && FJSONTimer) {
+    // The code explorer rescans a JSON document a while after the last key, not per key.
+    FJSONTimer->SetEnabled(false);
+    FJSONTimer->SetEnabled(true);
+  }
+  if (Key == VK_ESCAPE) HideHint();
+  TCustomControl::KeyUp(Key, Shift);
+}
+
+void TQvCustomMemo::KeyPress(wchar_t& Key) {
+  if (FHexView) return;
+  if (FReadOnly || !Editable()) return;
+  TCustomControl::KeyPress(Key);
+  if (!FAltCode.empty()) {
+    // The character the system makes of the Alt sequence itself: the code is inserted on
+    // Alt's release instead.
+    Key = 0;
+    return;
+  }
+  FKeyIsDown = true;
+  const bool hadSelection = HasSelection();
+  if (Key == L'\t' || Key == L'\r' || Key == L' ') {
+    ApplyAutoCorrect();
+    if (Key == L'\r') FUpdate = true;
+  }
+  if (Key >= 32 && Key != 127) {
+    TypeCharacter(Key, hadSelection);
+  } else if (Key != 0 && Key != L'\b') {
+    DoKeyCommand(static_cast<WORD>(Key), 0);
+  }
+  Key = 0;
+}
+
+// ---- The dispatcher --------------------------------------------------------------------------------
+
+void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
+  switch (Key) {
+    case 1:  // Ctrl+A
+      if (FProcessShortcuts) SelectAll(false);
+      break;
+    case 3:  // Ctrl+C
+      if (FProcessShortcuts) CopyToClipboard();
+      break;
+    case VK_BACK:
+      if (Editable() && !FReadOnly) BackspaceKey(Shift);
+      break;
+    case VK_RETURN:
+      if (FReadOnly) break;
+      ReleaseColumnMode();
+      EnterPress();
+      RecordStep(cmdNewLine, 0, std::wstring());
+      break;
+    case 22:  // Ctrl+V
+      if (!FReadOnly && FProcessShortcuts) PasteFromClipboard(false);
+      break;
+    case 24:  // Ctrl+X
+      if (!FReadOnly && FProcessShortcuts) CutToClipboard();
+      break;
+    case 25:  // Ctrl+Y
+      if (FReadOnly) break;
+      ReleaseColumnMode();
+      if (FProcessShortcuts) Redo();
+      break;
+    case 26:  // Ctrl+Z, Ctrl+Shift+Z
+      if (FReadOnly) break;
+      ReleaseColumnMode();
+      if (FProcessShortcuts) {
+        if (Input().GetKeyState(VK_SHIFT) < 0)
+          Redo();
+        else
+          Undo();
+      }
+      break;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (FProcessShortcuts) MovePage(Key == VK_PRIOR ? -1 : 1, Shift);
+      break;
+    case VK_END:
+      ReleaseColumnMode();
+      if (FProcessShortcuts) GoEnd(Shift, false);
+      break;
+    case VK_HOME:
+      ReleaseColumnMode();
+      if (FProcessShortcuts) GoHome(Shift, false);
+      break;
+    case VK_INSERT:
+      if (!FProcessShortcuts) break;
+      if (Shift & ssShift) {
+        if (!FReadOnly) PasteFromClipboard(false);
+      } else if (Shift & ssCtrl) {
+        CopyToClipboard();
+      } else {
+        ToggleOverwrite();
+      }
+      break;
+    case VK_DELETE:
+      if (!FReadOnly) DeleteKey(Shift);
+      break;
+    case 'L':
+      if (!FProcessShortcuts || FReadOnly || !(Shift & ssCtrl)) break;
+      if (Shift & ssShift)
+        DeleteCurrentLine();
+      else
+        DuplicateCurrentLine();
+      break;
+    default: break;
+  }
+}
+
+void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
+  const int dx = Key == VK_LEFT ? -1 : Key == VK_RIGHT ? 1 : 0;
+  const int dy = Key == VK_UP ? -1 : Key == VK_DOWN ? 1 : 0;
+  if (Key == VK_LEFT) FKeyDown = FKeyUp = false;
+  if (dx != 0) {
+    // A jump further than a screen leaves a navigation point behind.
+    const int threshold = FNavigationHistoryOffset != 0 ? FNavigationHistoryOffset : GetVisibleRowMax() - 2;
+    if (std::abs(FCurY - FCurrentNavigateY) > threshold) {
+      FPrevNavigateY = FCurrentNavigateY;
+      FCurrentNavigateY = FCurY;
+    }
+  }
+  if (FProcessShortcuts || ExactlyShift(Shift, 0) || ExactlyShift(Shift, ssShift)) {
+    ReleaseColumnMode();
+    const int last = FLines ? FLines->GetCount() - 1 : 0;
+    if (Key == VK_UP && FCurY == 0)
+      GoHome(Shift, false);
+    else if (Key == VK_DOWN && FCurY >= last)
+      GoEnd(Shift, false);
+    else
+      MoveCursor(dx, dy, Shift, false, false, false);
+    RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
+  }
+  if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
+    // Shift+Alt+arrow: a column selection, one further step from where the move above left it.
+    if (!FColumnMode) {
+      SetColumnMode(true);
+      FColumnModeRelease = true;
+    }
+    MoveCursor(dx, dy, ssShift, false, false, false);
+    RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
+  }
+  if (Key == VK_UP) FKeyUp = true;
+  if (Key == VK_DOWN) FKeyDown = true;
+}
+
+void TQvCustomMemo::TabKey(TShiftState Shift) {
+  if (FReadOnly || (Shift & ssCtrl)) return;
+  const bool severalRows = FSelStartY != FSelEndY;
+  if (!(Shift & ssShift) || FBinaryMode) {
+    // Block indenting of several selected rows comes with the block operations; until then a
+    // tab never replaces such a selection.
+    if (!FColumnMode && !FBinaryMode && severalRows) return;
+    if (FOverwrite && !HasSelection())
+      OverwriteChar(L'\t');
+    else if (!SmartTabInsert())
+      InsertTab();
+    RecordStep(cmdInsertTab, 0, std::wstring());
+    return;
+  }
+  if (severalRows && !FColumnMode) return;  // block unindent: with the block operations
+  if (FCurX == 0) SetCurX(0);
+}
+
+void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
+  const bool selected = HasSelection();
+  if ((Shift & ssCtrl) && !selected) {
+    if (FProcessShortcuts) DeleteWordLeft();
+    return;
+  }
+  if (!FDelErase || !selected) {
+    if (!SmartBackspaceDelete()) Backspace();
+    RecordStep(cmdDeleteChar, -1, std::wstring());
+    return;
+  }
+  DeleteSelection(true, true, false, false);
+}
+
+void TQvCustomMemo::DeleteKey(TShiftState Shift) {
+  if (Shift & ssShift) {
+    if (FProcessShortcuts) CutToClipboard();
+    return;
+  }
+  if (!FDelErase || !HasSelection()) {
+    if (Shift & ssCtrl) {
+      if (FProcessShortcuts) DeleteWordRight();
+    } else {
+      DeleteChar(-1, -1);
+      RecordStep(cmdDeleteChar, 1, std::wstring());
+    }
+    return;
+  }
+  DeleteSelection(true, true, false, false);
+}
+
+void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
+  ClearLineStylesFrom(FCurY + 1);
+  RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
+  bool handled = false;
+  if (!FRecordMacro && !bHadSelection && !FColumnMode) handled = InsertAutoCloseBracesText(Key);
+  if (handled) return;
+  if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FSelStartY != FSelEndY))
+    InsertChar(Key);
+  else
+    OverwriteChar(Key);
+}
+
+// ---- Small services ----------------------------------------------------------------------------------
+
+bool TQvCustomMemo::IsTextBeforeCursor(const std::wstring& S) const {
+  if (S.empty() || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
+  const int n = static_cast<int>(S.size());
+  if (FCurX < n) return false;
+  const std::wstring row = FLines->Get(FCurY);
+  if (FCurX > static_cast<int>(row.size())) return false;
+  return row.compare(FCurX - n, n, S) == 0;
+}
+
+void TQvCustomMemo::ReleaseColumnMode() {
+  if (FColumnMode && FColumnModeRelease) {
+    SetColumnMode(false);
+    FColumnModeRelease = false;
+  }
+}
+
+void TQvCustomMemo::ToggleOverwrite() {
+  // The field, not the setter: the handler decides the final state, then the caret follows it.
+  FOverwrite = !FOverwrite;
+  if (FOnOverwriteToggle) FOnOverwriteToggle(this, FOverwrite);
+  if (FHasCaret) MakeCaret();
+}
+
+void TQvCustomMemo::RecordStep(TMacroCmd cmd, int nr, const std::wstring& value) {
+  if (FRecordMacro && FMacroHolder) FMacroHolder->AddItem(cmd, nr, value);
+}
+
+// ---- Auto-correct ---------------------------------------------------------------------------------
+
+void TQvCustomMemo::ApplyAutoCorrect() {
+  if (FRecordMacro || (!FOnWordComplete && FAutoCorrectOld.empty()) || !FLines) return;
+  if (FCurY < 0 || FCurY >= FLines->GetCount()) return;
+  // The word the caret stands in or just after, whole: its exact range is what gets replaced.
+  int pos = 0;
+  const std::wstring word = WordAtCursorPos(pos, false);
+  if (word.empty()) return;
+  const int start = pos - 1;
+  const int end = start + static_cast<int>(word.size());
+  std::wstring newWord = word;
+  const size_t n = std::min(FAutoCorrectOld.size(), FAutoCorrectNew.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (FAutoCorrectOld[i] == word) {
+      newWord = FAutoCorrectNew[i];
+      break;
+    }
+  }
+  if (FOnWordComplete) FOnWordComplete(this, word, newWord);
+  if (newWord == word) return;
+  // Through the insert core, so the change is one undoable replace step with its change history.
+  SetSelectionSilent(start, FCurY, end, FCurY);
+  FCurX = end;
+  InsertSelection(newWord);
+}
+
+// ---- Alt codes ---------------------------------------------------------------------------------------
+
+std::wstring TQvCustomMemo::AltCodeToText(const std::wstring& Digits, bool bRawBytes, bool bIsASCII) {
+  if (Digits.empty()) return std::wstring();
+  uint64_t code = 0;
+  for (wchar_t d : Digits) {
+    if (d < L'0' || d > L'9') return std::wstring();
+    code = code * 10 + static_cast<uint64_t>(d - L'0');
+    if (code > 0x10FFFF) return std::wstring();  // no character, and no overflow either
+  }
+  if (code < 32 || Digits.size() < 4) {
+    // Short codes are OEM bytes: their picture characters, 1 to 31 included.
+    const char b = static_cast<char>(code & 0xFF);
+    if (b == 0) return std::wstring();  // a null is no character to put into a row
+    if (bRawBytes) return std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(b)));
+    wchar_t w = 0;
+    if (MultiByteToWideChar(437, MB_PRECOMPOSED | MB_USEGLYPHCHARS, &b, 1, &w, 1) != 1) return std::wstring();
+    return std::wstring(1, w);
+  }
+  // Half of a surrogate pair is no character either.
+  if (code >= 0xD800 && code <= 0xDFFF) return std::wstring();
+  if (code >= 0x10000) {
+    const uint32_t v = static_cast<uint32_t>(code - 0x10000);
+    return std::wstring{static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))};
+  }
+  if (!bIsASCII && code >= 128 && code <= 159 && code != 129 && code != 141 && code != 143 && code != 144 &&
+      code != 157) {
+    const char b = static_cast<char>(code);
+    wchar_t w = 0;
+    if (MultiByteToWideChar(1252, 0, &b, 1, &w, 1) == 1) return std::wstring(1, w);
+  }
+  return std::wstring(1, static_cast<wchar_t>(code));
+}
+
+void TQvCustomMemo::InsertAltCode() {
+  if (FReadOnly || !Editable()) return;
+  const std::wstring text = AltCodeToText(FAltCode, FBinaryMode || FIsASCII, FIsASCII);
+  if (text.empty()) return;
+  InsertText(text, false);
+}

@@ -1,0 +1,218 @@
+// Typing automation: Enter with the indent of the line above, closing of braces and quotes
+// typed without syntax styles, smart tab and smart backspace, and typing in overwrite mode.
+// Every change goes through the insert and delete cores, so each is one undo step.
+#include <algorithm>
+#include <cwctype>
+
+#include "memo/QvMemo.h"
+
+namespace {
+
+// Tabs expanded to blanks up to their stops.
+std::wstring ExpandTabs(const std::wstring& S, int TabSize) {
+  const int tab = std::max(TabSize, 1);
+  std::wstring out;
+  out.reserve(S.size());
+  for (wchar_t c : S) {
+    if (c == L'\t')
+      out.append(static_cast<size_t>(tab - static_cast<int>(out.size()) % tab), L' ');
+    else
+      out += c;
+  }
+  return out;
+}
+
+int LeadingBlanks(const std::wstring& S) {
+  int n = 0;
+  while (n < static_cast<int>(S.size()) && (S[n] == L' ' || S[n] == L'\t')) ++n;
+  return n;
+}
+
+bool IsBlankRow(const std::wstring& S) { return LeadingBlanks(S) == static_cast<int>(S.size()); }
+
+// Without syntax styles the pairs are fixed: the opener at i closes with the closer at i.
+constexpr wchar_t kOpeners[] = L"([{\"";
+constexpr wchar_t kClosers[] = L")]}\"";
+
+int IndexIn(const wchar_t* Set, wchar_t C) {
+  for (int i = 0; Set[i]; ++i)
+    if (Set[i] == C) return i;
+  return -1;
+}
+
+}  // namespace
+
+void TQvCustomMemo::EnterPress() {
+  if (!Editable() || FReadOnly || FSyncEdit || !FLines) return;
+  if (FColumnMode && FSelStartY != FSelEndY) return;
+  if (FBinaryMode) {
+    InsertChar(L'\r');
+    InsertChar(L'\n');
+    return;
+  }
+  ShowCaret(false);
+  FHideCaret = true;
+  FLetRefresh = false;
+  struct TCaretBack {
+    TQvCustomMemo& M;
+    ~TCaretBack() {
+      M.FHideCaret = false;
+      M.ShowCaret(true);
+    }
+  } caretBack{*this};
+  SetCurY(FCurY);
+  // Enter inside the head row of a closed fold opens the fold; a selection that starts in
+  // folded text is only deleted, so no break lands among hidden rows.
+  bool deleteOnly = false;
+  if (FAllowNodes && FRegionNodes) {
+    const int len = WLineLength(FCurY);
+    const bool inside = FCurX > 0 && FCurX < len;
+    if (inside && IsClosedNode(FCurY)) {
+      OpenNode(FCurY, true);
+    } else if (inside && IsClosedRegion(FCurY)) {
+      OpenRegion(FCurY, true);
+    } else if (HasSelection()) {
+      int sx = FSelStartX, sy = FSelStartY;
+      if (FSelEndY < sy || (FSelEndY == sy && FSelEndX < sx)) {
+        sx = FSelEndX;
+        sy = FSelEndY;
+      }
+      deleteOnly = (IsClosedNode(sy) && sx >= WLineLength(sy)) || IsClosedRegion(sy);
+    }
+  }
+  FLetRefresh = true;
+  const std::wstring indent = IndentAtCursor();
+  if (deleteOnly) {
+    DeleteSelection(true, true, false, false);
+  } else if (!FOverwrite || FChangeHistoryUndo) {
+    InsertSelection(L"\r\n" + indent, true);
+  } else {
+    // Overwrite mode: Enter goes to the next row and splits nothing.
+    if (HasSelection()) InsertSelection(std::wstring(), true);
+    MoveCursor(0, 1, 0, false, false, false);
+  }
+  FMoveCaretXY = false;
+}
+
+std::wstring TQvCustomMemo::IndentAtCursor() {
+  if (!FAutoIndent || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
+  int first = FCurY;
+  while (first > 0 && GetWrapped(first)) --first;
+  const std::wstring row = FLines->Get(first);
+  const int n = std::min(LeadingBlanks(row), std::max(FCurX, 0));
+  const std::wstring lead = row.substr(0, static_cast<size_t>(n));
+  return FTabAsSpaces ? ExpandTabs(lead, FTabSize) : lead;
+}
+
+void TQvCustomMemo::OverwriteChar(wchar_t C) {
+  if (!FLines) return;
+  SetCurY(FCurY);
+  const int y = FCurY;
+  const int len = WLineLength(y);
+  if ((FWordWrap || FForceWrap) && FCurX > len) SetCurX(len);
+  const int x0 = FCurX;
+  if (C == L'\t' && FTabAsSpaces) {
+    // A tab only moves to the next stop, or to the row's end when that is nearer.
+    const int tab = std::max(FTabSize, 1);
+    int target = tab + x0 - x0 % tab;
+    if (len > x0 && len < target) target = len;
+    SetCurX(target);
+    ClearSelection(true);
+    return;
+  }
+  // The character under the caret is replaced; beyond the row's end the core pads with blanks.
+  if (x0 < len) {
+    const int next = std::min(NextCursorStop(x0, false, y), len);
+    SetSelectionSilent(x0, y, std::max(next, x0 + 1), y);
+  } else {
+    ClearSelection(false);
+  }
+  InsertSelection(std::wstring(1, C));
+}
+
+bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
+  if (!FAutoCloseBracesText || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
+  std::wstring row = FLines->Get(FCurY);
+  int len = static_cast<int>(row.size());
+  int x = FCurX;
+  const int p = IndexIn(kOpeners, C);
+  const int q = IndexIn(kClosers, C);
+  // A closer typed right before an equal closer that follows its opener steps over it.
+  if (q >= 0 && x > 0 && x < len && row[x - 1] == kOpeners[q] && row[x] == C) {
+    MoveCursor(1, 0, 0, false, false, false);
+    return true;
+  }
+  if (p < 0) return false;
+  const wchar_t before = x > 0 && x <= len ? row[x - 1] : 0;
+  if (FOverwrite)
+    OverwriteChar(C);
+  else
+    InsertChar(C);
+  row = FLines->Get(FCurY);
+  len = static_cast<int>(row.size());
+  x = FCurX;
+  const wchar_t next = x < len ? row[x] : 0;
+  const bool quote = C == L'"';
+  const bool wordBefore = (before < 128 && iswalnum(before)) || before > 255;
+  bool close = true;
+  if (quote && x <= len && wordBefore) close = false;                            // an apostrophe-like quote
+  if (!quote && x < len && next != L' ' && next != L'\t') close = false;          // before a word
+  if (quote && x < len && (IndexIn(L")]}", next) < 0)) close = false;            // before text
+  if (close) {
+    InsertChar(kClosers[p]);
+    MoveCursor(-1, 0, 0, false, false, false);
+  }
+  return true;
+}
+
+bool TQvCustomMemo::SmartTabInsert() {
+  if (!FSmartTab || FCurY <= 0 || FOverwrite || HasSelection() || FColumnMode || !FLines) return false;
+  const int a = FromRealCursorPos(FCurY, FCurX);
+  const int b = FindIndentStop(FCurY - 1, a, true);
+  if (a >= b) return false;
+  InsertSelection(std::wstring(static_cast<size_t>(b - a), L' '));
+  return true;
+}
+
+int TQvCustomMemo::FindIndentStop(int Row, int Column, bool bVisual) {
+  if (!FLines) return -1;
+  for (int r = std::min(Row, FLines->GetCount() - 1); r >= 0; --r) {
+    const std::wstring s = ExpandTabs(FLines->Get(r), FTabSize);
+    if (IsBlankRow(s)) continue;
+    // Only the first row with text counts: the rest of the word at Column, then the blanks.
+    int i = std::max(Column, 0);
+    const int n = static_cast<int>(s.size());
+    while (i < n && s[i] != L' ') ++i;
+    while (i < n && s[i] == L' ') ++i;
+    if (i >= n || i <= Column) return -1;
+    return bVisual ? i : ToRealCursorPos(FCurY, i, std::wstring());
+  }
+  return -1;
+}
+
+bool TQvCustomMemo::SmartBackspaceDelete() {
+  if (!FSmartBackspace || FWordWrap || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
+  const std::wstring s = ExpandTabs(FLines->Get(FCurY), FTabSize);
+  const int lead = LeadingBlanks(s);
+  const int vx = FromRealCursorPos(FCurY, FCurX);
+  if (lead == 0 || lead != vx) return false;
+  const int start = FindIndentStopBack(FCurY - 1, vx);
+  if (start >= FCurX) return false;
+  SetSelectionSilent(start, FCurY, FCurX, FCurY);
+  DeleteSelection(false, true, false, false);
+  FLetRefresh = true;
+  InvalidateLine(FCurY);
+  return true;
+}
+
+int TQvCustomMemo::FindIndentStopBack(int Row, int Column) {
+  if (!FLines) return 0;
+  for (int r = std::min(Row, FLines->GetCount() - 1); r >= 0; --r) {
+    const std::wstring row = FLines->Get(r);
+    if (row.empty()) continue;
+    const std::wstring s = ExpandTabs(row, FTabSize);
+    const int lead = std::min(LeadingBlanks(s), Column);
+    if (lead < Column) return ToRealCursorPos(FCurY, lead, std::wstring());
+  }
+  return 0;
+}

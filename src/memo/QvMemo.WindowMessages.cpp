@@ -1,0 +1,267 @@
+// The window messages the editor answers besides the edit-control ones: characters that do not
+// come as plain key presses, the clipboard messages and the edit context-menu commands,
+// scrolling by the bars, focus with the system caret, enabling, sizing, and the input method.
+//
+// The system caret exists only while the editor has the focus: it is made on focus gain and
+// destroyed on focus loss, and ShowCaret places it at the caret's cell whenever the caret or the
+// view moves.
+#include <algorithm>
+#include <vector>
+
+#include "memo/MemoIme.h"
+#include "memo/QvMemo.h"
+#include "platform/Clipbrd.h"
+
+LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_CHAR: CharMessage(static_cast<wchar_t>(wParam)); return 0;
+    case WM_SYSCHAR:
+      // Alt+Backspace is undo (KeyDown); the system's character for it is swallowed.
+      if (wParam == VK_BACK && Input().GetKeyState(VK_MENU) < 0) return 0;
+      break;
+    case WM_UNICHAR:
+      if (wParam == UNICODE_NOCHAR) return 1;
+      UniCharMessage(static_cast<uint32_t>(wParam));
+      return 0;
+    case WM_GETDLGCODE: return FWantTab ? (DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS) : (DLGC_WANTARROWS | DLGC_WANTCHARS);
+    case WM_CUT: CutToClipboard(); return 0;
+    case WM_COPY: CopyToClipboard(); return 0;
+    case WM_PASTE: PasteFromClipboard(false); return 0;
+    case WM_CLEAR:
+      if (!FReadOnly) DeleteSelection(true, true, false, false);
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case 177: SelectAll(false); break;
+        case 768: CutToClipboard(); break;
+        case 769: CopyToClipboard(); break;
+        case 770: PasteFromClipboard(false); break;
+        case 771:
+          if (!FReadOnly) DeleteSelection(true, true, false, false);
+          break;
+        case 772:
+          if (!FReadOnly) Undo();
+          break;
+        default: break;
+      }
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_HSCROLL:
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: DoScroll(TMemoScrollBar::sbHorizontal, -1); return 0;
+        case SB_LINERIGHT: DoScroll(TMemoScrollBar::sbHorizontal, 1); return 0;
+        case SB_PAGELEFT: DoScroll(TMemoScrollBar::sbHorizontal, -std::max(GetVisiblePosCount(), 1)); return 0;
+        case SB_PAGERIGHT: DoScroll(TMemoScrollBar::sbHorizontal, std::max(GetVisiblePosCount(), 1)); return 0;
+        case SB_LEFT: SetLeftCol(0); return 0;
+        default: break;
+      }
+      break;
+    case WM_VSCROLL:
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: DoScroll(TMemoScrollBar::sbVertical, -1); return 0;
+        case SB_LINEDOWN: DoScroll(TMemoScrollBar::sbVertical, 1); return 0;
+        case SB_PAGEUP: DoScroll(TMemoScrollBar::sbVertical, -std::max(GetVisibleRowMax(), 1)); return 0;
+        case SB_PAGEDOWN: DoScroll(TMemoScrollBar::sbVertical, std::max(GetVisibleRowMax(), 1)); return 0;
+        case SB_TOP: SetTopLine(0); return 0;
+        case SB_BOTTOM: SetTopLine(GetMaxTopLine()); return 0;
+        default: break;
+      }
+      break;
+    case WM_ENABLE: {
+      if (FClosing) return 0;
+      const LRESULT r = TCustomControl::WndProc(Msg, wParam, lParam);
+      if (wParam) {
+        if (!FAutoCompleteDot && CanFocus() && Focused()) MakeCaret();
+      } else {
+        DestroySystemCaret();
+      }
+      return r;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT r = TCustomControl::WndProc(Msg, wParam, lParam);
+      FocusGained();
+      return r;
+    }
+    case WM_KILLFOCUS: {
+      if (FClosing) return TCustomControl::WndProc(Msg, wParam, lParam);
+      SetHaltBkThread(true);
+      const LRESULT r = TCustomControl::WndProc(Msg, wParam, lParam);
+      FocusLost();
+      return r;
+    }
+    case WM_SIZE:
+      // The layout follows the new size; a failure there must not undo the size change.
+      try {
+        ResizeEditor();
+      } catch (...) {
+      }
+      return 0;
+    case WM_IME_STARTCOMPOSITION: PlaceImeWindow(); break;
+    case WM_IME_COMPOSITION:
+      if (ImeResult(lParam)) return 0;
+      break;
+    default: break;
+  }
+  return TCustomControl::WndProc(Msg, wParam, lParam);
+}
+
+// ---- Characters ------------------------------------------------------------------------------------
+
+void TQvCustomMemo::CharMessage(wchar_t ch) {
+  // Straight to KeyPress: WM_CHAR never reaches the base's key-press path a second time.
+  wchar_t key = ch;
+  KeyPress(key);
+}
+
+void TQvCustomMemo::UniCharMessage(uint32_t cp) {
+  if (cp < 0x10000) {
+    wchar_t key = static_cast<wchar_t>(cp);
+    KeyPress(key);
+    return;
+  }
+  if (cp > 0x10FFFF || FReadOnly || !Editable()) return;
+  const uint32_t v = cp - 0x10000;
+  InsertText(std::wstring{static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))}, false);
+}
+
+// ---- Clipboard -------------------------------------------------------------------------------------
+
+void TQvCustomMemo::CopyToClipboard() {
+  if (!HasSelection()) return;
+  Clipboard().SetAsText(GetSelText());
+}
+
+void TQvCustomMemo::CutToClipboard() {
+  // Read-only first: no path of a cut may take text out of a protected document.
+  if (FReadOnly || !Editable() || !HasSelection()) return;
+  CopyToClipboard();
+  DeleteSelection(true, true, false, false);
+}
+
+void TQvCustomMemo::PasteFromClipboard(bool /*bSmart*/) {
+  if (FReadOnly || !Editable()) return;
+  const std::wstring text = Clipboard().GetAsText();
+  if (text.empty()) return;
+  InsertSelection(text);
+}
+
+// ---- Focus and the system caret ---------------------------------------------------------------------
+
+void TQvCustomMemo::FocusGained() {
+  if (FClosing || !GetVisible()) return;
+  // Through the nesting-aware release: a save or sort that halted the worker keeps it halted.
+  SuspendThread(false);
+  FFileDrag = false;
+  if (FPanning) {
+    FPanning = false;
+    const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
+    SetWindowLongPtrW(GetHandle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL));
+  }
+  if (FHasCaret && !FAutoCompleteDot) DestroySystemCaret();
+  if (FOnFocused) FOnFocused(GetParent(), this, FSpellLanguage);
+  MakeCaret();
+  if (FUndoList) FUndoList->SetMasterMemo(this);
+  FActiveSplitView = true;
+}
+
+void TQvCustomMemo::FocusLost() {
+  if (!FAutoCompleteDot) DestroySystemCaret();
+}
+
+void TQvCustomMemo::DestroySystemCaret() {
+  if (!FHasCaret) return;
+  ::DestroyCaret();
+  FHasCaret = false;
+  FCaretVisible = false;
+}
+
+void TQvCustomMemo::MakeCaret() {
+  if (FClosing || !HandleAllocated()) return;
+  DestroySystemCaret();
+  const int h = std::max(FCellSize.H - 2, 1);
+  const int w = FOverwrite ? std::max(FCellSize.W, 1) : (FCaretWidth > 0 ? FCaretWidth : 1);
+  FHasCaret = ::CreateCaret(GetHandle(), nullptr, w, h) != FALSE;
+  FCaretVisible = false;
+  FCaretX = FCaretY = 0xFFFF;
+  ShowCaret(true);
+}
+
+void TQvCustomMemo::RefreshCaret() {
+  DestroySystemCaret();
+  MakeCaret();
+}
+
+void TQvCustomMemo::ShowCaret(bool bShow) {
+  if (FClosing || !FHasCaret) return;
+  if (FMultiEditMode && !FMultiCursorList.empty()) {
+    if (FCaretVisible) ::HideCaret(GetHandle());
+    FCaretVisible = false;
+    return;
+  }
+  if (FHexView) return;
+  if (FNotepadCursor && !FColumnMode && FLines && FCurX > WLineLength(FCurY)) {
+    FCurX = WLineLength(FCurY);
+    if (FOnCursorChange) FOnCursorChange(this);
+  }
+  auto hide = [this] {
+    if (FCaretVisible) ::HideCaret(GetHandle());
+    FCaretVisible = false;
+  };
+  if (!bShow || FHideCaret) {
+    hide();
+    return;
+  }
+  if (!(Focused() || FAutoCompleteDot || FFileDrag)) return;
+  if (!FLines || FLines->GetCount() == 0) return;
+  RECT r{};
+  CharRect(FCurX, FCurY, r);
+  const RECT area = EditorRect(false, -1);
+  if (r.left < FGutterWidth || r.right < 0 || r.right > area.right + FGutterWidth) {
+    hide();  // scrolled out of view
+    return;
+  }
+  int x = r.left - (FCaretWidth > 1 ? 1 : 0);
+  x = std::max(x, FGutterWidth);
+  if (static_cast<uint32_t>(x) != FCaretX || static_cast<uint32_t>(r.top) != FCaretY) {
+    hide();
+    ::SetCaretPos(x, r.top);
+  }
+  FCaretX = static_cast<uint32_t>(x);
+  FCaretY = static_cast<uint32_t>(r.top);
+  if (!FCaretVisible) FCaretVisible = ::ShowCaret(GetHandle()) != FALSE;
+}
+
+// ---- Input method -----------------------------------------------------------------------------------
+
+void TQvCustomMemo::PlaceImeWindow() {
+  TImeServices& ime = ImeServices();
+  HIMC context = ime.GetContext(GetHandle());
+  if (!context) return;
+  LOGFONTW font{};
+  if (GetObjectW(FFont->GetHandle(), sizeof(font), &font) == sizeof(font)) ime.SetCompositionFont(context, &font);
+  COMPOSITIONFORM form{};
+  form.dwStyle = CFS_RECT;
+  form.rcArea = EditorRect(false, -1);
+  form.ptCurrentPos.x = TextLength(FCurY, FCurX, false, false) + FGutterWidth - FLeftCol * FCellSize.W;
+  form.ptCurrentPos.y = GetRowFromLine(FCurY) * FCellSize.H + 1 + (FShowRuler ? FRulerHeight + 1 : 0);
+  ime.SetCompositionWindow(context, &form);
+  ime.ReleaseContext(GetHandle(), context);
+}
+
+bool TQvCustomMemo::ImeResult(LPARAM lParam) {
+  if (!(lParam & GCS_RESULTSTR)) return false;
+  TImeServices& ime = ImeServices();
+  HIMC context = ime.GetContext(GetHandle());
+  if (!context) return false;
+  if (!FReadOnly && Editable()) {
+    const LONG bytes = ime.GetCompositionString(context, GCS_RESULTSTR, nullptr, 0);
+    if (bytes > 0) {
+      std::vector<wchar_t> buffer(static_cast<size_t>(bytes) / sizeof(wchar_t) + 1, L'\0');
+      ime.GetCompositionString(context, GCS_RESULTSTR, buffer.data(), static_cast<DWORD>(bytes));
+      const std::wstring text(buffer.data());  // up to the first null
+      if (!text.empty()) InsertSelection(text);
+    }
+  }
+  ime.ReleaseContext(GetHandle(), context);
+  return true;
+}
