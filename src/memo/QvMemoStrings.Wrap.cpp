@@ -23,6 +23,9 @@ bool IsScanBreak(wchar_t ch) {
 
 bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'{' || ch == L'[' || ch == L'<'; }
 
+bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
 }  // namespace
 
 // =================================================================================================
@@ -267,6 +270,34 @@ void TQvMemoStrings::CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& P
       break;
   }
   if (Pieces.empty()) Pieces.emplace_back(1, 0);  // an empty line is one empty row
+  KeepPairsWhole(ws, Pieces);
+}
+
+void TQvMemoStrings::KeepPairsWhole(const std::wstring& ws, TPieces& Pieces) {
+  // A row that ended between the two halves of a surrogate pair would hold half a character:
+  // each half alone is no text, and any conversion of the row alone loses it. The cut moves
+  // before the pair, or after it when the pair is all the row would hold. The pieces are
+  // consecutive, so each one starts where the one before it ended.
+  const int len = static_cast<int>(ws.size());
+  auto splitsPair = [&](int last) {
+    return last >= 1 && last < len && IsHighSurrogate(ws[static_cast<size_t>(last - 1)]) &&
+           IsLowSurrogate(ws[static_cast<size_t>(last)]);
+  };
+  bool any = false;
+  for (size_t k = 0; k + 1 < Pieces.size(); ++k) any = any || splitsPair(Pieces[k].second);
+  if (!any) return;
+  TPieces out;
+  out.reserve(Pieces.size());
+  int first = 1;
+  for (size_t k = 0; k < Pieces.size(); ++k) {
+    const bool final = k + 1 == Pieces.size();
+    int last = final ? std::max(Pieces[k].second, first - 1) : Pieces[k].second;
+    if (!final && last >= first && splitsPair(last)) last = last > first ? last - 1 : last + 1;
+    if (last < first && (!final || !out.empty())) continue;  // nothing left for this row
+    out.emplace_back(first, last);
+    first = last + 1;
+  }
+  Pieces = std::move(out);
 }
 
 std::wstring TQvMemoStrings::PieceText(const std::wstring& ws, const std::pair<int, int>& Piece, bool bKeepTabs) const {

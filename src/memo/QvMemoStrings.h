@@ -47,6 +47,16 @@ enum TSysTextType : uint8_t {
   sttMixedMac,
 };
 
+// What a load reports besides the rows.
+enum class TLoadResult : uint8_t {
+  lrNone,          // nothing was read: the file does not exist
+  lrLoaded,        // read in the encoding chosen at its start
+  // The start of the document passed the UTF-8 test but later bytes are not UTF-8: the whole
+  // document was read again in the code page a failed test leads to, so that saving it
+  // unedited writes the same bytes.
+  lrUtf8Fallback,
+};
+
 // Asks the application to choose the code page of a document whose encoding was detected: cp
 // holds the detected one, ls the candidates.
 using TDetectCPEvent =
@@ -225,7 +235,9 @@ class TQvMemoStrings : public TElWideStringList {
   // Loads FileName, or AStream when given (FileName is then only recorded). CodePage holds the
   // requested code page before (50001: detect) and the one used afterwards. Nothing happens
   // for a missing file.
-  void LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
+  TLoadResult LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
+  // What the last LoadFromStream (or LoadFromFile) reported.
+  TLoadResult GetLoadResult() const { return FLoadResult; }
   // Reads Stream from its position to its end, with the mode flags as they stand.
   void LoadFromStream(TStream& Stream) override;
   // Appends what FileName has gained since the last load (CurrentStreamPos).
@@ -293,8 +305,15 @@ class TQvMemoStrings : public TElWideStringList {
   // The bytes of S in code page cp (1200 and 1201: UTF-16 of either byte order). Raises
   // EConvertError when the text cannot be converted at all.
   static std::string EncodeToCodePage(const std::wstring& S, uint32_t cp);
-  // Len bytes of P from code page cp; false (S empty) when nothing came out.
+  // The same into Out, whose storage is reused.
+  static void EncodeInto(const std::wstring& S, uint32_t cp, std::string& Out);
+  // Len bytes of P from code page cp; false (S empty) when nothing came out. S keeps its
+  // storage, so a caller that hands in the same string for every block allocates once.
   static bool DecodeFromCodePage(const char* P, size_t Len, std::wstring& S, uint32_t cp);
+  // UTF-8 that must be valid throughout; false when any byte is not.
+  static bool DecodeUtf8Strictly(const char* P, size_t Len, std::wstring& S);
+  // Whether the system's converter serves cp directly (else the catalogue's routines do).
+  static bool SystemDecodes(uint32_t cp);
 
   // ===== Properties =============================================================================
   uint32_t GetCodePage() const { return FCodePage; }
@@ -401,6 +420,8 @@ class TQvMemoStrings : public TElWideStringList {
   using TPieces = std::vector<std::pair<int, int>>;
   TCutWay ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth);
   static void CutFixed(const std::wstring& ws, int Width, TPieces& Pieces);
+  // Moves every cut that falls inside a surrogate pair next to it.
+  static void KeepPairsWhole(const std::wstring& ws, TPieces& Pieces);
   void CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
   void CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
   // The pieces of ws and whether they keep their tabs.
@@ -430,7 +451,11 @@ class TQvMemoStrings : public TElWideStringList {
   void Utf16BlockReader(TStream& Stream, bool bBigEndian);
   void LoadUtf16(TStream& Stream, bool bMarkRead, bool bBigEndian);
   void Load8Bit(TStream& Stream);
-  void DetectAndLoad(TStream& Stream, std::string& Block);
+  void DetectAndLoad(TStream& Stream, std::string& Block, int64_t Start);
+  // Reads the first block of the 8-bit path, cut back to a character and line boundary.
+  void ReadFirstBlock(TStream& Stream, std::string& Block);
+  // A block in cp; while a detected UTF-8 document is read, invalid UTF-8 ends the attempt.
+  bool Decode(const std::string& Block, uint32_t cp, std::wstring& Text) const;
   void DecodeFirstBlock(TStream& Stream, std::string& Block, uint32_t cp, bool bBytesAsText);
   void LoadAnsiFirstBlock(TStream& Stream, std::string& Block);
 
@@ -478,4 +503,6 @@ class TQvMemoStrings : public TElWideStringList {
   // Parse state that runs over the pieces of one load.
   TParseTotals FTotals;
   bool FInLoad = false;
+  bool FStrictUtf8 = false;  // a detected UTF-8 document is being read
+  TLoadResult FLoadResult = TLoadResult::lrNone;
 };
