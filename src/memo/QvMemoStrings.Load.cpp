@@ -615,7 +615,7 @@ TLoadResult TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bCle
     }
     if (FMemo && FMemo->GetBinaryMode()) {
       TMonitorGuard guard(FLock);
-      for (std::ptrdiff_t i = 0; i < FCount; ++i) Attr(i)->SetWrapped(false);
+      for (int i = 0; i < RowCount(); ++i) SetRowWrapped(i, false);
     }
     if (FMemo) FMemo->SetCaretFields(0, 0);
   } catch (...) {
@@ -638,7 +638,7 @@ void TQvMemoStrings::AppendTail() {
   try {
     TFileStream file(FFileName, fmOpenRead | fmShareDenyNone);
     file.Seek(FCurrentStreamPos, soBeginning);
-    FAddToLastLine = FCount > 0 && FList[static_cast<size_t>(FCount - 1)].FString.empty();
+    FAddToLastLine = RowCount() > 0 && Row(RowCount() - 1).empty();
     BeginUpdate();
     try {
       FSize = file.GetSize() - file.GetPosition();
@@ -661,7 +661,7 @@ void TQvMemoStrings::AppendTail() {
       // The tail's breaks alone must not retype the rows already read: when they differ, the
       // document keeps every line's own break.
       const TSysTextType before = FSysTextType;
-      const bool hadBreaks = FCount > 1;
+      const bool hadBreaks = RowCount() > 1;
       TParseMode mode;
       mode.Append = true;
       mode.KeepForMonitor = true;

@@ -84,12 +84,12 @@ void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) cons
 // =================================================================================================
 // Writing
 
-void TQvMemoStrings::AppendRowPiece(int Row, std::wstring& Out) const {
-  const TAttribute* a = Attr(Row);
+void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
+  const TAttribute* a = Attr(Index);
   if (!a->Enabled) return;
-  Out += FList[static_cast<size_t>(Row)].FString;
-  if ((FMemo && FMemo->GetBinaryMode()) || Row + 1 >= FCount) return;
-  const TAttribute* next = Attr(Row + 1);
+  Out += Row(Index);
+  if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return;
+  const TAttribute* next = Attr(Index + 1);
   if (next->GetWrapped()) return;  // the rows of one logical line are joined
   switch (FSysTextType) {
     case sttWindows: Out += L"\r\n"; return;
@@ -109,10 +109,10 @@ void TQvMemoStrings::AppendRowPiece(int Row, std::wstring& Out) const {
 
 bool TQvMemoStrings::HasTextToWrite() const {
   int enabled = 0;
-  for (std::ptrdiff_t i = 0; i < FCount; ++i) {
+  for (std::ptrdiff_t i = 0; i < RowCount(); ++i) {
     const TAttribute* a = Attr(i);
     if (!a->Enabled) continue;
-    if (!FList[static_cast<size_t>(i)].FString.empty() || ++enabled > 1) return true;
+    if (!Row(i).empty() || ++enabled > 1) return true;
   }
   return false;
 }
@@ -125,7 +125,7 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   // bytes therefore never depend on the grouping. A single line longer than a group may hold
   // is still cut between its rows, never inside a pair.
   const bool binary = FMemo && FMemo->GetBinaryMode();
-  const int count = static_cast<int>(FCount);
+  const int count = RowCount();
   const int group = binary ? 1 : (count > 10000 ? 300 : 100);
   constexpr size_t kLongestGroup = 1 << 20;  // characters
   std::wstring text;

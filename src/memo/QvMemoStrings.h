@@ -20,6 +20,12 @@
 //
 // Row readers never raise for a row outside the store: they give an empty text, 0, or a
 // stand-alone attribute with the line-reset values (TAttributeRef frees it).
+//
+// Storage: the rows live in blocks (TRowBlocks), not in the list's own array, so that an edit
+// costs the same in a document of ten rows and of ten million, and a huge file takes little
+// more memory than its text. A row's attribute is made the first time something may write to
+// it (GetLineAttribute, the attribute setters); until then the row reads as the line-reset
+// values with the line break and Wrapped flag it was given.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +36,7 @@
 #include "common/QvUnicodeStrings.h"
 #include "memo/MemoStringsHost.h"
 #include "memo/QvMemoTypes.h"
+#include "memo/RowBlocks.h"
 #include "platform/SyncObjs.h"
 #include "platform/SysUtils.h"  // TDateTime
 
@@ -64,6 +71,13 @@ using TDetectCPEvent =
 // Progress of a load or parse: i of len; i = -1 when the work is done.
 using TProgressEvent = std::function<void(int64_t i, int64_t len)>;
 
+// A row as GetPointerToListItem lends it: its text and its attribute (a shared line-reset one
+// for a row that has none yet, which must not be written to).
+struct TMemoRowItem {
+  std::wstring_view FString;
+  const TAttribute* FObject = nullptr;
+};
+
 class TQvMemoStrings : public TElWideStringList {
  public:
   // memo may be null: a free-standing list.
@@ -89,6 +103,19 @@ class TQvMemoStrings : public TElWideStringList {
   std::wstring Get(int Index) const override;
   // Raises on a sorted list or an index outside the rows; text as is; no notification.
   void Put(int Index, const std::wstring& S) override;
+  int GetCount() const override { return FRows.Count(); }
+  // The blocks size themselves: the capacity is the count, and setting it reserves nothing.
+  int GetCapacity() const override { return FRows.Count(); }
+  void SetCapacity(int NewCapacity) override {}
+  // The row's attribute (made now when the row has none); raises outside the rows.
+  TObject* GetObject(int Index) const override;
+  void Exchange(int Index1, int Index2) override;
+  void Move(int CurIndex, int NewIndex) override;
+  bool Find(const std::wstring& S, int& Index) const override;
+  void Sort() override;
+  void CustomSort(const TElWideStringListSortCompare& Compare) override;
+  // Swaps two rows in place; no check, no notification.
+  void ExchangeItems(int Index1, int Index2);
   // Only a row attribute can be installed: a TAttribute is taken over, any other object freed.
   void PutObject(int Index, TObject* AObject) override;
   // With a host: Clear, AddStrings, the editor refreshed and its syntax state brought up to
@@ -142,9 +169,9 @@ class TQvMemoStrings : public TElWideStringList {
   TAttributeRef GetLineAttribute(int Index) const;
   // A copy of the row's attribute (a new line-reset one outside the rows).
   std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
-  // The row's list item (text and attribute) for loops that walk rows; null outside.
-  TWideStringItem* GetPointerToListItem(int index);
-  const TWideStringItem* GetPointerToListItem(int index) const;
+  // The row's text and attribute for loops that walk rows; null outside. The item lives in
+  // the store and holds the last row asked for until the next call or change.
+  const TMemoRowItem* GetPointerToListItem(int index) const;
   // False for a row outside the store.
   bool GetHiddenLine(int index) const;
   bool IsLineWrapped(int Index) const;
@@ -369,13 +396,35 @@ class TQvMemoStrings : public TElWideStringList {
   // Which routine cuts a logical line; the three differ in a few measures.
   enum class TQuickKind { qkAdd, qkInsert, qkPut };
 
-  TAttribute* Attr(std::ptrdiff_t i) const { return static_cast<TAttribute*>(FList[static_cast<size_t>(i)].FObject); }
-  bool InRange(int i) const { return i >= 0 && i < FCount; }
-  // The insertion primitive: S with the attribute A (null: a new one) at Index, rows below
-  // moved down in one block move. No lock, no notification.
-  void RawInsert(int Index, std::wstring S, std::unique_ptr<TAttribute> A);
-  // The deletion primitive: rows Index..Index+n-1 removed in one block move; attributes freed
-  // after the rows are out of the list. No lock, no notification.
+  // The row's attribute for reading: its own, or the shared line-reset one of its flags.
+  const TAttribute* Attr(std::ptrdiff_t i) const;
+  // The row's attribute for writing, made now when the row has none (under the lock, so that
+  // the background thread and the GUI thread may both ask).
+  TAttribute* AttrW(std::ptrdiff_t i) const;
+  static const TAttribute& DefaultAttribute(uintptr_t Flags);
+  // The row's text; the view lasts until the next change of rows.
+  std::wstring_view Row(std::ptrdiff_t i) const { return FRows.Text(static_cast<int>(i)); }
+  int RowCount() const { return FRows.Count(); }
+  bool InRange(int i) const { return i >= 0 && i < FRows.Count(); }
+  // The slot a new row gets: the flags of the line reset under the current line-break type.
+  uintptr_t NewRowSlot(bool bWrapped = false) const;
+  // The slot word for an attribute handed over (null: a new row's flags).
+  uintptr_t SlotOf(std::unique_ptr<TAttribute> A) const;
+  void SetRowText(std::ptrdiff_t i, std::wstring_view S) { FRows.SetText(static_cast<int>(i), S); }
+  void SetRowWrapped(int Index, bool bWrapped);
+  void QuickSortRows(int L, int R, const TElWideStringListSortCompare& Compare);
+  void CheckRow(int Index) const {
+    if (!InRange(Index)) Error(L"List index out of bounds (%d)", Index);
+  }
+  // The line reset with the given line-break pair.
+  static void LineReset(TTextAttribute& A, bool bCR, bool bLF);
+  // The insertion primitive: S with the attribute A (null: none yet, the line reset's flags)
+  // at Index. No lock, no notification.
+  void RawInsert(int Index, std::wstring_view S, std::unique_ptr<TAttribute> A);
+  // The same with the slot word given (an attribute pointer taken over, or flags alone).
+  void RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot);
+  // The deletion primitive: rows Index..Index+n-1 removed; attributes freed after the rows are
+  // out of the blocks. No lock, no notification.
   void RawDelete(int Index, int n);
   // S with its tabs turned into spaces when the host wants that.
   std::wstring ConvertTabs(const std::wstring& S) const;
@@ -418,7 +467,7 @@ class TQvMemoStrings : public TElWideStringList {
   // positions of the rows of one logical line.
   enum class TCutWay { cwOneRow, cwFixed, cwColumns, cwPixels };
   using TPieces = std::vector<std::pair<int, int>>;
-  TCutWay ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth);
+  TCutWay ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth);
   static void CutFixed(const std::wstring& ws, int Width, TPieces& Pieces);
   // Moves every cut that falls inside a surrogate pair next to it.
   static void KeepPairsWhole(const std::wstring& ws, TPieces& Pieces);
@@ -433,6 +482,8 @@ class TQvMemoStrings : public TElWideStringList {
   bool KeepsTabs(TQuickKind Kind, TCutWay Way) const;
   // AddQuickLine without taking the lock (the caller holds it); the line is moved in.
   int AddQuickLineRaw(std::wstring ws, bool bSetFirstLineAsWrapped);
+  // The same for a line that needs no cutting is stored straight from the caller's buffer.
+  int AddQuickLineView(std::wstring_view ws, bool bSetFirstLineAsWrapped);
   // A new continuation row (Wrapped and SpellCheck set), with notifications.
   void InsertContinuation(int Index, std::wstring S);
 
@@ -499,6 +550,8 @@ class TQvMemoStrings : public TElWideStringList {
   TDateTime FTempFileDateTime = 0;
   int64_t FTotalHexCount = 0;
   int FWrapLine = 0;
+  mutable TRowBlocks FRows;
+  mutable TMemoRowItem FItem;  // what GetPointerToListItem lends
 
   // Parse state that runs over the pieces of one load.
   TParseTotals FTotals;
