@@ -150,8 +150,11 @@ void Run(const char* name, int rows, int length, int width) {
     Report("build (one row per line)", rows, Seconds(t));
     const double used = double(Memory().Committed - base.Committed);
     std::printf("%-44s %12.1f bytes/row (text included)\n", "memory per row", used / rows);
+    // The process's figure beside the store's own count of the bytes it holds.
     std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "memory per row beyond its UTF-16 text",
                 (used - 2 * chars) / rows);
+    std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "the same, counted by the store",
+                (double(store.GetStorageBytes()) - 2 * chars) / rows);
   }
   auto wrapped = std::make_unique<TQvMemoStrings>(&wrapping);
   auto t = std::chrono::steady_clock::now();

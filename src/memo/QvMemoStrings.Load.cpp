@@ -171,11 +171,15 @@ bool TQvMemoStrings::DecodeUtf8Strictly(const char* P, size_t Len, std::wstring&
 
 std::wstring TQvMemoStrings::AnsiToString(const char* P, size_t Len) {
   std::wstring out;
-  if (Len == 0) return out;
-  out.resize(Len);
-  const int n = MultiByteToWideChar(CP_ACP, 0, P, static_cast<int>(Len), out.data(), static_cast<int>(Len));
-  out.resize(static_cast<size_t>(std::max(n, 0)));
+  AnsiInto(P, Len, out);
   return out;
+}
+
+void TQvMemoStrings::AnsiInto(const char* P, size_t Len, std::wstring& Out) {
+  Out.resize(Len);
+  if (Len == 0) return;
+  const int n = MultiByteToWideChar(CP_ACP, 0, P, static_cast<int>(Len), Out.data(), static_cast<int>(Len));
+  Out.resize(static_cast<size_t>(std::max(n, 0)));
 }
 
 // =================================================================================================
@@ -238,7 +242,7 @@ void TQvMemoStrings::CodePageBlockReader(TStream& Stream, uint32_t cp, bool bByt
       if (bBytesAsText) {
         text = BinaryToString(block, -1);
       } else if (!Decode(block, cp, text)) {
-        text = AnsiToString(block.data(), block.size());
+        AnsiInto(block.data(), block.size(), text);
       }
       FAddToLastLine = true;
       TParseMode mode;
@@ -258,6 +262,7 @@ void TQvMemoStrings::RawBlockReader(TStream& Stream) {
   FAddToLastLine = false;
   const bool binary = FMemo && FMemo->GetBinaryMode();
   std::string block;
+  std::wstring text;  // both buffers serve every block
   try {
     for (int64_t left = Stream.GetSize() - Stream.GetPosition(); left > 0;
          left = Stream.GetSize() - Stream.GetPosition()) {
@@ -269,7 +274,8 @@ void TQvMemoStrings::RawBlockReader(TStream& Stream) {
       }
       if (Stream.GetPosition() < Stream.GetSize()) TrimBlockEnd(Stream, block, GetACP());
       FAddToLastLine = true;
-      ParsePiece(AnsiToString(block.data(), block.size()), at, false);
+      AnsiInto(block.data(), block.size(), text);
+      ParsePiece(text, at, false);
     }
   } catch (...) {
     FAddToStringList = FAddToLastLine = false;

@@ -374,6 +374,8 @@ class TQvMemoStrings : public TElWideStringList {
   void SetIllegalControlCodes(bool Value) { FIllegalControlCodes = Value; }
   int64_t GetSize() const { return FSize; }
   int64_t GetTotalHexCount() const { return FTotalHexCount; }
+  // The bytes the rows' blocks and their index hold, attributes aside (for measurements).
+  size_t GetStorageBytes() const { return FRows.StorageBytes(); }
   void SetTotalHexCount(int64_t Value) { FTotalHexCount = Value; }
 
  protected:
@@ -490,6 +492,7 @@ class TQvMemoStrings : public TElWideStringList {
   // Loading (QvMemoStrings.Load.cpp).
   static size_t CharBoundary(const uint8_t* p, size_t n, uint32_t cp);
   static std::wstring AnsiToString(const char* P, size_t Len);
+  static void AnsiInto(const char* P, size_t Len, std::wstring& Out);
   static int64_t ReadBlock(TStream& Stream, std::string& Block, int64_t Want);
   // Moves a block's end back to a character boundary of cp and before a closing CR.
   static void TrimBlockEnd(TStream& Stream, std::string& Block, uint32_t cp);

@@ -101,7 +101,7 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
   if (Need <= B.RowCap) return;
-  const size_t cap = std::min<size_t>(std::max<size_t>(Need, B.RowCap + B.RowCap / 2 + 8), kMaxRows);
+  const size_t cap = std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows);
   B.Rows = Reallocate(B.Rows, std::max(cap, Need));
   B.RowCap = static_cast<uint32_t>(std::max(cap, Need));
 }
@@ -202,7 +202,8 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
     // leaves every block filled and exact.
     TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
     if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kMaxRows) &&
-        last->TextUsed + S.size() <= last->TextCap && last->RowCount < last->RowCap) {
+        last->TextUsed + S.size() <= last->TextCap) {
+      GrowRows(*last, last->RowCount + 1);
       std::memcpy(last->Text + last->TextUsed, S.data(), S.size() * sizeof(wchar_t));
       last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(last->TextUsed), static_cast<uint32_t>(S.size())};
       last->TextUsed += S.size();
@@ -220,7 +221,7 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
           last->TextCap = last->TextUsed;
         }
       }
-      TBlock* b = NewBlock(kMaxRows, std::max(kLoadText, S.size()));
+      TBlock* b = NewBlock(16, std::max(kLoadText, S.size()));
       try {
         if (FTree.empty()) FTree.push_back(0);
         FTree.reserve(FBlocks.size() + 2);
@@ -334,16 +335,14 @@ void TRowBlocks::Delete(int Row, int n) {
   while (n > 0) {
     TBlock& b = *FBlocks[index];
     const int take = std::min<int>(n, static_cast<int>(b.RowCount) - offset);
-    for (int k = offset; k < offset + take; ++k) b.Live -= b.Rows[k].Len;
-    // The rows leave the block before their attributes are freed.
-    std::vector<uintptr_t> slots;
-    slots.reserve(static_cast<size_t>(take));
-    for (int k = offset; k < offset + take; ++k)
-      if (AttributeOf(b.Rows[k].Slot)) slots.push_back(b.Rows[k].Slot);
+    // The caller holds the store's lock: no reader sees the rows between the two steps.
+    for (int k = offset; k < offset + take; ++k) {
+      b.Live -= b.Rows[k].Len;
+      FreeAttribute(b.Rows[k].Slot);
+    }
     std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
     b.RowCount -= static_cast<uint32_t>(take);
     FCount -= take;
-    for (uintptr_t s : slots) FreeAttribute(s);
     if (b.RowCount == 0) {
       FreeBlock(&b, false);
       FBlocks[index] = nullptr;
@@ -397,4 +396,11 @@ void TRowBlocks::Clear() {
   FTree.shrink_to_fit();
   FCount = 0;
   Forget();
+}
+
+size_t TRowBlocks::StorageBytes() const {
+  size_t n = FBlocks.capacity() * sizeof(TBlock*) + FTree.capacity() * sizeof(int);
+  for (const TBlock* b : FBlocks)
+    n += sizeof(TBlock) + b->RowCap * sizeof(TRowRec) + (b->TextCap + b->ExtraCap) * sizeof(wchar_t);
+  return n;
 }

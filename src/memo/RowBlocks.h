@@ -35,8 +35,10 @@ class TRowBlocks {
   static constexpr uintptr_t kWrapped = 4;  // Wrapped
   static constexpr uintptr_t kFlags = 7;
   // Rows of one block at most; a loaded block is filled up to it (or to kLoadText characters).
-  static constexpr int kMaxRows = 1024;
-  static constexpr size_t kLoadText = 128 * 1024;
+  // Small blocks keep an edit's work small: the rows after it in its block move, and the
+  // index over the blocks is a few steps deep even for tens of millions of rows.
+  static constexpr int kMaxRows = 128;
+  static constexpr size_t kLoadText = 4096;
 
   TRowBlocks() = default;
   ~TRowBlocks() { Clear(); }
@@ -93,8 +95,10 @@ class TRowBlocks {
     }
   }
 
-  // Blocks in use (for tests and measurements).
+  // Blocks in use, and the bytes the blocks and the index hold (for tests and measurements;
+  // the attributes not counted).
   size_t BlockCount() const { return FBlocks.size(); }
+  size_t StorageBytes() const;
 
  private:
   // A row's text lies in its block's main buffer, or, with kInExtra in Start, in the block's
