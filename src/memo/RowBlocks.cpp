@@ -224,7 +224,9 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
       TBlock* b = NewBlock(16, std::max(kLoadText, S.size()));
       try {
         if (FTree.empty()) FTree.push_back(0);
-        FTree.reserve(FBlocks.size() + 2);
+        // Room first (growing geometrically), so that neither push below can fail.
+        if (FTree.capacity() < FBlocks.size() + 2) FTree.reserve(2 * FBlocks.size() + 16);
+        if (FBlocks.capacity() < FBlocks.size() + 1) FBlocks.reserve(2 * FBlocks.size() + 16);
         FBlocks.push_back(b);
       } catch (...) {
         FreeBlock(b, false);
