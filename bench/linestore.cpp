@@ -4,7 +4,8 @@
 // its reference from the same run:
 //   memory per row beyond its text, for 10 million short rows (goal: at most 48 bytes);
 //   inserting, deleting and changing one row in a store of 10 million rows against the same in
-//   a store of 10 rows, the median of many operations (goal: within 3 times).
+//   a store of 10 rows, the median of many operations (goal: within 3 times), at random rows
+//   (each edit finds its block cold in memory) and near one row (as typing edits).
 //
 //   bench_linestore [shortRows=10000000] [longRows=1000] [longLength=100000] [opRows=10000000]
 #include <algorithm>
@@ -192,15 +193,19 @@ double Median(std::vector<double>& v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds) {
+TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds, bool bLocal) {
   constexpr int kBatch = 16;
   std::mt19937 rng(7);
   std::vector<double> ins, del, chg;
   std::vector<int> at(kBatch);
   std::vector<std::wstring> texts(kBatch);
+  // Local edits go where the previous batch went, give or take a few rows, as typing does.
+  int place = static_cast<int>(rng() % static_cast<unsigned>(std::max(store.GetCount(), 1)));
   auto pick = [&](int n) {
     for (int k = 0; k < kBatch; ++k) {
-      at[static_cast<size_t>(k)] = static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1)));
+      at[static_cast<size_t>(k)] =
+          bLocal ? std::min(std::max(n - 1, 0), place + static_cast<int>(rng() % 8))
+                 : static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1)));
       texts[static_cast<size_t>(k)] = MakeLine(static_cast<int>(rng() % 1000), 30);
     }
   };
@@ -224,24 +229,29 @@ TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds) {
 void RunRowOps(int rows) {
   std::printf("== one-row edits: %d rows against 10 rows\n", rows);
   TBenchHost flat;
-  TOpTimes few, many;
+  TOpTimes few, many, fewLocal, manyLocal;
   {
     TQvMemoStrings store(&flat);
     for (int i = 0; i < 10; ++i) store.AddQuickLine(MakeLine(i, 30), false);
-    few = TimeRowOps(store, 20000);
+    few = TimeRowOps(store, 20000, false);
+    fewLocal = TimeRowOps(store, 20000, true);
   }
   {
     TQvMemoStrings store(&flat);
     for (int i = 0; i < rows; ++i) store.AddQuickLine(MakeLine(i, 30), false);
-    many = TimeRowOps(store, 20000);
+    many = TimeRowOps(store, 20000, false);
+    manyLocal = TimeRowOps(store, 20000, true);
   }
   auto line = [&](const char* what, double big, double small) {
-    std::printf("%-10s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f  (goal: at most 3)\n", what,
+    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f  (goal: at most 3)\n", what,
                 big * 1e6, rows, small * 1e6, small > 0 ? big / small : 0.0);
   };
-  line("insert", many.Insert, few.Insert);
-  line("delete", many.Delete, few.Delete);
-  line("change", many.Change, few.Change);
+  line("insert, at random rows", many.Insert, few.Insert);
+  line("delete, at random rows", many.Delete, few.Delete);
+  line("change, at random rows", many.Change, few.Change);
+  line("insert, near one row", manyLocal.Insert, fewLocal.Insert);
+  line("delete, near one row", manyLocal.Delete, fewLocal.Delete);
+  line("change, near one row", manyLocal.Change, fewLocal.Change);
 }
 
 }  // namespace

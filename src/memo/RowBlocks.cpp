@@ -140,26 +140,35 @@ void TRowBlocks::FindBlock(int Row, size_t& Index, int& First) const {
   First = Row - rest;
 }
 
-TRowBlocks::TLocation TRowBlocks::Locate(int Row) const {
+void TRowBlocks::Find(int Row, size_t& Index, int& First) const {
   const uint64_t last = FLast.load(std::memory_order_relaxed);
   if (last != UINT64_MAX) {
     const size_t index = static_cast<size_t>(last >> 32);
     const int first = static_cast<int>(static_cast<uint32_t>(last));
     if (index < FBlocks.size()) {
-      TBlock* b = FBlocks[index];
-      const int end = first + static_cast<int>(b->RowCount);
-      if (Row >= first && Row < end) return {b, Row - first};
+      const int end = first + static_cast<int>(FBlocks[index]->RowCount);
+      if (Row >= first && Row < end) {
+        Index = index;
+        First = first;
+        return;
+      }
       // The next block: rows are mostly read in order.
       if (Row >= end && index + 1 < FBlocks.size() && Row < end + static_cast<int>(FBlocks[index + 1]->RowCount)) {
         Remember(index + 1, end);
-        return {FBlocks[index + 1], Row - end};
+        Index = index + 1;
+        First = end;
+        return;
       }
     }
   }
+  FindBlock(Row, Index, First);
+  Remember(Index, First);
+}
+
+TRowBlocks::TLocation TRowBlocks::Locate(int Row) const {
   size_t index;
   int first;
-  FindBlock(Row, index, first);
-  Remember(index, first);
+  Find(Row, index, first);
   return {FBlocks[index], Row - first};
 }
 
@@ -201,7 +210,7 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
     // gets its buffers cut to what it holds and a new block follows it. Loading therefore
     // leaves every block filled and exact.
     TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
-    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kMaxRows) &&
+    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) &&
         last->TextUsed + S.size() <= last->TextCap) {
       GrowRows(*last, last->RowCount + 1);
       std::memcpy(last->Text + last->TextUsed, S.data(), S.size() * sizeof(wchar_t));
@@ -212,7 +221,7 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
       Adjust(FBlocks.size() - 1, 1);
       return;
     }
-    if (!last || last->RowCount >= static_cast<uint32_t>(kMaxRows) || last->TextUsed + S.size() > kLoadText) {
+    if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || last->TextUsed + S.size() > kLoadText) {
       if (last) {
         last->Rows = Reallocate(last->Rows, last->RowCount);
         last->RowCap = last->RowCount;
@@ -244,10 +253,10 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
   }
   size_t index;
   int first;
-  FindBlock(Row == FCount ? Row - 1 : Row, index, first);
+  Find(Row == FCount ? Row - 1 : Row, index, first);
   if (FBlocks[index]->RowCount >= static_cast<uint32_t>(kMaxRows)) {
     Split(index, FBlocks[index]->RowCount / 2);
-    FindBlock(Row == FCount ? Row - 1 : Row, index, first);
+    Find(Row == FCount ? Row - 1 : Row, index, first);
   }
   TBlock& b = *FBlocks[index];
   const uint32_t offset = static_cast<uint32_t>(Row - first);
@@ -332,7 +341,9 @@ void TRowBlocks::Delete(int Row, int n) {
   size_t touched = SIZE_MAX;
   size_t index;
   int first;
-  FindBlock(Row, index, first);
+  Find(Row, index, first);
+  const size_t firstIndex = index;
+  const int firstRow = first;
   int offset = Row - first;
   while (n > 0) {
     TBlock& b = *FBlocks[index];
@@ -364,6 +375,8 @@ void TRowBlocks::Delete(int Row, int n) {
     std::erase(FBlocks, nullptr);
     Rebuild();
     if (touched != SIZE_MAX) touched -= gone;
+  } else if (touched == firstIndex) {
+    Remember(firstIndex, firstRow);  // one block changed; where it starts did not
   } else {
     Forget();
   }

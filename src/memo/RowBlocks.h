@@ -34,10 +34,12 @@ class TRowBlocks {
   static constexpr uintptr_t kLF = 2;       // LinefeedLF
   static constexpr uintptr_t kWrapped = 4;  // Wrapped
   static constexpr uintptr_t kFlags = 7;
-  // Rows of one block at most; a loaded block is filled up to it (or to kLoadText characters).
-  // Small blocks keep an edit's work small: the rows after it in its block move, and the
-  // index over the blocks is a few steps deep even for tens of millions of rows.
+  // Rows of one block at most. Small blocks keep an edit's work small: the rows after it in
+  // its block move, and the index over the blocks is a few steps deep even for tens of
+  // millions of rows. Appended rows fill a block to kFillRows (or kLoadText characters), so
+  // that a loaded block takes some insertions before it splits.
   static constexpr int kMaxRows = 128;
+  static constexpr int kFillRows = kMaxRows * 3 / 4;
   static constexpr size_t kLoadText = 4096;
 
   TRowBlocks() = default;
@@ -132,7 +134,9 @@ class TRowBlocks {
   };
 
   TLocation Locate(int Row) const;
-  // The block index of Row and the first row of that block.
+  // The block index of Row and the first row of that block: the remembered block or the one
+  // after it, else through the index (FindBlock), which is then remembered.
+  void Find(int Row, size_t& Index, int& First) const;
   void FindBlock(int Row, size_t& Index, int& First) const;
   void Remember(size_t Index, int First) const {
     FLast.store((static_cast<uint64_t>(Index) << 32) | static_cast<uint32_t>(First), std::memory_order_relaxed);
