@@ -2,6 +2,7 @@
 // text, the attributes, the visible count, and the readers of the background thread.
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "memo/QvMemoStrings.h"
 #include "platform/Exception.h"
@@ -707,31 +708,23 @@ void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
   Changing();
   {
     TMonitorGuard guard(FLock);
-    QuickSortRows(0, RowCount() - 1, Compare);
+    // The order is decided on the rows as they stand (Compare reads them by index), and the
+    // rows are then laid out once in it, each keeping its attribute. Equal rows keep their
+    // order.
+    std::vector<int> order(static_cast<size_t>(RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
+    std::vector<std::wstring> texts;
+    std::vector<uintptr_t> slots;
+    texts.reserve(order.size());
+    slots.reserve(order.size());
+    for (int r : order) {
+      texts.emplace_back(Row(r));
+      slots.push_back(FRows.Slot(r));
+    }
+    for (int i = 0; i < RowCount(); ++i) FRows.SetSlot(i, 0);  // the attributes move, they are not freed
+    FRows.Clear();
+    for (size_t k = 0; k < texts.size(); ++k) FRows.Append(texts[k], slots[k]);
   }
   Changed();
-}
-
-void TQvMemoStrings::QuickSortRows(int L, int R, const TElWideStringListSortCompare& Compare) {
-  int I;
-  do {
-    I = L;
-    int J = R;
-    int P = static_cast<int>((static_cast<unsigned>(L) + static_cast<unsigned>(R)) >> 1);
-    do {
-      while (Compare(this, I, P) < 0) ++I;
-      while (Compare(this, J, P) > 0) --J;
-      if (I <= J) {
-        FRows.Swap(I, J);
-        if (P == I)
-          P = J;
-        else if (P == J)
-          P = I;
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSortRows(L, J, Compare);
-    L = I;
-  } while (I < R);
 }

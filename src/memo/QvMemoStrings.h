@@ -414,7 +414,6 @@ class TQvMemoStrings : public TElWideStringList {
   uintptr_t SlotOf(std::unique_ptr<TAttribute> A) const;
   void SetRowText(std::ptrdiff_t i, std::wstring_view S) { FRows.SetText(static_cast<int>(i), S); }
   void SetRowWrapped(int Index, bool bWrapped);
-  void QuickSortRows(int L, int R, const TElWideStringListSortCompare& Compare);
   void CheckRow(int Index) const {
     if (!InRange(Index)) Error(L"List index out of bounds (%d)", Index);
   }

@@ -279,6 +279,17 @@ class TFailingStore : public TQvMemoStrings {
 
 size_t FilesIn(const TempDir& dir) { return FindFiles(dir.Path() + L"\\*", faAnyFile).size(); }
 
+// Loads First from path, then lets the file grow by Tail and reads what it gained.
+void LoadThenAppendTail(TStoreWithHost& w, const std::wstring& path, const std::string& First,
+                        const std::string& Tail, uint32_t CodePage) {
+  WriteBytes(path, First);
+  w.Store.SetCodePage(CodePage);
+  w.Store.LoadFromFile(path, true, nullptr);
+  WriteBytes(path, First + Tail);
+  w.Store.SetMonitorLogFile(true);
+  w.Store.AppendTail();
+}
+
 }  // namespace
 
 TEST(LineStoreLoadSave, InterruptedSaveLeavesTheOriginalByteForByte) {
@@ -592,13 +603,8 @@ TEST(LineStoreLoadSave, AppendTailContinuesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.First + "|" + c.Tail);
-    WriteBytes(path, c.First);
     TStoreWithHost w;
-    w.Store.SetCodePage(50001);
-    w.Store.LoadFromFile(path, true, nullptr);
-    WriteBytes(path, c.First + c.Tail);
-    w.Store.SetMonitorLogFile(true);
-    w.Store.AppendTail();
+    LoadThenAppendTail(w, path, c.First, c.Tail, 50001);
     EXPECT_EQ(Rows(w.Store), c.Rows);
     EXPECT_EQ(w.Store.GetCurrentStreamPos(), static_cast<int64_t>(c.First.size() + c.Tail.size()));
   }
@@ -722,13 +728,8 @@ TEST(LineStoreLoadSave, AppendedTailKeepsTheBreaksOfTheRowsBeforeIt) {
   const std::wstring path = dir.File(L"log.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.First + "|" + c.Tail);
-    WriteBytes(path, c.First);
     TStoreWithHost w;
-    w.Store.SetCodePage(1252);
-    w.Store.LoadFromFile(path, true, nullptr);
-    WriteBytes(path, c.First + c.Tail);
-    w.Store.SetMonitorLogFile(true);
-    w.Store.AppendTail();
+    LoadThenAppendTail(w, path, c.First, c.Tail, 1252);
     EXPECT_EQ(w.Store.GetSysTextType(), c.Type);
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"saved.txt"), nullptr));
     EXPECT_EQ(ReadBytes(dir.File(L"saved.txt")), c.First + c.Tail);

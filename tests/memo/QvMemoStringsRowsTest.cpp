@@ -664,3 +664,19 @@ TEST(LineStore, RowsWithoutAttributeReadAsTheLineResetOfTheirBreak) {
   w.Store.SetSysTextType(sttMixedMac);
   EXPECT_EQ(BreakOf(w.Store, 4), L"lf");
 }
+
+TEST(LineStore, SortingMovesEachRowWithItsAttribute) {
+  TQvMemoStrings s(nullptr);
+  for (const wchar_t* t : {L"pear", L"apple", L"Fig", L"apple"}) s.Add(t);
+  s.GetLineAttribute(0)->Bookmark = 1;
+  s.GetLineAttribute(3)->Bookmark = 4;
+  int notified = 0;
+  s.SetOnChange([&](TObject*) { ++notified; });
+  s.Sort();
+  EXPECT_EQ(Rows(s), (std::vector<std::wstring>{L"apple", L"apple", L"Fig", L"pear"}));
+  // Equal rows keep their order: the second "apple" is the one with bookmark 4.
+  std::vector<int> marks;
+  for (int i = 0; i < s.GetCount(); ++i) marks.push_back(s.GetPointerToListItem(i)->FObject->Bookmark);
+  EXPECT_EQ(marks, (std::vector<int>{-1, 4, -1, 1}));
+  EXPECT_EQ(notified, 1);
+}
