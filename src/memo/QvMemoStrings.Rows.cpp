@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <ranges>
 
 #include "memo/QvMemoStrings.h"
 #include "platform/Exception.h"
@@ -678,23 +679,10 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
 }
 
 bool TQvMemoStrings::Find(const std::wstring& S, int& Index) const {
-  bool found = false;
-  int lo = 0, hi = RowCount() - 1;
-  while (lo <= hi) {
-    const int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) >> 1);
-    const int c = AnsiCompareText(std::wstring(Row(mid)), S);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != dupAccept) lo = mid;
-      }
-    }
-  }
-  Index = lo;
-  return found;
+  // The first row that does not sort before S, ignoring case.
+  const auto rows = std::views::iota(0, RowCount());
+  Index = *std::ranges::partition_point(rows, [&](int i) { return AnsiCompareText(std::wstring(Row(i)), S) < 0; });
+  return Index < RowCount() && AnsiCompareText(std::wstring(Row(Index)), S) == 0;
 }
 
 void TQvMemoStrings::Sort() {

@@ -39,6 +39,13 @@ std::string Utf8(const std::wstring& s) { return UTF8Encode(s); }
 
 std::string Encode(const std::wstring& s, int cp) { return CharsetMap::WideStringToCodePage(s, cp); }
 
+// Writes Bytes to path and loads it asking for CodePage.
+void LoadBytes(TStoreWithHost& w, const std::wstring& path, const std::string& Bytes, uint32_t CodePage) {
+  WriteBytes(path, Bytes);
+  w.Store.SetCodePage(CodePage);
+  w.Store.LoadFromFile(path, true, nullptr);
+}
+
 std::wstring Lines(const std::vector<std::wstring>& lines, const std::vector<std::wstring>& breaks) {
   std::wstring text;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -459,10 +466,8 @@ TEST(LineStoreLoadSave, MarksAndDocumentedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteBytes(dir.File(L"m.txt"), c.Bytes);
     TStoreWithHost w;
-    w.Store.SetCodePage(c.Requested);
-    w.Store.LoadFromFile(dir.File(L"m.txt"), true, nullptr);
+    LoadBytes(w, dir.File(L"m.txt"), c.Bytes, c.Requested);
     EXPECT_EQ(Rows(w.Store), c.Rows);
     EXPECT_EQ(w.Store.GetCodePage(), c.CodePage);
     EXPECT_EQ(w.Host.UseBOM, c.Mark);
@@ -754,10 +759,8 @@ TEST(LineStoreLoadSave, UnicodeSeparatorsInAFileStayCharactersOfTheirRow) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteBytes(dir.File(L"u.js"), c.Bytes);
     TStoreWithHost w;
-    w.Store.SetCodePage(c.CodePage);
-    w.Store.LoadFromFile(dir.File(L"u.js"), true, nullptr);
+    LoadBytes(w, dir.File(L"u.js"), c.Bytes, c.CodePage);
     EXPECT_EQ(Rows(w.Store), (std::vector<std::wstring>{L"var s = \"a\u2028b\u2029c\";", L"next"}));
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"v.js"), nullptr));
     EXPECT_TRUE(ReadBytes(dir.File(L"v.js")) == c.Bytes) << "the saved bytes differ";
