@@ -99,6 +99,23 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
   return static_cast<uint32_t>(at) | kInExtra;
 }
 
+void TRowBlocks::Seal(TBlock& B) {
+  // Fresh buffers of the exact size rather than shrinking the old ones in place: a heap left
+  // with a small gap behind every block grows slow to search, and the freed full-size buffers
+  // serve the next block as they are.
+  TRowRec* rows = Reallocate<TRowRec>(nullptr, B.RowCount);
+  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
+  std::free(B.Rows);
+  B.Rows = rows;
+  B.RowCap = B.RowCount;
+  if (B.Extra) return;
+  wchar_t* text = Reallocate<wchar_t>(nullptr, B.TextUsed);
+  std::memcpy(text, B.Text, B.TextUsed * sizeof(wchar_t));
+  std::free(B.Text);
+  B.Text = text;
+  B.TextCap = B.TextUsed;
+}
+
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
   if (Need <= B.RowCap) return;
   const size_t cap = std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows);
@@ -222,15 +239,8 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
       return;
     }
     if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || last->TextUsed + S.size() > kLoadText) {
-      if (last) {
-        last->Rows = Reallocate(last->Rows, last->RowCount);
-        last->RowCap = last->RowCount;
-        if (!last->Extra) {
-          last->Text = Reallocate(last->Text, last->TextUsed);
-          last->TextCap = last->TextUsed;
-        }
-      }
-      TBlock* b = NewBlock(16, std::max(kLoadText, S.size()));
+      if (last) Seal(*last);
+      TBlock* b = NewBlock(kMaxRows, std::max(kLoadText, S.size()));
       try {
         if (FTree.empty()) FTree.push_back(0);
         // Room first (growing geometrically), so that neither push below can fail.

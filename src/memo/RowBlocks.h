@@ -152,6 +152,8 @@ class TRowBlocks {
   // Every row's text into one exact main buffer, in row order; the second buffer freed.
   static void Compact(TBlock& B);
   static void GrowRows(TBlock& B, size_t Need);
+  // Gives a full block buffers of exactly what it holds.
+  static void Seal(TBlock& B);
   // Puts rows [From, RowCount) of B into a new block that follows it.
   void Split(size_t Index, uint32_t From);
   // Joins block Index + 1 into block Index.
