@@ -100,10 +100,14 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
 }
 
 void TRowBlocks::Seal(TBlock& B) {
-  // A fresh text buffer of the exact size rather than the old one shrunk in place: a heap left
-  // with a small gap behind every block grows slow to search, and the freed full-size buffer
-  // serves the next block as it is. The row array keeps its room for kMaxRows rows, so that
-  // the first insertions into the block need no new memory at all.
+  // Fresh buffers of the exact size rather than shrinking the old ones in place: a heap left
+  // with a small gap behind every block grows slow to search, and the freed full-size buffers
+  // serve the next block as they are.
+  TRowRec* rows = Reallocate<TRowRec>(nullptr, B.RowCount);
+  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
+  std::free(B.Rows);
+  B.Rows = rows;
+  B.RowCap = B.RowCount;
   if (B.Extra) return;
   wchar_t* text = Reallocate<wchar_t>(nullptr, B.TextUsed);
   std::memcpy(text, B.Text, B.TextUsed * sizeof(wchar_t));

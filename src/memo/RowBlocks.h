@@ -39,7 +39,7 @@ class TRowBlocks {
   // millions of rows. Appended rows fill a block to kFillRows (or kLoadText characters), so
   // that a loaded block takes some insertions before it splits.
   static constexpr int kMaxRows = 128;
-  static constexpr int kFillRows = kMaxRows * 7 / 8;
+  static constexpr int kFillRows = kMaxRows * 3 / 4;
   static constexpr size_t kLoadText = 4096;
 
   TRowBlocks() = default;
@@ -152,7 +152,7 @@ class TRowBlocks {
   // Every row's text into one exact main buffer, in row order; the second buffer freed.
   static void Compact(TBlock& B);
   static void GrowRows(TBlock& B, size_t Need);
-  // Gives a full block a text buffer of exactly what it holds.
+  // Gives a full block buffers of exactly what it holds.
   static void Seal(TBlock& B);
   // Puts rows [From, RowCount) of B into a new block that follows it.
   void Split(size_t Index, uint32_t From);
