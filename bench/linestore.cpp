@@ -1,10 +1,17 @@
 // The line store with many rows: builds a store of many short rows and one of few very long
 // rows, cuts every logical line into wrapped rows and joins them again, and prints the speed
-// of each step and the memory each row costs. The default run holds about 15 million rows at
-// its peak (some 13 GB).
+// of each step and the memory each row costs. Then the goals of the block storage, each beside
+// its reference from the same run:
+//   memory per row beyond its text, for 10 million short rows (goal: at most 48 bytes);
+//   inserting, deleting and changing one row in a store of 10 million rows against the same in
+//   a store of 10 rows, the median of many operations (goal: within 3 times), at random rows
+//   (each edit finds its block cold in memory) and near one row (as typing edits).
 //
-//   bench_linestore [shortRows=2000000] [longRows=1000] [longLength=100000]
+//   bench_linestore [shortRows=10000000] [longRows=1000] [longLength=100000] [opRows=10000000]
+#include <algorithm>
 #include <chrono>
+#include <random>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -135,10 +142,20 @@ void Run(const char* name, int rows, int length, int width) {
   {
     TQvMemoStrings store(&flat);
     const auto t = std::chrono::steady_clock::now();
-    for (int i = 0; i < rows; ++i) store.AddQuickLine(MakeLine(i, length), false);
+    double chars = 0;
+    for (int i = 0; i < rows; ++i) {
+      std::wstring line = MakeLine(i, length);
+      chars += static_cast<double>(line.size());
+      store.AddQuickLine(std::move(line), false);
+    }
     Report("build (one row per line)", rows, Seconds(t));
-    std::printf("%-44s %12.1f bytes/row (text included)\n", "memory per row",
-                double(Memory().Committed - base.Committed) / rows);
+    const double used = double(Memory().Committed - base.Committed);
+    std::printf("%-44s %12.1f bytes/row (text included)\n", "memory per row", used / rows);
+    // The process's figure beside the store's own count of the bytes it holds.
+    std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "memory per row beyond its UTF-16 text",
+                (used - 2 * chars) / rows);
+    std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "the same, counted by the store",
+                (double(store.GetStorageBytes()) - 2 * chars) / rows);
   }
   auto wrapped = std::make_unique<TQvMemoStrings>(&wrapping);
   auto t = std::chrono::steady_clock::now();
@@ -164,15 +181,90 @@ void Run(const char* name, int rows, int length, int width) {
               double(Memory().Peak - base.Committed) / rows);
 }
 
+// The median time of one insertion, deletion and change of a row at random places, each taken
+// over batches of 16 operations. The store keeps its size: each batch of insertions is followed
+// by as many deletions.
+struct TOpTimes {
+  double Insert = 0, Delete = 0, Change = 0;
+};
+
+double Median(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds, bool bLocal) {
+  constexpr int kBatch = 16;
+  std::mt19937 rng(7);
+  std::vector<double> ins, del, chg;
+  std::vector<int> at(kBatch);
+  std::vector<std::wstring> texts(kBatch);
+  // Local edits go where the previous batch went, give or take a few rows, as typing does.
+  int place = static_cast<int>(rng() % static_cast<unsigned>(std::max(store.GetCount(), 1)));
+  auto pick = [&](int n) {
+    for (int k = 0; k < kBatch; ++k) {
+      at[static_cast<size_t>(k)] =
+          bLocal ? std::min(std::max(n - 1, 0), place + static_cast<int>(rng() % 8))
+                 : static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1)));
+      texts[static_cast<size_t>(k)] = MakeLine(static_cast<int>(rng() % 1000), 30);
+    }
+  };
+  for (int r = 0; r < rounds; ++r) {
+    pick(store.GetCount());
+    auto t = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) store.Insert(at[static_cast<size_t>(k)], texts[static_cast<size_t>(k)]);
+    ins.push_back(Seconds(t) / kBatch);
+    pick(store.GetCount() - kBatch);
+    t = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) store.DoDelete(at[static_cast<size_t>(k)]);
+    del.push_back(Seconds(t) / kBatch);
+    pick(store.GetCount());
+    t = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) store.Put(at[static_cast<size_t>(k)], texts[static_cast<size_t>(k)]);
+    chg.push_back(Seconds(t) / kBatch);
+  }
+  return {Median(ins), Median(del), Median(chg)};
+}
+
+void RunRowOps(int rows) {
+  std::printf("== one-row edits: %d rows against 10 rows\n", rows);
+  TBenchHost flat;
+  TOpTimes few, many, fewLocal, manyLocal;
+  {
+    TQvMemoStrings store(&flat);
+    for (int i = 0; i < 10; ++i) store.AddQuickLine(MakeLine(i, 30), false);
+    few = TimeRowOps(store, 20000, false);
+    fewLocal = TimeRowOps(store, 20000, true);
+  }
+  {
+    TQvMemoStrings store(&flat);
+    for (int i = 0; i < rows; ++i) store.AddQuickLine(MakeLine(i, 30), false);
+    many = TimeRowOps(store, 20000, false);
+    manyLocal = TimeRowOps(store, 20000, true);
+  }
+  auto line = [&](const char* what, double big, double small) {
+    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f  (goal: at most 3)\n", what,
+                big * 1e6, rows, small * 1e6, small > 0 ? big / small : 0.0);
+  };
+  line("insert, at random rows", many.Insert, few.Insert);
+  line("delete, at random rows", many.Delete, few.Delete);
+  line("change, at random rows", many.Change, few.Change);
+  line("insert, near one row", manyLocal.Insert, fewLocal.Insert);
+  line("delete, near one row", manyLocal.Delete, fewLocal.Delete);
+  line("change, near one row", manyLocal.Change, fewLocal.Change);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int shortRows = argc > 1 ? std::atoi(argv[1]) : 2000000;  // about 3 GB; 10 M rows need about 13 GB
+  const int shortRows = argc > 1 ? std::atoi(argv[1]) : 10000000;  // about 2 GB at the peak
   const int longRows = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int longLength = argc > 3 ? std::atoi(argv[3]) : 100000;
-  std::printf("sizeof(TAttribute) = %zu, sizeof(row item) = %zu\n", sizeof(TAttribute), sizeof(TWideStringItem));
+  const int opRows = argc > 4 ? std::atoi(argv[4]) : 10000000;
+  std::printf("sizeof(TAttribute) = %zu, rows per block at most %d\n", sizeof(TAttribute), TRowBlocks::kMaxRows);
   // The long rows first: the process's peak then belongs to the run that reports it.
   Run("long rows", longRows, longLength, 80);
   Run("short rows", shortRows, 30, 30);
+  RunRowOps(opRows);
   return 0;
 }

@@ -1,8 +1,15 @@
 // Loading and saving large documents: writes a file in each of UTF-8, UTF-16 and Windows-1252,
-// times a plain read loop over it, loads it into a line store, saves it again, checks that the
-// saved bytes are the file's, and prints the speed of each step and the memory the store took.
+// loads it into a line store, saves it again, checks that the saved bytes are the file's, and
+// frees the store. Each figure is printed beside the reference it is measured against, taken in
+// the same run on the same file:
+//   load   against reading the file and decoding it into one UTF-16 buffer with the system
+//          converter (goal: within 2 times);
+//   memory the store's memory after loading, per byte of the file (goal: at most 2.5 for
+//          mostly-ASCII text, whose UTF-16 alone takes 2);
+//   save   against encoding the whole text into one buffer and writing it (goal: within 2 times);
+//   close  against the load (goal: under a tenth).
 //
-//   bench_loadsave [megabytes=1024] [lineLength=250] [folder=the temporary folder]
+//   bench_loadsave [megabytes=250] [lineLength=40] [folder=the temporary folder]
 //
 // Each encoding runs in a child process of its own (the same program with the encoding as a
 // fourth argument), so that each one's peak memory is its own.
@@ -10,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +100,62 @@ int64_t PlainRead(const std::wstring& path) {
   return total;
 }
 
+// The reference of a load: the file read in blocks and decoded into one UTF-16 buffer by the
+// system's converter. Returns the characters.
+size_t ReadAndDecode(const std::wstring& path, const char* encoding, std::wstring& text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  const bool wide = std::string(encoding) == "UTF-16";
+  const UINT cp = std::string(encoding) == "UTF-8" ? CP_UTF8 : 1252;
+  text.resize(static_cast<size_t>(size.QuadPart) / (wide ? 2 : 1) + 1);
+  std::vector<char> block(1 << 20);
+  size_t chars = 0, carry = 0;
+  DWORD got = 0;
+  while (ReadFile(h, block.data() + carry, static_cast<DWORD>(block.size() - carry), &got, nullptr) && got > 0) {
+    size_t n = carry + got;
+    size_t use = n;
+    if (wide) {
+      use &= ~size_t(1);
+      std::memcpy(text.data() + chars, block.data(), use);
+      chars += use / 2;
+    } else {
+      if (cp == CP_UTF8)  // end on a character boundary
+        while (use > 0 && (static_cast<uint8_t>(block[use - 1]) & 0xC0) == 0x80) --use;
+      if (use > 0 && cp == CP_UTF8 && static_cast<uint8_t>(block[use - 1]) >= 0xC0) --use;
+      chars += static_cast<size_t>(MultiByteToWideChar(cp, 0, block.data(), static_cast<int>(use), text.data() + chars,
+                                                       static_cast<int>(text.size() - chars)));
+    }
+    carry = n - use;
+    std::memmove(block.data(), block.data() + use, carry);
+  }
+  CloseHandle(h);
+  text.resize(chars);
+  return chars;
+}
+
+// The reference of a save: the whole text encoded into one buffer and written.
+void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::wstring& text) {
+  std::string bytes;
+  if (std::string(encoding) == "UTF-16") {
+    bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  } else {
+    const UINT cp = std::string(encoding) == "UTF-8" ? CP_UTF8 : 1252;
+    bytes.resize(text.size() * 3);
+    bytes.resize(static_cast<size_t>(WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()),
+                                                         bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
+  }
+  TFileStream f(path, fmCreate);
+  f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void Compare(const char* encoding, const char* what, double value, const char* unit, const char* reference,
+             double ref, const char* goal) {
+  std::printf("%-8s %-8s %9.2f %-9s %-34s %9.2f %-9s ratio %6.2f  (goal %s)\n", encoding, what, value, unit,
+              reference, ref, unit, ref > 0 ? value / ref : 0.0, goal);
+}
+
 bool SameBytes(const std::wstring& a, const std::wstring& b) {
   TFileStream fa(a, fmOpenRead | fmShareDenyNone), fb(b, fmOpenRead | fmShareDenyNone);
   if (fa.GetSize() != fb.GetSize()) return false;
@@ -126,8 +191,8 @@ int RunChild(const char* self, const std::string& args) {
 }
 
 int main(int argc, char** argv) {
-  const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
-  const size_t lineLength = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 250;
+  const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 250;
+  const size_t lineLength = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 40;
   const std::string folderArg = argc > 3 ? argv[3] : UTF8Encode(ExcludeTrailingPathDelimiter(GetTempFolder()));
   if (argc <= 4) {
     int failed = 0;
@@ -144,31 +209,55 @@ int main(int argc, char** argv) {
   const std::wstring src = folder + L"\\fenwix-bench-src.txt", dst = folder + L"\\fenwix-bench-dst.txt";
   const int64_t bytes = WriteFile(src, encoding, size, lineLength);
 
-  auto t = std::chrono::steady_clock::now();
-  const int64_t read = PlainRead(src);
-  Report(encoding, "plain read loop", read, Seconds(t));
-
+  PlainRead(src);  // the file is read once before anything is timed, so that every step finds it cached
   const TMemory base = Memory();
   bool same = false;
+  double loadTime = 0, saveTime = 0, closeTime = 0, perByte = 0;
+  int rows = 0;
   {
-    memotest::TStoreWithHost w;
-    w.Host.ForcewrapLength = 1 << 30;
-    w.Store.SetCodePage(50001);
-    t = std::chrono::steady_clock::now();
-    w.Store.LoadFromFile(src, true, nullptr);
-    Report(encoding, "load", bytes, Seconds(t));
+    auto w = std::make_unique<memotest::TStoreWithHost>();
+    w->Host.ForcewrapLength = 1 << 30;
+    w->Store.SetCodePage(50001);
+    auto t = std::chrono::steady_clock::now();
+    w->Store.LoadFromFile(src, true, nullptr);
+    loadTime = Seconds(t);
+    Report(encoding, "load", bytes, loadTime);
     const TMemory loaded = Memory();
-    std::printf("%-8s %-28s %10d rows  %8.1f bytes/row  code page %u\n", encoding, "loaded", w.Store.GetCount(),
-                double(loaded.Committed - base.Committed) / std::max(w.Store.GetCount(), 1), w.Store.GetCodePage());
+    rows = w->Store.GetCount();
+    perByte = double(loaded.Committed - base.Committed) / double(bytes);
+    std::printf("%-8s %-28s %10d rows  code page %u\n", encoding, "loaded", rows, w->Store.GetCodePage());
     t = std::chrono::steady_clock::now();
-    const bool saved = w.Store.SaveToFile(dst, nullptr);
-    Report(encoding, "save", bytes, Seconds(t));
+    const bool saved = w->Store.SaveToFile(dst, nullptr);
+    saveTime = Seconds(t);
+    Report(encoding, "save", bytes, saveTime);
     same = saved && SameBytes(src, dst);
     std::printf("%-8s %-28s %s\n", encoding, "saved bytes are the file's", same ? "yes" : "NO");
-    const double peak = static_cast<double>(Memory().Peak - base.Committed);
-    std::printf("%-8s %-28s %10.1f MB  (%.2f times the file)\n", encoding, "peak memory", peak / (1024.0 * 1024.0),
-                peak / static_cast<double>(bytes));
+    t = std::chrono::steady_clock::now();
+    w.reset();
+    closeTime = Seconds(t);
   }
+  const double peak = static_cast<double>(Memory().Peak - base.Committed);
+  std::printf("%-8s %-28s %10.1f MB  (%.2f times the file)\n", encoding, "peak memory of load and save",
+              peak / (1024.0 * 1024.0), peak / static_cast<double>(bytes));
+
+  // The references, after the store is gone.
+  double decodeTime = 0, encodeTime = 0;
+  size_t chars = 0;
+  {
+    std::wstring text;
+    auto t = std::chrono::steady_clock::now();
+    chars = ReadAndDecode(src, encoding, text);
+    decodeTime = Seconds(t);
+    t = std::chrono::steady_clock::now();
+    EncodeAndWrite(dst, encoding, text);
+    encodeTime = Seconds(t);
+  }
+  Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
+  Compare(encoding, "memory", perByte, "B/byte", "UTF-16 of the text alone", 2.0 * double(chars) / double(bytes),
+          "at most 2.5 B/byte for mostly-ASCII text");
+  Compare(encoding, "save", saveTime, "s", "encode into one buffer and write", encodeTime, "at most 2");
+  Compare(encoding, "close", closeTime, "s", "the load", loadTime, "under 0.1");
+  (void)rows;
   DeleteFileW(src.c_str());
   DeleteFileW(dst.c_str());
   std::fflush(stdout);

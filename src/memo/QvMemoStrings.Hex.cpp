@@ -6,7 +6,7 @@
 #include "memo/QvMemoStrings.h"
 
 bool TQvMemoStrings::HardBreakAfter(int Row, bool bBinaryMode) const {
-  return !bBinaryMode && Row + 1 < FCount && !Attr(Row + 1)->GetWrapped();
+  return !bBinaryMode && Row + 1 < RowCount() && !Attr(Row + 1)->GetWrapped();
 }
 
 wchar_t TQvMemoStrings::BreakByteBefore(int Row) const {
@@ -20,26 +20,26 @@ wchar_t TQvMemoStrings::BreakByteBefore(int Row) const {
 int64_t TQvMemoStrings::GetHexCount() {
   const bool binary = FMemo && FMemo->GetBinaryMode();
   int64_t total = 0;
-  for (int r = 0; r < FCount; ++r)
-    total += static_cast<int64_t>(FList[static_cast<size_t>(r)].FString.size()) + (HardBreakAfter(r, binary) ? 1 : 0);
+  for (int r = 0; r < RowCount(); ++r)
+    total += static_cast<int64_t>(FRows.Length(r)) + (HardBreakAfter(r, binary) ? 1 : 0);
   FTotalHexCount = total;
   return total;
 }
 
 int64_t TQvMemoStrings::GetHexPos(int ACurY, int ACurX) const {
   const bool binary = FMemo && FMemo->GetBinaryMode();
-  const int rows = std::clamp(ACurY, 0, static_cast<int>(FCount));
+  const int rows = std::clamp(ACurY, 0, RowCount());
   int64_t pos = 0;
   for (int r = 0; r < rows; ++r)
-    pos += static_cast<int64_t>(FList[static_cast<size_t>(r)].FString.size()) + (HardBreakAfter(r, binary) ? 1 : 0);
+    pos += static_cast<int64_t>(FRows.Length(r)) + (HardBreakAfter(r, binary) ? 1 : 0);
   return pos + ACurX;
 }
 
 int TQvMemoStrings::GetTextPosFromHexPos(int64_t APos, int& APosX, int& APosY, bool bBinaryMode) const {
-  if (FCount == 0) return 1;
+  if (RowCount() == 0) return 1;
   int64_t a = 0;
-  for (int r = 0; r < FCount; ++r) {
-    const int len = static_cast<int>(FList[static_cast<size_t>(r)].FString.size());
+  for (int r = 0; r < RowCount(); ++r) {
+    const int len = static_cast<int>(FRows.Length(r));
     int64_t b = a + len;
     if (APos <= b) {
       APosY = r;
@@ -70,8 +70,8 @@ int TQvMemoStrings::GetHexBuffer(std::wstring& sBuffer, int64_t startByte, int l
   bool found = nPos.y >= 0;
   if (!found) {
     int64_t before = 0;
-    for (int r = 0; r < FCount; ++r) {
-      const int64_t count = before + static_cast<int64_t>(FList[static_cast<size_t>(r)].FString.size()) +
+    for (int r = 0; r < RowCount(); ++r) {
+      const int64_t count = before + static_cast<int64_t>(FRows.Length(r)) +
                             (HardBreakAfter(r, binary) ? 1 : 0);
       if (count >= startByte) {
         nPos.y = r;
@@ -86,8 +86,8 @@ int TQvMemoStrings::GetHexBuffer(std::wstring& sBuffer, int64_t startByte, int l
   // further rows from their start.
   if (found) {
     int offset = std::max<int>(nPos.x, 1);
-    for (int r = std::max<int>(nPos.y, 0); r < FCount && static_cast<int>(bytes.size()) < len; ++r, offset = 1) {
-      const std::wstring& row = FList[static_cast<size_t>(r)].FString;
+    for (int r = std::max<int>(nPos.y, 0); r < RowCount() && static_cast<int>(bytes.size()) < len; ++r, offset = 1) {
+      const std::wstring_view row = Row(r);
       const bool brk = HardBreakAfter(r, binary);
       const int rowBytes = static_cast<int>(row.size()) + (brk ? 1 : 0);
       int k = offset;

@@ -8,6 +8,8 @@
 // that a CR LF pair is never taken for two breaks.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "common/CharsetMap.h"
@@ -118,31 +120,66 @@ size_t TQvMemoStrings::CharBoundary(const uint8_t* p, size_t n, uint32_t cp) {
   return n;
 }
 
+bool TQvMemoStrings::SystemDecodes(uint32_t cp) {
+  // The system's own tables serve UTF-8 and the code pages of one or two bytes a character
+  // that keep no shift state; everything else (GB 18030, the ISO-2022 forms, code pages the
+  // system lacks) goes through the catalogue, which knows how to reach them.
+  if (cp == cpUTF8) return true;
+  if (cp == 0 || cp == 28591 || IsStatefulCodePage(cp) || (cp >= 50930 && cp <= 50939) ||
+      (cp >= 57002 && cp <= 57011))
+    return false;
+  CPINFO info{};
+  return GetCPInfo(cp, &info) && (info.MaxCharSize == 1 || info.MaxCharSize == 2);
+}
+
 bool TQvMemoStrings::DecodeFromCodePage(const char* P, size_t Len, std::wstring& S, uint32_t cp) {
   S.clear();
   if (Len == 0) return false;
   if (cp == cpUTF16LE || cp == cpUTF16BE) {
     S.resize(Len / 2);
-    for (size_t i = 0; i < S.size(); ++i) {
-      const uint8_t a = static_cast<uint8_t>(P[2 * i]), b = static_cast<uint8_t>(P[2 * i + 1]);
-      S[i] = static_cast<wchar_t>(cp == cpUTF16LE ? (a | (b << 8)) : ((a << 8) | b));
+    if (cp == cpUTF16LE) {
+      std::memcpy(S.data(), P, S.size() * sizeof(wchar_t));
+    } else {
+      for (size_t i = 0; i < S.size(); ++i)
+        S[i] = static_cast<wchar_t>((static_cast<uint8_t>(P[2 * i]) << 8) | static_cast<uint8_t>(P[2 * i + 1]));
     }
     return true;
   }
-  S.resize(Len);  // one byte never gives more than one UTF-16 unit
-  const int n = CharsetMap::CodePageToWideBuffer(static_cast<int>(cp), P, static_cast<int>(Len), S.data(),
-                                                 static_cast<int>(Len));
+  // One byte never gives more than one UTF-16 unit, so a buffer of Len units always holds the
+  // result; a caller that keeps S across blocks keeps its storage too.
+  S.resize(Len);
+  int n = 0;
+  if (Len <= static_cast<size_t>(INT_MAX) && SystemDecodes(cp))
+    n = MultiByteToWideChar(cp, 0, P, static_cast<int>(Len), S.data(), static_cast<int>(Len));
+  if (n <= 0)
+    n = CharsetMap::CodePageToWideBuffer(static_cast<int>(cp), P, static_cast<int>(Len), S.data(),
+                                         static_cast<int>(Len));
+  S.resize(static_cast<size_t>(std::max(n, 0)));
+  return n > 0;
+}
+
+bool TQvMemoStrings::DecodeUtf8Strictly(const char* P, size_t Len, std::wstring& S) {
+  S.resize(Len);
+  if (Len == 0) return true;
+  const int n = Len <= static_cast<size_t>(INT_MAX)
+                    ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, P, static_cast<int>(Len), S.data(),
+                                          static_cast<int>(Len))
+                    : 0;
   S.resize(static_cast<size_t>(std::max(n, 0)));
   return n > 0;
 }
 
 std::wstring TQvMemoStrings::AnsiToString(const char* P, size_t Len) {
   std::wstring out;
-  if (Len == 0) return out;
-  out.resize(Len);
-  const int n = MultiByteToWideChar(CP_ACP, 0, P, static_cast<int>(Len), out.data(), static_cast<int>(Len));
-  out.resize(static_cast<size_t>(std::max(n, 0)));
+  AnsiInto(P, Len, out);
   return out;
+}
+
+void TQvMemoStrings::AnsiInto(const char* P, size_t Len, std::wstring& Out) {
+  Out.resize(Len);
+  if (Len == 0) return;
+  const int n = MultiByteToWideChar(CP_ACP, 0, P, static_cast<int>(Len), Out.data(), static_cast<int>(Len));
+  Out.resize(static_cast<size_t>(std::max(n, 0)));
 }
 
 // =================================================================================================
@@ -195,17 +232,17 @@ void TQvMemoStrings::CodePageBlockReader(TStream& Stream, uint32_t cp, bool bByt
   FAddToStringList = true;  // the first block is in the store
   FAddToLastLine = false;
   std::string block;
+  std::wstring text;  // both buffers serve every block
   try {
     for (int64_t left = Stream.GetSize() - Stream.GetPosition(); left > 0;
          left = Stream.GetSize() - Stream.GetPosition()) {
       const int64_t at = Stream.GetPosition();
       ReadBlock(Stream, block, std::min(kBlockSize, left));
       if (Stream.GetPosition() < Stream.GetSize()) TrimBlockEnd(Stream, block, bBytesAsText ? 0 : cp);
-      std::wstring text;
       if (bBytesAsText) {
         text = BinaryToString(block, -1);
-      } else if (!DecodeFromCodePage(block.data(), block.size(), text, cp)) {
-        text = AnsiToString(block.data(), block.size());
+      } else if (!Decode(block, cp, text)) {
+        AnsiInto(block.data(), block.size(), text);
       }
       FAddToLastLine = true;
       TParseMode mode;
@@ -225,6 +262,7 @@ void TQvMemoStrings::RawBlockReader(TStream& Stream) {
   FAddToLastLine = false;
   const bool binary = FMemo && FMemo->GetBinaryMode();
   std::string block;
+  std::wstring text;  // both buffers serve every block
   try {
     for (int64_t left = Stream.GetSize() - Stream.GetPosition(); left > 0;
          left = Stream.GetSize() - Stream.GetPosition()) {
@@ -236,7 +274,8 @@ void TQvMemoStrings::RawBlockReader(TStream& Stream) {
       }
       if (Stream.GetPosition() < Stream.GetSize()) TrimBlockEnd(Stream, block, GetACP());
       FAddToLastLine = true;
-      ParsePiece(AnsiToString(block.data(), block.size()), at, false);
+      AnsiInto(block.data(), block.size(), text);
+      ParsePiece(text, at, false);
     }
   } catch (...) {
     FAddToStringList = FAddToLastLine = false;
@@ -341,7 +380,7 @@ void TQvMemoStrings::DecodeFirstBlock(TStream& Stream, std::string& Block, uint3
   std::wstring text;
   if (bBytesAsText) {
     text = BinaryToString(Block, -1);
-  } else if (!DecodeFromCodePage(Block.data(), Block.size(), text, cp)) {
+  } else if (!Decode(Block, cp, text) && !Block.empty()) {
     // Nothing came out in that code page: the bytes are shown as ANSI text, and the document
     // says so, so that saving does not write ANSI text back as another encoding.
     FCodePage = GetACP();
@@ -361,21 +400,26 @@ void TQvMemoStrings::LoadAnsiFirstBlock(TStream& Stream, std::string& Block) {
   if (FSize > kBlockSize) RawBlockReader(Stream);
 }
 
-void TQvMemoStrings::Load8Bit(TStream& Stream) {
-  const bool binary = FMemo && FMemo->GetBinaryMode();
-  std::string block;
-  ReadBlock(Stream, block, std::min(FSize, kBlockSize));
-  if (FSize > kBlockSize && !binary) {
+void TQvMemoStrings::ReadFirstBlock(TStream& Stream, std::string& Block) {
+  ReadBlock(Stream, Block, std::min(FSize, kBlockSize));
+  if (FSize > kBlockSize && !(FMemo && FMemo->GetBinaryMode())) {
     // The first block ends before its last run of non-ASCII bytes and line breaks, so that it
     // neither cuts a character nor separates a CR from its LF.
-    size_t pos = block.size();
-    while (pos > 0 && static_cast<uint8_t>(block[pos - 1]) >= 0x80) --pos;
-    while (pos > 0 && (block[pos - 1] == '\r' || block[pos - 1] == '\n')) --pos;
+    size_t pos = Block.size();
+    while (pos > 0 && static_cast<uint8_t>(Block[pos - 1]) >= 0x80) --pos;
+    while (pos > 0 && (Block[pos - 1] == '\r' || Block[pos - 1] == '\n')) --pos;
     if (pos > 0) {
-      Stream.Seek(-static_cast<int64_t>(block.size() - pos), soCurrent);
-      block.resize(pos);
+      Stream.Seek(-static_cast<int64_t>(Block.size() - pos), soCurrent);
+      Block.resize(pos);
     }
   }
+}
+
+void TQvMemoStrings::Load8Bit(TStream& Stream) {
+  const bool binary = FMemo && FMemo->GetBinaryMode();
+  const int64_t start = Stream.GetPosition();
+  std::string block;
+  ReadFirstBlock(Stream, block);
   const uint32_t ansi = GetACP();
   if (binary) {
     AddQuickLine(BinaryToString(block, -1), false);
@@ -402,7 +446,7 @@ void TQvMemoStrings::Load8Bit(TStream& Stream) {
   }
   const unsigned defaultCp = FMemo ? FMemo->GetDefaultEncoding() : ansi;
   if (FCodePage == cpDetect && FMemo && (FMemo->GetDetectUTF8() || FMemo->GetDetectAll())) {
-    DetectAndLoad(Stream, block);
+    DetectAndLoad(Stream, block, start);
     return;
   }
   if (defaultCp == ansi) {
@@ -412,13 +456,48 @@ void TQvMemoStrings::Load8Bit(TStream& Stream) {
   }
 }
 
-void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block) {
+namespace {
+// Thrown while a detected UTF-8 document meets bytes that are not UTF-8; caught by the
+// detection, which then reads the document again in the code page it falls back to.
+struct TNotUtf8 {};
+}  // namespace
+
+bool TQvMemoStrings::Decode(const std::string& Block, uint32_t cp, std::wstring& Text) const {
+  if (cp != cpUTF8 || !FStrictUtf8) return DecodeFromCodePage(Block.data(), Block.size(), Text, cp);
+  if (!DecodeUtf8Strictly(Block.data(), Block.size(), Text)) throw TNotUtf8();
+  return !Text.empty();
+}
+
+void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block, int64_t Start) {
   const unsigned defaultCp = FMemo->GetDefaultEncoding();
   const bool detectAll = FMemo->GetDetectAll();
+  bool pureAscii = false;
+  bool utf8 = IsUTF8String(Block, pureAscii);
+  if (utf8) {
+    // The test reads only the start of the document. Should bytes further on not be UTF-8,
+    // decoding them would put U+FFFD in their place, and saving would change the file without
+    // any edit; the whole document is then read as one that failed the test.
+    FStrictUtf8 = true;
+    try {
+      DecodeFirstBlock(Stream, Block, cpUTF8, false);
+      FStrictUtf8 = false;
+      return;
+    } catch (const TNotUtf8&) {
+      FStrictUtf8 = false;
+    } catch (...) {
+      FStrictUtf8 = false;
+      throw;
+    }
+    ClearQuick();
+    ResetTotals();
+    FInString = false;
+    Stream.Seek(Start, soBeginning);
+    ReadFirstBlock(Stream, Block);
+    utf8 = pureAscii = false;
+    FLoadResult = TLoadResult::lrUtf8Fallback;
+  }
   uint32_t cp = defaultCp;
   TStringList candidates;
-  bool pureAscii = false;
-  const bool utf8 = IsUTF8String(Block, pureAscii);
   if (!utf8 && detectAll)
     cp = static_cast<uint32_t>(
         CharsetMap::DetectCodePage(Block.data(), Block.size(), candidates, static_cast<int>(defaultCp)));
@@ -428,14 +507,17 @@ void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block) {
     if (xml < 0) return fallback;
     return (xml == static_cast<int>(cpUTF8) && !pureAscii) ? defaultCp : static_cast<uint32_t>(xml);
   };
-  if (utf8 || cp == cpUTF8) {
+  // After a failed UTF-8 read the fallback must not be UTF-8 again.
+  const bool fallback = FLoadResult == TLoadResult::lrUtf8Fallback;
+  auto notUtf8 = [&](uint32_t c) { return fallback && c == cpUTF8 ? static_cast<uint32_t>(GetACP()) : c; };
+  if (cp == cpUTF8 && !fallback) {
     DecodeFirstBlock(Stream, Block, cpUTF8, false);
   } else if (detectAll) {
-    cp = declared(cp);
+    cp = notUtf8(declared(notUtf8(cp)));
     if (FOnDetectCP) FOnDetectCP(nullptr, cp, candidates, FMemo->GetFilePath());
     DecodeFirstBlock(Stream, Block, cp, false);
   } else {
-    cp = declared(defaultCp);
+    cp = notUtf8(declared(defaultCp));
     if (cp == GetACP())
       LoadAnsiFirstBlock(Stream, Block);
     else
@@ -448,6 +530,7 @@ void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block) {
 
 void TQvMemoStrings::LoadFromStream(TStream& Stream) {
   FInString = false;
+  FLoadResult = TLoadResult::lrLoaded;
   BeginUpdate();
   FInLoad = true;
   ResetTotals();
@@ -507,8 +590,8 @@ void TQvMemoStrings::AttachHostEvents(bool bEndOpening) {
   if (bEndOpening) FMemo->SetOpeningFile(false);
 }
 
-void TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo, TStream* AStream) {
-  if (!AStream && !FileExists(FileName)) return;
+TLoadResult TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo, TStream* AStream) {
+  if (!AStream && !FileExists(FileName)) return TLoadResult::lrNone;
   FCurrentStreamPos = 0;
   FFileName = FileName;
   FIllegalControlCodes = false;
@@ -538,7 +621,7 @@ void TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo,
     }
     if (FMemo && FMemo->GetBinaryMode()) {
       TMonitorGuard guard(FLock);
-      for (std::ptrdiff_t i = 0; i < FCount; ++i) Attr(i)->SetWrapped(false);
+      for (int i = 0; i < RowCount(); ++i) SetRowWrapped(i, false);
     }
     if (FMemo) FMemo->SetCaretFields(0, 0);
   } catch (...) {
@@ -550,6 +633,7 @@ void TQvMemoStrings::LoadFromFile(const std::wstring& FileName, bool bClearUndo,
     FMemo->SetLetRefresh(true);
     FMemo->LinesChanged(false, true, true);
   }
+  return FLoadResult;
 }
 
 void TQvMemoStrings::AppendTail() {
@@ -560,7 +644,7 @@ void TQvMemoStrings::AppendTail() {
   try {
     TFileStream file(FFileName, fmOpenRead | fmShareDenyNone);
     file.Seek(FCurrentStreamPos, soBeginning);
-    FAddToLastLine = FCount > 0 && FList[static_cast<size_t>(FCount - 1)].FString.empty();
+    FAddToLastLine = RowCount() > 0 && Row(RowCount() - 1).empty();
     BeginUpdate();
     try {
       FSize = file.GetSize() - file.GetPosition();
@@ -583,7 +667,7 @@ void TQvMemoStrings::AppendTail() {
       // The tail's breaks alone must not retype the rows already read: when they differ, the
       // document keeps every line's own break.
       const TSysTextType before = FSysTextType;
-      const bool hadBreaks = FCount > 1;
+      const bool hadBreaks = RowCount() > 1;
       TParseMode mode;
       mode.Append = true;
       mode.KeepForMonitor = true;

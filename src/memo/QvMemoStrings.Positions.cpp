@@ -22,7 +22,7 @@ int TQvMemoStrings::GetRealLineBreakLength() const {
 // Walking
 
 int TQvMemoStrings::LineOfRow(int row, bool bCountDisabled, bool bFromStart) const {
-  const int count = static_cast<int>(FCount);
+  const int count = RowCount();
   auto counts = [&](int r) {
     const TAttribute* a = Attr(r);
     return !a->GetWrapped() && (bCountDisabled || a->Enabled);
@@ -54,7 +54,7 @@ int TQvMemoStrings::LineOfRow(int row, bool bCountDisabled, bool bFromStart) con
 }
 
 int TQvMemoStrings::RowOfLine(int line, bool bFromStart) const {
-  const int count = static_cast<int>(FCount);
+  const int count = RowCount();
   if (count == 0) return line;
   int row = 0, at = 0;  // row is the first row of logical line at
   if (!bFromStart && FMemo) {
@@ -86,7 +86,7 @@ int TQvMemoStrings::RowOfLine(int line, bool bFromStart) const {
 
 int TQvMemoStrings::GetWrapIndex(int Index) {
   if (!Wrapping()) return Index;
-  const int count = static_cast<int>(FCount);
+  const int count = RowCount();
   int r = FWrapLine, l = FRealLine;
   if (r < 0 || r > count || l < 0) r = l = 0;  // the store changed under the cursor: start over
   if (l < Index) {
@@ -115,18 +115,18 @@ int TQvMemoStrings::GetRealLine(int line) {
     FMemo->SetRealTopLine(FMemo->GetTopLine());
     return line;
   }
-  if (FCount == 0) return 0;
-  return std::max(LineOfRow(std::min(line, static_cast<int>(FCount) - 1), false, false), 0);
+  if (RowCount() == 0) return 0;
+  return std::max(LineOfRow(std::min(line, RowCount() - 1), false, false), 0);
 }
 
 void TQvMemoStrings::GetUnwrappedLinePos(int& cy) {
-  if (NoWrapMapping() || FCount == 0 || cy < 0) return;
+  if (NoWrapMapping() || RowCount() == 0 || cy < 0) return;
   cy = LineOfRow(cy, true, false);
 }
 
 int TQvMemoStrings::GetWrappedMainLineNumber(int line) const {
-  if (FCount == 0) return 0;
-  line = std::clamp(line, 0, static_cast<int>(FCount) - 1);
+  if (RowCount() == 0) return 0;
+  line = std::clamp(line, 0, RowCount() - 1);
   if (NoWrapMapping()) return line;
   while (line > 0 && Attr(line)->GetWrapped()) --line;
   return line;
@@ -136,7 +136,7 @@ int TQvMemoStrings::GetWrappedLineCount(int line) const {
   if (FMemo && (FMemo->GetHexView() || FMemo->GetBinaryMode())) return 1;
   if (!InRange(line) || !InRange(line + 1)) return 1;
   int n = 1;
-  for (int r = line + 1; r < FCount && Attr(r)->GetWrapped(); ++r) ++n;
+  for (int r = line + 1; r < RowCount() && Attr(r)->GetWrapped(); ++r) ++n;
   return n;
 }
 
@@ -145,18 +145,18 @@ std::wstring TQvMemoStrings::GetUnwrappedLine(int Index, int& nLines) const {
   int first = Index;
   while (first > 0 && Attr(first)->GetWrapped()) --first;
   int last = first;
-  size_t total = FList[static_cast<size_t>(first)].FString.size();
-  while (last + 1 < FCount && Attr(last + 1)->GetWrapped()) total += FList[static_cast<size_t>(++last)].FString.size();
+  size_t total = FRows.Length(first);
+  while (last + 1 < RowCount() && Attr(last + 1)->GetWrapped()) total += FRows.Length(++last);
   std::wstring out;
   out.reserve(total);
-  for (int r = first; r <= last; ++r) out += FList[static_cast<size_t>(r)].FString;
+  for (int r = first; r <= last; ++r) out += Row(r);
   nLines = last - first + 1;
   return out;
 }
 
 void TQvMemoStrings::DeleteLineFromReal(int Index) {
   const int r = GetWrapIndex(Index);
-  if (r < 0 || r >= FCount - 1) return;  // the last row is never deleted this way
+  if (r < 0 || r >= RowCount() - 1) return;  // the last row is never deleted this way
   DoDelete(r);
   while (InRange(r) && Attr(r)->GetWrapped()) DoDelete(r);
 }
@@ -165,7 +165,7 @@ void TQvMemoStrings::InsertLineFromReal(int Index, const std::wstring& ws) {
   const int r = std::max(GetWrapIndex(Index), 0);
   {
     TMonitorGuard guard(FLock);
-    while (FCount < r) RawInsert(static_cast<int>(FCount), std::wstring(), nullptr);
+    while (RowCount() < r) RawInsert(RowCount(), std::wstring(), nullptr);
   }
   DoInsert(r, ws);
 }
@@ -181,10 +181,10 @@ void TQvMemoStrings::GetUnwrappedPos(int& cx, int& cy) {
     }
     return;
   }
-  if (NoWrapMapping() || FCount == 0 || cy < 0) return;
+  if (NoWrapMapping() || RowCount() == 0 || cy < 0) return;
   const int row = cy;
   cy = LineOfRow(row, true, FMemo->GetHexView());
-  if (row >= FCount) return;
+  if (row >= RowCount()) return;
   for (int r = row; r > 0 && Attr(r)->GetWrapped(); --r) cx += GetLineLength(r - 1);
 }
 
@@ -201,7 +201,7 @@ void TQvMemoStrings::GetWrappedPos(int& cx1, int& cx2, int& cy) {
     }
     return;
   }
-  if (NoWrapMapping() || FCount == 0 || cy < 0) return;
+  if (NoWrapMapping() || RowCount() == 0 || cy < 0) return;
   cy = RowOfLine(cy, FMemo->GetHexView());
   while (InRange(cy) && cx1 > GetLineLength(cy) && InRange(cy + 1) && Attr(cy + 1)->GetWrapped()) {
     const int len = GetLineLength(cy);
@@ -216,12 +216,12 @@ void TQvMemoStrings::GetWrappedPos(int& cx1, int& cx2, int& cy) {
 
 void TQvMemoStrings::GetCharPosFromXY(int x, int y, int64_t& pos, int LineBreakLength) const {
   pos = 0;
-  if (FCount == 0) return;
-  y = std::clamp(y, 0, static_cast<int>(FCount) - 1);
+  if (RowCount() == 0) return;
+  y = std::clamp(y, 0, RowCount() - 1);
   const bool binary = FMemo && FMemo->GetBinaryMode();
   int64_t sum = 0;
   for (int r = 0; r < y; ++r) {
-    sum += static_cast<int64_t>(FList[static_cast<size_t>(r)].FString.size());
+    sum += static_cast<int64_t>(FRows.Length(r));
     if (!binary && !Attr(r + 1)->GetWrapped()) sum += LineBreakLength;
   }
   sum += std::clamp(x, 0, GetLineLength(y));
@@ -230,7 +230,7 @@ void TQvMemoStrings::GetCharPosFromXY(int x, int y, int64_t& pos, int LineBreakL
 
 void TQvMemoStrings::GetXYFromCharPos(int64_t pos, int& x, int& y, bool bStartFromXY, int64_t nStartPos,
                                       int LineBreakLength) const {
-  if (FCount == 0) {
+  if (RowCount() == 0) {
     x = y = 0;
     return;
   }
@@ -241,17 +241,17 @@ void TQvMemoStrings::GetXYFromCharPos(int64_t pos, int& x, int& y, bool bStartFr
     r = y;
     rowStart = nStartPos - std::max(x, 0);
   }
-  for (; r < FCount; ++r) {
-    const int64_t len = static_cast<int64_t>(FList[static_cast<size_t>(r)].FString.size());
+  for (; r < RowCount(); ++r) {
+    const int64_t len = static_cast<int64_t>(FRows.Length(r));
     if (pos <= rowStart + len) {
       y = r;
       x = static_cast<int>(std::max<int64_t>(pos - rowStart, 0));
       return;
     }
     rowStart += len;
-    if (!binary && r + 1 < FCount && !Attr(r + 1)->GetWrapped()) rowStart += LineBreakLength;
+    if (!binary && r + 1 < RowCount() && !Attr(r + 1)->GetWrapped()) rowStart += LineBreakLength;
   }
-  y = static_cast<int>(FCount) - 1;
+  y = RowCount() - 1;
   x = std::max(GetLineLength(y) - 1, 0);
 }
 

@@ -33,13 +33,13 @@ const wchar_t kControlPictures[32] = {
 
 wchar_t TQvMemoStrings::GetCharAt(int line, int index) const {
   if (!InRange(line) || index < 1) return 0;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   return static_cast<size_t>(index) <= row.size() ? row[static_cast<size_t>(index - 1)] : 0;
 }
 
 std::wstring TQvMemoStrings::GetStringAt(int line, int index, int len, bool bTrim) const {
   if (!InRange(line) || index < 1 || len <= 0) return std::wstring();
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   if (static_cast<size_t>(index) > row.size()) return std::wstring();
   size_t from = static_cast<size_t>(index - 1);
   size_t to = std::min(row.size(), from + static_cast<size_t>(len));
@@ -52,7 +52,7 @@ std::wstring TQvMemoStrings::GetStringAt(int line, int index, int len, bool bTri
 
 int TQvMemoStrings::GetBuffer(int Index, std::wstring& s) const {
   if (!InRange(Index)) return 0;
-  const std::wstring& row = FList[static_cast<size_t>(Index)].FString;
+  const std::wstring row(Row(Index));
   if (row.empty()) return 0;
   try {
     if (s.size() < row.size()) s.resize(row.size() + 100);
@@ -66,14 +66,14 @@ int TQvMemoStrings::GetBuffer(int Index, std::wstring& s) const {
 std::wstring TQvMemoStrings::GetTabExpanded(int Index) const {
   if (!InRange(Index)) return std::wstring();
   bool changed = false;
-  return TQvUniUtils::WConvertTabToSpace(FList[static_cast<size_t>(Index)].FString, FMemo ? FMemo->GetTabSize() : 8,
+  return TQvUniUtils::WConvertTabToSpace(std::wstring(Row(Index)), FMemo ? FMemo->GetTabSize() : 8,
                                          changed);
 }
 
 std::wstring TQvMemoStrings::GetMainLineIndentString(int line) const {
   if (!InRange(line)) return std::wstring();
   while (line > 0 && Attr(line)->GetWrapped()) --line;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   size_t n = 0;
   while (n < row.size() && IsBlank(row[n])) ++n;
   return row.substr(0, n);
@@ -82,11 +82,11 @@ std::wstring TQvMemoStrings::GetMainLineIndentString(int line) const {
 std::wstring TQvMemoStrings::RemoveTrailingBlanks(int line, bool bSpacesOnly) {
   if (!InRange(line)) return std::wstring();
   TMonitorGuard guard(FLock);
-  std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring_view row = Row(line);
   size_t n = row.size();
   while (n > 0 && IsBlank(row[n - 1]) && !(bSpacesOnly && row[n - 1] == L'\t')) --n;
-  std::wstring removed = row.substr(n);
-  row.resize(n);
+  std::wstring removed(row.substr(n));
+  if (!removed.empty()) SetRowText(line, row.substr(0, n));
   return removed;
 }
 
@@ -95,13 +95,13 @@ std::wstring TQvMemoStrings::RemoveTrailingBlanks(int line, bool bSpacesOnly) {
 
 bool TQvMemoStrings::IsLineBlank(int line) const {
   if (!InRange(line)) return true;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   return std::all_of(row.begin(), row.end(), IsUnicodeWhiteSpace);
 }
 
 bool TQvMemoStrings::IsAnsiBetween(int line, int ns, int ne) const {
   if (!InRange(line)) return true;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   const int len = static_cast<int>(row.size());
   ns = std::max(ns, 1);
   ne = ne < 1 ? len : std::min(ne, len);
@@ -114,13 +114,13 @@ bool TQvMemoStrings::IsAnsiBetween(int line, int ns, int ne) const {
 
 bool TQvMemoStrings::CompareLines(int line1, int line2) const {
   if (!InRange(line1) || !InRange(line2)) return false;
-  const std::wstring& a = FList[static_cast<size_t>(line1)].FString;
-  return !a.empty() && a == FList[static_cast<size_t>(line2)].FString;
+  const std::wstring a(Row(line1));
+  return !a.empty() && Row(line2) == a;
 }
 
 int TQvMemoStrings::GetVisualIndent(int Index, int TabSize, bool bInPixels, bool SkipBlankLines) const {
   if (!InRange(Index)) return 0;
-  const std::wstring& row = FList[static_cast<size_t>(Index)].FString;
+  const std::wstring row(Row(Index));
   if (row.empty()) return -1;
   const int tab = std::max(TabSize, 1);
   int col = 0;
@@ -135,22 +135,22 @@ int TQvMemoStrings::GetVisualIndent(int Index, int TabSize, bool bInPixels, bool
 
 int TQvMemoStrings::WPosAt(int line, const std::wstring& SubStr, int index, bool bWildcards) const {
   if (!InRange(line)) return 0;
-  return TQvUniUtils::WPosEx(SubStr, FList[static_cast<size_t>(line)].FString, index, bWildcards);
+  return TQvUniUtils::WPosEx(SubStr, std::wstring(Row(line)), index, bWildcards);
 }
 
 int TQvMemoStrings::WNCPosAt(int line, const std::wstring& Sub, int index) const {
   if (!InRange(line)) return 0;
-  return TQvUniUtils::WNCPosEx(Sub, FList[static_cast<size_t>(line)].FString, index);
+  return TQvUniUtils::WNCPosEx(Sub, std::wstring(Row(line)), index);
 }
 
 int TQvMemoStrings::WRPosAt(int line, const std::wstring& SubStr, int index) const {
   if (!InRange(line)) return 0;
-  return WRPosEx(SubStr, FList[static_cast<size_t>(line)].FString, index);
+  return WRPosEx(SubStr, std::wstring(Row(line)), index);
 }
 
 int TQvMemoStrings::WTextPosAt(int line, const std::wstring& sub, int index, int max, bool bLowerCase) const {
   if (!InRange(line)) return 0;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   if (index + max > static_cast<int>(row.size())) max = static_cast<int>(row.size());
   return TQvUniUtils::WTextPos(sub, row, index, max, bLowerCase);
 }
@@ -158,7 +158,7 @@ int TQvMemoStrings::WTextPosAt(int line, const std::wstring& sub, int index, int
 int TQvMemoStrings::WRegexPosAt(int line, const std::wstring& Sub, int index, std::wstring& sx) const {
   sx.clear();
   if (!InRange(line) || !FOnRegExFind) return -1;
-  const std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  const std::wstring row(Row(line));
   if (row.empty()) return -1;
   int found = -1;
   FOnRegExFind(Sub, row, static_cast<int>(row.size()), index, sx, found);
@@ -169,7 +169,7 @@ int TQvMemoStrings::WRegexPosAt(int line, const std::wstring& Sub, int index, st
 // Display forms
 
 bool TQvMemoStrings::LineBreakFollows(int Index) const {
-  if (Index + 1 >= FCount) return false;
+  if (Index + 1 >= RowCount()) return false;
   const bool wrapping = FMemo && (FMemo->GetWordWrap() || FMemo->GetForceWrap());
   return !wrapping || !Attr(Index + 1)->GetWrapped();
 }
@@ -177,7 +177,7 @@ bool TQvMemoStrings::LineBreakFollows(int Index) const {
 std::wstring TQvMemoStrings::GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
                                        bool bTabExpanded, bool bSubCtrl) const {
   if (!InRange(Index)) return std::wstring();
-  std::wstring s = FList[static_cast<size_t>(Index)].FString;
+  std::wstring s(Row(Index));
   const bool ascii = FMemo && FMemo->GetIsASCII();
   // Control pictures come first: the marks added below lie in the upper half, which the
   // IBM PC view would otherwise redraw.
@@ -233,16 +233,15 @@ int TQvMemoStrings::GetVisualBuffer(std::wstring& s, int Index, bool bShowTabs, 
 void TQvMemoStrings::ReplaceRow(int Index, std::wstring Text, bool bReport) {
   {
     TMonitorGuard guard(FLock);
-    std::wstring& row = FList[static_cast<size_t>(Index)].FString;
-    if (row == Text) return;
-    row = std::move(Text);
+    if (Row(Index) == Text) return;
+    SetRowText(Index, Text);
   }
   if (bReport && FMemo) FMemo->ChangeLineHistory(Index);
 }
 
 void TQvMemoStrings::LineConvertAnsiToAnsi(int index, uint32_t nCodepage) {
   if (!InRange(index)) return;
-  const std::string bytes = EncodeToCodePage(FList[static_cast<size_t>(index)].FString, FCodePage);
+  const std::string bytes = EncodeToCodePage(std::wstring(Row(index)), FCodePage);
   std::wstring text;
   // Bytes that nothing came out of (a code page that cannot be read) leave the row as it was.
   if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, nCodepage) && !bytes.empty()) return;
@@ -254,12 +253,12 @@ void TQvMemoStrings::ConvertAnsiLinesToAnsi(uint32_t cp) {
     ConvertStringLinesToAnsi(cp);
     return;
   }
-  for (int i = 0; i < FCount; ++i) LineConvertAnsiToAnsi(i, cp);
+  for (int i = 0; i < RowCount(); ++i) LineConvertAnsiToAnsi(i, cp);
 }
 
 void TQvMemoStrings::ConvertStringLinesToAnsi(uint32_t cp) {
-  for (int i = 0; i < FCount; ++i) {
-    const std::string bytes = EncodeToCodePage(FList[static_cast<size_t>(i)].FString, cp);
+  for (int i = 0; i < RowCount(); ++i) {
+    const std::string bytes = EncodeToCodePage(std::wstring(Row(i)), cp);
     std::wstring text;
     if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, cp) && !bytes.empty()) continue;
     ReplaceRow(i, std::move(text), true);
@@ -267,8 +266,8 @@ void TQvMemoStrings::ConvertStringLinesToAnsi(uint32_t cp) {
 }
 
 void TQvMemoStrings::ConvertStringLinesToAscii(uint32_t cp) {
-  for (int i = 0; i < FCount; ++i)
-    ReplaceRow(i, BinaryToString(EncodeToCodePage(FList[static_cast<size_t>(i)].FString, cp), -1), true);
+  for (int i = 0; i < RowCount(); ++i)
+    ReplaceRow(i, BinaryToString(EncodeToCodePage(std::wstring(Row(i)), cp), -1), true);
 }
 
 void TQvMemoStrings::ConvertAsciiLinesToString() {
@@ -279,8 +278,8 @@ void TQvMemoStrings::ConvertAsciiLinesToString() {
     table[static_cast<size_t>(b)] = DecodeFromCodePage(&byte, 1, one, FCodePage) && one.size() == 1 ? one[0] : wchar_t(b);
   }
   for (int b = 0; b < 32; ++b) table[static_cast<size_t>(b)] = kControlPictures[b];
-  for (int i = 0; i < FCount; ++i) {
-    std::wstring text = FList[static_cast<size_t>(i)].FString;
+  for (int i = 0; i < RowCount(); ++i) {
+    std::wstring text(Row(i));
     for (wchar_t& c : text)
       if (c < 0x0100) c = table[c];
     ReplaceRow(i, std::move(text), false);

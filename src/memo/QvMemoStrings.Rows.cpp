@@ -1,6 +1,9 @@
 // The line store's rows: construction, adding, inserting and deleting rows, changing their
 // text, the attributes, the visible count, and the readers of the background thread.
 #include <algorithm>
+#include <array>
+#include <numeric>
+#include <ranges>
 
 #include "memo/QvMemoStrings.h"
 #include "platform/Exception.h"
@@ -17,7 +20,6 @@ const wchar_t* const kDuplicateError = L"String list does not allow duplicates";
 TQvMemoStrings::TQvMemoStrings(TMemoStringsHost* memo) : FMemo(memo) {
   FWST.assign(18000, L'\0');
   FCodePage = GetACP();
-  SetCapacity(64);
 }
 
 TQvMemoStrings::~TQvMemoStrings() {
@@ -26,7 +28,7 @@ TQvMemoStrings::~TQvMemoStrings() {
   FVisibleCount = 0;
   // The list's destructor frees every row; nobody may read them meanwhile.
   TMonitorGuard guard(FLock);
-  RawDelete(0, static_cast<int>(FCount));
+  FRows.Clear();
 }
 
 void TQvMemoStrings::SetUpdateState(bool Updating) {
@@ -39,31 +41,84 @@ void TQvMemoStrings::SetUpdateState(bool Updating) {
 // =================================================================================================
 // Primitives
 
-void TQvMemoStrings::RawInsert(int Index, std::wstring S, std::unique_ptr<TAttribute> A) {
-  if (!A) A = CreateAttribute();
-  if (FCount == FCapacity) Grow();
-  auto first = FList.begin() + Index;
-  std::move_backward(first, FList.begin() + FCount, FList.begin() + FCount + 1);
-  first->FString = std::move(S);
-  first->FObject = A.release();
-  ++FCount;
+uintptr_t TQvMemoStrings::NewRowSlot(bool bWrapped) const {
+  uintptr_t flags = bWrapped ? TRowBlocks::kWrapped : 0;
+  switch (FSysTextType) {
+    case sttUnix:
+    case sttMixedUnix: return flags | TRowBlocks::kLF;
+    case sttMac:
+    case sttMixedMac: return flags | TRowBlocks::kCR;
+    default: return flags | TRowBlocks::kCR | TRowBlocks::kLF;
+  }
+}
+
+uintptr_t TQvMemoStrings::SlotOf(std::unique_ptr<TAttribute> A) const {
+  return A ? reinterpret_cast<uintptr_t>(A.release()) : NewRowSlot();
+}
+
+const TAttribute& TQvMemoStrings::DefaultAttribute(uintptr_t Flags) {
+  // One shared line-reset attribute per combination of the flags a row keeps without one.
+  static const auto table = [] {
+    std::array<std::unique_ptr<TAttribute>, 8> t;
+    for (uintptr_t f = 0; f < 8; ++f) {
+      t[f] = std::make_unique<TAttribute>();
+      LineReset(*t[f], f & TRowBlocks::kCR, f & TRowBlocks::kLF);
+      t[f]->SetWrapped(f & TRowBlocks::kWrapped);
+    }
+    return t;
+  }();
+  return *table[Flags & TRowBlocks::kFlags];
+}
+
+const TAttribute* TQvMemoStrings::Attr(std::ptrdiff_t i) const {
+  const uintptr_t slot = FRows.Slot(static_cast<int>(i));
+  if (TAttribute* a = TRowBlocks::AttributeOf(slot)) return a;
+  return &DefaultAttribute(slot);
+}
+
+TAttribute* TQvMemoStrings::AttrW(std::ptrdiff_t i) const {
+  const int row = static_cast<int>(i);
+  if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(row))) return a;
+  TMonitorGuard guard(FLock);
+  const uintptr_t slot = FRows.Slot(row);
+  if (TAttribute* a = TRowBlocks::AttributeOf(slot)) return a;
+  auto a = std::make_unique<TAttribute>();
+  LineReset(*a, slot & TRowBlocks::kCR, slot & TRowBlocks::kLF);
+  a->SetWrapped(slot & TRowBlocks::kWrapped);
+  FRows.SetSlot(row, reinterpret_cast<uintptr_t>(a.get()));
+  return a.release();
+}
+
+void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
+  const uintptr_t slot = FRows.Slot(Index);
+  if (TAttribute* a = TRowBlocks::AttributeOf(slot))
+    a->SetWrapped(bWrapped);
+  else
+    FRows.SetSlot(Index, bWrapped ? slot | TRowBlocks::kWrapped : slot & ~TRowBlocks::kWrapped);
+}
+
+void TQvMemoStrings::RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot) {
+  FRows.Insert(Index, S, Slot);
   ++FVisibleCount;
+}
+
+void TQvMemoStrings::RawInsert(int Index, std::wstring_view S, std::unique_ptr<TAttribute> A) {
+  const uintptr_t slot = SlotOf(std::move(A));
+  try {
+    RawInsertSlot(Index, S, slot);
+  } catch (...) {
+    delete TRowBlocks::AttributeOf(slot);
+    throw;
+  }
 }
 
 void TQvMemoStrings::RawDelete(int Index, int n) {
   if (n <= 0) return;
-  std::vector<TObject*> freed;
-  freed.reserve(static_cast<size_t>(n));
-  for (int i = Index; i < Index + n; ++i) {
-    TAttribute* a = Attr(i);
+  FRows.ForEach(Index, n, [&](std::wstring_view, uintptr_t slot) {
+    const TAttribute* a = TRowBlocks::AttributeOf(slot);
     if (!a || !a->GetHidden()) --FVisibleCount;
-    freed.push_back(a);
-  }
-  auto first = FList.begin() + Index;
-  std::move(first + n, FList.begin() + FCount, first);
-  for (auto it = FList.begin() + (FCount - n); it != FList.begin() + FCount; ++it) *it = TWideStringItem{};
-  FCount -= n;
-  for (TObject* o : freed) delete o;
+  });
+  FRows.Delete(Index, n);
 }
 
 bool TQvMemoStrings::WantTabConversion() const { return FMemo && !FMemo->GetPreserveTab(); }
@@ -77,11 +132,13 @@ std::wstring TQvMemoStrings::ConvertTabs(const std::wstring& S) const {
 void TQvMemoStrings::CheckVisibleCount() {
   if (FVisibleCount >= 0) return;
   if (FMemo) {
-    FVisibleCount = FMemo->GetVisibleLines(0, static_cast<int>(FCount));
+    FVisibleCount = FMemo->GetVisibleLines(0, RowCount());
   } else {
     int n = 0;
-    for (std::ptrdiff_t i = 0; i < FCount; ++i)
-      if (!Attr(i)->GetHidden()) ++n;
+    FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) {
+      const TAttribute* a = TRowBlocks::AttributeOf(slot);
+      if (!a || !a->GetHidden()) ++n;
+    });
     FVisibleCount = n;
   }
 }
@@ -99,9 +156,8 @@ void TQvMemoStrings::InsertItem(int Index, const std::wstring& S) {
 }
 
 int TQvMemoStrings::Add(const std::wstring& S) {
-  if (!FMemo) return TElWideStringList::Add(S);
-  std::wstring text = (FMemo->GetBinaryMode() || FMemo->GetPreserveTab()) ? S : ConvertTabs(S);
-  int index = static_cast<int>(FCount);
+  std::wstring text = (!FMemo || FMemo->GetBinaryMode() || FMemo->GetPreserveTab()) ? S : ConvertTabs(S);
+  int index = RowCount();
   if (FSorted && Find(S, index)) {
     if (FDuplicates == dupIgnore) return index;
     if (FDuplicates == dupError) Error(kDuplicateError, 0);
@@ -118,7 +174,7 @@ int TQvMemoStrings::Add(const std::wstring& S) {
 }
 
 void TQvMemoStrings::Insert(int Index, const std::wstring& S) {
-  if (Index < 0 || Index > FCount) return;
+  if (Index < 0 || Index > RowCount()) return;
   InsertItem(Index, S);
 }
 
@@ -127,8 +183,7 @@ int TQvMemoStrings::AddLine(const std::wstring& s, std::unique_ptr<TAttribute> A
   int index;
   {
     TMonitorGuard guard(FLock);
-    if (FCount >= FCapacity - 1) Grow();
-    index = static_cast<int>(FCount);
+    index = RowCount();
     RawInsert(index, s, std::move(A));
   }
   Changed();
@@ -137,7 +192,7 @@ int TQvMemoStrings::AddLine(const std::wstring& s, std::unique_ptr<TAttribute> A
 
 int TQvMemoStrings::DoAdd(const std::wstring& S) {
   TMonitorGuard guard(FLock);
-  const int index = static_cast<int>(FCount);
+  const int index = RowCount();
   RawInsert(index, S, nullptr);
   return index;
 }
@@ -145,7 +200,7 @@ int TQvMemoStrings::DoAdd(const std::wstring& S) {
 void TQvMemoStrings::DoInsert(int Index, const std::wstring& S) {
   std::wstring text = ConvertTabs(S);
   TMonitorGuard guard(FLock);
-  RawInsert(std::clamp(Index, 0, static_cast<int>(FCount)), std::move(text), nullptr);
+  RawInsert(std::clamp(Index, 0, RowCount()), text, nullptr);
 }
 
 void TQvMemoStrings::InsertSilent(int Index, const std::wstring& S) { DoInsert(Index, S); }
@@ -153,20 +208,10 @@ void TQvMemoStrings::InsertSilent(int Index, const std::wstring& S) { DoInsert(I
 void TQvMemoStrings::PrepareLines(int Index, int nCount) {
   const int n = nCount - 1;
   if (n <= 0) return;
-  Index = std::clamp(Index, 0, static_cast<int>(FCount));
-  std::vector<std::unique_ptr<TAttribute>> attrs;
-  attrs.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) attrs.push_back(CreateAttribute());
+  Index = std::clamp(Index, 0, RowCount());
   TMonitorGuard guard(FLock);
-  if (FCount + nCount >= FCapacity) SetCapacity(static_cast<int>(FCount + nCount + 64));
-  auto first = FList.begin() + Index;
-  std::move_backward(first, FList.begin() + FCount, FList.begin() + FCount + n);
-  for (int i = 0; i < n; ++i) {
-    first[i].FString.clear();
-    first[i].FObject = attrs[static_cast<size_t>(i)].release();
-  }
-  FCount += n;
-  FVisibleCount += n;
+  const uintptr_t slot = NewRowSlot();
+  for (int i = 0; i < n; ++i) RawInsertSlot(Index + i, std::wstring_view(), slot);
 }
 
 void TQvMemoStrings::AddStrings(const TElWideStrings& Strings) {
@@ -174,23 +219,24 @@ void TQvMemoStrings::AddStrings(const TElWideStrings& Strings) {
     const int n = Strings.GetCount();  // fixed first: the store may add itself
     for (int i = 0; i < n; ++i) {
       const std::wstring s = Strings.Get(i);
-      const auto* source = dynamic_cast<const TTextAttribute*>(Strings.GetObject(i));
+      // Another store lends its rows' attributes for reading, without making them.
+      const auto* store = dynamic_cast<const TQvMemoStrings*>(&Strings);
+      const auto* source = store ? store->Attr(i) : dynamic_cast<const TTextAttribute*>(Strings.GetObject(i));
       std::unique_ptr<TAttribute> copy = CopyAttribute(source);
-      const std::ptrdiff_t before = FCount;
+      const int before = RowCount();
       const int index = Add(s);
-      if (FCount == before) continue;  // a duplicate the sorted list ignored
+      if (RowCount() == before) continue;  // a duplicate the sorted list ignored
       TMonitorGuard guard(FLock);
-      TObject*& slot = FList[static_cast<size_t>(index)].FObject;
       // The new row counted as visible; its copied Hidden flag decides now.
       if (copy->GetHidden()) --FVisibleCount;
-      delete slot;
-      slot = copy.release();
+      delete TRowBlocks::AttributeOf(FRows.Slot(index));
+      FRows.SetSlot(index, reinterpret_cast<uintptr_t>(copy.release()));
     }
   });
 }
 
 void TQvMemoStrings::PutObject(int Index, TObject* AObject) {
-  CheckIndex(Index);
+  CheckRow(Index);
   auto* attr = dynamic_cast<TAttribute*>(AObject);
   if (!attr) {
     // Every row keeps an attribute; anything else handed over is not ours to keep.
@@ -200,11 +246,11 @@ void TQvMemoStrings::PutObject(int Index, TObject* AObject) {
   Changing();
   {
     TMonitorGuard guard(FLock);
-    TObject*& slot = FList[static_cast<size_t>(Index)].FObject;
-    if (slot != attr) {
+    TAttribute* old = TRowBlocks::AttributeOf(FRows.Slot(Index));
+    if (old != attr) {
       const bool wasHidden = Attr(Index)->GetHidden();
-      delete slot;
-      slot = attr;
+      FRows.SetSlot(Index, reinterpret_cast<uintptr_t>(attr));
+      delete old;
       FVisibleCount += (wasHidden ? 1 : 0) - (attr->GetHidden() ? 1 : 0);
     }
   }
@@ -215,7 +261,7 @@ void TQvMemoStrings::Assign(const TElWideStrings& Source) {
   if (&Source == this) return;
   if (!FMemo) {
     TElWideStringList::Assign(Source);
-    FVisibleCount = static_cast<int>(FCount);
+    FVisibleCount = RowCount();
     return;
   }
   Clear();
@@ -226,10 +272,10 @@ void TQvMemoStrings::Assign(const TElWideStrings& Source) {
   if (FMemo->GetRegionNodes() && FMemo->GetAllowNodes())
     FMemo->CheckForNodes(0);
   else
-    FMemo->GetUpStyle(static_cast<int>(FCount) - 1, false);
+    FMemo->GetUpStyle(RowCount() - 1, false);
   FMemo->SetUpdating(false);
   FMemo->Refresh();
-  FVisibleCount = static_cast<int>(FCount);
+  FVisibleCount = RowCount();
 }
 
 // =================================================================================================
@@ -259,7 +305,7 @@ void TQvMemoStrings::Delete(int Index) {
   }
   const int curX = FMemo->GetCurX();
   const int curY = FMemo->GetCurY();
-  const bool single = FCount == 1;
+  const bool single = RowCount() == 1;
   FMemo->SetCurY(Index);
   DoDelete(Index);
   FMemo->SetCurX(single ? 0 : curX);
@@ -276,9 +322,9 @@ void TQvMemoStrings::DeleteSilent(int Index, bool IncludeWrapped) {
 void TQvMemoStrings::DeleteLinesSilent(int startLine, int endLine, bool IncludeWrapped) {
   {
     TMonitorGuard guard(FLock);
-    if (startLine < 0 || endLine > FCount - 1 || startLine > endLine) return;
+    if (startLine < 0 || endLine > RowCount() - 1 || startLine > endLine) return;
     if (IncludeWrapped)
-      while (endLine + 1 < FCount && Attr(endLine + 1)->GetWrapped()) ++endLine;
+      while (endLine + 1 < RowCount() && Attr(endLine + 1)->GetWrapped()) ++endLine;
     RawDelete(startLine, endLine - startLine + 1);
   }
   CheckVisibleCount();
@@ -286,9 +332,7 @@ void TQvMemoStrings::DeleteLinesSilent(int startLine, int endLine, bool IncludeW
 
 void TQvMemoStrings::Clear() {
   TMonitorGuard guard(FLock);
-  RawDelete(0, static_cast<int>(FCount));
-  SetCapacity(0);  // releases the storage
-  SetCapacity(16);
+  FRows.Clear();  // every block goes, and the attributes in them
   FVisibleCount = 0;
 }
 
@@ -303,11 +347,10 @@ std::unique_ptr<TAttribute> TQvMemoStrings::ClearLine(int index, bool bFreeObjec
   std::unique_ptr<TAttribute> old;
   {
     TMonitorGuard guard(FLock);
-    TWideStringItem& item = FList[static_cast<size_t>(index)];
-    item.FString.clear();
-    old.reset(static_cast<TAttribute*>(item.FObject));
-    if (old && old->GetHidden()) ++FVisibleCount;  // the fresh attribute is visible
-    item.FObject = fresh.release();
+    old.reset(AttrW(index));  // the caller may keep it, so it is a real object
+    FRows.SetText(index, std::wstring_view());
+    if (old->GetHidden()) ++FVisibleCount;  // the fresh attribute is visible
+    FRows.SetSlot(index, reinterpret_cast<uintptr_t>(fresh.release()));
   }
   if (bFreeObject) old.reset();
   return old;
@@ -320,60 +363,72 @@ void TQvMemoStrings::Put(int Index, const std::wstring& S) {
   if (FSorted) Error(kSortedError, 0);
   if (!InRange(Index)) Error(kIndexError, Index);
   TMonitorGuard guard(FLock);
-  FList[static_cast<size_t>(Index)].FString = S;
+  SetRowText(Index, S);
 }
 
 void TQvMemoStrings::SetLineString(int Index, const std::wstring& S) {
   if (!FMemo) {
-    TElWideStringList::Put(Index, S);
+    // The list's Put: with notifications.
+    if (FSorted) Error(kSortedError, 0);
+    if (!InRange(Index)) Error(kIndexError, Index);
+    Changing();
+    {
+      TMonitorGuard guard(FLock);
+      SetRowText(Index, S);
+    }
+    Changed();
     return;
   }
   if (FSorted) Error(kSortedError, 0);
   if (!InRange(Index)) Error(kIndexError, Index);
   std::wstring text = ConvertTabs(S);
   TMonitorGuard guard(FLock);
-  FList[static_cast<size_t>(Index)].FString = std::move(text);
+  SetRowText(Index, text);
 }
 
 void TQvMemoStrings::SetAt(int line, const std::wstring& S) {
   if (!InRange(line)) return;
   TMonitorGuard guard(FLock);
-  FList[static_cast<size_t>(line)].FString = S;
+  SetRowText(line, S);
 }
 
 int TQvMemoStrings::InsertAt(int line, const std::wstring& S, int index) {
   if (!InRange(line)) return 0;
   TMonitorGuard guard(FLock);
-  std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  std::wstring row(Row(line));
   const size_t at = index < 1 ? 0 : std::min(static_cast<size_t>(index - 1), row.size());
   row.insert(at, S);
+  SetRowText(line, row);
   return static_cast<int>(row.size());
 }
 
 int TQvMemoStrings::DeleteAt(int line, int index, int len) {
   if (!InRange(line)) return 0;
   TMonitorGuard guard(FLock);
-  std::wstring& row = FList[static_cast<size_t>(line)].FString;
-  if (index >= 1 && len > 0 && static_cast<size_t>(index) <= row.size())
+  std::wstring row(Row(line));
+  if (index >= 1 && len > 0 && static_cast<size_t>(index) <= row.size()) {
     row.erase(static_cast<size_t>(index - 1), static_cast<size_t>(len));
+    SetRowText(line, row);
+  }
   return static_cast<int>(row.size());
 }
 
 void TQvMemoStrings::OverWriteAt(int line, const std::wstring& S, int index) {
   if (!InRange(line) || index < 1) return;
   TMonitorGuard guard(FLock);
-  std::wstring& row = FList[static_cast<size_t>(line)].FString;
+  std::wstring row(Row(line));
   const size_t at = static_cast<size_t>(index - 1);
   if (at >= row.size()) return;
   const size_t n = std::min(S.size(), row.size() - at);
   row.replace(at, n, S, 0, n);
+  SetRowText(line, row);
 }
 
 void TQvMemoStrings::CopyLineTo(int sourceline, int destline) {
   if (!InRange(sourceline) || !InRange(destline)) return;
   TMonitorGuard guard(FLock);
-  const std::wstring source = FList[static_cast<size_t>(sourceline)].FString;
-  FList[static_cast<size_t>(destline)].FString += source;
+  const std::wstring joined = std::wstring(Row(destline)) + std::wstring(Row(sourceline));
+  SetRowText(destline, joined);
 }
 
 void TQvMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
@@ -381,7 +436,7 @@ void TQvMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
   if (bTriggerChanged) Changing();
   {
     TMonitorGuard guard(FLock);
-    ExchangeItems(IndexA, IndexB);
+    FRows.Swap(IndexA, IndexB);
   }
   if (bTriggerChanged) Changed();
 }
@@ -391,15 +446,16 @@ void TQvMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
 
 std::wstring TQvMemoStrings::Get(int Index) const {
   if (!InRange(Index)) return std::wstring();
-  return FList[static_cast<size_t>(Index)].FString;
+  return std::wstring(Row(Index));
 }
 
 int TQvMemoStrings::GetLineLength(int Index) const {
-  return InRange(Index) ? static_cast<int>(FList[static_cast<size_t>(Index)].FString.size()) : 0;
+  return InRange(Index) ? static_cast<int>(FRows.Length(Index)) : 0;
 }
 
 TAttributeRef TQvMemoStrings::GetLineAttribute(int Index) const {
-  if (InRange(Index)) return TAttributeRef(Attr(Index));
+  // The caller may write to what it gets: the row's attribute is made now if need be.
+  if (InRange(Index)) return TAttributeRef(AttrW(Index));
   return TAttributeRef(CreateAttribute());
 }
 
@@ -408,12 +464,11 @@ std::unique_ptr<TAttribute> TQvMemoStrings::GetLineAttributeObject(int Index) co
   return CreateAttribute();
 }
 
-TWideStringItem* TQvMemoStrings::GetPointerToListItem(int index) {
-  return InRange(index) ? &FList[static_cast<size_t>(index)] : nullptr;
-}
-
-const TWideStringItem* TQvMemoStrings::GetPointerToListItem(int index) const {
-  return InRange(index) ? &FList[static_cast<size_t>(index)] : nullptr;
+const TMemoRowItem* TQvMemoStrings::GetPointerToListItem(int index) const {
+  if (!InRange(index)) return nullptr;
+  FItem.FString = Row(index);
+  FItem.FObject = Attr(index);
+  return &FItem;
 }
 
 bool TQvMemoStrings::GetHiddenLine(int index) const { return InRange(index) && Attr(index)->GetHidden(); }
@@ -422,9 +477,8 @@ bool TQvMemoStrings::IsLineWrapped(int Index) const { return InRange(Index) && A
 
 void TQvMemoStrings::SetHiddenLine(int index, bool value) {
   if (!InRange(index)) return;
-  TAttribute* a = Attr(index);
-  if (a->GetHidden() == value) return;
-  a->SetValue(2, value);
+  if (Attr(index)->GetHidden() == value) return;
+  AttrW(index)->SetValue(2, value);
   FVisibleCount += value ? -1 : 1;
 }
 
@@ -440,13 +494,19 @@ int TQvMemoStrings::GetSpellList(int Index, std::vector<TSpellRec>& aSpellList) 
 
 void TQvMemoStrings::ClearSSA() {
   TMonitorGuard guard(FLock);
-  for (std::ptrdiff_t i = 0; i < FCount; ++i) Attr(i)->SpellList.clear();
+  for (int i = 0; i < RowCount(); ++i)
+    if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(i))) a->SpellList.clear();
 }
 
 // =================================================================================================
 // Attributes
 
 void TQvMemoStrings::ResetAttribute(TTextAttribute& A) const {
+  const uintptr_t flags = NewRowSlot();
+  LineReset(A, flags & TRowBlocks::kCR, flags & TRowBlocks::kLF);
+}
+
+void TQvMemoStrings::LineReset(TTextAttribute& A, bool bCR, bool bLF) {
   A.SetBooleanArray(0);
   A.SetBooleanArray2(0);
   A.ChangeLastSavedAt = -100;
@@ -457,20 +517,8 @@ void TQvMemoStrings::ResetAttribute(TTextAttribute& A) const {
   A.FindWrapLen = 0;
   A.UndoNr = -1;
   A.SpellList.clear();
-  switch (FSysTextType) {
-    case sttUnix:
-    case sttMixedUnix:
-      A.SetLinefeedLF(true);
-      break;
-    case sttMac:
-    case sttMixedMac:
-      A.SetLinefeedCR(true);
-      break;
-    default:
-      A.SetLinefeedCR(true);
-      A.SetLinefeedLF(true);
-      break;
-  }
+  A.SetLinefeedCR(bCR);
+  A.SetLinefeedLF(bLF);
   if (auto* a = dynamic_cast<TAttribute*>(&A)) {
     a->NodeLevel = -1;
     a->Rgn_Level = -1;
@@ -534,7 +582,7 @@ std::unique_ptr<TAttribute> TQvMemoStrings::CopyAttribute(const TTextAttribute* 
 void TQvMemoStrings::SetLineAttribute(int Index, const TTextAttribute& Value) {
   TMonitorGuard guard(FLock);
   if (!InRange(Index)) return;
-  TAttribute* a = Attr(Index);
+  TAttribute* a = AttrW(Index);
   a->SetBooleanArray(Value.GetBooleanArray());
   // Bits 0 and 1 of the second word; the row keeps its own line break.
   a->SetBooleanArray2(static_cast<uint16_t>((a->GetBooleanArray2() & ~3u) | (Value.GetBooleanArray2() & 3u)));
@@ -571,7 +619,7 @@ void TQvMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
   TMonitorGuard guard(FLock);
   if (!InRange(Index)) return;
   TStyle copy = Value;  // a deep copy: nothing inside is shared with the caller
-  Attr(Index)->Style = std::move(copy);
+  AttrW(Index)->Style = std::move(copy);
 }
 
 // =================================================================================================
@@ -580,7 +628,7 @@ void TQvMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
 std::wstring TQvMemoStrings::GetLineStringFromThread(int index) const {
   TMonitorGuard guard(FLock);
   if (!InRange(index)) return std::wstring();
-  return FList[static_cast<size_t>(index)].FString;
+  return std::wstring(Row(index));
 }
 
 TAttributeRef TQvMemoStrings::GetLineAttributeFromThread(int Index) const {
@@ -591,4 +639,80 @@ TAttributeRef TQvMemoStrings::GetLineAttributeFromThread(int Index) const {
 std::wstring TQvMemoStrings::GetUnwrappedLineFromThread(int index, int& nLines) const {
   TMonitorGuard guard(FLock);
   return GetUnwrappedLine(index, nLines);
+}
+
+// =================================================================================================
+// The list's operations over the blocks
+
+TObject* TQvMemoStrings::GetObject(int Index) const {
+  CheckRow(Index);
+  return AttrW(Index);
+}
+
+void TQvMemoStrings::ExchangeItems(int Index1, int Index2) { FRows.Swap(Index1, Index2); }
+
+void TQvMemoStrings::Exchange(int Index1, int Index2) {
+  CheckRow(Index1);
+  CheckRow(Index2);
+  Changing();
+  {
+    TMonitorGuard guard(FLock);
+    FRows.Swap(Index1, Index2);
+  }
+  Changed();
+}
+
+void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
+  if (CurIndex == NewIndex) return;
+  // Every check comes first; the row keeps its text and its attribute.
+  if (FSorted) Error(kSortedError, 0);
+  CheckRow(CurIndex);
+  CheckRow(NewIndex);
+  WithinUpdate([&] {
+    TMonitorGuard guard(FLock);
+    const std::wstring text(Row(CurIndex));
+    const uintptr_t slot = FRows.Slot(CurIndex);
+    FRows.SetSlot(CurIndex, 0);  // the attribute travels with the row, it is not freed
+    FRows.Delete(CurIndex, 1);
+    FRows.Insert(NewIndex, text, slot);
+  });
+}
+
+bool TQvMemoStrings::Find(const std::wstring& S, int& Index) const {
+  // The first row that does not sort before S, ignoring case.
+  const auto rows = std::views::iota(0, RowCount());
+  Index = *std::ranges::partition_point(rows, [&](int i) { return AnsiCompareText(std::wstring(Row(i)), S) < 0; });
+  return Index < RowCount() && AnsiCompareText(std::wstring(Row(Index)), S) == 0;
+}
+
+void TQvMemoStrings::Sort() {
+  CustomSort([](TElWideStringList* List, int Index1, int Index2) {
+    return AnsiCompareText(List->Get(Index1), List->Get(Index2));
+  });
+}
+
+void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
+  if (FSorted || RowCount() < 2 || !Compare) return;
+  Changing();
+  {
+    TMonitorGuard guard(FLock);
+    // The order is decided on the rows as they stand (Compare reads them by index), and the
+    // rows are then laid out once in it, each keeping its attribute. Equal rows keep their
+    // order.
+    std::vector<int> order(static_cast<size_t>(RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
+    std::vector<std::wstring> texts;
+    std::vector<uintptr_t> slots;
+    texts.reserve(order.size());
+    slots.reserve(order.size());
+    for (int r : order) {
+      texts.emplace_back(Row(r));
+      slots.push_back(FRows.Slot(r));
+    }
+    for (int i = 0; i < RowCount(); ++i) FRows.SetSlot(i, 0);  // the attributes move, they are not freed
+    FRows.Clear();
+    for (size_t k = 0; k < texts.size(); ++k) FRows.Append(texts[k], slots[k]);
+  }
+  Changed();
 }

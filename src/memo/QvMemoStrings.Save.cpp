@@ -5,6 +5,7 @@
 // flushed to the disk, and only then takes the original's place (keeping its attributes), so a
 // save that fails at any point leaves the original file as it was.
 #include <algorithm>
+#include <climits>
 
 #include "common/CharsetMap.h"
 #include "memo/QvMemoStrings.h"
@@ -41,12 +42,30 @@ void AppendUnits(const std::wstring& S, bool bBigEndian, std::string& Out) {
 
 std::string TQvMemoStrings::EncodeToCodePage(const std::wstring& S, uint32_t cp) {
   std::string out;
-  if (S.empty()) return out;
+  EncodeInto(S, cp, out);
+  return out;
+}
+
+void TQvMemoStrings::EncodeInto(const std::wstring& S, uint32_t cp, std::string& Out) {
+  Out.clear();
+  if (S.empty()) return;
   if (cp == cpUTF16LE || cp == cpUTF16BE) {
-    AppendUnits(S, cp == cpUTF16BE, out);
-    return out;
+    AppendUnits(S, cp == cpUTF16BE, Out);
+    return;
   }
-  return CharsetMap::WideStringToCodePage(S, static_cast<int>(cp));
+  if (S.size() <= static_cast<size_t>(INT_MAX / 3) && SystemDecodes(cp)) {
+    // The system's converter writes straight into Out, whose storage a caller that saves block
+    // after block keeps: three bytes a unit hold any of these code pages (UTF-8 needs four
+    // for a pair of units, two bytes a unit for the double-byte pages).
+    Out.resize(S.size() * 3);
+    const int n = WideCharToMultiByte(cp, 0, S.data(), static_cast<int>(S.size()), Out.data(),
+                                      static_cast<int>(Out.size()), nullptr, nullptr);
+    if (n > 0) {
+      Out.resize(static_cast<size_t>(n));
+      return;
+    }
+  }
+  Out = CharsetMap::WideStringToCodePage(S, static_cast<int>(cp));
 }
 
 void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) const {
@@ -58,19 +77,19 @@ void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) cons
   } else if (FSaveUnicode || FSaveBigUnicode) {
     AppendUnits(Text, FSaveBigUnicode && !FSaveUnicode, Out);
   } else {
-    Out = EncodeToCodePage(Text, FSaveUTF ? cpUTF8 : FCodePage);
+    EncodeInto(Text, FSaveUTF ? cpUTF8 : FCodePage, Out);
   }
 }
 
 // =================================================================================================
 // Writing
 
-void TQvMemoStrings::AppendRowPiece(int Row, std::wstring& Out) const {
-  const TAttribute* a = Attr(Row);
+void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
+  const TAttribute* a = Attr(Index);
   if (!a->Enabled) return;
-  Out += FList[static_cast<size_t>(Row)].FString;
-  if ((FMemo && FMemo->GetBinaryMode()) || Row + 1 >= FCount) return;
-  const TAttribute* next = Attr(Row + 1);
+  Out += Row(Index);
+  if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return;
+  const TAttribute* next = Attr(Index + 1);
   if (next->GetWrapped()) return;  // the rows of one logical line are joined
   switch (FSysTextType) {
     case sttWindows: Out += L"\r\n"; return;
@@ -90,35 +109,51 @@ void TQvMemoStrings::AppendRowPiece(int Row, std::wstring& Out) const {
 
 bool TQvMemoStrings::HasTextToWrite() const {
   int enabled = 0;
-  for (std::ptrdiff_t i = 0; i < FCount; ++i) {
+  for (std::ptrdiff_t i = 0; i < RowCount(); ++i) {
     const TAttribute* a = Attr(i);
     if (!a->Enabled) continue;
-    if (!FList[static_cast<size_t>(i)].FString.empty() || ++enabled > 1) return true;
+    if (!Row(i).empty() || ++enabled > 1) return true;
   }
   return false;
 }
 
 void TQvMemoStrings::WriteRows(TStream& Stream) {
   // Rows are converted and written in groups, so that a large document needs few conversions
-  // and write calls; the bytes do not depend on the grouping.
+  // and write calls. A group ends only where a logical line ends: converting part of a line
+  // on its own could cut a character in two (a surrogate pair held by two rows) or, in the
+  // encodings that shift states, write a shift that converting the whole would not. The
+  // bytes therefore never depend on the grouping. A single line longer than a group may hold
+  // is still cut between its rows, never inside a pair.
   const bool binary = FMemo && FMemo->GetBinaryMode();
-  const int group = binary ? 1 : (FCount > 10000 ? 300 : 100);
-  const int count = static_cast<int>(FCount);
+  const int count = RowCount();
+  const int group = binary ? 1 : (count > 10000 ? 300 : 100);
+  constexpr size_t kLongestGroup = 1 << 20;  // characters
   std::wstring text;
   std::string bytes;
-  auto flush = [&] {
+  auto flush = [&](size_t n) {
+    if (n == 0) return;
+    const wchar_t keep = n < text.size() ? text[n] : 0;
+    const bool split = n < text.size();
+    if (split) text.resize(n);
     EncodeText(text, bytes);
     if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     text.clear();
+    if (split) text += keep;
   };
-  int i = 0;
-  for (; count - i > group; i += group) {
-    for (int r = i; r < i + group; ++r) AppendRowPiece(r, text);
-    flush();
-  }
-  for (; i < count; ++i) {
-    AppendRowPiece(i, text);
-    flush();
+  int rows = 0;
+  for (int r = 0; r < count; ++r) {
+    AppendRowPiece(r, text);
+    ++rows;
+    const bool last = r + 1 >= count;
+    const bool lineEnds = binary || last || !IsLineWrapped(r + 1);
+    if (last || (rows >= group && lineEnds)) {
+      flush(text.size());
+      rows = 0;
+    } else if (text.size() >= kLongestGroup) {
+      const bool high = text.back() >= 0xD800 && text.back() <= 0xDBFF;
+      flush(high ? text.size() - 1 : text.size());
+      rows = 0;
+    }
   }
 }
 
@@ -217,8 +252,9 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
       const DWORD flags = MOVEFILE_WRITE_THROUGH | (exists ? MOVEFILE_REPLACE_EXISTING : 0);
       if (!MoveFileExW(temp.c_str(), target.c_str(), flags)) {
         const DWORD err = GetLastError();
-        // Should the original have gone meanwhile, the new text must not go with it.
-        keepTemp = GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
+        // Should the original have gone meanwhile, the new text must not go with it. A file
+        // that did not exist before has nothing to lose: its temporary file goes.
+        keepTemp = exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
         throw EInOutError(Format(L"Cannot save \"{}\"{}. {}", target,
                                  keepTemp ? L" (the text is in \"" + temp + L"\")" : std::wstring(),
                                  SysErrorMessage(err)));

@@ -4,6 +4,7 @@
 // bookmarks, and the setting of the line-break type.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "memo/QvMemoStrings.h"
 
@@ -62,9 +63,14 @@ TSysTextType TQvMemoStrings::TypeFromCounts(int64_t CRLF, int64_t LF, int64_t CR
 
 void TQvMemoStrings::SetRowBreak(int Index, bool bCR, bool bLF) {
   if (!InRange(Index)) return;
-  TAttribute* a = Attr(Index);
-  a->SetLinefeedCR(bCR);
-  a->SetLinefeedLF(bLF);
+  const uintptr_t slot = FRows.Slot(Index);
+  if (TAttribute* a = TRowBlocks::AttributeOf(slot)) {
+    a->SetLinefeedCR(bCR);
+    a->SetLinefeedLF(bLF);
+  } else {
+    // A row without attribute keeps its break in its slot.
+    FRows.SetSlot(Index, (slot & TRowBlocks::kWrapped) | (bCR ? TRowBlocks::kCR : 0) | (bLF ? TRowBlocks::kLF : 0));
+  }
 }
 
 void TQvMemoStrings::SetSysTextType(TSysTextType Value) {
@@ -90,7 +96,7 @@ void TQvMemoStrings::SetNewlineType(TSysTextType Value) {
     default: break;  // the mixed types: both clear, which reads as CR LF
   }
   TMonitorGuard guard(FLock);
-  for (std::ptrdiff_t i = 0; i < FCount; ++i) SetRowBreak(static_cast<int>(i), cr, lf);
+  for (int i = 0; i < RowCount(); ++i) SetRowBreak(i, cr, lf);
 }
 
 void TQvMemoStrings::InitSetText() {
@@ -105,23 +111,26 @@ bool TQvMemoStrings::StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmp
   NewRow = -1;
   // A fragment that continues the last row comes first: an empty one then only ends that row,
   // and the break after it is not lost.
-  if (!(FAddToLastLine && FCount > 0) && bSkipIfEmpty && Len == 0) return false;
-  if (FAddToLastLine && FCount > 0) {
+  if (!(FAddToLastLine && RowCount() > 0) && bSkipIfEmpty && Len == 0) return false;
+  if (FAddToLastLine && RowCount() > 0) {
     FAddToLastLine = false;
     const int forceLen = FMemo ? FMemo->GetForcewrapLength() : INT_MAX;
-    std::wstring& last = FList[static_cast<size_t>(FCount - 1)].FString;
+    const int lastRow = RowCount() - 1;
+    std::wstring last(Row(lastRow));
     const int64_t lastLen = static_cast<int64_t>(last.size());
     if (lastLen + static_cast<int64_t>(Len) < forceLen) {
       last.append(P, Len);
+      SetRowText(lastRow, last);
       return false;
     }
     const size_t fill = static_cast<size_t>(std::clamp<int64_t>(forceLen - lastLen, 0, static_cast<int64_t>(Len)));
     last.append(P, fill);
+    SetRowText(lastRow, last);
     if (fill < Len) AddQuickLineRaw(std::wstring(P + fill, Len - fill), true);
     return false;
   }
-  NewRow = static_cast<int>(FCount);
-  AddQuickLineRaw(std::wstring(P, Len), false);
+  NewRow = RowCount();
+  AddQuickLineView(std::wstring_view(P, Len), false);
   return true;
 }
 
@@ -140,9 +149,22 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
     size_t longest = 0;
     bool tabs = false;
     bool first = true;
+    // Most lines become one row as they stand: those go straight from P into the rows, with
+    // their break, without asking the editor about each one. Anything else (a line to cut,
+    // tabs to convert, a piece that continues the last row) takes the general way, after
+    // which the editor's settings are read again (a long line may have switched forced wrap on).
+    size_t plainUpTo = 0;  // lines up to this length are plain (0: none)
+    bool plainTabs = false;  // tabs may stay
+    auto readPlain = [&] {
+      const bool wraps = FMemo && (FMemo->GetWordWrap() || FMemo->GetForceWrap() || FMemo->GetBinaryMode());
+      plainUpTo = wraps ? 0 : FMemo ? static_cast<size_t>(std::max(FMemo->GetForcewrapLength(), 0)) : SIZE_MAX;
+      plainTabs = !WantTabConversion();
+    };
+    readPlain();
     size_t i = 0;
     while (i < Len) {
       const size_t start = i;
+      bool fragmentTabs = false;
       while (i < Len) {
         const wchar_t ch = P[i];
         if (csv && ch == L'"') {
@@ -151,11 +173,20 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
           if (ch == L'\r' || ch == L'\n') break;
           if (Mode.Separators && (ch == 0x2028 || ch == 0x2029)) break;
         }
-        if (ch == L'\t') tabs = true;
+        if (ch == L'\t') fragmentTabs = true;
         ++i;
       }
-      int newRow;
-      if (StoreFragment(P + start, i - start, first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
+      tabs = tabs || fragmentTabs;
+      const size_t n = i - start;
+      if (n <= plainUpTo && plainUpTo > 0 && (plainTabs || !fragmentTabs) && !(FAddToLastLine && RowCount() > 0) &&
+          !(first && Mode.Append && n == 0)) {
+        RawInsertSlot(RowCount(), std::wstring_view(P + start, n),
+                      (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
+      } else {
+        int newRow;
+        if (StoreFragment(P + start, n, first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
+        readPlain();
+      }
       first = false;
       prevCR = prevLF = false;
       endedWithBreak = false;
@@ -191,12 +222,8 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
         lastReport = i;
       }
     }
-    if (endedWithBreak) {
-      auto a = CreateAttribute();
-      a->SetLinefeedCR(prevCR);
-      a->SetLinefeedLF(prevLF);
-      RawInsert(static_cast<int>(FCount), std::wstring(), std::move(a));
-    }
+    if (endedWithBreak)
+      RawInsertSlot(RowCount(), std::wstring_view(), (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
     lock.Release();
     FTotals.CRLF += crlf;
     FTotals.LF += lf;
@@ -228,40 +255,40 @@ void TQvMemoStrings::SetTextStr(const std::wstring& Value) {
 // Reading the text
 
 int TQvMemoStrings::GetRealCount() const {
-  if (FCount == 0 || (FCount == 1 && FList[0].FString == L"\r\n")) return 0;
-  return static_cast<int>(FCount);
+  if (RowCount() == 0 || (RowCount() == 1 && Row(0) == L"\r\n")) return 0;
+  return RowCount();
 }
 
 std::wstring TQvMemoStrings::GetText() const {
-  if (FCount == 0) return std::wstring();
-  const int last = static_cast<int>(FCount) - 1;
+  if (RowCount() == 0) return std::wstring();
+  const int last = RowCount() - 1;
   return GetText(0, last, 1, GetLineLength(last), false, true, false, false);
 }
 
 std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx, bool bBinaryMode, bool bOnlyCRLF,
                                      bool bHexTextData, bool bOnlyLF) const {
-  if (FCount == 0 || (starty == endy && endx + 1 == startx)) return std::wstring();
+  if (RowCount() == 0 || (starty == endy && endx + 1 == startx)) return std::wstring();
   if (endy < starty) OrderEnds(startx, starty, endx, endy, FMemo && FMemo->GetColumnMode());
-  const int last = static_cast<int>(FCount) - 1;
+  const int last = RowCount() - 1;
   starty = std::max(std::min(starty, last), 0);
   endy = std::max(std::min(endy, last), 0);
   startx = std::max(startx, 0);
   endx = std::max(endx, 0);
-  const std::wstring& first = FList[static_cast<size_t>(starty)].FString;
+  const std::wstring_view first = Row(starty);
   if (startx > static_cast<int>(first.size())) startx = static_cast<int>(first.size()) + 1;
-  const std::wstring& final = FList[static_cast<size_t>(endy)].FString;
+  const std::wstring_view final = Row(endy);
   if (endx > static_cast<int>(final.size())) endx = static_cast<int>(final.size());
   const size_t from = static_cast<size_t>(std::max(startx, 1) - 1);
 
   if (starty == endy) {
     const int n = endx - startx + 1;
     if (n <= 0 || from >= first.size()) return std::wstring();
-    return first.substr(from, static_cast<size_t>(n));
+    return std::wstring(first.substr(from, static_cast<size_t>(n)));
   }
 
   // The break written after row i, as a pointer and a length.
   auto breakAfter = [&](int i, const wchar_t*& text) -> size_t {
-    if (bBinaryMode || i + 1 >= FCount) return 0;
+    if (bBinaryMode || i + 1 >= RowCount()) return 0;
     const TAttribute* next = Attr(i + 1);
     if (next->GetWrapped()) return 0;
     const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
@@ -285,19 +312,19 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
   total += breakAfter(starty, brk);
   for (int i = starty + 1; i < endy; ++i) {
     if (!Attr(i)->Enabled) continue;
-    total += FList[static_cast<size_t>(i)].FString.size() + breakAfter(i, brk);
+    total += FRows.Length(i) + breakAfter(i, brk);
   }
   total += static_cast<size_t>(endx);
   std::wstring out;
   out.reserve(total);
-  if (first.size() > from) out.append(first, from, std::wstring::npos);
+  if (first.size() > from) out.append(first.substr(from));
   if (size_t n = breakAfter(starty, brk)) out.append(brk, n);
   for (int i = starty + 1; i < endy; ++i) {
     if (!Attr(i)->Enabled) continue;
-    out += FList[static_cast<size_t>(i)].FString;
+    out += Row(i);
     if (size_t n = breakAfter(i, brk)) out.append(brk, n);
   }
-  out.append(final, 0, static_cast<size_t>(endx));
+  out.append(final.substr(0, static_cast<size_t>(endx)));
   return out;
 }
 
@@ -316,15 +343,15 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
     bool endsAfterLF = false;
     auto putLine = [&](std::wstring line) {
       if (InRange(r)) {
-        Attr(r)->SetWrapped(false);
+        SetRowWrapped(r, false);
         r = PutQuickLine(r, line);
       } else {
         AddQuickLine(std::move(line), false);
-        TAttribute* a = Attr(FCount - 1);
+        TAttribute* a = AttrW(RowCount() - 1);
         a->SetChangeSaved(false);
         a->SetChanged(true);
         ++a->ChangeHistory;
-        r = static_cast<int>(FCount);
+        r = RowCount();
       }
     };
     while (i < len) {
@@ -354,7 +381,7 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
       putLine(Value.substr(start, lineEnd - start));
     }
     if (!binary && endsAfterLF) putLine(std::wstring());
-    while (FCount > r) DoDelete(static_cast<int>(FCount) - 1);
+    while (RowCount() > r) DoDelete(RowCount() - 1);
     if (FMemo) {
       const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
       if (wanted > FMemo->GetMaxLength()) FMemo->SetMaxLength(wanted);
@@ -370,7 +397,7 @@ void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
     int Bookmark;
   };
   std::vector<TMark> marks;
-  for (std::ptrdiff_t i = 0; i < FCount; ++i) {
+  for (int i = 0; i < RowCount(); ++i) {
     const TAttribute* a = Attr(i);
     if (a->GetLinemark())
       marks.push_back({static_cast<int>(i), true, -1});
@@ -381,7 +408,7 @@ void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
     Clear();
     if (FMemo && FMemo->GetBinaryMode()) {
       AddQuickLine(Value, false);
-      for (std::ptrdiff_t i = 0; i < FCount; ++i) Attr(i)->SetWrapped(false);
+      for (int i = 0; i < RowCount(); ++i) SetRowWrapped(i, false);
       marks.clear();
       return;
     }
@@ -401,10 +428,8 @@ void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
           break;
         ++i;
       }
-      auto a = CreateAttribute();
-      a->SetLinefeedCR(prevCR);
-      a->SetLinefeedLF(prevLF);
-      RawInsert(static_cast<int>(FCount), Value.substr(start, i - start), std::move(a));
+      RawInsertSlot(RowCount(), std::wstring_view(Value).substr(start, i - start),
+                    (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
       prevCR = prevLF = endedWithBreak = false;
       if (i < len) {
         endedWithBreak = true;
@@ -424,12 +449,8 @@ void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
         ++i;
       }
     }
-    if (endedWithBreak) {
-      auto a = CreateAttribute();
-      a->SetLinefeedCR(prevCR);
-      a->SetLinefeedLF(prevLF);
-      RawInsert(static_cast<int>(FCount), std::wstring(), std::move(a));
-    }
+    if (endedWithBreak)
+      RawInsertSlot(RowCount(), std::wstring_view(), (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
     bool any;
     const TSysTextType type = TypeFromCounts(crlf, lf, cr, any);
     if (any) FSysTextType = type;
@@ -437,9 +458,9 @@ void TQvMemoStrings::SetTextStrSilent(const std::wstring& Value) {
   for (const TMark& m : marks) {
     if (!InRange(m.Row)) continue;
     if (m.Linemark) {
-      Attr(m.Row)->SetLinemark(true);
+      AttrW(m.Row)->SetLinemark(true);
     } else {
-      Attr(m.Row)->Bookmark = static_cast<int8_t>(m.Bookmark);
+      AttrW(m.Row)->Bookmark = static_cast<int8_t>(m.Bookmark);
       if (FMemo) FMemo->SetBookmarkListValue(m.Bookmark, true);
     }
   }

@@ -23,12 +23,15 @@ bool IsScanBreak(wchar_t ch) {
 
 bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'{' || ch == L'[' || ch == L'<'; }
 
+bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
 }  // namespace
 
 // =================================================================================================
 // Choosing and cutting
 
-TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth) {
+TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth) {
   if (!FMemo) return TCutWay::cwOneRow;
   const int len = static_cast<int>(ws.size());
   const bool binaryAdd = Kind == TQuickKind::qkAdd && FMemo->GetBinaryMode();
@@ -57,7 +60,7 @@ TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(const std::wstring& ws, TQuick
     return TCutWay::cwFixed;
   }
   if (FMemo->GetWrapAtComplexBreakpoints() || !FMemo->GetMonospacedFont() ||
-      (Kind != TQuickKind::qkPut && IsTextComplex(ws)))
+      (Kind != TQuickKind::qkPut && IsTextComplex(std::wstring(ws))))
     return TCutWay::cwPixels;
   return TCutWay::cwColumns;
 }
@@ -94,7 +97,7 @@ int TQvMemoStrings::IndentOfText(const std::wstring& S) const {
 int TQvMemoStrings::GetMainLineIndent(int line) {
   if (!InRange(line)) return 0;
   while (line > 0 && Attr(line)->GetWrapped()) --line;
-  return IndentOfText(FList[static_cast<size_t>(line)].FString);
+  return IndentOfText(std::wstring(Row(line)));
 }
 
 void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
@@ -267,6 +270,34 @@ void TQvMemoStrings::CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& P
       break;
   }
   if (Pieces.empty()) Pieces.emplace_back(1, 0);  // an empty line is one empty row
+  KeepPairsWhole(ws, Pieces);
+}
+
+void TQvMemoStrings::KeepPairsWhole(const std::wstring& ws, TPieces& Pieces) {
+  // A row that ended between the two halves of a surrogate pair would hold half a character:
+  // each half alone is no text, and any conversion of the row alone loses it. The cut moves
+  // before the pair, or after it when the pair is all the row would hold. The pieces are
+  // consecutive, so each one starts where the one before it ended.
+  const int len = static_cast<int>(ws.size());
+  auto splitsPair = [&](int last) {
+    return last >= 1 && last < len && IsHighSurrogate(ws[static_cast<size_t>(last - 1)]) &&
+           IsLowSurrogate(ws[static_cast<size_t>(last)]);
+  };
+  bool any = false;
+  for (size_t k = 0; k + 1 < Pieces.size(); ++k) any = any || splitsPair(Pieces[k].second);
+  if (!any) return;
+  TPieces out;
+  out.reserve(Pieces.size());
+  int first = 1;
+  for (size_t k = 0; k < Pieces.size(); ++k) {
+    const bool final = k + 1 == Pieces.size();
+    int last = final ? std::max(Pieces[k].second, first - 1) : Pieces[k].second;
+    if (!final && last >= first && splitsPair(last)) last = last > first ? last - 1 : last + 1;
+    if (last < first && (!final || !out.empty())) continue;  // nothing left for this row
+    out.emplace_back(first, last);
+    first = last + 1;
+  }
+  Pieces = std::move(out);
 }
 
 std::wstring TQvMemoStrings::PieceText(const std::wstring& ws, const std::pair<int, int>& Piece, bool bKeepTabs) const {
@@ -277,26 +308,29 @@ std::wstring TQvMemoStrings::PieceText(const std::wstring& ws, const std::pair<i
 // =================================================================================================
 // Storing
 
+int TQvMemoStrings::AddQuickLineView(std::wstring_view ws, bool bSetFirstLineAsWrapped) {
+  int fixedWidth = 0;
+  const TCutWay way = ChooseWay(ws, TQuickKind::qkAdd, fixedWidth);
+  if (way != TCutWay::cwOneRow) return AddQuickLineRaw(std::wstring(ws), bSetFirstLineAsWrapped);
+  // The common case: the line goes straight into the rows, without a string of its own.
+  if (!KeepsTabs(TQuickKind::qkAdd, way) && ws.find(L'\t') != std::wstring_view::npos) {
+    RawInsertSlot(RowCount(), ConvertTabs(std::wstring(ws)), NewRowSlot(bSetFirstLineAsWrapped));
+  } else {
+    RawInsertSlot(RowCount(), ws, NewRowSlot(bSetFirstLineAsWrapped));
+  }
+  return RowCount();
+}
+
 int TQvMemoStrings::AddQuickLineRaw(std::wstring ws, bool bSetFirstLineAsWrapped) {
   int fixedWidth = 0;
   const TCutWay way = ChooseWay(ws, TQuickKind::qkAdd, fixedWidth);
-  if (way == TCutWay::cwOneRow) {
-    // The common case: the line itself becomes the row, without a copy.
-    if (!KeepsTabs(TQuickKind::qkAdd, way) && ws.find(L'\t') != std::wstring::npos) ws = ConvertTabs(ws);
-    auto a = CreateAttribute();
-    a->SetWrapped(bSetFirstLineAsWrapped);
-    RawInsert(static_cast<int>(FCount), std::move(ws), std::move(a));
-    return static_cast<int>(FCount);
-  }
+  if (way == TCutWay::cwOneRow) return AddQuickLineView(ws, bSetFirstLineAsWrapped);
   TPieces pieces;
   bool keepTabs;
   CutLine(ws, TQuickKind::qkAdd, pieces, keepTabs);
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    auto a = CreateAttribute();
-    a->SetWrapped(k > 0 || bSetFirstLineAsWrapped);
-    RawInsert(static_cast<int>(FCount), PieceText(ws, pieces[k], keepTabs), std::move(a));
-  }
-  return static_cast<int>(FCount);
+  for (size_t k = 0; k < pieces.size(); ++k)
+    RawInsertSlot(RowCount(), PieceText(ws, pieces[k], keepTabs), NewRowSlot(k > 0 || bSetFirstLineAsWrapped));
+  return RowCount();
 }
 
 int TQvMemoStrings::AddQuickLine(std::wstring ws, bool bSetFirstLineAsWrapped) {
@@ -323,7 +357,7 @@ void TQvMemoStrings::InsertQuickLine(int Index, const std::wstring& ws) {
   CutLine(ws, TQuickKind::qkInsert, pieces, keepTabs);
   {
     TMonitorGuard guard(FLock);
-    while (FCount < Index) RawInsert(static_cast<int>(FCount), std::wstring(), nullptr);
+    while (RowCount() < Index) RawInsert(RowCount(), std::wstring_view(), nullptr);
     RawInsert(Index, PieceText(ws, pieces[0], !WantTabConversion()), nullptr);
   }
   for (size_t k = 1; k < pieces.size(); ++k)
@@ -332,26 +366,25 @@ void TQvMemoStrings::InsertQuickLine(int Index, const std::wstring& ws) {
 
 int TQvMemoStrings::PutQuickLine(int Index, const std::wstring& ws) {
   if (Index < 0) return 0;
-  if (Index >= FCount) {
-    const int before = static_cast<int>(FCount);
+  if (Index >= RowCount()) {
+    const int before = RowCount();
     InsertQuickLine(Index, ws);
-    return Index + static_cast<int>(FCount) - before - std::max(Index - before, 0);
+    return Index + RowCount() - before - std::max(Index - before, 0);
   }
   TPieces pieces;
   bool keepTabs;
   CutLine(ws, TQuickKind::qkPut, pieces, keepTabs);
   {
     TMonitorGuard guard(FLock);
-    TWideStringItem& item = FList[static_cast<size_t>(Index)];
-    item.FString = ws.substr(0, static_cast<size_t>(pieces[0].second));
-    static_cast<TAttribute*>(item.FObject)->SetWrapped(false);
+    SetRowText(Index, std::wstring_view(ws).substr(0, static_cast<size_t>(pieces[0].second)));
+    SetRowWrapped(Index, false);
   }
   int r = Index + 1;
   for (size_t k = 1; k < pieces.size(); ++k, ++r) {
     std::wstring text = PieceText(ws, pieces[k], !WantTabConversion());
     if (InRange(r) && Attr(r)->GetWrapped()) {
       TMonitorGuard guard(FLock);
-      FList[static_cast<size_t>(r)].FString = std::move(text);
+      SetRowText(r, text);
     } else {
       InsertContinuation(r, std::move(text));
     }
@@ -368,12 +401,11 @@ int TQvMemoStrings::PutQuickLine(int Index, const std::wstring& ws) {
 void TQvMemoStrings::PutWrapped(int Index, const std::wstring& S, bool bCopy) {
   if (!InRange(Index)) return;
   TMonitorGuard guard(FLock);
-  TWideStringItem& item = FList[static_cast<size_t>(Index)];
-  TAttribute* a = Attr(Index);
+  TAttribute* a = AttrW(Index);
   a->SetWrapped(true);
   a->SpellList.clear();
   a->SetSpellCheck(true);
-  item.FString = S;  // std::wstring never shares its buffer: every assignment is a copy
+  SetRowText(Index, S);  // the rows hold their own copy of every text
   (void)bCopy;
 }
 
@@ -381,8 +413,8 @@ void TQvMemoStrings::PutWrappedFirst(int Index, const std::wstring& S, const TAt
   if (!InRange(Index)) return;
   if (A) SetLineAttribute(Index, *A);
   TMonitorGuard guard(FLock);
-  FList[static_cast<size_t>(Index)].FString = S;
-  Attr(Index)->SetSpellCheck(true);
+  SetRowText(Index, S);
+  AttrW(Index)->SetSpellCheck(true);
 }
 
 void TQvMemoStrings::PutWrappedBuffer(int Index, const std::wstring& S, int x, int len) {
@@ -391,8 +423,8 @@ void TQvMemoStrings::PutWrappedBuffer(int Index, const std::wstring& S, int x, i
   std::wstring text;
   if (x >= 1 && len > 0 && static_cast<size_t>(x) <= S.size())
     text = S.substr(static_cast<size_t>(x - 1), static_cast<size_t>(len));
-  FList[static_cast<size_t>(Index)].FString = std::move(text);
-  TAttribute* a = Attr(Index);
+  SetRowText(Index, text);
+  TAttribute* a = AttrW(Index);
   a->SetWrapped(true);
   a->SpellList.clear();
   a->SetSpellCheck(true);
@@ -405,8 +437,8 @@ void TQvMemoStrings::PutWrappedFirstBuffer(int Index, const std::wstring& S, int
   std::wstring text;
   if (!S.empty() && len >= 1 && x >= 1 && static_cast<size_t>(x) <= S.size())
     text = S.substr(static_cast<size_t>(x - 1), static_cast<size_t>(len));
-  FList[static_cast<size_t>(Index)].FString = std::move(text);
-  TAttribute* a = Attr(Index);
+  SetRowText(Index, text);
+  TAttribute* a = AttrW(Index);
   a->SpellList.clear();
   a->SetSpellCheck(true);
   a->Enabled = true;
@@ -436,5 +468,5 @@ bool TQvMemoStrings::IsTextComplex(const std::wstring& s) {
 }
 
 bool TQvMemoStrings::IsTextComplex(int Line) const {
-  return InRange(Line) && IsTextComplex(FList[static_cast<size_t>(Line)].FString);
+  return InRange(Line) && IsTextComplex(std::wstring(Row(Line)));
 }

@@ -20,6 +20,12 @@
 //
 // Row readers never raise for a row outside the store: they give an empty text, 0, or a
 // stand-alone attribute with the line-reset values (TAttributeRef frees it).
+//
+// Storage: the rows live in blocks (TRowBlocks), not in the list's own array, so that an edit
+// costs the same in a document of ten rows and of ten million, and a huge file takes little
+// more memory than its text. A row's attribute is made the first time something may write to
+// it (GetLineAttribute, the attribute setters); until then the row reads as the line-reset
+// values with the line break and Wrapped flag it was given.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +36,7 @@
 #include "common/QvUnicodeStrings.h"
 #include "memo/MemoStringsHost.h"
 #include "memo/QvMemoTypes.h"
+#include "memo/RowBlocks.h"
 #include "platform/SyncObjs.h"
 #include "platform/SysUtils.h"  // TDateTime
 
@@ -47,12 +54,29 @@ enum TSysTextType : uint8_t {
   sttMixedMac,
 };
 
+// What a load reports besides the rows.
+enum class TLoadResult : uint8_t {
+  lrNone,          // nothing was read: the file does not exist
+  lrLoaded,        // read in the encoding chosen at its start
+  // The start of the document passed the UTF-8 test but later bytes are not UTF-8: the whole
+  // document was read again in the code page a failed test leads to, so that saving it
+  // unedited writes the same bytes.
+  lrUtf8Fallback,
+};
+
 // Asks the application to choose the code page of a document whose encoding was detected: cp
 // holds the detected one, ls the candidates.
 using TDetectCPEvent =
     std::function<void(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Filename)>;
 // Progress of a load or parse: i of len; i = -1 when the work is done.
 using TProgressEvent = std::function<void(int64_t i, int64_t len)>;
+
+// A row as GetPointerToListItem lends it: its text and its attribute (a shared line-reset one
+// for a row that has none yet, which must not be written to).
+struct TMemoRowItem {
+  std::wstring_view FString;
+  const TAttribute* FObject = nullptr;
+};
 
 class TQvMemoStrings : public TElWideStringList {
  public:
@@ -79,6 +103,19 @@ class TQvMemoStrings : public TElWideStringList {
   std::wstring Get(int Index) const override;
   // Raises on a sorted list or an index outside the rows; text as is; no notification.
   void Put(int Index, const std::wstring& S) override;
+  int GetCount() const override { return FRows.Count(); }
+  // The blocks size themselves: the capacity is the count, and setting it reserves nothing.
+  int GetCapacity() const override { return FRows.Count(); }
+  void SetCapacity(int NewCapacity) override {}
+  // The row's attribute (made now when the row has none); raises outside the rows.
+  TObject* GetObject(int Index) const override;
+  void Exchange(int Index1, int Index2) override;
+  void Move(int CurIndex, int NewIndex) override;
+  bool Find(const std::wstring& S, int& Index) const override;
+  void Sort() override;
+  void CustomSort(const TElWideStringListSortCompare& Compare) override;
+  // Swaps two rows in place; no check, no notification.
+  void ExchangeItems(int Index1, int Index2);
   // Only a row attribute can be installed: a TAttribute is taken over, any other object freed.
   void PutObject(int Index, TObject* AObject) override;
   // With a host: Clear, AddStrings, the editor refreshed and its syntax state brought up to
@@ -132,9 +169,9 @@ class TQvMemoStrings : public TElWideStringList {
   TAttributeRef GetLineAttribute(int Index) const;
   // A copy of the row's attribute (a new line-reset one outside the rows).
   std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
-  // The row's list item (text and attribute) for loops that walk rows; null outside.
-  TWideStringItem* GetPointerToListItem(int index);
-  const TWideStringItem* GetPointerToListItem(int index) const;
+  // The row's text and attribute for loops that walk rows; null outside. The item lives in
+  // the store and holds the last row asked for until the next call or change.
+  const TMemoRowItem* GetPointerToListItem(int index) const;
   // False for a row outside the store.
   bool GetHiddenLine(int index) const;
   bool IsLineWrapped(int Index) const;
@@ -225,7 +262,9 @@ class TQvMemoStrings : public TElWideStringList {
   // Loads FileName, or AStream when given (FileName is then only recorded). CodePage holds the
   // requested code page before (50001: detect) and the one used afterwards. Nothing happens
   // for a missing file.
-  void LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
+  TLoadResult LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
+  // What the last LoadFromStream (or LoadFromFile) reported.
+  TLoadResult GetLoadResult() const { return FLoadResult; }
   // Reads Stream from its position to its end, with the mode flags as they stand.
   void LoadFromStream(TStream& Stream) override;
   // Appends what FileName has gained since the last load (CurrentStreamPos).
@@ -293,8 +332,15 @@ class TQvMemoStrings : public TElWideStringList {
   // The bytes of S in code page cp (1200 and 1201: UTF-16 of either byte order). Raises
   // EConvertError when the text cannot be converted at all.
   static std::string EncodeToCodePage(const std::wstring& S, uint32_t cp);
-  // Len bytes of P from code page cp; false (S empty) when nothing came out.
+  // The same into Out, whose storage is reused.
+  static void EncodeInto(const std::wstring& S, uint32_t cp, std::string& Out);
+  // Len bytes of P from code page cp; false (S empty) when nothing came out. S keeps its
+  // storage, so a caller that hands in the same string for every block allocates once.
   static bool DecodeFromCodePage(const char* P, size_t Len, std::wstring& S, uint32_t cp);
+  // UTF-8 that must be valid throughout; false when any byte is not.
+  static bool DecodeUtf8Strictly(const char* P, size_t Len, std::wstring& S);
+  // Whether the system's converter serves cp directly (else the catalogue's routines do).
+  static bool SystemDecodes(uint32_t cp);
 
   // ===== Properties =============================================================================
   uint32_t GetCodePage() const { return FCodePage; }
@@ -328,6 +374,8 @@ class TQvMemoStrings : public TElWideStringList {
   void SetIllegalControlCodes(bool Value) { FIllegalControlCodes = Value; }
   int64_t GetSize() const { return FSize; }
   int64_t GetTotalHexCount() const { return FTotalHexCount; }
+  // The bytes the rows' blocks and their index hold, attributes aside (for measurements).
+  size_t GetStorageBytes() const { return FRows.StorageBytes(); }
   void SetTotalHexCount(int64_t Value) { FTotalHexCount = Value; }
 
  protected:
@@ -350,13 +398,34 @@ class TQvMemoStrings : public TElWideStringList {
   // Which routine cuts a logical line; the three differ in a few measures.
   enum class TQuickKind { qkAdd, qkInsert, qkPut };
 
-  TAttribute* Attr(std::ptrdiff_t i) const { return static_cast<TAttribute*>(FList[static_cast<size_t>(i)].FObject); }
-  bool InRange(int i) const { return i >= 0 && i < FCount; }
-  // The insertion primitive: S with the attribute A (null: a new one) at Index, rows below
-  // moved down in one block move. No lock, no notification.
-  void RawInsert(int Index, std::wstring S, std::unique_ptr<TAttribute> A);
-  // The deletion primitive: rows Index..Index+n-1 removed in one block move; attributes freed
-  // after the rows are out of the list. No lock, no notification.
+  // The row's attribute for reading: its own, or the shared line-reset one of its flags.
+  const TAttribute* Attr(std::ptrdiff_t i) const;
+  // The row's attribute for writing, made now when the row has none (under the lock, so that
+  // the background thread and the GUI thread may both ask).
+  TAttribute* AttrW(std::ptrdiff_t i) const;
+  static const TAttribute& DefaultAttribute(uintptr_t Flags);
+  // The row's text; the view lasts until the next change of rows.
+  std::wstring_view Row(std::ptrdiff_t i) const { return FRows.Text(static_cast<int>(i)); }
+  int RowCount() const { return FRows.Count(); }
+  bool InRange(int i) const { return i >= 0 && i < FRows.Count(); }
+  // The slot a new row gets: the flags of the line reset under the current line-break type.
+  uintptr_t NewRowSlot(bool bWrapped = false) const;
+  // The slot word for an attribute handed over (null: a new row's flags).
+  uintptr_t SlotOf(std::unique_ptr<TAttribute> A) const;
+  void SetRowText(std::ptrdiff_t i, std::wstring_view S) { FRows.SetText(static_cast<int>(i), S); }
+  void SetRowWrapped(int Index, bool bWrapped);
+  void CheckRow(int Index) const {
+    if (!InRange(Index)) Error(L"List index out of bounds (%d)", Index);
+  }
+  // The line reset with the given line-break pair.
+  static void LineReset(TTextAttribute& A, bool bCR, bool bLF);
+  // The insertion primitive: S with the attribute A (null: none yet, the line reset's flags)
+  // at Index. No lock, no notification.
+  void RawInsert(int Index, std::wstring_view S, std::unique_ptr<TAttribute> A);
+  // The same with the slot word given (an attribute pointer taken over, or flags alone).
+  void RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot);
+  // The deletion primitive: rows Index..Index+n-1 removed; attributes freed after the rows are
+  // out of the blocks. No lock, no notification.
   void RawDelete(int Index, int n);
   // S with its tabs turned into spaces when the host wants that.
   std::wstring ConvertTabs(const std::wstring& S) const;
@@ -399,8 +468,10 @@ class TQvMemoStrings : public TElWideStringList {
   // positions of the rows of one logical line.
   enum class TCutWay { cwOneRow, cwFixed, cwColumns, cwPixels };
   using TPieces = std::vector<std::pair<int, int>>;
-  TCutWay ChooseWay(const std::wstring& ws, TQuickKind Kind, int& FixedWidth);
+  TCutWay ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth);
   static void CutFixed(const std::wstring& ws, int Width, TPieces& Pieces);
+  // Moves every cut that falls inside a surrogate pair next to it.
+  static void KeepPairsWhole(const std::wstring& ws, TPieces& Pieces);
   void CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
   void CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
   // The pieces of ws and whether they keep their tabs.
@@ -412,12 +483,15 @@ class TQvMemoStrings : public TElWideStringList {
   bool KeepsTabs(TQuickKind Kind, TCutWay Way) const;
   // AddQuickLine without taking the lock (the caller holds it); the line is moved in.
   int AddQuickLineRaw(std::wstring ws, bool bSetFirstLineAsWrapped);
+  // The same for a line that needs no cutting is stored straight from the caller's buffer.
+  int AddQuickLineView(std::wstring_view ws, bool bSetFirstLineAsWrapped);
   // A new continuation row (Wrapped and SpellCheck set), with notifications.
   void InsertContinuation(int Index, std::wstring S);
 
   // Loading (QvMemoStrings.Load.cpp).
   static size_t CharBoundary(const uint8_t* p, size_t n, uint32_t cp);
   static std::wstring AnsiToString(const char* P, size_t Len);
+  static void AnsiInto(const char* P, size_t Len, std::wstring& Out);
   static int64_t ReadBlock(TStream& Stream, std::string& Block, int64_t Want);
   // Moves a block's end back to a character boundary of cp and before a closing CR.
   static void TrimBlockEnd(TStream& Stream, std::string& Block, uint32_t cp);
@@ -430,7 +504,11 @@ class TQvMemoStrings : public TElWideStringList {
   void Utf16BlockReader(TStream& Stream, bool bBigEndian);
   void LoadUtf16(TStream& Stream, bool bMarkRead, bool bBigEndian);
   void Load8Bit(TStream& Stream);
-  void DetectAndLoad(TStream& Stream, std::string& Block);
+  void DetectAndLoad(TStream& Stream, std::string& Block, int64_t Start);
+  // Reads the first block of the 8-bit path, cut back to a character and line boundary.
+  void ReadFirstBlock(TStream& Stream, std::string& Block);
+  // A block in cp; while a detected UTF-8 document is read, invalid UTF-8 ends the attempt.
+  bool Decode(const std::string& Block, uint32_t cp, std::wstring& Text) const;
   void DecodeFirstBlock(TStream& Stream, std::string& Block, uint32_t cp, bool bBytesAsText);
   void LoadAnsiFirstBlock(TStream& Stream, std::string& Block);
 
@@ -474,8 +552,12 @@ class TQvMemoStrings : public TElWideStringList {
   TDateTime FTempFileDateTime = 0;
   int64_t FTotalHexCount = 0;
   int FWrapLine = 0;
+  mutable TRowBlocks FRows;
+  mutable TMemoRowItem FItem;  // what GetPointerToListItem lends
 
   // Parse state that runs over the pieces of one load.
   TParseTotals FTotals;
   bool FInLoad = false;
+  bool FStrictUtf8 = false;  // a detected UTF-8 document is being read
+  TLoadResult FLoadResult = TLoadResult::lrNone;
 };

@@ -1,7 +1,10 @@
 // Loading and saving documents: a round trip over every encoding and line-break type, for
 // small files and for files of several blocks whose block ends fall inside characters; saves
 // that fail part-way; read-only and hidden files; binary mode; forced and detected code pages;
-// appending a growing file's tail; and the bytes saving writes.
+// appending a growing file's tail; and the bytes saving writes. Mixed line breaks, long and
+// wrapped lines, stateful encodings and Unicode separators come back byte for byte, and so do
+// surrogate pairs cut by wrapping, a file of the UTF-8 mark alone and UTF-8 that turns invalid
+// after the part the detection tests.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,6 +38,13 @@ std::string Utf16(const std::wstring& s, bool bigEndian) {
 std::string Utf8(const std::wstring& s) { return UTF8Encode(s); }
 
 std::string Encode(const std::wstring& s, int cp) { return CharsetMap::WideStringToCodePage(s, cp); }
+
+// Writes Bytes to path and loads it asking for CodePage.
+void LoadBytes(TStoreWithHost& w, const std::wstring& path, const std::string& Bytes, uint32_t CodePage) {
+  WriteBytes(path, Bytes);
+  w.Store.SetCodePage(CodePage);
+  w.Store.LoadFromFile(path, true, nullptr);
+}
 
 std::wstring Lines(const std::vector<std::wstring>& lines, const std::vector<std::wstring>& breaks) {
   std::wstring text;
@@ -276,6 +286,17 @@ class TFailingStore : public TQvMemoStrings {
 
 size_t FilesIn(const TempDir& dir) { return FindFiles(dir.Path() + L"\\*", faAnyFile).size(); }
 
+// Loads First from path, then lets the file grow by Tail and reads what it gained.
+void LoadThenAppendTail(TStoreWithHost& w, const std::wstring& path, const std::string& First,
+                        const std::string& Tail, uint32_t CodePage) {
+  WriteBytes(path, First);
+  w.Store.SetCodePage(CodePage);
+  w.Store.LoadFromFile(path, true, nullptr);
+  WriteBytes(path, First + Tail);
+  w.Store.SetMonitorLogFile(true);
+  w.Store.AppendTail();
+}
+
 }  // namespace
 
 TEST(LineStoreLoadSave, InterruptedSaveLeavesTheOriginalByteForByte) {
@@ -445,10 +466,8 @@ TEST(LineStoreLoadSave, MarksAndDocumentedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteBytes(dir.File(L"m.txt"), c.Bytes);
     TStoreWithHost w;
-    w.Store.SetCodePage(c.Requested);
-    w.Store.LoadFromFile(dir.File(L"m.txt"), true, nullptr);
+    LoadBytes(w, dir.File(L"m.txt"), c.Bytes, c.Requested);
     EXPECT_EQ(Rows(w.Store), c.Rows);
     EXPECT_EQ(w.Store.GetCodePage(), c.CodePage);
     EXPECT_EQ(w.Host.UseBOM, c.Mark);
@@ -589,14 +608,286 @@ TEST(LineStoreLoadSave, AppendTailContinuesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.First + "|" + c.Tail);
-    WriteBytes(path, c.First);
     TStoreWithHost w;
-    w.Store.SetCodePage(50001);
-    w.Store.LoadFromFile(path, true, nullptr);
-    WriteBytes(path, c.First + c.Tail);
-    w.Store.SetMonitorLogFile(true);
-    w.Store.AppendTail();
+    LoadThenAppendTail(w, path, c.First, c.Tail, 50001);
     EXPECT_EQ(Rows(w.Store), c.Rows);
     EXPECT_EQ(w.Store.GetCurrentStreamPos(), static_cast<int64_t>(c.First.size() + c.Tail.size()));
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line breaks, long lines and encodings across block ends
+// ---------------------------------------------------------------------------------------------
+
+TEST(LineStoreLoadSave, MixedBreaksOfEveryMajorityRoundTrip) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Breaks;  // used in turn
+    TSysTextType Type;
+  };
+  const Case cases[] = {
+      {"LF majority with CR", {"\n", "\n", "\r"}, sttMixedUnix},
+      {"CR majority with LF", {"\r", "\r", "\n"}, sttMixedMac},
+      {"CR LF, LF and CR alike", {"\r\n", "\n", "\r"}, sttMixedWindows},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (int lines : {7, 40000}) {  // one block, and several
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(lines) + " lines");
+      std::string bytes;
+      for (int i = 0; i < lines; ++i) {
+        if (i) bytes += c.Breaks[static_cast<size_t>(i) % c.Breaks.size()];
+        bytes += "line " + std::to_string(i) + " caf\xC3\xA9";
+      }
+      WriteBytes(dir.File(L"m.txt"), bytes);
+      TStoreWithHost w;
+      w.Store.SetCodePage(65001);
+      w.Store.LoadFromFile(dir.File(L"m.txt"), true, nullptr);
+      EXPECT_EQ(w.Store.GetSysTextType(), c.Type);
+      EXPECT_EQ(w.Store.GetCount(), lines);
+      ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"n.txt"), nullptr));
+      EXPECT_TRUE(ReadBytes(dir.File(L"n.txt")) == bytes) << "the saved bytes differ";
+    }
+  }
+}
+
+TEST(LineStoreLoadSave, LongAndWrappedLinesAcrossBlockEndsSaveAsTheyWere) {
+  // Lines far longer than the forced-wrap length, and word-wrapped lines, whose pieces arrive
+  // in several blocks: saving joins the rows of each line back into the file's bytes.
+  struct Case {
+    const char* Name;
+    bool WordWrap;
+    int ForcewrapLength;
+    uint32_t CodePage;
+  };
+  const Case cases[] = {
+      {"forced wrap, UTF-8", false, 3000, 65001},
+      {"forced wrap, ANSI", false, 3000, 1252},
+      {"word wrap, UTF-8", true, 3000, 65001},
+  };
+  TempDir dir;
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes;
+    for (int i = 0; i < 120; ++i) {
+      if (i) bytes += (i % 3) ? "\r\n" : "\n";
+      const int len = static_cast<int>(rng() % 20000);
+      for (int k = 0; k < len; ++k) bytes += (rng() % 7 == 0) ? ' ' : static_cast<char>('a' + rng() % 26);
+    }
+    WriteBytes(dir.File(L"w.txt"), bytes);
+    TStoreWithHost w;
+    w.Host.WordWrap = c.WordWrap;
+    w.Host.VisiblePosCount = 60;
+    w.Host.ForcewrapLength = c.ForcewrapLength;
+    w.Store.SetCodePage(c.CodePage);
+    w.Store.LoadFromFile(dir.File(L"w.txt"), true, nullptr);
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"x.txt"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"x.txt")) == bytes) << "the saved bytes differ";
+  }
+}
+
+TEST(LineStoreLoadSave, StatefulEncodingsReadInBlocksKeepTheirCharacters) {
+  // UTF-7 (and the ISO-2022 family) shift in and out of a state; a block that starts inside
+  // a shifted run would be read in the wrong state.
+  TempDir dir;
+  std::wstring text;
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < 12000; ++i) {
+    std::wstring line = L"row " + std::to_wstring(i) + L" ";
+    for (int k = 0; k < 20; ++k) line += (k % 2) ? L"\u4e2d\u6587" : L"\u00e9\u00fc";
+    lines.push_back(line);
+    if (i) text += L"\r\n";
+    text += line;
+  }
+  const std::string bytes = CharsetMap::WideStringToCodePage(text, 65000);
+  ASSERT_GT(bytes.size(), 1000000u);
+  WriteBytes(dir.File(L"u7.txt"), bytes);
+  TStoreWithHost w;
+  w.Host.ForcewrapLength = 1 << 30;
+  w.Store.SetCodePage(65000);
+  w.Store.LoadFromFile(dir.File(L"u7.txt"), true, nullptr);
+  EXPECT_EQ(w.Store.GetCodePage(), 65000u);
+  ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (w.Store.Get(static_cast<int>(i)) != lines[i]) {
+      ADD_FAILURE() << "row " << i << " differs";
+      break;
+    }
+  }
+}
+
+TEST(LineStoreLoadSave, AppendedTailKeepsTheBreaksOfTheRowsBeforeIt) {
+  struct Case {
+    std::string First, Tail;
+    TSysTextType Type;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", "three\nfour\n", sttMixedWindows},
+      {"one\ntwo\n", "three\r\nfour\r\nfive\r\n", sttMixedUnix},
+      {"one\rtwo\r", "three\r\nfour", sttMixedMac},
+      {"one\r\ntwo\r\n", "three\r\nfour", sttWindows},
+      {"one", "\ntwo\n", sttUnix},
+  };
+  TempDir dir;
+  const std::wstring path = dir.File(L"log.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.First + "|" + c.Tail);
+    TStoreWithHost w;
+    LoadThenAppendTail(w, path, c.First, c.Tail, 1252);
+    EXPECT_EQ(w.Store.GetSysTextType(), c.Type);
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"saved.txt"), nullptr));
+    EXPECT_EQ(ReadBytes(dir.File(L"saved.txt")), c.First + c.Tail);
+  }
+}
+
+TEST(LineStoreLoadSave, UnicodeSeparatorsInAFileStayCharactersOfTheirRow) {
+  // JSON and scripts hold U+2028 and U+2029 inside strings. Splitting rows at them would save
+  // CR LF in their place; a file read and saved must keep them as they are.
+  const std::wstring text = L"var s = \"a\u2028b\u2029c\";\r\nnext";
+  struct Case {
+    const char* Name;
+    uint32_t CodePage;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8 with mark", 65001, "\xEF\xBB\xBF" + UTF8Encode(text)},
+      {"UTF-8 without mark", 65001, UTF8Encode(text)},
+      {"UTF-16 LE", 1200, "\xFF\xFE" + testsupport::Utf16LE(text)},
+      {"UTF-16 BE", 1201, "\xFE\xFF" + testsupport::Utf16BE(text)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    LoadBytes(w, dir.File(L"u.js"), c.Bytes, c.CodePage);
+    EXPECT_EQ(Rows(w.Store), (std::vector<std::wstring>{L"var s = \"a\u2028b\u2029c\";", L"next"}));
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"v.js"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"v.js")) == c.Bytes) << "the saved bytes differ";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters and bytes that must survive unedited
+// ---------------------------------------------------------------------------------------------
+
+TEST(LineStoreLoadSave, SurrogatePairsStayWholeAcrossRowsAndGroups) {
+  const std::wstring face = L"\U0001F600";
+  // Cut by forced wrap and by word wrap at a column, where the cut would fall inside the pair.
+  struct Case {
+    const char* Name;
+    std::function<void(TStringsTestHost&)> Setup;
+  } cases[] = {
+      {"forced wrap", [](TStringsTestHost& h) { h.ForcewrapLength = 5; }},
+      {"forced wrap of one", [](TStringsTestHost& h) { h.ForcewrapLength = 1; }},
+      {"word wrap at a column",
+       [](TStringsTestHost& h) {
+         h.WordWrap = true;
+         h.WrapAtColumn = true;
+         h.WrapAtColumnValue = 5;
+         h.WrapAtAbsoluteMargin = true;
+       }},
+  };
+  TempDir dir;
+  const std::wstring line = L"abcd" + face + L"efgh" + face + face + L"ijklmnop";
+  const std::string bytes = Utf8(line) + "\r\n" + Utf8(L"x" + face);
+  WriteBytes(dir.File(L"pairs.txt"), bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    c.Setup(w.Host);
+    w.Store.SetCodePage(65001);
+    w.Store.LoadFromFile(dir.File(L"pairs.txt"), true, nullptr);
+    ASSERT_GT(w.Store.GetCount(), 2);
+    for (int i = 0; i < w.Store.GetCount(); ++i) {
+      const std::wstring row = w.Store.Get(i);
+      ASSERT_FALSE(row.empty()) << "row " << i;
+      EXPECT_FALSE(row.back() >= 0xD800 && row.back() <= 0xDBFF) << "row " << i << " ends inside a pair";
+    }
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.txt"), nullptr));
+    EXPECT_EQ(ReadBytes(dir.File(L"out.txt")), bytes);
+  }
+  // Rows the editor prepared itself may still hold the halves apart; where the saving's
+  // groups end must not matter.
+  for (int at : {99, 100, 299, 300}) {
+    SCOPED_TRACE(at);
+    TStoreWithHost w;
+    w.Store.SetCodePage(65001);
+    w.Store.SetSysTextType(sttUnix);
+    const int rows = at < 200 ? 150 : 10500;
+    std::wstring text;
+    for (int i = 0; i < rows; ++i) {
+      std::wstring row = i == at ? L"a\xD83D" : i == at + 1 ? L"\xDE00z" : L"row";
+      w.Store.Add(row);
+      if (i == at + 1) w.Store.GetLineAttribute(i)->SetWrapped(true);
+      if (i > 0 && i != at + 1) text += L'\n';
+      text += row;
+    }
+    TMemoryStream m;
+    w.Store.SaveTextToStream(m);
+    EXPECT_TRUE(std::string(m.GetBytes().begin(), m.GetBytes().end()) == Utf8(text));
+  }
+}
+
+TEST(LineStoreLoadSave, FileOfTheUtf8MarkAloneStaysUtf8) {
+  TempDir dir;
+  WriteBytes(dir.File(L"bom.txt"), "\xEF\xBB\xBF");
+  TStoreWithHost w;
+  w.Store.SetCodePage(50001);
+  w.Store.LoadFromFile(dir.File(L"bom.txt"), true, nullptr);
+  EXPECT_EQ(w.Store.GetCodePage(), 65001u);
+  EXPECT_TRUE(w.Host.UseBOM);
+  ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"same.txt"), nullptr));
+  EXPECT_EQ(ReadBytes(dir.File(L"same.txt")), "\xEF\xBB\xBF");
+  // Text typed into it is written as UTF-8.
+  w.Store.SetTextStr(L"caf\u00e9 \u4e2d");
+  ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"typed.txt"), nullptr));
+  EXPECT_EQ(ReadBytes(dir.File(L"typed.txt")), "\xEF\xBB\xBF" "caf\xC3\xA9 \xE4\xB8\xAD");
+}
+
+TEST(LineStoreLoadSave, FailedSaveOfANewFileLeavesNoTemporaryFile) {
+  TempDir dir;
+  TStoreWithHost w;
+  w.Store.SetTextStr(L"text");
+  EXPECT_FALSE(w.Store.SaveToFile(dir.File(L"in*valid?.txt"), nullptr));
+  ASSERT_EQ(w.Host.Messages.size(), 1u);
+  EXPECT_EQ(w.Host.Messages[0].find(L"fwx"), std::wstring::npos) << "the message names a temporary file";
+  EXPECT_EQ(FilesIn(dir), 0u);
+}
+
+TEST(LineStoreLoadSave, InvalidUtf8PastTheTestedStartReadsTheWholeFileInTheFallback) {
+  struct Case {
+    const char* Name;
+    size_t At;  // where the one byte that is not UTF-8 lies
+    size_t Size;
+    bool DetectAll;
+    uint32_t CodePage;
+  } cases[] = {
+      {"in the first block", 60000, 100000, false, 1252},
+      {"in a later block", 900000, 1200000, false, 1252},
+      {"in a later block, every code page detected", 900000, 1200000, true, 1252},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes = "caf\xC3\xA9 au lait\r\n";  // the tested start is UTF-8
+    for (int i = 0; bytes.size() < c.Size; ++i) bytes += "line " + std::to_string(i) + " plain text\r\n";
+    bytes.insert(bytes.find('\n', c.At) + 1, "caf\xE9\r\n");
+    WriteBytes(dir.File(L"late.txt"), bytes);
+    TStoreWithHost w;
+    w.Host.DetectAll = c.DetectAll;
+    w.Store.SetCodePage(50001);
+    EXPECT_EQ(w.Store.LoadFromFile(dir.File(L"late.txt"), true, nullptr), TLoadResult::lrUtf8Fallback);
+    EXPECT_EQ(w.Store.GetCodePage(), c.CodePage);
+    EXPECT_NE(w.Store.IndexOf(L"caf\u00e9"), -1);
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"again.txt"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"again.txt")) == bytes) << "an unedited save changed the file";
+  }
+  // Valid UTF-8 throughout is read as UTF-8, and the load says so.
+  WriteBytes(dir.File(L"good.txt"), "caf\xC3\xA9\r\n" + std::string(600000, 'a') + "\r\ncaf\xC3\xA9");
+  TStoreWithHost w;
+  w.Store.SetCodePage(50001);
+  EXPECT_EQ(w.Store.LoadFromFile(dir.File(L"good.txt"), true, nullptr), TLoadResult::lrLoaded);
+  EXPECT_EQ(w.Store.GetCodePage(), 65001u);
+  EXPECT_EQ(w.Store.Get(w.Store.GetCount() - 1), L"caf\u00e9");
 }

@@ -2,6 +2,8 @@
 // code-page conversion of every row.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QvMemoStringsTestHost.h"
 
 using namespace memotest;
@@ -136,4 +138,24 @@ TEST(LineStoreQueries, CodePageConversionOfRows) {
   a.Store.SetCodePage(1252);
   a.Store.ConvertAnsiLinesToAnsi(1251);
   EXPECT_EQ(a.Store.Get(0), L"\u0430\u0431");
+}
+
+TEST(LineStoreQueries, ConvertingRowsIntoAnUnusableCodePageKeepsTheText) {
+  const std::vector<std::wstring> rows = {L"caf\u00e9", L"", L"plain"};
+  struct Case {
+    const char* Name;
+    std::function<void(TQvMemoStrings&)> Convert;
+  };
+  const Case cases[] = {
+      {"LineConvertAnsiToAnsi", [](TQvMemoStrings& s) { s.LineConvertAnsiToAnsi(0, 12345); }},
+      {"ConvertAnsiLinesToAnsi", [](TQvMemoStrings& s) { s.ConvertAnsiLinesToAnsi(12345); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    w.Store.SetCodePage(1252);
+    for (const std::wstring& r : rows) w.Store.Add(r);
+    c.Convert(w.Store);
+    EXPECT_EQ(Rows(w.Store), rows);
+  }
 }

@@ -3,6 +3,7 @@
 // index checks, and when notifications are sent.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "QvMemoStringsTestHost.h"
@@ -547,4 +548,135 @@ TEST(LineStore, AssignRefreshesTheEditor) {
   }
   src.Store.Assign(src.Store);  // itself: nothing lost
   EXPECT_EQ(src.Store.GetCount(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows kept in blocks
+// ---------------------------------------------------------------------------------------------
+
+TEST(LineStore, LongRandomEditsAgreeWithAPlainListAcrossBlockSplitsAndJoins) {
+  // A plain vector of rows is the model; each row's bookmark number shows that attributes
+  // travel with their rows. Phases that grow and shrink the store make blocks split and join.
+  struct TModelRow {
+    std::wstring Text;
+    int Bookmark = -1;
+    bool Hidden = false;
+  };
+  for (unsigned seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    TQvMemoStrings s(nullptr);
+    std::vector<TModelRow> model;
+    auto text = [&] {
+      std::wstring t(rng() % 40, L'a');
+      for (wchar_t& c : t) c = static_cast<wchar_t>(L'a' + rng() % 26);
+      return t;
+    };
+    auto row = [&](size_t bound) { return static_cast<int>(bound ? rng() % bound : 0); };
+    int nextMark = 0;
+    for (int step = 0; step < 6000; ++step) {
+      // Grow to a few thousand rows (several blocks), shrink, grow again.
+      const bool growing = (step / 1500) % 2 == 0;
+      const unsigned op = rng() % 12;
+      const size_t n = model.size();
+      if (op < 3 || n == 0) {
+        const int at = growing ? row(n + 1) : static_cast<int>(n);
+        const int count = growing ? 1 + row(8) : 1;
+        for (int k = 0; k < count; ++k) {
+          const std::wstring t = text();
+          s.Insert(at, t);
+          model.insert(model.begin() + at, TModelRow{t});
+        }
+      } else if (op < 5) {
+        const int at = row(n);
+        const int last = std::min<int>(static_cast<int>(n) - 1, at + (growing ? 0 : row(60)));
+        s.DeleteLinesSilent(at, last, false);
+        model.erase(model.begin() + at, model.begin() + last + 1);
+      } else if (op < 7) {
+        const int at = row(n);
+        const std::wstring t = text() + text();  // longer or shorter than before
+        s.Put(at, t);
+        model[static_cast<size_t>(at)].Text = t;
+      } else if (op == 7) {
+        const int at = row(n);
+        const std::wstring t = text();
+        const int pos = 1 + row(model[static_cast<size_t>(at)].Text.size() + 1);
+        s.InsertAt(at, t, pos);
+        model[static_cast<size_t>(at)].Text.insert(static_cast<size_t>(pos - 1), t);
+      } else if (op == 8) {
+        const int a = row(n), b = row(n);
+        s.SwapLines(a, b, false);
+        std::swap(model[static_cast<size_t>(a)], model[static_cast<size_t>(b)]);
+      } else if (op == 9) {
+        const int at = row(n);
+        s.GetLineAttribute(at)->Bookmark = static_cast<int8_t>(nextMark % 100);
+        model[static_cast<size_t>(at)].Bookmark = nextMark++ % 100;
+      } else if (op == 10) {
+        const int at = row(n);
+        const bool hide = rng() % 2 == 0;
+        s.SetHiddenLine(at, hide);
+        model[static_cast<size_t>(at)].Hidden = hide;
+      } else {
+        const int at = row(n + 1);
+        const int count = 2 + row(growing ? 40 : 3);
+        s.PrepareLines(at, count);
+        model.insert(model.begin() + at, static_cast<size_t>(count - 1), TModelRow{});
+      }
+      ASSERT_EQ(static_cast<size_t>(s.GetCount()), model.size()) << "step " << step;
+      int visible = 0;
+      for (size_t i = 0; i < model.size(); ++i) {
+        const TMemoRowItem* item = s.GetPointerToListItem(static_cast<int>(i));
+        ASSERT_TRUE(item->FString == model[i].Text) << "step " << step << ", row " << i;
+        ASSERT_EQ(item->FObject->Bookmark, model[i].Bookmark) << "step " << step << ", row " << i;
+        ASSERT_EQ(item->FObject->GetHidden(), model[i].Hidden) << "step " << step << ", row " << i;
+        visible += model[i].Hidden ? 0 : 1;
+      }
+      ASSERT_EQ(s.GetVisibleCount(), visible) << "step " << step;
+    }
+    EXPECT_GT(s.GetCount(), 0);
+  }
+}
+
+TEST(LineStore, RowsWithoutAttributeReadAsTheLineResetOfTheirBreak) {
+  // Rows made without an attribute object read as a fresh line reset, with the break the row
+  // was given; writing to one makes its attribute, and nothing else changes.
+  TStoreWithHost w;
+  w.Store.SetTextStr(L"a\nb\r\nc\rd");
+  ASSERT_EQ(w.Store.GetCount(), 4);
+  const std::vector<std::wstring> breaks = {BreakOf(w.Store, 1), BreakOf(w.Store, 2), BreakOf(w.Store, 3)};
+  EXPECT_EQ(breaks, (std::vector<std::wstring>{L"lf", L"crlf", L"cr"}));
+  auto fresh = w.Store.CreateAttribute();
+  for (int i = 0; i < w.Store.GetCount(); ++i) {
+    const TAttribute* a = w.Store.GetPointerToListItem(i)->FObject;
+    EXPECT_EQ(a->Bookmark, fresh->Bookmark);
+    EXPECT_EQ(a->UndoNr, fresh->UndoNr);
+    EXPECT_EQ(a->ChangeLastSavedAt, fresh->ChangeLastSavedAt);
+    EXPECT_EQ(a->NodeLevel, fresh->NodeLevel);
+    EXPECT_FALSE(a->GetWrapped());
+  }
+  w.Store.GetLineAttribute(2)->Bookmark = 3;
+  EXPECT_EQ(BreakOf(w.Store, 2), L"crlf");
+  EXPECT_EQ(w.Store.GetPointerToListItem(2)->FObject->Bookmark, 3);
+  EXPECT_EQ(w.Store.GetPointerToListItem(3)->FObject->Bookmark, -1);
+  // A new row takes the break of the type in force when it is made, not a later one.
+  w.Store.SetSysTextType(sttMixedUnix);
+  w.Store.Add(L"e");
+  w.Store.SetSysTextType(sttMixedMac);
+  EXPECT_EQ(BreakOf(w.Store, 4), L"lf");
+}
+
+TEST(LineStore, SortingMovesEachRowWithItsAttribute) {
+  TQvMemoStrings s(nullptr);
+  for (const wchar_t* t : {L"pear", L"apple", L"Fig", L"apple"}) s.Add(t);
+  s.GetLineAttribute(0)->Bookmark = 1;
+  s.GetLineAttribute(3)->Bookmark = 4;
+  int notified = 0;
+  s.SetOnChange([&](TObject*) { ++notified; });
+  s.Sort();
+  EXPECT_EQ(Rows(s), (std::vector<std::wstring>{L"apple", L"apple", L"Fig", L"pear"}));
+  // Equal rows keep their order: the second "apple" is the one with bookmark 4.
+  std::vector<int> marks;
+  for (int i = 0; i < s.GetCount(); ++i) marks.push_back(s.GetPointerToListItem(i)->FObject->Bookmark);
+  EXPECT_EQ(marks, (std::vector<int>{-1, 4, -1, 1}));
+  EXPECT_EQ(notified, 1);
 }

@@ -1,0 +1,431 @@
+// The block storage of the line store's rows: finding a row, inserting, deleting and changing
+// rows inside their block, splitting and joining blocks, and the index over them.
+#include "memo/RowBlocks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "memo/QvMemoTypes.h"
+
+namespace {
+
+template <typename T>
+T* Reallocate(T* P, size_t Count) {
+  void* q = std::realloc(P, std::max<size_t>(Count, 1) * sizeof(T));
+  if (!q) throw std::bad_alloc();
+  return static_cast<T*>(q);
+}
+
+// A row's text must fit the 31 bits its offset leaves.
+void CheckLength(size_t n) {
+  if (n >= 0x7FFFFFFFu) throw std::length_error("row too long");
+}
+
+}  // namespace
+
+// =================================================================================================
+// Blocks
+
+TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
+  auto* b = new TBlock;
+  try {
+    b->Rows = Reallocate<TRowRec>(nullptr, RowCap);
+    b->RowCap = static_cast<uint32_t>(RowCap);
+    b->Text = Reallocate<wchar_t>(nullptr, TextCap);
+    b->TextCap = TextCap;
+  } catch (...) {
+    std::free(b->Rows);
+    delete b;
+    throw;
+  }
+  return b;
+}
+
+void TRowBlocks::FreeAttribute(uintptr_t Slot) { delete AttributeOf(Slot); }
+
+void TRowBlocks::FreeBlock(TBlock* B, bool bAttributes) {
+  if (!B) return;
+  if (bAttributes)
+    for (uint32_t k = 0; k < B->RowCount; ++k) FreeAttribute(B->Rows[k].Slot);
+  std::free(B->Rows);
+  std::free(B->Text);
+  std::free(B->Extra);
+  delete B;
+}
+
+void TRowBlocks::Compact(TBlock& B) {
+  wchar_t* text = Reallocate<wchar_t>(nullptr, B.Live);
+  size_t at = 0;
+  for (uint32_t k = 0; k < B.RowCount; ++k) {
+    TRowRec& r = B.Rows[k];
+    std::memcpy(text + at, TextOf(B, r).data(), r.Len * sizeof(wchar_t));
+    r.Start = static_cast<uint32_t>(at);
+    at += r.Len;
+  }
+  std::free(B.Text);
+  std::free(B.Extra);
+  B.Text = text;
+  B.TextUsed = B.TextCap = at;
+  B.Extra = nullptr;
+  B.ExtraUsed = B.ExtraCap = 0;
+}
+
+uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
+  CheckLength(S.size());
+  if (B.ExtraUsed + S.size() > B.ExtraCap) {
+    // The buffers may hold at most about twice what the rows use before they are rewritten.
+    if (B.TextUsed + B.ExtraUsed > 2 * B.Live + 4096) {
+      const std::wstring copy(S);  // S may lie in the buffers being rewritten
+      Compact(B);
+      return PutExtra(B, copy);
+    }
+    const size_t cap = std::max({B.ExtraUsed + S.size(), 2 * B.ExtraCap, size_t(256)});
+    CheckLength(cap);
+    if (S.data() >= B.Extra && S.data() < B.Extra + B.ExtraUsed) {
+      const std::wstring copy(S);
+      B.Extra = Reallocate(B.Extra, cap);
+      B.ExtraCap = cap;
+      return PutExtra(B, copy);
+    }
+    B.Extra = Reallocate(B.Extra, cap);
+    B.ExtraCap = cap;
+  }
+  const size_t at = B.ExtraUsed;
+  if (!S.empty()) std::memcpy(B.Extra + at, S.data(), S.size() * sizeof(wchar_t));
+  B.ExtraUsed += S.size();
+  return static_cast<uint32_t>(at) | kInExtra;
+}
+
+void TRowBlocks::Seal(TBlock& B) {
+  // Fresh buffers of the exact size rather than shrinking the old ones in place: a heap left
+  // with a small gap behind every block grows slow to search, and the freed full-size buffers
+  // serve the next block as they are.
+  TRowRec* rows = Reallocate<TRowRec>(nullptr, B.RowCount);
+  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
+  std::free(B.Rows);
+  B.Rows = rows;
+  B.RowCap = B.RowCount;
+  if (B.Extra) return;
+  wchar_t* text = Reallocate<wchar_t>(nullptr, B.TextUsed);
+  std::memcpy(text, B.Text, B.TextUsed * sizeof(wchar_t));
+  std::free(B.Text);
+  B.Text = text;
+  B.TextCap = B.TextUsed;
+}
+
+void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
+  if (Need <= B.RowCap) return;
+  const size_t cap = std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows);
+  B.Rows = Reallocate(B.Rows, std::max(cap, Need));
+  B.RowCap = static_cast<uint32_t>(std::max(cap, Need));
+}
+
+// =================================================================================================
+// The index
+
+void TRowBlocks::Rebuild() {
+  const size_t n = FBlocks.size();
+  FTree.assign(n + 1, 0);
+  for (size_t i = 1; i <= n; ++i) {
+    FTree[i] += static_cast<int>(FBlocks[i - 1]->RowCount);
+    const size_t j = i + (i & (~i + 1));
+    if (j <= n) FTree[j] += FTree[i];
+  }
+  Forget();
+}
+
+void TRowBlocks::Adjust(size_t Index, int Delta) {
+  for (size_t i = Index + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += Delta;
+}
+
+void TRowBlocks::FindBlock(int Row, size_t& Index, int& First) const {
+  const size_t n = FBlocks.size();
+  size_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  size_t pos = 0;
+  int rest = Row;
+  for (; step > 0; step /= 2) {
+    if (pos + step <= n && FTree[pos + step] <= rest) {
+      pos += step;
+      rest -= FTree[pos];
+    }
+  }
+  Index = pos;
+  First = Row - rest;
+}
+
+void TRowBlocks::Find(int Row, size_t& Index, int& First) const {
+  const uint64_t last = FLast.load(std::memory_order_relaxed);
+  if (last != UINT64_MAX) {
+    const size_t index = static_cast<size_t>(last >> 32);
+    const int first = static_cast<int>(static_cast<uint32_t>(last));
+    if (index < FBlocks.size()) {
+      const int end = first + static_cast<int>(FBlocks[index]->RowCount);
+      if (Row >= first && Row < end) {
+        Index = index;
+        First = first;
+        return;
+      }
+      // The next block: rows are mostly read in order.
+      if (Row >= end && index + 1 < FBlocks.size() && Row < end + static_cast<int>(FBlocks[index + 1]->RowCount)) {
+        Remember(index + 1, end);
+        Index = index + 1;
+        First = end;
+        return;
+      }
+    }
+  }
+  FindBlock(Row, Index, First);
+  Remember(Index, First);
+}
+
+TRowBlocks::TLocation TRowBlocks::Locate(int Row) const {
+  size_t index;
+  int first;
+  Find(Row, index, first);
+  return {FBlocks[index], Row - first};
+}
+
+// =================================================================================================
+// Changes
+
+void TRowBlocks::SetText(int Row, std::wstring_view S) {
+  const TLocation l = Locate(Row);
+  TBlock& b = *l.Block;
+  TRowRec& r = b.Rows[l.Offset];
+  if (S.size() <= r.Len) {
+    // In place; what the row no longer uses stays unused until the block is rewritten.
+    wchar_t* at = (r.Start & kInExtra) ? b.Extra + (r.Start & ~kInExtra) : b.Text + r.Start;
+    if (!S.empty()) std::memmove(at, S.data(), S.size() * sizeof(wchar_t));
+    b.Live -= r.Len - S.size();
+    r.Len = static_cast<uint32_t>(S.size());
+    return;
+  }
+  if (!(r.Start & kInExtra) && r.Start + r.Len == b.TextUsed && r.Start + S.size() <= b.TextCap) {
+    // The row's text ends the main buffer, which has room: it grows where it is (a loaded
+    // line continued by the next block of the file).
+    std::memmove(b.Text + r.Start, S.data(), S.size() * sizeof(wchar_t));
+    b.TextUsed = r.Start + S.size();
+    b.Live += S.size() - r.Len;
+    r.Len = static_cast<uint32_t>(S.size());
+    return;
+  }
+  const uint32_t start = PutExtra(b, S);  // may rewrite the block, so r is read again
+  TRowRec& row = b.Rows[l.Offset];
+  b.Live += S.size() - row.Len;
+  row.Start = start;
+  row.Len = static_cast<uint32_t>(S.size());
+}
+
+void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
+  CheckLength(S.size());
+  if (Row == FCount) {
+    // Appending: rows go into the last block's main buffer while it has room; a full block
+    // gets its buffers cut to what it holds and a new block follows it. Loading therefore
+    // leaves every block filled and exact.
+    TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
+    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) &&
+        last->TextUsed + S.size() <= last->TextCap) {
+      GrowRows(*last, last->RowCount + 1);
+      std::memcpy(last->Text + last->TextUsed, S.data(), S.size() * sizeof(wchar_t));
+      last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(last->TextUsed), static_cast<uint32_t>(S.size())};
+      last->TextUsed += S.size();
+      last->Live += S.size();
+      ++FCount;
+      Adjust(FBlocks.size() - 1, 1);
+      return;
+    }
+    if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || last->TextUsed + S.size() > kLoadText) {
+      if (last) Seal(*last);
+      TBlock* b = NewBlock(kMaxRows, std::max(kLoadText, S.size()));
+      try {
+        if (FTree.empty()) FTree.push_back(0);
+        // Room first (growing geometrically), so that neither push below can fail.
+        if (FTree.capacity() < FBlocks.size() + 2) FTree.reserve(2 * FBlocks.size() + 16);
+        if (FBlocks.capacity() < FBlocks.size() + 1) FBlocks.reserve(2 * FBlocks.size() + 16);
+        FBlocks.push_back(b);
+      } catch (...) {
+        FreeBlock(b, false);
+        throw;
+      }
+      // The new, empty block's node sums the nodes it covers (no other node changes).
+      const size_t i = FBlocks.size();
+      int v = 0;
+      for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) v += FTree[j];
+      FTree.push_back(v);
+      Insert(Row, S, Slot);
+      return;
+    }
+    // The last block has rows to spare but its main buffer is closed: the general way.
+  }
+  size_t index;
+  int first;
+  Find(Row == FCount ? Row - 1 : Row, index, first);
+  if (FBlocks[index]->RowCount >= static_cast<uint32_t>(kMaxRows)) {
+    Split(index, FBlocks[index]->RowCount / 2);
+    Find(Row == FCount ? Row - 1 : Row, index, first);
+  }
+  TBlock& b = *FBlocks[index];
+  const uint32_t offset = static_cast<uint32_t>(Row - first);
+  GrowRows(b, b.RowCount + 1);
+  const uint32_t start = PutExtra(b, S);
+  std::memmove(b.Rows + offset + 1, b.Rows + offset, (b.RowCount - offset) * sizeof(TRowRec));
+  b.Rows[offset] = {Slot, start, static_cast<uint32_t>(S.size())};
+  ++b.RowCount;
+  b.Live += S.size();
+  ++FCount;
+  Adjust(index, 1);
+  Remember(index, first);
+}
+
+void TRowBlocks::Split(size_t Index, uint32_t From) {
+  TBlock& a = *FBlocks[Index];
+  const uint32_t moved = a.RowCount - From;
+  size_t text = 0;
+  for (uint32_t k = From; k < a.RowCount; ++k) text += a.Rows[k].Len;
+  TBlock* b = NewBlock(std::min<size_t>(moved + moved / 2 + 8, kMaxRows), text);
+  size_t at = 0;
+  for (uint32_t k = From; k < a.RowCount; ++k) {
+    const TRowRec& r = a.Rows[k];
+    std::memcpy(b->Text + at, TextOf(a, r).data(), r.Len * sizeof(wchar_t));
+    b->Rows[b->RowCount++] = {r.Slot, static_cast<uint32_t>(at), r.Len};
+    at += r.Len;
+  }
+  b->TextUsed = at;
+  b->Live = at;
+  try {
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1, b);
+  } catch (...) {
+    FreeBlock(b, false);
+    throw;
+  }
+  a.RowCount = From;
+  a.Live -= at;
+  Compact(a);
+  Rebuild();
+}
+
+void TRowBlocks::Join(size_t Index) {
+  TBlock& a = *FBlocks[Index];
+  TBlock* b = FBlocks[Index + 1];
+  GrowRows(a, a.RowCount + b->RowCount);
+  wchar_t* text = Reallocate<wchar_t>(nullptr, a.Live + b->Live);
+  size_t at = 0;
+  auto take = [&](TBlock& From, uint32_t k, uint32_t To) {
+    const TRowRec r = From.Rows[k];
+    std::memcpy(text + at, TextOf(From, r).data(), r.Len * sizeof(wchar_t));
+    a.Rows[To] = {r.Slot, static_cast<uint32_t>(at), r.Len};
+    at += r.Len;
+  };
+  for (uint32_t k = 0; k < a.RowCount; ++k) take(a, k, k);
+  for (uint32_t k = 0; k < b->RowCount; ++k) take(*b, k, a.RowCount + k);
+  std::free(a.Text);
+  std::free(a.Extra);
+  a.Text = text;
+  a.TextUsed = a.TextCap = a.Live = at;
+  a.Extra = nullptr;
+  a.ExtraUsed = a.ExtraCap = 0;
+  a.RowCount += b->RowCount;
+  FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1);
+  FreeBlock(b, false);
+  Rebuild();
+}
+
+void TRowBlocks::JoinSmall(size_t Index) {
+  if (Index >= FBlocks.size()) return;
+  const uint32_t n = FBlocks[Index]->RowCount;
+  if (n >= static_cast<uint32_t>(kMaxRows / 4)) return;
+  constexpr uint32_t room = kMaxRows * 3 / 4;
+  if (Index + 1 < FBlocks.size() && n + FBlocks[Index + 1]->RowCount <= room)
+    Join(Index);
+  else if (Index > 0 && n + FBlocks[Index - 1]->RowCount <= room)
+    Join(Index - 1);
+}
+
+void TRowBlocks::Delete(int Row, int n) {
+  if (n <= 0) return;
+  bool emptied = false;
+  size_t touched = SIZE_MAX;
+  size_t index;
+  int first;
+  Find(Row, index, first);
+  const size_t firstIndex = index;
+  const int firstRow = first;
+  int offset = Row - first;
+  while (n > 0) {
+    TBlock& b = *FBlocks[index];
+    const int take = std::min<int>(n, static_cast<int>(b.RowCount) - offset);
+    // The caller holds the store's lock: no reader sees the rows between the two steps.
+    for (int k = offset; k < offset + take; ++k) {
+      b.Live -= b.Rows[k].Len;
+      FreeAttribute(b.Rows[k].Slot);
+    }
+    std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
+    b.RowCount -= static_cast<uint32_t>(take);
+    FCount -= take;
+    if (b.RowCount == 0) {
+      FreeBlock(&b, false);
+      FBlocks[index] = nullptr;
+      emptied = true;
+    } else {
+      if (!emptied) Adjust(index, -take);
+      touched = index;
+    }
+    n -= take;
+    ++index;
+    offset = 0;
+  }
+  if (emptied) {
+    // Count the blocks before the touched one that went, so that it is found again.
+    size_t gone = 0;
+    for (size_t i = 0; touched != SIZE_MAX && i < touched; ++i) gone += FBlocks[i] == nullptr;
+    std::erase(FBlocks, nullptr);
+    Rebuild();
+    if (touched != SIZE_MAX) touched -= gone;
+  } else if (touched == firstIndex) {
+    Remember(firstIndex, firstRow);  // one block changed; where it starts did not
+  } else {
+    Forget();
+  }
+  if (FCount == 0) return;
+  if (touched == SIZE_MAX) {
+    // Only whole blocks went: the block now at the place may be small.
+    FindBlock(std::min(Row, FCount - 1), touched, first);
+  }
+  JoinSmall(touched);
+}
+
+void TRowBlocks::Swap(int A, int B) {
+  if (A == B) return;
+  const TLocation la = Locate(A), lb = Locate(B);
+  if (la.Block == lb.Block) {
+    std::swap(la.Block->Rows[la.Offset], lb.Block->Rows[lb.Offset]);
+    return;
+  }
+  const std::wstring ta(Text(A)), tb(Text(B));
+  const uintptr_t sa = Slot(A), sb = Slot(B);
+  SetText(A, tb);
+  SetText(B, ta);
+  SetSlot(A, sb);
+  SetSlot(B, sa);
+}
+
+void TRowBlocks::Clear() {
+  for (TBlock* b : FBlocks) FreeBlock(b, true);
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FTree.clear();
+  FTree.shrink_to_fit();
+  FCount = 0;
+  Forget();
+}
+
+size_t TRowBlocks::StorageBytes() const {
+  size_t n = FBlocks.capacity() * sizeof(TBlock*) + FTree.capacity() * sizeof(int);
+  for (const TBlock* b : FBlocks)
+    n += sizeof(TBlock) + b->RowCap * sizeof(TRowRec) + (b->TextCap + b->ExtraCap) * sizeof(wchar_t);
+  return n;
+}
