@@ -88,10 +88,11 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
   try {
     TMonitorGuard guard(FLines->GetLock());
     for (int i = index; i < FLines->GetCount(); ++i) {
-      TWideStringItem* item = FLines->GetPointerToListItem(i);
-      auto* a = item ? static_cast<TAttribute*>(item->FObject) : nullptr;
-      if (!a) break;
-      a->Style.SetValue(0, false);
+      const TMemoRowItem* item = FLines->GetPointerToListItem(i);
+      if (!item) break;
+      // A row without its own attribute still reads as reset: nothing to clear there.
+      if (!item->FObject) continue;
+      FLines->GetLineAttribute(i)->Style.SetValue(0, false);
     }
   } catch (...) {
     // A row walk that fails leaves the rest to the next rescan.
@@ -165,10 +166,10 @@ void TQvCustomMemo::ClearTempLineAttributes(int nStart, int nEnd) {
   if (nEnd < nStart) return;
   TMonitorGuard guard(FLines->GetLock());
   for (int i = nStart; i <= nEnd; ++i) {
-    TWideStringItem* item = FLines->GetPointerToListItem(i);
-    auto* a = item ? static_cast<TAttribute*>(item->FObject) : nullptr;
-    if (!a) break;
-    ClearTemps(*a);
+    const TMemoRowItem* item = FLines->GetPointerToListItem(i);
+    if (!item) break;
+    if (!item->FObject) continue;
+    ClearTemps(*FLines->GetLineAttribute(i));
   }
 }
 

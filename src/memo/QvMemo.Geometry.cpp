@@ -63,7 +63,7 @@ bool InsidePair(const std::wstring& S, int i) {
 
 bool TQvCustomMemo::RowIsPlain(int ALine) const {
   if (FUseRTL || !FLines) return false;
-  const TWideStringItem* item = FLines->GetPointerToListItem(ALine);
+  const TMemoRowItem* item = FLines->GetPointerToListItem(ALine);
   if (!item) return true;
   for (wchar_t c : item->FString)
     if (c >= 0x0100) return false;
