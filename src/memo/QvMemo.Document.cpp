@@ -116,6 +116,8 @@ void TQvCustomMemo::ReloadFile(bool bTempFile) {
   const DWORD attrs = GetFileAttributesW(path.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES) SetReadOnly((attrs & FILE_ATTRIBUTE_READONLY) != 0);
 
+  // Only the bookmarks whose rows still exist are set again.
+  ClearBookmarks(true);
   for (const auto& [row, number] : bookmarks) {
     if (row >= FLines->GetCount()) continue;
     FLines->GetLineAttribute(row)->Bookmark = static_cast<int8_t>(number);

@@ -52,12 +52,23 @@ class TScriptAnalysis {
   SCRIPT_STRING_ANALYSIS FSSA = nullptr;
 };
 
-bool IsTextSimple(const wchar_t* P, int Len) {
-  if (Len <= 0) return true;
-  return ScriptIsComplex(P, Len, SIC_COMPLEX) == S_FALSE;
+// Position i lies between the two halves of a surrogate pair (some Uniscribe versions call it a
+// stop all the same).
+bool InsidePair(const std::wstring& S, int i) {
+  return i > 0 && i < static_cast<int>(S.size()) && IS_HIGH_SURROGATE(S[static_cast<size_t>(i - 1)]) &&
+         IS_LOW_SURROGATE(S[static_cast<size_t>(i)]);
 }
 
 }  // namespace
+
+bool TQvCustomMemo::RowIsPlain(int ALine) const {
+  if (FUseRTL || !FLines) return false;
+  const TWideStringItem* item = FLines->GetPointerToListItem(ALine);
+  if (!item) return true;
+  for (wchar_t c : item->FString)
+    if (c >= 0x0100) return false;
+  return true;
+}
 
 int TQvCustomMemo::RowDisplayBuffer(int ALine) {
   const int n = FLines ? FLines->GetBuffer(ALine, FWB) : 0;
@@ -78,8 +89,10 @@ int TQvCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumen
   if (!FLines || ALine < 0 || ALine >= FLines->GetCount() || CharX <= 0) return 0;
   const int cell = bDocumentMap ? FDocumentMapInfo.CharWidth : FCellSize.W;
   if (FLines->GetLineLength(ALine) == 0 || FBinaryMode) return CharX * cell;
+  // One-byte text in a monospaced font is cell arithmetic, tabs going to their stops; the
+  // pixel-to-column conversions use the same rule, so the two agree.
+  if (FMonospacedFont && !bPrinter && !bDocumentMap && RowIsPlain(ALine)) return FromRealCursorPos(ALine, CharX) * cell;
   const bool plain = !FUseRTL && FLines->IsAnsiBetween(ALine, 0, 0);
-  if ((bPrinter || FMonospacedFont) && plain && !bPrinter && !bDocumentMap) return CharX * cell;
 
   int n = RowDisplayBuffer(ALine);
   // A caret beyond the row's end measures the missing characters as blanks; the buffer grows
@@ -215,8 +228,9 @@ TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::ws
     TQvUniUtils::WSubstituteControlCharsB(text, static_cast<int>(text.size()), FShowSpaces, FIsASCII, FBinaryMode);
   if (text.empty() || x <= 0) return result;
   const int n = static_cast<int>(text.size());
-  if (!bPrinter && (FBinaryMode || (FMonospacedFont && IsTextSimple(text.data(), n)))) {
-    result.x = x / W + ((x % W > W / 2) ? 1 : 0);
+  if (!bPrinter && (FBinaryMode || (FMonospacedFont && (!hasRow || RowIsPlain(result.Y))))) {
+    const int v = x / W + ((x % W > W / 2) ? 1 : 0);
+    result.x = hasRow && ws.empty() ? ToRealCursorPos(result.Y, v, std::wstring()) : v;
     return result;
   }
   TScriptAnalysis ssa(MeasureDC(false), text.data(), n, kScreenFlags, FTabInt);
@@ -239,8 +253,9 @@ TFullPos TQvCustomMemo::CharXYFromXY(int X, int Y, bool bPrinter, bool clamp) {
   r = EditorRect(true, result.Y);
   const int e = FLeftCol * W + X - r.left;
   if (e <= 0) return result;
-  if (n == 0 || FBinaryMode || (FMonospacedFont && IsTextSimple(FWB.data(), n))) {
-    result.x = e / W + ((e % W > W / 2) ? 1 : 0);
+  if (n == 0 || FBinaryMode || (FMonospacedFont && RowIsPlain(result.Y))) {
+    const int v = e / W + ((e % W > W / 2) ? 1 : 0);
+    result.x = n == 0 || FBinaryMode ? v : ToRealCursorPos(result.Y, v, std::wstring());
     return result;
   }
   TScriptAnalysis ssa(MeasureDC(false), FWB.data(), n, kScreenFlags | (bPrinter ? SSA_METAFILE : 0), FTabInt);
@@ -313,7 +328,7 @@ int TQvCustomMemo::NextCursorStop(int X, bool bWord, int Line) {
   const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
   if (!attrs) return i0;
   for (int i = i0; i < n; ++i)
-    if (bWord ? attrs[i].fWordStop : attrs[i].fCharStop) return i;
+    if ((bWord ? attrs[i].fWordStop : attrs[i].fCharStop) && !InsidePair(FWB, i)) return i;
   return len;
 }
 
@@ -326,6 +341,6 @@ int TQvCustomMemo::PrevCursorStop(int X, bool bWord) {
   const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
   if (!attrs) return n0;
   for (int i = n0; i > 0; --i)
-    if (bWord ? attrs[i].fWordStop : attrs[i].fCharStop) return i;
+    if ((bWord ? attrs[i].fWordStop : attrs[i].fCharStop) && !InsidePair(FWB, i)) return i;
   return 0;
 }

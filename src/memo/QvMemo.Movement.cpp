@@ -51,9 +51,13 @@ bool TQvCustomMemo::ShouldExtend(TShiftState shift) const {
   return ((shift & ssShift) || FSelectionMode) && FCurX == FPrevSelX && FCurY == FPrevSelY;
 }
 
-void TQvCustomMemo::FinishMove(TShiftState shift, bool bInvalidateAll, bool bSetOldCurX) {
-  (void)shift;
-  ExpandSelection(bInvalidateAll, bSetOldCurX, false, true);
+void TQvCustomMemo::FinishMove(bool bExtend) {
+  if (bExtend) {
+    ExpandSelection(true, true, false, true);
+  } else {
+    ClearSelection(true);
+    FOldCurX = CaretPixel();
+  }
 }
 
 void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord,
@@ -208,12 +212,7 @@ void TQvCustomMemo::GoHome(TShiftState shift, bool /*bHandleWrappedLines*/) {
       SetCurX(first);
     }
   }
-  if (extend) {
-    ExpandSelection(true, true, false, true);
-  } else {
-    ClearSelection(true);
-    FOldCurX = CaretPixel();
-  }
+  FinishMove(extend);
 }
 
 void TQvCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
@@ -233,12 +232,7 @@ void TQvCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
     }
     SetCurX(WLineLength(FCurY));
   }
-  if (extend) {
-    ExpandSelection(true, true, false, true);
-  } else {
-    ClearSelection(true);
-    FOldCurX = CaretPixel();
-  }
+  FinishMove(extend);
 }
 
 // ---- Word moves. Positions lie between characters: before position v stands S[v-1], after it

@@ -723,13 +723,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // Geometry helpers: the row's display text (control characters substituted) in FWB.
   int RowDisplayBuffer(int ALine);
+  // The row holds nothing from U+0100 up and is laid out left to right (tabs allowed).
+  bool RowIsPlain(int ALine) const;
   int MeasureText(const wchar_t* P, int Len, bool bDocumentMap);
   int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
   int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);
 
   // Movement helpers (QvMemo.Movement.cpp).
   bool ShouldExtend(TShiftState shift) const;
-  void FinishMove(TShiftState shift, bool bInvalidateAll, bool bSetOldCurX);
+  // The end of Home and End: the selection extended, or cleared with the kept pixel column.
+  void FinishMove(bool bExtend);
   void WordRight(bool bSkipWordSymbols);
   void WordEndRight(bool bSkipWordSymbols);
   void WordLeft(bool bSkipWordSymbols);

@@ -361,6 +361,12 @@ void TCustomForm::Close() {
   if (!CloseQuery()) return;
   TCloseAction action = TCloseAction::caHide;
   DoClose(action);
+  // Closing the main form ends the program: its window goes, which terminates the application.
+  if (action != TCloseAction::caNone && IsMainForm()) {
+    DestroyHandle();
+    if (action == TCloseAction::caFree) Release();
+    return;
+  }
   switch (action) {
     case TCloseAction::caHide:
       Hide();
@@ -374,6 +380,12 @@ void TCustomForm::Close() {
     default:
       break;
   }
+}
+
+bool TCustomForm::IsMainForm() const {
+  for (TComponent* owner = GetOwner(); owner; owner = owner->GetOwner())
+    if (auto* app = dynamic_cast<TApplication*>(owner); app && app->GetMainForm() == this) return true;
+  return Application && Application->GetMainForm() == this;
 }
 
 void TCustomForm::Release() {

@@ -56,12 +56,14 @@ class TCustomForm : public TCustomControl {
   void SetModalResult(TModalResult Value) { FModalResult = Value; }
   bool IsModal() const { return FModal; }
   // Asks CloseQuery, then OnClose decides what happens (caHide by default; a modal form gets
-  // mrCancel when no result is set).
+  // mrCancel when no result is set). Closing the main form ends the application.
   void Close();
   // True when OnCloseQuery allows the close.
   virtual bool CloseQuery();
   // Frees the form later, from the message loop, outside every handler of it.
   void Release();
+  // The main form of its application (the one that owns it, or the program's).
+  bool IsMainForm() const;
 
   // The window this form is owned by (kept above it, hidden with it); nullptr: the
   // application's main form, or none for the main form itself. A form that has its own taskbar

@@ -12,6 +12,7 @@
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoWorker.h"
+#include "platform/Forms.h"
 #include "platform/Thread.h"
 
 class TQvMemoTestPeer {
@@ -137,12 +138,37 @@ class TFakeWorkerScope {
   TMemoWorkerFactory FOld;
 };
 
+// n rows "row 0", "row 1", ... separated by CR LF.
+inline std::wstring Rows(int n) {
+  std::wstring s;
+  for (int i = 0; i < n; ++i) s += L"row " + std::to_wstring(i) + (i + 1 < n ? L"\r\n" : L"");
+  return s;
+}
+
 // A fresh editor with pinned 8 x 16 cells.
 inline std::unique_ptr<TQvMemo> NewMemo(const std::wstring& text = std::wstring()) {
   std::unique_ptr<TQvMemo> m(TQvMemo::Create(nullptr));
   TQvMemoTestPeer::PinCell(*m);
   if (!text.empty()) TQvMemoTestPeer::SetText(*m, text);
   return m;
+}
+
+// An editor with a window: a child of a hidden form, W x H pixels, pinned 8 x 16 cells.
+struct TMemoOnForm {
+  std::unique_ptr<TForm> Form;
+  TQvMemo* Memo = nullptr;  // the form owns it
+};
+
+inline TMemoOnForm NewMemoOnForm(const std::wstring& text = std::wstring(), int W = 400, int H = 320) {
+  TMemoOnForm r;
+  r.Form = std::make_unique<TForm>(nullptr);
+  r.Form->SetBounds(0, 0, W + 50, H + 50);
+  r.Memo = TQvMemo::Create(r.Form.get());
+  r.Memo->SetParent(r.Form.get());
+  r.Memo->SetBounds(0, 0, W, H);
+  TQvMemoTestPeer::PinCell(*r.Memo);
+  if (!text.empty()) TQvMemoTestPeer::SetText(*r.Memo, text);
+  return r;
 }
 
 }  // namespace memotest

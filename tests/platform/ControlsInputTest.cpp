@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Exception.h"
 #include "platform/Forms.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -171,11 +172,16 @@ TEST_F(ControlsInputTest, LockedDrawingPaintsNothingUntilUnlocked) {
   EXPECT_TRUE(IsWindowVisible(FForm->GetHandle()));
 }
 
-TEST_F(ControlsInputTest, QueuedCallOfAFreedControlDoesNothing) {
+TEST_F(ControlsInputTest, QueuedAndTimerCallsOfAFreedControlDoNothing) {
   int ran = 0;
   auto* other = new TRecordingControl(FForm.get());
+  other->SetParent(FForm.get());
   other->QueueCall([&] { ++ran; });
   FControl->QueueCall([&] { ran += 10; });
+  auto* timer = new TTimer(other);
+  timer->SetInterval(1);
+  timer->SetOnTimer([&](TObject*) { ran += 100; });
+  Sleep(30);  // the timer's message is due before the control goes
   delete other;
   PumpMessages();
   EXPECT_EQ(ran, 10);

@@ -175,6 +175,22 @@ TEST(FormsTest, CloseRunsQueryAndCloseEventsAndCaFreeReleasesTheForm) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST(FormsTest, ClosingTheMainFormEndsItsApplicationUnlessCloseQueryRefuses) {
+  TApplication app;  // its own, so the program's application object goes on
+  auto* form = new TForm(&app);
+  app.SetMainForm(form);
+  bool allow = false;
+  form->SetOnCloseQuery([&](TObject*, bool& canClose) { canClose = allow; });
+  form->GetHandle();  // left hidden: Wine is slow to withdraw a shown window
+  SendMessageW(form->GetHandle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(form->HandleAllocated());
+  allow = true;
+  PostMessageW(form->GetHandle(), WM_CLOSE, 0, 0);
+  app.Run();  // returns because closing the main form terminated the application
+  EXPECT_TRUE(app.GetTerminated());
+  EXPECT_FALSE(form->HandleAllocated());
+}
+
 TEST(FormsTest, PlacementKeepsTheFormInsideTheMonitorsWorkArea) {
   TForm form;
   TMonitorInfo monitor = Screen->GetMonitor(0);

@@ -1,0 +1,126 @@
+// The property setters that do more than store: EditorConfig overrides, exclusive wrap
+// switches, limits, DPI scaling of the caret width, binary mode.
+#include <gtest/gtest.h>
+
+#include "QvMemoTestPeer.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+TEST(QvMemoProperties, EditorConfigValuesOverrideOptions) {
+  struct Case {
+    const wchar_t* IndentStyle;
+    bool TabAsSpaces;
+    bool PreserveTab;
+  } styles[] = {
+      {L"tab", false, true},
+      {L"space", true, false},
+      {L"Tab", true, false},  // the comparison is exact
+  };
+  for (const auto& c : styles) {
+    SCOPED_TRACE(c.IndentStyle);
+    auto m = NewMemo();
+    m->SetTabOptions(true, false);
+    m->SetEdCfg_IndentStyle(c.IndentStyle);
+    EXPECT_EQ(c.TabAsSpaces, m->GetTabAsSpaces());
+    EXPECT_EQ(c.PreserveTab, m->GetPreserveTab());
+  }
+
+  auto m = NewMemo();
+  m->SetEdCfg_IndentSize(2);
+  m->SetTabSize(8);
+  EXPECT_EQ(2, m->GetTabSize());
+  m->SetEdCfg_IndentSize(-1);
+  m->SetTabSize(8);
+  EXPECT_EQ(8, m->GetTabSize());
+  m->SetEdCfg_TabWidth(3);
+  EXPECT_EQ(3, m->GetTabSize());
+
+  m->SetEdCfg_InsertFinalNewline(L"true");
+  EXPECT_TRUE(m->GetInsertFinalNewline());
+  m->SetEdCfg_InsertFinalNewline(L"TRUE");
+  EXPECT_FALSE(m->GetInsertFinalNewline());
+
+  m->SetEdCfg_TrimTrailingWhitespace(L"true");
+  m->SetSaveWithoutTrailingSpaces(false);  // EditorConfig wins
+  EXPECT_TRUE(m->GetSaveWithoutTrailingSpaces());
+  m->SetEdCfg_TrimTrailingWhitespace(L"false");
+  m->SetSaveWithoutTrailingSpaces(true);
+  EXPECT_FALSE(m->GetSaveWithoutTrailingSpaces());
+  m->ClearEditorConfigProperties();
+  m->SetSaveWithoutTrailingSpaces(true);
+  EXPECT_TRUE(m->GetSaveWithoutTrailingSpaces());
+  EXPECT_EQ(-1, m->GetEdCfg_IndentSize());
+  EXPECT_EQ(3, m->GetTabSize());  // clearing the overrides leaves the options set from them
+}
+
+TEST(QvMemoProperties, SettersWithEffects) {
+  auto m = NewMemo();
+  m->SetWrapAtColumn(true);
+  m->SetWrapAtRightMargin(true);
+  EXPECT_FALSE(m->GetWrapAtColumn());
+  m->SetWrapAtColumn(true);
+  EXPECT_FALSE(m->GetWrapAtRightMargin());
+
+  m->SetWrapAtColumn(false);
+  m->SetHardWrapAtRightMargin(true);  // neither wrap switch is on
+  EXPECT_FALSE(m->GetHardWrapAtRightMargin());
+  m->SetWrapAtRightMargin(true);
+  m->SetHardWrapAtRightMargin(true);
+  EXPECT_TRUE(m->GetHardWrapAtRightMargin());
+
+  m->SetForcewrapLength(20000);
+  EXPECT_EQ(16384, m->GetForcewrapLength());
+
+  m->SetCaretWidth(0);
+  EXPECT_EQ(-1, m->GetCaretWidth());
+  TQvMemoTestPeer::CurrentDPI(*m) = 120;
+  m->SetCaretWidth(2);  // Ceil(Round(18.75) / 15 * 2)
+  EXPECT_EQ(3, m->GetCaretWidth());
+
+  m->SetAllowURLClick(true);
+  EXPECT_TRUE(m->GetUrlAware());
+  m->SetSelectDelimiters(L"ab");
+  EXPECT_EQ(L"ab \t", m->GetSelectDelimiters());
+  m->SetBkColor(0x112233);
+  EXPECT_EQ(0x112233u, m->GetBkColor());
+  EXPECT_EQ(0x112233u, m->GetBackgroundColor());
+  m->SetFilePath(L"C:\\x\\y.txt");
+  EXPECT_EQ(L"C:\\x\\y.txt", m->GetLines()->GetFileName());
+  m->SetUndoSize(50);
+  EXPECT_EQ(50, m->GetUndoSize());
+
+  m->SetHighlightBraces(false);
+  EXPECT_FALSE(m->GetHighlightBraces());
+
+  // Only a syntax that defines folds may turn folding by nodes on.
+  m->SetRegionNodes(true);
+  EXPECT_FALSE(m->GetRegionNodes());
+}
+
+TEST(QvMemoProperties, BinaryModeForcesWrapAtColumn80) {
+  auto m = NewMemo(L"abc");
+  m->SetRightMargin(120);
+  m->SetOverwrite(true);
+  m->SetBinaryMode(true);
+  EXPECT_TRUE(m->GetWordWrap());
+  EXPECT_TRUE(m->GetWrapAtRightMargin());
+  EXPECT_EQ(80, m->GetRightMargin());
+  EXPECT_FALSE(m->GetOverwrite());
+  EXPECT_FALSE(m->GetHardWrapAtRightMargin());
+  EXPECT_TRUE(m->GetHaltBkThread());
+  m->SetWordWrap(false);
+  EXPECT_TRUE(m->GetWordWrap());
+}
+
+TEST(QvMemoProperties, WordWrapIsNoModification) {
+  auto m = NewMemo(L"abc def");
+  m->SetModified(false);
+  m->SetWordWrap(true);
+  EXPECT_FALSE(m->GetModified());
+  m->SetWordWrap(false);
+  EXPECT_FALSE(m->GetModified());
+}
+
+}  // namespace
