@@ -143,6 +143,9 @@ void TQvCustomMemo::DrawScreenRow(TRowPaint& P, TStyle& Style) {
     P.X = P.SegmentRect.left - FLeftCol * W + wrapIndent + 1;
   }
   P.TabOrigin = P.X;
+  // A proportional row is not cleared as a whole: the pixel strip before its text is.
+  if (!FMonospacedFont && P.X > P.RowRect.left)
+    C.FillRect(RECT{P.RowRect.left, P.RowRect.top, std::min<LONG>(P.X, P.RowRect.right), P.RowRect.bottom});
 
   DrawRowRuns(P, FS.data(), n, Style);
   // The tokenizer's cached end state of the row is the next row's state once syntaxes exist.
@@ -472,12 +475,11 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
     w = size ? size->cx : 0;
     RECT clip = P.SegmentRect;
     if (P.SegmentRect.left < P.X + w && P.SegmentRect.left < P.SegmentRect.right) {
-      if (brush != FBkColor) C.FillRect(RECT{P.SegmentRect.left, P.RowRect.top, P.X + w, P.RowRect.bottom});
-      SetBkMode(dc, TRANSPARENT);
-      ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead, ETO_CLIPPED, &clip, 0, 0, FALSE);
+      // The selected characters' extent (right-to-left runs inside it are covered by their
+      // smallest and largest edge). The text is drawn twice through the device context's clip:
+      // around the selection in the segment's colours, inside it in the selection's.
+      RECT sel{0, 0, 0, 0};
       if (P.Selected > 0) {
-        // The selected characters again in the selection colours, clipped to their extent
-        // (right-to-left runs inside it are covered by the smallest and largest edge).
         int lo = INT_MAX, hi = INT_MIN;
         for (int cp = P.Before; cp < P.Before + P.Selected; ++cp)
           for (BOOL trailing : {FALSE, TRUE}) {
@@ -487,20 +489,30 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
               hi = std::max(hi, x);
             }
           }
-        if (lo < hi) {
-          RECT sel{std::max<LONG>(P.X + lo, clip.left), P.RowRect.top, std::min<LONG>(P.X + hi, clip.right),
-                   P.RowRect.bottom};
-          C.Brush().SetColor(FSelBkColor);
-          if (!FTransparentSelection) {
-            C.FillRect(sel);
-            C.Font().SetColor(FSelColor);
-          }
-          dc = C.Lock();
-          SetBkMode(dc, TRANSPARENT);
-          ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead, ETO_CLIPPED, &sel, 0, 0, FALSE);
-          C.Brush().SetColor(brush);
-          C.Font().SetColor(font);
-        }
+        if (lo < hi)
+          sel = RECT{std::max<LONG>(P.X + lo, clip.left), P.RowRect.top, std::min<LONG>(P.X + hi, clip.right),
+                     P.RowRect.bottom};
+      }
+      const bool hasSel = sel.right > sel.left;
+      // Opaque: a proportional row is not cleared before its text.
+      dc = C.Lock();
+      int saved = SaveDC(dc);
+      if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+      ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
+      RestoreDC(dc, saved);
+      if (hasSel) {
+        C.Brush().SetColor(FSelBkColor);
+        if (!FTransparentSelection) C.Font().SetColor(FSelColor);
+        if (FTransparentSelection) C.Brush().SetStyle(TBrushStyle::bsClear);
+        dc = C.Lock();
+        saved = SaveDC(dc);
+        IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+        ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead,
+                        ETO_CLIPPED | (FTransparentSelection ? 0 : ETO_OPAQUE), &sel, 0, 0, FALSE);
+        RestoreDC(dc, saved);
+        C.Brush().SetStyle(TBrushStyle::bsSolid);
+        C.Brush().SetColor(brush);
+        C.Font().SetColor(font);
       }
     }
     ScriptStringFree(&ssa);
