@@ -314,3 +314,86 @@ TEST(QvMemoPaint, NothingIsPaintedWhileSuspended) {
 
 }  // namespace
 
+
+namespace {
+
+std::wstring Widen(const std::string& s) {
+  std::wstring w(s.size(), L'\0');
+  w.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()))));
+  return w;
+}
+
+std::string ReadFile(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* fp = _wfopen(path.c_str(), L"rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+    fclose(fp);
+  }
+  return bytes;
+}
+
+// A 32-bit bottom-up BMP of the bitmap's pixels.
+bool SaveBmp(TBitmap& b, const std::wstring& path) {
+  FILE* fp = _wfopen(path.c_str(), L"wb");
+  if (!fp) return false;
+  const int w = b.GetWidth(), h = b.GetHeight();
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{};
+  ih.biSize = sizeof ih;
+  ih.biWidth = w;
+  ih.biHeight = h;
+  ih.biPlanes = 1;
+  ih.biBitCount = 32;
+  ih.biCompression = BI_RGB;
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w) * h * 4;
+  fwrite(&fh, sizeof fh, 1, fp);
+  fwrite(&ih, sizeof ih, 1, fp);
+  for (int y = h - 1; y >= 0; --y) fwrite(b.ScanLine(y), 4, static_cast<size_t>(w), fp);
+  fclose(fp);
+  return true;
+}
+
+// For a person to look at: the fixture document in a shown window, captured into
+// build/bin/memo-view-capture.bmp.
+TEST(QvMemoPaint, FixtureDocumentInAShownWindowIsCaptured) {
+  const std::wstring fixtures = L"Z:" + Widen(FENWIX_FIXTURES);
+  const std::wstring text = Widen(ReadFile(fixtures + L"/memo/view-sample.txt"));
+  ASSERT_FALSE(text.empty());
+  auto f = PaintedMemo(text, 640, 260);
+  TQvMemo& m = *f.Memo;
+  m.SetLineNumbers(true);
+  m.SetHighlightLine(true);
+  m.SetShowTabs(true);
+  m.SetAllowURLClick(true);
+  m.SetRightMargin(80);
+  m.SetRightMarginLine(mSolid);
+  m.SetSelection2(4, 1, 9, 2, false, false);
+  f.Form->Show();
+  SetWindowPos(f.Form->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  UpdateWindow(m.GetHandle());
+  MSG msg;
+  // Bounded: the editor's timers keep the queue from ever running dry.
+  for (int i = 0; i < 200 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
+  // The shown window's own frame, as its paint composes it (a copy from the screen reads black
+  // under this Wine's display driver).
+  TBitmap shot;
+  m.PaintTo(shot);
+  ASSERT_EQ(640, shot.GetWidth());
+  EXPECT_TRUE(SaveBmp(shot, L"Z:" + Widen(FENWIX_BIN_DIR) + L"/memo-view-capture.bmp"));
+  int ink = 0, background = 0;
+  for (int y = 0; y < 260; ++y)
+    for (int x = m.GetGutterWidth(); x < 640; ++x) {
+      const TColor c = shot.GetPixel(x, y) & 0xFFFFFF;
+      ink += c == 0;
+      background += c == kBack;
+    }
+  EXPECT_GT(ink, 1000);
+  EXPECT_GT(background, 640 * 100);
+}
+
+}  // namespace
