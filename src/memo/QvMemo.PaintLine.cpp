@@ -201,13 +201,17 @@ void TQvCustomMemo::DrawRowRuns(TRowPaint& P, const wchar_t* S, int Len, TStyle&
         }
     }
     P.ControlSign = false;
-    if (FAllowURLClick && urlContinues) {
+    // A link runs from i to its first delimiter or to the run's end.
+    auto emitUrl = [&] {
       const int e = FindUrlEnd(S, i, runEnd);
       const int urlEnd = e < 0 ? runEnd : e;
       P.IsUrl = true;
       emitRun(i, urlEnd);
       P.IsUrl = false;
       i = urlEnd;
+    };
+    if (FAllowURLClick && urlContinues) {
+      emitUrl();
       urlContinues = false;
     }
     while (FAllowURLClick && i < runEnd) {
@@ -215,12 +219,7 @@ void TQvCustomMemo::DrawRowRuns(TRowPaint& P, const wchar_t* S, int Len, TStyle&
       if (start < 0) break;
       emitRun(i, start);
       i = start;
-      const int e = FindUrlEnd(S, i, runEnd);
-      const int urlEnd = e < 0 ? runEnd : e;
-      P.IsUrl = true;
-      emitRun(i, urlEnd);
-      P.IsUrl = false;
-      i = urlEnd;
+      emitUrl();
     }
     emitRun(i, runEnd);
     i = runEnd;
