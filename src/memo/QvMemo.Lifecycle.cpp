@@ -2,6 +2,7 @@
 // before anything they read goes, and the control of the background worker.
 #include <utility>
 
+#include "memo/QvGutter.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
@@ -59,6 +60,8 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   SetCursor(crIBeam);
   FBmpOut = std::make_unique<TBitmap>(1, 1);
   FBmpDocMapOut = std::make_unique<TBitmap>(1, 1);
+  FBmpOutTemp = std::make_unique<TBitmap>(1, 1);
+  FGutter = std::make_unique<TQvGutter>(*this);
   FFont = std::make_unique<TFont>();
   FAltFont = std::make_unique<TFont>();
   FPrintFont = std::make_unique<TFont>();
@@ -108,7 +111,9 @@ TQvCustomMemo::~TQvCustomMemo() {
   FUndoList.reset();
   FLetRefresh = false;
   FBmpOut.reset();
+  FBmpOutTemp.reset();
   FBmpDocMapOut.reset();
+  FGutter.reset();
 }
 
 void TQvCustomMemo::CreateParams(TCreateParams& Params) {

@@ -9,16 +9,6 @@
 
 // ---- Painting and the view ----------------------------------------------------------------------
 
-void TQvCustomMemo::Invalidate() {
-  if (FSuspendPainting || FClosing) return;
-  TCustomControl::Invalidate();
-}
-
-void TQvCustomMemo::DoInvalidate() { Invalidate(); }
-void TQvCustomMemo::InvalidateLine(int /*LineNo*/) { Invalidate(); }
-void TQvCustomMemo::InvalidateLines(int /*ay*/, int /*by*/) { Invalidate(); }
-void TQvCustomMemo::InvalidateNodes(bool /*bFullPaint*/, int /*ay*/, int /*by*/) {}
-
 void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int /*AMaxLen*/) {
   // The vertical bar's model: positions count visible rows.
   FVScrollMax = GetVisibleLineCount();

@@ -44,6 +44,7 @@
 
 class TMacroHolder;
 enum TMacroCmd : int;
+class TQvGutter;
 class TTimer;
 class TQvMemoTestPeer;
 
@@ -110,6 +111,8 @@ enum TAutoHintParameterPosition : uint8_t { hpBelowCode, hpAboveCode };
 enum TAutoHintParameters : uint8_t { hpAuto, hpManual, hpNone };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
+// The target of the line renderer.
+enum TDrawMode : uint8_t { dmScreen, dmHTML, dmPrinter, dmRTF };
 
 // Sender, bMultiSelectionChange.
 using TMemoSelectionChangeEvent = std::function<void(TObject* Sender, bool bMultiSelectionChange)>;
@@ -138,6 +141,7 @@ using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstr
 
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoHost {
   friend class TQvMemoTestPeer;
+  friend class TQvGutter;
 
  public:
   ~TQvCustomMemo() override;
@@ -722,11 +726,59 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
+  // ===== View: frame painting and invalidation (QvMemo.Paint.cpp) ===============================
+  // The whole control is repainted (nothing while NoUpdate is set or while closing).
   void Invalidate() override;
+  // After a new text: the caret is placed anew at the next frame, and everything repaints.
   void DoInvalidate();
+  // One row after its text changed; the whole control when the row grew past the window.
   void InvalidateLine(int LineNo);
-  void InvalidateLines(int ay, int by);
+  // The rows of ay..by with the gutter; (-1, -1) is the whole text area without the gutter.
+  virtual void InvalidateLines(int ay, int by);
   virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
+  // Places the gutter and paints it on Canvas (the control's canvas when null).
+  void PaintGutter(TCanvas* Canvas);
+  // Margin := 0 from the first frame on; the canvas pen takes the background.
+  void ResetLeftMargin(TCanvas* Canvas);
+  // Writes the right-margin line into Bitmap's pixel rows Top..Bottom-1, columns X0+2..X1+2,
+  // only where the test pixel (X0+1) shows a background; nothing outside the bitmap.
+  void DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom);
+  TQvGutter& GetGutter() const { return *FGutter; }
+  TBitmap* GetBmpOut() const { return FBmpOut.get(); }
+  int GetGutterWidth() const { return FGutterWidth; }
+
+  // ===== View: the line renderer (QvMemo.PaintLine.cpp) ========================================
+  // Draws row Line in Mode; Style carries the syntax state from row to row. Only the screen
+  // mode exists so far: printing and the HTML/RTF export add their modes here.
+  bool DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect, bool MeasureOnly,
+                bool DocumentMap);
+
+  // ---- View properties (decorations, gutter and renderer options) ----
+  QV_MEMO_PROP(bool, EnableLeftMargin)
+  QV_MEMO_PROP(int, LineNumberStart)
+  QV_MEMO_PROP(bool, NumEveryLine)
+  QV_MEMO_PROP(bool, ShowLineChanges)
+  QV_MEMO_PROP(TMarginLineType, MarginLine)
+  QV_MEMO_PROP(TColor, MarginLineColor)
+  QV_MEMO_PROP(TColor, BookmarkColor)
+  QV_MEMO_PROP(TColor, LineChangedColor)
+  QV_MEMO_PROP(TColor, LineChangedSavedColor)
+  QV_MEMO_PROP(TMarginLineType, RightMarginLine)
+  QV_MEMO_PROP(bool, ShowTabs)
+  QV_MEMO_PROP(bool, ShowCRLF)
+  QV_MEMO_PROP(bool, ShowSpaces)
+  QV_MEMO_PROP(bool, CtrlColorFollowSyntax)
+  QV_MEMO_PROP(TColor, CtrlColor)
+  QV_MEMO_PROP(TColor, CtrlColorBk)
+  QV_MEMO_PROP(TColor, LineHighlightColor)
+  QV_MEMO_PROP(TColor, UrlColor)
+  QV_MEMO_PROP(bool, TransparentSelection)
+  QV_MEMO_PROP(bool, RepositionCaret)
+  QV_MEMO_PROP(TOffsetScrollMode, OffsetScrollMode)
+  int GetMaxTextWidth() const { return FMaxTextWidth; }
+
+  // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
+  // Painting and view.
   void ResizeScrollBars(bool bRedraw, int AMaxLen);
   virtual void ResizeEditor();
   void MakeCursorVisible(bool a, bool b);
@@ -871,6 +923,21 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool ImeResult(LPARAM lParam);
   void CharMessage(wchar_t ch);
   void UniCharMessage(uint32_t cp);
+  // ---- View: frame and renderer internals (QvMemo.Paint.cpp, QvMemo.PaintLine.cpp) ----
+  struct TRowPaint;  // the state one DrawLine call shares with its parts
+  void Paint() override;
+  void PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown);
+  void ClearBelowRows(const RECT& R, const RECT& Clip);
+  void DrawScreenRow(TRowPaint& P, TStyle& Style);
+  void DrawRowRuns(TRowPaint& P, const wchar_t* S, int Len, TStyle& Style);
+  void DrawSegments(TRowPaint& P, const wchar_t* S, int Len, TStyle& Style);
+  void EmitSegment(TRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style);
+  void DrawSegment(TRowPaint& P, TStyle& Style);
+  int DrawSegmentText(TRowPaint& P, int Index, int Count, int Left, int X, bool Fill, bool Selected);
+  int DrawComplexSegment(TRowPaint& P);
+  void SplitSelection(TRowPaint& P);
+  void SetSegmentColours(TRowPaint& P, const TStyle& Style);
+  int TabbedOut(TRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
 
   // ===== Fields ==================================================================================
   static TMemoWorkerFactory& DefaultWorkerFactory();
@@ -1091,6 +1158,24 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Work buffers ----
   std::wstring FBuffer;                         // force-wrap length + 10
   std::wstring FWB;                             // one row's display text for measuring
+
+  // ---- View: frame painting, gutter and renderer ----
+  std::unique_ptr<TQvGutter> FGutter;          // the strip left of the text area
+  std::unique_ptr<TBitmap> FBmpOutTemp;         // scratch for shifting the back bitmap
+  bool FEnableLeftMargin = true;                // the gutter is shown
+  bool FNumEveryLine = true;                    // off: the sparse scale of marks
+  bool FShowLineChanges = true;                 // the change bar
+  TMarginLineType FMarginLine = m3d;            // the gutter's edge line
+  TColor FMarginLineColor = 0x808080, FBookmarkColor = 0xFFE0C0;
+  TColor FLineChangedColor = 0x00D7FF, FLineChangedSavedColor = 0x55C04B;
+  TMarginLineType FRightMarginLine = mNone;     // the right-margin line's style
+  bool FShowTabs = false, FShowCRLF = false, FCtrlColorFollowSyntax = false;
+  TColor FCtrlColor = 0xC0C0C0, FCtrlColorBk = 0x1FFFFFFF;  // colours of shown control signs
+  TColor FUrlColor = 0xFF0000;                  // links without a syntax
+  bool FTransparentSelection = false;
+  bool FRepositionCaret = false;                // the caret is placed anew after the frame
+  TColor FHighlightMatchingWordColor = 0;       // recomputed by every frame
+  std::wstring FS, FST;                         // the screen row's text and the run being drawn
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;

@@ -1,0 +1,66 @@
+// The editor's frame painting: a screen of rows painted again and again into the editor's back
+// bitmap, once with plain ASCII rows and once with rows that mix Latin, CJK and Arabic (which
+// take the complex-script path). Prints frames per second and the time of one frame.
+//
+//   bench_view [rows=60] [columns=200] [frames=200]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "memo/QvMemo.h"
+#include "platform/Forms.h"
+
+namespace {
+
+std::wstring MakeText(int rows, int columns, bool mixed) {
+  const std::wstring ascii = L"int value = compute(alpha, beta) + 42; // plain ASCII text of a source row ";
+  const std::wstring mix = L"text \u4E2D\u6587\u5B57\u7B26 \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 more ";
+  const std::wstring& unit = mixed ? mix : ascii;
+  std::wstring text;
+  for (int r = 0; r < rows; ++r) {
+    std::wstring row;
+    while (static_cast<int>(row.size()) < columns) row += unit;
+    row.resize(static_cast<size_t>(columns));
+    text += row;
+    if (r + 1 < rows) text += L"\r\n";
+  }
+  return text;
+}
+
+void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed) {
+  TForm form(nullptr);
+  TQvMemo* m = TQvMemo::Create(&form);
+  m->SetParent(&form);
+  m->GetHandle();
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  m->SetFont(font);
+  m->SetFontQuality(TFontQuality::fqClearTypeNatural);  // measures the cell
+  m->SetCellMetrics(m->GetCellSize().W, m->GetCellSize().H, true);
+  const TCellSize cell = m->GetCellSize();
+  m->SetBounds(0, 0, columns * cell.W + 60, rows * cell.H);
+  m->SetLineNumbers(true);
+  m->SetMemoText(MakeText(rows, columns, mixed));
+  TBitmap target;
+  m->PaintTo(target);  // the first frame grows the bitmaps
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) m->PaintTo(target);
+  const double s = bench::Seconds(start);
+  std::printf("%ls: %d rows x %d columns, %d frames: %.1f frames/s, %.2f ms a frame\n", name, rows, columns, frames,
+              frames / s, s * 1000 / frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 60;
+  const int columns = argc > 2 ? std::atoi(argv[2]) : 200;
+  const int frames = argc > 3 ? std::atoi(argv[3]) : 200;
+  Run(L"ASCII", rows, columns, frames, false);
+  Run(L"Latin, CJK and Arabic", rows, columns, frames / 4 > 0 ? frames / 4 : 1, true);
+  return 0;
+}

@@ -1,0 +1,399 @@
+// Frame painting read back from memory bitmaps: the editor paints into a DIB and the tests look
+// at its pixels. The text font is DejaVu Sans Mono without antialiasing, so glyph pixels carry
+// the exact text colour and the cell comes from the font's own metrics.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TMemoOnForm;
+
+namespace {
+
+constexpr TColor kBack = 0xFFFFFF;
+constexpr TColor kSel = 0x804020;
+constexpr TColor kCaretLine = 0xCCEEDD;
+constexpr TColor kSign = 0x0000FF;
+constexpr TColor kMargin = 0x00C000;
+
+// An editor with a real monospaced font, plain colours and no caret-line highlight.
+TMemoOnForm PaintedMemo(const std::wstring& text, int W = 400, int H = 320) {
+  TMemoOnForm f = NewMemoOnForm(text, W, H);
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();  // the font's cell is measured on a window
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  font.SetQuality(TFontQuality::fqNonAntialiased);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);  // measures the new font's cell
+  // Wine reports this face as variable pitch; its advances are equal, so the cell is pinned.
+  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  m.SetBkColor(kBack);
+  m.SetSelBkColor(kSel);
+  m.SetSelColor(0xFFFFFF);
+  m.SetHighlightLine(false);
+  m.SetRightMargin(0);
+  m.GetGutter().SetColorTo(clNone);
+  return f;
+}
+
+struct TShot {
+  std::shared_ptr<TBitmap> Bmp = std::make_shared<TBitmap>();
+  int G = 0, W = 0, H = 0;  // gutter width and cell
+  TColor At(int x, int y) const { return Bmp->GetPixel(x, y) & 0xFFFFFF; }
+  // Client x of the left pixel of text column c (no horizontal scroll).
+  int ColX(int c) const { return G + 1 + c * W; }
+  int RowY(int r) const { return r * H; }
+  int Count(const RECT& R, TColor c) const {
+    int n = 0;
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x) n += At(x, y) == c;
+    return n;
+  }
+  RECT Cell(int col, int row, int cols = 1) const { return RECT{ColX(col), RowY(row), ColX(col + cols), RowY(row + 1)}; }
+};
+
+TShot Shoot(TQvMemo& m) {
+  TShot s;
+  m.PaintTo(*s.Bmp);
+  s.G = m.GetGutterWidth();
+  s.W = m.GetCellSize().W;
+  s.H = m.GetCellSize().H;
+  return s;
+}
+
+TEST(QvMemoPaint, FontGivesAMonospacedCell) {
+  auto f = PaintedMemo(L"abc");
+  EXPECT_GT(f.Memo->GetCellSize().W, 4);
+  EXPECT_GT(f.Memo->GetCellSize().H, 8);
+  EXPECT_TRUE(f.Memo->GetMonospacedFont());
+}
+
+TEST(QvMemoPaint, SelectionFillsItsCellsAndTheSelectedLineBreak) {
+  // Blanks carry no glyph pixels, so the selection's background shows whole.
+  auto f = PaintedMemo(L"a       b\r\nxy\r\nlast");
+  TQvMemo& m = *f.Memo;
+  m.SetSelection2(2, 0, 5, 0, false, false);
+  TShot s = Shoot(m);
+  const int mid = s.RowY(0) + s.H / 2;
+  EXPECT_EQ(kSel, s.At(s.ColX(2), mid));          // first pixel of the first selected cell
+  EXPECT_EQ(kSel, s.At(s.ColX(5) - 1, mid));      // last pixel of the last selected cell
+  EXPECT_EQ(kBack, s.At(s.ColX(2) - 3, mid));     // the cell before
+  EXPECT_EQ(kBack, s.At(s.ColX(5) + 3, mid));     // the cell after
+  EXPECT_EQ(kBack, s.At(s.ColX(3), s.RowY(1) + 2));
+
+  // Over two rows: the first row's line break is one selected cell after its text.
+  m.SetSelection2(4, 0, 1, 1, false, false);
+  s = Shoot(m);
+  EXPECT_EQ(kSel, s.At(s.ColX(9) + 1, s.RowY(0) + 1));
+  EXPECT_EQ(kBack, s.At(s.ColX(10) + 2, s.RowY(0) + 1));
+  EXPECT_EQ(kBack, s.At(s.ColX(2) + 2, s.RowY(1) + 1));  // row 1 ends the selection: no break cell
+}
+
+TEST(QvMemoPaint, CaretLineTakesTheHighlightColourOverItsWholeWidth) {
+  auto f = PaintedMemo(L"one\r\ntwo\r\nthree");
+  TQvMemo& m = *f.Memo;
+  m.SetHighlightLine(true);
+  m.SetLineHighlightColor(kCaretLine);
+  m.SetCursor(1, 1, false);
+  const TShot s = Shoot(m);
+  EXPECT_EQ(kCaretLine, s.At(s.ColX(20), s.RowY(1) + 1));
+  EXPECT_EQ(kCaretLine, s.At(s.ColX(0), s.RowY(1) + s.H - 1));
+  EXPECT_EQ(kBack, s.At(s.ColX(20), s.RowY(0) + 1));
+  EXPECT_EQ(kBack, s.At(s.ColX(20), s.RowY(2) + 1));
+  EXPECT_EQ(kBack, s.At(s.ColX(20), s.RowY(5)));  // below the text
+}
+
+TEST(QvMemoPaint, ShownTabsAndLineEndsUseTheControlColour) {
+  auto f = PaintedMemo(L"\tx\r\nab");
+  TQvMemo& m = *f.Memo;
+  m.SetCtrlColor(kSign);
+  m.SetTabSize(4);
+  TShot s = Shoot(m);
+  EXPECT_EQ(0, s.Count(s.Cell(0, 0, 4), kSign));
+  EXPECT_EQ(0, s.Count(s.Cell(1, 0, 6), kSign));
+
+  m.SetShowTabs(true);
+  m.SetShowCRLF(true);
+  s = Shoot(m);
+  EXPECT_GT(s.Count(s.Cell(0, 0, 4), kSign), 0);  // the tab's sign at its start
+  EXPECT_EQ(0, s.Count(s.Cell(4, 0), kSign));      // the letter after the tab keeps its colour
+  EXPECT_GT(s.Count(s.Cell(5, 0), kSign), 0);      // the line-end sign after the text
+  EXPECT_EQ(0, s.Count(s.Cell(2, 1, 4), kSign));   // the last row has no line break
+}
+
+TEST(QvMemoPaint, RightMarginLineOverBackgroundButNotOverSelection) {
+  auto f = PaintedMemo(L"              \r\nshort");
+  TQvMemo& m = *f.Memo;
+  m.SetRightMargin(10);
+  m.SetRightMarginLine(mSolid);
+  m.SetRightMarginColor(kMargin);
+  m.SetSelection2(8, 0, 12, 0, false, false);
+  const TShot s = Shoot(m);
+  const int x = s.ColX(10);
+  EXPECT_EQ(kSel, s.At(x, s.RowY(0) + 2));     // a selection hides it
+  EXPECT_EQ(kMargin, s.At(x, s.RowY(1) + 2));  // a plain row shows it
+  EXPECT_EQ(kMargin, s.At(x, s.RowY(7)));      // so does the area below the text
+  EXPECT_EQ(kBack, s.At(x + 1, s.RowY(1) + 2));
+  EXPECT_EQ(kBack, s.At(x - 1, s.RowY(1) + 2));
+}
+
+TEST(QvMemoPaint, MarginLineWritesNothingOutsideTheBitmap) {
+  auto f = PaintedMemo(L"x");
+  TQvMemo& m = *f.Memo;
+  m.SetRightMarginLine(mSolid);
+  m.SetRightMarginColor(kMargin);
+  TBitmap b(20, 4);
+  b.Canvas().Brush().SetColor(kBack);
+  b.Canvas().FillRect(RECT{0, 0, 20, 4});
+  const auto greens = [&] {
+    int n = 0;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 20; ++x) n += (b.GetPixel(x, y) & 0xFFFFFF) == kMargin;
+    return n;
+  };
+  struct Case {
+    int X0, X1, Top, Bottom, Want;
+  } cases[] = {
+      {-5, -3, 0, 4, 0},     // left of the bitmap
+      {-2, 0, 0, 4, 0},      // the test pixel at x -1
+      {40, 42, 0, 4, 0},     // right of it
+      {17, 20, 0, 4, 4},     // clipped to the last column
+      {3, 3, -10, 100, 4},   // rows clipped both ways
+      {3, 3, 2, 2, 0},       // no rows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X0 << ".." << c.X1);
+    b.Canvas().FillRect(RECT{0, 0, 20, 4});
+    m.DrawRightMarginLine(b, c.X0, c.Top, c.X1, c.Bottom);
+    EXPECT_EQ(c.Want, greens());
+  }
+  TBitmap empty;
+  m.DrawRightMarginLine(empty, 0, 0, 5, 5);  // nothing to write into
+}
+
+TEST(QvMemoPaint, LongRowIsDrawnInPiecesAtTheRightCells) {
+  std::wstring row(5000, L'x');
+  row[1500] = L'|';
+  auto f = PaintedMemo(row);
+  TQvMemo& m = *f.Memo;
+  m.SetLeftCol(1495);
+  const TShot s = Shoot(m);
+  // Column 1500 is the sixth cell on screen; its glyph differs from the x beside it.
+  const auto cellPixels = [&](int screenCol) {
+    std::vector<TColor> v;
+    const RECT r = s.Cell(screenCol, 0);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) v.push_back(s.At(x, y));
+    return v;
+  };
+  EXPECT_NE(cellPixels(5), cellPixels(4));
+  EXPECT_EQ(cellPixels(4), cellPixels(6));
+  EXPECT_EQ(cellPixels(3), cellPixels(4));
+  EXPECT_GT(m.GetMaxTextWidth(), 4000 * s.W);
+}
+
+TEST(QvMemoPaint, ScrollByThreeRowsRepaintsOnlyTheNewRowsAndMatchesAFullFrame) {
+  std::wstring text;
+  for (int i = 0; i < 60; ++i) text += L"row " + std::to_wstring(i) + L" text\t" + std::wstring(i % 7, L'#') + L"\r\n";
+  auto f = PaintedMemo(text, 400, 330);
+  TQvMemo& m = *f.Memo;
+  m.SetRightMargin(12);
+  m.SetRightMarginLine(mSolid);
+  TShot s = Shoot(m);
+  const int H = s.H;
+  // A mark in the back bitmap on screen row 6: a reused frame carries it up to row 3.
+  TBitmap& back = *m.GetBmpOut();
+  const TColor mark = 0x123456;
+  back.SetPixel(200, 6 * H + 3, mark);
+  m.SetOffsetScrollMode(osmAllow);
+  m.SetTopLine(3);
+  const TShot scrolled = Shoot(m);
+  EXPECT_EQ(mark, back.GetPixel(200, 3 * H + 3) & 0xFFFFFF);
+  back.SetPixel(200, 3 * H + 3, kBack);
+
+  m.SetOffsetScrollMode(osmNone);
+  const TShot full = Shoot(m);
+  ASSERT_EQ(full.Bmp->GetWidth(), scrolled.Bmp->GetWidth());
+  int differing = 0;
+  for (int y = 0; y < full.Bmp->GetHeight(); ++y)
+    for (int x = 0; x < full.Bmp->GetWidth(); ++x)
+      if (full.At(x, y) != scrolled.At(x, y) && !(x == s.G + 200 && y == 3 * H + 3)) ++differing;
+  EXPECT_EQ(0, differing);
+}
+
+TEST(QvMemoPaint, ScrollFartherThanAScreenRepaintsEverything) {
+  std::wstring text;
+  for (int i = 0; i < 80; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  auto f = PaintedMemo(text, 300, 160);
+  TQvMemo& m = *f.Memo;
+  Shoot(m);
+  TBitmap& back = *m.GetBmpOut();
+  const int H = m.GetCellSize().H;
+  back.SetPixel(150, H + 3, 0x123456);
+  back.SetPixel(150, 8 * H + 3, 0x123456);
+  m.SetOffsetScrollMode(osmAllow);
+  m.SetTopLine(m.GetVisibleRowMax() - 1);
+  Shoot(m);
+  for (int y = 0; y < back.GetHeight(); ++y) EXPECT_NE(0x123456u, back.GetPixel(150, y) & 0xFFFFFF) << y;
+}
+
+TEST(QvMemoPaint, InvalidationCoversTheAskedRows) {
+  auto f = PaintedMemo(L"a\r\nb\r\nc\r\nd\r\ne\r\nf");
+  TQvMemo& m = *f.Memo;
+  Shoot(m);
+  const HWND h = m.GetHandle();
+  const int H = m.GetCellSize().H;
+  const auto updated = [&](const std::function<void()>& act) {
+    ValidateRect(h, nullptr);
+    act();
+    RECT r{};
+    GetUpdateRect(h, &r, FALSE);
+    return r;
+  };
+  ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+  RECT r = updated([&] { m.InvalidateLines(3, 2); });
+  EXPECT_EQ(1, r.left);  // the gutter repaints with its rows
+  EXPECT_EQ(2 * H, r.top);
+  EXPECT_EQ(4 * H, r.bottom);
+  r = updated([&] { m.InvalidateLines(-1, -1); });
+  EXPECT_EQ(m.EditorRect(true, -1).left, r.left);  // the text area alone
+  r = updated([&] { m.InvalidateLine(4); });
+  EXPECT_EQ(4 * H, r.top);
+  EXPECT_EQ(5 * H, r.bottom);
+  m.SetNoUpdate(true);
+  r = updated([&] { m.Invalidate(); });
+  EXPECT_TRUE(IsRectEmpty(&r));
+  m.SetNoUpdate(false);
+}
+
+TEST(QvMemoPaint, ComplexScriptsAndSurrogatesReachTheScreen) {
+  // Arabic, CJK and a surrogate pair: drawn through Uniscribe without failing, with ink.
+  auto f = PaintedMemo(L"\u0645\u0631\u062D\u0628\u0627 abc\r\n\u4E2D\u6587\u5B57 \U0001F600 e\u0301");
+  TQvMemo& m = *f.Memo;
+  m.GetFont().SetColor(clBlack);
+  const TShot s = Shoot(m);
+  EXPECT_GT(s.Count(RECT{s.G + 1, 0, s.G + 200, s.H}, clBlack), 0);
+  EXPECT_GT(s.Count(RECT{s.G + 1, s.H, s.G + 200, 2 * s.H}, clBlack), 0);
+}
+
+TEST(QvMemoPaint, ProportionalFontDrawsOverTheRowBackground) {
+  auto f = PaintedMemo(L"plain words here\r\nnext");
+  TQvMemo& m = *f.Memo;
+  TFont font;
+  font.SetName(L"DejaVu Sans");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  ASSERT_FALSE(m.GetMonospacedFont());
+  m.GetFont().SetColor(clBlack);
+  m.SetSelection2(6, 0, 11, 0, false, false);
+  const TShot s = Shoot(m);
+  const RECT row{s.G + 1, 0, s.G + 60, s.H};
+  const int area = (row.right - row.left) * (row.bottom - row.top);
+  EXPECT_GT(s.Count(row, kBack), area / 2);  // glyphs on the background, not in boxes
+  EXPECT_GT(s.Count(row, clBlack), 0);
+  EXPECT_EQ(kBack, s.At(s.G, s.H / 2));  // the pixel column before the text too
+  EXPECT_GT(s.Count(RECT{s.G + 1, 0, s.G + 200, s.H}, kSel), 0);
+}
+
+TEST(QvMemoPaint, NothingIsPaintedWhileSuspended) {
+  auto f = PaintedMemo(L"text");
+  TQvMemo& m = *f.Memo;
+  m.SetSuspendPainting(true);
+  TBitmap b;
+  m.PaintTo(b);
+  EXPECT_EQ(0u, b.GetPixel(50, 5) & 0xFFFFFF);  // the new bitmap stays black
+  m.SetSuspendPainting(false);
+}
+
+}  // namespace
+
+
+namespace {
+
+std::wstring Widen(const std::string& s) {
+  std::wstring w(s.size(), L'\0');
+  w.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()))));
+  return w;
+}
+
+std::string ReadFile(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* fp = _wfopen(path.c_str(), L"rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+    fclose(fp);
+  }
+  return bytes;
+}
+
+// A 32-bit bottom-up BMP of the bitmap's pixels.
+bool SaveBmp(TBitmap& b, const std::wstring& path) {
+  FILE* fp = _wfopen(path.c_str(), L"wb");
+  if (!fp) return false;
+  const int w = b.GetWidth(), h = b.GetHeight();
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{};
+  ih.biSize = sizeof ih;
+  ih.biWidth = w;
+  ih.biHeight = h;
+  ih.biPlanes = 1;
+  ih.biBitCount = 32;
+  ih.biCompression = BI_RGB;
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w) * h * 4;
+  fwrite(&fh, sizeof fh, 1, fp);
+  fwrite(&ih, sizeof ih, 1, fp);
+  for (int y = h - 1; y >= 0; --y) fwrite(b.ScanLine(y), 4, static_cast<size_t>(w), fp);
+  fclose(fp);
+  return true;
+}
+
+// For a person to look at: the fixture document in a shown window, captured into
+// build/bin/memo-view-capture.bmp.
+TEST(QvMemoPaint, FixtureDocumentInAShownWindowIsCaptured) {
+  const std::wstring fixtures = L"Z:" + Widen(FENWIX_FIXTURES);
+  const std::wstring text = Widen(ReadFile(fixtures + L"/memo/view-sample.txt"));
+  ASSERT_FALSE(text.empty());
+  auto f = PaintedMemo(text, 640, 260);
+  TQvMemo& m = *f.Memo;
+  m.SetLineNumbers(true);
+  m.SetHighlightLine(true);
+  m.SetShowTabs(true);
+  m.SetAllowURLClick(true);
+  m.SetRightMargin(80);
+  m.SetRightMarginLine(mSolid);
+  m.SetSelection2(4, 1, 9, 2, false, false);
+  f.Form->Show();
+  SetWindowPos(f.Form->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  UpdateWindow(m.GetHandle());
+  MSG msg;
+  // Bounded: the editor's timers keep the queue from ever running dry.
+  for (int i = 0; i < 200 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
+  // The shown window's own frame, as its paint composes it (a copy from the screen reads black
+  // under this Wine's display driver).
+  TBitmap shot;
+  m.PaintTo(shot);
+  ASSERT_EQ(640, shot.GetWidth());
+  EXPECT_TRUE(SaveBmp(shot, L"Z:" + Widen(FENWIX_BIN_DIR) + L"/memo-view-capture.bmp"));
+  int ink = 0, background = 0;
+  for (int y = 0; y < 260; ++y)
+    for (int x = m.GetGutterWidth(); x < 640; ++x) {
+      const TColor c = shot.GetPixel(x, y) & 0xFFFFFF;
+      ink += c == 0;
+      background += c == kBack;
+    }
+  EXPECT_GT(ink, 1000);
+  EXPECT_GT(background, 640 * 100);
+}
+
+}  // namespace
