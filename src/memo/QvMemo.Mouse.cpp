@@ -157,6 +157,7 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
   FGutterRow = Row;
   const int last = FLines->GetCount() - 1;
   bool extend = (Shift & ssShift) != 0;
+  bool anchored = false;  // the Shift+click above the selection set both ends itself
   if (Row != last) {
     int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
     OrderSelection(sx, sy, ex, ey, false);
@@ -178,7 +179,7 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
       FSelEndX = 0;
       FSelEndY = Row;
       extend = false;
-      Shift &= ~ssShift;
+      anchored = true;
       FPrevSelX = FCurX;
       FPrevSelY = FCurY;
     } else {
@@ -199,7 +200,7 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
   }
   if (extend) {
     ExpandSelection(true, true, false, true);
-  } else if (!(Shift & ssShift)) {
+  } else if (!anchored) {
     FSelStartX = 0;
     FSelStartY = Row;
     FSelEndX = FCurX;
@@ -367,8 +368,8 @@ void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
   if (W <= 0) return;
   const int last = FLines->GetCount() - 1;
   const RECT text = EditorRect(true, -1);
-  const int row = FloorDiv(FY - text.top, H);
-  const int py = row <= 0 ? (row + GetTopLine()) * H : GetLineFromRow(row, false) * H;
+  // The pointer's own pixel, not its row's top: the speed steps are finer than a row.
+  const int py = GetTopLine() * H + FY - text.top;
   const int px = FGutterSelection ? 0 : FLeftCol * W + FX - EditorRect(true, FCurY).left;
   const RECT band = VisibleBand();
   int s = 1;

@@ -112,7 +112,8 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   const bool wantH = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
   if (!wantV) FVScrollVisible = false;
   if (!wantH) FHScrollVisible = false;
-  if (!FLetRefresh || !FHasLoaded || !FLines) return;
+  // HasLoaded is the main window's to set; the ranges follow the text whoever filled it.
+  if (!FLetRefresh || !FLines) return;
   const int rowMax = GetVisibleRowMax();
   if (wantV) {
     const bool hex = FHexView && FHexBytesPerRow > 0;
