@@ -122,6 +122,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       FLines->DeleteSilent(row + 1, false);
       ChangeLineHistory(row);
       undo->SetUndoData(this, OldX, OldY, x, row, L"\r", false);
+      undo->SetFilled(static_cast<int>(joined.size()) - len);
       FUndoList->Add(std::move(undo));
       ClearLineStylesFrom(std::max(OldY - 1, 0));
       if (FWordWrap || FForceWrap) InvalidateWrap(row, row, false, true, true);
@@ -189,6 +190,10 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
   }
   int sx = std::max(FSelStartX, 0), sy = FSelStartY, ex = std::max(FSelEndX, 0), ey = FSelEndY;
   OrderSelection(sx, sy, ex, ey, false);
+  // The part of a selection in virtual space holds no text: undo puts the text back where it
+  // really was.
+  sx = std::min(sx, FLines->GetLineLength(sy));
+  ex = std::min(ex, FLines->GetLineLength(ey));
 
   // The first bookmark or line mark among the deleted rows stays with the joined row.
   int8_t bookmark = -1;

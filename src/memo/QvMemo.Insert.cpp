@@ -59,6 +59,11 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   TMemoHaltWorker halt(*this);
   const std::wstring replaced = GetSelText();
   const bool replaces = !replaced.empty();
+  if (replaces) {
+    // As deleting does: a selection end in virtual space stands at its row's end.
+    sx = std::min(sx, FLines->GetLineLength(sy));
+    ex = std::min(ex, FLines->GetLineLength(ey));
+  }
 
   std::unique_ptr<TReplaceUndo> replaceUndo;
   std::unique_ptr<TPasteUndo> pasteUndo;

@@ -164,7 +164,7 @@ void TQvCustomMemo::SetHaltBkThread(bool Value) {
 
 void TQvCustomMemo::CreateWorker() {
   if (FClosing || FBkThread || !FWorkerFactory) return;
-  FWorkerLink = std::make_shared<TMemoWorkerLink>(this);
+  FWorkerLink = std::make_shared<TMemoWorkerLink>(this, FLines);
   FWorkerLink->SetHalted(FHaltBkThread);
   FBkThread = FWorkerFactory(FWorkerLink);
   if (FBkThread) FBkThread->Start();
@@ -189,18 +189,13 @@ void TQvCustomMemo::StopBackgroundThread(bool bFree) {
     if (link) link->Close();
     FBkThread->Stop();
     if (!bFree) return;
-    const bool idle = !link || link->WaitNoJob(kWorkerWaitMs);
-    const bool ended = FBkThread->WaitForEnd(kWorkerWaitMs);
-    if (ended) {
+    if (link) link->WaitNoJob(kWorkerWaitMs);
+    if (FBkThread->WaitForEnd(kWorkerWaitMs)) {
       FBkThread.reset();
     } else if (link) {
-      // The worker outlived the wait: it goes with its link, and so do the stores it may still
-      // be reading, whoever lets go last.
+      // The worker outlived the wait: it stays with its link (which also keeps the line store
+      // it may still read) instead of being freed under its own feet.
       link->KeepAlive(std::shared_ptr<IMemoWorker>(FBkThread.release()));
-    }
-    if (!idle && link) {
-      link->KeepAlive(FLines);
-      link->KeepAlive(Html);
     }
     FWorkerLink.reset();
   } catch (...) {

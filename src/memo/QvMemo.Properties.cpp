@@ -4,6 +4,7 @@
 
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "platform/Timer.h"
 
 namespace {
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -327,3 +328,29 @@ void TQvCustomMemo::SetLeftCol(int Value) {
 }
 
 void TQvCustomMemo::SetColumnMode(bool Value) { FColumnMode = Value; }
+
+void TQvCustomMemo::SetFoldNodesVisible(bool Value) {
+  if (FAlwaysShowFoldNodes) {
+    if (FoldNodeFadeTimer) FoldNodeFadeTimer->SetEnabled(false);
+    FFoldNodesVisible = true;
+    return;
+  }
+  FoldNodesVisibilityRec.FadeIn = Value;
+  FoldNodesVisibilityRec.Inc = 3;
+  if (FoldNodeFadeTimer) {
+    FoldNodeFadeTimer->SetInterval(10);
+    FoldNodeFadeTimer->SetEnabled(true);
+  }
+}
+
+void TQvCustomMemo::SetFontHeight(int Value) {
+  FOldFontHeight = Value;
+  FFontHeight = Value;
+}
+
+void TQvCustomMemo::SetShowRuler(bool Value) {
+  FShowRuler = Value;
+  if (FOpeningFile || FHexView) return;
+  FLetRefresh = true;
+  ResizeEditor();
+}

@@ -423,6 +423,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetWrapAtRightMargin(bool Value);
   void SetMemoActive(bool Value);
   void SetTabOptions(bool bTabAsSpaces, bool bPreserveTab);
+  void SetFoldNodesVisible(bool Value);
+  bool GetFoldNodesVisible() const { return FFoldNodesVisible; }
+  void SetFontHeight(int Value);
+  int GetFontHeight() const { return FFontHeight; }
+  void SetShowRuler(bool Value);
+  bool GetShowRuler() const { return FShowRuler; }
+  TColor GetThemeDark() const { return FThemeDark; }
+  void SetThemeDark(TColor Value) { FThemeDark = Value; }
+  TColor GetThemeFace() const { return FThemeFace; }
+  void SetThemeFace(TColor Value) { FThemeFace = Value; }
+  TColor GetThemeLight() const { return FThemeLight; }
+  void SetThemeLight(TColor Value) { FThemeLight = Value; }
 
   // ---- Plain properties (read and write their field) ----
   QV_MEMO_PROP(int, aCurX)
@@ -985,7 +997,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FHaveSelNodes = false;                   // selection folds exist
   int FNodeIndex = 2;                           // style of the fold glyphs
   bool FAlwaysShowFoldNodes = true, FFoldNodesVisible = true, FHighlightFoldBlock = true;
-  TFoldNodeVisibilityRec FoldNodesVisibilityRec;
+  TFoldNodeVisibilityRec FoldNodesVisibilityRec;  // the glyphs' fade
   int FCurFoldStart = -1, FCurFoldEnd = -1, FOldFoldLine = -1;
   int FIgnoreSmallFoldsNr = 5, FHighlightCurrentNodeMin = 3;
 

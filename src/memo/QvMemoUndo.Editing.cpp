@@ -128,7 +128,7 @@ void TInsertCharUndo::PerformRedo() {
 
 bool TDeleteCharUndo::Append(TUndo& NewUndo) {
   auto* n = dynamic_cast<TDeleteCharUndo*>(&NewUndo);
-  if (!n || !GetMemo() || n->FIsBackspace != FIsBackspace || n->FUndoCurX0 != FUndoCurX ||
+  if (!n || !GetMemo() || n->FIsBackspace != FIsBackspace || n->FFilled > 0 || n->FUndoCurX0 != FUndoCurX ||
       n->FUndoCurY0 != FUndoCurY)
     return false;
   // A Backspace removes the character before the ones removed so far.
@@ -141,7 +141,10 @@ bool TDeleteCharUndo::Append(TUndo& NewUndo) {
 
 void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteCharUndo*>(&AItem)) FIsBackspace = d->FIsBackspace;
+  if (const auto* d = dynamic_cast<const TDeleteCharUndo*>(&AItem)) {
+    FIsBackspace = d->FIsBackspace;
+    FFilled = d->FFilled;
+  }
 }
 
 // The deleted characters always run from (UndoCurX, UndoCurY) onwards: Delete keeps that place,
@@ -152,6 +155,7 @@ void TDeleteCharUndo::PerformUndo() {
   THistoryDirection dir(*m, true);
   m->ClearSelection(false);
   PutBack(*m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
+  UnpadRow(*m, FUndoCurY, FFilled);
 }
 
 void TDeleteCharUndo::PerformRedo() {
@@ -161,6 +165,7 @@ void TDeleteCharUndo::PerformRedo() {
   m->ClearSelection(false);
   int x = FUndoCurX, y = FUndoCurY;
   PositionAfter(KeystrokeText(FUndoText), x, y);
+  if (FFilled > 0) PadRow(*m, FUndoCurY, FUndoCurX);
   TakeOut(*m, FUndoCurX, FUndoCurY, x, y);
 }
 

@@ -36,9 +36,14 @@ public:
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteCharUndo>(); }
   bool GetIsBackspace() const { return FIsBackspace; }
   void SetIsBackspace(bool Value) { FIsBackspace = Value; }
+  // Delete in virtual space first fills the row up to the caret, then joins the next row:
+  // the number of those spaces, which undo takes out again.
+  int GetFilled() const { return FFilled; }
+  void SetFilled(int Value) { FFilled = Value; }
 
 private:
   bool FIsBackspace = false;
+  int FFilled = 0;
 };
 
 // A row inserted before row UndoCurY, holding UndoText.

@@ -9,8 +9,8 @@
 // - every job that reads rows runs between BeginJob and EndJob. BeginJob refuses while the
 //   editor halts the worker or has gone, so after the editor has marked the link closed and has
 //   taken the job lock (WaitNoJob) the worker reads no row any more;
-// - when a worker outlives its wait, the editor leaves the stores the worker may still read
-//   with the link (KeepAlive); they go when the last holder of the link lets it go.
+// - the link shares the editor's line store (GetLines), so the store outlives a worker that
+//   outlives its editor; a job that may run past the editor's closing reads rows through it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,10 +21,12 @@
 #include "platform/Object.h"
 
 class TQvCustomMemo;
+class TQvMemoStrings;
 
 class TMemoWorkerLink {
  public:
-  explicit TMemoWorkerLink(TQvCustomMemo* Memo) : FMemo(Memo) {}
+  TMemoWorkerLink(TQvCustomMemo* Memo, std::shared_ptr<TQvMemoStrings> Lines)
+      : FMemo(Memo), FLines(std::move(Lines)) {}
   TMemoWorkerLink(const TMemoWorkerLink&) = delete;
   TMemoWorkerLink& operator=(const TMemoWorkerLink&) = delete;
 
@@ -48,11 +50,14 @@ class TMemoWorkerLink {
   // Editor side: true once no job runs and none can start, waiting at most TimeoutMs; the wait
   // serves the synchronous calls of the worker meanwhile, so a job inside one can end.
   bool WaitNoJob(uint32_t TimeoutMs);
-  // Keeps Obj alive for as long as the link lives (stores a late worker may still read).
+  // The editor's line store, alive for as long as the link is.
+  TQvMemoStrings* GetLines() const { return FLines.get(); }
+  // Keeps Obj alive for as long as the link lives (a worker that outlived its wait).
   void KeepAlive(std::shared_ptr<void> Obj);
 
  private:
   std::atomic<TQvCustomMemo*> FMemo;
+  std::shared_ptr<TQvMemoStrings> FLines;
   std::atomic<bool> FHalted{true};
   std::mutex FJob;  // held by a worker's job while it reads rows
   std::mutex FKeptLock;

@@ -635,6 +635,8 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
       DefaultHandler(Msg, wParam, lParam);
+      // The form remembers the control that had the focus, to give it back on activation.
+      if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetFocusedControl(this);
       DoEnter();
       return 0;
     case WM_KILLFOCUS:
@@ -728,19 +730,22 @@ void TCustomControl::Paint() {
   if (FOnPaint) FOnPaint(this);
 }
 
+void TCustomControl::PaintOn(HDC DC) {
+  // The canvas lets go of the context also when Paint raises.
+  struct TGiveBack {
+    TControlCanvas& Canvas;
+    ~TGiveBack() { Canvas.GiveBack(); }
+  } giveBack{*FCanvas};
+  FCanvas->Borrow(DC);
+  Paint();
+}
+
 void TCustomControl::PaintWindow(HDC DC, const RECT& Update) {
   RECT client = GetClientRect();
   int w = client.right, h = client.bottom;
   if (w <= 0 || h <= 0) return;
   if (!FDoubleBuffered) {
-    FCanvas->Borrow(DC);
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas->GiveBack();
-      throw;
-    }
-    FCanvas->GiveBack();
+    PaintOn(DC);
     return;
   }
   if (!FBuffer) FBuffer = std::make_unique<TBitmap>();
@@ -749,15 +754,12 @@ void TCustomControl::PaintWindow(HDC DC, const RECT& Update) {
   HDC mem = FBuffer->Canvas().GetHandle();
   int saved = SaveDC(mem);
   IntersectClipRect(mem, Update.left, Update.top, Update.right, Update.bottom);
-  FCanvas->Borrow(mem);
   try {
-    Paint();
+    PaintOn(mem);
   } catch (...) {
-    FCanvas->GiveBack();
     RestoreDC(mem, saved);
     throw;
   }
-  FCanvas->GiveBack();
   RestoreDC(mem, saved);
   BitBlt(DC, Update.left, Update.top, Update.right - Update.left, Update.bottom - Update.top, mem, Update.left,
          Update.top, SRCCOPY);
@@ -767,14 +769,7 @@ void TCustomControl::PaintTo(TBitmap& Bitmap) {
   RECT client = GetClientRect();
   Bitmap.SetSize(client.right, client.bottom);
   if (Bitmap.Empty()) return;
-  FCanvas->Borrow(Bitmap.Canvas().GetHandle());
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->GiveBack();
-    throw;
-  }
-  FCanvas->GiveBack();
+  PaintOn(Bitmap.Canvas().GetHandle());
 }
 
 LRESULT TCustomControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -332,6 +332,8 @@ class TCustomControl : public TWinControl {
  private:
   class TControlCanvas;
   void PaintWindow(HDC DC, const RECT& Update);
+  // Runs Paint with the canvas drawing on DC.
+  void PaintOn(HDC DC);
 
   std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TBitmap> FBuffer;

@@ -217,21 +217,24 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomForm::~TCustomForm() {
-  if (!FDestroyCalled) {
-    FDestroyCalled = true;
-    if (FOnDestroy) {
-      try {
-        FOnDestroy(this);
-      } catch (...) {
-        HandleCurrentException();
-      }
-    }
-  }
+  DoDestroy();
   DestroyHandle();
 }
 
 void TCustomForm::DoCreate() {
   if (FOnCreate) FOnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (FDestroyCalled) return;
+  FDestroyCalled = true;
+  if (!FOnDestroy) return;
+  // A destructor goes on whatever the handler raised.
+  try {
+    FOnDestroy(this);
+  } catch (...) {
+    HandleCurrentException();
+  }
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
@@ -316,6 +319,24 @@ void TCustomForm::PlaceOnMonitor(const TMonitorInfo& Monitor, bool Center) {
     top = std::clamp<int>(top, work.top, work.bottom - h);
   }
   SetBounds(left, top, w, h);
+}
+
+int TCustomForm::GetCurrentPPI() {
+  if (FCurrentPPI <= 0) FCurrentPPI = GetMonitor().PixelsPerInch;
+  return FCurrentPPI;
+}
+
+TCustomForm* GetParentForm(TWinControl* Control) {
+  TWinControl* top = Control;
+  while (top && top->GetParent()) top = top->GetParent();
+  return dynamic_cast<TCustomForm*>(top);
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (FActiveControl == Control || Control == this) return;
+  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+  FActiveControl = Control;
+  if (FActiveControl) FActiveControl->FreeNotification(this);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Value) {
@@ -475,12 +496,25 @@ LRESULT TCustomForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
-        if (FActiveControl && FActiveControl->CanFocus()) FActiveControl->SetFocus();
+        LRESULT r = 0;
+        // The control that had the focus gets it back; without one the form itself takes it.
+        if (FActiveControl && FActiveControl->CanFocus())
+          FActiveControl->SetFocus();
+        else
+          r = TCustomControl::WndProc(Msg, wParam, lParam);
         if (FOnActivate) FOnActivate(this);
-        return 0;
+        return r;
       }
       if (FOnDeactivate) FOnDeactivate(this);
       return TCustomControl::WndProc(Msg, wParam, lParam);
+    case WM_DPICHANGED: {
+      int oldDpi = GetCurrentPPI();
+      FCurrentPPI = HIWORD(wParam);
+      const RECT* r = reinterpret_cast<const RECT*>(lParam);
+      if (r) SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+      if (FOnAfterMonitorDpiChanged && oldDpi != FCurrentPPI) FOnAfterMonitorDpiChanged(this, oldDpi, FCurrentPPI);
+      return 0;
+    }
     case WM_SETFOCUS:
       // The focus goes on to the control that had it inside the form.
       if (FActiveControl && FActiveControl->CanFocus()) {

@@ -31,6 +31,7 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 enum class TPosition { poDesigned, poDefault, poScreenCenter, poOwnerFormCenter, poMainFormCenter };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TMonitorDpiChangedEvent = std::function<void(TObject* Sender, int OldDPI, int NewDPI)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // A monitor of the desktop.
@@ -82,9 +83,14 @@ class TCustomForm : public TCustomControl {
   void PlaceOnMonitor(const TMonitorInfo& Monitor, bool Center);
   // The monitor showing most of the form (the primary one before the window exists).
   TMonitorInfo GetMonitor();
+  // Pixels per inch of the monitor the form is on (updated when the system moves it to a
+  // monitor of another DPI).
+  int GetCurrentPPI();
   // The control that has (or gets, when the form is activated) the focus inside the form.
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Value);
+  // Told by a control of the form that it got the focus: it becomes the active control.
+  void SetFocusedControl(TWinControl* Control);
 
   void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
   void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
@@ -94,8 +100,13 @@ class TCustomForm : public TCustomControl {
   void SetOnDestroy(TNotifyEvent Value) { FOnDestroy = std::move(Value); }
   void SetOnActivate(TNotifyEvent Value) { FOnActivate = std::move(Value); }
   void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
+  // After the form took the bounds the system suggests for a monitor of another DPI.
+  void SetOnAfterMonitorDpiChanged(TMonitorDpiChangedEvent Value) { FOnAfterMonitorDpiChanged = std::move(Value); }
   // Fires OnCreate: derived forms call it at the end of their constructor, once their parts exist.
   void DoCreate();
+  // Fires OnDestroy once: derived forms call it first in their destructor, while their parts
+  // still exist; otherwise the base destructor fires it.
+  void DoDestroy();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -117,6 +128,7 @@ class TCustomForm : public TCustomControl {
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   TPosition FPosition = TPosition::poDesigned;
   TWinControl* FActiveControl = nullptr;
+  int FCurrentPPI = 0;  // 0: not known yet
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnShow;
   TNotifyEvent FOnHide;
@@ -125,6 +137,7 @@ class TCustomForm : public TCustomControl {
   TNotifyEvent FOnDestroy;
   TNotifyEvent FOnActivate;
   TNotifyEvent FOnDeactivate;
+  TMonitorDpiChangedEvent FOnAfterMonitorDpiChanged;
 };
 
 // The form class most windows derive from.
@@ -197,6 +210,9 @@ class TScreen : public TObject {
   std::map<TCursor, HCURSOR> FCursors;
   TCursor FCursor = crDefault;
 };
+
+// The form a control stands on (the control itself when it is a form), or nullptr.
+TCustomForm* GetParentForm(TWinControl* Control);
 
 // The program's screen object; exists from start-up to the end of the process.
 extern TScreen* Screen;

@@ -99,10 +99,7 @@ HFONT TFont::GetHandle() {
 }
 
 void TFont::SetName(const std::wstring& Value) {
-  if (Value.empty() || Value == FName) return;
-  FreeHandle();
-  FName = Value;
-  Changed();
+  if (!Value.empty()) Change(FName, Value);
 }
 
 int TFont::GetSize() const {
@@ -114,44 +111,27 @@ void TFont::SetSize(int Value) {
 }
 
 void TFont::SetHeight(int Value) {
-  if (Value == FHeight) return;
-  FreeHandle();
-  FHeight = Value;
-  Changed();
+  Change(FHeight, Value);
 }
 
 void TFont::SetStyle(TFontStyles Value) {
-  if (Value == FStyle) return;
-  FreeHandle();
-  FStyle = Value;
-  Changed();
+  Change(FStyle, Value);
 }
 
 void TFont::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Changed();
+  Change(FColor, Value, false);
 }
 
 void TFont::SetQuality(TFontQuality Value) {
-  if (Value == FQuality) return;
-  FreeHandle();
-  FQuality = Value;
-  Changed();
+  Change(FQuality, Value);
 }
 
 void TFont::SetPitch(TFontPitch Value) {
-  if (Value == FPitch) return;
-  FreeHandle();
-  FPitch = Value;
-  Changed();
+  Change(FPitch, Value);
 }
 
 void TFont::SetCharset(BYTE Value) {
-  if (Value == FCharset) return;
-  FreeHandle();
-  FCharset = Value;
-  Changed();
+  Change(FCharset, Value);
 }
 
 void TFont::SetPixelsPerInch(int Value) {
@@ -195,31 +175,19 @@ HPEN TPen::GetHandle() {
 }
 
 void TPen::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FreeHandle();
-  FColor = Value;
-  Changed();
+  Change(FColor, Value);
 }
 
 void TPen::SetWidth(int Value) {
-  Value = std::max(Value, 1);
-  if (Value == FWidth) return;
-  FreeHandle();
-  FWidth = Value;
-  Changed();
+  Change(FWidth, std::max(Value, 1));
 }
 
 void TPen::SetStyle(TPenStyle Value) {
-  if (Value == FStyle) return;
-  FreeHandle();
-  FStyle = Value;
-  Changed();
+  Change(FStyle, Value);
 }
 
 void TPen::SetMode(TPenMode Value) {
-  if (Value == FMode) return;
-  FMode = Value;
-  Changed();
+  Change(FMode, Value, false);
 }
 
 // ---- TBrush ----
@@ -259,10 +227,7 @@ void TBrush::SetColor(TColor Value) {
 }
 
 void TBrush::SetStyle(TBrushStyle Value) {
-  if (Value == FStyle) return;
-  FreeHandle();
-  FStyle = Value;
-  Changed();
+  Change(FStyle, Value);
 }
 
 // ---- TCanvas ----

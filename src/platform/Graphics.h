@@ -115,6 +115,17 @@ class TGraphicsObject : public TObject {
   void ReleasingHandle() {
     if (FOnReleaseHandle) FOnReleaseHandle();
   }
+  // Drops the GDI handle (made again on next use).
+  virtual void FreeHandle() {}
+  // Sets a property: nothing when unchanged; else the handle goes (when the property is part
+  // of it), the value is stored and OnChange fires.
+  template <class T>
+  void Change(T& Field, const T& Value, bool PartOfHandle = true) {
+    if (Field == Value) return;
+    if (PartOfHandle) FreeHandle();
+    Field = Value;
+    Changed();
+  }
   TNotifyEvent FOnChange;
   std::function<void()> FOnReleaseHandle;
 };
@@ -154,7 +165,7 @@ class TFont : public TGraphicsObject {
   void SetPixelsPerInch(int Value);
 
  private:
-  void FreeHandle();
+  void FreeHandle() override;
 
   std::wstring FName = L"Tahoma";
   int FHeight;
@@ -190,7 +201,7 @@ class TPen : public TGraphicsObject {
   void SetMode(TPenMode Value);
 
  private:
-  void FreeHandle();
+  void FreeHandle() override;
 
   TColor FColor = clBlack;
   int FWidth = 1;
@@ -218,7 +229,7 @@ class TBrush : public TGraphicsObject {
   void SetStyle(TBrushStyle Value);
 
  private:
-  void FreeHandle();
+  void FreeHandle() override;
 
   TColor FColor = clWhite;
   TBrushStyle FStyle = TBrushStyle::bsSolid;

@@ -273,3 +273,63 @@ TEST(QvMemoKeyboard, EnterOverASelectionFromAClosedFoldHeadOnlyDeletes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QvMemoKeyboard, BackspaceOverAnIndentThenSelectLeft) {
+  auto f = NewMemoOnForm(L"");
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Type(w, L"  Ab (c\r");
+  EXPECT_EQ(L"  Ab (c\r\n  ", m.GetMemoText());
+  kb.Type(w, L"\b\b\b");
+  EXPECT_EQ(L"  Ab (c", m.GetMemoText());
+  EXPECT_EQ(7, m.GetCurX());
+  kb.Press(w, VK_LEFT, ssShift);
+  kb.Press(w, VK_LEFT, ssShift);
+  EXPECT_EQ(L"(c", m.GetSelText());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QvMemoKeyboard, PageCtrlAndAltMovementsInALongDocument) {
+  struct Case {
+    const char* Name;
+    TCaret From;
+    int Top;
+    WORD Vk;
+    TShiftState Shift;
+    TCaret To;
+    int WantTop;  // -1: not checked
+  } cases[] = {
+      {"Ctrl+Down scrolls, the caret stays", {2, 5}, 0, VK_DOWN, ssCtrl, {2, 5}, 1},
+      {"Ctrl+Up scrolls back", {2, 5}, 3, VK_UP, ssCtrl, {2, 5}, 2},
+      {"Alt+Right: row end", {1, 5}, 0, VK_RIGHT, ssAlt, {5, 5}, -1},
+      {"Alt+Left: column 0", {3, 5}, 0, VK_LEFT, ssAlt, {0, 5}, -1},
+      {"Alt+Up: the top row shown", {1, 8}, 4, VK_UP, ssAlt, {1, 4}, -1},
+      {"Page Down moves a page", {1, 0}, 0, VK_NEXT, 0, {1, 10}, -1},
+      {"Page Up moves a page back", {1, 30}, 25, VK_PRIOR, 0, {1, 20}, -1},
+      {"Ctrl+Page Up: the top row shown", {1, 30}, 25, VK_PRIOR, ssCtrl, {1, 25}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(memotest::Rows(100), 400, 160);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetTopLine(c.Top);
+    m.SetCursor(c.From.X, c.From.Y, true);
+    m.SetTopLine(c.Top);
+    TFakeKeyboard kb;
+    kb.Press(m.GetHandle(), c.Vk, c.Shift);
+    EXPECT_EQ(c.To.X, m.GetCurX());
+    EXPECT_EQ(c.To.Y, m.GetCurY());
+    if (c.WantTop >= 0) {
+      EXPECT_EQ(c.WantTop, m.GetTopLine());
+    }
+  }
+}
+
+}  // namespace

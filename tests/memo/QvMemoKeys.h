@@ -5,21 +5,15 @@
 #include <string>
 
 #include "platform/Input.h"
+#include "platform/WindowTestSupport.h"
 #include "platform/Win.h"
 
 namespace memotest {
 
-// Holds the modifier keys a test names; every other key reads as up.
-class TFakeKeyboard : public TInputState {
+// Holds the modifier keys a test names (the window layer's scripted input); every other key
+// reads as up.
+class TFakeKeyboard : public testsupport::TScriptedInput {
  public:
-  TFakeKeyboard() { FOld = SetInput(this); }
-  ~TFakeKeyboard() override { SetInput(FOld); }
-  TFakeKeyboard(const TFakeKeyboard&) = delete;
-  TFakeKeyboard& operator=(const TFakeKeyboard&) = delete;
-
-  SHORT GetKeyState(int VirtualKey) override { return Down.count(VirtualKey) ? static_cast<SHORT>(0x8000) : 0; }
-  SHORT GetAsyncKeyState(int VirtualKey) override { return GetKeyState(VirtualKey); }
-
   void Hold(TShiftState Shift) {
     Down.clear();
     if (Shift & ssShift) Down.insert(VK_SHIFT);
@@ -69,10 +63,6 @@ class TFakeKeyboard : public TInputState {
     if (SystemChar) SendMessageW(Wnd, WM_CHAR, SystemChar, 1);
   }
 
-  std::set<int> Down;
-
- private:
-  TInputState* FOld = nullptr;
 };
 
 }  // namespace memotest

@@ -91,6 +91,11 @@ TEST(QvMemoProperties, SettersWithEffects) {
   m->SetUndoSize(50);
   EXPECT_EQ(50, m->GetUndoSize());
 
+  m->SetFoldNodesVisible(false);  // always shown: no fading
+  EXPECT_TRUE(m->GetFoldNodesVisible());
+  m->SetFontHeight(-16);
+  EXPECT_EQ(-16, m->GetFontHeight());
+
   m->SetHighlightBraces(false);
   EXPECT_FALSE(m->GetHighlightBraces());
 

@@ -72,6 +72,7 @@ class TFakeWorker : public IMemoWorker {
         if (Link->BeginJob()) {
           TAttribute copy;
           Link->GetMemo()->GetLineAttributesFromThread(0, copy);
+          Link->GetLines()->GetLineStringFromThread(0);
           ++Jobs;
           Link->EndJob();
         }

@@ -51,8 +51,12 @@ TEST(QvMemoWindowMessages, FocusMakesTheCaretAndReleasesTheWorker) {
   EXPECT_EQ(r.left, p.x);
   EXPECT_EQ(r.top, p.y);
 
-  // Focus elsewhere: the caret goes and the worker halts.
-  SetFocus(f.Form->GetHandle());
+  // Focus to another control: the caret goes and the worker halts.
+  TQvMemo* other = TQvMemo::Create(f.Form.get());
+  other->SetParent(f.Form.get());
+  other->SetBounds(0, 330, 100, 20);
+  other->SetFocus();
+  ASSERT_EQ(other->GetHandle(), GetFocus());
   EXPECT_FALSE(m.HasFocus());
   EXPECT_FALSE(m.GetCaretState());
   EXPECT_TRUE(m.GetHaltBkThread());
@@ -66,7 +70,7 @@ TEST(QvMemoWindowMessages, FocusMakesTheCaretAndReleasesTheWorker) {
 
   // A binary document's worker stays halted through a focus change (one form shown per test:
   // showing is slow under the test display).
-  SetFocus(f.Form->GetHandle());
+  other->SetFocus();
   m.SetBinaryMode(true);
   m.SetFocus();
   EXPECT_TRUE(m.GetHaltBkThread());

@@ -70,6 +70,8 @@ TEST(FormsTest, PopupShownBesideAFocusedControlLeavesTheFocusThere) {
   editor->SetFocus();
   PumpMessages();
   ASSERT_TRUE(editor->Focused());
+  EXPECT_EQ(GetParentForm(editor), &form);
+  EXPECT_EQ(form.GetActiveControl(), editor);
 
   auto* popup = new TPopupWindow(editor);
   popup->SetControl(editor);
@@ -175,6 +177,29 @@ TEST(FormsTest, CloseRunsQueryAndCloseEventsAndCaFreeReleasesTheForm) {
   EXPECT_TRUE(destroyed);
 }
 
+class TDerivedForm : public TForm {
+ public:
+  using TForm::TForm;
+  ~TDerivedForm() override { DoDestroy(); }
+  std::string Part = "derived part";
+};
+
+TEST(FormsTest, OnDestroyRunsOnceWhileTheDerivedFormStillExistsAndMayRaise) {
+  TExceptionCapture capture;
+  std::string seen;
+  int calls = 0;
+  auto* form = new TDerivedForm();
+  form->SetOnDestroy([&, form](TObject*) {
+    ++calls;
+    seen = form->Part;
+    throw EInvalidOperation(L"destroy failed");
+  });
+  delete form;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, "derived part");
+  EXPECT_EQ(capture.Reports, std::vector<std::wstring>{L"destroy failed"});
+}
+
 TEST(FormsTest, ClosingTheMainFormEndsItsApplicationUnlessCloseQueryRefuses) {
   TApplication app;  // its own, so the program's application object goes on
   auto* form = new TForm(&app);
@@ -189,6 +214,19 @@ TEST(FormsTest, ClosingTheMainFormEndsItsApplicationUnlessCloseQueryRefuses) {
   app.Run();  // returns because closing the main form terminated the application
   EXPECT_TRUE(app.GetTerminated());
   EXPECT_FALSE(form->HandleAllocated());
+}
+
+TEST(FormsTest, MonitorDpiChangeMovesTheFormAndTellsOldAndNewDpi) {
+  TForm form;
+  int oldDpi = form.GetCurrentPPI();
+  std::vector<int> told;
+  form.SetOnAfterMonitorDpiChanged([&](TObject*, int o, int n) { told = {o, n}; });
+  RECT suggested{10, 20, 610, 420};
+  SendMessageW(form.GetHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(told, (std::vector<int>{oldDpi, 144}));
+  EXPECT_EQ(form.GetCurrentPPI(), 144);
+  EXPECT_EQ(form.GetWidth(), 600);
+  EXPECT_EQ(form.GetTop(), 20);
 }
 
 TEST(FormsTest, PlacementKeepsTheFormInsideTheMonitorsWorkArea) {

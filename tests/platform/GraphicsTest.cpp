@@ -39,6 +39,28 @@ TEST(GraphicsTest, MovingAFontToAnotherDpiKeepsItsSize) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST(GraphicsTest, CanvasChangesTakeEffectAndTheContextGetsItsObjectsBack) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+  HGDIOBJ originalBrush = GetCurrentObject(dc, OBJ_BRUSH);
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Font().SetSize(8);
+    int small = canvas.TextHeight(L"W");
+    canvas.Font().SetSize(20);  // the font in the context is replaced, not deleted while selected
+    int large = canvas.TextHeight(L"W");
+    EXPECT_GT(large, small);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(RECT{0, 0, 1, 1});
+    EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), originalFont);
+    canvas.SetHandle(nullptr);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), originalFont);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), originalBrush);
+  }
+  DeleteDC(dc);
+}
+
 TEST(GraphicsTest, RoundTakesHalvesToTheEvenNeighbour) {
   const std::pair<double, int64_t> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},   {3.5, 4},  {-0.5, 0},
                                               {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {127.5, 128}};

@@ -79,6 +79,21 @@ TEST_F(ScrollBarTest, ThumbReportsTheTrackPositionAndTheHandlerMayChangeIt) {
   EXPECT_EQ(si.nMax, 100);
 }
 
+TEST_F(ScrollBarTest, PointerOverTheSystemBarIsThePointerOverTheControl) {
+  // The editor shows an auto-hidden bar when the pointer enters it and starts hiding it when
+  // the pointer leaves.
+  FBar->SetOnMouseEnter([this](TObject*) { FEvents.push_back("enter"); });
+  FBar->SetOnMouseLeave([this](TObject*) { FEvents.push_back("leave"); });
+  FBar->SetOnMouseMove([this](TObject*, TShiftState, int x, int y) {
+    FEvents.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+  });
+  SendMessageW(SystemBar(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 40));
+  SendMessageW(SystemBar(), WM_MOUSEMOVE, 0, MAKELPARAM(4, 41));
+  // What the system's tracking sends when the pointer goes.
+  SendMessageW(SystemBar(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"enter", "move 3,40", "move 4,41", "leave"}));
+}
+
 TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
   FBar->SetPosition(500);
   EXPECT_EQ(FBar->GetPosition(), 100);

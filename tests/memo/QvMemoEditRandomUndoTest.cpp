@@ -1,0 +1,156 @@
+// Thousands of seeded random edits through the editing entry points: undoing every step gives
+// the original text byte for byte, passing through every text recorded on the way, and redoing
+// every step gives the final text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "QvMemoTestPeer.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+std::wstring Text(TQvCustomMemo& m) {
+  std::wstring out;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
+    if (i) out += L"\r\n";
+    out += m.GetLines()->Get(i);
+  }
+  return out;
+}
+
+class TRandomEditor {
+ public:
+  TRandomEditor(TQvMemo& m, uint32_t seed) : FMemo(m), FRng(seed) {}
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRng); }
+
+  std::wstring Piece() {
+    static const std::wstring kChars = L"abc xyz\t01";
+    std::wstring s;
+    const int n = Pick(6);
+    for (int i = 0; i < n; ++i) {
+      const int k = Pick(14);
+      if (k < 10)
+        s += kChars[static_cast<size_t>(k)];
+      else if (k == 10)
+        s += L"\r\n";
+      else if (k == 11)
+        s += L'\n';
+      else if (k == 12)
+        s += std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)};
+      else
+        s += L"  ";
+    }
+    return s;
+  }
+
+  // A caret inside the text, never between the halves of a pair.
+  void PlaceCaret(bool bSelect) {
+    TQvMemoStrings& lines = *FMemo.GetLines();
+    auto pos = [&](int& x, int& y) {
+      y = Pick(lines.GetCount());
+      x = Pick(lines.GetLineLength(y) + 1);
+      const std::wstring row = lines.Get(y);
+      if (x > 0 && x < static_cast<int>(row.size()) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)])) --x;
+    };
+    int x = 0, y = 0;
+    pos(x, y);
+    int ax = x, ay = y;
+    if (bSelect) pos(ax, ay);
+    TQvMemoTestPeer::SetSelectionFields(FMemo, ax, ay, x, y);
+  }
+
+  // Record runs after every call that may add an undo step.
+  void Step(const std::function<void()>& Record) {
+    switch (Pick(12)) {
+      case 0:
+      case 1:
+      case 2: {
+        const std::wstring p = Piece();
+        for (wchar_t c : p)
+          if (c != L'\r' && c != L'\n') {
+            FMemo.InsertChar(c);
+            Record();
+          }
+        break;
+      }
+      case 3: FMemo.InsertText(Piece()); break;
+      case 4: FMemo.Backspace(); break;
+      case 5: FMemo.DeleteChar(-1, -1); break;
+      case 6: PlaceCaret(Pick(2) == 0); break;
+      case 7:
+        PlaceCaret(true);
+        FMemo.InsertText(Piece());
+        break;
+      case 8:
+        PlaceCaret(true);
+        FMemo.DeleteSelection(true, true, false, false);
+        break;
+      case 9: Pick(2) ? FMemo.DeleteWordLeft() : FMemo.DeleteWordRight(); break;
+      case 10:
+        if (Pick(3)) {
+          FMemo.DeleteLine(-1);
+        } else {
+          std::wstring row = Piece();
+          std::erase_if(row, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+          FMemo.InsertLine(Pick(FMemo.GetLines()->GetCount() + 1), row);
+        }
+        break;
+      default:
+        if (Pick(2))
+          FMemo.DuplicateCurrentLine();
+        else
+          FMemo.SmartPasteText(Piece(), false, true, -1, false);
+        break;
+    }
+    Record();
+  }
+
+ private:
+  TQvMemo& FMemo;
+  std::mt19937 FRng;
+};
+
+TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
+  for (uint32_t seed : {1u, 7u, 2024u}) {
+    SCOPED_TRACE(seed);
+    auto m = NewMemo(L"first row\r\n  second\r\n\r\nlast");
+    m->SetUndoSize(1 << 20);
+    m->SetTabOptions(true, seed % 2 == 0);  // tabs converted, or kept as they are
+    const std::wstring original = Text(*m);
+    TRandomEditor ed(*m, seed);
+
+    // The text after every recorded step, indexed by the number of steps.
+    std::vector<std::wstring> texts{original};
+    bool single = true;
+    const auto record = [&] {
+      const int n = m->GetUndoList()->GetCount();
+      single = single && n <= static_cast<int>(texts.size());
+      texts.resize(static_cast<size_t>(n) + 1);
+      texts[static_cast<size_t>(n)] = Text(*m);
+    };
+    for (int i = 0; i < 2000 && single; ++i) ed.Step(record);
+    ASSERT_TRUE(single) << "one call recorded more than one undo step";
+    const std::wstring final = Text(*m);
+    const int steps = m->GetUndoList()->GetCount();
+    ASSERT_GT(steps, 300);
+
+    for (int undone = 0; m->CanUndo(); ++undone) {
+      m->Undo();
+      const int done = steps - undone - 1;
+      ASSERT_EQ(texts[static_cast<size_t>(done)], Text(*m)) << "after undoing to step " << done;
+    }
+    ASSERT_EQ(original, Text(*m));
+    EXPECT_FALSE(m->GetModified());
+
+    while (m->CanRedo()) m->Redo();
+    ASSERT_EQ(final, Text(*m));
+  }
+}
+
+}  // namespace
