@@ -717,6 +717,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetHScrollPage() const { return FHScrollPage; }
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
+  QV_MEMO_PROP(TScrollStyle, ScrollBars)
 
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
