@@ -698,6 +698,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetLeftButtonDown() const { return FLeftButtonDown; }
   bool GetSelectionDrag() const { return FSelectionDrag; }
 
+  // ===== Drag and drop of text (QvMemo.DragDrop.cpp) ==============================================
+  // Puts dragged text at client point (x, Y): bDel moves (the source's selection is deleted),
+  // otherwise copies. SourceMemo nullptr: this editor. srcText empty: the source's selection.
+  void DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo, const std::wstring& srcText);
+
   // ===== Scrolling, the wheel and the scroll bars (QvMemo.Scroll.cpp) ============================
   void DoScroll(TMemoScrollBar bar, int Value);
   void DoScrollPage(TMemoScrollBar bar, int a);

@@ -5,20 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "QvMemoKeys.h"
+#include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
 
+using memotest::At;
+using memotest::Lp;
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
 
 namespace {
-
-// The client point in the middle-left of the cell of (col, row) as shown.
-POINT At(TQvCustomMemo& m, int col, int row) {
-  const RECT r = m.EditorRect(true, -1);
-  return POINT{r.left + col * 8 + 1 - m.GetLeftCol() * 8, r.top + (row - m.GetTopLine()) * 16 + 8};
-}
-
-LPARAM Lp(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
 
 void Down(TQvCustomMemo& m, POINT p, WPARAM keys = 0) {
   SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, Lp(p));
