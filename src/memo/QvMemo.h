@@ -111,6 +111,8 @@ enum TAutoHintParameters : uint8_t { hpAuto, hpManual, hpNone };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
 
+// Sender, bBeginHexEdit.
+using TMemoHexEditEvent = std::function<void(TObject* Sender, bool bBeginHexEdit)>;
 // Sender (none), shift state, rows per notch.
 using TMemoMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int nLines)>;
 // Sender, bMultiSelectionChange.
@@ -703,6 +705,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // otherwise copies. SourceMemo nullptr: this editor. srcText empty: the source's selection.
   void DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo, const std::wstring& srcText);
 
+  // ===== Small editor operations (QvMemo.SmallOperations.cpp) ====================================
+  // The paste that overwrites: AString replaces as many characters of the caret's row from the
+  // selection start as its first line holds (never past the row's end).
+  void OverwriteWithString(const std::wstring& AString);
+  void OnEndHexEdit();
+  void OnBeginHexEdit();
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  QV_MEMO_EVENT(TMemoHexEditEvent, OnHexEditChange)
+
   // ===== Scrolling, the wheel and the scroll bars (QvMemo.Scroll.cpp) ============================
   void DoScroll(TMemoScrollBar bar, int Value);
   void DoScrollPage(TMemoScrollBar bar, int a);
@@ -1120,6 +1131,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FVScrollVisible = false, FHScrollVisible = false, FCanShowVScrollbar = false;
   int FHScrollPos = 0, FHScrollMax = 0, FHScrollPage = -1;
   TMemoMouseWheelEvent FOnMouseWheelDown, FOnMouseWheelUp;
+  TMemoHexEditEvent FOnHexEditChange;
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;
