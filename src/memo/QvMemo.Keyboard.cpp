@@ -325,16 +325,12 @@ void TQvCustomMemo::RecordStep(TMacroCmd cmd, int nr, const std::wstring& value)
 void TQvCustomMemo::ApplyAutoCorrect() {
   if (FRecordMacro || (!FOnWordComplete && FAutoCorrectOld.empty()) || !FLines) return;
   if (FCurY < 0 || FCurY >= FLines->GetCount()) return;
-  const std::wstring row = FLines->Get(FCurY);
-  const int len = static_cast<int>(row.size());
-  if (FCurX > len) return;
-  auto inWord = [&](int i) { return i >= 0 && i < len && !IsDelimiter(row[i]) && !CharIsWhiteSpace(row[i], true); };
   // The word the caret stands in or just after, whole: its exact range is what gets replaced.
-  int start = FCurX, end = FCurX;
-  while (inWord(start - 1)) --start;
-  while (inWord(end)) ++end;
-  if (start == end) return;
-  const std::wstring word = row.substr(start, end - start);
+  int pos = 0;
+  const std::wstring word = WordAtCursorPos(pos, false);
+  if (word.empty()) return;
+  const int start = pos - 1;
+  const int end = start + static_cast<int>(word.size());
   std::wstring newWord = word;
   const size_t n = std::min(FAutoCorrectOld.size(), FAutoCorrectNew.size());
   for (size_t i = 0; i < n; ++i) {
@@ -364,11 +360,14 @@ std::wstring TQvCustomMemo::AltCodeToText(const std::wstring& Digits, bool bRawB
   if (code < 32 || Digits.size() < 4) {
     // Short codes are OEM bytes: their picture characters, 1 to 31 included.
     const char b = static_cast<char>(code & 0xFF);
+    if (b == 0) return std::wstring();  // a null is no character to put into a row
     if (bRawBytes) return std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(b)));
     wchar_t w = 0;
     if (MultiByteToWideChar(437, MB_PRECOMPOSED | MB_USEGLYPHCHARS, &b, 1, &w, 1) != 1) return std::wstring();
     return std::wstring(1, w);
   }
+  // Half of a surrogate pair is no character either.
+  if (code >= 0xD800 && code <= 0xDFFF) return std::wstring();
   if (code >= 0x10000) {
     const uint32_t v = static_cast<uint32_t>(code - 0x10000);
     return std::wstring{static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))};

@@ -89,6 +89,13 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       FocusLost();
       return r;
     }
+    case WM_SIZE:
+      // The layout follows the new size; a failure there must not undo the size change.
+      try {
+        ResizeEditor();
+      } catch (...) {
+      }
+      return 0;
     case WM_IME_STARTCOMPOSITION: PlaceImeWindow(); break;
     case WM_IME_COMPOSITION:
       if (ImeResult(lParam)) return 0;

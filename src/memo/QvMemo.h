@@ -623,6 +623,43 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool DeleteLine(int index);
   bool DeleteCurrentLine();
 
+  // ===== Words, tokens and character classes (QvMemo.Words.cpp) ===================================
+  // Columns are character indexes from 0; "positions" in results count from 1.
+  virtual bool IsSyncDelimiter(wchar_t C) const;
+  virtual bool IsWordDelimiter(wchar_t C) const;
+  virtual bool IsWhiteSpace(wchar_t C) const;
+  bool IsSymbolBoundary(wchar_t ch) const;
+  // The Len characters from the 1-based Index stand alone as a word.
+  static bool IsWholeWordInString(const std::wstring& S, int Index, int Len);
+  bool IsWholeWordAt(int line, int X, int Len) const;
+  // The 1-based column Col lies in a tag name (the nearest delimiter before it is "<").
+  bool IsTagStartAt(int line, int Col) const;
+  std::wstring WordAtCursor(bool bSetSelection);
+  // Pos receives the word's 1-based start.
+  std::wstring WordAtCursorPos(int& Pos, bool bSetSelection);
+  std::wstring WordAtXY(int x, int Y) const;
+  std::wstring FullWordAtCursor();
+  std::wstring FullWordAtXY(int x, int Y) const;
+  std::wstring TokenAtCursor() const;
+  std::wstring TokenAtXY(int x, int Y, bool bSymbolBoundary) const;
+  std::wstring TokenAtLeftOfXY(int x, int Y, bool bCheckLeftPoint, bool bWordComplete, const std::wstring& strAllow) const;
+  std::wstring IdentifierAtCursor() const;
+  void TripleClickSelectLine();
+
+  // ===== URLs at a position (QvMemo.Urls.cpp) =====================================================
+  // The URL at (cx, cy), continued over soft-wrapped rows flagged URL; empty when none.
+  std::wstring GetURLStringAt(int cx, int cy) const;
+  std::wstring GetURLStringAtCursor() const { return GetURLStringAt(FCurX, FCurY); }
+  // Hands the URL at the position (or the caret) to OnURLClick; true when it did.
+  bool TestforURLClick(int cx, int cy);
+  bool TestforURLClick() { return TestforURLClick(FCurX, FCurY); }
+  // Column X of the row text S (with attribute la) lies on a URL.
+  bool TestURLAtPos(const std::wstring& S, int X, const TAttribute& la) const;
+  // Sets or clears the URL flag of the continuation rows of row LineNo.
+  void UrlCheck(int LineNo, const TAttribute& la);
+  using TMemoURLClickEvent = std::function<void(TObject* Sender, const std::wstring& URL)>;
+  QV_MEMO_EVENT(TMemoURLClickEvent, OnURLClick)
+
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
   void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                       bool bReplaceSelVariable);
@@ -1082,6 +1119,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
   bool FOverwritePasteMode = false;             // pastes overwrite in overwrite mode
   bool FSetDropUndo = false;                    // the deletion in progress is a drag-and-drop move
+  std::function<void(TObject*, const std::wstring&)> FOnURLClick;  // the host opens a URL
 
   // ---- Hex view ----
   bool FHexView = false, FHexTextAsAscii = false;

@@ -92,6 +92,13 @@ void TakeOut(TQvCustomMemo& m, int x0, int y0, int x1, int y1) {
   m.DeleteSelection(true, false, false, false);
 }
 
+// An operation with nothing to undo only moves the caret to the start of the selection.
+void CaretToSelectionStart(TQvCustomMemo& m) {
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  m.GetSelection(sx, sy, ex, ey);
+  m.SetTextCursor(sx, sy, true);
+}
+
 }  // namespace
 
 // ---- Typed characters ------------------------------------------------------------------------------
@@ -236,9 +243,7 @@ void TPasteUndo::PerformUndo() {
   if (!m) return;
   THistoryDirection dir(*m, true);
   if (FUndoText.empty()) {
-    int sx = 0, sy = 0, ex = 0, ey = 0;
-    m->GetSelection(sx, sy, ex, ey);
-    m->SetTextCursor(sx, sy, true);
+    CaretToSelectionStart(*m);
     return;
   }
   const int x0 = FInsertAtBOL ? 0 : FUndoCurX0;
@@ -279,9 +284,7 @@ void TReplaceUndo::PerformUndo() {
   if (!m) return;
   THistoryDirection dir(*m, true);
   if (FUndoText.empty()) {
-    int sx = 0, sy = 0, ex = 0, ey = 0;
-    m->GetSelection(sx, sy, ex, ey);
-    m->SetTextCursor(sx, sy, true);
+    CaretToSelectionStart(*m);
     return;
   }
   const std::wstring putBack = Slot();

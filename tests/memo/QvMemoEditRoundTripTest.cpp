@@ -66,6 +66,12 @@ struct TCase {
 wchar_t kHigh = 0xD83D, kLow = 0xDE00;  // U+1F600
 const std::wstring kPair = std::wstring(1, kHigh) + kLow;
 
+// A logical line "abcdefgh" shown as two rows under word wrap.
+void WrappedSecondRow(TQvMemo& m) {
+  m.GetLines()->GetLineAttribute(1)->SetWrapped(true);
+  m.SetWordWrap(true);
+}
+
 void RunCase(const TCase& c) {
   SCOPED_TRACE(c.Name);
   auto m = NewMemo(c.Text);
@@ -120,6 +126,10 @@ TEST(QvMemoEditRoundTrip, Inserting) {
        [](TQvMemo& m) { m.SetTabOptions(true, false); }},
       {"a row's own trailing blanks survive undo", L"ab  ", 4, 0, 4, 0, [](TQvMemo& m) { m.InsertText(L"X\r\nY"); },
        L"ab  X|Y", 1, 1},
+      {"into a wrapped row", L"abcd\r\nefgh", 2, 1, 2, 1, [](TQvMemo& m) { m.InsertText(L"X"); }, L"abcd|efXgh", 3, 1,
+       WrappedSecondRow},
+      {"typing into a wrapped row", L"abcd\r\nefgh", 1, 1, 1, 1, [](TQvMemo& m) { Type(m, L"yz"); }, L"abcd|eyzfgh", 3,
+       1, WrappedSecondRow},
       {"tabs preserved", L"ab", 0, 0, 0, 0, [](TQvMemo& m) { m.InsertText(L"\tq"); }, L"\tqab", 2, 0},
       {"at the beginning of the row", L"abc", 2, 0, 2, 0, [](TQvMemo& m) { m.InsertText(L"> ", true); }, L"> abc", 2, 0},
       {"a new row", L"a\r\nb", 0, 0, 0, 0, [](TQvMemo& m) { m.InsertLine(1, L"new"); }, L"a|new|b", 0, 1},
@@ -263,6 +273,22 @@ TEST(QvMemoEditRoundTrip, JoiningKeepsTheBookmark) {
   m->DeleteChar(-1, -1);
   EXPECT_EQ(L"cd", Rows(*m));
   EXPECT_EQ(2, m->GetLines()->GetLineAttribute(0)->Bookmark);
+}
+
+TEST(QvMemoEditRoundTrip, DeleteAcrossASoftWrapRemovesTheNextCharacter) {
+  // No line break lies between a row and its continuation: Delete at the row's end takes the
+  // first character of the continuation. The rows are laid out again by the view; the text is
+  // what counts here.
+  auto m = NewMemo(L"abcd\r\nefgh");
+  WrappedSecondRow(*m);
+  const std::wstring before = m->GetMemoText();
+  TQvMemoTestPeer::SetSelectionFields(*m, 4, 0, 4, 0);
+  m->DeleteChar(-1, -1);
+  EXPECT_EQ(L"abcdfgh", m->GetMemoText());
+  m->Undo();
+  EXPECT_EQ(before, m->GetMemoText());
+  m->Redo();
+  EXPECT_EQ(L"abcdfgh", m->GetMemoText());
 }
 
 TEST(QvMemoEditRoundTrip, ReadOnlyRefusesEveryChange) {

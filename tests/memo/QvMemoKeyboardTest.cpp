@@ -5,6 +5,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoMacroHolder.h"
+#include "platform/Clipbrd.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
@@ -187,6 +188,9 @@ TEST(QvMemoKeyboard, AltCodes) {
       {L"128512", false, L"\U0001F600"},      // beyond U+FFFF: a surrogate pair
       {L"1114112", false, L""},               // above U+10FFFF: nothing
       {L"99999999999999999999", false, L""},  // overflow: nothing
+      {L"0", false, L""},                     // a null: nothing
+      {L"256", false, L""},                   // ... also as the low byte of a short code
+      {L"55296", false, L""},                 // half a surrogate pair: nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "Alt+" << std::string(c.Digits, c.Digits + wcslen(c.Digits)));
@@ -328,6 +332,66 @@ TEST(QvMemoKeyboard, PageCtrlAndAltMovementsInALongDocument) {
     EXPECT_EQ(c.To.Y, m.GetCurY());
     if (c.WantTop >= 0) {
       EXPECT_EQ(c.WantTop, m.GetTopLine());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QvMemoKeyboard, ControlCharactersAndLineKeys) {
+  auto f = NewMemoOnForm(L"one two\r\nthree");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  m.SetCursor(1, 1, true);
+  kb.Press(w, 'L', ssCtrl, 12);  // duplicate the row; its character does nothing
+  EXPECT_EQ(L"one two\r\nthree\r\nthree", m.GetMemoText());
+  kb.Press(w, 'L', ssCtrl | ssShift, 12);  // delete the row
+  EXPECT_EQ(L"one two\r\nthree", m.GetMemoText());
+  kb.Press(w, 'A', ssCtrl, 1);
+  EXPECT_EQ(L"one two\r\nthree", m.GetSelText());
+  kb.Press(w, 'C', ssCtrl, 3);
+  EXPECT_EQ(L"one two\r\nthree", Clipboard().GetAsText());
+  m.SetCursor(7, 0, true);
+  kb.Press(w, VK_LEFT, ssCtrl | ssShift);  // select "two"
+  kb.Press(w, 'X', ssCtrl, 24);
+  EXPECT_EQ(L"one \r\nthree", m.GetMemoText());
+  kb.Press(w, 'V', ssCtrl, 22);
+  kb.Press(w, 'V', ssCtrl, 22);
+  EXPECT_EQ(L"one twotwo\r\nthree", m.GetMemoText());
+}
+
+TEST(QvMemoKeyboard, CtrlBackspaceAndCtrlDelete) {
+  // Without a selection the keys are the word deletions (whose stops the movement decides);
+  // with one and DelErase they delete the selection.
+  for (WORD vk : {VK_BACK, VK_DELETE}) {
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << vk << " selected " << selected);
+      auto f = NewMemoOnForm(L"alpha beta gamma");
+      auto g = NewMemoOnForm(L"alpha beta gamma");
+      TQvMemo& m = *f.Memo;
+      m.SetProcessShortcuts(true);
+      m.SetDelErase(true);
+      if (selected)
+        m.SetSelection2(6, 0, 10, 0, false, false);
+      else
+        m.SetCursor(10, 0, true);
+      TFakeKeyboard kb;
+      kb.Press(m.GetHandle(), vk, ssCtrl, vk == VK_BACK ? 127 : 0);
+      if (selected) {
+        EXPECT_EQ(L"alpha  gamma", m.GetMemoText());
+      } else {
+        g.Memo->SetCursor(10, 0, true);
+        if (vk == VK_BACK)
+          g.Memo->DeleteWordLeft();
+        else
+          g.Memo->DeleteWordRight();
+        EXPECT_EQ(g.Memo->GetMemoText(), m.GetMemoText());
+        EXPECT_NE(L"alpha beta gamma", m.GetMemoText());
+      }
     }
   }
 }

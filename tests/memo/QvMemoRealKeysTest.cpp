@@ -1,7 +1,9 @@
 // Real key events from the display: the X server's test extension (through xdotool) types into
 // a shown editor, and the text must arrive in the rows. This proves the whole road from the
 // display through Wine's keyboard translation, the window procedure and the dispatcher.
-// Skipped where xdotool or a display is missing.
+// The display's input focus must belong to this test alone, so it runs only in its own serial
+// test entry (memo_real_keys, which sets FENWIX_REAL_KEYS); it is skipped elsewhere and where
+// xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,7 @@ std::wstring WaitForText(TQvMemo& m, const std::wstring& Want) {
 }
 
 TEST(QvMemoRealKeys, TypedKeysFromTheDisplayReachTheRows) {
+  if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs in memo_real_keys only";
   if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xdotool is not installed";
   auto f = NewMemoOnForm(L"");
   TQvMemo& m = *f.Memo;

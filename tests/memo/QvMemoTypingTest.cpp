@@ -163,7 +163,8 @@ TEST(QvMemoTyping, AutoCorrectReplacesExactlyTheWord) {
   } cases[] = {
       {L"x teh", 5, L' ', L"x the "},
       {L"x teh", 4, L' ', L"x the "},  // caret inside the word: the whole word, nothing else
-      {L"teh.", 3, L'\r', L"the\r\n."},
+      {L"(teh", 4, L'\r', L"(teh\r\n"},  // words run between blanks: "(teh" has no pair
+      {L"a teh\tb", 5, L' ', L"a the \tb"},
       {L"tehx", 4, L' ', L"tehx "},    // another word: untouched
   };
   for (const auto& c : cases) {
