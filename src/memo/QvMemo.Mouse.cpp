@@ -62,6 +62,19 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     FLastDblClick = 0;
   }
 
+  // A press on the ruler sets the right margin at the pressed column; the press goes on.
+  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FCellSize.W > 0) {
+    FRightMargin = (X + FLeftCol * FCellSize.W - FGutterWidth - FMargin) / FCellSize.W;
+    if (FWordWrap) {
+      FRightMargin = std::max(FRightMargin, 16);
+      FWrapAtRightMargin = true;
+      OpenAllNodes(true, true);
+      InvalidateWrap(0, FLines->GetCount() - 1, true, true, true);
+    } else {
+      Invalidate();
+    }
+  }
+
   FDocumentMapInfo.Y = -1;
   if (SelectionMouseDown(Button, Shift, true, X, Y) && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
 }

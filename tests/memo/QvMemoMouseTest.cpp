@@ -232,4 +232,24 @@ TEST(QvMemoMouse, ScrollTimerExtendsPastTheBottomEdge) {
   EXPECT_EQ(s, Sel(m));
 }
 
+TEST(QvMemoMouse, RulerPressSetsTheRightMargin) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"some text");
+  TQvMemo& m = *f.Memo;
+  m.SetShowRuler(true);
+  TQvMemoTestPeer::RulerHeight(m) = 14;
+  const RECT r = m.EditorRect(true, -1);
+  Click(m, POINT{r.left + 40 * 8 + 3, 5});
+  EXPECT_EQ(40, m.GetRightMargin());
+  TQvMemoTestPeer::LeftCol(m) = 10;
+  Click(m, POINT{r.left + 40 * 8 + 3, 5});
+  EXPECT_EQ(50, m.GetRightMargin());
+  // Under word wrap the margin is at least 16 columns and the text wraps at it.
+  m.SetWordWrap(true);
+  TQvMemoTestPeer::LeftCol(m) = 0;
+  Click(m, POINT{r.left + 3 * 8 + 3, 5});
+  EXPECT_EQ(16, m.GetRightMargin());
+  EXPECT_TRUE(m.GetWrapAtRightMargin());
+}
+
 }  // namespace
