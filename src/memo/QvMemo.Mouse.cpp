@@ -199,13 +199,7 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
       int r = Row;
       if (FWordWrap || FForceWrap)
         while (r < last && GetWrapped(r + 1)) ++r;
-      if (r < last) {
-        FCurX = 0;
-        FCurY = GetNextVisibleLine(r, r + 1);
-      } else {
-        FCurY = r;
-        FCurX = WLineLength(r);
-      }
+      RowEndAfter(r, FCurX, FCurY);
     }
   } else {
     FCurY = Row;
@@ -228,25 +222,26 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
   Invalidate();
 }
 
+void TQvCustomMemo::RowEndAfter(int Row, int& X, int& Y) {
+  // Whole rows end at the start of the next visible row, the last one at its own end.
+  if (Row < FLines->GetCount() - 1) {
+    X = 0;
+    Y = GetNextVisibleLine(Row, Row + 1);
+  } else {
+    X = WLineLength(Row);
+    Y = Row;
+  }
+}
+
 void TQvCustomMemo::GutterDragTo(int Line, int X) {
   // Whole rows from the pressed row to the row under the pointer, both included.
-  const int last = FLines->GetCount() - 1;
-  Line = std::clamp(Line, 0, last);
-  auto rowEnd = [&](int r, int& x, int& y) {
-    if (r < last) {
-      x = 0;
-      y = GetNextVisibleLine(r, r + 1);
-    } else {
-      x = WLineLength(r);
-      y = r;
-    }
-  };
+  Line = std::clamp(Line, 0, FLines->GetCount() - 1);
   if (Line >= FGutterRow) {
     FSelStartX = 0;
     FSelStartY = FGutterRow;
-    rowEnd(Line, FCurX, FCurY);
+    RowEndAfter(Line, FCurX, FCurY);
   } else {
-    rowEnd(FGutterRow, FSelStartX, FSelStartY);
+    RowEndAfter(FGutterRow, FSelStartX, FSelStartY);
     FCurX = 0;
     FCurY = Line;
   }

@@ -60,35 +60,26 @@ bool TQvCustomMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MouseP
   return true;
 }
 
-bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT /*MousePos*/) {
+bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT /*MousePos*/) { return WheelRows(1, Shift); }
+bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT /*MousePos*/) { return WheelRows(-1, Shift); }
+
+bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
   const int n = WheelScrollLines();
   FDocumentMapScroll = false;
-  if (FOnMouseWheelDown) FOnMouseWheelDown(nullptr, Shift, n);
+  const TMemoMouseWheelEvent& event = Direction > 0 ? FOnMouseWheelDown : FOnMouseWheelUp;
+  if (event) event(nullptr, Shift, n);
   // Ctrl+wheel belongs to the application (zoom).
   if (Shift & ssCtrl) return true;
   if (n > 0) {
     if (FOffsetScrollMode == osmNone) FOffsetScrollMode = osmAllow;
     const int top = GetTopLine();
-    if (top < GetMaxTopLine()) SetTopLine(GetNextVisibleLine(top, top + n));
+    if (Direction > 0) {
+      if (top < GetMaxTopLine()) SetTopLine(GetNextVisibleLine(top, top + n));
+    } else {
+      SetTopLine(top < 2 ? 0 : GetPrevVisibleLine(top, top - n));
+    }
   } else if (n == -1) {
-    DoScrollPage(TMemoScrollBar::sbVertical, 1);
-  }
-  if (FCurY >= GetTopLine()) ShowCaret(true);
-  if (FOnVScrollChange) FOnVScrollChange(this);
-  return true;
-}
-
-bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT /*MousePos*/) {
-  const int n = WheelScrollLines();
-  FDocumentMapScroll = false;
-  if (FOnMouseWheelUp) FOnMouseWheelUp(nullptr, Shift, n);
-  if (Shift & ssCtrl) return true;
-  if (n > 0) {
-    if (FOffsetScrollMode == osmNone) FOffsetScrollMode = osmAllow;
-    const int top = GetTopLine();
-    SetTopLine(top < 2 ? 0 : GetPrevVisibleLine(top, top - n));
-  } else if (n == -1) {
-    DoScrollPage(TMemoScrollBar::sbVertical, -1);
+    DoScrollPage(TMemoScrollBar::sbVertical, Direction);
   }
   if (FCurY >= GetTopLine()) ShowCaret(true);
   if (FOnVScrollChange) FOnVScrollChange(this);

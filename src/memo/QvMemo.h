@@ -927,12 +927,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SelectCaretRow();
   void GutterRowSelection(int Row, TShiftState Shift);
   void GutterDragTo(int Line, int X);
+  void RowEndAfter(int Row, int& X, int& Y);
   void WordDragTo(int X, int Y);
   int WordStartAt(int Line, int Col) const;
   int WordEndAt(int Line, int Col) const;
   // The document-pixel band of the text shown: left, top, right, bottom.
   RECT VisibleBand();
   int WheelScrollLines() const;
+  // One wheel notch down (Direction 1) or up (-1).
+  bool WheelRows(int Direction, TShiftState Shift);
 
   // ===== Fields ==================================================================================
   static TMemoWorkerFactory& DefaultWorkerFactory();
