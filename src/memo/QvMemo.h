@@ -735,6 +735,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
   void OnScrollTimer(TObject* Sender);
   bool GetLeftButtonDown() const { return FLeftButtonDown; }
+  // The pointer's shape at a client point (QvMemo.Hover.cpp).
+  TCursor GetCursorAt(int X, int Y) override;
   bool GetSelectionDrag() const { return FSelectionDrag; }
 
   // ===== Drag and drop of text (QvMemo.DragDrop.cpp) ==============================================

@@ -232,6 +232,22 @@ TEST(QvMemoMouse, ScrollTimerExtendsPastTheBottomEdge) {
   EXPECT_EQ(s, Sel(m));
 }
 
+TEST(QvMemoMouse, CursorShapes) {
+  auto f = NewMemoOnForm(L"abc def\r\nxyz");
+  TQvMemo& m = *f.Memo;
+  m.SetSelection2(4, 0, 7, 0, false, false);
+  struct TCase {
+    POINT p;
+    TCursor want;
+  } cases[] = {
+      {At(m, 1, 0), crIBeam},
+      {At(m, 5, 0), crArrow},  // over the selection: it can be dragged
+      {At(m, 1, 5), crIBeam},  // below the text
+      {POINT{4, At(m, 0, 1).y}, 1},  // the line numbers: the gutter's cursor
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.want, m.GetCursorAt(c.p.x, c.p.y)) << c.p.x << "," << c.p.y;
+}
+
 TEST(QvMemoMouse, RulerPressSetsTheRightMargin) {
   TFakeKeyboard kb;
   auto f = NewMemoOnForm(L"some text");
