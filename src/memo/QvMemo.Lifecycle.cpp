@@ -146,7 +146,7 @@ void TQvCustomMemo::CreateTimers() {
     SetUpdateCodeExplorerTags(true);
   });
   FMultiCursorTimer = NewTimer(500, stopper(FMultiCursorTimer));
-  FScrollTimer = NewTimer(1000, stopper(FScrollTimer));
+  FScrollTimer = NewTimer(1000, [this](TObject* Sender) { OnScrollTimer(Sender); });
   FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
   FScrollVTimerOff = NewTimer(3000, stopper(FScrollVTimerOff));
   FScrollHTimerOff = NewTimer(3000, stopper(FScrollHTimerOff));

@@ -9,14 +9,6 @@
 
 // ---- Painting and the view ----------------------------------------------------------------------
 
-void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int /*AMaxLen*/) {
-  // The vertical bar's model: positions count visible rows.
-  FVScrollMax = GetVisibleLineCount();
-  FVScrollPage = GetVisibleRowMax();
-  FVScrollPos = std::min(FVScrollPos, FVScrollMax);
-  if (bRedraw) Invalidate();
-}
-
 void TQvCustomMemo::ResizeEditor() { RefreshWrap(); }
 
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
@@ -43,18 +35,6 @@ void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {}
 void TQvCustomMemo::UnWrap(bool /*bRepaint*/) {}
 void TQvCustomMemo::InvalidateWrap(int /*from*/, int /*last*/, bool /*bRepaint*/, bool /*bAllowHardWrap*/,
                                    bool /*bWrapAll*/) {}
-
-void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
-  if (Value == 0) return;
-  if (bar == TMemoScrollBar::sbHorizontal) {
-    FLeftCol = std::max(FLeftCol + Value, 0);
-    if (FOnHScrollChange) FOnHScrollChange(this);
-  } else {
-    const int top = GetTopLine();
-    SetTopLine(Value > 0 ? GetNextVisibleLine(top, top + Value) : GetPrevVisibleLine(top, top + Value));
-    if (FOnVScrollChange) FOnVScrollChange(this);
-  }
-}
 
 HDC TQvCustomMemo::MeasureDC(bool bDocumentMap) {
   TBitmap* bmp = bDocumentMap ? FBmpDocMapOut.get() : FBmpOut.get();

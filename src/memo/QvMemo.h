@@ -114,6 +114,10 @@ enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
 // The target of the line renderer.
 enum TDrawMode : uint8_t { dmScreen, dmHTML, dmPrinter, dmRTF };
 
+// Sender, bBeginHexEdit.
+using TMemoHexEditEvent = std::function<void(TObject* Sender, bool bBeginHexEdit)>;
+// Sender (none), shift state, rows per notch.
+using TMemoMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int nLines)>;
 // Sender, bMultiSelectionChange.
 using TMemoSelectionChangeEvent = std::function<void(TObject* Sender, bool bMultiSelectionChange)>;
 // Sender, section, key, var value.
@@ -724,8 +728,56 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TMemoFocusedEvent, OnFocused)
   QV_MEMO_PROP_STR(SpellLanguage)
 
-  // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
-  // Painting and view.
+  // ===== Mouse buttons, clicks and selection by mouse (QvMemo.Mouse.cpp) ========================
+  // A press places the caret (or starts a drag inside the selection); moves with the button held
+  // extend by characters, by words after a double click, by whole rows from the line numbers, or
+  // by columns with Alt; the scroll timer keeps extending while the pointer is outside the text.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Places the caret or handles a gutter click; False when Ctrl is held.
+  bool SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
+  void OnScrollTimer(TObject* Sender);
+  bool GetLeftButtonDown() const { return FLeftButtonDown; }
+  // The pointer's shape at a client point (QvMemo.Hover.cpp).
+  TCursor GetCursorAt(int X, int Y) override;
+  bool GetSelectionDrag() const { return FSelectionDrag; }
+
+  // ===== Drag and drop of text (QvMemo.DragDrop.cpp) ==============================================
+  // Puts dragged text at client point (x, Y): bDel moves (the source's selection is deleted),
+  // otherwise copies. SourceMemo nullptr: this editor. srcText empty: the source's selection.
+  void DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo, const std::wstring& srcText);
+
+  // ===== Small editor operations (QvMemo.SmallOperations.cpp) ====================================
+  // The paste that overwrites: AString replaces as many characters of the caret's row from the
+  // selection start as its first line holds (never past the row's end).
+  void OverwriteWithString(const std::wstring& AString);
+  void OnEndHexEdit();
+  void OnBeginHexEdit();
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  QV_MEMO_EVENT(TMemoHexEditEvent, OnHexEditChange)
+
+  // ===== Scrolling, the wheel and the scroll bars (QvMemo.Scroll.cpp) ============================
+  void DoScroll(TMemoScrollBar bar, int Value);
+  void DoScrollPage(TMemoScrollBar bar, int a);
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+  bool DoMouseWheelDown(TShiftState Shift, POINT MousePos);
+  bool DoMouseWheelUp(TShiftState Shift, POINT MousePos);
+  void DoMouseWheelLeft(TShiftState Shift, POINT MousePos);
+  void DoMouseWheelRight(TShiftState Shift, POINT MousePos);
+  // Places the bars' ranges, pages and visibility after the text or the size changed.
+  void ResizeScrollBars(bool bRedraw, int AMaxLen);
+  // A bar reports a scroll: Code is the system's SB_* code, Pos the position the bar reports.
+  void ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos);
+  bool GetVScrollVisible() const { return FVScrollVisible; }
+  bool GetHScrollVisible() const { return FHScrollVisible; }
+  int GetHScrollPos() const { return FHScrollPos; }
+  int GetHScrollMax() const { return FHScrollMax; }
+  int GetHScrollPage() const { return FHScrollPage; }
+  QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
+  QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
+  QV_MEMO_PROP(TScrollStyle, ScrollBars)
+
   // ===== View: frame painting and invalidation (QvMemo.Paint.cpp) ===============================
   // The whole control is repainted (nothing while NoUpdate is set or while closing).
   void Invalidate() override;
@@ -779,13 +831,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
-  void ResizeScrollBars(bool bRedraw, int AMaxLen);
   virtual void ResizeEditor();
   void MakeCursorVisible(bool a, bool b);
   void DoWrap(bool bRepaint);
   void UnWrap(bool bRepaint);
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
-  void DoScroll(TMemoScrollBar bar, int Value);
   // The surface text is measured on (the renderer's off-screen bitmap) and the client size.
   HDC MeasureDC(bool bDocumentMap);
   SIZE ClientSize();
@@ -938,6 +988,21 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SplitSelection(TRowPaint& P);
   void SetSegmentColours(TRowPaint& P, const TStyle& Style);
   int TabbedOut(TRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
+
+  // Mouse helpers (QvMemo.Mouse.cpp).
+  void DoubleClickAt(int X, int Y, TShiftState Shift);
+  void SelectCaretRow();
+  void GutterRowSelection(int Row, TShiftState Shift);
+  void GutterDragTo(int Line, int X);
+  void RowEndAfter(int Row, int& X, int& Y);
+  void WordDragTo(int X, int Y);
+  int WordStartAt(int Line, int Col) const;
+  int WordEndAt(int Line, int Col) const;
+  // The document-pixel band of the text shown: left, top, right, bottom.
+  RECT VisibleBand();
+  int WheelScrollLines() const;
+  // One wheel notch down (Direction 1) or up (-1).
+  bool WheelRows(int Direction, TShiftState Shift);
 
   // ===== Fields ==================================================================================
   static TMemoWorkerFactory& DefaultWorkerFactory();
@@ -1176,6 +1241,22 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FRepositionCaret = false;                // the caret is placed anew after the frame
   TColor FHighlightMatchingWordColor = 0;       // recomputed by every frame
   std::wstring FS, FST;                         // the screen row's text and the run being drawn
+  // ---- Mouse, wheel and scroll bars (QvMemo.Mouse.cpp, QvMemo.Scroll.cpp) ----
+  int FX = 0, FY = 0;                           // last pointer position seen with a button
+  bool FLeftButtonDown = false;                 // a press that extends the selection is under way
+  bool FGutterSelection = false;                // the press began on the line numbers: whole rows
+  int FGutterRow = 0;                           // the row that press selected
+  bool FDoubleClick = false;                    // held after a double click: extends by words
+  POINT FDoubleClickStart{-1, -1}, FDoubleClickEnd{-1, -1};  // the double-clicked word
+  DWORD FLastDblClick = 0;                      // tick of the last double click (0 = none)
+  int FDoubleX = 0, FDoubleY = 0;
+  UINT FDoubleClickTime = ::GetDoubleClickTime();
+  int FTimerInterval = 50;                      // the scroll timer's last interval
+  int FWheelLinesOverride = 0;                  // rows per notch when not 0 (-1 = a page)
+  bool FVScrollVisible = false, FHScrollVisible = false, FCanShowVScrollbar = false;
+  int FHScrollPos = 0, FHScrollMax = 0, FHScrollPage = -1;
+  TMemoMouseWheelEvent FOnMouseWheelDown, FOnMouseWheelUp;
+  TMemoHexEditEvent FOnHexEditChange;
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;

@@ -40,6 +40,9 @@ class TQvMemoTestPeer {
   static int FLineWrapIndent(TQvCustomMemo& m) { return m.FLineWrapIndent; }
   static std::wstring& WorkBuffer(TQvCustomMemo& m) { return m.FWB; }
   static int OldCurX(TQvCustomMemo& m) { return m.FOldCurX; }
+  static int& RulerHeight(TQvCustomMemo& m) { return m.FRulerHeight; }
+  static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
+  static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
     m.FPrevSelX = ex;

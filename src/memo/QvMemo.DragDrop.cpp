@@ -1,0 +1,66 @@
+// Dropping dragged text: a move or a copy of a selection to a client point, within one editor
+// or from another. Within one editor the deletion and the insertion are one undo step (the
+// undo list pairs them); between two editors each keeps its own step, so undoing in one never
+// reaches into the other's earlier edits.
+#include <algorithm>
+
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+
+void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo, const std::wstring& srcText) {
+  if (FReadOnly || !FLines) return;
+  TQvCustomMemo* src = SourceMemo ? SourceMemo : this;
+  const bool same = src == this;
+  int sx = src->FSelStartX, sy = src->FSelStartY, ex = src->FSelEndX, ey = src->FSelEndY;
+  OrderSelection(sx, sy, ex, ey, false);
+  // A selected closed fold head carries its folded rows along.
+  if (ey == sy && src->FLines && sy < src->FLines->GetCount() && ex >= src->WLineLength(sy)) {
+    const TAttribute& a = *src->FLines->GetLineAttribute(sy);
+    if ((a.GetNodeHead() && a.GetNodeClosed()) || (a.GetRgn_Begin() && a.GetRgn_Closed())) {
+      int end = src->GetNodeEndFromTopLine(sy, false);
+      if (end <= sy || end >= src->FLines->GetCount()) end = src->FLines->GetCount() - 1;
+      ey = end;
+      ex = src->WLineLength(end);
+      src->SetSelectionSilent(sx, sy, ex, ey);
+    }
+  }
+  // Only a move inside one editor pairs its two undo steps; both flags are cleared on every
+  // way out, or the next ordinary deletion would be paired with whatever precedes it.
+  struct TDropFlags {
+    TQvCustomMemo* a;
+    TQvCustomMemo* b;
+    ~TDropFlags() { a->FSetDropUndo = b->FSetDropUndo = false; }
+  } flags{this, src};
+  src->FSetDropUndo = FSetDropUndo = same && bDel;
+
+  const std::wstring text = srcText.empty() ? src->GetSelText() : srcText;
+  const int len = static_cast<int>(text.size());
+  if (text.empty()) return;
+  SelectionMouseDown(TMouseButton::mbLeft, 0, false, x, Y);
+  FCurX = std::max(FCurX, 0);
+  FCurY = std::max(FCurY, 0);
+
+  if (bDel) {
+    const int top = std::min(src->GetTopLine(), sy);
+    int p1 = 0, p2 = 0;
+    src->TextPosFromXY(sx, sy, top, p1);
+    src->TextPosFromXY(src->FCurX, src->FCurY, top, p2);
+    src->SetSelectionSilent(sx, sy, ex, ey);
+    src->FCurX = ex;
+    src->FCurY = ey;
+    // Dropped inside the dragged text itself: nothing moves.
+    if (same && p1 < p2 && p2 < p1 + len) return;
+    src->DeleteSelection(false, true, true, false);
+    if (same) {
+      if (p1 < p2) p2 -= len;
+      int line = 0, col = 0;
+      LineColFromCharPos(p2, top, line, col);
+      FCurX = col;
+      FCurY = line;
+      ClearSelection(false);
+    }
+    if (!same) src->Invalidate();
+  }
+  InsertSelection(text, false, false, false, same && bDel, false, true);
+  SetModified(true);
+}

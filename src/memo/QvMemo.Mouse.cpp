@@ -1,0 +1,494 @@
+// The mouse buttons: where a press puts the caret, how the selection grows while the button is
+// held (by characters, by words after a double click, by whole rows from the line numbers, by
+// columns with Alt), double and triple clicks, and the scroll timer that keeps extending the
+// selection while the pointer is outside the text.
+//
+// The platform reports a double click as a press carrying ssDouble; it is handled here as the
+// editor's double click and not as a second plain press. The press that follows it is re-armed
+// directly (the capture and FLeftButtonDown), so that dragging extends by words.
+#include <algorithm>
+
+#include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "memo/QvMemoRoutines.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// Integer division rounding towards minus infinity: a pointer above the text is on row -1.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+RECT TQvCustomMemo::VisibleBand() {
+  const int W = FCellSize.W, H = FCellSize.H;
+  RECT band;
+  band.left = FLeftCol * W;
+  band.top = GetTopLine() * H;
+  band.right = (GetVisibleInfo(0) + FLeftCol) * W;
+  band.bottom = (GetLastVisibleLine() + 1) * H;
+  return band;
+}
+
+void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FClosing) return;
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (FHexView || !FLines) return;
+  if (Button == TMouseButton::mbLeft && (Shift & ssDouble)) {
+    DoubleClickAt(X, Y, Shift);
+    return;
+  }
+  HideDocumentMapPreview();
+  if (FInvalidatingWrap) return;
+  FFileDrag = false;
+  FSelectionDrag = false;
+  FX = X;
+  FY = Y;
+  if (Button == TMouseButton::mbMiddle) {
+    FPanning = true;
+    return;
+  }
+  // The right button keeps a selection for the context menu.
+  if (Button == TMouseButton::mbRight && CanCopy()) return;
+
+  // Triple click: a third press at the double-click point within the double-click time.
+  if (FTripleClickToSelectLine && Shift == ssLeft && FLastDblClick != 0) {
+    if (Input().GetTickCount() - FLastDblClick < FDoubleClickTime && X == FDoubleX && Y == FDoubleY) {
+      SelectCaretRow();
+      return;
+    }
+    FLastDblClick = 0;
+  } else if (!FTripleClickToSelectLine) {
+    FLastDblClick = 0;
+  }
+
+  // A press on the ruler sets the right margin at the pressed column; the press goes on.
+  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FCellSize.W > 0) {
+    FRightMargin = (X + FLeftCol * FCellSize.W - FGutterWidth - FMargin) / FCellSize.W;
+    if (FWordWrap) {
+      FRightMargin = std::max(FRightMargin, 16);
+      FWrapAtRightMargin = true;
+      OpenAllNodes(true, true);
+      InvalidateWrap(0, FLines->GetCount() - 1, true, true, true);
+    } else {
+      Invalidate();
+    }
+  }
+
+  FDocumentMapInfo.Y = -1;
+  if (SelectionMouseDown(Button, Shift, true, X, Y) && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
+}
+
+void TQvCustomMemo::SelectCaretRow() {
+  const int last = FLines->GetCount() - 1;
+  FSelStartX = 0;
+  FSelStartY = FCurY;
+  if (FCurY < last) {
+    FCurX = 0;
+    FCurY = FCurY + 1;
+  } else {
+    FCurX = WLineLength(FCurY);
+  }
+  FSelEndX = FCurX;
+  FSelEndY = FCurY;
+  FPrevSelX = FCurX;
+  FPrevSelY = FCurY;
+  FLastDblClick = 0;
+  FDoubleClick = false;
+  SelectionChanged();
+  Invalidate();
+}
+
+bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
+  if (FInvalidatingWrap || !FLines || FCellSize.H <= 0) return true;
+  FOffsetScrollMode = osmNotAllow;
+  if (FOnFocused && GetParent()) FOnFocused(GetParent(), this, FSpellLanguage);
+  bool result = true;
+  RECT area = EditorRect(true, -1);
+  area.left -= 3;
+  const POINT pt{X, Y};
+  if (PtInRect(&area, pt)) {
+    TFullPos p = CharXYFromXY(X, Y);
+    if (bAllowDrag && HasSelection() && IsInSelection(p.x, p.Y)) {
+      FSelectionDrag = true;
+      BeginDrag(false, -1);
+      return true;
+    }
+    const int count = FLines->GetCount();
+    const int col = std::max(p.x, 0);
+    const int row = std::clamp(p.Y, 0, std::max(count - 1, 0));
+    RecordStep(cmdCaretMoveY, row - FCurY, std::wstring());
+    RecordStep(cmdCaretMoveX, col - FCurX, std::wstring());
+    SetTextCursor(col, row, false);
+    FOldCurX = TextLength(FCurY, FCurX, false, false);
+    const bool columnStart = !FColumnMode && !FColumnModeRelease && (Shift & ssShift) && (Shift & ssAlt) && !HasSelection();
+    if (columnStart) {
+      // Shift+Alt+click: a column block from the old caret to the click.
+      SetColumnMode(true);
+      FColumnModeRelease = true;
+      ExpandSelection(true, true, false, true);
+    } else if ((Shift & ssShift) && !(Shift & ssAlt)) {
+      ExpandSelection(true, true, false, true);
+    } else {
+      ClearSelection(true);
+      UpdateLineAndBraces(FCurY, FCurY);
+    }
+    if (Shift & ssCtrl) {
+      result = false;
+    } else if (bAllowDrag) {
+      FLeftButtonDown = true;
+      FTimerInterval = 50;
+      if (FScrollTimer) FScrollTimer->SetInterval(50);
+    }
+  } else {
+    const RECT text = EditorRect(true, -1);
+    const int H = FCellSize.H;
+    const int line = GetLineFromRow(FloorDiv(Y - text.top, H), true);
+    const int numbersRight = EditorRect(true, line).left - FMargin - H + 2;
+    if (X <= numbersRight && line < FLines->GetCount()) {
+      if (!(Shift & ssAlt)) {
+        if (Button == TMouseButton::mbLeft) GutterRowSelection(line, Shift);
+      } else {
+        TAttribute* a = GetLineAttributes(line);
+        a->SetLinemark(!a->GetLinemark());
+        InvalidateNodes(true, -1, -1);
+      }
+    } else if (FAllowNodes && line < FLines->GetCount()) {
+      const TAttribute& a = *FLines->GetLineAttribute(line);
+      if (a.GetNodeHead() || a.GetSelNodeHead())
+        ToggleNode(line, false, false);
+      else if (a.GetRgn_Begin())
+        ToggleRegion(line, false, false);
+    }
+  }
+  if (!FCaretVisible) ShowCaret(true);
+  return result;
+}
+
+void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
+  FGutterSelection = true;
+  FGutterRow = Row;
+  const int last = FLines->GetCount() - 1;
+  bool extend = (Shift & ssShift) != 0;
+  bool anchored = false;  // the Shift+click above the selection set both ends itself
+  if (Row != last) {
+    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    OrderSelection(sx, sy, ex, ey, false);
+    if ((Shift & ssShift) && HasSelection() && Row < sy) {
+      // Shift+click above the selection: it grows upward by whole rows from its far end.
+      int ax = ex, ay = ey;
+      if (ax > 0) {
+        if (ay < last) {
+          ay = GetNextVisibleLine(ay, ay + 1);
+          ax = 0;
+        } else {
+          ax = WLineLength(ay);
+        }
+      }
+      FSelStartX = ax;
+      FSelStartY = ay;
+      FCurX = 0;
+      FCurY = Row;
+      FSelEndX = 0;
+      FSelEndY = Row;
+      extend = false;
+      anchored = true;
+      FPrevSelX = FCurX;
+      FPrevSelY = FCurY;
+    } else {
+      int r = Row;
+      if (FWordWrap || FForceWrap)
+        while (r < last && GetWrapped(r + 1)) ++r;
+      RowEndAfter(r, FCurX, FCurY);
+    }
+  } else {
+    FCurY = Row;
+    FCurX = WLineLength(Row);
+  }
+  if (extend) {
+    ExpandSelection(true, true, false, true);
+  } else if (!anchored) {
+    FSelStartX = 0;
+    FSelStartY = Row;
+    FSelEndX = FCurX;
+    FSelEndY = FCurY;
+    FPrevSelX = FCurX;
+    FPrevSelY = FCurY;
+  }
+  FLeftButtonDown = true;
+  FTimerInterval = 50;
+  if (FScrollTimer) FScrollTimer->SetInterval(50);
+  SelectionChanged();
+  Invalidate();
+}
+
+void TQvCustomMemo::RowEndAfter(int Row, int& X, int& Y) {
+  // Whole rows end at the start of the next visible row, the last one at its own end.
+  if (Row < FLines->GetCount() - 1) {
+    X = 0;
+    Y = GetNextVisibleLine(Row, Row + 1);
+  } else {
+    X = WLineLength(Row);
+    Y = Row;
+  }
+}
+
+void TQvCustomMemo::GutterDragTo(int Line, int X) {
+  // Whole rows from the pressed row to the row under the pointer, both included.
+  Line = std::clamp(Line, 0, FLines->GetCount() - 1);
+  if (Line >= FGutterRow) {
+    FSelStartX = 0;
+    FSelStartY = FGutterRow;
+    RowEndAfter(Line, FCurX, FCurY);
+  } else {
+    RowEndAfter(FGutterRow, FSelStartX, FSelStartY);
+    FCurX = 0;
+    FCurY = Line;
+  }
+  if (X < 1 && FLeftCol > 0) FLeftCol = 0;
+  FSelEndX = FCurX;
+  FSelEndY = FCurY;
+  FPrevSelX = FCurX;
+  FPrevSelY = FCurY;
+  SelectionChanged();
+  Invalidate();
+}
+
+int TQvCustomMemo::WordStartAt(int Line, int Col) const {
+  int p = std::clamp(Col, 0, WLineLength(Line));
+  while (p > 0 && !IsSelectDelimiter(WCharAt(Line, p))) --p;
+  return p;
+}
+
+int TQvCustomMemo::WordEndAt(int Line, int Col) const {
+  const int len = WLineLength(Line);
+  int p = std::clamp(Col, 0, len);
+  while (p < len && !IsSelectDelimiter(WCharAt(Line, p + 1))) ++p;
+  return p;
+}
+
+void TQvCustomMemo::WordDragTo(int X, int Y) {
+  // The double-clicked word always stays selected; the far end snaps to word boundaries.
+  if (FDoubleClickStart.x < 0) {
+    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    OrderSelection(sx, sy, ex, ey, false);
+    FDoubleClickStart = POINT{sx, sy};
+    FDoubleClickEnd = POINT{ex, ey};
+  }
+  const TFullPos p = CharXYFromXY(X, Y);
+  const int line = std::clamp(p.Y, 0, FLines->GetCount() - 1);
+  const int col = std::clamp(p.x, 0, WLineLength(line));
+  const POINT s = FDoubleClickStart, e = FDoubleClickEnd;
+  const bool before = line < s.y || (line == s.y && col < s.x);
+  const bool after = line > e.y || (line == e.y && col > e.x);
+  if (before) {
+    FSelStartX = e.x;
+    FSelStartY = e.y;
+    FCurY = line;
+    FCurX = WordStartAt(line, std::min(col + 1, WLineLength(line)));
+  } else if (after) {
+    FSelStartX = s.x;
+    FSelStartY = s.y;
+    FCurY = line;
+    FCurX = WordEndAt(line, std::max(col - 1, 0));
+  } else {
+    FSelStartX = s.x;
+    FSelStartY = s.y;
+    FCurX = e.x;
+    FCurY = e.y;
+  }
+  ExpandSelection(false, true, false, true);
+}
+
+void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FClosing || FHexView || !FLines || FInvalidatingWrap) return;
+  if (!FLeftButtonDown) return;
+  // A tremble of the hand is no move.
+  if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
+  FX = X;
+  FY = Y;
+  const int W = FCellSize.W, H = FCellSize.H;
+  if (W <= 0 || H <= 0 || FLines->GetCount() == 0) return;
+  if (!FDoubleClick && (Shift & ssAlt) && !FGutterSelection) {
+    if (FWordWrap) SetWordWrap(false);
+    SetColumnMode(true);
+    FColumnModeRelease = true;
+  }
+  if (FSelectionDrag && FAllowDragText) return;
+  const int last = FLines->GetCount() - 1;
+  FCurY = std::min(FCurY, last);
+  if (FCaretVisible) ShowCaret(false);
+
+  const RECT text = EditorRect(true, -1);
+  const int row = FloorDiv(Y - text.top, H);
+  const int line = row < 0 ? GetTopLine() + row : GetLineFromRow(row, true);
+  const int py = line * H;
+  const int px = FLeftCol * W + X - EditorRect(true, std::clamp(line, 0, last)).left;
+  const RECT band = VisibleBand();
+  const bool outside = (px < band.left && FLeftCol > 0) || px > band.right || (py < band.top && GetTopLine() > 0) ||
+                       py >= band.bottom;
+  auto runTimer = [&](bool on) {
+    if (!FScrollTimer) return;
+    if (on) FScrollTimer->SetInterval(FTimerInterval);
+    FScrollTimer->SetEnabled(on);
+  };
+
+  if (FDoubleClick) {
+    runTimer(outside);
+    WordDragTo(X, Y);
+    return;
+  }
+  FDoubleClickStart = FDoubleClickEnd = POINT{-1, -1};
+  if (FGutterSelection) {
+    runTimer(outside);
+    if (!outside) GutterDragTo(line, X);
+    return;
+  }
+  if (outside) {
+    runTimer(true);
+    return;
+  }
+  runTimer(false);
+  const int t = std::clamp(line, 0, last);
+  int x = X;
+  if (!FColumnMode) {
+    // Outside column mode the caret cannot go into the blanks after a row's end.
+    const int rowEnd = TextLength(t, WLineLength(t), false, false);
+    x = std::min(px, rowEnd) - FLeftCol * W + EditorRect(true, t).left;
+  }
+  int col;
+  if (px < 0) {
+    col = 0;
+    FLeftCol = 0;
+  } else {
+    const TFullPos p = CharXYFromXY(x, text.top + GetRowFromLine(t) * H);
+    col = std::max(p.x, 0);
+  }
+  FCurY = t;
+  FCurX = FColumnMode ? col : std::min(col, WLineLength(t));
+  ExpandSelection(false, true, false, true);
+}
+
+void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
+  if (!FLeftButtonDown || FClosing || !FLines || FLines->GetCount() == 0) return;
+  const int W = FCellSize.W, H = std::max(FCellSize.H, 1);
+  if (W <= 0) return;
+  const int last = FLines->GetCount() - 1;
+  const RECT text = EditorRect(true, -1);
+  // The pointer's own pixel, not its row's top: the speed steps are finer than a row.
+  const int py = GetTopLine() * H + FY - text.top;
+  const int px = FGutterSelection ? 0 : FLeftCol * W + FX - EditorRect(true, FCurY).left;
+  const RECT band = VisibleBand();
+  int s = 1;
+  int interval = FScrollTimer ? static_cast<int>(FScrollTimer->GetInterval()) : FTimerInterval;
+  const bool horzOut = !FGutterSelection && (px < band.left || px > band.right);
+  if ((px > band.left - 20 && px < band.left) || (px > band.right && px < band.right + 20)) {
+    interval = 20;
+  } else if ((px > band.left - 40 && px <= band.left - 20) || (px >= band.right + 20 && px < band.right + 40)) {
+    s = 2;
+    interval = 40;
+  } else if ((py > band.top - 20 && py <= band.top) || (py >= band.bottom && py < band.bottom + 20)) {
+    interval = 100;
+  } else if ((py > band.top - 40 && py <= band.top - 20) || (py >= band.bottom + 20 && py < band.bottom + 40)) {
+    s = 2;
+    interval = 80;
+  } else if (px <= band.left - 40 || px >= band.right + 40 || py <= band.top - 40 || py >= band.bottom + 40) {
+    s = 4;
+    interval = 40;
+  }
+  if (FGutterSelection && horzOut) s = 1;
+  int targetLine = FCurY;
+  if (py >= band.bottom)
+    targetLine = std::min(GetNextVisibleLine(FCurY, FCurY + s), last);
+  else if (py < band.top)
+    targetLine = std::max(GetPrevVisibleLine(FCurY, FCurY - s), 0);
+  FTimerInterval = interval;
+  if (FScrollTimer) FScrollTimer->SetInterval(static_cast<uint32_t>(interval));
+  if (FGutterSelection) {
+    GutterDragTo(targetLine, 0);
+    MakeCursorVisible(false, true);
+    return;
+  }
+  if (horzOut) {
+    if (px < band.left)
+      FCurX = std::max(FCurX - s, 0);
+    else
+      FCurX = FColumnMode ? FCurX + s : std::min(FCurX + s, WLineLength(targetLine));
+  }
+  if (targetLine != FCurY) {
+    FCurY = targetLine;
+    if (!FColumnMode) FCurX = std::min(FCurX, WLineLength(FCurY));
+  }
+  MakeCursorVisible(true, true);
+  ExpandSelection(true, true, false, true);
+}
+
+void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FClosing) return;
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (FHexView || FInvalidatingWrap) return;
+  if (Button == TMouseButton::mbLeft && !(Shift & ssAlt)) ReleaseColumnMode();
+  FDoubleClickStart = FDoubleClickEnd = POINT{-1, -1};
+  FDoubleClick = false;
+  FFileDrag = false;
+  FLeftButtonDown = false;
+  FGutterSelection = false;
+  if (FScrollTimer) FScrollTimer->SetEnabled(false);
+  if (FHasCaret && !FCaretVisible) {
+    if (HasSelection()) {
+      RecordStep(cmdCaretMoveY, FSelEndY - FSelStartY, std::wstring());
+      RecordStep(cmdCaretMoveX, FSelEndX - FSelStartX, std::wstring());
+    }
+    ShowCaret(true);
+  }
+}
+
+void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
+  if (FSyncEdit || X < FGutterWidth || X > GetWidth()) return;
+  const RECT area = EditorRect(true, -1);
+  if (!PtInRect(&area, POINT{X, Y})) return;
+  FLastDblClick = Input().GetTickCount();
+  if (FLastDblClick == 0) FLastDblClick = 1;  // 0 means "none"
+  FDoubleX = X;
+  FDoubleY = Y;
+  if (FCurX > WLineLength(FCurY)) return;
+
+  const int len = WLineLength(FCurY);
+  const bool alt = (Shift & (ssAlt | ssShift)) != 0;
+  auto delim = [&](wchar_t c) { return alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c); };
+  int a = FCurX, b = FCurX;
+  if (len > 0) {
+    const wchar_t at = FCurX < len ? WCharAt(FCurY, FCurX + 1) : 0;
+    const bool white = at != 0 && CharIsWhiteSpace(at, true);
+    if (at != 0 && delim(at) && !white) {
+      b = a + 1;
+    } else if (white) {
+      while (b < len && CharIsWhiteSpace(WCharAt(FCurY, b + 1), true)) ++b;
+      while (a > 0 && CharIsWhiteSpace(WCharAt(FCurY, a), true)) --a;
+    } else {
+      while (b < len && !delim(WCharAt(FCurY, b + 1))) ++b;
+      while (a > 0 && !delim(WCharAt(FCurY, a))) --a;
+    }
+  }
+  ClearSelection(false);
+  if (b > a) {
+    FSelStartX = a;
+    FSelStartY = FCurY;
+    FCurX = b;
+    FSelEndX = b;
+    FSelEndY = FCurY;
+    FOldCurX = TextLength(FCurY, FCurX, false, false);
+    FPrevSelX = FCurX;
+    FPrevSelY = FCurY;
+  }
+  SelectionChanged();
+  ExpandSelection(false, true, true, true);
+  FDoubleClick = true;
+  // The button is still held: the press goes on, extending by words. It is re-armed here; a
+  // synthetic press would land somewhere else and replace the word.
+  FLeftButtonDown = Input().GetKeyState(VK_LBUTTON) < 0;
+  if (FLeftButtonDown && HandleAllocated()) SetCapture(GetHandle());
+  FX = X;
+  FY = Y;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Client points of text positions for the mouse tests, from the pinned 8 x 16 cells.
+#include "memo/QvMemo.h"
+
+namespace memotest {
+
+// The client point just right of the left edge of the cell of (col, row) as shown.
+inline POINT At(TQvCustomMemo& m, int col, int row) {
+  const RECT r = m.EditorRect(true, -1);
+  return POINT{r.left + (col - m.GetLeftCol()) * 8 + 1, r.top + (row - m.GetTopLine()) * 16 + 8};
+}
+
+inline LPARAM Lp(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+}  // namespace memotest

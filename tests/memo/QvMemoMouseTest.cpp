@@ -1,0 +1,271 @@
+// The mouse on the editor: messages sent at points computed from the pinned 8 x 16 cells.
+// Presses place the caret, Shift extends, double and triple clicks select words and rows, the
+// line numbers select whole rows, Alt drags select columns, and the scroll timer keeps
+// extending past the edge.
+#include <gtest/gtest.h>
+
+#include "QvMemoKeys.h"
+#include "QvMemoMouse.h"
+#include "QvMemoTestPeer.h"
+
+using memotest::At;
+using memotest::Lp;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+void Down(TQvCustomMemo& m, POINT p, WPARAM keys = 0) {
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, Lp(p));
+}
+void Move(TQvCustomMemo& m, POINT p, WPARAM keys = 0) {
+  SendMessageW(m.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON | keys, Lp(p));
+}
+void Up(TQvCustomMemo& m, POINT p, WPARAM keys = 0) { SendMessageW(m.GetHandle(), WM_LBUTTONUP, keys, Lp(p)); }
+void Click(TQvCustomMemo& m, POINT p, WPARAM keys = 0) {
+  Down(m, p, keys);
+  Up(m, p, keys);
+}
+
+struct TSel {
+  int sx, sy, ex, ey;
+  bool operator==(const TSel&) const = default;
+};
+TSel Sel(TQvCustomMemo& m) {
+  TSel s{};
+  m.GetSelection(s.sx, s.sy, s.ex, s.ey);
+  return s;
+}
+std::ostream& operator<<(std::ostream& o, const TSel& s) {
+  return o << "(" << s.sx << "," << s.sy << ")-(" << s.ex << "," << s.ey << ")";
+}
+
+TEST(QvMemoMouse, ClickPlacesTheCaretAndShiftClickExtends) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"alpha beta\r\ngamma delta\r\nshort");
+  TQvMemo& m = *f.Memo;
+  Click(m, At(m, 3, 1));
+  EXPECT_EQ(3, m.GetCurX());
+  EXPECT_EQ(1, m.GetCurY());
+  EXPECT_FALSE(m.HasSelection());
+  EXPECT_FALSE(m.GetLeftButtonDown());
+
+  kb.Hold(ssShift);
+  Click(m, At(m, 6, 0), MK_SHIFT);
+  EXPECT_EQ((TSel{3, 1, 6, 0}), Sel(m));
+
+  // Below the last row the caret goes to the last row; beyond a row's end it may stand in
+  // the blanks after it.
+  kb.Hold(0);
+  Click(m, At(m, 30, 4));
+  EXPECT_EQ(30, m.GetCurX());
+  EXPECT_EQ(2, m.GetCurY());
+  EXPECT_FALSE(m.HasSelection());
+}
+
+TEST(QvMemoMouse, DragSelectsAndStopsAtTheRowEnd) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"alpha beta\r\nab\r\nshort");
+  TQvMemo& m = *f.Memo;
+  Down(m, At(m, 2, 0));
+  Move(m, At(m, 9, 1));  // past the end of "ab"
+  EXPECT_EQ((TSel{2, 0, 2, 1}), Sel(m));
+  Move(m, At(m, 4, 2));
+  Up(m, At(m, 4, 2));
+  EXPECT_EQ((TSel{2, 0, 4, 2}), Sel(m));
+  EXPECT_FALSE(m.GetLeftButtonDown());
+  // A press inside the selection starts a text drag and keeps the selection.
+  Down(m, At(m, 1, 1));
+  EXPECT_TRUE(m.GetSelectionDrag());
+  EXPECT_EQ((TSel{2, 0, 4, 2}), Sel(m));
+  Up(m, At(m, 1, 1));
+}
+
+TEST(QvMemoMouse, DoubleClickSelectsAWordAndTheDragExtendsByWords) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"one two three four\r\nfive six");
+  TQvMemo& m = *f.Memo;
+  const POINT p = At(m, 9, 0);  // inside "three"
+  Down(m, p);
+  Up(m, p);
+  kb.Down.insert(VK_LBUTTON);  // the button is still held after the second press
+  SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
+  EXPECT_EQ((TSel{8, 0, 13, 0}), Sel(m));
+  // Re-armed directly: the press goes on and nothing in the gutter or at (0, 0) was selected.
+  EXPECT_TRUE(m.GetLeftButtonDown());
+  EXPECT_EQ(L"one two three four\r\nfive six", m.GetMemoText());
+
+  Move(m, At(m, 16, 0));  // into "four": the word is taken whole
+  EXPECT_EQ((TSel{8, 0, 18, 0}), Sel(m));
+  Move(m, At(m, 5, 0));  // back into "two": the anchor becomes the end of "three"
+  EXPECT_EQ((TSel{13, 0, 4, 0}), Sel(m));
+  Move(m, At(m, 6, 1));  // a later row: from the start of "three" to the end of "six"
+  EXPECT_EQ((TSel{8, 0, 8, 1}), Sel(m));
+  kb.Down.clear();
+  Up(m, At(m, 6, 1));
+  EXPECT_FALSE(m.GetLeftButtonDown());
+}
+
+TEST(QvMemoMouse, DoubleClickOnBlanksAndDelimiters) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"a   b(c)");
+  TQvMemo& m = *f.Memo;
+  struct TCase {
+    int col;
+    TSel want;
+  } cases[] = {{2, {1, 0, 4, 0}}, {5, {5, 0, 6, 0}}, {6, {6, 0, 7, 0}}};
+  for (const TCase& c : cases) {
+    const POINT p = At(m, c.col, 0);
+    Click(m, p);
+    SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
+    Up(m, p);
+    EXPECT_EQ(c.want, Sel(m)) << "column " << c.col;
+  }
+}
+
+TEST(QvMemoMouse, TripleClickSelectsTheRowOnlyAtTheSamePoint) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"one two\r\nthree");
+  TQvMemo& m = *f.Memo;
+  const POINT p = At(m, 5, 0);
+  Click(m, p);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
+  Up(m, p);
+  Click(m, p);
+  EXPECT_EQ((TSel{0, 0, 0, 1}), Sel(m));  // the row with its line break
+
+  // One pixel away it is an ordinary click.
+  Click(m, p);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
+  Up(m, p);
+  Click(m, POINT{p.x + 1, p.y});
+  EXPECT_FALSE(m.HasSelection());
+
+  // The last row has no break: it is selected to its end.
+  const POINT q = At(m, 1, 1);
+  Click(m, q);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(q));
+  Up(m, q);
+  Click(m, q);
+  EXPECT_EQ((TSel{0, 1, 5, 1}), Sel(m));
+}
+
+TEST(QvMemoMouse, LineNumbersSelectWholeRowsAndDragByRows) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(memotest::Rows(6));
+  TQvMemo& m = *f.Memo;
+  const int y2 = At(m, 0, 2).y;
+  Down(m, POINT{4, y2});
+  EXPECT_EQ((TSel{0, 2, 0, 3}), Sel(m));
+  Move(m, POINT{4, At(m, 0, 4).y});
+  EXPECT_EQ((TSel{0, 2, 0, 5}), Sel(m));
+  Move(m, POINT{4, At(m, 0, 0).y});  // above the pressed row: it stays selected
+  EXPECT_EQ((TSel{0, 3, 0, 0}), Sel(m));
+  Up(m, POINT{4, At(m, 0, 0).y});
+  // The last row is selected to its end.
+  Click(m, POINT{4, At(m, 0, 5).y});
+  EXPECT_EQ((TSel{0, 5, 5, 5}), Sel(m));
+  // Shift+click above a selection grows it upward from its far end.
+  Click(m, POINT{4, At(m, 0, 3).y});
+  kb.Hold(ssShift);
+  Click(m, POINT{4, At(m, 0, 1).y}, MK_SHIFT);
+  EXPECT_EQ((TSel{0, 4, 0, 1}), Sel(m));
+  // Alt+click toggles the row's line mark.
+  kb.Hold(ssAlt);
+  Click(m, POINT{4, At(m, 0, 2).y});
+  EXPECT_TRUE(m.GetLineAttributes(2)->GetLinemark());
+  Click(m, POINT{4, At(m, 0, 2).y});
+  EXPECT_FALSE(m.GetLineAttributes(2)->GetLinemark());
+}
+
+TEST(QvMemoMouse, AltDragSelectsAColumnAndTheReleaseEndsColumnMode) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"abcdef\r\nab\r\nabcdef");
+  TQvMemo& m = *f.Memo;
+  kb.Hold(ssAlt);
+  Down(m, At(m, 1, 0));
+  Move(m, At(m, 4, 2));
+  EXPECT_TRUE(m.GetColumnMode());
+  EXPECT_EQ((TSel{1, 0, 4, 2}), Sel(m));
+  kb.Hold(0);
+  Up(m, At(m, 4, 2));
+  EXPECT_FALSE(m.GetColumnMode());
+
+  // Shift+Alt+click without a selection: a column block from the old caret.
+  Click(m, At(m, 5, 2));  // after the selection: an ordinary click
+  kb.Hold(ssShift | ssAlt);
+  Down(m, At(m, 1, 0), MK_SHIFT);
+  EXPECT_TRUE(m.GetColumnMode());
+  EXPECT_EQ((TSel{5, 2, 1, 0}), Sel(m));
+  Up(m, At(m, 1, 0), MK_SHIFT);
+}
+
+TEST(QvMemoMouse, ScrollTimerExtendsPastTheBottomEdge) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(memotest::Rows(100), 400, 320);  // 20 rows shown
+  TQvMemo& m = *f.Memo;
+  Down(m, At(m, 1, 5));
+  Move(m, At(m, 3, 19));  // the last row shown
+  const RECT r = m.EditorRect(true, -1);
+  // The speed grows with the distance below the text: 1, 2 and 4 rows a tick.
+  struct TCase {
+    int below;
+    int rows;
+    int interval;
+  } cases[] = {{10, 1, 100}, {30, 2, 80}, {50, 4, 40}};
+  for (const TCase& c : cases) {
+    Move(m, POINT{r.left + 24, r.bottom + c.below});
+    const int before = m.GetCurY();
+    const int top = m.GetTopLine();
+    m.OnScrollTimer(nullptr);
+    EXPECT_EQ(before + c.rows, m.GetCurY()) << c.below;
+    EXPECT_EQ(c.interval, TQvMemoTestPeer::ScrollTimerInterval(m)) << c.below;
+    EXPECT_GT(m.GetTopLine(), top) << c.below;
+    EXPECT_EQ(1, Sel(m).sx);
+    EXPECT_EQ(5, Sel(m).sy);
+  }
+  EXPECT_EQ(19 + 7 - 19, m.GetTopLine());  // the caret row 26 is the last one shown
+  Up(m, POINT{r.left + 24, r.bottom + 50});
+  // Without a held button the timer changes nothing.
+  const TSel s = Sel(m);
+  m.OnScrollTimer(nullptr);
+  EXPECT_EQ(s, Sel(m));
+}
+
+TEST(QvMemoMouse, CursorShapes) {
+  auto f = NewMemoOnForm(L"abc def\r\nxyz");
+  TQvMemo& m = *f.Memo;
+  m.SetSelection2(4, 0, 7, 0, false, false);
+  struct TCase {
+    POINT p;
+    TCursor want;
+  } cases[] = {
+      {At(m, 1, 0), crIBeam},
+      {At(m, 5, 0), crArrow},  // over the selection: it can be dragged
+      {At(m, 1, 5), crIBeam},  // below the text
+      {POINT{4, At(m, 0, 1).y}, 1},  // the line numbers: the gutter's cursor
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.want, m.GetCursorAt(c.p.x, c.p.y)) << c.p.x << "," << c.p.y;
+}
+
+TEST(QvMemoMouse, RulerPressSetsTheRightMargin) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"some text");
+  TQvMemo& m = *f.Memo;
+  m.SetShowRuler(true);
+  TQvMemoTestPeer::RulerHeight(m) = 14;
+  const RECT r = m.EditorRect(true, -1);
+  Click(m, POINT{r.left + 40 * 8 + 3, 5});
+  EXPECT_EQ(40, m.GetRightMargin());
+  TQvMemoTestPeer::LeftCol(m) = 10;
+  Click(m, POINT{r.left + 40 * 8 + 3, 5});
+  EXPECT_EQ(50, m.GetRightMargin());
+  // Under word wrap the margin is at least 16 columns and the text wraps at it.
+  m.SetWordWrap(true);
+  TQvMemoTestPeer::LeftCol(m) = 0;
+  Click(m, POINT{r.left + 3 * 8 + 3, 5});
+  EXPECT_EQ(16, m.GetRightMargin());
+  EXPECT_TRUE(m.GetWrapAtRightMargin());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Scrolling: the wheel by rows and by pages, the scroll bars' ranges, pages and hiding, and the
+// bars' scroll reports moving the top line and the left column.
+#include <gtest/gtest.h>
+
+#include "QvMemoKeys.h"
+#include "QvMemoTestPeer.h"
+
+using memotest::NewMemoOnForm;
+using memotest::Rows;
+
+namespace {
+
+TEST(QvMemoScroll, WheelScrollsByRowsOrByPages) {
+  auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  struct TCase {
+    int lines;  // the system's rows per notch; -1 = a page
+    int down;   // the top line after one notch down from 0
+  } cases[] = {{3, 3}, {1, 1}, {-1, 20}};
+  for (const TCase& c : cases) {
+    TQvMemoTestPeer::WheelLines(m) = c.lines;
+    m.SetTopLine(0);
+    m.DoMouseWheelDown(0, POINT{});
+    EXPECT_EQ(c.down, m.GetTopLine()) << c.lines;
+    m.DoMouseWheelUp(0, POINT{});
+    EXPECT_EQ(0, m.GetTopLine()) << c.lines;
+  }
+  // From row 1 a notch up lands on row 0; at the end a notch down stays.
+  TQvMemoTestPeer::WheelLines(m) = 3;
+  m.SetTopLine(1);
+  m.DoMouseWheelUp(0, POINT{});
+  EXPECT_EQ(0, m.GetTopLine());
+  m.SetTopLine(m.GetMaxTopLine());
+  m.DoMouseWheelDown(0, POINT{});
+  EXPECT_EQ(m.GetMaxTopLine(), m.GetTopLine());
+
+  // Ctrl+wheel only raises the event (the application zooms).
+  int fired = 0, lines = 0;
+  m.SetOnMouseWheelDown([&](TObject*, TShiftState, int n) {
+    ++fired;
+    lines = n;
+  });
+  m.SetTopLine(0);
+  m.DoMouseWheelDown(ssCtrl, POINT{});
+  EXPECT_EQ(1, fired);
+  EXPECT_EQ(3, lines);
+  EXPECT_EQ(0, m.GetTopLine());
+
+  // A wheel message reaches an editor without the focus: nothing scrolls.
+  SendMessageW(m.GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(0, m.GetTopLine());
+}
+
+TEST(QvMemoScroll, ScrollBarRangesPagesAndHiding) {
+  struct TCase {
+    int rows;
+    bool greedy;
+    TScrollStyle bars;
+    bool shown;
+    int max, page;
+  } cases[] = {
+      {5, false, ssBoth, false, 5, -1},       // fits: hidden, no page
+      {30, false, ssBoth, true, 30, 20},
+      {30, true, ssBoth, true, 48, 20},      // greedy: the last row may reach the top
+      {30, false, ssHorizontal, false, 0, 0},  // not wanted: hidden, range untouched
+  };
+  for (const TCase& c : cases) {
+    auto f = NewMemoOnForm(Rows(c.rows), 400, 20 * 16);
+    TQvMemo& m = *f.Memo;
+    m.SetGreedyVerticalScroll(c.greedy);
+    m.SetScrollBars(c.bars);
+    TQvMemoTestPeer::VScrollMax(m) = 0;
+    TQvMemoTestPeer::VScrollPage(m) = 0;
+    m.ResizeScrollBars(false, 0);
+    EXPECT_EQ(c.shown, m.GetVScrollVisible()) << c.rows << " " << c.greedy;
+    EXPECT_EQ(c.max, m.GetVScrollMax()) << c.rows << " " << c.greedy;
+    EXPECT_EQ(c.page, m.GetVScrollPage()) << c.rows << " " << c.greedy;
+  }
+  // A short text puts the top line back to 0 when it no longer needs a bar.
+  auto f = NewMemoOnForm(Rows(40), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  m.SetTopLine(10);
+  TQvMemoTestPeer::SetText(m, Rows(5));
+  m.ResizeScrollBars(false, 0);
+  EXPECT_EQ(0, m.GetTopLine());
+  EXPECT_FALSE(m.GetVScrollVisible());
+}
+
+TEST(QvMemoScroll, HorizontalBarFollowsTheWidestTextAndWordWrapHidesIt) {
+  auto f = NewMemoOnForm(std::wstring(100, L'x'), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.SetCursor(100, 0, true);  // the caret's travel widens the text seen
+  m.ResizeScrollBars(false, 120);
+  EXPECT_TRUE(m.GetHScrollVisible());
+  EXPECT_EQ(120, m.GetHScrollMax());
+  EXPECT_EQ(m.GetVisiblePosCount() + 1, m.GetHScrollPage());
+  // The bar's thumb drives the left column; a page click moves by a page of cells.
+  int pos = 7;
+  m.ScrollBarScroll(TMemoScrollBar::sbHorizontal, SB_THUMBTRACK, pos);
+  EXPECT_EQ(7, m.GetLeftCol());
+  EXPECT_EQ(7, m.GetHScrollPos());
+  // Never past the bar's range.
+  pos = 500;
+  m.ScrollBarScroll(TMemoScrollBar::sbHorizontal, SB_THUMBTRACK, pos);
+  EXPECT_EQ(120, m.GetLeftCol());
+  m.SetWordWrap(true);
+  m.ResizeScrollBars(false, 0);
+  EXPECT_FALSE(m.GetHScrollVisible());
+}
+
+TEST(QvMemoScroll, VerticalBarReportsDriveTheTopLine) {
+  auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  int changes = 0;
+  m.SetOnVScrollChange([&](TObject*) { ++changes; });
+  int pos = 10;
+  m.ScrollBarScroll(TMemoScrollBar::sbVertical, SB_THUMBTRACK, pos);
+  EXPECT_EQ(10, m.GetTopLine());
+  EXPECT_EQ(10, m.GetVScrollPos());
+  pos = m.GetVScrollPos();
+  m.ScrollBarScroll(TMemoScrollBar::sbVertical, SB_PAGEDOWN, pos);
+  EXPECT_EQ(30, m.GetTopLine());
+  pos = 0;
+  m.ScrollBarScroll(TMemoScrollBar::sbVertical, SB_THUMBTRACK, pos);
+  EXPECT_EQ(0, m.GetTopLine());
+  EXPECT_EQ(3, changes);
+}
+
+}  // namespace
