@@ -10,6 +10,7 @@
 
 #include "memo/MemoIme.h"
 #include "memo/QvMemo.h"
+#include "platform/Input.h"
 #include "platform/Clipbrd.h"
 
 LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -96,6 +97,19 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       } catch (...) {
       }
       return 0;
+    case WM_MOUSEHWHEEL: {
+      // A tilt of the wheel (or a sideways swipe): right for a positive delta. Like the upright
+      // wheel, it moves only the editor that has the keyboard.
+      if (FClosing || !Focused()) return 0;
+      const POINT pos{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      const short delta = static_cast<short>(HIWORD(wParam));
+      const TShiftState shift = MouseKeysToShiftState(LOWORD(wParam));
+      if (delta > 0)
+        DoMouseWheelRight(shift, pos);
+      else if (delta < 0)
+        DoMouseWheelLeft(shift, pos);
+      return 0;
+    }
     case WM_IME_STARTCOMPOSITION: PlaceImeWindow(); break;
     case WM_IME_COMPOSITION:
       if (ImeResult(lParam)) return 0;

@@ -213,3 +213,17 @@ TEST(QvMemoWindowMessages, ScrollMessages) {
 }
 
 }  // namespace
+
+TEST(QvMemoWindowMessages, WheelTiltScrollsSideways) {
+  auto f = ShownMemo(std::wstring(300, L'x') + L"\r\nshort");
+  TQvMemo& m = *f.Memo;
+  m.SetFocus();
+  ASSERT_EQ(m.GetHandle(), GetFocus());
+  TQvMemoTestPeer::WheelLines(m) = 3;
+  m.ResizeScrollBars(false, 0);
+  ASSERT_EQ(0, m.GetLeftCol());
+  SendMessageW(m.GetHandle(), WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(WHEEL_DELTA)), 0);
+  EXPECT_EQ(3, m.GetLeftCol());
+  SendMessageW(m.GetHandle(), WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(0, m.GetLeftCol());
+}
