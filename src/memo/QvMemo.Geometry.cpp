@@ -10,6 +10,7 @@
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -297,6 +298,13 @@ RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
       FLineWrapIndent = 0;
     }
   }
+  // The bar children cover the text area's right and bottom edges while they show; the map's
+  // width already holds the vertical one.
+  if ((FScrollBars == ssVertical || FScrollBars == ssBoth) && FVScrollVisible && sbVert &&
+      !(!bMemoWindow && FShowDocumentMap))
+    r.right -= sbVert->GetWidth();
+  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FHScrollVisible && sbHorz)
+    r.bottom -= sbHorz->GetHeight();
   r.left = gutter + FLineWrapIndent + FMargin;
   return r;
 }

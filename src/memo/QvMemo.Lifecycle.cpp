@@ -7,6 +7,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvRuler.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 
@@ -62,6 +63,7 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FBmpDocMapOut = std::make_unique<TBitmap>(1, 1);
   FBmpOutTemp = std::make_unique<TBitmap>(1, 1);
   FGutter = std::make_unique<TQvGutter>(*this);
+  CreateScrollBarsAndRuler();
   FFont = std::make_unique<TFont>();
   FAltFont = std::make_unique<TFont>();
   FPrintFont = std::make_unique<TFont>();
@@ -114,6 +116,7 @@ TQvCustomMemo::~TQvCustomMemo() {
   FBmpOutTemp.reset();
   FBmpDocMapOut.reset();
   FGutter.reset();
+  FRuler.reset();
 }
 
 void TQvCustomMemo::CreateParams(TCreateParams& Params) {

@@ -191,7 +191,7 @@ void TQvCustomMemo::Paint() {
   FDocMapDrawType = dmrAllow;
   PaintGutter(&canvas);
   if (FGutterWidth + R.left <= clip.right) {
-    // The ruler paints here once it exists.
+    PaintRuler(canvas);
     ResetLeftMargin(&FBmpOut->Canvas());
     const int x = FGutterWidth + FMargin;
     const int top = R.top + (FShowRuler ? FRulerHeight + 1 : 0);

@@ -5,6 +5,15 @@
 #include <climits>
 
 #include "memo/QvMemo.h"
+#include "memo/QvRuler.h"
+#include "platform/StdCtrls.h"
+
+namespace {
+
+// The bars' thickness in pixels.
+constexpr int kScrollBarSize = 17;
+
+}  // namespace
 
 void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
   if (Value == 0) return;
@@ -16,6 +25,8 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     FLeftCol = col;
     FHScrollPos = std::clamp(FHScrollPos + Value, 0, limit);
     if (FOnHScrollChange) FOnHScrollChange(this);
+    // The ruler's scale moves with the text at once, not at the next frame.
+    if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
     Invalidate();
     ShowCaret(FCurX >= FLeftCol);
     return;
@@ -150,6 +161,7 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
       FLeftCol = 0;
     }
   }
+  UpdateScrollBarControls();
   if (bRedraw) Invalidate();
 }
 
@@ -165,4 +177,105 @@ void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {
   if (Code == SB_PAGEUP) Pos -= page;
   if (Code == SB_PAGEDOWN) Pos += page;
   DoScroll(bar, Pos - (vertical ? FVScrollPos : FHScrollPos));
+}
+
+// After a size change (or a change of what takes room: the ruler): the ruler, the bars and a
+// rewrap follow the new size.
+void TQvCustomMemo::ResizeEditor() {
+  if (FClosing) return;
+  ResizeRuler();
+  ResizeScrollBars(false, 0);
+  FRepositionCaret = true;
+  RefreshWrap();
+  Invalidate();
+}
+
+// ---- The bar controls and the ruler ------------------------------------------------------------
+
+void TQvCustomMemo::CreateScrollBarsAndRuler() {
+  FRuler = std::make_unique<TQvRuler>();
+  FRuler->SetLeft(1);
+  FRuler->SetTop(1);
+  FRuler->SetWidth(0);
+  FRuler->SetHeight(14);
+  FRulerHeight = FRuler->GetHeight();
+  auto makeBar = [this](TScrollBarKind Kind, TMemoScrollBar Bar) {
+    auto* b = new TScrollBar(this);
+    b->SetVisible(false);
+    b->SetKind(Kind);
+    b->SetSmallChange(1);
+    b->SetPageSize(-1);
+    b->SetTabStop(false);
+    if (Kind == TScrollBarKind::sbVertical)
+      b->SetBounds(0, 0, kScrollBarSize, 100);
+    else
+      b->SetBounds(0, 0, 100, kScrollBarSize);
+    b->SetOnScroll([this, Bar](TObject*, TScrollCode Code, int& Pos) {
+      ScrollBarScroll(Bar, static_cast<int>(Code), Pos);
+      // The thumb lands where the view went (the view may stop short of the report).
+      Pos = Bar == TMemoScrollBar::sbVertical ? FVScrollPos : FHScrollPos;
+    });
+    b->SetParent(this);
+    return b;
+  };
+  sbVert = makeBar(TScrollBarKind::sbVertical, TMemoScrollBar::sbVertical);
+  sbHorz = makeBar(TScrollBarKind::sbHorizontal, TMemoScrollBar::sbHorizontal);
+}
+
+void TQvCustomMemo::UpdateScrollBarControls() {
+  if (FClosing || !sbVert || !sbHorz) return;
+  // Hidden first, so that the text area measured below is the one the shown bars leave.
+  if (!FVScrollVisible) sbVert->SetVisible(false);
+  if (!FHScrollVisible) sbHorz->SetVisible(false);
+  const RECT r = EditorRect(true, -1);
+  if (FVScrollVisible) {
+    sbVert->SetBounds(r.right, r.top, kScrollBarSize, std::max<int>(r.bottom - r.top, 0));
+    sbVert->SetPageSize(FVScrollPage);
+    sbVert->SetParams(FVScrollPos, 0, std::max(FVScrollMax, 0));
+    sbVert->SetVisible(true);
+  }
+  if (FHScrollVisible) {
+    const SIZE client = ClientSize();
+    const int narrow = FVScrollVisible ? kScrollBarSize : 0;
+    sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), kScrollBarSize);
+    sbHorz->SetPageSize(FHScrollPage);
+    sbHorz->SetParams(FHScrollPos, 0, std::max(FHScrollMax, 0));
+    sbHorz->SetVisible(true);
+  }
+}
+
+void TQvCustomMemo::ResizeRuler() {
+  if (FClosing || !FRuler) return;
+  const bool shown = FShowRuler && !FHexView;
+  FRuler->SetVisible(shown);
+  const SIZE client = ClientSize();
+  FRuler->SetWidth(client.cx - (shown && FVScrollVisible ? kScrollBarSize : 0));
+  // The height of a digit at the ruler's own 8 points, plus room for the ticks; measured once a
+  // window gives the canvas something to measure on.
+  if (shown && HandleAllocated() && FRuler->GetFontName() != Canvas().Font().GetName()) {
+    TFont& font = Canvas().Font();
+    const int size = font.GetSize();
+    font.SetSize(8);
+    try {
+      FRuler->SetHeight(Canvas().TextHeight(L"8") + 8);
+    } catch (...) {
+      // The ruler keeps its height.
+    }
+    font.SetSize(size);
+  }
+  FRulerHeight = FRuler->GetHeight();
+}
+
+void TQvCustomMemo::PaintRuler(TCanvas& Canvas) {
+  if (FClosing || !FRuler) return;
+  ResizeRuler();
+  if (!FRuler->GetVisible()) return;
+  TRulerView view;
+  view.GutterWidth = FGutterWidth;
+  view.Margin = FMargin;
+  view.CellWidth = FCellSize.W;
+  view.LeftCol = FLeftCol;
+  view.CaretX = FCaretX == 0xFFFF ? 0 : static_cast<int>(FCaretX);
+  view.HasSelection = CanCopy();
+  FRuler->Paint(Canvas, view);
 }

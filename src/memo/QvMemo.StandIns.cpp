@@ -9,8 +9,6 @@
 
 // ---- Painting and the view ----------------------------------------------------------------------
 
-void TQvCustomMemo::ResizeEditor() { RefreshWrap(); }
-
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
   if (FHexView || FSelectionDrag) return;
   if (bVertical && FCellSize.H > 0) {

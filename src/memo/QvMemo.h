@@ -45,6 +45,8 @@
 class TMacroHolder;
 enum TMacroCmd : int;
 class TQvGutter;
+class TQvRuler;
+class TScrollBar;
 class TTimer;
 class TQvMemoTestPeer;
 
@@ -778,6 +780,22 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
 
+  // ===== The scroll bar controls and the ruler on screen (QvMemo.Scroll.cpp) ====================
+  // The two bar children, placed at the right and bottom edges of the text area; they show what
+  // ResizeScrollBars and the scrolling operations decided.
+  TScrollBar& GetVertScrollBar() const { return *sbVert; }
+  TScrollBar& GetHorzScrollBar() const { return *sbHorz; }
+  // Moves and sizes the bar children and gives them the model's range, page, position and
+  // visibility.
+  void UpdateScrollBarControls();
+  // Made by the constructor: the ruler hidden, the bars hidden and without range.
+  void CreateScrollBarsAndRuler();
+  TQvRuler& GetRuler() const { return *FRuler; }
+  // The ruler as wide as the control less a shown vertical bar; its height follows the font.
+  void ResizeRuler();
+  // Paints the ruler strip above the text when it is shown, following LeftCol and the caret.
+  virtual void PaintRuler(TCanvas& Canvas);
+
   // ===== View: frame painting and invalidation (QvMemo.Paint.cpp) ===============================
   // The whole control is repainted (nothing while NoUpdate is set or while closing).
   void Invalidate() override;
@@ -1257,6 +1275,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int FHScrollPos = 0, FHScrollMax = 0, FHScrollPage = -1;
   TMemoMouseWheelEvent FOnMouseWheelDown, FOnMouseWheelUp;
   TMemoHexEditEvent FOnHexEditChange;
+  // ---- The scroll bar controls and the ruler on screen (QvMemo.Scroll.cpp) ----
+  TScrollBar* sbVert = nullptr;                 // owned (and freed) as components of the control
+  TScrollBar* sbHorz = nullptr;
+  std::unique_ptr<TQvRuler> FRuler;             // the strip above the text
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;

@@ -4,6 +4,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
+#include "platform/StdCtrls.h"
 
 using memotest::NewMemoOnForm;
 using memotest::Rows;
@@ -127,6 +128,67 @@ TEST(QvMemoScroll, VerticalBarReportsDriveTheTopLine) {
   m.ScrollBarScroll(TMemoScrollBar::sbVertical, SB_THUMBTRACK, pos);
   EXPECT_EQ(0, m.GetTopLine());
   EXPECT_EQ(3, changes);
+}
+
+// The bar children: what the model decided is what the user sees, the text area gives up the
+// bars' room, and the bars' own reports move the view.
+TEST(QvMemoScroll, BarChildrenShowTheModelAndTheirReportsMoveTheView) {
+  auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  f.Form->Show();
+  m.ResizeScrollBars(false, 0);
+  TScrollBar& v = m.GetVertScrollBar();
+  ASSERT_TRUE(v.GetVisible());
+  EXPECT_TRUE(IsWindowVisible(v.GetHandle()));
+  EXPECT_EQ(100, v.GetMax());
+  EXPECT_EQ(20, v.GetPageSize());
+  EXPECT_EQ(0, v.GetPosition());
+  // At the right edge; the text ends where the bar begins.
+  const RECT text = m.EditorRect(true, -1);
+  EXPECT_EQ(400 - v.GetWidth(), v.GetLeft());
+  EXPECT_EQ(v.GetLeft(), text.right);
+  EXPECT_FALSE(m.GetHorzScrollBar().GetVisible());
+
+  // The system bar inside the child reports to the child, and the child to the editor.
+  HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
+  ASSERT_NE(nullptr, bar);
+  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(1, m.GetTopLine());
+  EXPECT_EQ(1, v.GetPosition());
+  // The end of the bar is past the last top line: the thumb lands where the view stopped.
+  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(m.GetMaxTopLine(), m.GetTopLine());
+  EXPECT_EQ(m.GetTopLine(), v.GetPosition());
+  // Scrolling by the wheel moves the thumb at the next layout.
+  m.DoScroll(TMemoScrollBar::sbVertical, -10);
+  m.ResizeScrollBars(false, 0);
+  EXPECT_EQ(m.GetTopLine(), v.GetPosition());
+
+  // A short text needs no bar: it hides and the text takes the whole width again.
+  TQvMemoTestPeer::SetText(m, Rows(5));
+  m.ResizeScrollBars(false, 0);
+  EXPECT_FALSE(v.GetVisible());
+  EXPECT_FALSE(IsWindowVisible(v.GetHandle()));
+  EXPECT_EQ(400, m.EditorRect(true, -1).right);
+}
+
+TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
+  auto f = NewMemoOnForm(std::wstring(100, L'x'), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  f.Form->Show();
+  m.ResizeScrollBars(false, 120);
+  TScrollBar& h = m.GetHorzScrollBar();
+  ASSERT_TRUE(h.GetVisible());
+  EXPECT_EQ(120, h.GetMax());
+  EXPECT_EQ(m.GetVisiblePosCount() + 1, h.GetPageSize());
+  EXPECT_EQ(320 - h.GetHeight(), m.EditorRect(true, -1).bottom);
+  EXPECT_EQ(m.EditorRect(true, -1).bottom, h.GetTop());
+  EXPECT_EQ((320 - h.GetHeight()) / 16, m.GetVisibleRowMax());  // fewer rows above the bar
+  HWND bar = GetWindow(h.GetHandle(), GW_CHILD);
+  ASSERT_NE(nullptr, bar);
+  SendMessageW(h.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(1, m.GetLeftCol());
+  EXPECT_EQ(1, h.GetPosition());
 }
 
 }  // namespace

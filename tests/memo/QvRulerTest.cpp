@@ -2,6 +2,7 @@
 // horizontal scroll; columns below 0 under the gutter get none.
 #include <gtest/gtest.h>
 
+#include "QvMemoTestPeer.h"
 #include "memo/QvRuler.h"
 
 namespace {
@@ -54,6 +55,37 @@ TEST(QvRuler, PaintsTicksAndTheCaretMarkOntoTheCanvas) {
   EXPECT_EQ(bg, target.Canvas().GetPixel(42, 16));
   EXPECT_NE(bg, target.Canvas().GetPixel(60, 3));  // the caret mark
   EXPECT_FALSE(ruler.GetFontName().empty());
+}
+
+// In the editor: the strip is painted above the text when the option is on, and the text moves
+// down under it.
+TEST(QvRuler, EditorPaintsTheStripAboveTheTextWhenOn) {
+  auto f = memotest::NewMemoOnForm(L"abc\ndef", 400, 160);
+  TQvMemo& m = *f.Memo;
+  m.SetBkColor(clWhite);
+  f.Form->Show();
+  const TColor ticks = ColorToRGB(clGrayText) & 0xFFFFFF;
+  auto tickPixels = [&](int bottom) {
+    TBitmap shot;
+    m.PaintTo(shot);
+    int n = 0;
+    for (int y = 0; y < bottom; ++y)
+      for (int x = m.GetGutterWidth(); x < 380; ++x) n += (shot.GetPixel(x, y) & 0xFFFFFF) == ticks;
+    return n;
+  };
+  EXPECT_EQ(0, m.EditorRect(true, -1).top);
+  const int off = tickPixels(14);
+  m.SetShowRuler(true);
+  ASSERT_TRUE(m.GetRuler().GetVisible());
+  const int height = m.GetRuler().GetHeight();
+  EXPECT_GT(height, 8);
+  EXPECT_EQ(height + 1, m.EditorRect(true, -1).top);
+  const int on = tickPixels(height);
+  // A tick per visible column, each at least 2 pixels high.
+  EXPECT_GT(on - off, 2 * (380 - m.GetGutterWidth()) / 8 - 2 * 2);
+  m.SetShowRuler(false);
+  EXPECT_FALSE(m.GetRuler().GetVisible());
+  EXPECT_EQ(0, m.EditorRect(true, -1).top);
 }
 
 }  // namespace
