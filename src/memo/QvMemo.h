@@ -673,6 +673,37 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void Undo();
   void Redo();
 
+  // ===== Column-selection text (QvMemo.Column.cpp) ===============================================
+  // In column mode the selection is a block: the rows from the start row to the end row between
+  // two visual columns (tabs expanded). The selection fields keep character indexes per row.
+  // After every block write the selection is left as a zero-width column over the same rows, so
+  // that typing goes on in all of them.
+  //
+  // The block's text: rows joined with CR LF, each filled with spaces to the block's width.
+  std::wstring GetColumnSelText();
+  // For rows AStartY..AEndY the tab-expanded characters from the 1-based visual column AStartX,
+  // at most AStringLen of them (no filling), each row's part followed by one CR.
+  std::wstring GetColLineText(int AStartX, int AStartY, int AEndY, int AStringLen);
+  // Writes AValue into the block (replacing its text when it has width) or at the caret; each
+  // row of the text goes into one row of the block, rows shorter than the block's column are
+  // filled with spaces and rows missing at the end are added. With bAllColumns the text's first
+  // row goes into every row of the block. bPaste keeps the text's tabs as they are.
+  void SetColSelText(const std::wstring& AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
+                     bool bDropMoveText);
+  // Deletes the block, or with bDelChar one character per row (the one before the block's
+  // column with bBackSpace).
+  void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace);
+  // The selection becomes a zero-width column at visual column vx over rows sy..ey, the caret
+  // on row ey.
+  void MoveColumnSelection(int vx, int sy, int ey);
+  // Puts a removed block back: Text holds, for each row from sy on, the character index, the
+  // character #3 and the removed characters, then LF LF (only LF LF for a row that gave
+  // nothing); a piece without index goes in at visual column vx.
+  void RestoreColumnBlock(const std::wstring& Text, int sy, int vx);
+  // The rows of a text separated by CR LF, CR or LF (a text ending in a break has an empty last
+  // row).
+  static std::vector<std::wstring> SplitColumnRows(const std::wstring& Text);
+
   // ===== Keyboard input and the key-command dispatcher (QvMemo.Keyboard.cpp) =====================
   // Who owns a key: the main window's action shortcuts see it first; what no action claims
   // reaches KeyDown / KeyPress here. ProcessShortcuts lets the editor run its own shortcut keys

@@ -336,3 +336,126 @@ void TDeleteBufUndo::PerformRedo() {
   THistoryDirection dir(*m, false);
   TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
 }
+
+// ---- Column blocks -------------------------------------------------------------------------------
+
+void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TColDeleteBufUndo*>(&AItem)) FDragDrop = d->FDragDrop;
+}
+
+void TColDeleteBufUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  m->RestoreColumnBlock(FUndoText, FUndoSelStartY, FUndoSelStartX);
+  m->InvalidateLines(FUndoSelStartY, FUndoSelEndY);
+}
+
+void TColDeleteBufUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
+                        m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
+  THistoryDirection dir(*m, false);
+  m->DeleteColSelection(true, true, FUndoDelChar, FUndoBackspace);
+}
+
+void TColWriteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* w = dynamic_cast<const TColWriteUndo*>(&AItem)) {
+    FAddedTrailingSpaces = w->FAddedTrailingSpaces;
+    FFilled = w->FFilled;
+  }
+}
+
+void TColWriteUndo::TakeOutPieces() {
+  TQvCustomMemo* m = EditorOf(*this);
+  TQvMemoStrings* lines = m ? m->GetInternalLines() : nullptr;
+  if (!lines) return;
+  std::vector<std::wstring> pieces = TQvCustomMemo::SplitColumnRows(FUnicodeText);
+  // Every piece is followed by a break, so the last row of the split is empty.
+  if (!FUnicodeText.empty() && FUnicodeText.back() == L'\n') pieces.pop_back();
+  const int rows = std::min(static_cast<int>(pieces.size()), lines->GetCount() - FUndoCurY0);
+  std::vector<size_t> at(static_cast<size_t>(std::max(rows, 0)));
+  // Every piece is checked before any row changes: a piece that is not where it was written
+  // means the history no longer fits the document, and nothing may be cut then.
+  for (int k = 0; k < rows; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    const std::wstring s = lines->Get(FUndoCurY0 + k);
+    at[i] = static_cast<size_t>(std::max(m->ToRealCursorPos(FUndoCurY0 + k, FUndoCurX0, std::wstring()), 0));
+    if (!pieces[i].empty() && (at[i] > s.size() || s.compare(at[i], pieces[i].size(), pieces[i]) != 0))
+      throw Exception(L"The block's text is not where it was written.");
+  }
+  for (int k = 0; k < rows; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    const int row = FUndoCurY0 + k;
+    std::wstring s = lines->Get(row);
+    if (!pieces[i].empty()) s.erase(at[i], pieces[i].size());
+    // Only the spaces the write added go again, never blanks the row had of its own.
+    const size_t fill = i < FFilled.size() ? static_cast<size_t>(std::max(FFilled[i], 0)) : 0;
+    if (fill > 0 && s.size() >= fill && s.find_first_not_of(L' ', s.size() - fill) == std::wstring::npos)
+      s.erase(s.size() - fill);
+    lines->Put(row, s);
+    m->ChangeLineHistory(row);
+  }
+  const int count = lines->GetCount();
+  if (FAddedLines > 0 && count > FAddedLines) {
+    lines->DeleteLinesSilent(count - FAddedLines, count - 1, false);
+    m->LinesDeleted(FAddedLines);
+  }
+  m->Invalidate();
+}
+
+void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TColWriteUndo::Assign(AItem, AMemo);
+  if (const auto* p = dynamic_cast<const TColPasteUndo*>(&AItem)) FDragDrop = p->FDragDrop;
+}
+
+void TColPasteUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  TakeOutPieces();
+}
+
+void TColPasteUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->ClearSelection(false);
+  const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
+  m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
+                        m->ToRealCursorPos(endY, FUndoCurX0, std::wstring()), endY);
+  THistoryDirection dir(*m, false);
+  m->SetColSelText(FUndoText, FAllColumns, true, false, true, FDragDrop);
+}
+
+void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TColWriteUndo::Assign(AItem, AMemo);
+  if (const auto* r = dynamic_cast<const TColReplaceUndo*>(&AItem)) {
+    FCString = r->FCString;
+    FColAllColumns = r->FColAllColumns;
+    FDeletedBlock = r->FDeletedBlock;
+  }
+}
+
+void TColReplaceUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  THistoryDirection dir(*m, true);
+  m->ClearSelection(false);
+  TakeOutPieces();
+  m->RestoreColumnBlock(FDeletedBlock, FUndoCurY0, FUndoSelStartX);
+}
+
+void TColReplaceUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->ClearSelection(false);
+  m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
+                        m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
+  THistoryDirection dir(*m, false);
+  m->SetColSelText(FCString, FColAllColumns, true, false, true, false);
+}

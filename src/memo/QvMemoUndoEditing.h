@@ -8,6 +8,7 @@
 // exactly as it stood in the document.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memo/QvMemoUndo.h"
 
@@ -123,4 +124,83 @@ public:
 
 private:
   bool FDragDrop = false;
+};
+
+// ---- Column blocks ------------------------------------------------------------------------------
+// Their X values are visual columns (tabs expanded); the stored selection is the block.
+
+// A column block deleted (or one character per row of a zero-width block). UndoText holds the
+// removed pieces row by row: the character index, #3, the characters, then LF LF.
+class TColDeleteBufUndo : public TSelUndo {
+public:
+  TColDeleteBufUndo() : TSelUndo(ukColDeleteBuf) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColDeleteBufUndo>(); }
+  bool GetDragDrop() const override { return FDragDrop; }
+  void SetDragDrop(bool Value) { FDragDrop = Value; }
+
+private:
+  bool FDragDrop = false;
+};
+
+// What the two block writers share: UnicodeText holds the piece put into each row (CR LF after
+// every one), Filled the spaces each row was extended with before its piece.
+class TColWriteUndo : public TSelUndo {
+public:
+  using TSelUndo::TSelUndo;
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  bool GetAddedTrailingSpaces() const { return FAddedTrailingSpaces; }
+  void SetAddedTrailingSpaces(bool Value) { FAddedTrailingSpaces = Value; }
+  const std::vector<int>& GetFilled() const { return FFilled; }
+  void SetFilled(std::vector<int> Value) { FFilled = std::move(Value); }
+
+protected:
+  // Takes the written pieces out again, the filling spaces and the added rows with them.
+  void TakeOutPieces();
+
+  bool FAddedTrailingSpaces = false;
+  std::vector<int> FFilled;
+};
+
+// A text written into a block without width (typing or pasting at a column). UndoText is the
+// text as it was given.
+class TColPasteUndo : public TColWriteUndo {
+public:
+  TColPasteUndo() : TColWriteUndo(ukColPaste) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColPasteUndo>(); }
+  bool GetDragDrop() const override { return FDragDrop; }
+  void SetDragDrop(bool Value) { FDragDrop = Value; }
+
+private:
+  bool FDragDrop = false;
+};
+
+// A text written in place of a block with width. UndoText is the old block's tab-expanded text
+// (each row's part ended by CR); DeletedBlock the removed characters as they really were, in
+// the format of TColDeleteBufUndo, which is what undo puts back (tabs included); CString the
+// new text.
+class TColReplaceUndo : public TColWriteUndo {
+public:
+  TColReplaceUndo() : TColWriteUndo(ukColReplace) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColReplaceUndo>(); }
+  const std::wstring& GetCString() const { return FCString; }
+  void SetCString(const std::wstring& Value) { FCString = Value; }
+  // The new text went into every row (distinct from the base's AllColumns).
+  bool GetColAllColumns() const { return FColAllColumns; }
+  void SetColAllColumns(bool Value) { FColAllColumns = Value; }
+  const std::wstring& GetDeletedBlock() const { return FDeletedBlock; }
+  void SetDeletedBlock(const std::wstring& Value) { FDeletedBlock = Value; }
+
+private:
+  std::wstring FCString;
+  bool FColAllColumns = false;
+  std::wstring FDeletedBlock;
 };
