@@ -191,17 +191,16 @@ void TElPageControl::Changed() {
 }
 
 void TElPageControl::FitRow() {
-  if (!Overflows()) {
+  TRowLayout row = Layout();
+  if (!row.Overflow) {
     FFirstTab = 0;
     return;
   }
   // No room is left empty at the right end while tabs before the first one are scrolled away.
-  int right = TabsRight();
   while (FFirstTab > 0) {
     int x = 0;
-    for (int i = FFirstTab - 1; i < GetPageCount(); ++i)
-      if (FPages[i]->FTabVisible) x += TabWidth(i);
-    if (x > right) break;
+    for (int i = FFirstTab - 1; i < GetPageCount(); ++i) x += row.Widths[i];
+    if (x > row.TabsRight) break;
     --FFirstTab;
   }
 }
@@ -257,42 +256,39 @@ bool TElPageControl::CloseButtonShown(int Index) const {
 
 int TElPageControl::TabWidth(int Index) {
   TElTabSheet* page = FPages[static_cast<size_t>(Index)];
+  if (!page->FTabVisible) return 0;
   TFont& font = FUseActiveTabFont && page == FActivePage ? *FActiveTabFont : Font();
   int w = MeasureText(font, page->GetCaption()).cx + 2 * kTabPadding;
-  if (CloseButtonShown(Index)) w += std::clamp(FTabHeight - 12, 8, 14) + 4;
+  if (CloseButtonShown(Index)) w += CloseButtonSize() + 4;
   return std::clamp(w, kMinTabWidth, kMaxTabWidth);
 }
 
-bool TElPageControl::Overflows() {
+int TElPageControl::CloseButtonSize() const { return std::clamp(FTabHeight - 12, 8, 14); }
+
+TElPageControl::TRowLayout TElPageControl::Layout() {
+  TRowLayout row;
+  int width = GetClientRect().right;
   int total = 0;
-  for (int i = 0; i < GetPageCount(); ++i)
-    if (FPages[i]->FTabVisible) total += TabWidth(i);
-  int room = GetClientRect().right - (FShowTabButtons ? ButtonWidth() : 0);
-  return total > room;
-}
-
-int TElPageControl::TabsRight() {
-  int w = GetClientRect().right;
-  if (!FShowTabButtons) return w;
-  return w - ButtonWidth() * (Overflows() ? 3 : 1);
-}
-
-std::vector<TElPageControl::TTabPlace> TElPageControl::PlaceTabs() {
-  std::vector<TTabPlace> places;
-  int right = TabsRight();
-  int x = 0;
-  for (int i = FFirstTab; i < GetPageCount() && x < right; ++i) {
-    if (!FPages[i]->FTabVisible) continue;
-    int w = TabWidth(i);
-    places.push_back({i, RECT{x, 0, x + w, FTabHeight}});
-    x += w;
+  row.Widths.reserve(FPages.size());
+  for (int i = 0; i < GetPageCount(); ++i) {
+    row.Widths.push_back(TabWidth(i));
+    total += row.Widths.back();
   }
-  return places;
+  row.Overflow = total > width - (FShowTabButtons ? ButtonWidth() : 0);
+  row.TabsRight = FShowTabButtons ? width - ButtonWidth() * (row.Overflow ? 3 : 1) : width;
+  int x = 0;
+  for (int i = std::min(FFirstTab, GetPageCount()); i < GetPageCount() && x < row.TabsRight; ++i) {
+    if (row.Widths[i] == 0) continue;
+    row.Places.push_back({i, RECT{x, 0, std::min(x + row.Widths[i], row.TabsRight), FTabHeight}});
+    x += row.Widths[i];
+  }
+  return row;
 }
 
 void TElPageControl::MakeTabVisible(int Index) {
   if (Index < 0) return;
-  if (!Overflows()) {
+  TRowLayout row = Layout();
+  if (!row.Overflow) {
     FFirstTab = 0;
     return;
   }
@@ -300,14 +296,9 @@ void TElPageControl::MakeTabVisible(int Index) {
     FFirstTab = Index;
     return;
   }
-  int right = TabsRight();
-  for (;;) {
-    int x = 0;
-    for (int i = FFirstTab; i <= Index; ++i)
-      if (FPages[i]->FTabVisible) x += TabWidth(i);
-    if (x <= right || FFirstTab >= Index) break;
-    ++FFirstTab;
-  }
+  int x = 0;
+  for (int i = FFirstTab; i <= Index; ++i) x += row.Widths[i];
+  while (x > row.TabsRight && FFirstTab < Index) x -= row.Widths[FFirstTab++];
 }
 
 void TElPageControl::ScrollBy(int Delta) {
@@ -317,12 +308,13 @@ void TElPageControl::ScrollBy(int Delta) {
     }
   } else {
     // Only while the last tab does not fit yet.
-    std::vector<TTabPlace> places = PlaceTabs();
-    int lastVisible = -1;
-    for (int i = 0; i < GetPageCount(); ++i)
-      if (FPages[i]->FTabVisible) lastVisible = i;
-    bool lastFits = !places.empty() && places.back().Index == lastVisible && places.back().Rect.right <= TabsRight();
-    if (!lastFits && first < GetPageCount() - 1) ++first;
+    TRowLayout row = Layout();
+    int x = 0;
+    for (int i = FFirstTab; i < GetPageCount(); ++i) x += row.Widths[i];
+    if (x > row.TabsRight) {
+      while (first < GetPageCount() - 1 && !FPages[first]->FTabVisible) ++first;  // hidden ones
+      if (first < GetPageCount() - 1) ++first;
+    }
   }
   if (first == FFirstTab) return;
   FFirstTab = first;
@@ -330,32 +322,28 @@ void TElPageControl::ScrollBy(int Delta) {
 }
 
 RECT TElPageControl::GetTabRect(int Index) {
-  for (const TTabPlace& place : PlaceTabs())
-    if (place.Index == Index) {
-      RECT r = place.Rect;
-      r.right = std::min<LONG>(r.right, TabsRight());
-      return r;
-    }
+  for (const TTabPlace& place : Layout().Places)
+    if (place.Index == Index) return place.Rect;
   return RECT{0, 0, 0, 0};
 }
 
-RECT TElPageControl::GetCloseButtonRect(int Index) {
-  if (!CloseButtonShown(Index)) return RECT{0, 0, 0, 0};
-  RECT tab = GetTabRect(Index);
-  if (IsEmptyRect(tab)) return tab;
-  int size = std::clamp(FTabHeight - 12, 8, 14);
+RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) const {
+  if (!CloseButtonShown(Index) || IsEmptyRect(Tab)) return RECT{0, 0, 0, 0};
+  int size = CloseButtonSize();
   RECT r;
-  r.right = tab.right - 5;
+  r.right = Tab.right - 5;
   r.left = r.right - size;
   r.top = (FTabHeight - size) / 2;
   r.bottom = r.top + size;
-  if (r.left < tab.left) return RECT{0, 0, 0, 0};  // scrolled half away
+  if (r.left < Tab.left + 2) return RECT{0, 0, 0, 0};  // cut off at the row's end
   return r;
 }
 
+RECT TElPageControl::GetCloseButtonRect(int Index) { return CloseButtonIn(GetTabRect(Index), Index); }
+
 TElTabSheet* TElPageControl::GetTabAt(int X, int Y) {
-  if (Y < 0 || Y >= FTabHeight || X >= TabsRight()) return nullptr;
-  for (const TTabPlace& place : PlaceTabs())
+  if (Y < 0 || Y >= FTabHeight) return nullptr;
+  for (const TTabPlace& place : Layout().Places)
     if (Inside(place.Rect, X, Y)) return FPages[static_cast<size_t>(place.Index)];
   return nullptr;
 }
@@ -367,14 +355,14 @@ RECT TElPageControl::GetListButtonRect() {
 }
 
 RECT TElPageControl::GetScrollLeftRect() {
-  if (!FShowTabButtons || !Overflows()) return RECT{0, 0, 0, 0};
+  if (!FShowTabButtons || !Layout().Overflow) return RECT{0, 0, 0, 0};
   RECT r = GetListButtonRect();
   OffsetRect(&r, -2 * ButtonWidth(), 0);
   return r;
 }
 
 RECT TElPageControl::GetScrollRightRect() {
-  if (!FShowTabButtons || !Overflows()) return RECT{0, 0, 0, 0};
+  if (!FShowTabButtons || !Layout().Overflow) return RECT{0, 0, 0, 0};
   RECT r = GetListButtonRect();
   OffsetRect(&r, -ButtonWidth(), 0);
   return r;
@@ -451,20 +439,25 @@ void TElPageControl::Paint() {
   c.MoveTo(0, row.bottom - 1);
   c.LineTo(client.right, row.bottom - 1);
 
-  int right = TabsRight();
-  c.IntersectClip(RECT{0, 0, right, row.bottom});
-  for (const TTabPlace& place : PlaceTabs()) DrawTab(c, place.Index, place.Rect);
+  TRowLayout layout = Layout();
+  c.IntersectClip(RECT{0, 0, layout.TabsRight, row.bottom});
+  for (const TTabPlace& place : layout.Places) {
+    // A tab cut off at the row's end is drawn whole and clipped.
+    RECT whole = place.Rect;
+    whole.right = whole.left + layout.Widths[place.Index];
+    DrawTab(c, place.Index, whole, CloseButtonIn(place.Rect, place.Index));
+  }
   c.ResetClip();
 
   if (!FShowTabButtons) return;
-  if (Overflows()) {
+  if (layout.Overflow) {
     DrawButton(c, GetScrollLeftRect(), kGlyphLeft, FFirstTab > 0);
     DrawButton(c, GetScrollRightRect(), kGlyphRight, true);
   }
   DrawButton(c, GetListButtonRect(), kGlyphDown, GetPageCount() > 0);
 }
 
-void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R) {
+void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& Cross) {
   TElTabSheet* page = FPages[static_cast<size_t>(Index)];
   bool active = page == FActivePage;
   for (TElDrawStep step : {TElDrawStep::edsBackground, TElDrawStep::edsEdges, TElDrawStep::edsContents}) {
@@ -504,7 +497,7 @@ void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R) {
         TFont& font = FUseActiveTabFont && active ? *FActiveTabFont : Font();
         C.Font().Assign(font);
         RECT text{R.left + kTabPadding, R.top, R.right - kTabPadding, R.bottom};
-        RECT cross = GetCloseButtonRect(Index);
+        const RECT& cross = Cross;
         if (!IsEmptyRect(cross)) text.right = cross.left - 2;
         C.Brush().SetStyle(TBrushStyle::bsClear);
         std::wstring caption = page->GetCaption();
@@ -610,7 +603,7 @@ void TElPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TElPageControl::DblClick() {
   POINT p = ScreenToClient(Input().GetCursorPos());
-  if (FOnTabBarDblClick && p.y >= 0 && p.y < FTabHeight && p.x < TabsRight() && !GetTabAt(p.x, p.y))
+  if (FOnTabBarDblClick && p.y >= 0 && p.y < FTabHeight && p.x < Layout().TabsRight && !GetTabAt(p.x, p.y))
     FOnTabBarDblClick(this);
   TCustomControl::DblClick();
 }

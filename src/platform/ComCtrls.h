@@ -175,22 +175,29 @@ class TElPageControl : public TCustomControl {
   friend class TElTabSheet;
   struct TTabPlace {
     int Index;
-    RECT Rect;
+    RECT Rect;  // cut at the end of the tabs' area
+  };
+  // The row computed in one pass: every tab's width (0 for hidden tabs), whether they overflow
+  // the row, where the tabs' area ends and the tabs placed on it from FFirstTab.
+  struct TRowLayout {
+    std::vector<int> Widths;
+    bool Overflow = false;
+    int TabsRight = 0;
+    std::vector<TTabPlace> Places;
   };
   void InsertPage(TElTabSheet* Page);
   void RemovePage(TElTabSheet* Page);
   void Changed();  // layout and repaint, unless updating
   void LayoutPages();
-  // Widths and places of the tabs on the row from FFirstTab; also whether they overflow.
-  std::vector<TTabPlace> PlaceTabs();
+  TRowLayout Layout();
   int TabWidth(int Index);
-  int TabsRight();  // the right end of the area the tabs may use
   int ButtonWidth() const;
-  bool Overflows();
+  int CloseButtonSize() const;
+  RECT CloseButtonIn(const RECT& Tab, int Index) const;
   void ScrollBy(int Delta);
   void MakeTabVisible(int Index);
   void FitRow();
-  void DrawTab(TCanvas& C, int Index, const RECT& R);
+  void DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& Cross);
   void DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabled);
   void ShowListMenu();
   void UpdateHint(int X, int Y);
