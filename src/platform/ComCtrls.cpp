@@ -1,5 +1,7 @@
 #include "platform/ComCtrls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -27,6 +29,61 @@ bool Inside(const RECT& R, int X, int Y) { return X >= R.left && X < R.right && 
 enum { kGlyphLeft, kGlyphRight, kGlyphDown };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// THintTip
+
+THintTip::~THintTip() { Destroy(); }
+
+void THintTip::Destroy() {
+  if (!FTip) return;
+  if (IsWindow(FWnd)) {
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = FWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(FWnd);
+    SendMessageW(FTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  DestroyWindow(FTip);
+  FTip = nullptr;
+}
+
+void THintTip::SetText(HWND Wnd, const std::wstring& Text) {
+  // Lines are parted by "\r" alone too; the tooltip breaks lines at "\r\n".
+  std::wstring text;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    text += Text[i];
+    if (Text[i] == L'\r' && (i + 1 == Text.size() || Text[i + 1] != L'\n')) text += L'\n';
+  }
+  if (Wnd == FWnd && text == FText && (FTip || text.empty())) return;
+  FText = text;
+  if (Wnd != FWnd || (FTip && !IsWindow(FWnd))) Destroy();
+  FWnd = Wnd;
+  if (!FTip) {
+    if (text.empty() || !Wnd) return;
+    FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                           0, Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!FTip) return;
+    SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Wnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+    tool.lpszText = FText.data();
+    SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    // A new text is shown anew once the pointer rests again.
+    SendMessageW(FTip, TTM_POP, 0, 0);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = Wnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+    tool.lpszText = FText.data();
+    SendMessageW(FTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  SendMessageW(FTip, TTM_ACTIVATE, !FText.empty(), 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TElTabSheet
@@ -616,6 +673,7 @@ void TElPageControl::MouseMove(TShiftState Shift, int X, int Y) {
 void TElPageControl::MouseLeave() {
   FHintPage = nullptr;
   FTabHint.clear();
+  ShowHintText();
   TCustomControl::MouseLeave();
 }
 
@@ -625,6 +683,22 @@ void TElPageControl::UpdateHint(int X, int Y) {
   FHintPage = page;
   FTabHint.clear();
   if (page && page->FOnShowHint) page->FOnShowHint(page, FTabHint);
+  ShowHintText();
+}
+
+void TElPageControl::SetHint(const std::wstring& Value) {
+  FHint = Value;
+  ShowHintText();
+}
+
+void TElPageControl::SetShowHint(bool Value) {
+  FShowHint = Value;
+  ShowHintText();
+}
+
+void TElPageControl::ShowHintText() {
+  if (!HandleAllocated()) return;
+  FHintTip.SetText(GetHandle(), !FTabHint.empty() ? FTabHint : FShowHint ? FHint : std::wstring());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -723,6 +797,16 @@ int TStatusBar::GetPanelAt(int X) {
   for (int i = 0; i < GetPanelCount(); ++i)
     if (X < GetPanelRect(i).right) return i;
   return -1;
+}
+
+void TStatusBar::SetHint(const std::wstring& Value) {
+  FHint = Value;
+  if (HandleAllocated()) FHintTip.SetText(GetHandle(), FShowHint ? FHint : std::wstring());
+}
+
+void TStatusBar::SetShowHint(bool Value) {
+  FShowHint = Value;
+  if (HandleAllocated()) FHintTip.SetText(GetHandle(), FShowHint ? FHint : std::wstring());
 }
 
 void TStatusBar::SetSimplePanel(bool Value) {

@@ -21,6 +21,23 @@
 
 class TElPageControl;
 
+// The tooltip a control shows while the pointer rests on it (internal to the controls below).
+class THintTip {
+ public:
+  THintTip() = default;
+  ~THintTip();
+  THintTip(const THintTip&) = delete;
+  THintTip& operator=(const THintTip&) = delete;
+  // Shows Text over the window Wnd from now on; empty: no tooltip.
+  void SetText(HWND Wnd, const std::wstring& Text);
+
+ private:
+  void Destroy();
+  HWND FTip = nullptr;
+  HWND FWnd = nullptr;
+  std::wstring FText;
+};
+
 // Close crosses on every tab, on the active tab only, or on none.
 enum class TElCloseBtnMode { cbmAll, cbmActive, cbmNone };
 // The three passes that draw one tab: its background, its edges, its caption and cross.
@@ -59,6 +76,23 @@ class TElTabSheet : public TWinControl {
 
  private:
   friend class TElPageControl;
+
+// The tooltip a control shows while the pointer rests on it (internal to the controls below).
+class THintTip {
+ public:
+  THintTip() = default;
+  ~THintTip();
+  THintTip(const THintTip&) = delete;
+  THintTip& operator=(const THintTip&) = delete;
+  // Shows Text over the window Wnd from now on; empty: no tooltip.
+  void SetText(HWND Wnd, const std::wstring& Text);
+
+ private:
+  void Destroy();
+  HWND FTip = nullptr;
+  HWND FWnd = nullptr;
+  std::wstring FText;
+};
   TElPageControl* FPageControl = nullptr;
   bool FTabVisible = true;
   bool FCloseButtonEnabled = true;
@@ -135,11 +169,13 @@ class TElPageControl : public TCustomControl {
   void SetUseActiveTabFont(bool Value);
 
   // ---- Hint of the bar itself ----
+  // The tooltip shows the hint of the tab under the pointer (OnShowHint of its sheet) when it
+  // gave one, else the bar's own Hint while ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
-  void SetHint(const std::wstring& Value) { FHint = Value; }
+  void SetHint(const std::wstring& Value);
   bool GetShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
-  // The hint text the page under the pointer gave last (OnShowHint of its sheet).
+  void SetShowHint(bool Value);
+  // The hint text the page under the pointer gave last.
   const std::wstring& GetTabHint() const { return FTabHint; }
 
   // ---- Update mode: no layout or painting until the last EndUpdate ----
@@ -201,6 +237,7 @@ class TElPageControl : public TCustomControl {
   void DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabled);
   void ShowListMenu();
   void UpdateHint(int X, int Y);
+  void ShowHintText();
 
   std::vector<TElTabSheet*> FPages;  // not owned: their owner frees them
   TElTabSheet* FActivePage = nullptr;
@@ -222,6 +259,7 @@ class TElPageControl : public TCustomControl {
   std::wstring FHint;
   bool FShowHint = false;
   std::wstring FTabHint;
+  THintTip FHintTip;
   std::unique_ptr<TPopupMenu> FListMenu;
 
   TElTabChangingEvent FOnChanging;
@@ -284,10 +322,11 @@ class TStatusBar : public TCustomControl {
   const std::wstring& GetSimpleText() const { return FSimpleText; }
   void SetSimpleText(const std::wstring& Value);
 
+  // The tooltip text, shown while ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
-  void SetHint(const std::wstring& Value) { FHint = Value; }
+  void SetHint(const std::wstring& Value);
   bool GetShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
+  void SetShowHint(bool Value);
 
   void SetOnDrawPanel(TDrawPanelEvent Value) { FOnDrawPanel = std::move(Value); }
 
@@ -304,5 +343,6 @@ class TStatusBar : public TCustomControl {
   std::wstring FSimpleText;
   std::wstring FHint;
   bool FShowHint = false;
+  THintTip FHintTip;
   TDrawPanelEvent FOnDrawPanel;
 };

@@ -277,10 +277,17 @@ TEST_F(TabBarTest, PointerEventsOfTheRow) {
     EXPECT_EQ(sender, Page(1));
     text = L"C:\\b.txt";
   });
-  SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(Centre(Bar->GetTabRect(1)).x, 10));
+  auto moveTo = [&](int x, int y) { SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+  moveTo(Centre(Bar->GetTabRect(1)).x, 10);
   EXPECT_EQ(Bar->GetTabHint(), L"C:\\b.txt");
-  SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(Centre(Bar->GetTabRect(0)).x, 10));
+  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"C:\\b.txt");
+  Bar->SetHint(L"Tab bar");
+  moveTo(Centre(Bar->GetTabRect(0)).x, 10);  // no hint of its own, and the bar's is off
   EXPECT_EQ(Bar->GetTabHint(), L"");
+  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"");
+  Bar->SetShowHint(true);
+  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"Tab bar");
+  Bar->SetShowHint(false);
 
   std::vector<POINT> popups;
   Bar->SetOnContextPopup([&](TObject*, POINT p, bool& handled) {
