@@ -227,6 +227,17 @@ TEST_F(TabBarTest, TheListButtonOffersEveryTabOrCallsItsOwnHandler) {
   EXPECT_TRUE(Bar->ListMenu().DispatchCommand(items->GetItem(2)->GetCommand()));
   EXPECT_EQ(Bar->GetActivePageIndex(), 2);
 
+  // Clicked, the button shows that menu; choosing its third entry with the keys activates it.
+  Bar->SetActivePageIndex(0);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+  });
+  Click(Centre(Bar->GetListButtonRect()));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Bar->GetActivePageIndex(), 2);
+
   int listClicks = 0;
   Bar->SetOnListClick([&](TObject* sender) {
     EXPECT_EQ(sender, Bar);
