@@ -33,15 +33,26 @@ enum { kGlyphLeft, kGlyphRight, kGlyphDown };
 // ---------------------------------------------------------------------------------------------
 // THintTip
 
+namespace {
+
+// The tool that covers the whole of Wnd.
+TOOLINFOW ToolOf(HWND Wnd) {
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Wnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+  return tool;
+}
+
+}  // namespace
+
 THintTip::~THintTip() { Destroy(); }
 
 void THintTip::Destroy() {
   if (!FTip) return;
   if (IsWindow(FWnd)) {
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = FWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(FWnd);
+    TOOLINFOW tool = ToolOf(FWnd);
     SendMessageW(FTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   DestroyWindow(FTip);
@@ -65,20 +76,13 @@ void THintTip::SetText(HWND Wnd, const std::wstring& Text) {
                            0, Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!FTip) return;
     SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Wnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+    TOOLINFOW tool = ToolOf(Wnd);
     tool.lpszText = FText.data();
     SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   } else {
     // A new text is shown anew once the pointer rests again.
     SendMessageW(FTip, TTM_POP, 0, 0);
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = Wnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+    TOOLINFOW tool = ToolOf(Wnd);
     tool.lpszText = FText.data();
     SendMessageW(FTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
@@ -440,33 +444,9 @@ void TElPageControl::SetShowTabButtons(bool Value) {
   Changed();
 }
 
-void TElPageControl::SetActiveTabColor(TColor Value) {
-  if (Value == FActiveTabColor) return;
-  FActiveTabColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetActiveTabColorTo(TColor Value) {
-  if (Value == FActiveTabColorTo) return;
-  FActiveTabColorTo = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetInactiveTabColor(TColor Value) {
-  if (Value == FInactiveTabColor) return;
-  FInactiveTabColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetTabBkColor(TColor Value) {
-  if (Value == FTabBkColor) return;
-  FTabBkColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetFlatTabBorderColor(TColor Value) {
-  if (Value == FFlatTabBorderColor) return;
-  FFlatTabBorderColor = Value;
+void TElPageControl::SetColour(TColor& Field, TColor Value) {
+  if (Value == Field) return;
+  Field = Value;
   Invalidate();
 }
 

@@ -77,22 +77,6 @@ class TElTabSheet : public TWinControl {
  private:
   friend class TElPageControl;
 
-// The tooltip a control shows while the pointer rests on it (internal to the controls below).
-class THintTip {
- public:
-  THintTip() = default;
-  ~THintTip();
-  THintTip(const THintTip&) = delete;
-  THintTip& operator=(const THintTip&) = delete;
-  // Shows Text over the window Wnd from now on; empty: no tooltip.
-  void SetText(HWND Wnd, const std::wstring& Text);
-
- private:
-  void Destroy();
-  HWND FTip = nullptr;
-  HWND FWnd = nullptr;
-  std::wstring FText;
-};
   TElPageControl* FPageControl = nullptr;
   bool FTabVisible = true;
   bool FCloseButtonEnabled = true;
@@ -153,16 +137,16 @@ class TElPageControl : public TCustomControl {
   bool GetShowTabButtons() const { return FShowTabButtons; }
   void SetShowTabButtons(bool Value);
   TColor GetActiveTabColor() const { return FActiveTabColor; }
-  void SetActiveTabColor(TColor Value);
+  void SetActiveTabColor(TColor Value) { SetColour(FActiveTabColor, Value); }
   // The end of the active tab's top-to-bottom gradient (clNone: plain ActiveTabColor).
   TColor GetActiveTabColorTo() const { return FActiveTabColorTo; }
-  void SetActiveTabColorTo(TColor Value);
+  void SetActiveTabColorTo(TColor Value) { SetColour(FActiveTabColorTo, Value); }
   TColor GetInactiveTabColor() const { return FInactiveTabColor; }
-  void SetInactiveTabColor(TColor Value);
+  void SetInactiveTabColor(TColor Value) { SetColour(FInactiveTabColor, Value); }
   TColor GetTabBkColor() const { return FTabBkColor; }
-  void SetTabBkColor(TColor Value);
+  void SetTabBkColor(TColor Value) { SetColour(FTabBkColor, Value); }
   TColor GetFlatTabBorderColor() const { return FFlatTabBorderColor; }
-  void SetFlatTabBorderColor(TColor Value);
+  void SetFlatTabBorderColor(TColor Value) { SetColour(FFlatTabBorderColor, Value); }
   // The caption font of the active tab when UseActiveTabFont; the others use Font.
   TFont& ActiveTabFont() { return *FActiveTabFont; }
   bool GetUseActiveTabFont() const { return FUseActiveTabFont; }
@@ -233,6 +217,8 @@ class TElPageControl : public TCustomControl {
   void ScrollBy(int Delta);
   void MakeTabVisible(int Index);
   void FitRow();
+  // Sets a colour of the look and repaints when it changed.
+  void SetColour(TColor& Field, TColor Value);
   void DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& Cross);
   void DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabled);
   void ShowListMenu();
