@@ -565,7 +565,7 @@ void TElPageControl::DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabl
   if (IsEmptyRect(R)) return;
   C.Brush().SetStyle(TBrushStyle::bsSolid);
   C.Brush().SetColor(FTabBkColor);
-  C.FillRect(R);
+  C.FillRect(RECT{R.left, R.top, R.right, R.bottom - 1});  // the row's bottom line runs on below
   TColor colour = Enabled ? clBtnText : clGrayText;
   C.Pen().SetColor(colour);
   C.Brush().SetColor(colour);
