@@ -130,16 +130,7 @@ void TElTabSheet::SetTabVisible(bool Value) {
   if (!FPageControl) return;
   if (!Value && FPageControl->FActivePage == this) {
     // A hidden tab cannot stay active: the bar moves on as when the page leaves it.
-    TElPageControl* bar = FPageControl;
-    int index = bar->IndexOfPage(this);
-    TElTabSheet* next = nullptr;
-    for (int i = index + 1; i < bar->GetPageCount() && !next; ++i)
-      if (bar->FPages[i]->FTabVisible) next = bar->FPages[i];
-    for (int i = index - 1; i >= 0 && !next; --i)
-      if (bar->FPages[i]->FTabVisible) next = bar->FPages[i];
-    bar->FActivePage = next;
-    bar->Changed();
-    if (bar->FOnChange) bar->FOnChange(bar);
+    FPageControl->HandOverActive(FPageControl->IndexOfPage(this));
     return;
   }
   FPageControl->Changed();
@@ -194,18 +185,26 @@ void TElPageControl::RemovePage(TElTabSheet* Page) {
   Page->FPageControl = nullptr;
   if (FCloseDown == Page) FCloseDown = nullptr;
   if (FHintPage == Page) FHintPage = nullptr;
-  bool wasActive = FActivePage == Page;
-  if (wasActive) {
-    // The tab that took the leaving tab's place becomes active, else the one before it.
-    FActivePage = nullptr;
-    for (int i = index; i < GetPageCount() && !FActivePage; ++i)
-      if (FPages[i]->FTabVisible) FActivePage = FPages[i];
-    for (int i = index - 1; i >= 0 && !FActivePage; --i)
-      if (FPages[i]->FTabVisible) FActivePage = FPages[i];
-  }
   FFirstTab = std::clamp(FFirstTab, 0, std::max(GetPageCount() - 1, 0));
-  if (!IsDestroying()) Changed();
-  if (wasActive && !IsDestroying() && FOnChange) FOnChange(this);
+  if (IsDestroying()) {
+    if (FActivePage == Page) FActivePage = nullptr;
+    return;
+  }
+  if (FActivePage == Page)
+    HandOverActive(index);  // the tab that took the leaving tab's place, else the one before it
+  else
+    Changed();
+}
+
+void TElPageControl::HandOverActive(int Index) {
+  FActivePage = nullptr;
+  for (int i = Index; i < GetPageCount() && !FActivePage; ++i)
+    if (FPages[i]->FTabVisible) FActivePage = FPages[i];
+  for (int i = std::min(Index, GetPageCount()) - 1; i >= 0 && !FActivePage; --i)
+    if (FPages[i]->FTabVisible) FActivePage = FPages[i];
+  if (FActivePage) MakeTabVisible(IndexOfPage(FActivePage));
+  Changed();
+  if (FOnChange) FOnChange(this);
 }
 
 void TElPageControl::MovePage(TElTabSheet* Page, int NewIndex) {

@@ -207,6 +207,9 @@ class TElPageControl : public TCustomControl {
   };
   void InsertPage(TElTabSheet* Page);
   void RemovePage(TElTabSheet* Page);
+  // The active page went away or was hidden: the nearest visible page from Index on, else
+  // before it, becomes active (no OnChanging: there is nothing to keep).
+  void HandOverActive(int Index);
   void Changed();  // layout and repaint, unless updating
   void LayoutPages();
   TRowLayout Layout();
