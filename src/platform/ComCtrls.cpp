@@ -18,9 +18,11 @@ SIZE MeasureText(TFont& Font, const std::wstring& Text) {
   return size;
 }
 
-constexpr int kTabPadding = 8;   // between a tab's edge and its caption
+// Sizes at 96 pixels per inch, scaled by the pixels per inch of the bar's font.
+constexpr int kTabPadding = 8;  // between a tab's edge and its caption
 constexpr int kMinTabWidth = 40;
 constexpr int kMaxTabWidth = 260;  // longer captions end in "..."
+constexpr int kCloseSize = 14;     // the largest close cross
 
 bool IsEmptyRect(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
 bool Inside(const RECT& R, int X, int Y) { return X >= R.left && X < R.right && Y >= R.top && Y < R.bottom; }
@@ -299,7 +301,12 @@ void TElPageControl::SetTabHeight(int Value) {
   Changed();
 }
 
-int TElPageControl::ButtonWidth() const { return std::max(12, FTabHeight - 6); }
+int TElPageControl::Scaled(int Pixels) {
+  int ppi = Font().GetPixelsPerInch();
+  return ppi > 0 ? MulDiv(Pixels, ppi, 96) : Pixels;
+}
+
+int TElPageControl::ButtonWidth() { return std::max(Scaled(12), FTabHeight - Scaled(6)); }
 
 bool TElPageControl::CloseButtonShown(int Index) const {
   const TElTabSheet* page = GetPage(Index);
@@ -318,12 +325,14 @@ int TElPageControl::TabWidth(int Index) {
   TElTabSheet* page = FPages[static_cast<size_t>(Index)];
   if (!page->FTabVisible) return 0;
   TFont& font = FUseActiveTabFont && page == FActivePage ? *FActiveTabFont : Font();
-  int w = MeasureText(font, page->GetCaption()).cx + 2 * kTabPadding;
+  int w = MeasureText(font, page->GetCaption()).cx + 2 * Scaled(kTabPadding);
   if (CloseButtonShown(Index)) w += CloseButtonSize() + 4;
-  return std::clamp(w, kMinTabWidth, kMaxTabWidth);
+  return std::clamp(w, Scaled(kMinTabWidth), Scaled(kMaxTabWidth));
 }
 
-int TElPageControl::CloseButtonSize() const { return std::clamp(FTabHeight - 12, 8, 14); }
+int TElPageControl::CloseButtonSize() {
+  return std::clamp(FTabHeight - Scaled(12), Scaled(8), Scaled(kCloseSize));
+}
 
 TElPageControl::TRowLayout TElPageControl::Layout() {
   TRowLayout row;
@@ -387,7 +396,7 @@ RECT TElPageControl::GetTabRect(int Index) {
   return RECT{0, 0, 0, 0};
 }
 
-RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) const {
+RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) {
   if (!CloseButtonShown(Index) || IsEmptyRect(Tab)) return RECT{0, 0, 0, 0};
   int size = CloseButtonSize();
   RECT r;
@@ -532,7 +541,7 @@ void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& C
       case TElDrawStep::edsContents: {
         TFont& font = FUseActiveTabFont && active ? *FActiveTabFont : Font();
         C.Font().Assign(font);
-        RECT text{R.left + kTabPadding, R.top, R.right - kTabPadding, R.bottom};
+        RECT text{R.left + Scaled(kTabPadding), R.top, R.right - Scaled(kTabPadding), R.bottom};
         const RECT& cross = Cross;
         if (!IsEmptyRect(cross)) text.right = cross.left - 2;
         C.Brush().SetStyle(TBrushStyle::bsClear);

@@ -214,9 +214,11 @@ class TElPageControl : public TCustomControl {
   void LayoutPages();
   TRowLayout Layout();
   int TabWidth(int Index);
-  int ButtonWidth() const;
-  int CloseButtonSize() const;
-  RECT CloseButtonIn(const RECT& Tab, int Index) const;
+  int ButtonWidth();
+  // Pixels at 96 pixels per inch in the pixels per inch of the bar's font.
+  int Scaled(int Pixels);
+  int CloseButtonSize();
+  RECT CloseButtonIn(const RECT& Tab, int Index);
   void ScrollBy(int Delta);
   void MakeTabVisible(int Index);
   void FitRow();

@@ -152,6 +152,16 @@ TEST_F(TabBarTest, CloseCrossesFollowTheModeAndAClickOnOneIsReportedNotCarriedOu
   for (const std::wstring& entry : Log) EXPECT_NE(entry.rfind(L"close", 0), 0u) << entry;
 }
 
+TEST_F(TabBarTest, TheRowScalesWithThePixelsPerInchOfItsFont) {
+  auto width = [](const RECT& r) { return int(r.right - r.left); };
+  RECT cross96 = Bar->GetCloseButtonRect(0), tab96 = Bar->GetTabRect(0), list96 = Bar->GetListButtonRect();
+  Bar->Font().SetPixelsPerInch(192);
+  Bar->SetTabHeight(52);
+  EXPECT_EQ(width(Bar->GetCloseButtonRect(0)), 2 * width(cross96));
+  EXPECT_EQ(width(Bar->GetListButtonRect()), 2 * width(list96));
+  EXPECT_GT(width(Bar->GetTabRect(0)), 18 * width(tab96) / 10);  // text does not scale exactly
+}
+
 TEST_F(TabBarTest, APageThatGoesAwayHandsTheActiveTabToItsNeighbour) {
   Bar->SetActivePageIndex(1);
   Log.clear();
