@@ -57,7 +57,8 @@ void THintTip::Destroy() {
     TOOLINFOW tool = ToolOf(FWnd);
     SendMessageW(FTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  DestroyWindow(FTip);
+  // The tooltip belongs to the control's top-level window and is gone when that window went first.
+  if (IsWindow(FTip)) DestroyWindow(FTip);
   FTip = nullptr;
 }
 
