@@ -62,34 +62,36 @@ void THintTip::Destroy() {
   FTip = nullptr;
 }
 
-void THintTip::SetText(HWND Wnd, const std::wstring& Text) {
-  // Lines are parted by "\r" alone too; the tooltip breaks lines at "\r\n".
-  std::wstring text;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    text += Text[i];
-    if (Text[i] == L'\r' && (i + 1 == Text.size() || Text[i + 1] != L'\n')) text += L'\n';
-  }
-  if (Wnd == FWnd && text == FText && (FTip || text.empty())) return;
-  FText = text;
-  if (Wnd != FWnd || (FTip && !IsWindow(FWnd))) Destroy();
+void THintTip::Attach(HWND Wnd) {
+  if (Wnd == FWnd && FTip && IsWindow(FTip)) return;
+  Destroy();
   FWnd = Wnd;
-  if (!FTip) {
-    if (text.empty() || !Wnd) return;
-    FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
-                           0, Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!FTip) return;
-    SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
-    TOOLINFOW tool = ToolOf(Wnd);
-    tool.lpszText = FText.data();
-    SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  } else {
-    // A new text is shown anew once the pointer rests again.
-    SendMessageW(FTip, TTM_POP, 0, 0);
-    TOOLINFOW tool = ToolOf(Wnd);
-    tool.lpszText = FText.data();
-    SendMessageW(FTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (!Wnd) return;
+  FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                         Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!FTip) return;
+  SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
+  TOOLINFOW tool = ToolOf(Wnd);
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void THintTip::Pop() {
+  if (FTip) SendMessageW(FTip, TTM_POP, 0, 0);
+}
+
+bool THintTip::Answer(LPARAM lParam, const std::wstring& Text) {
+  auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+  if (!FTip || info->hdr.hwndFrom != FTip || info->hdr.code != TTN_GETDISPINFOW) return false;
+  // The tooltip breaks lines at "\r\n" only.
+  FText.clear();
+  for (size_t i = 0; i < Text.size(); ++i) {
+    FText += Text[i];
+    if (Text[i] == L'\r' && (i + 1 == Text.size() || Text[i + 1] != L'\n')) FText += L'\n';
   }
-  SendMessageW(FTip, TTM_ACTIVATE, !FText.empty(), 0);
+  info->lpszText = FText.data();
+  info->hinst = nullptr;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,39 +657,38 @@ void TElPageControl::DblClick() {
 }
 
 void TElPageControl::MouseMove(TShiftState Shift, int X, int Y) {
-  UpdateHint(X, Y);
+  // Another tab under the pointer: its own hint shows once the pointer rests again.
+  TElTabSheet* page = GetTabAt(X, Y);
+  if (page != FHintPage) {
+    FHintPage = page;
+    FHintTip.Pop();
+  }
   TCustomControl::MouseMove(Shift, X, Y);
 }
 
 void TElPageControl::MouseLeave() {
   FHintPage = nullptr;
-  FTabHint.clear();
-  ShowHintText();
   TCustomControl::MouseLeave();
 }
 
-void TElPageControl::UpdateHint(int X, int Y) {
-  TElTabSheet* page = GetTabAt(X, Y);
-  if (page == FHintPage) return;
-  FHintPage = page;
-  FTabHint.clear();
-  if (page && page->FOnShowHint) page->FOnShowHint(page, FTabHint);
-  ShowHintText();
+std::wstring TElPageControl::HintAt(int X, int Y) {
+  std::wstring text;
+  if (TElTabSheet* page = GetTabAt(X, Y); page && page->FOnShowHint) page->FOnShowHint(page, text);
+  if (text.empty() && FShowHint) text = FHint;
+  return text;
 }
 
-void TElPageControl::SetHint(const std::wstring& Value) {
-  FHint = Value;
-  ShowHintText();
+void TElPageControl::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FHintTip.Attach(GetHandle());
 }
 
-void TElPageControl::SetShowHint(bool Value) {
-  FShowHint = Value;
-  ShowHintText();
-}
-
-void TElPageControl::ShowHintText() {
-  if (!HandleAllocated()) return;
-  FHintTip.SetText(GetHandle(), !FTabHint.empty() ? FTabHint : FShowHint ? FHint : std::wstring());
+LRESULT TElPageControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_NOTIFY) {
+    POINT p = ScreenToClient(Input().GetCursorPos());
+    if (FHintTip.Answer(lParam, HintAt(p.x, p.y))) return 0;
+  }
+  return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -788,14 +789,14 @@ int TStatusBar::GetPanelAt(int X) {
   return -1;
 }
 
-void TStatusBar::SetHint(const std::wstring& Value) {
-  FHint = Value;
-  if (HandleAllocated()) FHintTip.SetText(GetHandle(), FShowHint ? FHint : std::wstring());
+void TStatusBar::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FHintTip.Attach(GetHandle());
 }
 
-void TStatusBar::SetShowHint(bool Value) {
-  FShowHint = Value;
-  if (HandleAllocated()) FHintTip.SetText(GetHandle(), FShowHint ? FHint : std::wstring());
+LRESULT TStatusBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, FShowHint ? FHint : std::wstring())) return 0;
+  return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 
 void TStatusBar::SetSimplePanel(bool Value) {

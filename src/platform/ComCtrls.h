@@ -22,14 +22,21 @@
 class TElPageControl;
 
 // The tooltip a control shows while the pointer rests on it (internal to the controls below).
+// It asks for its text each time it is about to show, so the text is never stale: the control
+// passes its WM_NOTIFY to Answer.
 class THintTip {
  public:
   THintTip() = default;
   ~THintTip();
   THintTip(const THintTip&) = delete;
   THintTip& operator=(const THintTip&) = delete;
-  // Shows Text over the window Wnd from now on; empty: no tooltip.
-  void SetText(HWND Wnd, const std::wstring& Text);
+  // Makes the tooltip over the whole window Wnd (anew when the window is another one).
+  void Attach(HWND Wnd);
+  // Hides a tooltip that is shown; the next one asks for its text again.
+  void Pop();
+  // When the notification lParam is this tooltip asking for its text, hands it Text (empty: no
+  // tooltip; lines may be parted by "\r" alone) and answers true.
+  bool Answer(LPARAM lParam, const std::wstring& Text);
 
  private:
   void Destroy();
@@ -153,14 +160,15 @@ class TElPageControl : public TCustomControl {
   void SetUseActiveTabFont(bool Value);
 
   // ---- Hint of the bar itself ----
-  // The tooltip shows the hint of the tab under the pointer (OnShowHint of its sheet) when it
-  // gave one, else the bar's own Hint while ShowHint is on.
+  // The tooltip shows the hint of the tab under the pointer (OnShowHint of its sheet, asked
+  // each time the tooltip is about to show) when it gives one, else the bar's own Hint while
+  // ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
-  void SetHint(const std::wstring& Value);
+  void SetHint(const std::wstring& Value) { FHint = Value; }
   bool GetShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value);
-  // The hint text the page under the pointer gave last.
-  const std::wstring& GetTabHint() const { return FTabHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  // The text the tooltip shows when the pointer rests at client (X, Y).
+  std::wstring HintAt(int X, int Y);
 
   // ---- Update mode: no layout or painting until the last EndUpdate ----
   void BeginUpdate();
@@ -190,6 +198,8 @@ class TElPageControl : public TCustomControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DblClick() override;
   void MouseLeave() override;
+  void CreateWnd() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TElTabSheet;
@@ -227,8 +237,6 @@ class TElPageControl : public TCustomControl {
   void DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& Cross);
   void DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabled);
   void ShowListMenu();
-  void UpdateHint(int X, int Y);
-  void ShowHintText();
 
   std::vector<TElTabSheet*> FPages;  // not owned: their owner frees them
   TElTabSheet* FActivePage = nullptr;
@@ -249,7 +257,6 @@ class TElPageControl : public TCustomControl {
   bool FUseActiveTabFont = false;
   std::wstring FHint;
   bool FShowHint = false;
-  std::wstring FTabHint;
   THintTip FHintTip;
   std::unique_ptr<TPopupMenu> FListMenu;
 
@@ -315,14 +322,16 @@ class TStatusBar : public TCustomControl {
 
   // The tooltip text, shown while ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
-  void SetHint(const std::wstring& Value);
+  void SetHint(const std::wstring& Value) { FHint = Value; }
   bool GetShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value);
+  void SetShowHint(bool Value) { FShowHint = Value; }
 
   void SetOnDrawPanel(TDrawPanelEvent Value) { FOnDrawPanel = std::move(Value); }
 
  protected:
   void Paint() override;
+  void CreateWnd() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TStatusPanel;

@@ -293,21 +293,33 @@ TEST_F(TabBarTest, EachTabIsDrawnInThreeStepsAndTheHandlerMayDrawInPlaceOfTheBar
 }
 
 TEST_F(TabBarTest, PointerEventsOfTheRow) {
-  std::wstring hint;
+  // The tooltip asks the tab under the pointer for its hint each time it shows, so a changed
+  // document is never described by an old text; a tab without one falls back to the bar's.
+  testsupport::TScriptedInput input;
+  int asked = 0;
+  std::wstring state = L"saved";
   Page(1)->SetOnShowHint([&](TObject* sender, std::wstring& text) {
     EXPECT_EQ(sender, Page(1));
-    text = L"C:\\b.txt";
+    ++asked;
+    text = L"C:\\b.txt\r" + state;
   });
-  auto moveTo = [&](int x, int y) { SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
-  moveTo(Centre(Bar->GetTabRect(1)).x, 10);
-  EXPECT_EQ(Bar->GetTabHint(), L"C:\\b.txt");
-  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"C:\\b.txt");
   Bar->SetHint(L"Tab bar");
-  moveTo(Centre(Bar->GetTabRect(0)).x, 10);  // no hint of its own, and the bar's is off
-  EXPECT_EQ(Bar->GetTabHint(), L"");
-  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"");
-  Bar->SetShowHint(true);
-  EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), L"Tab bar");
+  struct Case {
+    int Tab;
+    bool ShowHint;
+    const wchar_t* Modified;
+    std::wstring Tooltip;
+  };
+  for (const Case& c : {Case{1, false, L"saved", L"C:\\b.txt\r\nsaved"}, Case{1, true, L"modified", L"C:\\b.txt\r\nmodified"},
+                        Case{0, false, L"", L""}, Case{0, true, L"", L"Tab bar"}}) {
+    POINT p = Centre(Bar->GetTabRect(c.Tab));
+    input.Cursor = Bar->ClientToScreen(p);
+    SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    Bar->SetShowHint(c.ShowHint);
+    if (*c.Modified) state = c.Modified;
+    EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), c.Tooltip) << c.Tab << c.ShowHint;
+  }
+  EXPECT_EQ(asked, 2);
   Bar->SetShowHint(false);
 
   std::vector<POINT> popups;
@@ -322,7 +334,6 @@ TEST_F(TabBarTest, PointerEventsOfTheRow) {
   EXPECT_EQ(popups[0].x, over.x);
   EXPECT_EQ(Bar->GetActivePage(), nullptr);  // a right click activates nothing by itself
 
-  testsupport::TScriptedInput input;
   int barDblClicks = 0;
   Bar->SetOnTabBarDblClick([&](TObject*) { ++barDblClicks; });
   for (POINT p : {Centre(Bar->GetTabRect(0)), POINT{Bar->GetTabRect(2).right + 10, 10}}) {
