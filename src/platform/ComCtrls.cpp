@@ -154,6 +154,9 @@ TElPageControl::TElPageControl(TComponent* AOwner)
     : TCustomControl(AOwner), FActiveTabFont(std::make_unique<TFont>()), FListMenu(std::make_unique<TPopupMenu>()) {
   SetBounds(0, 0, 289, 193);
   FActiveTabFont->Assign(Font());
+  // The fonts decide the tabs' widths.
+  Font().SetOnChange([this](TObject*) { Changed(); });
+  FActiveTabFont->SetOnChange([this](TObject*) { Changed(); });
 }
 
 TElPageControl::~TElPageControl() {

@@ -95,7 +95,8 @@ using TElTabChangingEvent = std::function<void(TObject* Sender, TElTabSheet* New
 using TElDrawTabEvent = std::function<void(TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect,
                                            TElDrawStep Step, bool& DefaultDrawing)>;
 using TElClosePageQueryEvent = std::function<void(TObject* Sender, TElTabSheet* Page, bool& CanClose)>;
-// MousePos in client coordinates; Handled stops the bar's own menu.
+// MousePos in client coordinates; Handled tells that the handler took the click (the bar has no
+// context menu of its own).
 using TContextPopupEvent = std::function<void(TObject* Sender, POINT MousePos, bool& Handled)>;
 
 class TElPageControl : public TCustomControl {
@@ -170,7 +171,8 @@ class TElPageControl : public TCustomControl {
   // The text the tooltip shows when the pointer rests at client (X, Y).
   std::wstring HintAt(int X, int Y);
 
-  // ---- Update mode: no layout or painting until the last EndUpdate ----
+  // ---- Update mode: the layout and repainting that changes ask for wait for the last
+  // EndUpdate; events fire at once ----
   void BeginUpdate();
   void EndUpdate();
 
