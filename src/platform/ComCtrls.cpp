@@ -80,14 +80,15 @@ void THintTip::Pop() {
   if (FTip) SendMessageW(FTip, TTM_POP, 0, 0);
 }
 
-bool THintTip::Answer(LPARAM lParam, const std::wstring& Text) {
+bool THintTip::Answer(LPARAM lParam, const std::function<std::wstring()>& Text) {
   auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
   if (!FTip || info->hdr.hwndFrom != FTip || info->hdr.code != TTN_GETDISPINFOW) return false;
   // The tooltip breaks lines at "\r\n" only.
+  std::wstring text = Text();
   FText.clear();
-  for (size_t i = 0; i < Text.size(); ++i) {
-    FText += Text[i];
-    if (Text[i] == L'\r' && (i + 1 == Text.size() || Text[i + 1] != L'\n')) FText += L'\n';
+  for (size_t i = 0; i < text.size(); ++i) {
+    FText += text[i];
+    if (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')) FText += L'\n';
   }
   info->lpszText = FText.data();
   info->hinst = nullptr;
@@ -687,10 +688,11 @@ void TElPageControl::CreateWnd() {
 }
 
 LRESULT TElPageControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (Msg == WM_NOTIFY) {
-    POINT p = ScreenToClient(Input().GetCursorPos());
-    if (FHintTip.Answer(lParam, HintAt(p.x, p.y))) return 0;
-  }
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] {
+        POINT p = ScreenToClient(Input().GetCursorPos());
+        return HintAt(p.x, p.y);
+      }))
+    return 0;
   return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 
@@ -798,7 +800,7 @@ void TStatusBar::CreateWnd() {
 }
 
 LRESULT TStatusBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, FShowHint ? FHint : std::wstring())) return 0;
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] { return FShowHint ? FHint : std::wstring(); })) return 0;
   return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 

@@ -34,9 +34,9 @@ class THintTip {
   void Attach(HWND Wnd);
   // Hides a tooltip that is shown; the next one asks for its text again.
   void Pop();
-  // When the notification lParam is this tooltip asking for its text, hands it Text (empty: no
-  // tooltip; lines may be parted by "\r" alone) and answers true.
-  bool Answer(LPARAM lParam, const std::wstring& Text);
+  // When the notification lParam is this tooltip asking for its text, hands it what Text gives
+  // (empty: no tooltip; lines may be parted by "\r" alone) and answers true.
+  bool Answer(LPARAM lParam, const std::function<std::wstring()>& Text);
 
  private:
   void Destroy();
