@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "common/QvUniUtils.h"
 #include "memo/MemoScript.h"
@@ -73,6 +74,18 @@ struct TQvCustomMemo::TSegmentAnalyses {
   };
   std::map<std::tuple<int, int, bool>, std::unique_ptr<TEntry>> Entries;  // row, column, map
   unsigned Frame = 1;
+
+  // An analysis holds font handles of its own (one for each run in a fallback font), so the
+  // editors of a process share one budget of kept analyses (GUI thread only).
+  static constexpr size_t kBudget = 512;
+  static std::vector<TSegmentAnalyses*>& All() {
+    static std::vector<TSegmentAnalyses*> all;
+    return all;
+  }
+  TSegmentAnalyses() { All().push_back(this); }
+  ~TSegmentAnalyses() { All().erase(std::remove(All().begin(), All().end(), this), All().end()); }
+  TSegmentAnalyses(const TSegmentAnalyses&) = delete;
+  TSegmentAnalyses& operator=(const TSegmentAnalyses&) = delete;
 };
 
 namespace {
@@ -623,4 +636,10 @@ void TQvCustomMemo::TrimSegmentAnalyses(int KeepRows) {
       it = it->second->Frame == a.Frame ? std::next(it) : a.Entries.erase(it);
   }
   ++a.Frame;
+  // Over the shared budget the editors not painting now give theirs up.
+  size_t total = 0;
+  for (const TSegmentAnalyses* other : TSegmentAnalyses::All()) total += other->Entries.size();
+  if (total > TSegmentAnalyses::kBudget)
+    for (TSegmentAnalyses* other : TSegmentAnalyses::All())
+      if (other != &a) other->Entries.clear();
 }
