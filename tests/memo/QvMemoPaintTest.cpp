@@ -303,12 +303,12 @@ TEST(QvMemoPaint, ProportionalFontDrawsOverTheRowBackground) {
   EXPECT_GT(s.Count(RECT{s.G + 1, 0, s.G + 200, s.H}, kSel), 0);
 }
 
-// Every pixel of two frames, the gutter and the bars included.
-int DifferingPixels(const TShot& A, const TShot& B) {
+// The pixels of two frames from x FromX on (0: the gutter and the bars included).
+int DifferingPixels(const TShot& A, const TShot& B, int FromX = 0) {
   if (A.Bmp->GetWidth() != B.Bmp->GetWidth() || A.Bmp->GetHeight() != B.Bmp->GetHeight()) return -1;
   int n = 0;
   for (int y = 0; y < A.Bmp->GetHeight(); ++y)
-    for (int x = 0; x < A.Bmp->GetWidth(); ++x) n += A.At(x, y) != B.At(x, y);
+    for (int x = FromX; x < A.Bmp->GetWidth(); ++x) n += A.At(x, y) != B.At(x, y);
   return n;
 }
 
@@ -348,6 +348,42 @@ TEST(QvMemoPaint, HorizontalScrollPaintsWhatAFreshEditorPaints) {
     const TShot b = Shoot(*fresh.Memo);
     EXPECT_EQ(0, DifferingPixels(a, b));
   }
+}
+
+TEST(QvMemoPaint, ComplexRowsRepaintLikeAFreshEditorAfterEditsAndFontChanges) {
+  // The analyses kept from frame to frame must follow the text and the font.
+  const std::wstring before = L"ab \u0645\u0631\u062D\u0628\u0627 cd\r\n\u4E2D\u6587 x\r\nplain\r\ne\u0301\u0645";
+  const std::wstring after = L"ab \u0645\u0631\u062D\u0628\u0627\u0627\u0627 cd\r\n\u4E2D\u6587 x\r\nplain\r\ne\u0301\u0645";
+  const auto bigger = [](TQvMemo& m) {
+    TFont font;
+    font.SetName(L"DejaVu Sans Mono");
+    font.SetSize(12);
+    font.SetQuality(TFontQuality::fqNonAntialiased);
+    m.SetFont(font);
+    m.SetFontQuality(TFontQuality::fqNonAntialiased);
+    m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  };
+  auto f = PaintedMemo(before);
+  TQvMemo& m = *f.Memo;
+  m.GetFont().SetColor(clBlack);
+  Shoot(m);
+  Shoot(m);
+  m.SetCursor(7, 0, false);
+  m.InsertText(L"\u0627\u0627");
+  ASSERT_EQ(after, m.GetMemoText());
+  const TShot edited = Shoot(m);
+  auto fresh = PaintedMemo(after);
+  fresh.Memo->GetFont().SetColor(clBlack);
+  fresh.Memo->SetCursor(9, 0, false);
+  // The edited row's change bar in the gutter is the one difference wanted.
+  EXPECT_EQ(0, DifferingPixels(edited, Shoot(*fresh.Memo), edited.G));
+
+  bigger(m);
+  m.GetFont().SetColor(clBlack);
+  const TShot grown = Shoot(m);
+  bigger(*fresh.Memo);
+  fresh.Memo->GetFont().SetColor(clBlack);
+  EXPECT_EQ(0, DifferingPixels(grown, Shoot(*fresh.Memo), grown.G));
 }
 
 TEST(QvMemoPaint, RowsWiderThanTheWindowBringTheHorizontalBar) {
