@@ -102,6 +102,22 @@ TEST(QvMemoViewGeometry, ClientPixelsToPositions) {
   EXPECT_EQ(2, m.CharXFromPos(0, 2 * 8 + 4, std::wstring()));
 }
 
+TEST(QvMemoViewGeometry, ClusterEdgesMeasureAndClickBackToTheirColumns) {
+  // A mark, a surrogate pair and a wide character: every caret stop's pixel clicks back to it.
+  auto f = NewMemoOnForm(L"ae\u0301x\U0001F600y\u4E2Dz");
+  TQvMemo& m = *f.Memo;
+  TQvMemoTestPeer::GutterWidth(m) = 0;
+  int previous = -1;
+  for (int col : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    SCOPED_TRACE(testing::Message() << "column " << col);
+    RECT cell{};
+    m.CharRect(col, 0, cell);
+    EXPECT_GT(cell.left, previous);  // stops lie left to right
+    previous = cell.left;
+    EXPECT_EQ(col, m.CharXYFromXY(cell.left + 1, 5).x);
+  }
+}
+
 TEST(QvMemoViewGeometry, CaretStopsKeepClustersWhole) {
   auto m = NewMemo(L"ae\u0301\u0302x\r\n\U0001F600y\r\nx\u0645\u064Ey\r\nplain");
   struct Case {
