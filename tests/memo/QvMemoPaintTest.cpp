@@ -386,6 +386,33 @@ TEST(QvMemoPaint, ComplexRowsRepaintLikeAFreshEditorAfterEditsAndFontChanges) {
   EXPECT_EQ(0, DifferingPixels(grown, Shoot(*fresh.Memo), grown.G));
 }
 
+TEST(QvMemoPaint, LettersAfterWideCharactersStandWhereTheCaretMeasuresThem) {
+  // Row 0 has x after text the plain output and the script engine could size differently; the
+  // x must be drawn where the caret's measure puts its column.
+  struct Case {
+    const wchar_t* Lead;
+  } cases[] = {{L"\u4E2D\u6587"}, {L"\u00E9\u0416\u03A9"}, {L"e\u0301"}};
+  for (const auto& c : cases) {
+    const std::wstring lead = c.Lead;
+    SCOPED_TRACE(testing::Message() << "lead of " << lead.size());
+    auto f = PaintedMemo(lead + L"x\r\nx");
+    TQvMemo& m = *f.Memo;
+    m.GetFont().SetColor(clBlack);
+    const TShot s = Shoot(m);
+    const int at = m.TextLength(0, static_cast<int>(lead.size()), false, false);
+    // The x of row 0 is the x of row 1 moved by the measured width.
+    int same = 0, ink = 0;
+    for (int y = 0; y < s.H; ++y)
+      for (int x = 0; x < s.W; ++x) {
+        const TColor ref = s.At(s.ColX(0) + x, s.RowY(1) + y);
+        ink += ref == clBlack;
+        same += ref == clBlack && s.At(s.ColX(0) + at + x, s.RowY(0) + y) == clBlack;
+      }
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(ink, same);
+  }
+}
+
 TEST(QvMemoPaint, RowsWiderThanTheWindowBringTheHorizontalBar) {
   auto f = PaintedMemo(std::wstring(200, L'x') + L"\r\nshort", 400, 200);
   TQvMemo& m = *f.Memo;
