@@ -1,4 +1,6 @@
-// Text geometry: between character columns, visual columns (tabs to their stops) and pixels.
+// Text geometry of the editing core: between character columns, visual columns (tabs to their
+// stops), pixels and character offsets. The view's own geometry (the text area, pixel to
+// position, caret stops) lives in QvMemo.ViewGeometry.cpp.
 // Plain text in a monospaced font (no tab, nothing from U+0100 up, left to right) and binary
 // mode are cell arithmetic; anything else is measured by Uniscribe on the renderer's surface,
 // with the row copied into the reusable work buffer FWB (grown to what a call needs before it
@@ -6,61 +8,13 @@
 #include <usp10.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoScript.h"
 #include "memo/QvMemo.h"
-#include "platform/StdCtrls.h"
 
-namespace {
-
-constexpr DWORD kScreenFlags = SSA_GLYPHS | SSA_FALLBACK | SSA_TAB | SSA_LINK;
-
-// One Uniscribe analysis of a buffer; freed when it goes.
-class TScriptAnalysis {
- public:
-  TScriptAnalysis(HDC DC, const wchar_t* Text, int Len, DWORD Flags, int TabInt) {
-    int tab = TabInt;
-    SCRIPT_TABDEF tabDef{1, 4, &tab, 0};
-    if (Len <= 0) return;
-    const HRESULT hr = ScriptStringAnalyse(DC, Text, Len, Len * 3 / 2 + 16, -1, Flags, -1, nullptr, nullptr,
-                                           nullptr, &tabDef, nullptr, &FSSA);
-    if (FAILED(hr)) FSSA = nullptr;
-  }
-  ~TScriptAnalysis() {
-    if (FSSA) ScriptStringFree(&FSSA);
-  }
-  TScriptAnalysis(const TScriptAnalysis&) = delete;
-  TScriptAnalysis& operator=(const TScriptAnalysis&) = delete;
-
-  bool Ok() const { return FSSA != nullptr; }
-  int CPtoX(int cp, bool bTrailing) const {
-    int x = 0;
-    return SUCCEEDED(ScriptStringCPtoX(FSSA, cp, bTrailing, &x)) ? x : 0;
-  }
-  int XtoCP(int x) const {
-    int cp = 0, trailing = 0;
-    if (FAILED(ScriptStringXtoCP(FSSA, x, &cp, &trailing))) return 0;
-    return cp + trailing;
-  }
-  int Width() const {
-    const SIZE* size = ScriptString_pSize(FSSA);
-    return size ? size->cx : 0;
-  }
-  const SCRIPT_LOGATTR* LogAttr() const { return ScriptString_pLogAttr(FSSA); }
-
- private:
-  SCRIPT_STRING_ANALYSIS FSSA = nullptr;
-};
-
-// Position i lies between the two halves of a surrogate pair (some Uniscribe versions call it a
-// stop all the same).
-bool InsidePair(const std::wstring& S, int i) {
-  return i > 0 && i < static_cast<int>(S.size()) && IS_HIGH_SURROGATE(S[static_cast<size_t>(i - 1)]) &&
-         IS_LOW_SURROGATE(S[static_cast<size_t>(i)]);
-}
-
-}  // namespace
+using memoscript::kScreenFlags;
+using memoscript::TScriptAnalysis;
 
 bool TQvCustomMemo::RowIsPlain(int ALine) const {
   if (FUseRTL || !FLines) return false;
@@ -212,143 +166,4 @@ void TQvCustomMemo::TextPosFromXY(int x, int y, int startRow, int& pos) {
 void TQvCustomMemo::TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLength) const {
   TextPos = 0;
   if (FLines) FLines->GetCharPosFromXY(x, y, TextPos, LineBreakLength);
-}
-
-TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::wstring& ws) {
-  TFullPos result;
-  const int W = FCellSize.W, H = FCellSize.H;
-  if (W <= 0 || H <= 0) return result;
-  const int row = Y / H;
-  result.Y = bPrinter ? row : GetLineFromRow(row, true);
-  const int blanks = std::max(x, 0) / W;
-  std::wstring text;
-  const bool hasRow = FLines && result.Y >= 0 && result.Y < FLines->GetCount();
-  if (hasRow) text = ws.empty() ? FLines->Get(result.Y) : ws + L"     ";
-  text.append(static_cast<size_t>(blanks), L' ');
-  if (!text.empty() && !(FIsASCII && FFontName == L"Terminal"))
-    TQvUniUtils::WSubstituteControlCharsB(text, static_cast<int>(text.size()), FShowSpaces, FIsASCII, FBinaryMode);
-  if (text.empty() || x <= 0) return result;
-  const int n = static_cast<int>(text.size());
-  if (!bPrinter && (FBinaryMode || (FMonospacedFont && (!hasRow || RowIsPlain(result.Y))))) {
-    const int v = x / W + ((x % W > W / 2) ? 1 : 0);
-    result.x = hasRow && ws.empty() ? ToRealCursorPos(result.Y, v, std::wstring()) : v;
-    return result;
-  }
-  TScriptAnalysis ssa(MeasureDC(false), text.data(), n, kScreenFlags, FTabInt);
-  if (ssa.Ok()) result.x = ssa.XtoCP(x);
-  return result;
-}
-
-int TQvCustomMemo::CharXFromPos(int Line, int X, const std::wstring& ws) {
-  return CharXYFromPos(X, GetRowFromLine(Line) * FCellSize.H, false, ws).x;
-}
-
-TFullPos TQvCustomMemo::CharXYFromXY(int X, int Y, bool bPrinter, bool clamp) {
-  TFullPos result;
-  const int W = FCellSize.W, H = FCellSize.H;
-  if (W <= 0 || H <= 0) return result;
-  RECT r = EditorRect(true, -1);
-  result.Y = std::max(GetLineFromRow((Y - r.top) / H, clamp), 0);
-  int n = 0;
-  if (FLines && result.Y < FLines->GetCount()) n = RowDisplayBuffer(result.Y);
-  r = EditorRect(true, result.Y);
-  const int e = FLeftCol * W + X - r.left;
-  if (e <= 0) return result;
-  if (n == 0 || FBinaryMode || (FMonospacedFont && RowIsPlain(result.Y))) {
-    const int v = e / W + ((e % W > W / 2) ? 1 : 0);
-    result.x = n == 0 || FBinaryMode ? v : ToRealCursorPos(result.Y, v, std::wstring());
-    return result;
-  }
-  TScriptAnalysis ssa(MeasureDC(false), FWB.data(), n, kScreenFlags | (bPrinter ? SSA_METAFILE : 0), FTabInt);
-  if (!ssa.Ok()) return result;
-  const int w = ssa.Width();
-  if (e < w) {
-    result.x = ssa.XtoCP(e);
-  } else {
-    const int blank = std::max(MeasureText(L" ", 1, false), 1);
-    result.x = n + (e - w) / blank;
-  }
-  return result;
-}
-
-RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
-  const SIZE client = ClientSize();
-  RECT r{0, 0, client.cx, client.cy};
-  if (FClosing) return r;
-  const double scale = FCurrentDPI / 96.0;
-  auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
-  FDocumentMapInfo.Width =
-      std::clamp(round(scale * FDocumentMapWidth), round(scale * 100), round(scale * 500));
-  if (FShowDocumentMap) r.right -= FDocumentMapInfo.Width;
-  int gutter = 0;
-  if (bMemoWindow) {
-    r.right = client.cx;
-    if (FShowDocumentMap) r.right -= FDocumentMapInfo.Width;
-    r.bottom = client.cy;
-    if (FShowRuler) r.top = FRulerHeight + 1;
-    if (FGutterWidth >= 3) gutter = FGutterWidth;
-  } else {
-    r.top = 0;
-  }
-  FLineWrapIndent = 0;
-  if (!FBinaryMode && FIndentWrappedLines && GetWrapped(line)) {
-    try {
-      FLineWrapIndent = std::clamp(FLines->GetMainLineIndent(line) - 1, 0, 8 * FCellSize.W);
-    } catch (...) {
-      FLineWrapIndent = 0;
-    }
-  }
-  // The bar children cover the text area's right and bottom edges while they show; the map's
-  // width already holds the vertical one.
-  if ((FScrollBars == ssVertical || FScrollBars == ssBoth) && FVScrollVisible && sbVert &&
-      !(!bMemoWindow && FShowDocumentMap))
-    r.right -= sbVert->GetWidth();
-  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FHScrollVisible && sbHorz)
-    r.bottom -= sbHorz->GetHeight();
-  r.left = gutter + FLineWrapIndent + FMargin;
-  return r;
-}
-
-int TQvCustomMemo::GetVisibleInfo(int index) {
-  const int W = FCellSize.W, H = FCellSize.H;
-  if (W <= 0 || H <= 0) return 0;
-  const RECT r = EditorRect(true, -1);
-  switch (index) {
-    case 0:
-      if (FShowDocumentMap && !FHexView) return (r.right + FGutterWidth - r.left - FDocumentMapInfo.Width) / W;
-      return (r.right - r.left) / W - 1;
-    case 1: return (r.bottom - r.top) / H;
-    case 2: return CharXYFromXY(r.right - 1, r.bottom - 1, false, true).x - 1;
-    case 3: return GetLineFromRow((r.bottom - r.top) / H - 1, true);
-    default: return 0;
-  }
-}
-
-int TQvCustomMemo::GetVisiblePosCount() const { return const_cast<TQvCustomMemo*>(this)->GetVisibleInfo(0); }
-
-int TQvCustomMemo::NextCursorStop(int X, bool bWord, int Line) {
-  if (Line < 0) Line = FCurY;
-  const int len = WLineLength(Line);
-  if (X < 0 || len == 0) return std::min(X, len);
-  const int i0 = std::min(X, len);
-  const int n = RowDisplayBuffer(Line);
-  TScriptAnalysis ssa(nullptr, FWB.data(), n, SSA_BREAK | SSA_TAB, FTabInt);
-  const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
-  if (!attrs) return i0;
-  for (int i = i0; i < n; ++i)
-    if ((bWord ? attrs[i].fWordStop : attrs[i].fCharStop) && !InsidePair(FWB, i)) return i;
-  return len;
-}
-
-int TQvCustomMemo::PrevCursorStop(int X, bool bWord) {
-  const int len = WLineLength(FCurY);
-  const int n0 = std::min(X, len);
-  if (X <= 0 || len == 0 || n0 >= len) return n0;
-  const int n = RowDisplayBuffer(FCurY);
-  TScriptAnalysis ssa(nullptr, FWB.data(), n, SSA_BREAK | SSA_TAB, FTabInt);
-  const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
-  if (!attrs) return n0;
-  for (int i = n0; i > 0; --i)
-    if ((bWord ? attrs[i].fWordStop : attrs[i].fCharStop) && !InsidePair(FWB, i)) return i;
-  return 0;
 }

@@ -2,7 +2,8 @@
 // x GutterWidth + Margin, y 0 the top of the text area): the rows the clip touches are drawn by
 // the line renderer, the area below the text is cleared, the gutter paints itself, and the back
 // bitmap is copied onto the control's canvas. A small vertical scroll shifts the previous frame
-// inside the back bitmap and renders only the rows it uncovers.
+// inside the back bitmap and renders only the rows it uncovers; a horizontal scroll (a changed
+// LeftCol) renders every row of the clip, reusing the rows' kept segment analyses.
 //
 // Later layers have their places here: the hex view paints the whole frame instead (Paint), the
 // document map is composed into the back bitmap after the rows, and the ruler is painted before
@@ -13,6 +14,7 @@
 
 #include "memo/QvGutter.h"
 #include "memo/QvMemo.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
   if (FShowDocumentMap) {
     if (FDocMapDrawType == dmrAllow) FDocMapDrawType = dmrNone;
     r.right = FGutterWidth + r.right - FDocumentMapInfo.Width + 3;
+    if (FVScrollVisible && sbVert) r.right += sbVert->GetWidth();
   }
   if (!IsEmptyRect(r)) InvalidateRect(r);
 }
@@ -150,6 +153,10 @@ void TQvCustomMemo::Paint() {
     // The frame goes on with the bitmaps as they are; every write below checks their size.
   }
   if (FBmpOut->Empty()) return;
+  // A bar that no longer reaches the control's edge (the control grew) is laid out again.
+  if ((FHScrollVisible && sbHorz && sbHorz->GetTop() + sbHorz->GetHeight() < GetHeight() - 1) ||
+      (FVScrollVisible && sbVert && sbVert->GetLeft() + sbVert->GetWidth() < GetWidth() - 1))
+    ResizeScrollBars(false, 0);
 
   const int fullBottom = R.bottom - (R.bottom - R.top) % H;
   bool scrolledDown = false;
@@ -199,6 +206,14 @@ void TQvCustomMemo::Paint() {
     const int h = std::min<int>(R.bottom - R.top, FBmpOut->GetHeight());
     if (w > 0 && h > 0) canvas.CopyRect(RECT{x, top, x + w, top + h}, FBmpOut->Canvas(), RECT{0, 0, w, h});
   }
+  // The rows just drawn may be wider than the horizontal bar knows.
+  if (!FWordWrap && (FScrollBars == ssHorizontal || FScrollBars == ssBoth)) {
+    const int W = std::max(FCellSize.W, 1);
+    if (!FHScrollVisible && (R.right - R.left) - 3 * W < FMaxTextWidth + FGutterWidth + FMargin)
+      ResizeScrollBars(false, 0);
+    else if (FHScrollVisible && (FMaxTextWidth + 3 * W) / W > FHScrollMax)
+      ResizeScrollBars(false, 0);
+  }
   if (FRepositionCaret) {
     ShowCaret(false);
     ShowCaret(true);
@@ -233,6 +248,7 @@ void TQvCustomMemo::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
       while (next < count && FLines->GetHiddenLine(next)) ++next;
     first = next;
   }
+  TrimSegmentAnalyses(GetVisibleRowMax());
   ClearBelowRows(R, Clip);
 }
 

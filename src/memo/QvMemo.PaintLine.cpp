@@ -12,9 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoScript.h"
 #include "memo/QvMemo.h"
 
 // What one DrawLine call shares with its parts. Columns are character columns of the row.
@@ -37,17 +43,84 @@ struct TQvCustomMemo::TRowPaint {
   int Before = 0, Selected = 0, After = 0;
 };
 
+// Analysing a complex segment (itemising, shaping with fallback fonts, placing) costs far more
+// than drawing it, and a frame mostly draws the rows of the frame before. The analyses are
+// kept by (row, first column, map or text area) and reused while the text, its place against the tab stops, the
+// width limit, the surface and its font are unchanged. Each owns the text it was made from.
+struct TQvCustomMemo::TSegmentAnalyses {
+  struct TEntry {
+    std::wstring Text;
+    int TabOrigin = 0, TabInt = 0, ReqWidth = 0;
+    DWORD Flags = 0;
+    HDC DC = nullptr;
+    HGDIOBJ Font = nullptr;
+    LOGFONTW LogFont{};  // a font handle may be reused for another font once freed
+    SCRIPT_STRING_ANALYSIS SSA = nullptr;
+    // What is drawn when it differs from the text: its composed form (see ComposedAnalysis).
+    std::wstring Composed;
+    SCRIPT_STRING_ANALYSIS DrawSSA = nullptr;
+    unsigned Frame = 0;  // the frame that used it last
+    // The script engine may shape a text differently the first time it meets a font and script
+    // (its own caches fill as it goes), so an analysis is made once more at its second use and
+    // only that one is kept.
+    bool Confirmed = false;
+    TEntry() = default;
+    TEntry(const TEntry&) = delete;
+    TEntry& operator=(const TEntry&) = delete;
+    ~TEntry() {
+      if (SSA) ScriptStringFree(&SSA);
+      if (DrawSSA) ScriptStringFree(&DrawSSA);
+    }
+  };
+  std::map<std::tuple<int, int, bool>, std::unique_ptr<TEntry>> Entries;  // row, column, map
+  unsigned Frame = 1;
+
+  // An analysis holds font handles of its own (one for each run in a fallback font), so the
+  // editors of a process share one budget of kept analyses (GUI thread only).
+  static constexpr size_t kBudget = 512;
+  static std::vector<TSegmentAnalyses*>& All() {
+    static std::vector<TSegmentAnalyses*> all;
+    return all;
+  }
+  TSegmentAnalyses() { All().push_back(this); }
+  ~TSegmentAnalyses() { All().erase(std::remove(All().begin(), All().end(), this), All().end()); }
+  TSegmentAnalyses(const TSegmentAnalyses&) = delete;
+  TSegmentAnalyses& operator=(const TSegmentAnalyses&) = delete;
+};
+
 namespace {
 
 constexpr int kSegmentPiece = 1024;  // tabbed output reports widths in 16 bits
 const wchar_t* const kUrlStarts[] = {L"http://", L"mailto:", L"ftp://", L"https://", L"file://"};
 const wchar_t kUrlEnds[] = L"\u00B7'\t\" <>(){}[]";
 
-bool IsLineEndSign(wchar_t c) { return c == 0x00A4 || c == 0x00AC || c == 0x00B6; }
-bool IsCombining(wchar_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x20D0 && c <= 0x20FF) ||
-         (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D;
+// A monospaced font draws a combining mark as a glyph of a whole cell, and the script engine,
+// which gives the mark no width of its own, leaves that glyph where its base ends: over the next
+// character instead of its base. The composed form (e and U+0301 as U+00E9) stacks the mark;
+// it is drawn in place of the text when it takes exactly the text's width, so that every pixel
+// position measured on the text stays true. Null when there is nothing to compose.
+SCRIPT_STRING_ANALYSIS ComposedAnalysis(HDC DC, const wchar_t* S, int n, DWORD Flags, int ReqWidth,
+                                        SCRIPT_TABDEF* TabDef, int Width, std::wstring& Composed) {
+  if (!std::any_of(S, S + n, memoscript::IsCombining)) return nullptr;
+  int len = NormalizeString(NormalizationC, S, n, nullptr, 0);
+  if (len <= 0) return nullptr;
+  Composed.resize(static_cast<size_t>(len));
+  len = NormalizeString(NormalizationC, S, n, Composed.data(), len);
+  if (len <= 0 || len >= n) return nullptr;
+  Composed.resize(static_cast<size_t>(len));
+  SCRIPT_STRING_ANALYSIS ssa = nullptr;
+  if (FAILED(ScriptStringAnalyse(DC, Composed.data(), len, len * 3 / 2 + 16, -1, Flags, ReqWidth, nullptr, nullptr,
+                                 nullptr, TabDef, nullptr, &ssa)))
+    return nullptr;
+  const SIZE* size = ScriptString_pSize(ssa);
+  if (!size || size->cx != Width) {
+    ScriptStringFree(&ssa);
+    return nullptr;
+  }
+  return ssa;
 }
+
+bool IsLineEndSign(wchar_t c) { return c == 0x00A4 || c == 0x00AC || c == 0x00B6; }
 
 // The earliest link start in S[From, To), or -1.
 int FindUrlStart(const wchar_t* S, int From, int To) {
@@ -259,7 +332,7 @@ void TQvCustomMemo::EmitSegment(TRowPaint& P, const wchar_t* S, int Start, int L
           cut = k;
           break;
         }
-      while (cut > b + 1 && (IS_HIGH_SURROGATE(S[cut - 1]) || IsCombining(S[cut]))) --cut;
+      while (cut > b + 1 && memoscript::InsideCluster(S, end, cut)) --cut;
     }
     if (static_cast<int>(FBuffer.size()) < cut - b + 1) FBuffer.resize(static_cast<size_t>(cut - b) + 10);
     std::copy(S + b, S + cut, FBuffer.begin());
@@ -353,9 +426,12 @@ void TQvCustomMemo::DrawSegment(TRowPaint& P, TStyle& Style) {
     P.SegmentRect.left = P.X;
     return;
   }
+  // A combining mark goes through Uniscribe even where the script engine calls the text simple:
+  // plain output gives the mark a cell of its own instead of stacking it on its base.
   const bool plain = FBinaryMode ||
                      (FMonospacedFont && (std::all_of(P.Buf, P.Buf + n, [](wchar_t c) { return c < 256; }) ||
-                                          ScriptIsComplex(P.Buf, n, SIC_COMPLEX) == S_FALSE));
+                                          (ScriptIsComplex(P.Buf, n, SIC_COMPLEX) == S_FALSE &&
+                                           std::none_of(P.Buf, P.Buf + n, memoscript::IsCombining))));
   if (!plain) {
     DrawComplexSegment(P);
     return;
@@ -458,18 +534,49 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
   wchar_t* buf = FBuffer.data();
   if (FShowSpaces) std::replace_if(buf, buf + n, [](wchar_t c) { return c == L' ' || c == 0x00A0; }, wchar_t(0x00B7));
   int tab = FTabInt > 0 ? FTabInt : std::max(FTabSize, 1) * std::max(FCellSize.W, 1);
-  SCRIPT_TABDEF tabDef{1, 4, &tab, P.X - P.TabOrigin};
   DWORD flags = SSA_GLYPHS | SSA_FALLBACK | SSA_TAB | SSA_LINK;
   const bool simple = ScriptIsComplex(buf, n, SIC_COMPLEX) == S_FALSE;
   if (simple) flags |= SSA_CLIP;
-  const int reqWidth = (GetVisibleInfo(0) + FLeftCol + 4) * std::max(FCellSize.W, 1);
+  const int reqWidth = simple ? (GetVisibleInfo(0) + FLeftCol + 4) * std::max(FCellSize.W, 1) : 0;
   const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
   HDC dc = C.Lock();
-  SCRIPT_STRING_ANALYSIS ssa = nullptr;
-  const HRESULT hr = ScriptStringAnalyse(dc, buf, n, n * 3 / 2 + 16, -1, flags, simple ? reqWidth : 0, nullptr,
-                                         nullptr, nullptr, &tabDef, nullptr, &ssa);
+
+  if (!FSegmentAnalyses) FSegmentAnalyses = std::make_shared<TSegmentAnalyses>();
+  std::unique_ptr<TSegmentAnalyses::TEntry>& slot = FSegmentAnalyses->Entries[{P.Line, P.Column, P.DocumentMap}];
+  const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
+  LOGFONTW logFont{};
+  GetObjectW(dcFont, sizeof logFont, &logFont);
+  const int origin = P.X - P.TabOrigin;
+  const bool same = slot && slot->DC == dc && slot->Font == dcFont &&
+                    memcmp(&slot->LogFont, &logFont, sizeof logFont) == 0 && slot->TabOrigin == origin &&
+                    slot->TabInt == tab && slot->Flags == flags && slot->ReqWidth == reqWidth &&
+                    slot->Text.compare(0, std::wstring::npos, buf, n) == 0;
+  if (!same || !slot->Confirmed) {
+    slot = std::make_unique<TSegmentAnalyses::TEntry>();
+    slot->Confirmed = same;
+    slot->Text.assign(buf, static_cast<size_t>(n));
+    slot->TabOrigin = origin;
+    slot->TabInt = tab;
+    slot->Flags = flags;
+    slot->ReqWidth = reqWidth;
+    slot->DC = dc;
+    slot->Font = dcFont;
+    slot->LogFont = logFont;
+    SCRIPT_TABDEF tabDef{1, 4, &tab, origin};
+    if (FAILED(ScriptStringAnalyse(dc, slot->Text.data(), n, n * 3 / 2 + 16, -1, flags, reqWidth, nullptr, nullptr,
+                                   nullptr, &tabDef, nullptr, &slot->SSA)))
+      slot->SSA = nullptr;
+    if (slot->SSA) {
+      const SIZE* size = ScriptString_pSize(slot->SSA);
+      slot->DrawSSA = ComposedAnalysis(dc, slot->Text.data(), n, flags, reqWidth, &tabDef, size ? size->cx : -1,
+                                       slot->Composed);
+    }
+  }
+  slot->Frame = FSegmentAnalyses->Frame;
+  const SCRIPT_STRING_ANALYSIS ssa = slot->SSA;
+  const SCRIPT_STRING_ANALYSIS drawn = slot->DrawSSA ? slot->DrawSSA : ssa;
   int w = 0;
-  if (SUCCEEDED(hr) && ssa) {
+  if (ssa) {
     const SIZE* size = ScriptString_pSize(ssa);
     w = size ? size->cx : 0;
     RECT clip = P.SegmentRect;
@@ -497,7 +604,7 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
       dc = C.Lock();
       int saved = SaveDC(dc);
       if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-      ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
+      ScriptStringOut(drawn, P.X, P.RowRect.top + FTextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
       RestoreDC(dc, saved);
       if (hasSel) {
         C.Brush().SetColor(FSelBkColor);
@@ -506,7 +613,7 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
         dc = C.Lock();
         saved = SaveDC(dc);
         IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-        ScriptStringOut(ssa, P.X, P.RowRect.top + FTextLead,
+        ScriptStringOut(drawn, P.X, P.RowRect.top + FTextLead,
                         ETO_CLIPPED | (FTransparentSelection ? 0 : ETO_OPAQUE), &sel, 0, 0, FALSE);
         RestoreDC(dc, saved);
         C.Brush().SetStyle(TBrushStyle::bsSolid);
@@ -514,10 +621,25 @@ int TQvCustomMemo::DrawComplexSegment(TRowPaint& P) {
         C.Font().SetColor(font);
       }
     }
-    ScriptStringFree(&ssa);
   }
   P.SegmentRect.left = P.X + w;
   P.Column += n;
   P.X += w;
   return w;
+}
+
+void TQvCustomMemo::TrimSegmentAnalyses(int KeepRows) {
+  if (!FSegmentAnalyses) return;
+  TSegmentAnalyses& a = *FSegmentAnalyses;
+  if (static_cast<int>(a.Entries.size()) > 4 * std::max(KeepRows, 16)) {
+    for (auto it = a.Entries.begin(); it != a.Entries.end();)
+      it = it->second->Frame == a.Frame ? std::next(it) : a.Entries.erase(it);
+  }
+  ++a.Frame;
+  // Over the shared budget the editors not painting now give theirs up.
+  size_t total = 0;
+  for (const TSegmentAnalyses* other : TSegmentAnalyses::All()) total += other->Entries.size();
+  if (total > TSegmentAnalyses::kBudget)
+    for (TSegmentAnalyses* other : TSegmentAnalyses::All())
+      if (other != &a) other->Entries.clear();
 }

@@ -99,6 +99,16 @@ int TQvCustomMemo::GetVisibleLines(int nFrom, int nTo) {
   return nTo < nFrom ? -n : n;
 }
 
+int TQvCustomMemo::GetVisibleLineDistance(int a, int b) {
+  const int lo = std::min(a, b), hi = std::max(a, b);
+  const int count = FLines ? FLines->GetCount() : 0;
+  if (hi > count || !FoldingActive()) return hi - lo;
+  int n = 0;
+  for (int r = std::max(lo, 0); r < hi; ++r)
+    if (!FLines->GetHiddenLine(r)) ++n;
+  return n;
+}
+
 int TQvCustomMemo::GetVisibleLineCount() const {
   if (!FLines) return 0;
   return FoldingActive() ? FLines->GetVisibleCount() : FLines->GetCount();

@@ -284,6 +284,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring StringToVisual(const std::wstring& W) const;
   void TextPosFromXY(int x, int y, int startRow, int& pos);
   void TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLength) const;
+
+  // ===== View geometry (QvMemo.ViewGeometry.cpp) ================================================
   // Text area pixel x on the screen row holding pixel Y -> column and row.
   TFullPos CharXYFromPos(int x, int Y, bool bPrinter, const std::wstring& ws);
   int CharXFromPos(int Line, int X, const std::wstring& ws);
@@ -307,6 +309,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetNextVisibleLine(int from, int line);
   int GetPrevVisibleLine(int from, int line) override;
   int GetVisibleLines(int nFrom, int nTo) override;
+  // Visible rows between a and b, without a sign.
+  int GetVisibleLineDistance(int a, int b);
   int GetVisibleLineCount() const;
   bool IsLineHidden(int line) override;
   bool FoldingActive() const;
@@ -1037,6 +1041,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SplitSelection(TRowPaint& P);
   void SetSegmentColours(TRowPaint& P, const TStyle& Style);
   int TabbedOut(TRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
+  // Frees the kept segment analyses that the last frame did not use once more than a few
+  // screens' worth are kept.
+  void TrimSegmentAnalyses(int KeepRows);
 
   // Mouse helpers (QvMemo.Mouse.cpp).
   void DoubleClickAt(int X, int Y, TShiftState Shift);
@@ -1276,6 +1283,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- View: frame painting, gutter and renderer ----
   std::unique_ptr<TQvGutter> FGutter;          // the strip left of the text area
   std::unique_ptr<TBitmap> FBmpOutTemp;         // scratch for shifting the back bitmap
+  // Uniscribe analyses of the complex segments drawn lately, reused while a segment's text,
+  // place and font stay the same (QvMemo.PaintLine.cpp).
+  struct TSegmentAnalyses;
+  std::shared_ptr<TSegmentAnalyses> FSegmentAnalyses;
   bool FEnableLeftMargin = true;                // the gutter is shown
   bool FNumEveryLine = true;                    // off: the sparse scale of marks
   bool FShowLineChanges = true;                 // the change bar

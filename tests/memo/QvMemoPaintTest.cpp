@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "QvMemoTestPeer.h"
 #include "memo/QvGutter.h"
@@ -300,6 +301,176 @@ TEST(QvMemoPaint, ProportionalFontDrawsOverTheRowBackground) {
   EXPECT_GT(s.Count(row, clBlack), 0);
   EXPECT_EQ(kBack, s.At(s.G, s.H / 2));  // the pixel column before the text too
   EXPECT_GT(s.Count(RECT{s.G + 1, 0, s.G + 200, s.H}, kSel), 0);
+}
+
+// The pixels of two frames from x FromX on (0: the gutter and the bars included).
+int DifferingPixels(const TShot& A, const TShot& B, int FromX = 0) {
+  if (A.Bmp->GetWidth() != B.Bmp->GetWidth() || A.Bmp->GetHeight() != B.Bmp->GetHeight()) return -1;
+  int n = 0;
+  for (int y = 0; y < A.Bmp->GetHeight(); ++y)
+    for (int x = FromX; x < A.Bmp->GetWidth(); ++x) n += A.At(x, y) != B.At(x, y);
+  return n;
+}
+
+TEST(QvMemoPaint, HorizontalScrollPaintsWhatAFreshEditorPaints) {
+  // Tabs, a selection, the margin line and complex segments (whose analyses are kept between
+  // frames) under a scroll in steps both ways, once together with a vertical scroll.
+  std::wstring text;
+  for (int i = 0; i < 14; ++i)
+    text += L"row " + std::to_wstring(i) + L"\tcol\t" + std::wstring(static_cast<size_t>(i * 3), L'=') +
+            L" \u4E2D\u6587 \u0645\u0631\u062D\u0628\u0627 e\u0301nd of the row\r\n";
+  const auto setUp = [&](TQvMemo& m) {
+    m.GetFont().SetColor(clBlack);
+    m.SetShowTabs(true);
+    m.SetRightMargin(30);
+    m.SetRightMarginLine(mSolid);
+    m.SetRightMarginColor(kMargin);
+    m.SetSelection2(5, 2, 9, 4, false, false);
+    Shoot(m);  // lays the bars out for the widest row
+  };
+  auto scrolled = PaintedMemo(text, 400, 200);
+  TQvMemo& m = *scrolled.Memo;
+  setUp(m);
+  struct Step {
+    int LeftCol, TopLine;
+  } steps[] = {{3, 0}, {7, 0}, {8, 0}, {2, 0}, {6, 2}, {0, 2}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(testing::Message() << "left col " << st.LeftCol << " top " << st.TopLine);
+    m.SetOffsetScrollMode(osmAllow);
+    m.SetTopLine(st.TopLine);
+    m.SetLeftCol(st.LeftCol);
+    ASSERT_EQ(st.LeftCol, m.GetLeftCol());
+    const TShot a = Shoot(m);
+    auto fresh = PaintedMemo(text, 400, 200);
+    setUp(*fresh.Memo);
+    fresh.Memo->SetTopLine(st.TopLine);
+    fresh.Memo->SetLeftCol(st.LeftCol);
+    const TShot b = Shoot(*fresh.Memo);
+    EXPECT_EQ(0, DifferingPixels(a, b));
+  }
+}
+
+TEST(QvMemoPaint, ComplexRowsRepaintLikeAFreshEditorAfterEditsAndFontChanges) {
+  // The analyses kept from frame to frame must follow the text and the font.
+  const std::wstring before = L"ab \u0645\u0631\u062D\u0628\u0627 cd\r\n\u4E2D\u6587 x\r\nplain\r\ne\u0301\u0645";
+  const std::wstring after = L"ab \u0645\u0631\u062D\u0628\u0627\u0627\u0627 cd\r\n\u4E2D\u6587 x\r\nplain\r\ne\u0301\u0645";
+  const auto bigger = [](TQvMemo& m) {
+    TFont font;
+    font.SetName(L"DejaVu Sans Mono");
+    font.SetSize(12);
+    font.SetQuality(TFontQuality::fqNonAntialiased);
+    m.SetFont(font);
+    m.SetFontQuality(TFontQuality::fqNonAntialiased);
+    m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  };
+  auto f = PaintedMemo(before);
+  TQvMemo& m = *f.Memo;
+  m.GetFont().SetColor(clBlack);
+  Shoot(m);
+  Shoot(m);
+  m.SetCursor(7, 0, false);
+  m.InsertText(L"\u0627\u0627");
+  ASSERT_EQ(after, m.GetMemoText());
+  const TShot edited = Shoot(m);
+  auto fresh = PaintedMemo(after);
+  fresh.Memo->GetFont().SetColor(clBlack);
+  fresh.Memo->SetCursor(9, 0, false);
+  // The edited row's change bar in the gutter is the one difference wanted.
+  EXPECT_EQ(0, DifferingPixels(edited, Shoot(*fresh.Memo), edited.G));
+
+  bigger(m);
+  m.GetFont().SetColor(clBlack);
+  const TShot grown = Shoot(m);
+  bigger(*fresh.Memo);
+  fresh.Memo->GetFont().SetColor(clBlack);
+  EXPECT_EQ(0, DifferingPixels(grown, Shoot(*fresh.Memo), grown.G));
+}
+
+TEST(QvMemoPaint, LettersAfterWideCharactersStandWhereTheCaretMeasuresThem) {
+  // Row 0 has x after text the plain output and the script engine could size differently; the
+  // x must be drawn where the caret's measure puts its column.
+  struct Case {
+    const wchar_t* Lead;
+  } cases[] = {{L"\u4E2D\u6587"}, {L"\u00E9\u0416\u03A9"}, {L"e\u0301"}};
+  for (const auto& c : cases) {
+    const std::wstring lead = c.Lead;
+    SCOPED_TRACE(testing::Message() << "lead of " << lead.size());
+    auto f = PaintedMemo(lead + L"x\r\nx");
+    TQvMemo& m = *f.Memo;
+    m.GetFont().SetColor(clBlack);
+    const TShot s = Shoot(m);
+    const int at = m.TextLength(0, static_cast<int>(lead.size()), false, false);
+    // The x of row 0 is the x of row 1 moved by the measured width.
+    int same = 0, ink = 0;
+    for (int y = 0; y < s.H; ++y)
+      for (int x = 0; x < s.W; ++x) {
+        const TColor ref = s.At(s.ColX(0) + x, s.RowY(1) + y);
+        ink += ref == clBlack;
+        same += ref == clBlack && s.At(s.ColX(0) + at + x, s.RowY(0) + y) == clBlack;
+      }
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(ink, same);
+  }
+}
+
+TEST(QvMemoPaint, RowsWiderThanTheWindowBringTheHorizontalBar) {
+  auto f = PaintedMemo(std::wstring(200, L'x') + L"\r\nshort", 400, 200);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  ASSERT_FALSE(m.GetHScrollVisible());  // no row has been measured yet
+  Shoot(m);
+  EXPECT_TRUE(m.GetHScrollVisible());
+  EXPECT_GE(m.GetHScrollMax(), 200);
+
+  auto narrow = PaintedMemo(L"short\r\nrows", 400, 200);
+  Shoot(*narrow.Memo);
+  EXPECT_FALSE(narrow.Memo->GetHScrollVisible());
+}
+
+TEST(QvMemoPaint, CombiningMarksStackOnTheirBaseCharacter) {
+  // Row 0 carries an acute accent on an e, row 1 is the same text without it. The accent adds
+  // ink above the e in the e's own cell and moves nothing after it, also where a selection edge
+  // or a long row's piece boundary falls between the e and its mark.
+  struct Case {
+    const char* What;
+    int Base, LeftCol, SelFrom, SelTo;
+  } cases[] = {
+      {"alone", 0, 0, 0, 0},
+      {"selection ends between", 0, 0, 0, 1},
+      {"selection starts between", 0, 0, 1, 2},
+      {"piece boundary", 1023, 1020, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::wstring lead(static_cast<size_t>(c.Base), L'a');
+    auto f = PaintedMemo(lead + L"e\u0301xy\r\n" + lead + L"exy");
+    TQvMemo& m = *f.Memo;
+    m.GetFont().SetColor(clBlack);
+    TQvMemoTestPeer::LeftCol(m) = c.LeftCol;
+    if (c.SelTo > c.SelFrom) m.SetSelection2(c.Base + c.SelFrom, 0, c.Base + c.SelTo, 0, false, false);
+    const TShot s = Shoot(m);
+    const int col = c.Base - c.LeftCol;
+    const auto pixels = [&](int screenCol, int row) {
+      std::vector<TColor> v;
+      const RECT r = s.Cell(screenCol, row);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) v.push_back(s.At(x, y));
+      return v;
+    };
+    // Ink in the upper part of a cell: pixels unlike the cell's bottom-left corner.
+    const auto inkAbove = [&](int screenCol, int row) {
+      const RECT r = s.Cell(screenCol, row);
+      const TColor bg = s.At(r.left, r.bottom - 1);
+      int n = 0;
+      for (int y = r.top; y < r.top + s.H * 2 / 5; ++y)
+        for (int x = r.left; x < r.right; ++x) n += s.At(x, y) != bg;
+      return n;
+    };
+    EXPECT_GT(inkAbove(col, 0), inkAbove(col, 1));
+    EXPECT_EQ(pixels(col + 1, 1), pixels(col + 1, 0));  // x in its cell
+    EXPECT_EQ(pixels(col + 2, 1), pixels(col + 2, 0));  // y in its cell
+    EXPECT_EQ(pixels(col + 3, 1), pixels(col + 3, 0));  // nothing after the row
+  }
 }
 
 TEST(QvMemoPaint, NothingIsPaintedWhileSuspended) {
