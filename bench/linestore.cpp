@@ -248,9 +248,9 @@ void RunRowOps(int rows) {
     many = TimeRowOps(store, 20000, false);
     manyLocal = TimeRowOps(store, 20000, true);
   }
-  auto line = [&](const char* what, double big, double small) {
-    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f  (goal: at most 3)\n", what,
-                big * 1e6, rows, small * 1e6, small > 0 ? big / small : 0.0);
+  auto line = [&](const char* what, double big, double small, const char* goal = "  (goal: at most 3)") {
+    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f%s\n", what, big * 1e6, rows,
+                small * 1e6, small > 0 ? big / small : 0.0, goal);
   };
   line("insert, at random rows", many.Insert, few.Insert);
   line("delete, at random rows", many.Delete, few.Delete);
@@ -261,8 +261,8 @@ void RunRowOps(int rows) {
   // What reaching a row costs at all: at random rows of a large store its block, row array and
   // the index's lower levels are rarely in the processor's caches, whatever the structure.
   std::printf("reference: finding a row (its length), which every edit does first\n");
-  line("find, at random rows", many.Find, few.Find);
-  line("find, near one row", manyLocal.Find, fewLocal.Find);
+  line("find, at random rows", many.Find, few.Find, "");
+  line("find, near one row", manyLocal.Find, fewLocal.Find, "");
 }
 
 }  // namespace

@@ -499,7 +499,13 @@ void TRowBlocks::Swap(int A, int B) {
 }
 
 void TRowBlocks::Clear() {
-  for (TBlock* b : FBlocks) FreeBlock(b, true);
+  // The pool's chunks go back whole below: only the attributes and the large pieces are freed
+  // one by one, and no piece is touched to be put back.
+  for (TBlock* b : FBlocks) {
+    for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(b->Rows[k].Slot);
+    if (b->TextCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Text, b->TextCap);
+    if (b->ExtraCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Extra, b->ExtraCap);
+  }
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FTree.clear();
