@@ -5,7 +5,8 @@
 //   memory per row beyond its text, for 10 million short rows (goal: at most 48 bytes);
 //   inserting, deleting and changing one row in a store of 10 million rows against the same in
 //   a store of 10 rows, the median of many operations (goal: within 3 times), at random rows
-//   (each edit finds its block cold in memory) and near one row (as typing edits).
+//   (each edit finds its block cold in memory) and near one row (as typing edits); beside them
+//   the cost of finding a row alone, the part of each edit that only the memory decides.
 //
 //   bench_linestore [shortRows=10000000] [longRows=1000] [longLength=100000] [opRows=10000000]
 #include <algorithm>
@@ -185,7 +186,7 @@ void Run(const char* name, int rows, int length, int width) {
 // over batches of 16 operations. The store keeps its size: each batch of insertions is followed
 // by as many deletions.
 struct TOpTimes {
-  double Insert = 0, Delete = 0, Change = 0;
+  double Insert = 0, Delete = 0, Change = 0, Find = 0;
 };
 
 double Median(std::vector<double>& v) {
@@ -196,7 +197,8 @@ double Median(std::vector<double>& v) {
 TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds, bool bLocal) {
   constexpr int kBatch = 16;
   std::mt19937 rng(7);
-  std::vector<double> ins, del, chg;
+  std::vector<double> ins, del, chg, find;
+  volatile int sink = 0;
   std::vector<int> at(kBatch);
   std::vector<std::wstring> texts(kBatch);
   // Local edits go where the previous batch went, give or take a few rows, as typing does.
@@ -222,8 +224,12 @@ TOpTimes TimeRowOps(TQvMemoStrings& store, int rounds, bool bLocal) {
     t = std::chrono::steady_clock::now();
     for (int k = 0; k < kBatch; ++k) store.Put(at[static_cast<size_t>(k)], texts[static_cast<size_t>(k)]);
     chg.push_back(Seconds(t) / kBatch);
+    pick(store.GetCount());
+    t = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) sink = sink + store.GetLineLength(at[static_cast<size_t>(k)]);
+    find.push_back(Seconds(t) / kBatch);
   }
-  return {Median(ins), Median(del), Median(chg)};
+  return {Median(ins), Median(del), Median(chg), Median(find)};
 }
 
 void RunRowOps(int rows) {
@@ -242,9 +248,9 @@ void RunRowOps(int rows) {
     many = TimeRowOps(store, 20000, false);
     manyLocal = TimeRowOps(store, 20000, true);
   }
-  auto line = [&](const char* what, double big, double small) {
-    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f  (goal: at most 3)\n", what,
-                big * 1e6, rows, small * 1e6, small > 0 ? big / small : 0.0);
+  auto line = [&](const char* what, double big, double small, const char* goal = "  (goal: at most 3)") {
+    std::printf("%-26s %10.3f us at %d rows   %10.3f us at 10 rows   ratio %6.2f%s\n", what, big * 1e6, rows,
+                small * 1e6, small > 0 ? big / small : 0.0, goal);
   };
   line("insert, at random rows", many.Insert, few.Insert);
   line("delete, at random rows", many.Delete, few.Delete);
@@ -252,6 +258,11 @@ void RunRowOps(int rows) {
   line("insert, near one row", manyLocal.Insert, fewLocal.Insert);
   line("delete, near one row", manyLocal.Delete, fewLocal.Delete);
   line("change, near one row", manyLocal.Change, fewLocal.Change);
+  // What reaching a row costs at all: at random rows of a large store its block, row array and
+  // the index's lower levels are rarely in the processor's caches, whatever the structure.
+  std::printf("reference: finding a row (its length), which every edit does first\n");
+  line("find, at random rows", many.Find, few.Find, "");
+  line("find, near one row", manyLocal.Find, fewLocal.Find, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rows inside their block, splitting and joining blocks, and the index over them.
 #include "memo/RowBlocks.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,13 +13,6 @@
 
 namespace {
 
-template <typename T>
-T* Reallocate(T* P, size_t Count) {
-  void* q = std::realloc(P, std::max<size_t>(Count, 1) * sizeof(T));
-  if (!q) throw std::bad_alloc();
-  return static_cast<T*>(q);
-}
-
 // A row's text must fit the 31 bits its offset leaves.
 void CheckLength(size_t n) {
   if (n >= 0x7FFFFFFFu) throw std::length_error("row too long");
@@ -27,18 +21,96 @@ void CheckLength(size_t n) {
 }  // namespace
 
 // =================================================================================================
+// The pool
+
+int TBlockMemory::ClassOf(size_t Units, bool Down) {
+  if (Units < 16) return static_cast<int>(Units);
+  const int e = static_cast<int>(std::bit_width(Units)) - 1;
+  const int c = 8 + (e - 3) * 8 + static_cast<int>((Units >> (e - 3)) & 7);
+  return (Down || UnitsOf(c) == Units) ? c : c + 1;
+}
+
+size_t TBlockMemory::UnitsOf(int Class) {
+  if (Class < 16) return static_cast<size_t>(Class);
+  const int e = 3 + (Class - 8) / 8;
+  return static_cast<size_t>(8 + (Class - 8) % 8) << (e - 3);
+}
+
+void* TBlockMemory::Get(size_t& Bytes) {
+  const size_t units = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1);
+  Bytes = units * kUnit;
+  if (Bytes > kLargest) {
+    void* p = std::malloc(Bytes);
+    if (!p) throw std::bad_alloc();
+    FHeld += Bytes;
+    return p;
+  }
+  int c = ClassOf(units, false);
+  if (!FLists[c]) {
+    const int own = ClassOf(units, true);
+    if (FLists[own] && FLists[own]->Bytes >= Bytes) c = own;
+  }
+  if (TFree* f = FLists[c]) {
+    FLists[c] = f->Next;
+    Bytes = f->Bytes;
+    return f;
+  }
+  if (static_cast<size_t>(FEnd - FNext) < Bytes) {
+    const size_t size = std::max(FChunks.empty() ? kFirstChunk : std::min(2 * FChunkSize, kLastChunk), Bytes);
+    FChunks.reserve(FChunks.size() + 1);
+    char* chunk = static_cast<char*>(std::malloc(size));
+    if (!chunk) throw std::bad_alloc();
+    FChunks.push_back(chunk);
+    FHeld += size;
+    FChunkSize = size;
+    // The rest of the old chunk serves smaller requests.
+    if (FNext != FEnd) Put(FNext, static_cast<size_t>(FEnd - FNext));
+    FNext = chunk;
+    FEnd = chunk + size;
+  }
+  void* p = FNext;
+  FNext += Bytes;
+  return p;
+}
+
+void TBlockMemory::Put(void* P, size_t Bytes) {
+  Bytes = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1) * kUnit;  // as Get gave it
+  if (Bytes > kLargest) {
+    std::free(P);
+    FHeld -= Bytes;
+    return;
+  }
+  auto* f = static_cast<TFree*>(P);
+  const int c = ClassOf(Bytes / kUnit, true);
+  f->Next = FLists[c];
+  f->Bytes = Bytes;
+  FLists[c] = f;
+}
+
+void TBlockMemory::Release() {
+  for (void* chunk : FChunks) std::free(chunk);
+  FChunks.clear();
+  FChunks.shrink_to_fit();
+  std::fill(std::begin(FLists), std::end(FLists), nullptr);
+  FNext = FEnd = nullptr;
+  FChunkSize = 0;
+  FHeld = 0;
+}
+
+// =================================================================================================
 // Blocks
 
 TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
-  auto* b = new TBlock;
+  size_t one = 1;
+  auto* b = new (Allocate<TBlock>(one)) TBlock;
   try {
-    b->Rows = Reallocate<TRowRec>(nullptr, RowCap);
+    b->Rows = Allocate<TRowRec>(RowCap);
     b->RowCap = static_cast<uint32_t>(RowCap);
-    b->Text = Reallocate<wchar_t>(nullptr, TextCap);
+    b->Text = Allocate<wchar_t>(TextCap);
     b->TextCap = TextCap;
   } catch (...) {
-    std::free(b->Rows);
-    delete b;
+    Release(b->Rows, b->RowCap);
+    Release(b, 1);
     throw;
   }
   return b;
@@ -50,14 +122,15 @@ void TRowBlocks::FreeBlock(TBlock* B, bool bAttributes) {
   if (!B) return;
   if (bAttributes)
     for (uint32_t k = 0; k < B->RowCount; ++k) FreeAttribute(B->Rows[k].Slot);
-  std::free(B->Rows);
-  std::free(B->Text);
-  std::free(B->Extra);
-  delete B;
+  Release(B->Rows, B->RowCap);
+  Release(B->Text, B->TextCap);
+  Release(B->Extra, B->ExtraCap);
+  Release(B, 1);
 }
 
 void TRowBlocks::Compact(TBlock& B) {
-  wchar_t* text = Reallocate<wchar_t>(nullptr, B.Live);
+  size_t cap = B.Live;
+  wchar_t* text = Allocate<wchar_t>(cap);
   size_t at = 0;
   for (uint32_t k = 0; k < B.RowCount; ++k) {
     TRowRec& r = B.Rows[k];
@@ -65,10 +138,11 @@ void TRowBlocks::Compact(TBlock& B) {
     r.Start = static_cast<uint32_t>(at);
     at += r.Len;
   }
-  std::free(B.Text);
-  std::free(B.Extra);
+  Release(B.Text, B.TextCap);
+  Release(B.Extra, B.ExtraCap);
   B.Text = text;
-  B.TextUsed = B.TextCap = at;
+  B.TextUsed = at;
+  B.TextCap = cap;
   B.Extra = nullptr;
   B.ExtraUsed = B.ExtraCap = 0;
 }
@@ -82,16 +156,20 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
       Compact(B);
       return PutExtra(B, copy);
     }
-    const size_t cap = std::max({B.ExtraUsed + S.size(), 2 * B.ExtraCap, size_t(256)});
+    size_t cap = std::max({B.ExtraUsed + S.size(), 2 * B.ExtraCap, size_t(64)});
     CheckLength(cap);
-    if (S.data() >= B.Extra && S.data() < B.Extra + B.ExtraUsed) {
-      const std::wstring copy(S);
-      B.Extra = Reallocate(B.Extra, cap);
-      B.ExtraCap = cap;
-      return PutExtra(B, copy);
-    }
-    B.Extra = Reallocate(B.Extra, cap);
+    wchar_t* extra = Allocate<wchar_t>(cap);
+    // S may lie in the old buffer, which therefore goes only after the copy below.
+    if (B.ExtraUsed) std::memcpy(extra, B.Extra, B.ExtraUsed * sizeof(wchar_t));
+    wchar_t* old = B.Extra;
+    const size_t oldCap = B.ExtraCap;
+    B.Extra = extra;
     B.ExtraCap = cap;
+    const size_t at = B.ExtraUsed;
+    if (!S.empty()) std::memcpy(B.Extra + at, S.data(), S.size() * sizeof(wchar_t));
+    B.ExtraUsed += S.size();
+    Release(old, oldCap);
+    return static_cast<uint32_t>(at) | kInExtra;
   }
   const size_t at = B.ExtraUsed;
   if (!S.empty()) std::memcpy(B.Extra + at, S.data(), S.size() * sizeof(wchar_t));
@@ -100,27 +178,32 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
 }
 
 void TRowBlocks::Seal(TBlock& B) {
-  // Fresh buffers of the exact size rather than shrinking the old ones in place: a heap left
-  // with a small gap behind every block grows slow to search, and the freed full-size buffers
-  // serve the next block as they are.
-  TRowRec* rows = Reallocate<TRowRec>(nullptr, B.RowCount);
+  // Fresh buffers of the exact size (the row array with kSpareRows to spare, so that the first
+  // insertions into a loaded block need no new memory); the full-size ones go back to the pool,
+  // where the next block takes them as they are.
+  size_t rowCap = B.RowCount + kSpareRows;
+  TRowRec* rows = Allocate<TRowRec>(rowCap);
   std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
-  std::free(B.Rows);
+  Release(B.Rows, B.RowCap);
   B.Rows = rows;
-  B.RowCap = B.RowCount;
+  B.RowCap = static_cast<uint32_t>(rowCap);
   if (B.Extra) return;
-  wchar_t* text = Reallocate<wchar_t>(nullptr, B.TextUsed);
+  size_t textCap = B.TextUsed;
+  wchar_t* text = Allocate<wchar_t>(textCap);
   std::memcpy(text, B.Text, B.TextUsed * sizeof(wchar_t));
-  std::free(B.Text);
+  Release(B.Text, B.TextCap);
   B.Text = text;
-  B.TextCap = B.TextUsed;
+  B.TextCap = textCap;
 }
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
   if (Need <= B.RowCap) return;
-  const size_t cap = std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows);
-  B.Rows = Reallocate(B.Rows, std::max(cap, Need));
-  B.RowCap = static_cast<uint32_t>(std::max(cap, Need));
+  size_t cap = std::max(std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows), Need);
+  TRowRec* rows = Allocate<TRowRec>(cap);
+  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
+  Release(B.Rows, B.RowCap);
+  B.Rows = rows;
+  B.RowCap = static_cast<uint32_t>(cap);
 }
 
 // =================================================================================================
@@ -312,7 +395,8 @@ void TRowBlocks::Join(size_t Index) {
   TBlock& a = *FBlocks[Index];
   TBlock* b = FBlocks[Index + 1];
   GrowRows(a, a.RowCount + b->RowCount);
-  wchar_t* text = Reallocate<wchar_t>(nullptr, a.Live + b->Live);
+  size_t cap = a.Live + b->Live;
+  wchar_t* text = Allocate<wchar_t>(cap);
   size_t at = 0;
   auto take = [&](TBlock& From, uint32_t k, uint32_t To) {
     const TRowRec r = From.Rows[k];
@@ -322,10 +406,11 @@ void TRowBlocks::Join(size_t Index) {
   };
   for (uint32_t k = 0; k < a.RowCount; ++k) take(a, k, k);
   for (uint32_t k = 0; k < b->RowCount; ++k) take(*b, k, a.RowCount + k);
-  std::free(a.Text);
-  std::free(a.Extra);
+  Release(a.Text, a.TextCap);
+  Release(a.Extra, a.ExtraCap);
   a.Text = text;
-  a.TextUsed = a.TextCap = a.Live = at;
+  a.TextUsed = a.Live = at;
+  a.TextCap = cap;
   a.Extra = nullptr;
   a.ExtraUsed = a.ExtraCap = 0;
   a.RowCount += b->RowCount;
@@ -414,18 +499,22 @@ void TRowBlocks::Swap(int A, int B) {
 }
 
 void TRowBlocks::Clear() {
-  for (TBlock* b : FBlocks) FreeBlock(b, true);
+  // The pool's chunks go back whole below: only the attributes and the large pieces are freed
+  // one by one, and no piece is touched to be put back.
+  for (TBlock* b : FBlocks) {
+    for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(b->Rows[k].Slot);
+    if (b->TextCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Text, b->TextCap);
+    if (b->ExtraCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Extra, b->ExtraCap);
+  }
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FTree.clear();
   FTree.shrink_to_fit();
   FCount = 0;
   Forget();
+  FMemory.Release();
 }
 
 size_t TRowBlocks::StorageBytes() const {
-  size_t n = FBlocks.capacity() * sizeof(TBlock*) + FTree.capacity() * sizeof(int);
-  for (const TBlock* b : FBlocks)
-    n += sizeof(TBlock) + b->RowCap * sizeof(TRowRec) + (b->TextCap + b->ExtraCap) * sizeof(wchar_t);
-  return n;
+  return FBlocks.capacity() * sizeof(TBlock*) + FTree.capacity() * sizeof(int) + FMemory.HeldBytes();
 }

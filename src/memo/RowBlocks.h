@@ -16,6 +16,13 @@
 // left is reclaimed when the block runs out of room (so a block's buffer holds at most about
 // twice the text of its rows, and a freshly loaded one exactly its text).
 //
+// Memory: the blocks' buffers and headers come from the container's own pool (TBlockMemory),
+// not one heap allocation each. A general heap that holds a hundred thousand freed buffers of
+// assorted sizes can take a search through all of them to serve one request (Wine's does), which
+// made the first edit of a loaded block cost a hundred times an edit in a small store. The pool
+// serves and takes back a buffer in constant time, and closing a document gives back a few large
+// pieces.
+//
 // Threads: changes come from one thread at a time (the store's lock is held around them);
 // readers may run beside each other. The slot words and the remembered block are read and
 // written atomically, so that a reader on another thread never sees a half-made attribute.
@@ -27,6 +34,54 @@
 #include <vector>
 
 class TAttribute;
+
+// Memory for the buffers of one container's blocks: pieces cut in order from large chunks, and
+// pieces given back kept in lists by size class, from which later requests are served. A class
+// spans an eighth of a power of two. A request takes a piece from the first class whose every
+// piece is large enough (so at most about a quarter more than asked), or the first piece of its
+// own class if that one is; else it is cut from a chunk at its size (rounded up to kUnit), which
+// keeps loaded blocks exact. Requests above kLargest go to the heap as they are. Used by one
+// thread at a time (the container's changes).
+class TBlockMemory {
+ public:
+  static constexpr size_t kUnit = 16;
+  static constexpr size_t kLargest = size_t(1) << 16;
+
+  TBlockMemory() = default;
+  ~TBlockMemory() { Release(); }
+  TBlockMemory(const TBlockMemory&) = delete;
+  TBlockMemory& operator=(const TBlockMemory&) = delete;
+
+  // A piece of at least Bytes bytes; Bytes becomes its real size (a multiple of kUnit), which is
+  // the size to give it back with.
+  void* Get(size_t& Bytes);
+  void Put(void* P, size_t Bytes);
+  // Every chunk goes back to the heap (the pieces cut from them with it); large pieces must
+  // have been put back before.
+  void Release();
+  // Bytes taken from the heap: chunks and large pieces.
+  size_t HeldBytes() const { return FHeld; }
+
+ private:
+  struct TFree {
+    TFree* Next;
+    size_t Bytes;
+  };
+  static constexpr size_t kFirstChunk = size_t(1) << 14;
+  static constexpr size_t kLastChunk = size_t(1) << 20;
+  static constexpr int kClasses = 8 * 14;
+  // The class whose pieces all hold Units (Down: a piece of Units goes in it; otherwise a request
+  // of Units is served from it), and the smallest piece a class holds.
+  static int ClassOf(size_t Units, bool Down);
+  static size_t UnitsOf(int Class);
+
+  TFree* FLists[kClasses] = {};
+  std::vector<void*> FChunks;
+  char* FNext = nullptr;  // the uncut rest of the newest chunk
+  char* FEnd = nullptr;
+  size_t FChunkSize = 0;  // of the newest chunk; the next is twice as large, up to kLastChunk
+  size_t FHeld = 0;
+};
 
 class TRowBlocks {
  public:
@@ -41,6 +96,8 @@ class TRowBlocks {
   static constexpr int kMaxRows = 128;
   static constexpr int kFillRows = kMaxRows * 3 / 4;
   static constexpr size_t kLoadText = 4096;
+  // Room for rows a full block keeps when its buffers are cut to what it holds.
+  static constexpr int kSpareRows = 8;
 
   TRowBlocks() = default;
   ~TRowBlocks() { Clear(); }
@@ -143,17 +200,29 @@ class TRowBlocks {
   }
   void Forget() const { FLast.store(UINT64_MAX, std::memory_order_relaxed); }
 
-  static TBlock* NewBlock(size_t RowCap, size_t TextCap);
-  static void FreeBlock(TBlock* B, bool bAttributes);
+  // A buffer of at least Count items from the pool; Count becomes what it holds.
+  template <typename T>
+  T* Allocate(size_t& Count) {
+    size_t bytes = std::max<size_t>(Count, 1) * sizeof(T);
+    T* p = static_cast<T*>(FMemory.Get(bytes));
+    Count = bytes / sizeof(T);
+    return p;
+  }
+  template <typename T>
+  void Release(T* P, size_t Count) {
+    if (P) FMemory.Put(P, std::max<size_t>(Count, 1) * sizeof(T));
+  }
+  TBlock* NewBlock(size_t RowCap, size_t TextCap);
+  void FreeBlock(TBlock* B, bool bAttributes);
   static void FreeAttribute(uintptr_t Slot);
   // Copies S into B's second buffer (compacting the block first when its buffers hold much
   // more than its rows use); the Start word of the copy.
-  static uint32_t PutExtra(TBlock& B, std::wstring_view S);
+  uint32_t PutExtra(TBlock& B, std::wstring_view S);
   // Every row's text into one exact main buffer, in row order; the second buffer freed.
-  static void Compact(TBlock& B);
-  static void GrowRows(TBlock& B, size_t Need);
-  // Gives a full block buffers of exactly what it holds.
-  static void Seal(TBlock& B);
+  void Compact(TBlock& B);
+  void GrowRows(TBlock& B, size_t Need);
+  // Gives a full block buffers of what it holds (and kSpareRows more rows).
+  void Seal(TBlock& B);
   // Puts rows [From, RowCount) of B into a new block that follows it.
   void Split(size_t Index, uint32_t From);
   // Joins block Index + 1 into block Index.
@@ -163,6 +232,7 @@ class TRowBlocks {
   void Adjust(size_t Index, int Delta);
   void Rebuild();
 
+  TBlockMemory FMemory;  // first: the blocks' buffers live in it
   std::vector<TBlock*> FBlocks;
   std::vector<int> FTree;  // Fenwick tree (1-based) over the blocks' row counts
   int FCount = 0;
