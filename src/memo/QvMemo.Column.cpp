@@ -47,6 +47,23 @@ std::wstring RemoveColumnBlock(TQvCustomMemo& m, int sy, int ey, int vsx, int ve
 
 }  // namespace
 
+void TQvCustomMemo::SetColumnMode(bool Value) {
+  if (FColumnMode == Value) return;
+  FColumnMode = Value;
+  FColumnModeRelease = false;
+  if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
+  // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the
+  // mode is on, and measured as itself again when it ends. A fixed-pitch face keeps its cell.
+  if (Value ? !FMonospacedFont : FColumnFontStandIn) {
+    FontChanged();
+    FColumnFontStandIn = Value && HandleAllocated();
+  }
+  ResizeScrollBars(false, 0);
+  Invalidate();
+  MakeCursorVisible(true, false);
+  ShowCaret(true);
+}
+
 std::vector<std::wstring> TQvCustomMemo::SplitColumnRows(const std::wstring& Text) {
   std::vector<std::wstring> rows(1);
   for (size_t i = 0; i < Text.size(); ++i) {
