@@ -110,6 +110,31 @@ TEST(QvMemoUrls, TagEnclosingAPosition) {
   }
 }
 
+TEST(QvMemoUrls, TagEnclosingAPositionFollowsTheSyntaxState) {
+  // Outside markup mode the row's syntax state decides: HTML stops the scan at a tag, a
+  // comment or a string does not.
+  struct Case {
+    const char* Name;
+    TLineStyle State;
+    std::wstring Want;
+    int WantY;
+  } cases[] = {
+      {"in HTML", [] { TLineStyle s; s.cx = 0; s.ScriptType = scHtml; return s; }(), L"b", 0},
+      {"in an HTML comment", [] { TLineStyle s; s.cx = 0; s.ScriptType = scHtml; s.inComment = true; return s; }(),
+       L"b", -1},
+      {"in script", [] { TLineStyle s; s.cx = 0; s.ScriptType = scJS; return s; }(), L"b", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"<b x");
+    TQvMemoTestPeer::StylesLoaded(*m) = true;
+    m->GetLines()->GetLineAttribute(0)->Style.LineStyleList = TCompactArray<TLineStyle>{c.State};
+    int x = 4, y = 0;
+    EXPECT_EQ(c.Want, m->TagFromCursor(x, y));
+    EXPECT_EQ(c.WantY, y);
+  }
+}
+
 TEST(QvMemoUrls, FilePathAroundTheCaret) {
   struct Case {
     const char* Name;
