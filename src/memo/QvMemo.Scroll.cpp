@@ -3,6 +3,7 @@
 // vertically and cells horizontally; TopLine and LeftCol are what the text area shows.
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "memo/QvMemo.h"
 #include "memo/QvRuler.h"
@@ -226,36 +227,39 @@ void TQvCustomMemo::ScrollHorzTimerOff(TObject* /*Sender*/) {
   Invalidate();
 }
 
+namespace {
+
+// Entering an auto-hidden bar shows it; leaving it starts its hide timer unless that runs.
+void ConnectAutoHide(TScrollBar& Bar, TTimer* Timer, const bool& Visible, std::function<void()> Show, bool Value) {
+  if (!Value) {
+    Bar.SetOnMouseEnter(nullptr);
+    Bar.SetOnMouseLeave(nullptr);
+    if (Timer) Timer->SetEnabled(false);
+    return;
+  }
+  Bar.SetOnMouseEnter([Show = std::move(Show)](TObject*) { Show(); });
+  Bar.SetOnMouseLeave([Timer, &Visible](TObject*) {
+    if (Visible && Timer && !Timer->GetEnabled()) Timer->SetEnabled(true);
+  });
+}
+
+}  // namespace
+
 void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
   FAutoHideVertScrollBar = Value;
   if (!sbVert) return;
-  if (Value) {
-    sbVert->SetOnMouseEnter([this](TObject*) { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); });
-    sbVert->SetOnMouseLeave([this](TObject*) {
-      if (FVScrollVisible && FScrollVTimerOff && !FScrollVTimerOff->GetEnabled()) FScrollVTimerOff->SetEnabled(true);
-    });
-  } else {
-    sbVert->SetOnMouseEnter(nullptr);
-    sbVert->SetOnMouseLeave(nullptr);
-    if (FScrollVTimerOff) FScrollVTimerOff->SetEnabled(false);
-    ResizeScrollBars(false, 0);
-  }
+  ConnectAutoHide(*sbVert, FScrollVTimerOff, FVScrollVisible,
+                  [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }, Value);
+  // Without auto-hide a needed bar is shown for good.
+  if (!Value) ResizeScrollBars(false, 0);
 }
 
 void TQvCustomMemo::SetAutoHideHorzScrollBar(bool Value) {
   FAutoHideHorzScrollBar = Value;
   if (!sbHorz) return;
-  if (Value) {
-    sbHorz->SetOnMouseEnter([this](TObject*) { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); });
-    sbHorz->SetOnMouseLeave([this](TObject*) {
-      if (FHScrollVisible && FScrollHTimerOff && !FScrollHTimerOff->GetEnabled()) FScrollHTimerOff->SetEnabled(true);
-    });
-  } else {
-    sbHorz->SetOnMouseEnter(nullptr);
-    sbHorz->SetOnMouseLeave(nullptr);
-    if (FScrollHTimerOff) FScrollHTimerOff->SetEnabled(false);
-    ResizeScrollBars(false, 0);
-  }
+  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FHScrollVisible,
+                  [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); }, Value);
+  if (!Value) ResizeScrollBars(false, 0);
 }
 
 void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {

@@ -254,6 +254,21 @@ TEST(QvMemoScroll, AutoHiddenBarsComeAndGo) {
   }
 }
 
+TEST(QvMemoScroll, LeavingAnAutoHiddenBarStartsItsTimer) {
+  auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.SetAutoHideVertScrollBar(true);
+  m.ResizeScrollBars(false, 0);
+  TTimer* timer = TQvMemoTestPeer::ScrollVTimerOff(m);
+  timer->SetEnabled(false);
+  SendMessageW(m.GetVertScrollBar().GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_TRUE(timer->GetEnabled());
+  // Switched off, the bar's pointer events no longer touch the timer.
+  m.SetAutoHideVertScrollBar(false);
+  SendMessageW(m.GetVertScrollBar().GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(timer->GetEnabled());
+}
+
 TEST(QvMemoScroll, AutoHideNeverShowsABarWithNothingToScroll) {
   auto f = NewMemoOnForm(Rows(5), 400, 20 * 16);
   TQvMemo& m = *f.Memo;
