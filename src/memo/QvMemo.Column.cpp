@@ -144,10 +144,26 @@ void TQvCustomMemo::RestoreColumnBlock(const std::wstring& Text, int sy, int vx)
   }
 }
 
+bool TQvCustomMemo::TakeColumnBlockOverride(int& vsx, int& vex) {
+  const bool set = FColBlockVsx >= 0 && FColBlockVex >= 0;
+  if (set) {
+    vsx = FColBlockVsx;
+    vex = FColBlockVex;
+  }
+  FColBlockVsx = FColBlockVex = -1;
+  return set;
+}
+
 void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace) {
+  int overVsx = 0, overVex = 0;
+  const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FWordWrap || FSyncEdit || !FLines) return;
   int sy = FSelStartY, ey = FSelEndY;
   int vsx = FromRealCursorPos(sy, FSelStartX), vex = FromRealCursorPos(ey, FSelEndX);
+  if (over) {
+    vsx = overVsx;
+    vex = overVex;
+  }
   OrderSelection(vsx, sy, vex, ey, true);
   if (vsx == vex && !bDelChar) return;
   if (bBackSpace && vsx == 0) return;
@@ -188,6 +204,8 @@ void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
 
 void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
                                   bool bDropMoveText) {
+  int overVsx = 0, overVex = 0;
+  const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FSyncEdit || FWordWrap || !FLines) return;
   FOffsetScrollMode = osmNotAllow;
   std::wstring text = AValue;
@@ -206,6 +224,10 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   if (!HasSelection()) {
     vsx = vex = FromRealCursorPos(FCurY, FCurX);
     sy = ey = FCurY;
+  }
+  if (over) {
+    vsx = std::min(overVsx, overVex);
+    vex = std::max(overVsx, overVex);
   }
   std::vector<std::wstring> rows = SplitColumnRows(text);
   const int h = static_cast<int>(rows.size());

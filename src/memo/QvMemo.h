@@ -721,6 +721,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The rows of a text separated by CR LF, CR or LF (a text ending in a break has an empty last
   // row).
   static std::vector<std::wstring> SplitColumnRows(const std::wstring& Text);
+  // The next block write or deletion takes the block's visual columns from here, not from the
+  // selection's ends: a column inside a tab is no character position, so an undo step that
+  // replays a block hands its recorded columns over this way. Used once.
+  void SetColumnBlockOverride(int vsx, int vex) {
+    FColBlockVsx = vsx;
+    FColBlockVex = vex;
+  }
   // Sender (always none), the new mode.
   using TMemoColumnModeChange = std::function<void(TObject* Sender, bool Value)>;
   QV_MEMO_EVENT(TMemoColumnModeChange, OnColumnModeChange)
@@ -1062,6 +1069,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ApplyAutoCorrect();
   void InsertAltCode();
   void ReleaseColumnMode();
+  // The one-shot block columns of SetColumnBlockOverride, cleared; false when none were set.
+  bool TakeColumnBlockOverride(int& vsx, int& vex);
   void ToggleOverwrite();
   void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
 
@@ -1273,6 +1282,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FAltCode;                        // digits typed with Alt on the numeric pad
   bool FColumnModeRelease = false;              // column mode was switched on by the keyboard
   bool FColumnFontStandIn = false;              // column mode measures a fixed-pitch stand-in face
+  int FColBlockVsx = -1, FColBlockVex = -1;     // a replayed block's columns (-1: none)
   TMemoColumnModeChange FOnColumnModeChange;
   bool FLetShowAutoCompletion = true;
   bool FDocumentMapScroll = false;

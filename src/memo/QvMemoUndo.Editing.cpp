@@ -359,6 +359,7 @@ void TColDeleteBufUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->DeleteColSelection(true, true, FUndoDelChar, FUndoBackspace);
 }
 
@@ -429,6 +430,7 @@ void TColPasteUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
                         m->ToRealCursorPos(endY, FUndoCurX0, std::wstring()), endY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoCurX0, FUndoCurX0);
   m->SetColSelText(FUndoText, FAllColumns, true, false, true, FDragDrop);
 }
 
@@ -457,5 +459,6 @@ void TColReplaceUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->SetColSelText(FCString, FColAllColumns, true, false, true, false);
 }

@@ -105,6 +105,9 @@ TEST(QvMemoColumn, Replacing) {
        [](TQvMemo& m) { TypeAll(m, L"Q"); }, L"aQdef|gQjkl|mQ", 2, 2, 1, 0},
       {"a tab inside the block comes back as a tab", L"a\tb\r\nabcdefg", 1, 0, 5, 1,
        [](TQvMemo& m) { TypeAll(m, L"Z"); }, L"aZ|aZfg", 2, 1, 1, 0},
+      {"a block grown onto a tab row replays its own columns", L" c  z y\r\n c   y b \r\ny xx  \t bbzxa\r\n        z",
+       7, 1, 2, 0, [](TQvMemo& m) { m.SetColSelText(L" 0\n\r\n", false, true, false, false, false); },
+       L" c 0| cb |y  bbzxa|        z", 4, 0, 2, 0},
       {"a block ending beyond a row", L"abcdef\r\nab", 1, 0, 4, 1, [](TQvMemo& m) { TypeAll(m, L"-"); },
        L"a-ef|a-", 2, 1, 1, 0},
   };
