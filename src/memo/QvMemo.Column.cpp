@@ -256,7 +256,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   for (const std::wstring& e : entries) w = std::max(w, e.size());
 
   int added = 0, c = 0;
-  std::vector<int> filled;
+  std::vector<int> filled, at;
   bool addedSpaces = false;
   {
     TMemoLinesDetached detached(*this);
@@ -275,6 +275,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
         addedSpaces = true;
       }
       filled.push_back(fill);
+      at.push_back(c);
       s.insert(static_cast<size_t>(c), entries[k]);
       FLines->Put(row, s);
       ChangeLineHistory(row);
@@ -330,6 +331,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
     undo->SetAllColumns(bAllColumns);
     undo->SetAddedTrailingSpaces(addedSpaces);
     undo->SetFilled(std::move(filled));
+    undo->SetAt(std::move(at));
     FUndoList->Add(std::move(undo));
   }
 

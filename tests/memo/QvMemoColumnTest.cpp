@@ -90,6 +90,8 @@ TEST(QvMemoColumn, Inserting) {
        [](TQvMemo& m) { TypeAll(m, L"12"); }, L"a12aa|b12bb|c12cc", 3, 2, 1, 0},
       {"rows are added at the document's end", L"ab\r\ncd", 1, 1, 1, 1,
        [](TQvMemo& m) { Paste(m, L"1\r\n2\r\n3"); }, L"ab|c1d| 2| 3", 2, 1, 1, 1},
+      {"a piece put before a leading tab comes out again", L"x\r\n\tab\r\ny", 1, 0, 1, 2,
+       [](TQvMemo& m) { TypeAll(m, L"Q"); }, L"xQ|Q\tab|yQ", 2, 2, 1, 0},
       {"after a tab the text goes in at the visual column", L"\tab\r\nxxxxyz", 1, 0, 4, 1,
        [](TQvMemo& m) { TypeAll(m, L"#"); }, L"\t#ab|xxxx#yz", 5, 1, 1, 0},
       {"one row at the caret", L"hello", 2, 0, 2, 0, [](TQvMemo& m) { Paste(m, L"XY"); }, L"heXYllo", 4, 0, 2, 0},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
+#include "platform/Dialogs.h"
 
 using memotest::NewMemo;
 
@@ -194,7 +195,17 @@ TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
 }
 
 TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
-  for (uint32_t seed : {3u, 11u, 4096u}) {
+  // A step that no longer fits its text reports an undo error: a failure here, not a dialog.
+  int errors = 0;
+  const TPromptAnswerer before = SetPromptAnswerer([&](const TPromptRequest&) {
+    ++errors;
+    return mrOk;
+  });
+  struct TRestore {
+    TPromptAnswerer Old;
+    ~TRestore() { SetPromptAnswerer(Old); }
+  } restore{before};
+  for (uint32_t seed : {3u, 5u, 11u, 4096u}) {
     SCOPED_TRACE(seed);
     auto m = NewMemo(L"first row\r\n  second\r\n\r\n\tlast\r\nabcdefgh");
     m->SetUndoSize(1 << 20);
@@ -221,6 +232,7 @@ TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
       const int done = steps - undone - 1;
       ASSERT_EQ(texts[static_cast<size_t>(done)], Text(*m)) << "after undoing to step " << done;
     }
+    ASSERT_EQ(0, errors);
     ASSERT_EQ(original, Text(*m));
     for (int done = 1; m->CanRedo(); ++done) {
       m->Redo();
