@@ -293,10 +293,12 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
       text.assign(static_cast<size_t>(tab - x % tab), L' ');
     } else {
       text = ch;
-      if (len < x) {
-        at = len;
-        text.insert(0, static_cast<size_t>(x - len), L' ');
-      }
+    }
+    // A caret in the blanks after the row's end (column mode) fills the gap first, so that the
+    // step records where its text really went.
+    if (len < x) {
+      at = len;
+      text.insert(0, static_cast<size_t>(x - len), L' ');
     }
     const int newLen = FLines->InsertAt(row, text, at + 1);
     FMaxLength = std::max(FMaxLength, newLen);

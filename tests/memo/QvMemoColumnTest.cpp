@@ -150,6 +150,7 @@ TEST(QvMemoColumn, EntryPointsWriteIntoTheBlock) {
       {"a typed key goes into every row", L"abcd\r\nefgh\r\nij", 2, 0, 2, 2, key('X', L'x'), L"abxcd|efxgh|ijx",
        3, 2, 2, 0},
       {"a key beyond a short row fills the gap", L"abc", 8, 0, 8, 0, key('X', L'x'), L"abc     x", 9, 0, 3, 0},
+      {"Tab beyond a short row fills the gap", L"abc", 5, 0, 5, 0, key(VK_TAB, L'\t'), L"abc     ", 8, 0, 3, 0},
       {"Tab puts the blanks to the caret's next stop in every row", L"abc\r\ndef\r\nghi", 1, 0, 1, 2,
        key(VK_TAB, L'\t'), L"a   bc|d   ef|g   hi", 4, 2, 1, 0},
       {"Backspace in a block of no width", L"abc\r\ndef", 2, 0, 2, 1, key(VK_BACK, L'\b'), L"ac|df", 1, 1, 2, 1},

@@ -205,7 +205,7 @@ TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
     TPromptAnswerer Old;
     ~TRestore() { SetPromptAnswerer(Old); }
   } restore{before};
-  for (uint32_t seed : {3u, 5u, 11u, 4096u}) {
+  for (uint32_t seed : {3u, 5u, 10u, 11u, 4096u}) {
     SCOPED_TRACE(seed);
     auto m = NewMemo(L"first row\r\n  second\r\n\r\n\tlast\r\nabcdefgh");
     m->SetUndoSize(1 << 20);
