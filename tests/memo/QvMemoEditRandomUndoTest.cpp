@@ -157,45 +157,11 @@ class TRandomEditor {
   std::mt19937 FRng;
 };
 
-TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
-  for (uint32_t seed : {1u, 7u, 2024u}) {
-    SCOPED_TRACE(seed);
-    auto m = NewMemo(L"first row\r\n  second\r\n\r\nlast");
-    m->SetUndoSize(1 << 20);
-    m->SetTabOptions(true, seed % 2 == 0);  // tabs converted, or kept as they are
-    const std::wstring original = Text(*m);
-    TRandomEditor ed(*m, seed);
-
-    // The text after every recorded step, indexed by the number of steps.
-    std::vector<std::wstring> texts{original};
-    bool single = true;
-    const auto record = [&] {
-      const int n = m->GetUndoList()->GetCount();
-      single = single && n <= static_cast<int>(texts.size());
-      texts.resize(static_cast<size_t>(n) + 1);
-      texts[static_cast<size_t>(n)] = Text(*m);
-    };
-    for (int i = 0; i < 2000 && single; ++i) ed.Step(record);
-    ASSERT_TRUE(single) << "one call recorded more than one undo step";
-    const std::wstring final = Text(*m);
-    const int steps = m->GetUndoList()->GetCount();
-    ASSERT_GT(steps, 300);
-
-    for (int undone = 0; m->CanUndo(); ++undone) {
-      m->Undo();
-      const int done = steps - undone - 1;
-      ASSERT_EQ(texts[static_cast<size_t>(done)], Text(*m)) << "after undoing to step " << done;
-    }
-    ASSERT_EQ(original, Text(*m));
-    EXPECT_FALSE(m->GetModified());
-
-    while (m->CanRedo()) m->Redo();
-    ASSERT_EQ(final, Text(*m));
-  }
-}
-
-TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
-  // A step that no longer fits its text reports an undo error: a failure here, not a dialog.
+// Runs calls of Step (each handed the recorder to call after every undoable call), then undoes
+// every step, checking the text recorded at each, and redoes them all again the same way. A
+// step that no longer fits its text would report an undo error: a failure here, not a dialog.
+void EditUndoAndRedo(TQvMemo& m, int calls, int minSteps,
+                     const std::function<void(const std::function<void()>&)>& Step) {
   int errors = 0;
   const TPromptAnswerer before = SetPromptAnswerer([&](const TPromptRequest&) {
     ++errors;
@@ -205,40 +171,57 @@ TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
     TPromptAnswerer Old;
     ~TRestore() { SetPromptAnswerer(Old); }
   } restore{before};
+  const std::wstring original = Text(m);
+  // The text after every recorded step, indexed by the number of steps.
+  std::vector<std::wstring> texts{original};
+  bool single = true;
+  const std::function<void()> record = [&] {
+    const int n = m.GetUndoList()->GetCount();
+    single = single && n <= static_cast<int>(texts.size());
+    texts.resize(static_cast<size_t>(n) + 1);
+    texts[static_cast<size_t>(n)] = Text(m);
+  };
+  for (int i = 0; i < calls && single; ++i) Step(record);
+  ASSERT_TRUE(single) << "one call recorded more than one undo step";
+  const std::wstring final = Text(m);
+  const int steps = m.GetUndoList()->GetCount();
+  ASSERT_GT(steps, minSteps);
+
+  for (int undone = 0; m.CanUndo(); ++undone) {
+    m.Undo();
+    const int done = steps - undone - 1;
+    ASSERT_EQ(texts[static_cast<size_t>(done)], Text(m)) << "after undoing to step " << done;
+  }
+  ASSERT_EQ(0, errors);
+  ASSERT_EQ(original, Text(m));
+  EXPECT_FALSE(m.GetModified());
+  for (int done = 1; m.CanRedo(); ++done) {
+    m.Redo();
+    ASSERT_EQ(texts[static_cast<size_t>(done)], Text(m)) << "after redoing step " << done;
+  }
+  ASSERT_EQ(final, Text(m));
+}
+
+TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
+  for (uint32_t seed : {1u, 7u, 2024u}) {
+    SCOPED_TRACE(seed);
+    auto m = NewMemo(L"first row\r\n  second\r\n\r\nlast");
+    m->SetUndoSize(1 << 20);
+    m->SetTabOptions(true, seed % 2 == 0);  // tabs converted, or kept as they are
+    TRandomEditor ed(*m, seed);
+    EditUndoAndRedo(*m, 2000, 300, [&](const std::function<void()>& record) { ed.Step(record); });
+  }
+}
+
+TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
   for (uint32_t seed : {3u, 5u, 10u, 11u, 4096u}) {
     SCOPED_TRACE(seed);
     auto m = NewMemo(L"first row\r\n  second\r\n\r\n\tlast\r\nabcdefgh");
     m->SetUndoSize(1 << 20);
     m->SetTabOptions(seed % 2 == 0, true);
     m->SetColumnMode(true);
-    const std::wstring original = Text(*m);
     TRandomEditor ed(*m, seed);
-    std::vector<std::wstring> texts{original};
-    bool single = true;
-    const auto record = [&] {
-      const int n = m->GetUndoList()->GetCount();
-      single = single && n <= static_cast<int>(texts.size());
-      texts.resize(static_cast<size_t>(n) + 1);
-      texts[static_cast<size_t>(n)] = Text(*m);
-    };
-    for (int i = 0; i < 1000 && single; ++i) ed.ColumnStep(record);
-    ASSERT_TRUE(single) << "one call recorded more than one undo step";
-    const std::wstring final = Text(*m);
-    const int steps = m->GetUndoList()->GetCount();
-    ASSERT_GT(steps, 100);
-
-    for (int undone = 0; m->CanUndo(); ++undone) {
-      m->Undo();
-      const int done = steps - undone - 1;
-      ASSERT_EQ(texts[static_cast<size_t>(done)], Text(*m)) << "after undoing to step " << done;
-    }
-    ASSERT_EQ(0, errors);
-    ASSERT_EQ(original, Text(*m));
-    for (int done = 1; m->CanRedo(); ++done) {
-      m->Redo();
-      ASSERT_EQ(texts[static_cast<size_t>(done)], Text(*m)) << "after redoing step " << done;
-    }
-    ASSERT_EQ(final, Text(*m));
+    EditUndoAndRedo(*m, 1000, 100, [&](const std::function<void()>& record) { ed.ColumnStep(record); });
   }
 }
 
