@@ -1,6 +1,6 @@
-// Thousands of seeded random edits through the editing entry points: undoing every step gives
-// the original text byte for byte, passing through every text recorded on the way, and redoing
-// every step gives the final text.
+// Thousands of seeded random edits through the editing entry points, in stream and in column
+// mode: undoing every step gives the original text byte for byte, passing through every text
+// recorded on the way, and redoing every step passes through them again to the final text.
 #include <gtest/gtest.h>
 
 #include <functional>
