@@ -254,22 +254,11 @@ void TQvCustomMemo::SetSelLength(int Value) {
 
 std::wstring TQvCustomMemo::GetSelText() const {
   if (FClosing || !FLines || FLines->GetCount() == 0 || !HasSelection()) return std::wstring();
+  // The block as a rectangle: a copied block pastes back as the same block.
+  if (FColumnMode) return const_cast<TQvCustomMemo*>(this)->GetColumnSelText();
   int x1 = std::max(FSelStartX, 0), y1 = std::max(FSelStartY, 0);
   int x2 = std::max(FSelEndX, 0), y2 = std::max(FSelEndY, 0);
-  OrderSelection(x1, y1, x2, y2, FColumnMode);
-  if (FColumnMode) {
-    // The block between the two ends' visual columns, one row a line.
-    auto* self = const_cast<TQvCustomMemo*>(this);
-    const int v1 = self->FromRealCursorPos(y1, x1), v2 = self->FromRealCursorPos(y2, x2);
-    std::wstring out;
-    for (int y = y1; y <= y2 && y < FLines->GetCount(); ++y) {
-      const int a = self->ToRealCursorPos(y, std::min(v1, v2), std::wstring());
-      const int b = self->ToRealCursorPos(y, std::max(v1, v2), std::wstring());
-      if (y > y1) out += L"\r\n";
-      out += WStringAt(y, a + 1, b - a, false);
-    }
-    return out;
-  }
+  OrderSelection(x1, y1, x2, y2, false);
   return FLines->GetText(y1, y2, x1 + 1, x2, FBinaryMode, false, false, false);
 }
 

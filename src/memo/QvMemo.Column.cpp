@@ -47,6 +47,23 @@ std::wstring RemoveColumnBlock(TQvCustomMemo& m, int sy, int ey, int vsx, int ve
 
 }  // namespace
 
+void TQvCustomMemo::SetColumnMode(bool Value) {
+  if (FColumnMode == Value) return;
+  FColumnMode = Value;
+  FColumnModeRelease = false;
+  if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
+  // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the
+  // mode is on, and measured as itself again when it ends. A fixed-pitch face keeps its cell.
+  if (Value ? !FMonospacedFont : FColumnFontStandIn) {
+    FontChanged();
+    FColumnFontStandIn = Value && HandleAllocated();
+  }
+  ResizeScrollBars(false, 0);
+  Invalidate();
+  MakeCursorVisible(true, false);
+  ShowCaret(true);
+}
+
 std::vector<std::wstring> TQvCustomMemo::SplitColumnRows(const std::wstring& Text) {
   std::vector<std::wstring> rows(1);
   for (size_t i = 0; i < Text.size(); ++i) {
@@ -127,10 +144,26 @@ void TQvCustomMemo::RestoreColumnBlock(const std::wstring& Text, int sy, int vx)
   }
 }
 
+bool TQvCustomMemo::TakeColumnBlockOverride(int& vsx, int& vex) {
+  const bool set = FColBlockVsx >= 0 && FColBlockVex >= 0;
+  if (set) {
+    vsx = FColBlockVsx;
+    vex = FColBlockVex;
+  }
+  FColBlockVsx = FColBlockVex = -1;
+  return set;
+}
+
 void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace) {
+  int overVsx = 0, overVex = 0;
+  const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FWordWrap || FSyncEdit || !FLines) return;
   int sy = FSelStartY, ey = FSelEndY;
   int vsx = FromRealCursorPos(sy, FSelStartX), vex = FromRealCursorPos(ey, FSelEndX);
+  if (over) {
+    vsx = overVsx;
+    vex = overVex;
+  }
   OrderSelection(vsx, sy, vex, ey, true);
   if (vsx == vex && !bDelChar) return;
   if (bBackSpace && vsx == 0) return;
@@ -171,6 +204,8 @@ void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
 
 void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
                                   bool bDropMoveText) {
+  int overVsx = 0, overVex = 0;
+  const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FSyncEdit || FWordWrap || !FLines) return;
   FOffsetScrollMode = osmNotAllow;
   std::wstring text = AValue;
@@ -189,6 +224,10 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   if (!HasSelection()) {
     vsx = vex = FromRealCursorPos(FCurY, FCurX);
     sy = ey = FCurY;
+  }
+  if (over) {
+    vsx = std::min(overVsx, overVex);
+    vex = std::max(overVsx, overVex);
   }
   std::vector<std::wstring> rows = SplitColumnRows(text);
   const int h = static_cast<int>(rows.size());
@@ -217,7 +256,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   for (const std::wstring& e : entries) w = std::max(w, e.size());
 
   int added = 0, c = 0;
-  std::vector<int> filled;
+  std::vector<int> filled, at;
   bool addedSpaces = false;
   {
     TMemoLinesDetached detached(*this);
@@ -236,6 +275,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
         addedSpaces = true;
       }
       filled.push_back(fill);
+      at.push_back(c);
       s.insert(static_cast<size_t>(c), entries[k]);
       FLines->Put(row, s);
       ChangeLineHistory(row);
@@ -291,6 +331,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
     undo->SetAllColumns(bAllColumns);
     undo->SetAddedTrailingSpaces(addedSpaces);
     undo->SetFilled(std::move(filled));
+    undo->SetAt(std::move(at));
     FUndoList->Add(std::move(undo));
   }
 

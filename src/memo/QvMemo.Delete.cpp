@@ -7,6 +7,7 @@
 
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoUndoEditing.h"
 #include "platform/Win.h"
@@ -34,6 +35,12 @@ bool MayCluster(wchar_t c) { return c >= 0x300; }
 void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
   const bool forward = OldX < 0;
+  if (FColumnMode && FSelStartY != FSelEndY) {
+    // A block over several rows loses its width, or in a block of no width one character in
+    // every row.
+    DeleteColSelection(true, true, !CanCopy(), !forward);
+    return;
+  }
   if (forward) {
     OldX = FCurX;
     OldY = FCurY;
@@ -139,6 +146,11 @@ void TQvCustomMemo::Backspace() {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
   if (HasSelection() && !FColumnMode) {
     DeleteSelection(true, true, false, false);
+    return;
+  }
+  if (FColumnMode && FSelStartY != FSelEndY) {
+    // The block's width, or in a block of no width the character before its column per row.
+    DeleteColSelection(true, true, !CanCopy(), true);
     return;
   }
   const int oldX = FCurX, oldY = FCurY;
@@ -357,5 +369,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
 
 bool TQvCustomMemo::DeleteCurrentLine() {
   if (FReadOnly || FSyncEdit || IsClosedNode(FCurY) || IsClosedRegion(FCurY)) return false;
-  return DeleteLine(-1);
+  const bool deleted = DeleteLine(-1);
+  RecordStep(cmdDeleteLine, 0, std::wstring());
+  return deleted;
 }

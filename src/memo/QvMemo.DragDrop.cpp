@@ -50,9 +50,13 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
     src->FCurY = ey;
     // Dropped inside the dragged text itself: nothing moves.
     if (same && p1 < p2 && p2 < p1 + len) return;
-    src->DeleteSelection(false, true, true, false);
+    if (src->FColumnMode)
+      src->DeleteColSelection(false, true, false, false);
+    else
+      src->DeleteSelection(false, true, true, false);
     if (same) {
-      if (p1 < p2) p2 -= len;
+      // A block's text holds a line break between its rows that the deletion did not remove.
+      if (p1 < p2) p2 -= src->FColumnMode ? len - 2 * (ey - sy) : len;
       int line = 0, col = 0;
       LineColFromCharPos(p2, top, line, col);
       FCurX = col;
@@ -61,6 +65,9 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
     }
     if (!same) src->Invalidate();
   }
-  InsertSelection(text, false, false, false, same && bDel, false, true);
+  if (FColumnMode)
+    SetColSelText(text, false, true, true, false, same && bDel);
+  else
+    InsertSelection(text, false, false, false, same && bDel, false, true);
   SetModified(true);
 }

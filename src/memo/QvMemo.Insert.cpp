@@ -7,12 +7,14 @@
 // the caret. Text put back by an undo or redo goes in verbatim: it is the text exactly as it
 // stood in the document, so converting its tabs again would change it.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoUndoEditing.h"
 
@@ -256,6 +258,13 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
     InsertSelection(ch, false, false, false, false, false, true);
     return 0;
   }
+  if (FColumnMode && FSelStartY != FSelEndY) {
+    // A block over several rows: the character goes into every row of it.
+    std::wstring text;
+    for (int i = std::abs(FSelEndY - FSelStartY); i >= 0; --i) text += i > 0 ? ch + L"\r\n" : ch;
+    SetColSelText(text, true, true, false, false, false);
+    return 1;
+  }
 
   TMemoHaltWorker halt(*this);
   std::unique_ptr<TReplaceUndo> replaceUndo;
@@ -284,10 +293,12 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
       text.assign(static_cast<size_t>(tab - x % tab), L' ');
     } else {
       text = ch;
-      if (len < x) {
-        at = len;
-        text.insert(0, static_cast<size_t>(x - len), L' ');
-      }
+    }
+    // A caret in the blanks after the row's end (column mode) fills the gap first, so that the
+    // step records where its text really went.
+    if (len < x) {
+      at = len;
+      text.insert(0, static_cast<size_t>(x - len), L' ');
     }
     const int newLen = FLines->InsertAt(row, text, at + 1);
     FMaxLength = std::max(FMaxLength, newLen);
@@ -339,7 +350,10 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
 }
 
 void TQvCustomMemo::InsertText(const std::wstring& AValue, bool bInsertAtBOL) {
-  InsertSelection(AValue, false, false, bInsertAtBOL);
+  if (FColumnMode)
+    SetColSelText(AValue, false, true, false, false, false);
+  else
+    InsertSelection(AValue, false, false, bInsertAtBOL);
 }
 
 void TQvCustomMemo::InsertLine(int line, const std::wstring& Text) {
@@ -423,18 +437,25 @@ void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
   for (int i = 0; i <= k; ++i) ChangeLineHistory(sy + i);
 }
 
-void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd /*MacroCmd*/) {
+void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd MacroCmd) {
   if (FReadOnly || !FLines) return;
   const bool sel = HasSelection();
   int bx = sel ? FSelStartX : FCurX, by = sel ? FSelStartY : FCurY;
   if (sel) {
     int ex = FSelEndX, ey = FSelEndY;
-    OrderSelection(bx, by, ex, ey, false);
+    OrderSelection(bx, by, ex, ey, FColumnMode);
   }
+  if (MacroCmd == cmdInsertTag)
+    RecordStep(cmdInsertTag, dx, W);
+  else
+    RecordStep(MacroCmd, 0, std::wstring());
   int d = dx;
   for (int i = 0; i < dx && i < static_cast<int>(W.size()); ++i)
     if (W[static_cast<size_t>(i)] == L'\t') d += FTabSize - 1;
-  InsertSelection(W);
+  if (FColumnMode)
+    SetColSelText(W, true, true, false, false, false);
+  else
+    InsertSelection(W);
   int row = by;
   while (row < FCurY && WLineLength(row) < bx + d) {
     d -= WLineLength(row) + (GetWrapped(row + 1) ? 0 : 2);
@@ -442,5 +463,10 @@ void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd /
   }
   SetCurY(row);
   SetCurX(bx + d);
-  ClearSelection(true);
+  if (FColumnMode) {
+    // Typing goes on in every row of the block, at the offset the tag asked for.
+    FSelStartX = FSelEndX = FCurX;
+  } else {
+    ClearSelection(true);
+  }
 }

@@ -259,7 +259,11 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
     RecordStep(cmdDeleteChar, -1, std::wstring());
     return;
   }
-  DeleteSelection(true, true, false, false);
+  // A block of no width loses the character before its column in every row.
+  if (FColumnMode)
+    DeleteColSelection(true, true, !CanCopy(), true);
+  else
+    DeleteSelection(true, true, false, false);
 }
 
 void TQvCustomMemo::DeleteKey(TShiftState Shift) {
@@ -276,7 +280,10 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
     }
     return;
   }
-  DeleteSelection(true, true, false, false);
+  if (FColumnMode)
+    DeleteColSelection(true, true, !CanCopy(), false);
+  else
+    DeleteSelection(true, true, false, false);
 }
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {

@@ -151,8 +151,8 @@ void TQvCustomMemo::CreateTimers() {
   FMultiCursorTimer = NewTimer(500, stopper(FMultiCursorTimer));
   FScrollTimer = NewTimer(1000, [this](TObject* Sender) { OnScrollTimer(Sender); });
   FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
-  FScrollVTimerOff = NewTimer(3000, stopper(FScrollVTimerOff));
-  FScrollHTimerOff = NewTimer(3000, stopper(FScrollHTimerOff));
+  FScrollVTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollVertTimerOff(Sender); });
+  FScrollHTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollHorzTimerOff(Sender); });
   FAutoCompleteTimer = NewTimer(1000, stopper(FAutoCompleteTimer));
 }
 

@@ -303,7 +303,13 @@ void TQvCustomMemo::WordDragTo(int X, int Y) {
 void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (FClosing || FHexView || !FLines || FInvalidatingWrap) return;
-  if (!FLeftButtonDown) return;
+  // Auto-hidden bars come back while the pointer moves over the editor.
+  ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
+  ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
+  if (!FLeftButtonDown) {
+    HoverAt(X, Y);
+    return;
+  }
   // A tremble of the hand is no move.
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   FX = X;
@@ -442,6 +448,12 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     }
     ShowCaret(true);
   }
+  // Ctrl+click on a link hands it to the host; the click adds no cursor there.
+  if (FAllowURLClick && (Shift & ssCtrl) && Button == TMouseButton::mbLeft && TestforURLClick(FCurX, FCurY)) {
+    FMultiCursorList.clear();
+    FMultiEditMode = false;
+    Invalidate();
+  }
 }
 
 void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
@@ -458,7 +470,20 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
   const bool alt = (Shift & (ssAlt | ssShift)) != 0;
   auto delim = [&](wchar_t c) { return alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c); };
   int a = FCurX, b = FCurX;
-  if (len > 0) {
+  int ay = FCurY, by = FCurY;
+  const bool onBrace = len > 0 && FLeftBrace.x >= 0 && FRightBrace.x >= 0 &&
+                       (FCurY == FLeftBrace.Y || FCurY == FRightBrace.Y) &&
+                       (FCurX == FLeftBrace.x || FCurX == FRightBrace.x) &&
+                       !(FLeftBrace.x == FRightBrace.x && FLeftBrace.Y == FRightBrace.Y);
+  if (onBrace) {
+    // The highlighted pair: with its braces, or with Alt only what lies between them. The
+    // stored columns are those just after each brace.
+    const bool inner = (Shift & ssAlt) != 0;
+    a = inner ? FLeftBrace.x : FLeftBrace.x - 1;
+    b = inner ? FRightBrace.x - 1 : FRightBrace.x;
+    ay = FLeftBrace.Y;
+    by = FRightBrace.Y;
+  } else if (len > 0) {
     const wchar_t at = FCurX < len ? WCharAt(FCurY, FCurX + 1) : 0;
     const bool white = at != 0 && CharIsWhiteSpace(at, true);
     if (at != 0 && delim(at) && !white) {
@@ -472,12 +497,13 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
     }
   }
   ClearSelection(false);
-  if (b > a) {
+  if (by > ay || b > a) {
     FSelStartX = a;
-    FSelStartY = FCurY;
+    FSelStartY = ay;
     FCurX = b;
+    FCurY = by;
     FSelEndX = b;
-    FSelEndY = FCurY;
+    FSelEndY = by;
     FOldCurX = TextLength(FCurY, FCurX, false, false);
     FPrevSelX = FCurX;
     FPrevSelY = FCurY;

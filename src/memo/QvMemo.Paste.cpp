@@ -6,6 +6,7 @@
 
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
 
 namespace {
@@ -23,8 +24,21 @@ void ReplaceEvery(std::wstring& s, const std::wstring& what, const std::wstring&
 void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                                    bool bReplaceSelVariable) {
   if (FReadOnly || FSyncEdit || !FLines) return;
-  if (FBinaryMode || (!bForce && !FSmartPaste) || FColumnMode) {
+  if (FOverwrite && FOverwritePasteMode) {
+    OverwriteWithString(str);
+    return;
+  }
+  if (FBinaryMode || (!bForce && !FSmartPaste && !FColumnMode)) {
     InsertSelection(str, false, false, bInsertAtBOL);
+    return;
+  }
+  if (FColumnMode) {
+    // One row of text fills every row of the block with smart paste; several rows go into as
+    // many rows of the block.
+    if (str.find(L"\r\n") == std::wstring::npos)
+      SetColSelText(str, FSmartPaste, true, false, true, false);
+    else
+      SetColSelText(str, false, true, false, false, false);
     return;
   }
   int b = FCurX, r = FCurY;
@@ -101,6 +115,7 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     FCurY = ey + (ey - sy) + (ex > 0 ? 1 : 0);
     FCurX = ex;
     ExpandSelection(false, true, false, true);
+    RecordStep(cmdDuplicateLine, 0, std::wstring());
     return;
   }
   if (FCurY < 0 || FCurY >= count) return;
@@ -116,9 +131,10 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     FCurY = last;
     InsertText(L"\r\n" + text, false);
     SetCurX(x);
-    return;
+  } else {
+    InsertLine(FCurY + 1, FLines->Get(FCurY));
   }
-  InsertLine(FCurY + 1, FLines->Get(FCurY));
+  RecordStep(cmdDuplicateLine, 0, std::wstring());
 }
 
 void TQvCustomMemo::Undo() {

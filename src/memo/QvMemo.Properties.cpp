@@ -327,8 +327,6 @@ void TQvCustomMemo::SetLeftCol(int Value) {
   Invalidate();
 }
 
-void TQvCustomMemo::SetColumnMode(bool Value) { FColumnMode = Value; }
-
 void TQvCustomMemo::SetFoldNodesVisible(bool Value) {
   if (FAlwaysShowFoldNodes) {
     if (FoldNodeFadeTimer) FoldNodeFadeTimer->SetEnabled(false);

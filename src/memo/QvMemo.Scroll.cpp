@@ -3,10 +3,12 @@
 // vertically and cells horizontally; TopLine and LeftCol are what the text area shows.
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "memo/QvMemo.h"
 #include "memo/QvRuler.h"
 #include "platform/StdCtrls.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     if (col == FLeftCol) return;
     FLeftCol = col;
     FHScrollPos = std::clamp(FHScrollPos + Value, 0, limit);
+    ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     if (FOnHScrollChange) FOnHScrollChange(this);
     // The ruler's scale moves with the text at once, not at the next frame.
     if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
@@ -39,6 +42,7 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     SetTopLine(GetPrevVisibleLine(top, top + Value));
   else
     SetTopLine(0);
+  ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   ShowCaret(FCurY >= GetTopLine());
 }
@@ -93,6 +97,7 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
     DoScrollPage(TMemoScrollBar::sbVertical, Direction);
   }
   if (FCurY >= GetTopLine()) ShowCaret(true);
+  ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   return true;
 }
@@ -136,7 +141,13 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
       if (GetTopLine() > GetMaxTopLine()) SetTopLine(GetMaxTopLine());
       FVScrollPos = std::min(GetVisibleLines(0, GetTopLine()), a);
       FCanShowVScrollbar = true;
-      FVScrollVisible = FHexView || !(FShowDocumentMap && FDocumentmapHideScrollbar);
+      // An auto-hidden bar keeps its state here; the change handler below shows it.
+      if (FHexView)
+        FVScrollVisible = true;
+      else if (FShowDocumentMap)
+        FVScrollVisible = !FDocumentmapHideScrollbar;
+      else
+        FVScrollVisible = FVScrollVisible || !FAutoHideVertScrollBar;
     }
   }
   if (wantH) {
@@ -152,7 +163,7 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
       FHScrollMax = amax;
       FHScrollPage = v + 1;
       FHScrollPos = FLeftCol;
-      FHScrollVisible = true;
+      FHScrollVisible = FHScrollVisible || !FAutoHideHorzScrollBar;
     } else {
       if (FCurX < v) {
         FHScrollVisible = false;
@@ -163,6 +174,92 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   }
   UpdateScrollBarControls();
   if (bRedraw) Invalidate();
+  if (wantV) ScrollVertChange(sbVert);
+  if (wantH) ScrollHorzChange(sbHorz);
+}
+
+// ---- Auto-hidden bars --------------------------------------------------------------------------
+
+namespace {
+
+void RestartTimer(TTimer* Timer) {
+  if (!Timer) return;
+  Timer->SetEnabled(false);
+  Timer->SetEnabled(true);
+}
+
+}  // namespace
+
+void TQvCustomMemo::ShowAutoHiddenScrollBar(TMemoScrollBar bar) {
+  if (FClosing) return;
+  const bool vertical = bar == TMemoScrollBar::sbVertical;
+  // Only a bar with something to scroll comes back: a short text keeps its bars hidden.
+  if (vertical ? !FAutoHideVertScrollBar || FShowDocumentMap || !FCanShowVScrollbar
+               : !FAutoHideHorzScrollBar || FHScrollPage <= 0 || (FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll))
+    return;
+  bool& visible = vertical ? FVScrollVisible : FHScrollVisible;
+  if (!visible) {
+    visible = true;
+    UpdateScrollBarControls();
+    Invalidate();
+  }
+  RestartTimer(vertical ? FScrollVTimerOff : FScrollHTimerOff);
+}
+
+void TQvCustomMemo::ScrollVertChange(TObject* /*Sender*/) { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }
+
+void TQvCustomMemo::ScrollHorzChange(TObject* /*Sender*/) { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); }
+
+void TQvCustomMemo::ScrollVertTimerOff(TObject* /*Sender*/) {
+  if (FScrollVTimerOff) FScrollVTimerOff->SetEnabled(false);
+  if (FClosing || FShowDocumentMap || !FAutoHideVertScrollBar || !FVScrollVisible) return;
+  FVScrollVisible = false;
+  UpdateScrollBarControls();
+  Invalidate();
+}
+
+void TQvCustomMemo::ScrollHorzTimerOff(TObject* /*Sender*/) {
+  if (FScrollHTimerOff) FScrollHTimerOff->SetEnabled(false);
+  // A view scrolled sideways keeps its bar, or the way back would be gone.
+  if (FClosing || !FAutoHideHorzScrollBar || FLeftCol != 0 || !FHScrollVisible) return;
+  FHScrollVisible = false;
+  UpdateScrollBarControls();
+  Invalidate();
+}
+
+namespace {
+
+// Entering an auto-hidden bar shows it; leaving it starts its hide timer unless that runs.
+void ConnectAutoHide(TScrollBar& Bar, TTimer* Timer, const bool& Visible, std::function<void()> Show, bool Value) {
+  if (!Value) {
+    Bar.SetOnMouseEnter(nullptr);
+    Bar.SetOnMouseLeave(nullptr);
+    if (Timer) Timer->SetEnabled(false);
+    return;
+  }
+  Bar.SetOnMouseEnter([Show = std::move(Show)](TObject*) { Show(); });
+  Bar.SetOnMouseLeave([Timer, &Visible](TObject*) {
+    if (Visible && Timer && !Timer->GetEnabled()) Timer->SetEnabled(true);
+  });
+}
+
+}  // namespace
+
+void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
+  FAutoHideVertScrollBar = Value;
+  if (!sbVert) return;
+  ConnectAutoHide(*sbVert, FScrollVTimerOff, FVScrollVisible,
+                  [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }, Value);
+  // Without auto-hide a needed bar is shown for good.
+  if (!Value) ResizeScrollBars(false, 0);
+}
+
+void TQvCustomMemo::SetAutoHideHorzScrollBar(bool Value) {
+  FAutoHideHorzScrollBar = Value;
+  if (!sbHorz) return;
+  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FHScrollVisible,
+                  [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); }, Value);
+  if (!Value) ResizeScrollBars(false, 0);
 }
 
 void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {

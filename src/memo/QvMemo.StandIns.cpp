@@ -58,6 +58,18 @@ void TQvCustomMemo::HideImageHint() {}
 
 // ---- Syntax styles -------------------------------------------------------------------------------
 
+void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
+  State = TLineStyle();
+  if (!FStylesLoaded || !FLines || line < 0 || line >= FLines->GetCount()) return;
+  bool cached = false;
+  const TStyle style = GetLineStyle(line, cached);
+  for (const TLineStyle& entry : style.LineStyleList) {
+    if (entry.cx > X) break;
+    State = entry;
+  }
+  if (State.cx != X) State.BracketStart = State.BracketEnd = false;
+}
+
 void TQvCustomMemo::CheckForNodes(int /*nStart*/) {}
 void TQvCustomMemo::GetUpStyle(int /*stopat*/, bool /*bFolding*/) {}
 void TQvCustomMemo::FreeSyntaxStyles() { FStylesLoaded = false; }

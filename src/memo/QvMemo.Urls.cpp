@@ -1,10 +1,13 @@
-// Web links at a position: the URL under a column (continued over soft-wrapped rows that carry
-// the URL flag), the hand-cursor test, the Ctrl+click hand-over, and the flagging of URL
-// continuation rows. Nothing here changes the text.
+// Web links, tags and file paths at a position: the URL under a column (continued over
+// soft-wrapped rows that carry the URL flag), the hand-cursor test, the Ctrl+click hand-over,
+// the flagging of URL continuation rows, the script-tag token at the caret, the tag enclosing a
+// position and the file path around the caret. Nothing here changes the text.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "memo/QvMemo.h"
+#include "platform/Win.h"
 
 namespace {
 
@@ -129,4 +132,163 @@ void TQvCustomMemo::UrlCheck(int LineNo, const TAttribute& la) {
     else if (i == 1)
       FLines->GetLineAttribute(LineNo)->SetURL(false);
   }
+}
+
+// ---- Tags and file paths ---------------------------------------------------------------------------
+
+namespace {
+
+// Characters that end a script-tag token; the left scan stops at "<" where the right one stops
+// at ">".
+const std::wstring kTagStopsRight = L">()[]{},.;\"+-/\\!&*#$";
+const std::wstring kTagStopsLeft = L"<()[]{},.;\"+-/\\!&*#$";
+
+bool IsTagTokenChar(wchar_t c, const std::wstring& Stops) {
+  return c != L' ' && c != L'\t' && Stops.find(c) == std::wstring::npos;
+}
+
+// "<?=" or "<%=" ends at 1-based position k of S.
+bool IsScriptEcho(const std::wstring& S, int k) {
+  return k > 2 && S[k - 1] == L'=' && (S[k - 2] == L'?' || S[k - 2] == L'%') && S[k - 3] == L'<';
+}
+
+bool IsPathLetterOrDigit(wchar_t c) { return IsCharAlphaNumericW(c) != FALSE; }
+
+bool IsLeftPathChar(wchar_t c) {
+  return IsPathLetterOrDigit(c) || std::wstring(L" !\"'()-./:\\_").find(c) != std::wstring::npos;
+}
+
+bool IsRightPathChar(wchar_t c) {
+  return IsPathLetterOrDigit(c) || std::wstring(L"!()-./:\\_").find(c) != std::wstring::npos;
+}
+
+}  // namespace
+
+std::wstring TQvCustomMemo::TagAtCursor(int& x) const {
+  x = 0;
+  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
+  const std::wstring s = FLines->Get(FCurY);
+  const int len = static_cast<int>(s.size());
+  if (FCurX > len || FCurX < 0) return std::wstring();
+  // The character right of the caret, or the one left of it when there is none or a blank.
+  int p = FCurX + 1;
+  if (p > len || s[p - 1] == L' ' || s[p - 1] == L'\t') p = FCurX;
+  if (p >= 1 && p <= len && s[p - 1] == L'<') ++p;
+  int b = p, e = p;
+  if (len > 0 && p >= 1 && p <= len) {
+    bool closed = false;
+    for (int k = p; k <= len; ++k) {
+      const wchar_t c = s[k - 1];
+      if (!IsTagTokenChar(c, kTagStopsRight)) {
+        if (c == L'>') {
+          e = k;
+          closed = true;
+        }
+        break;
+      }
+      if (IsScriptEcho(s, k)) {
+        e = k;  // "<?=" and "<%=" stay whole
+        break;
+      }
+      if (c == L'=') break;
+      e = k;
+    }
+    for (int k = p; k >= 1; --k) {
+      const wchar_t c = s[k - 1];
+      if (!IsTagTokenChar(c, kTagStopsLeft)) {
+        if (c == L'<') b = k;
+        break;
+      }
+      if (IsScriptEcho(s, k)) {
+        b = k - 2;
+        break;
+      }
+      if (c == L'=') break;
+      b = k;
+      if (closed && (c == L'%' || c == L'?')) break;
+    }
+  }
+  x = b;
+  if (b < 1 || e < b) return std::wstring();
+  return s.substr(static_cast<size_t>(b - 1), static_cast<size_t>(e - b + 1));
+}
+
+std::wstring TQvCustomMemo::TagFromCursor(int& cx, int& cy) {
+  std::wstring result;
+  if (!FLines || cy < 0 || cy >= FLines->GetCount()) {
+    cy = -1;
+    return result;
+  }
+  // Whether the last "<" examined was inside a tag: a ">" met before it ends the scan.
+  bool lastInTag = false;
+  for (; cy >= 0; --cy) {
+    const std::wstring s = FLines->Get(cy);
+    const int len = static_cast<int>(s.size());
+    // An earlier row is entered at its last position.
+    cx = std::min(cx, len);
+    for (; cx >= 1; --cx) {
+      const wchar_t c = s[cx - 1];
+      if (c == L'>') {
+        if (FXML || !lastInTag) return result;
+        continue;
+      }
+      if (c != L'<' || cx == len) continue;
+      const wchar_t next = s[cx];
+      if (next == L'/') {
+        const size_t end = s.find_first_of(L" />", static_cast<size_t>(cx) + 1);
+        return s.substr(static_cast<size_t>(cx), (end == std::wstring::npos ? s.size() : end) - cx);
+      }
+      if (next == L'?' || next == L'%') continue;
+      const size_t end = s.find_first_of(L" /><", static_cast<size_t>(cx));
+      result = s.substr(static_cast<size_t>(cx), (end == std::wstring::npos ? s.size() : end) - cx);
+      if (result.size() > 3 && result.compare(0, 3, L"!--") == 0) result = L"!--";
+      TLineStyle state;
+      GetSyntaxStateAt(cy, cx, state);
+      lastInTag = state.inTag;
+      if ((FXML || FHtml || state.ScriptType == scHtml) && !state.inComment && !state.inString) return result;
+    }
+    cx = INT_MAX;
+  }
+  cx = 0;
+  return result;
+}
+
+std::wstring TQvCustomMemo::GetFilepathUnderCursor() const {
+  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
+  const std::wstring s = FLines->Get(FCurY);
+  const int len = static_cast<int>(s.size());
+  const int caret = std::clamp(FCurX, 0, len);
+  // Positions count from 1: position caret is the character left of the caret.
+  int i = caret;
+  int start = 0;
+  while (i > 0 && IsLeftPathChar(s[i - 1])) {
+    const wchar_t c = s[i - 1];
+    if (c == L'"' || c == L'\'') {
+      const size_t close = s.find(c, static_cast<size_t>(i));
+      if (close != std::wstring::npos) return s.substr(static_cast<size_t>(i), close - i);
+      break;
+    }
+    if (c == L' ' && i < len && (s[i] == L'/' || s[i] == L'\\' || s[i] == L'.')) break;
+    if (c == L':' && i > 1 && IsCharAlphaW(s[i - 2])) {
+      start = i - 1;  // a drive letter
+      break;
+    }
+    --i;
+  }
+  if (start == 0) start = i + 1;
+  int j = std::max(caret, 1);
+  int end = 0;  // the path's last position
+  while (j <= len && IsRightPathChar(s[j - 1])) {
+    // A dot followed by letters or digits starts the extension, which ends the path.
+    if (s[j - 1] == L'.' && j < len && IsPathLetterOrDigit(s[j])) {
+      int k = j + 1;
+      while (k <= len && IsPathLetterOrDigit(s[k - 1])) ++k;
+      end = k - 1;
+      break;
+    }
+    ++j;
+  }
+  if (end == 0) end = j - 1;
+  if (start > end) return std::wstring();
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
 }

@@ -10,6 +10,7 @@
 
 #include "memo/MemoIme.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "platform/Input.h"
 #include "platform/Clipbrd.h"
 
@@ -149,14 +150,19 @@ void TQvCustomMemo::CutToClipboard() {
   // Read-only first: no path of a cut may take text out of a protected document.
   if (FReadOnly || !Editable() || !HasSelection()) return;
   CopyToClipboard();
-  DeleteSelection(true, true, false, false);
+  if (FColumnMode)
+    DeleteColSelection(true, true, false, false);
+  else
+    DeleteSelection(true, true, false, false);
 }
 
 void TQvCustomMemo::PasteFromClipboard(bool /*bSmart*/) {
   if (FReadOnly || !Editable()) return;
   const std::wstring text = Clipboard().GetAsText();
   if (text.empty()) return;
-  InsertSelection(text);
+  // Through the paste path, which knows column mode, smart paste and overwrite paste.
+  SmartPasteText(text, false, false, -1, false);
+  RecordStep(cmdPasteFromClipboard, 0, std::wstring());
 }
 
 // ---- Focus and the system caret ---------------------------------------------------------------------

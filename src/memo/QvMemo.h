@@ -45,6 +45,8 @@
 class TMacroHolder;
 enum TMacroCmd : int;
 class TQvGutter;
+class TFoldHintWindow;
+class TPopupWindow;
 class TQvRuler;
 class TScrollBar;
 class TTimer;
@@ -670,6 +672,22 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   using TMemoURLClickEvent = std::function<void(TObject* Sender, const std::wstring& URL)>;
   QV_MEMO_EVENT(TMemoURLClickEvent, OnURLClick)
 
+  // ===== Tags and file paths at the caret (QvMemo.Urls.cpp) ======================================
+  // The script-tag token at the caret ("<?php", "<%=", "?>", ...); x receives its 1-based start.
+  std::wstring TagAtCursor(int& x) const;
+  // The name of the tag that encloses the 1-based position cx of row cy, scanning back over
+  // earlier rows; a closing tag's name keeps its "/". (cx, cy) end on the "<" found (or where
+  // the scan stopped); cy is -1 when the scan ran past the first row.
+  std::wstring TagFromCursor(int& cx, int& cy);
+  // The file path around the caret: a quoted text whole, else the run of path characters
+  // (with a drive letter, blanks inside the path on its left side), ending after an extension.
+  std::wstring GetFilepathUnderCursor() const;
+  // Markup switches of the document (stored only).
+  bool GetIsHtml() const { return FHtml; }
+  void SetIsHtml(bool Value) { FHtml = Value; }
+  bool GetXML() const { return FXML; }
+  void SetXML(bool Value) { FXML = Value; }
+
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
   void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                       bool bReplaceSelVariable);
@@ -707,6 +725,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The rows of a text separated by CR LF, CR or LF (a text ending in a break has an empty last
   // row).
   static std::vector<std::wstring> SplitColumnRows(const std::wstring& Text);
+  // The next block write or deletion takes the block's visual columns from here, not from the
+  // selection's ends: a column inside a tab is no character position, so an undo step that
+  // replays a block hands its recorded columns over this way. Used once.
+  void SetColumnBlockOverride(int vsx, int vex) {
+    FColBlockVsx = vsx;
+    FColBlockVex = vex;
+  }
+  // Sender (always none), the new mode.
+  using TMemoColumnModeChange = std::function<void(TObject* Sender, bool Value)>;
+  QV_MEMO_EVENT(TMemoColumnModeChange, OnColumnModeChange)
 
   // ===== Keyboard input and the key-command dispatcher (QvMemo.Keyboard.cpp) =====================
   // Who owns a key: the main window's action shortcuts see it first; what no action claims
@@ -778,6 +806,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetLeftButtonDown() const { return FLeftButtonDown; }
   // The pointer's shape at a client point (QvMemo.Hover.cpp).
   TCursor GetCursorAt(int X, int Y) override;
+  // ---- Hover (QvMemo.Hover.cpp) ----
+  // The fold preview: a small window under row index showing Text, or without a text the rows
+  // the fold headed there holds (at most 10). Resting the pointer on a fold glyph shows it;
+  // moving off hides it.
+  void ShowFoldHint(int index, const std::wstring& Text);
+  void HideFoldHint();
+  // The preview window (null until first shown) and the rows it shows.
+  TPopupWindow* GetFoldHint() const;
+  const std::vector<std::wstring>& GetFoldHintLines() const;
+  QV_MEMO_PROP(bool, AllowFoldHint)
   bool GetSelectionDrag() const { return FSelectionDrag; }
 
   // ===== Drag and drop of text (QvMemo.DragDrop.cpp) ==============================================
@@ -814,6 +852,21 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
+  // Auto-hidden bars: a bar is shown when the view scrolls, the pointer moves over the editor
+  // or enters the bar, and hidden again 3 seconds after the last of these (the horizontal one
+  // only while LeftCol is 0). Each has its own hide timer, whose handler is below.
+  bool GetAutoHideVertScrollBar() const { return FAutoHideVertScrollBar; }
+  void SetAutoHideVertScrollBar(bool Value);
+  bool GetAutoHideHorzScrollBar() const { return FAutoHideHorzScrollBar; }
+  void SetAutoHideHorzScrollBar(bool Value);
+  void ScrollVertTimerOff(TObject* Sender);
+  void ScrollHorzTimerOff(TObject* Sender);
+  // The bars' change handlers: a shown auto-hidden bar restarts its timer; the position is kept
+  // inside the range.
+  void ScrollVertChange(TObject* Sender);
+  void ScrollHorzChange(TObject* Sender);
+  // An auto-hidden bar that has a range is shown and its hide timer started again.
+  void ShowAutoHiddenScrollBar(TMemoScrollBar bar);
 
   // ===== The scroll bar controls and the ruler on screen (QvMemo.Scroll.cpp) ====================
   // The two bar children, placed at the right and bottom edges of the text area; they show what
@@ -898,6 +951,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void HideDocumentMapPreview();
   void HideImageHint();
   // Syntax styles and the worker's requests.
+  // The tokenizer state in force at column X (from 0) of row line: the last entry of the row's
+  // state list that starts at or before X; the default entry without syntax styles.
+  void GetSyntaxStateAt(int line, int X, TLineStyle& State);
   void CheckForNodes(int nStart) override;
   void GetUpStyle(int stopat, bool bFolding) override;
   void FreeSyntaxStyles();
@@ -960,6 +1016,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DebugWrite(const std::wstring& ws, bool bHeading) override;
   void ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) override;
   int GetLineLength(int line) override { return WLineLength(line); }
+  // Column mode on or off: the release flag cleared, OnColumnModeChange fired, the font's cell
+  // measured again when the face is proportional, the view and caret placed (QvMemo.Column.cpp).
   void SetColumnMode(bool Value) override;
   void SetColumnModeValue(bool Value) override { FColumnMode = Value; }
 
@@ -1015,6 +1073,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ApplyAutoCorrect();
   void InsertAltCode();
   void ReleaseColumnMode();
+  // The one-shot block columns of SetColumnBlockOverride, cleared; false when none were set.
+  bool TakeColumnBlockOverride(int& vsx, int& vex);
   void ToggleOverwrite();
   void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
 
@@ -1057,6 +1117,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The document-pixel band of the text shown: left, top, right, bottom.
   RECT VisibleBand();
   int WheelScrollLines() const;
+  // The pointer moved without a button: the fold preview follows it (QvMemo.Hover.cpp).
+  void HoverAt(int X, int Y);
   // One wheel notch down (Direction 1) or up (-1).
   bool WheelRows(int Direction, TShiftState Shift);
 
@@ -1226,6 +1288,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FProcessShortcuts = false;               // the editor runs its own shortcut keys
   std::wstring FAltCode;                        // digits typed with Alt on the numeric pad
   bool FColumnModeRelease = false;              // column mode was switched on by the keyboard
+  bool FColumnFontStandIn = false;              // column mode measures a fixed-pitch stand-in face
+  int FColBlockVsx = -1, FColBlockVex = -1;     // a replayed block's columns (-1: none)
+  TMemoColumnModeChange FOnColumnModeChange;
   bool FLetShowAutoCompletion = true;
   bool FDocumentMapScroll = false;
   bool FAutoCloseBracesText = false;            // close braces and quotes without syntax styles
@@ -1315,6 +1380,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int FWheelLinesOverride = 0;                  // rows per notch when not 0 (-1 = a page)
   bool FVScrollVisible = false, FHScrollVisible = false, FCanShowVScrollbar = false;
   int FHScrollPos = 0, FHScrollMax = 0, FHScrollPage = -1;
+  bool FAutoHideVertScrollBar = false, FAutoHideHorzScrollBar = false;
+  bool FAllowFoldHint = true;                   // resting on a fold glyph previews the fold
+  TFoldHintWindow* FFoldHint = nullptr;         // owned as a component of the control
+  int FFoldHintRow = -1;                        // the row the shown preview belongs to
   TMemoMouseWheelEvent FOnMouseWheelDown, FOnMouseWheelUp;
   TMemoHexEditEvent FOnHexEditChange;
   // ---- The scroll bar controls and the ruler on screen (QvMemo.Scroll.cpp) ----

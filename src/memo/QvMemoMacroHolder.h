@@ -18,6 +18,8 @@ enum TMacroCmd : int {
   cmdNewLine = 4,
   cmdCaretMoveX = 5,
   cmdCaretMoveY = 6,
+  cmdDuplicateLine = 9,
+  cmdDeleteLine = 10,
   cmdInsertTag = 11,
   cmdPasteFromClipboard = 45,
   cmdOverwriteChar = 46,

@@ -359,6 +359,7 @@ void TColDeleteBufUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->DeleteColSelection(true, true, FUndoDelChar, FUndoBackspace);
 }
 
@@ -367,6 +368,7 @@ void TColWriteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   if (const auto* w = dynamic_cast<const TColWriteUndo*>(&AItem)) {
     FAddedTrailingSpaces = w->FAddedTrailingSpaces;
     FFilled = w->FFilled;
+    FAt = w->FAt;
   }
 }
 
@@ -384,7 +386,9 @@ void TColWriteUndo::TakeOutPieces() {
   for (int k = 0; k < rows; ++k) {
     const size_t i = static_cast<size_t>(k);
     const std::wstring s = lines->Get(FUndoCurY0 + k);
-    at[i] = static_cast<size_t>(std::max(m->ToRealCursorPos(FUndoCurY0 + k, FUndoCurX0, std::wstring()), 0));
+    const int recorded = i < FAt.size() ? FAt[i] : -1;
+    at[i] = static_cast<size_t>(
+        std::max(recorded >= 0 ? recorded : m->ToRealCursorPos(FUndoCurY0 + k, FUndoCurX0, std::wstring()), 0));
     if (!pieces[i].empty() && (at[i] > s.size() || s.compare(at[i], pieces[i].size(), pieces[i]) != 0))
       throw Exception(L"The block's text is not where it was written.");
   }
@@ -429,6 +433,7 @@ void TColPasteUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
                         m->ToRealCursorPos(endY, FUndoCurX0, std::wstring()), endY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoCurX0, FUndoCurX0);
   m->SetColSelText(FUndoText, FAllColumns, true, false, true, FDragDrop);
 }
 
@@ -457,5 +462,6 @@ void TColReplaceUndo::PerformRedo() {
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   THistoryDirection dir(*m, false);
+  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->SetColSelText(FCString, FColAllColumns, true, false, true, false);
 }

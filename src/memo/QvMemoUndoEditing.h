@@ -155,6 +155,10 @@ public:
   void SetAddedTrailingSpaces(bool Value) { FAddedTrailingSpaces = Value; }
   const std::vector<int>& GetFilled() const { return FFilled; }
   void SetFilled(std::vector<int> Value) { FFilled = std::move(Value); }
+  // The character index each piece went in at, one per row: a column inside a tab gives
+  // another index once a piece stands before the tab, so the index is kept, not recomputed.
+  const std::vector<int>& GetAt() const { return FAt; }
+  void SetAt(std::vector<int> Value) { FAt = std::move(Value); }
 
 protected:
   // Takes the written pieces out again, the filling spaces and the added rows with them.
@@ -162,6 +166,7 @@ protected:
 
   bool FAddedTrailingSpaces = false;
   std::vector<int> FFilled;
+  std::vector<int> FAt;
 };
 
 // A text written into a block without width (typing or pasting at a column). UndoText is the

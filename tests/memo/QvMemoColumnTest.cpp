@@ -4,12 +4,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "platform/Clipbrd.h"
 #include "memo/QvMemoUndoEditing.h"
 #include "platform/Dialogs.h"
 
 using memotest::NewMemo;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
 
 namespace {
 
@@ -32,34 +38,38 @@ struct TColCase {
   int UndoX, UndoY;    // caret after undo
 };
 
+void RoundTrip(TQvMemo& m, const TColCase& c) {
+  m.SetColumnMode(true);
+  TQvMemoTestPeer::SetSelectionFields(m, c.SX, c.SY, c.EX, c.EY);
+  const std::wstring before = Rows(m);
+  const int undoCount = m.GetUndoList()->GetCount();
+
+  c.Op(m);
+  EXPECT_EQ(c.WantRows, Rows(m));
+  EXPECT_EQ(c.WantX, m.GetCurX());
+  EXPECT_EQ(c.WantY, m.GetCurY());
+  EXPECT_EQ(undoCount + 1, m.GetUndoList()->GetCount()) << "one undo step per operation";
+  EXPECT_TRUE(m.GetModified());
+
+  m.Undo();
+  EXPECT_EQ(before, Rows(m));
+  EXPECT_EQ(c.UndoX, m.GetCurX());
+  EXPECT_EQ(c.UndoY, m.GetCurY());
+  EXPECT_FALSE(m.GetModified());
+
+  m.Redo();
+  EXPECT_EQ(c.WantRows, Rows(m));
+  EXPECT_EQ(c.WantX, m.GetCurX());
+  EXPECT_EQ(c.WantY, m.GetCurY());
+
+  m.Undo();
+  EXPECT_EQ(before, Rows(m));
+}
+
 void RunCase(const TColCase& c) {
   SCOPED_TRACE(c.Name);
   auto m = NewMemo(c.Text);
-  m->SetColumnMode(true);
-  TQvMemoTestPeer::SetSelectionFields(*m, c.SX, c.SY, c.EX, c.EY);
-  const std::wstring before = Rows(*m);
-  const int undoCount = m->GetUndoList()->GetCount();
-
-  c.Op(*m);
-  EXPECT_EQ(c.WantRows, Rows(*m));
-  EXPECT_EQ(c.WantX, m->GetCurX());
-  EXPECT_EQ(c.WantY, m->GetCurY());
-  EXPECT_EQ(undoCount + 1, m->GetUndoList()->GetCount()) << "one undo step per operation";
-  EXPECT_TRUE(m->GetModified());
-
-  m->Undo();
-  EXPECT_EQ(before, Rows(*m));
-  EXPECT_EQ(c.UndoX, m->GetCurX());
-  EXPECT_EQ(c.UndoY, m->GetCurY());
-  EXPECT_FALSE(m->GetModified());
-
-  m->Redo();
-  EXPECT_EQ(c.WantRows, Rows(*m));
-  EXPECT_EQ(c.WantX, m->GetCurX());
-  EXPECT_EQ(c.WantY, m->GetCurY());
-
-  m->Undo();
-  EXPECT_EQ(before, Rows(*m));
+  RoundTrip(*m, c);
 }
 
 // Typing: the text's one row goes into every row of the block.
@@ -80,6 +90,8 @@ TEST(QvMemoColumn, Inserting) {
        [](TQvMemo& m) { TypeAll(m, L"12"); }, L"a12aa|b12bb|c12cc", 3, 2, 1, 0},
       {"rows are added at the document's end", L"ab\r\ncd", 1, 1, 1, 1,
        [](TQvMemo& m) { Paste(m, L"1\r\n2\r\n3"); }, L"ab|c1d| 2| 3", 2, 1, 1, 1},
+      {"a piece put before a leading tab comes out again", L"x\r\n\tab\r\ny", 1, 0, 1, 2,
+       [](TQvMemo& m) { TypeAll(m, L"Q"); }, L"xQ|Q\tab|yQ", 2, 2, 1, 0},
       {"after a tab the text goes in at the visual column", L"\tab\r\nxxxxyz", 1, 0, 4, 1,
        [](TQvMemo& m) { TypeAll(m, L"#"); }, L"\t#ab|xxxx#yz", 5, 1, 1, 0},
       {"one row at the caret", L"hello", 2, 0, 2, 0, [](TQvMemo& m) { Paste(m, L"XY"); }, L"heXYllo", 4, 0, 2, 0},
@@ -95,6 +107,9 @@ TEST(QvMemoColumn, Replacing) {
        [](TQvMemo& m) { TypeAll(m, L"Q"); }, L"aQdef|gQjkl|mQ", 2, 2, 1, 0},
       {"a tab inside the block comes back as a tab", L"a\tb\r\nabcdefg", 1, 0, 5, 1,
        [](TQvMemo& m) { TypeAll(m, L"Z"); }, L"aZ|aZfg", 2, 1, 1, 0},
+      {"a block grown onto a tab row replays its own columns", L" c  z y\r\n c   y b \r\ny xx  \t bbzxa\r\n        z",
+       7, 1, 2, 0, [](TQvMemo& m) { m.SetColSelText(L" 0\n\r\n", false, true, false, false, false); },
+       L" c 0| cb |y  bbzxa|        z", 4, 0, 2, 0},
       {"a block ending beyond a row", L"abcdef\r\nab", 1, 0, 4, 1, [](TQvMemo& m) { TypeAll(m, L"-"); },
        L"a-ef|a-", 2, 1, 1, 0},
   };
@@ -113,6 +128,93 @@ TEST(QvMemoColumn, Deleting) {
        [](TQvMemo& m) { m.DeleteColSelection(true, true, true, true); }, L"ac|df", 1, 1, 2, 1},
   };
   for (const TColCase& c : cases) RunCase(c);
+}
+
+// Keys, clipboard messages and the insertion entry points take the block paths in column mode;
+// each is run through the editor's window as the user reaches it.
+TEST(QvMemoColumn, EntryPointsWriteIntoTheBlock) {
+  auto key = [](WORD vk, wchar_t ch = 0) {
+    return [vk, ch](TQvMemo& m) {
+      TFakeKeyboard kb;
+      kb.Press(m.GetHandle(), vk, 0, ch);
+    };
+  };
+  auto paste = [](const wchar_t* text, bool smart) {
+    return [text, smart](TQvMemo& m) {
+      Clipboard().SetAsText(text);
+      m.SetSmartPaste(smart);
+      SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+    };
+  };
+  const TColCase cases[] = {
+      {"a typed key goes into every row", L"abcd\r\nefgh\r\nij", 2, 0, 2, 2, key('X', L'x'), L"abxcd|efxgh|ijx",
+       3, 2, 2, 0},
+      {"a key beyond a short row fills the gap", L"abc", 8, 0, 8, 0, key('X', L'x'), L"abc     x", 9, 0, 3, 0},
+      {"Tab beyond a short row fills the gap", L"abc", 5, 0, 5, 0, key(VK_TAB, L'\t'), L"abc     ", 8, 0, 3, 0},
+      {"Tab puts the blanks to the caret's next stop in every row", L"abc\r\ndef\r\nghi", 1, 0, 1, 2,
+       key(VK_TAB, L'\t'), L"a   bc|d   ef|g   hi", 4, 2, 1, 0},
+      {"Backspace in a block of no width", L"abc\r\ndef", 2, 0, 2, 1, key(VK_BACK, L'\b'), L"ac|df", 1, 1, 2, 1},
+      {"Delete removes the block's width", L"abcdef\r\nghijkl", 1, 0, 3, 1, key(VK_DELETE), L"adef|gjkl", 1, 1,
+       3, 1},
+      {"Delete in a block of no width", L"abc\r\ndef", 1, 0, 1, 1, key(VK_DELETE), L"ac|df", 1, 1, 1, 1},
+      {"smart paste of one row fills the block", L"aaa\r\nbbb\r\nccc", 1, 0, 1, 2, paste(L"12", true),
+       L"a12aa|b12bb|c12cc", 3, 2, 1, 0},
+      {"paste of one row goes into the first row", L"aaa\r\nbbb\r\nccc", 1, 0, 1, 2, paste(L"12", false),
+       L"a12aa|bbb|ccc", 3, 0, 1, 0},
+      {"paste of two rows cuts the block to two rows", L"aaa\r\nbbb\r\nccc", 1, 0, 1, 2,
+       paste(L"12\r\n34", false), L"a12aa|b34bb|ccc", 3, 0, 1, 0},
+  };
+  for (const TColCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text);
+    RoundTrip(*f.Memo, c);
+  }
+}
+
+TEST(QvMemoColumn, ATagShortcutGoesIntoEveryRowWithTheCaretInsideIt) {
+  auto m = NewMemo(L"ab\r\ncd");
+  m->SetColumnMode(true);
+  TQvMemoTestPeer::SetSelectionFields(*m, 1, 0, 1, 1);
+  m->InsertTagShortcut(L"<b></b>", 3, cmdInsertTag);
+  EXPECT_EQ(L"a<b></b>b|c<b></b>d", Rows(*m));
+  EXPECT_EQ(4, m->GetCurX());
+  EXPECT_EQ(0, m->GetCurY());
+  // A zero-width column at the offset, so that typing goes on in both rows.
+  m->InsertChar(L'x');
+  EXPECT_EQ(L"a<b>x</b>b|c<b>x</b>d", Rows(*m));
+  m->Undo();
+  m->Undo();
+  EXPECT_EQ(L"ab|cd", Rows(*m));
+}
+
+TEST(QvMemoColumn, CutCopiesTheBlockAsARectangleAndDeletesOnlyTheBlock) {
+  auto f = NewMemoOnForm(L"abcdef\r\ngh\r\nijklm");
+  TQvMemo& m = *f.Memo;
+  m.SetColumnMode(true);
+  TQvMemoTestPeer::SetSelectionFields(m, 1, 0, 3, 2);
+  SendMessageW(m.GetHandle(), WM_CUT, 0, 0);
+  EXPECT_EQ(L"bc\r\nh \r\njk", Clipboard().GetAsText());
+  EXPECT_EQ(L"adef|g|ilm", Rows(m));
+  // Pasted back at the same place, the block fills the short row again.
+  SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(L"abcdef|gh |ijklm", Rows(m));
+  m.Undo();
+  m.Undo();
+  EXPECT_EQ(L"abcdef|gh|ijklm", Rows(m));
+}
+
+TEST(QvMemoColumn, SwitchingTheModeReportsOnlyChanges) {
+  auto m = NewMemo(L"abc");
+  std::vector<bool> reported;
+  m->SetOnColumnModeChange([&](TObject* Sender, bool Value) {
+    EXPECT_EQ(nullptr, Sender);
+    reported.push_back(Value);
+  });
+  m->SetColumnMode(true);
+  m->SetColumnMode(true);
+  m->SetColumnMode(false);
+  EXPECT_EQ((std::vector<bool>{true, false}), reported);
+  EXPECT_EQ(8, m->GetCellSize().W) << "a fixed-pitch face keeps its cell";
 }
 
 TEST(QvMemoColumn, ReadingTheBlock) {

@@ -2,6 +2,8 @@
 // editor keeps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
 
@@ -27,6 +29,24 @@ TEST(QvMemoDragDrop, MoveWithinOneEditorIsOneUndoStep) {
     EXPECT_EQ(c.want, m.GetMemoText()) << c.drop;
     m.Undo();
     EXPECT_EQ(L"abc def ghi", m.GetMemoText()) << c.drop;
+  }
+}
+
+TEST(QvMemoDragDrop, ABlockInColumnModeDropsAsABlock) {
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    auto f = NewMemoOnForm(L"abcd\r\nefgh\r\nijkl");
+    TQvMemo& m = *f.Memo;
+    m.SetColumnMode(true);
+    TQvMemoTestPeer::SetSelectionFields(m, 1, 0, 3, 1);
+    m.DropText(At(m, 0, 2).x, At(m, 0, 2).y, move, nullptr, L"");
+    // The rows go in one above the other, a row added for the second; the drop is selected.
+    EXPECT_EQ(move ? L"ad\r\neh\r\nbcijkl\r\nfg" : L"abcd\r\nefgh\r\nbcijkl\r\nfg", m.GetMemoText());
+    int sx, sy, ex, ey;
+    m.GetSelection(sx, sy, ex, ey);
+    EXPECT_EQ((std::vector<int>{0, 2, 2, 3}), (std::vector<int>{sx, sy, ex, ey}));
+    m.Undo();
+    EXPECT_EQ(L"abcd\r\nefgh\r\nijkl", m.GetMemoText()) << "one undo step";
   }
 }
 

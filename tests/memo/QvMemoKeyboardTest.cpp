@@ -258,6 +258,26 @@ TEST(QvMemoKeyboard, RecordingAMacroStoresOneStepPerKey) {
             m.GetMacroHolder()->GetItems());
 }
 
+TEST(QvMemoKeyboard, RecordingAMacroStoresTheEditingCommands) {
+  auto f = NewMemoOnForm(L"row");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.SetRecordMacro(true);
+  Clipboard().SetAsText(L"a\r\nb");
+  TFakeKeyboard kb;
+  HWND w = m.GetHandle();
+  kb.Press(w, 'V', ssCtrl, 22);
+  kb.Press(w, 'L', ssCtrl, 12);
+  kb.Press(w, 'L', ssCtrl | ssShift, 12);
+  m.InsertTagShortcut(L"<i></i>", 3, cmdInsertTag);
+  m.InsertTagShortcut(L"\r\n", 2, cmdNewLine);
+  EXPECT_EQ((std::vector<std::wstring>{L"45 0 ", L"9 0 ", L"10 0 ", L"11 3 <i></i>", L"4 0 "}),
+            m.GetMacroHolder()->GetItems());
+  m.SetRecordMacro(false);
+  m.InsertTagShortcut(L"<i></i>", 3, cmdInsertTag);
+  EXPECT_EQ(5u, m.GetMacroHolder()->GetItems().size());
+}
+
 TEST(QvMemoKeyboard, EnterOverASelectionFromAClosedFoldHeadOnlyDeletes) {
   // A break among hidden rows would land in folded text: the selection goes, nothing else.
   auto f = NewMemoOnForm(L"head {\r\n  body\r\n}");

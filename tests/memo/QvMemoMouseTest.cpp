@@ -4,9 +4,13 @@
 // extending past the edge.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
+#include "platform/Forms.h"
 
 using memotest::At;
 using memotest::Lp;
@@ -120,6 +124,40 @@ TEST(QvMemoMouse, DoubleClickOnBlanksAndDelimiters) {
     SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
     Up(m, p);
     EXPECT_EQ(c.want, Sel(m)) << "column " << c.col;
+  }
+}
+
+TEST(QvMemoMouse, DoubleClickOnAHighlightedBraceSelectsThePair) {
+  // The highlighted pair's stored columns are those just after each brace.
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    TBracePoint Left, Right;
+    int Col, Row;
+    TShiftState Shift;
+    TSel Want;
+  } cases[] = {
+      {"with the braces", L"f(a, b) x", {2, 0, 1}, {7, 0, 1}, 2, 0, 0, {1, 0, 7, 0}},
+      {"from the closing brace", L"f(a, b) x", {2, 0, 1}, {7, 0, 1}, 7, 0, 0, {1, 0, 7, 0}},
+      {"with Alt only what lies between", L"f(a, b) x", {2, 0, 1}, {7, 0, 1}, 2, 0, ssAlt, {2, 0, 6, 0}},
+      {"over several rows", L"{\r\n  x\r\n}", {1, 0, 1}, {1, 2, 1}, 1, 0, 0, {0, 0, 1, 2}},
+      {"away from the braces a word", L"f(a, b) x", {2, 0, 1}, {7, 0, 1}, 9, 0, 0, {8, 0, 9, 0}},
+      {"no pair highlighted", L"f(a, b) x", {-1, -1, 0}, {-1, -1, 0}, 2, 0, 0, {2, 0, 3, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeKeyboard kb;
+    auto f = NewMemoOnForm(c.Text);
+    TQvMemo& m = *f.Memo;
+    const POINT p = At(m, c.Col, c.Row);
+    Click(m, p);
+    TQvMemoTestPeer::LeftBrace(m) = c.Left;
+    TQvMemoTestPeer::RightBrace(m) = c.Right;
+    kb.Hold(c.Shift);
+    SendMessageW(m.GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(p));
+    Up(m, p);
+    kb.Hold(0);
+    EXPECT_EQ(c.Want, Sel(m));
   }
 }
 
@@ -246,6 +284,56 @@ TEST(QvMemoMouse, CursorShapes) {
       {POINT{4, At(m, 0, 1).y}, 1},  // the line numbers: the gutter's cursor
   };
   for (const TCase& c : cases) EXPECT_EQ(c.want, m.GetCursorAt(c.p.x, c.p.y)) << c.p.x << "," << c.p.y;
+}
+
+TEST(QvMemoMouse, RestingOnAFoldGlyphPreviewsTheFold) {
+  auto f = NewMemoOnForm(L"head {\r\n  a\r\n\tb\r\n}\r\nafter");
+  TQvMemo& m = *f.Memo;
+  TAttribute& head = *m.GetLines()->GetLineAttribute(0);
+  head.SetNodeHead(true);
+  head.NodeTopIdNr = 1;
+  TAttribute& end = *m.GetLines()->GetLineAttribute(3);
+  end.SetNodeEnd(true);
+  end.NodeTopIdNr = 1;
+  const RECT text = m.EditorRect(true, -1);
+  const POINT glyph{m.EditorRect(true, 0).left - m.GetMargin() - 8, text.top + 8};
+  auto hover = [&](POINT p) { SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, Lp(p)); };
+
+  hover(glyph);
+  ASSERT_NE(nullptr, m.GetFoldHint());
+  EXPECT_TRUE(m.GetFoldHint()->GetVisible());
+  EXPECT_EQ((std::vector<std::wstring>{L"  a", L"    b", L"}"}), m.GetFoldHintLines()) << "the fold's rows";
+  hover(At(m, 2, 1));
+  EXPECT_FALSE(m.GetFoldHint()->GetVisible());
+  // The same place on a row that heads no fold, and the switch off: nothing.
+  hover(POINT{glyph.x, glyph.y + 16});
+  EXPECT_FALSE(m.GetFoldHint()->GetVisible());
+  m.SetAllowFoldHint(false);
+  hover(glyph);
+  EXPECT_FALSE(m.GetFoldHint()->GetVisible());
+  // A given text is shown as it is.
+  m.ShowFoldHint(0, L"x\r\ny");
+  EXPECT_TRUE(m.GetFoldHint()->GetVisible());
+  EXPECT_EQ((std::vector<std::wstring>{L"x", L"y"}), m.GetFoldHintLines());
+  m.HideFoldHint();
+  EXPECT_FALSE(m.GetFoldHint()->GetVisible());
+}
+
+TEST(QvMemoMouse, CtrlClickOnALinkHandsItToTheHost) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"see http://a.org/x now");
+  TQvMemo& m = *f.Memo;
+  std::vector<std::wstring> opened;
+  m.SetOnURLClick([&](TObject*, const std::wstring& url) { opened.push_back(url); });
+  m.SetAllowURLClick(true);
+  Click(m, At(m, 8, 0));  // a plain click only places the caret
+  kb.Hold(ssCtrl);
+  Click(m, At(m, 8, 0), MK_CONTROL);
+  Click(m, At(m, 1, 0), MK_CONTROL);  // not on the link
+  m.SetAllowURLClick(false);
+  Click(m, At(m, 8, 0), MK_CONTROL);
+  kb.Hold(0);
+  EXPECT_EQ((std::vector<std::wstring>{L"http://a.org/x"}), opened);
 }
 
 TEST(QvMemoMouse, RulerPressSetsTheRightMargin) {

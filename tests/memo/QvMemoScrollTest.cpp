@@ -2,9 +2,12 @@
 // bars' scroll reports moving the top line and the left column.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
 #include "platform/StdCtrls.h"
+#include "platform/Timer.h"
 
 using memotest::NewMemoOnForm;
 using memotest::Rows;
@@ -189,6 +192,102 @@ TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
   SendMessageW(h.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(1, m.GetLeftCol());
   EXPECT_EQ(1, h.GetPosition());
+}
+
+}  // namespace
+
+namespace {
+
+// An auto-hidden bar: shown by scrolling, by the pointer moving over the text and by entering
+// the bar; hidden by its own timer (whose handler the test calls) unless there is a reason to
+// stay. Each row: what shows the bar, and whether the timer's handler hides it again.
+TEST(QvMemoScroll, AutoHiddenBarsComeAndGo) {
+  struct TCase {
+    const char* Name;
+    bool Vertical;
+    std::function<void(TQvMemo&)> Show;
+    bool HiddenByTimer;
+  } cases[] = {
+      {"a wheel notch", true, [](TQvMemo& m) { m.DoMouseWheelDown(0, POINT{}); }, true},
+      {"a scroll by rows", true, [](TQvMemo& m) { m.DoScroll(TMemoScrollBar::sbVertical, 5); }, true},
+      {"the pointer over the text", true,
+       [](TQvMemo& m) { SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)); }, true},
+      {"the pointer entering the bar", true,
+       [](TQvMemo& m) { SendMessageW(m.GetVertScrollBar().GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2)); }, true},
+      {"the pointer over the text, sideways", false,
+       [](TQvMemo& m) { SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)); }, true},
+      {"a view scrolled sideways keeps its bar", false,
+       [](TQvMemo& m) { m.DoScroll(TMemoScrollBar::sbHorizontal, 4); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+    TQvMemo& m = *f.Memo;
+    if (c.Vertical)
+      m.SetAutoHideVertScrollBar(true);
+    else
+      m.SetAutoHideHorzScrollBar(true);
+    TQvMemoTestPeer::MaxTextWidth(m) = 300 * 8;  // as painting a wide row leaves it
+    m.ResizeScrollBars(false, 0);
+    TTimer* timer = c.Vertical ? TQvMemoTestPeer::ScrollVTimerOff(m) : TQvMemoTestPeer::ScrollHTimerOff(m);
+    auto shown = [&] { return c.Vertical ? m.GetVScrollVisible() : m.GetHScrollVisible(); };
+    TScrollBar& bar = c.Vertical ? m.GetVertScrollBar() : m.GetHorzScrollBar();
+    // A layout shows the bar and starts its timer; the timer takes it away.
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(timer->GetEnabled());
+    EXPECT_EQ(3000u, timer->GetInterval());
+    m.ScrollVertTimerOff(nullptr);
+    m.ScrollHorzTimerOff(nullptr);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(bar.GetVisible());
+    EXPECT_FALSE(timer->GetEnabled());
+
+    c.Show(m);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(bar.GetVisible());
+    if (c.Vertical)
+      m.ScrollVertTimerOff(nullptr);
+    else
+      m.ScrollHorzTimerOff(nullptr);
+    EXPECT_EQ(!c.HiddenByTimer, shown());
+    EXPECT_FALSE(timer->GetEnabled());
+  }
+}
+
+TEST(QvMemoScroll, LeavingAnAutoHiddenBarStartsItsTimer) {
+  auto f = NewMemoOnForm(Rows(100), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.SetAutoHideVertScrollBar(true);
+  m.ResizeScrollBars(false, 0);
+  TTimer* timer = TQvMemoTestPeer::ScrollVTimerOff(m);
+  timer->SetEnabled(false);
+  SendMessageW(m.GetVertScrollBar().GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_TRUE(timer->GetEnabled());
+  // Switched off, the bar's pointer events no longer touch the timer.
+  m.SetAutoHideVertScrollBar(false);
+  SendMessageW(m.GetVertScrollBar().GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(timer->GetEnabled());
+}
+
+TEST(QvMemoScroll, AutoHideNeverShowsABarWithNothingToScroll) {
+  auto f = NewMemoOnForm(Rows(5), 400, 20 * 16);
+  TQvMemo& m = *f.Memo;
+  m.SetAutoHideVertScrollBar(true);
+  m.SetAutoHideHorzScrollBar(true);
+  m.ResizeScrollBars(false, 0);
+  SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  m.DoMouseWheelDown(0, POINT{});
+  EXPECT_FALSE(m.GetVScrollVisible());
+  EXPECT_FALSE(m.GetHScrollVisible());
+  // Switched off, a needed bar is shown for good.
+  TQvMemoTestPeer::SetText(m, Rows(100));
+  m.ResizeScrollBars(false, 0);
+  m.ScrollVertTimerOff(nullptr);
+  EXPECT_FALSE(m.GetVScrollVisible());
+  m.SetAutoHideVertScrollBar(false);
+  EXPECT_TRUE(m.GetVScrollVisible());
+  m.ScrollVertTimerOff(nullptr);
+  EXPECT_TRUE(m.GetVScrollVisible());
 }
 
 }  // namespace

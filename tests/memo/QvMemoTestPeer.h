@@ -28,6 +28,7 @@ class TQvMemoTestPeer {
   static void SetText(TQvCustomMemo& m, const std::wstring& text) { m.FLines->SetText(text); }
   static TAttribute* Scratch(TQvCustomMemo& m) { return m.FScratchAttribute.get(); }
   static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
+  static int& MaxTextWidth(TQvCustomMemo& m) { return m.FMaxTextWidth; }
   static int& GutterWidth(TQvCustomMemo& m) { return m.FGutterWidth; }
   static int& LeftCol(TQvCustomMemo& m) { return m.FLeftCol; }
   static int& VScrollMax(TQvCustomMemo& m) { return m.FVScrollMax; }
@@ -43,6 +44,11 @@ class TQvMemoTestPeer {
   static int& RulerHeight(TQvCustomMemo& m) { return m.FRulerHeight; }
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
+  static TTimer* ScrollVTimerOff(TQvCustomMemo& m) { return m.FScrollVTimerOff; }
+  static TBracePoint& LeftBrace(TQvCustomMemo& m) { return m.FLeftBrace; }
+  static TBracePoint& RightBrace(TQvCustomMemo& m) { return m.FRightBrace; }
+  static bool Panning(TQvCustomMemo& m) { return m.FPanning; }
+  static TTimer* ScrollHTimerOff(TQvCustomMemo& m) { return m.FScrollHTimerOff; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
     m.FPrevSelX = ex;
