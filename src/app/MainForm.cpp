@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/KeyboardShortcuts.h"
+#include "app/OpenSaveDlg.h"
 #include "app/Language.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
@@ -48,6 +49,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ParamsTimer->SetInterval(500);
   ParamsTimer->SetOnTimer([this](TObject* Sender) { ParamsTimerTimer(Sender); });
   MRU = new TQvMRUList(this);
+  FOpenSaveDialog = std::make_unique<TOpenSaveDialog>();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });

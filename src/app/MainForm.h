@@ -9,6 +9,7 @@
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
 // command-line timer. Documents, tabs, menus and toolbars are not part of this window yet.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,30 @@ class TCustomIniFile;
 class TStringList;
 class TStrings;
 class TQvMRUList;
+class TOpenSaveDialog;
+
+// How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
+// the system ANSI code page, UTF-8, UTF-16 little- or big-endian, a binary file in the hex view,
+// or a text file in the hex view.
+enum TOpenAs { oaNone, oaASCII, oaAnsi, oaUTF8, oaUnicode, oaUnicodeBE, oaBinary, oaHex };
+// What the look at a file's first bytes decided: read as text, open in binary mode, or the file
+// could not be read (the reason has been shown).
+enum TFileType { ftText, ftBinary, ftError };
+
+// [EditorMisc] "OpenAsBinary" when the settings lack it: extensions, each followed by a blank.
+extern const wchar_t* const kDefaultOpenAsBinary;
+// A zero byte directly followed by another, walking from the first byte; the byte after a lone
+// zero never starts a pair.
+bool HasZeroBytePair(const std::string& Bytes);
+// The open mode that the system's UTF-16 tests (the IS_TEXT_UNICODE_ bits it reported for Bytes)
+// give: oaUnicode or oaUnicodeBE, oaBinary (ftBinary) for zero-byte pairs when control
+// characters are not allowed, else oa unchanged.
+TFileType UnicodeOpenMode(int Tests, const std::string& Bytes, bool AllowIllegalCtrlChars, TOpenAs& oa);
+// Ext (lower case, with its ".") stands in List followed by a blank.
+bool IsListedExtension(const std::wstring& List, const std::wstring& Ext);
+// The detector's candidate rows are uncertain enough to ask the user: the best candidate's
+// confidence below 75, the second's above 0, or the best one's share at most 50 per cent.
+bool NeedsCodePageQuestion(const TStrings& Candidates);
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -106,6 +131,23 @@ class TMainForm : public TForm {
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
+
+  // ---- Opening files and detection on open (MainForm.Open.cpp, MainForm.Detect.cpp) ----
+ public:
+  // Looks at the first 4096 bytes of the dialog record's FileName: may set oa to oaASCII,
+  // oaUnicode, oaUnicodeBE or oaBinary; sh receives the bytes read. A missing file empties the
+  // record's FileName (ftText); a file that cannot be read is reported (ftError).
+  TFileType IsFileType(TOpenAs& oa, std::string& sh);
+  // The line store's code-page question: with uncertain candidates the user chooses one, which
+  // becomes the code page of the read.
+  void MemoDetectCP(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& FileName);
+  TOpenAs GetOpenAs() const { return FOpenAs; }
+  void SetOpenAs(TOpenAs Value) { FOpenAs = Value; }
+  TOpenSaveDialog* GetOpenSaveDialog() const { return FOpenSaveDialog.get(); }
+
+ private:
+  TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
+  std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
 
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
