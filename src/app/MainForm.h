@@ -18,12 +18,15 @@
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/SysUtils.h"
 #include "platform/Timer.h"
 
 class TCustomIniFile;
 class TStringList;
 class TStrings;
 class TQvMRUList;
+class TQvMemo;
+class TQvMemoStrings;
 class TOpenSaveDialog;
 
 // How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
@@ -55,6 +58,9 @@ bool NeedsCodePageQuestion(const TStrings& Candidates);
 RECT LoadWindowBounds(TCustomIniFile& Settings, const RECT& VirtualScreen, int Dpi);
 // Stores a window's normal (restored) rectangle the same way.
 void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
+// The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
+// holds them all (MainForm.Save.cpp).
+int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
 
@@ -102,6 +108,19 @@ class TMainForm : public TForm {
     return ::ShellFileOperation(GetHandle(), From, To, Operation, AllowUndo, Flags);
   }
 
+  // ---- Saving documents (MainForm.Save.cpp) ---------------------------------------------------
+  // Each reports whether the document was written; False keeps it modified and stops a close.
+  // Editor nullptr means the current document; a control that is no document editor has
+  // nothing to write.
+  // The Save command: SaveFile, with "Could not save the file!" for an exception.
+  bool FileSave(TWinControl* Editor);
+  // Save to disk, or Save as for a document without a file or with a read-only one.
+  bool SaveFile(TWinControl* Editor);
+  // Writes a document that has a file (Save as for one that has none); False for no editor.
+  bool SaveToDisk(TWinControl* Editor);
+  // Asks for a name (FileName, else the document's own) and the encoding, then writes.
+  bool SaveFileAs(const std::wstring& FileName, TWinControl* Editor);
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
@@ -116,6 +135,20 @@ class TMainForm : public TForm {
   void LoadRecentFiles();
   std::wstring ShortcutFileName() const;
   int WindowDpi();
+
+  // ---- Saving documents ----
+  // The document editor Editor stands for (nullptr: the current one), or nullptr.
+  TQvMemo* DocumentOf(TWinControl* Editor);
+  // Asks before writing characters the document's code page cannot hold: UTF-8 instead (Yes),
+  // write anyway (No), or not at all (Cancel: False).
+  bool ConfirmEncodable(TQvMemo& Memo);
+  bool WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                     const std::wstring& BackupFolder);
+  void ShowSaveError();
+  // A name that is not empty, does not begin with "*" and names an existing file.
+  static bool HasFile(const std::wstring& FileName);
+  // The file's last-write time in UTC; 0 when it cannot be read.
+  static TDateTime FileTimeUtc(const std::wstring& FileName);
 
   // ---- Messages ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
