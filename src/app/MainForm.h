@@ -28,6 +28,10 @@ class TQvMRUList;
 class TQvMemo;
 class TQvMemoStrings;
 class TOpenSaveDialog;
+class TEditorConfig;
+class TElPageControl;
+class TElTabSheet;
+enum TSysTextType : uint8_t;
 
 // How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
 // the system ANSI code page, UTF-8, UTF-16 little- or big-endian, a binary file in the hex view,
@@ -51,6 +55,11 @@ bool IsListedExtension(const std::wstring& List, const std::wstring& Ext);
 // The detector's candidate rows are uncertain enough to ask the user: the best candidate's
 // confidence below 75, the second's above 0, or the best one's share at most 50 per cent.
 bool NeedsCodePageQuestion(const TStrings& Candidates);
+// The encoding an EditorConfig "charset" value names (compared exactly): "utf-8", "latin1" (the
+// system ANSI code page), "utf-8-bom", "utf-16be", "utf-16le". False for any other value.
+bool EditorConfigEncoding(const std::wstring& Charset, uint32_t& CodePage, bool& UseBOM);
+// A document's name made absolute against the current folder.
+std::wstring AbsoluteDocumentPath(const std::wstring& FileName);
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -165,8 +174,22 @@ class TMainForm : public TForm {
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
 
-  // ---- Opening files and detection on open (MainForm.Open.cpp, MainForm.Detect.cpp) ----
+  // ---- Documents: opening, detection on open, lookups (MainForm.Open.cpp, MainForm.Detect.cpp,
+  //      MainForm.Documents.cpp) ----
  public:
+  // Opens FileName (made absolute) into a new tab, or activates the tab that shows it (read
+  // again with Reload). CodePage 50001 detects. A missing file becomes a new document, asked
+  // first unless CreateIfMissing. True when the file ended up shown in a tab.
+  bool LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly = false, bool UseDialogReadOnly = false,
+                bool Reload = false, bool NoRecentList = false, const std::wstring& DisplayPath = std::wstring(),
+                bool CreateIfMissing = false);
+  // One file named on the command line or dropped on the window: a name without folder is
+  // taken in the current folder; a missing file becomes a new document without a question.
+  void OpenParamFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool Reload, bool Hex, bool Monitor);
+  // An empty document in a new tab, named Name (its file-name part is the caption); a code page
+  // up to 8 means the system ANSI code page.
+  TQvMemo* NewDocument(const std::wstring& Name, int CodePage, TQvMemo* SourceEditor = nullptr, bool Clone = false,
+                       bool Binary = false, bool UseBOM = true);
   // Looks at the first 4096 bytes of the dialog record's FileName: may set oa to oaASCII,
   // oaUnicode, oaUnicodeBE or oaBinary; sh receives the bytes read. A missing file empties the
   // record's FileName (ftText); a file that cannot be read is reported (ftError).
@@ -174,13 +197,44 @@ class TMainForm : public TForm {
   // The line store's code-page question: with uncertain candidates the user chooses one, which
   // becomes the code page of the read.
   void MemoDetectCP(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& FileName);
+  // The encoding of a known EditorConfig charset of the editor goes to its line store and mark.
+  void ApplyEditorConfigCharset(TQvMemo* Memo);
+  // The editor of tab tabIndex (-1: the active tab); nullptr without one or while it closes.
+  TQvMemo* GetMemoControl(int tabIndex = -1);
+  int GetPageCount() const;
+  // The first tab whose editor has path s (letter case ignored); -1 when none.
+  int FindDocMemo(const std::wstring& s);
+  bool IsFileOpen(const std::wstring& FileName, int& nPage);
+  // An enabled editor that is not closing and has a parent.
+  static bool IsValidMemo(TWinControl* Control);
+  TElPageControl* GetPageControl() const { return PageControl1; }
   TOpenAs GetOpenAs() const { return FOpenAs; }
   void SetOpenAs(TOpenAs Value) { FOpenAs = Value; }
   TOpenSaveDialog* GetOpenSaveDialog() const { return FOpenSaveDialog.get(); }
+  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
+  bool GetIsCreatingNewDocument() const { return FIsCreatingNewDocument; }
 
  private:
+  class TOpenScope;
+  TElTabSheet* NewDocumentTab(const std::wstring& Path, TColor Color);
+  TQvMemo* NewDocumentEditor(TElTabSheet* Sheet);
+  void ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo);
+  bool ActivateOpenDocument(const std::wstring& Path, bool Reload);
+  void OfferMissingFile(const std::wstring& Path, bool CreateIfMissing);
+  void ConnectDocument(TQvMemo* Memo);
+  void ApplyOpenReadOnly(TQvMemo* Memo, bool Value);
+  TSysTextType OpenLineBreaks() const;
+  TSysTextType NewDocumentLineBreaks() const;
+
+  TElPageControl* PageControl1 = nullptr;            // the document tab bar, owned by this window
   TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
   std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
+  std::unique_ptr<TEditorConfig> FEditorConfig;      // made on first need
+  bool FIsCreatingNewDocument = false;               // a tab is being built
+  TQvMemo* FActiveMemo = nullptr;                    // the current document's editor
+  TQvMemo* FMemo = nullptr;
+  int FNewCount = 0;                                 // numbers the names of new documents
+  std::wstring FDefaultTextExtension = L".txt";
 
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
