@@ -5,6 +5,8 @@
 #include "app/AutoDetect.h"
 #include "app/OpenSaveDlg.h"
 #include "common/CharsetMap.h"
+#include "common/CodePageDetect.h"
+#include "memo/QvMemo.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -221,6 +223,54 @@ TEST_F(OpenDetection, AConfidentDetectionAsksNothing) {
   Form->MemoDetectCP(Form, cp, rows, L"C:\\a.txt");
   EXPECT_EQ(cp, 1252u);
   EXPECT_TRUE(Asked.empty());
+}
+
+// A detector that is unsure between two code pages, the wrong one first.
+class TUnsureDetector : public codepage::TCodePageDetector {
+ public:
+  bool Detect(const char*, size_t, std::vector<codepage::TDetectedCodePage>& Candidates) override {
+    Candidates = {{1252, 60, 40}, {1251, 40, 30}};
+    return true;
+  }
+};
+
+TEST_F(OpenDetection, AnUnsureDetectionAsksAndTheAnswerReadsTheFile) {
+  WriteSettings(L"[EditorMisc]\r\nDetectAll=1\r\n");
+  Create();
+  TUnsureDetector unsure;
+  codepage::TCodePageDetector* before = CharsetMap::SetCodePageDetector(&unsure);
+  const std::wstring cyrillic = CharsetMap::CodePageToCharsetName(1251);
+  struct TCase {
+    const char* Name;
+    TModalResult Answer;
+    uint32_t CodePage;
+    std::wstring Text;
+  } cases[] = {
+      {"the user picks the second candidate", mrOk, 1251, L"\u041F\u0440\u0438"},
+      {"the user cancels: the detector's choice", mrCancel, 1252, L"\u00CF\u00F0\u00E8"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Asked.clear();
+    std::wstring offered;
+    Answer = [&](const TPromptRequest& R) {
+      auto* dialog = dynamic_cast<TAutoDetectForm*>(R.Form);
+      if (!dialog || dialog->GetItems().size() < 2) return mrNone;
+      offered = dialog->GetItems()[1].Caption;
+      dialog->SelectItem(1);
+      return c.Answer;
+    };
+    const std::wstring path = MakeFile(L"letter" + std::to_wstring(++n) + L".txt", "\xCF\xF0\xE8");
+    ASSERT_TRUE(Form->LoadFile(path, 50001));
+    EXPECT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(offered, cyrillic);
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage);
+    EXPECT_EQ(memo->GetLines()->Get(0), c.Text);
+  }
+  CharsetMap::SetCodePageDetector(before);
 }
 
 }  // namespace

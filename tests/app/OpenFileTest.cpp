@@ -37,6 +37,8 @@ TEST_F(OpenFile, EachEncodingAndLineBreakShapeOpensIntoItsOwnTab) {
        L"\u0416ab|cd", 1200, true, sttWindows},
       {"UTF-16 BE with a mark", L"u16be.txt", "\xFE\xFF" + testsupport::Utf16BE(L"xy\r\n\u20AC"), 50001, L"xy|\u20AC",
        1201, true, sttWindows},
+      {"UTF-16 LE without a mark", L"u16bare.txt", testsupport::Utf16LE(L"Plain words here.\r\nAnd more of them.\r\n"),
+       50001, L"Plain words here.|And more of them.|", 1200, false, sttWindows},
       {"code page 1252 named by the caller", L"w.txt", "caf\xE9\rna\xEFve", 1252, L"caf\u00E9|na\u00EFve", 1252, false,
        sttMac},
       {"code page 932 named by the caller", L"j.txt", "\x82\xA0\x82\xA2\r\n", 932, L"\u3042\u3044|", 932, false,
