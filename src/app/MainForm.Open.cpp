@@ -123,7 +123,7 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName) {
 }
 
 // The closing steps of an open, whatever way it ends: the tab bar's change event back, the
-// cursor back, no open in progress, the open mode back to detection.
+// cursor back, no open in progress.
 class TMainForm::TOpenScope {
  public:
   explicit TOpenScope(TMainForm& Form)
@@ -137,7 +137,6 @@ class TMainForm::TOpenScope {
     FForm.PageControl1->SetOnChange(FChange);
     Screen->SetCursor(FCursor);
     FForm.FIsCreatingNewDocument = FWasCreating;
-    FForm.FOpenAs = oaNone;
   }
   TOpenScope(const TOpenScope&) = delete;
   TOpenScope& operator=(const TOpenScope&) = delete;
@@ -151,6 +150,11 @@ class TMainForm::TOpenScope {
 
 bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool UseDialogReadOnly, bool Reload,
                          bool NoRecentList, const std::wstring& DisplayPath, bool CreateIfMissing) {
+  // Whatever way this open ends, the next one detects again unless its caller says otherwise.
+  struct TResetOpenAs {
+    TOpenAs& Mode;
+    ~TResetOpenAs() { Mode = oaNone; }
+  } resetOpenAs{FOpenAs};
   if (IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_RESTORE);
   const std::wstring path = IsNetworkName(FileName) ? ExpandFileName(FileName) : AbsoluteDocumentPath(FileName);
 

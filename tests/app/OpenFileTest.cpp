@@ -133,7 +133,9 @@ TEST_F(OpenFile, AMissingFileIsOfferedAsANewDocument) {
     Asked.clear();
     Answer = [&](const TPromptRequest&) { return c.Answer; };
     const std::wstring path = Dir.File(c.File);
+    Form->SetOpenAs(oaUTF8);
     EXPECT_FALSE(Form->LoadFile(path, 50001, false, false, false, false, std::wstring(), c.CreateIfMissing));
+    EXPECT_EQ(Form->GetOpenAs(), oaNone);
     EXPECT_EQ(Asked.size(), c.Questions);
     if (!Asked.empty()) {
       EXPECT_NE(Asked[0].Text.find(L"\"" + path + L"\""), std::wstring::npos);
