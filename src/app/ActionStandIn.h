@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "memo/QvMemoTypes.h"
 #include "platform/Component.h"
 
 using TShortCut = uint16_t;
 constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
-constexpr TShortCut scNone = 0;
+// "No shortcut" is 0, named scNone; that name is already the editor's first script type
+// (memo/QvMemoTypes.h), which is 0 as well, and both live in one scope, so it serves here too.
 
 constexpr TShortCut ShortCut(uint8_t Key, TShortCut Modifiers) { return static_cast<TShortCut>(Key | Modifiers); }
 

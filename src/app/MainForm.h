@@ -23,6 +23,9 @@ class TCustomIniFile;
 class TStringList;
 class TStrings;
 class TQvMRUList;
+class TQvCustomMemo;
+class TQvMemo;
+class TStatusBar;
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -77,8 +80,50 @@ class TMainForm : public TForm {
     return ::ShellFileOperation(GetHandle(), From, To, Operation, AllowUndo, Flags);
   }
 
+  // ---- Document editors: events, settings, fonts and tabs, status bar -------------------------
+  // (MainForm.MemoEvents.cpp, MainForm.Fonts.cpp, MainForm.StatusBar.cpp)
+  // Connects the editor's, its line store's and its undo list's events to this window's Memo...
+  // handlers; nullptr means the current editor.
+  void SetMemoEvents(TQvMemo* Memo);
+  // Copies the editor settings of SettingsIni into the editor (nothing for nullptr). Every
+  // number is read with its default, so that a damaged value never stops an open.
+  void SetMemoOptions(TQvMemo* Memo);
+  // The byte-order mark and code page an EditorConfig "charset" asks for; other values (and
+  // other letter cases) change nothing.
+  void ApplyEditorConfigCharset(TQvMemo* Memo);
+  // The document's read-only switch (nullptr: the current editor).
+  void SetReadOnlyState(bool Value, TQvMemo* Memo);
+  // The fonts and tab options of the editor's kind of document.
+  void SetFontAndTabs(TQvMemo* Editor, bool UseAltFont);
+  // The status bar's panels: 2 state, 4 and 5 modes, 6 caret position and character, 7 encoding
+  // (code page 0: the default one).
+  void SetModifiedStatus(bool Modified, bool ReadOnly);
+  void SetModeStatus();
+  void SetStatusPosition();
+  void SetEncodingStatus(int CodePage);
+  // Panel widths from their texts; also the bar's OnResize.
+  void StatusBarResize(TObject* Sender);
+  // Insert/overwrite on panel 4, column mode on panel 5 (X in the bar's client pixels).
+  void StatusBarClickAt(int X);
+  // The position hint of panel 6 (X in the bar's client pixels).
+  void StatusBarMouseEnterAt(int X);
+  TStatusBar* GetStatusBar() const { return StatusBar; }
+  // The editor that last took the focus (nullptr when none or closing).
+  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
+  // Handlers of editor events.
+  void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
+  void MemoCursorChange(TObject* Sender);
+  void MemoColumnModeChange(TObject* Sender);
+  void MemoOverwriteToggle(TObject* Sender, bool& Allow);
+  void MemoDebugWrite(TObject* Sender, const std::wstring& Text, bool bHeading);
+  void MemoFocused(TObject* Sender, TWinControl* Memo, std::wstring& sSpellLanguage);
+  void MemoURLClick(TObject* Sender, const std::wstring& URL);
+  void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
+                             std::wstring& Value);
+
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -110,4 +155,14 @@ class TMainForm : public TForm {
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
+
+  // ---- Document editors and the status bar ----
+  // The editor status texts and commands refer to: the focused one until documents have tabs.
+  TQvMemo* CurrentMemo() const { return FActiveMemo; }
+  TQvMemo* ResolveMemo(TQvMemo* Memo) const;  // nullptr: the current editor
+  void SetPanelText(int Index, const std::wstring& Text);
+  std::wstring PanelText(int Index) const;
+  int MonitorPPI();
+  TQvMemo* FActiveMemo = nullptr;      // told when it goes (free notification)
+  TStatusBar* StatusBar = nullptr;     // owned by this window
 };
