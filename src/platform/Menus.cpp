@@ -1,9 +1,12 @@
 #include "platform/Menus.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/Application.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -71,6 +74,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   Index = std::clamp(Index, 0, GetCount());
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;
+  Changed();
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
@@ -78,6 +82,7 @@ void TMenuItem::Remove(TMenuItem* Item) {
   if (it == FItems.end()) return;
   FItems.erase(it);
   Item->FParent = nullptr;
+  Changed();
 }
 
 void TMenuItem::Delete(int Index) { delete GetItem(Index); }  // the item leaves this list itself
@@ -86,7 +91,59 @@ void TMenuItem::Clear() {
   while (!FItems.empty()) delete FItems.back();
 }
 
+void TMenuItem::Changed() {
+  TMenuItem* root = this;
+  while (root->FParent) root = root->FParent;
+  if (root->FOnTreeChange) root->FOnTreeChange(this);
+}
+
+void TMenuItem::SetCaption(const std::wstring& Value) {
+  if (Value == FCaption) return;
+  FCaption = Value;
+  Changed();
+}
+
+void TMenuItem::SetShortCutText(const std::wstring& Value) {
+  if (Value == FShortCutText) return;
+  FShortCutText = Value;
+  Changed();
+}
+
+void TMenuItem::SetChecked(bool Value) {
+  if (Value == FChecked) return;
+  FChecked = Value;
+  if (Value && FRadioItem && FParent)
+    for (TMenuItem* sibling : FParent->FItems)
+      if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex) sibling->FChecked = false;
+  Changed();
+}
+
+void TMenuItem::SetRadioItem(bool Value) {
+  if (Value == FRadioItem) return;
+  FRadioItem = Value;
+  Changed();
+}
+
+void TMenuItem::SetGroupIndex(uint8_t Value) {
+  if (Value == FGroupIndex) return;
+  FGroupIndex = Value;
+  Changed();
+}
+
+void TMenuItem::SetEnabled(bool Value) {
+  if (Value == FEnabled) return;
+  FEnabled = Value;
+  Changed();
+}
+
+void TMenuItem::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  Changed();
+}
+
 void TMenuItem::Click() {
+  if (FAutoCheck) SetChecked(FRadioItem || !FChecked);
   if (FOnClick) FOnClick(this);
 }
 
@@ -98,17 +155,30 @@ TMenuItem* TMenuItem::FindItem(uint16_t Command) {
   return nullptr;
 }
 
+void TMenuItem::AppendEntryTo(HMENU Menu, HMENU SubMenu) const {
+  if (!FVisible) return;
+  std::wstring text = FCaption;
+  if (!FShortCutText.empty()) text += L"\t" + FShortCutText;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_SUBMENU;
+  info.fType = IsLine() ? MFT_SEPARATOR : FRadioItem ? MFT_RADIOCHECK : MFT_STRING;
+  info.fState = (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED);
+  info.wID = FCommand;
+  info.hSubMenu = IsLine() ? nullptr : SubMenu;
+  info.dwTypeData = const_cast<wchar_t*>(text.c_str());
+  if (IsLine()) info.fMask &= ~UINT(MIIM_STRING);
+  InsertMenuItemW(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &info);
+}
+
 void TMenuItem::AppendTo(HMENU Menu) const {
   for (const TMenuItem* item : FItems) {
-    if (item->IsLine()) {
-      AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-    } else if (item->GetCount() > 0) {
-      HMENU sub = CreatePopupMenu();
+    HMENU sub = nullptr;
+    if (item->GetCount() > 0 && item->FVisible && !item->IsLine()) {
+      sub = CreatePopupMenu();
       item->AppendTo(sub);
-      AppendMenuW(Menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), item->FCaption.c_str());
-    } else {
-      AppendMenuW(Menu, MF_STRING, item->FCommand, item->FCaption.c_str());
     }
+    item->AppendEntryTo(Menu, sub);
   }
 }
 
@@ -140,4 +210,155 @@ bool TPopupMenu::Popup(int X, int Y, HWND Owner) {
   int command = TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, X, Y, Owner, nullptr);
   if (command <= 0) return false;
   return DispatchCommand(static_cast<uint16_t>(command));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMainMenu
+
+namespace {
+
+// Posted to the menu's window when changes made during the menu loop wait for the bar's rebuild.
+UINT RebuildMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Fenwix.MainMenu.Rebuild");
+  return message;
+}
+
+constexpr UINT_PTR kSubclassId = 0x4D4D;  // "MM"
+
+}  // namespace
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>()) {
+  FItems->FOnTreeChange = [this](TMenuItem* Item) { TreeChanged(Item); };
+}
+
+TMainMenu::~TMainMenu() {
+  SetWindow(nullptr);
+  FItems->FOnTreeChange = nullptr;
+}
+
+void TMainMenu::SetWindow(HWND Wnd) {
+  if (Wnd == FWnd) return;
+  if (FWnd) {
+    RemoveWindowSubclass(FWnd, &TMainMenu::SubclassProc, kSubclassId);
+    if (GetMenu(FWnd) == FBar) SetMenu(FWnd, nullptr);
+    FWnd = nullptr;
+  }
+  if (FBar) DestroyMenu(FBar);
+  FBar = nullptr;
+  FSubMenus.clear();
+  FWnd = Wnd;
+  if (!FWnd) return;
+  SetWindowSubclass(FWnd, &TMainMenu::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  RebuildBar();
+}
+
+HMENU TMainMenu::NewSubMenu(const TMenuItem* Item) {
+  HMENU sub = CreatePopupMenu();
+  if (sub) FSubMenus[sub] = Item->FCommand;
+  return sub;
+}
+
+void TMainMenu::Forget(HMENU Menu) {
+  FSubMenus.erase(Menu);
+  int count = GetMenuItemCount(Menu);
+  for (int i = 0; i < count; ++i)
+    if (HMENU sub = GetSubMenu(Menu, i)) Forget(sub);
+}
+
+void TMainMenu::RebuildBar() {
+  FDirty = false;
+  if (!FWnd) return;
+  HMENU old = FBar;
+  FSubMenus.clear();
+  FBar = CreateMenu();
+  // Submenus start empty: each is filled when it is about to open.
+  for (const TMenuItem* item : FItems->FItems)
+    item->AppendEntryTo(FBar, item->GetCount() > 0 && item->FVisible && !item->IsLine() ? NewSubMenu(item) : nullptr);
+  SetMenu(FWnd, FBar);
+  if (old) DestroyMenu(old);
+  DrawMenuBar(FWnd);
+}
+
+void TMainMenu::TreeChanged(TMenuItem* Item) {
+  // Deeper changes show when their submenu opens next: it is filled anew each time.
+  if (Item != FItems.get() && Item->FParent != FItems.get()) return;
+  // Never destroy native menus that are open or being filled; rebuild once the loop is over.
+  if (FInMenuLoop || FFilling > 0) {
+    FDirty = true;
+    return;
+  }
+  RebuildBar();
+}
+
+bool TMainMenu::DispatchCommand(uint16_t Command) {
+  TMenuItem* item = FItems->FindItem(Command);
+  if (!item || item == FItems.get() || !item->FEnabled) return false;
+  item->Click();
+  return true;
+}
+
+bool TMainMenu::DispatchPopup(HMENU Menu) {
+  auto found = FSubMenus.find(Menu);
+  if (found == FSubMenus.end()) return false;
+  const uint16_t command = found->second;
+  TMenuItem* item = FItems->FindItem(command);
+  if (!item) return false;
+  ++FFilling;
+  struct TFillEnd {
+    TMainMenu* Self;
+    ~TFillEnd() {
+      if (--Self->FFilling == 0 && Self->FDirty && !Self->FInMenuLoop && Self->FWnd)
+        PostMessageW(Self->FWnd, RebuildMessage(), 0, 0);
+    }
+  } fillEnd{this};
+  item->Click();
+  while (GetMenuItemCount(Menu) > 0) {
+    if (HMENU sub = GetSubMenu(Menu, 0)) Forget(sub);
+    DeleteMenu(Menu, 0, MF_BYPOSITION);
+  }
+  // The handler may have freed the item; look it up again.
+  item = FItems->FindItem(command);
+  if (!item) return true;
+  for (const TMenuItem* child : item->FItems)
+    child->AppendEntryTo(Menu, child->GetCount() > 0 && child->FVisible && !child->IsLine() ? NewSubMenu(child) : nullptr);
+  return true;
+}
+
+LRESULT CALLBACK TMainMenu::SubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id,
+                                         DWORD_PTR Data) {
+  auto* self = reinterpret_cast<TMainMenu*>(Data);
+  switch (Msg) {
+    case WM_INITMENUPOPUP:
+      if (GuardWndProc([&]() -> LRESULT { return self->DispatchPopup(reinterpret_cast<HMENU>(wParam)); })) return 0;
+      break;
+    case WM_COMMAND:
+      // Menus send notification code 0 and no control window.
+      if (HIWORD(wParam) == 0 && lParam == 0 &&
+          GuardWndProc([&]() -> LRESULT { return self->DispatchCommand(LOWORD(wParam)); }))
+        return 0;
+      break;
+    case WM_ENTERMENULOOP:
+      self->FInMenuLoop = true;
+      break;
+    case WM_EXITMENULOOP:
+      self->FInMenuLoop = false;
+      if (self->FDirty) PostMessageW(Wnd, RebuildMessage(), 0, 0);
+      break;
+    case WM_NCDESTROY:
+      // The bar stays ours: take it off the dying window so that it is destroyed exactly once.
+      SetMenu(Wnd, nullptr);
+      self->SetWindow(nullptr);
+      break;
+    default:
+      if (Msg == RebuildMessage()) {
+        if (self->FDirty && !self->FInMenuLoop && self->FFilling == 0)
+          GuardWndProc([&]() -> LRESULT {
+            self->RebuildBar();
+            return 0;
+          });
+        return 0;
+      }
+      break;
+  }
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
 }

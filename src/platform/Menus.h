@@ -1,11 +1,14 @@
 #pragma once
-// Menus: a tree of menu items (caption, tag, click event, sub-items) and a popup menu holding one
-// such tree. Native menus are built from the tree on demand with CreatePopupMenu and AppendMenuW;
-// each item carries a command number so that the WM_COMMAND of a chosen entry finds its item.
+// Menus: a tree of menu items (caption, tag, click event, check and enabled state, shortcut
+// text, sub-items), a popup menu holding one such tree, and the main menu that is a window's
+// menu bar. Native menus are built from the tree on demand; each item carries a command number
+// so that the WM_COMMAND of a chosen entry finds its item.
 //
 // Items are components: an item may have an owner that frees it, and an item that holds sub-items
 // frees them when it goes away (they leave their owner's list on the way).
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +32,34 @@ public:
 
   // "&" marks the next character as the accelerator ("&&" is one "&"); a lone "-" is a separator.
   const std::wstring& GetCaption() const { return FCaption; }
-  void SetCaption(const std::wstring& Value) { FCaption = Value; }
+  void SetCaption(const std::wstring& Value);
   bool IsLine() const { return FCaption == L"-"; }
   intptr_t GetTag() const { return FTag; }
   void SetTag(intptr_t Value) { FTag = Value; }
   const TNotifyEvent& GetOnClick() const { return FOnClick; }
+  // For an item with sub-items, OnClick runs just before its submenu opens, so the handler
+  // can set the captions and states the submenu shows.
   void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+
+  // Checking a radio item unchecks the other radio items of its GroupIndex under the same
+  // parent. An AutoCheck item checks itself when clicked (a plain one toggles).
+  bool GetChecked() const { return FChecked; }
+  void SetChecked(bool Value);
+  bool GetRadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value);
+  uint8_t GetGroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(uint8_t Value);
+  bool GetAutoCheck() const { return FAutoCheck; }
+  void SetAutoCheck(bool Value) { FAutoCheck = Value; }
+  // A disabled entry is shown greyed and cannot be chosen; an invisible one is left out.
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool Value);
+  // The text shown at the entry's right edge, e.g. "Ctrl+S" (the keys themselves are handled
+  // elsewhere).
+  const std::wstring& GetShortCutText() const { return FShortCutText; }
+  void SetShortCutText(const std::wstring& Value);
 
   // Sub-items. Add and Insert take an item from any previous parent; Remove gives it up without
   // freeing it; Delete and Clear free the items.
@@ -60,11 +85,25 @@ public:
   TMenuHandle CreateMenuHandle() const;
 
 private:
+  friend class TMainMenu;
+  // Appends this item's native entry to Menu: a separator, a command, or (with SubMenu) the
+  // opener of that submenu. Invisible items append nothing.
+  void AppendEntryTo(HMENU Menu, HMENU SubMenu) const;
   void AppendTo(HMENU Menu) const;
+  // Tells the root's watcher (a main menu) that this item or its list of sub-items changed.
+  void Changed();
 
   std::wstring FCaption;
+  std::wstring FShortCutText;
   intptr_t FTag = 0;
+  bool FChecked = false;
+  bool FRadioItem = false;
+  bool FAutoCheck = false;
+  bool FEnabled = true;
+  bool FVisible = true;
+  uint8_t FGroupIndex = 0;
   TNotifyEvent FOnClick;
+  std::function<void(TMenuItem*)> FOnTreeChange;  // set on the root by the main menu that shows the tree
   std::vector<TMenuItem*> FItems;  // freed by this item
   TMenuItem* FParent = nullptr;
   uint16_t FCommand = 0;
@@ -88,4 +127,44 @@ public:
 
 private:
   std::unique_ptr<TMenuItem> FItems;
+};
+
+// A window's menu bar. The top-level items are the bar's entries; each submenu is filled from
+// its items when it is about to open (after its item's OnClick), so it always shows the tree's
+// current captions and states. The menu serves its window's WM_COMMAND and WM_INITMENUPOPUP
+// itself; changes to the top-level items rebuild the bar (after the menu loop when one runs).
+class TMainMenu : public TComponent {
+public:
+  explicit TMainMenu(TComponent* AOwner = nullptr);
+  // Takes the bar off its window.
+  ~TMainMenu() override;
+
+  TMenuItem* GetItems() const { return FItems.get(); }
+  // Installs the bar on the top-level window Wnd (nullptr: takes it off).
+  void SetWindow(HWND Wnd);
+  HWND GetWindow() const { return FWnd; }
+  // The native menu bar, nullptr while no window has it.
+  HMENU GetHandle() const { return FBar; }
+
+  // Clicks the item of a WM_COMMAND number; false when no enabled item of this menu has it.
+  bool DispatchCommand(uint16_t Command);
+  // Runs the OnClick of the item whose submenu Menu is about to open, then fills Menu from the
+  // item's sub-items; false when Menu is not one of this bar's submenus.
+  bool DispatchPopup(HMENU Menu);
+
+private:
+  void RebuildBar();
+  void TreeChanged(TMenuItem* Item);
+  void Forget(HMENU Menu);
+  HMENU NewSubMenu(const TMenuItem* Item);
+  static LRESULT CALLBACK SubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id,
+                                       DWORD_PTR Data);
+
+  std::unique_ptr<TMenuItem> FItems;
+  HWND FWnd = nullptr;
+  HMENU FBar = nullptr;
+  std::map<HMENU, uint16_t> FSubMenus;  // native submenu -> command number of its item
+  bool FInMenuLoop = false;
+  int FFilling = 0;
+  bool FDirty = false;
 };

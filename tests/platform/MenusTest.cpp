@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Forms.h"
 #include "platform/Menus.h"
 
 namespace {
@@ -82,3 +83,148 @@ TEST(Menus, MovingAnItemAndRefusingCycles) {
   EXPECT_EQ(item->GetParent(), &second);
   EXPECT_THROW(item->Add(&second), EMenuError);
 }
+
+namespace {
+
+// A form with a File menu (Save with its shortcut text, a disabled Close, a submenu of two
+// radio entries) and a top-level command.
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Menu = new TMainMenu(&Form);
+    File = NewItem(&Form, Menu->GetItems(), L"&File");
+    Save = NewItem(&Form, File, L"&Save");
+    Save->SetShortCutText(L"Ctrl+S");
+    Close = NewItem(&Form, File, L"&Close");
+    Close->SetEnabled(false);
+    NewItem(&Form, File, L"-");
+    Encoding = NewItem(&Form, File, L"&Encoding");
+    for (const wchar_t* caption : {L"ANSI", L"UTF-8"}) {
+      TMenuItem* item = NewItem(&Form, Encoding, caption);
+      item->SetRadioItem(true);
+      item->SetAutoCheck(true);
+      item->SetGroupIndex(1);
+    }
+    About = NewItem(&Form, Menu->GetItems(), L"&About");
+    for (TMenuItem* item : {Save, Close, Encoding->GetItem(0), Encoding->GetItem(1), About})
+      item->SetOnClick([this](TObject* sender) { Log.push_back(static_cast<TMenuItem*>(sender)->GetCaption()); });
+    Menu->SetWindow(Form.GetHandle());
+  }
+
+  HWND Wnd() { return Form.GetHandle(); }
+  // What the system does before a submenu shows.
+  HMENU OpenSubMenu(HMENU parent, int pos) {
+    HMENU sub = GetSubMenu(parent, pos);
+    SendMessageW(Wnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), pos);
+    return sub;
+  }
+  void Choose(HMENU menu, int pos) { SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, pos), 0), 0); }
+
+  TForm Form;
+  TMainMenu* Menu = nullptr;
+  TMenuItem *File = nullptr, *Save = nullptr, *Close = nullptr, *Encoding = nullptr, *About = nullptr;
+  std::vector<std::wstring> Log;
+};
+
+TEST_F(MainMenuTest, TheBarShowsTheTreeAndCommandsReachTheirItems) {
+  HMENU bar = GetMenu(Wnd());
+  ASSERT_EQ(bar, Menu->GetHandle());
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(NativeCaption(bar, 0), L"&File");
+  EXPECT_EQ(NativeCaption(bar, 1), L"&About");
+
+  HMENU file = OpenSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(file), 4);
+  EXPECT_EQ(NativeCaption(file, 0), L"&Save\tCtrl+S");
+  EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+
+  Choose(file, 0);
+  Choose(file, 1);  // disabled: nothing
+  Choose(bar, 1);
+  EXPECT_EQ(Log, (std::vector<std::wstring>{L"&Save", L"&About"}));
+
+  // A command of another source (a control's notification) is not the menu's.
+  SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(Save->GetCommand(), BN_CLICKED), reinterpret_cast<LPARAM>(Wnd()));
+  EXPECT_EQ(Log.size(), 2u);
+}
+
+TEST_F(MainMenuTest, ThePopupHandlerRunsBeforeTheSubmenuIsFilled) {
+  File->SetOnClick([this](TObject* sender) {
+    EXPECT_EQ(sender, File);
+    Log.push_back(L"popup");
+    Close->SetEnabled(true);
+    Save->SetCaption(L"&Save \"a.txt\"");
+  });
+  HMENU bar = GetMenu(Wnd());
+  HMENU file = OpenSubMenu(bar, 0);
+  EXPECT_EQ(Log, (std::vector<std::wstring>{L"popup"}));
+  EXPECT_EQ(NativeCaption(file, 0), L"&Save \"a.txt\"\tCtrl+S");
+  EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenu(Wnd()), bar) << "the bar is not rebuilt under an opening submenu";
+
+  // Nested submenus are filled the same way, with radio entries that check each other.
+  HMENU encoding = OpenSubMenu(file, 3);
+  ASSERT_EQ(GetMenuItemCount(encoding), 2);
+  Choose(encoding, 1);
+  EXPECT_TRUE(Encoding->GetItem(1)->GetChecked());
+  Choose(encoding, 0);
+  EXPECT_TRUE(Encoding->GetItem(0)->GetChecked());
+  EXPECT_FALSE(Encoding->GetItem(1)->GetChecked());
+  encoding = OpenSubMenu(OpenSubMenu(GetMenu(Wnd()), 0), 3);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE | MIIM_STATE;
+  GetMenuItemInfoW(encoding, 0, TRUE, &info);
+  EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+  EXPECT_TRUE(info.fState & MFS_CHECKED);
+}
+
+TEST_F(MainMenuTest, ChangesOfTheTopLevelRebuildTheBar) {
+  About->SetVisible(false);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(Wnd())), 1);
+  TMenuItem* help = NewItem(&Form, Menu->GetItems(), L"&Help");
+  NewItem(&Form, help, L"&Contents");
+  HMENU bar = GetMenu(Wnd());
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(NativeCaption(bar, 1), L"&Help");
+  EXPECT_NE(GetSubMenu(bar, 1), nullptr);
+
+  delete File;  // its submenu goes; the menu forgets the native handle
+  bar = GetMenu(Wnd());
+  ASSERT_EQ(GetMenuItemCount(bar), 1);
+  EXPECT_EQ(NativeCaption(bar, 0), L"&Help");
+  Menu->SetWindow(nullptr);
+  EXPECT_EQ(GetMenu(Wnd()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+int gShownEntries = -1;
+HMENU gOpenMenu = nullptr;
+
+TEST_F(MainMenuTest, AMenuOpenedByTheSystemIsFilledBeforeItShows) {
+  File->SetOnClick([this](TObject*) {
+    Log.push_back(L"popup");
+    Save->SetCaption(L"&Save all");
+  });
+  HMENU bar = GetMenu(Wnd());
+  gOpenMenu = GetSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(gOpenMenu), 0);  // filled only when it opens
+  // While the system's menu loop runs, a timer looks at the open menu and ends the loop.
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    gShownEntries = GetMenuItemCount(gOpenMenu);
+    EndMenu();
+  });
+  TrackPopupMenuEx(gOpenMenu, TPM_RETURNCMD, 10, 10, Wnd(), nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Log, (std::vector<std::wstring>{L"popup"}));
+  EXPECT_EQ(gShownEntries, 4);
+  wchar_t caption[64] = {};
+  GetMenuStringW(gOpenMenu, 0, caption, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(caption), L"&Save all\tCtrl+S");
+}
+
+}  // namespace
