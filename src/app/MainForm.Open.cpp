@@ -246,6 +246,8 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
     memo->SetLetRefresh(true);
     memo->SuspendThread(false);
+  } else {
+    sheet->SetTabVisible(true);
   }
   return true;
 }
@@ -279,7 +281,6 @@ TSysTextType TMainForm::OpenLineBreaks() const {
   if (SettingsIni->ReadBool(L"EditorMisc", L"OpenTypeUnix", false)) return sttUnix;
   return sttWindows;
 }
-
 
 void TMainForm::OpenParamFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool Reload, bool Hex,
                               bool Monitor) {
