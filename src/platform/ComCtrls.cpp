@@ -24,8 +24,12 @@ constexpr int kMinTabWidth = 40;
 constexpr int kMaxTabWidth = 260;  // longer captions end in "..."
 constexpr int kCloseSize = 14;     // the largest close cross
 
-bool IsEmptyRect(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
-bool Inside(const RECT& R, int X, int Y) { return X >= R.left && X < R.right && Y >= R.top && Y < R.bottom; }
+bool IsEmptyRect(const RECT& R) {
+  return R.right <= R.left || R.bottom <= R.top;
+}
+bool Inside(const RECT& R, int X, int Y) {
+  return X >= R.left && X < R.right && Y >= R.top && Y < R.bottom;
+}
 
 // The glyphs of the row's buttons.
 enum { kGlyphLeft, kGlyphRight, kGlyphDown };
@@ -49,7 +53,9 @@ TOOLINFOW ToolOf(HWND Wnd) {
 
 }  // namespace
 
-THintTip::~THintTip() { Destroy(); }
+THintTip::~THintTip() {
+  Destroy();
+}
 
 void THintTip::Destroy() {
   if (!FTip) return;
@@ -67,8 +73,8 @@ void THintTip::Attach(HWND Wnd) {
   Destroy();
   FWnd = Wnd;
   if (!Wnd) return;
-  FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
-                         Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                         0, 0, 0, Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!FTip) return;
   SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
   TOOLINFOW tool = ToolOf(Wnd);
@@ -118,7 +124,9 @@ void TElTabSheet::SetPageControl(TElPageControl* Value) {
   }
 }
 
-int TElTabSheet::GetPageIndex() const { return FPageControl ? FPageControl->IndexOfPage(this) : -1; }
+int TElTabSheet::GetPageIndex() const {
+  return FPageControl ? FPageControl->IndexOfPage(this) : -1;
+}
 
 void TElTabSheet::SetPageIndex(int Value) {
   if (FPageControl) FPageControl->MovePage(this, Value);
@@ -152,7 +160,9 @@ void TElTabSheet::SetCloseButtonEnabled(bool Value) {
 // TElPageControl: pages
 
 TElPageControl::TElPageControl(TComponent* AOwner)
-    : TCustomControl(AOwner), FActiveTabFont(std::make_unique<TFont>()), FListMenu(std::make_unique<TPopupMenu>()) {
+    : TCustomControl(AOwner),
+      FActiveTabFont(std::make_unique<TFont>()),
+      FListMenu(std::make_unique<TPopupMenu>()) {
   SetBounds(0, 0, 289, 193);
   FActiveTabFont->Assign(Font());
   // The fonts decide the tabs' widths.
@@ -239,7 +249,9 @@ bool TElPageControl::SetActivePage(TElTabSheet* Page) {
   return true;
 }
 
-void TElPageControl::BeginUpdate() { ++FUpdateCount; }
+void TElPageControl::BeginUpdate() {
+  ++FUpdateCount;
+}
 
 void TElPageControl::EndUpdate() {
   if (FUpdateCount == 0) return;
@@ -313,7 +325,9 @@ int TElPageControl::Scaled(int Pixels) {
   return ppi > 0 ? MulDiv(Pixels, ppi, 96) : Pixels;
 }
 
-int TElPageControl::ButtonWidth() { return std::max(Scaled(12), FTabHeight - Scaled(6)); }
+int TElPageControl::ButtonWidth() {
+  return std::max(Scaled(12), FTabHeight - Scaled(6));
+}
 
 bool TElPageControl::CloseButtonShown(int Index) const {
   const TElTabSheet* page = GetPage(Index);
@@ -415,7 +429,9 @@ RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) {
   return r;
 }
 
-RECT TElPageControl::GetCloseButtonRect(int Index) { return CloseButtonIn(GetTabRect(Index), Index); }
+RECT TElPageControl::GetCloseButtonRect(int Index) {
+  return CloseButtonIn(GetTabRect(Index), Index);
+}
 
 TElTabSheet* TElPageControl::GetTabAt(int X, int Y) {
   if (Y < 0 || Y >= FTabHeight) return nullptr;
@@ -525,7 +541,8 @@ void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& C
           // Top to bottom in bands of one pixel.
           int h = std::max<int>(R.bottom - R.top, 1);
           for (int y = R.top; y < R.bottom; ++y) {
-            C.Brush().SetColor(BlendColor(FActiveTabColorTo, FActiveTabColor, uint8_t((y - R.top) * 255 / h)));
+            C.Brush().SetColor(
+                BlendColor(FActiveTabColorTo, FActiveTabColor, uint8_t((y - R.top) * 255 / h)));
             C.FillRect(RECT{R.left, y, R.right, y + 1});
           }
         } else {
@@ -559,7 +576,8 @@ void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& C
         if (!IsEmptyRect(cross)) {
           if (FCloseDown == page) {
             C.Pen().SetColor(FFlatTabBorderColor);
-            C.Brush().SetColor(BlendColor(FFlatTabBorderColor, active ? FActiveTabColor : FInactiveTabColor, 64));
+            C.Brush().SetColor(
+                BlendColor(FFlatTabBorderColor, active ? FActiveTabColor : FInactiveTabColor, 64));
             C.Rectangle(cross);
           }
           C.Pen().SetColor(page->FCloseButtonEnabled ? font.GetColor() : clGrayText);
@@ -800,7 +818,8 @@ void TStatusBar::CreateWnd() {
 }
 
 LRESULT TStatusBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] { return FShowHint ? FHint : std::wstring(); })) return 0;
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] { return FShowHint ? FHint : std::wstring(); }))
+    return 0;
   return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 

@@ -299,8 +299,7 @@ class TStatusPanel {
 };
 
 // Draws an owner-drawn panel on the bar's canvas inside Rect.
-using TDrawPanelEvent =
-    std::function<void(TStatusBar* StatusBar, TStatusPanel* Panel, const RECT& Rect)>;
+using TDrawPanelEvent = std::function<void(TStatusBar* StatusBar, TStatusPanel* Panel, const RECT& Rect)>;
 
 class TStatusBar : public TCustomControl {
  public:

@@ -114,7 +114,8 @@ void TMenuItem::SetChecked(bool Value) {
   FChecked = Value;
   if (Value && FRadioItem && FParent)
     for (TMenuItem* sibling : FParent->FItems)
-      if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex) sibling->FChecked = false;
+      if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex)
+        sibling->FChecked = false;
   Changed();
 }
 
@@ -174,7 +175,7 @@ void TMenuItem::AppendEntryTo(HMENU Menu, HMENU SubMenu) const {
 void TMenuItem::AppendTo(HMENU Menu) const {
   for (const TMenuItem* item : FItems) {
     HMENU sub = nullptr;
-    if (item->GetCount() > 0 && item->FVisible && !item->IsLine()) {
+    if (item->OpensSubMenu()) {
       sub = CreatePopupMenu();
       item->AppendTo(sub);
     }
@@ -273,7 +274,7 @@ void TMainMenu::RebuildBar() {
   FBar = CreateMenu();
   // Submenus start empty: each is filled when it is about to open.
   for (const TMenuItem* item : FItems->FItems)
-    item->AppendEntryTo(FBar, item->GetCount() > 0 && item->FVisible && !item->IsLine() ? NewSubMenu(item) : nullptr);
+    item->AppendEntryTo(FBar, item->OpensSubMenu() ? NewSubMenu(item) : nullptr);
   SetMenu(FWnd, FBar);
   if (old) DestroyMenu(old);
   DrawMenuBar(FWnd);
@@ -320,7 +321,7 @@ bool TMainMenu::DispatchPopup(HMENU Menu) {
   item = FItems->FindItem(command);
   if (!item) return true;
   for (const TMenuItem* child : item->FItems)
-    child->AppendEntryTo(Menu, child->GetCount() > 0 && child->FVisible && !child->IsLine() ? NewSubMenu(child) : nullptr);
+    child->AppendEntryTo(Menu, child->OpensSubMenu() ? NewSubMenu(child) : nullptr);
   return true;
 }
 
@@ -329,7 +330,8 @@ LRESULT CALLBACK TMainMenu::SubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<TMainMenu*>(Data);
   switch (Msg) {
     case WM_INITMENUPOPUP:
-      if (GuardWndProc([&]() -> LRESULT { return self->DispatchPopup(reinterpret_cast<HMENU>(wParam)); })) return 0;
+      if (GuardWndProc([&]() -> LRESULT { return self->DispatchPopup(reinterpret_cast<HMENU>(wParam)); }))
+        return 0;
       break;
     case WM_COMMAND:
       // Menus send notification code 0 and no control window.

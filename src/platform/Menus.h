@@ -89,6 +89,8 @@ private:
   // Appends this item's native entry to Menu: a separator, a command, or (with SubMenu) the
   // opener of that submenu. Invisible items append nothing.
   void AppendEntryTo(HMENU Menu, HMENU SubMenu) const;
+  // A shown entry with sub-items: it opens a submenu.
+  bool OpensSubMenu() const { return FVisible && !IsLine() && !FItems.empty(); }
   void AppendTo(HMENU Menu) const;
   // Tells the root's watcher (a main menu) that this item or its list of sub-items changed.
   void Changed();

@@ -107,7 +107,8 @@ class MainMenuTest : public ::testing::Test {
     }
     About = NewItem(&Form, Menu->GetItems(), L"&About");
     for (TMenuItem* item : {Save, Close, Encoding->GetItem(0), Encoding->GetItem(1), About})
-      item->SetOnClick([this](TObject* sender) { Log.push_back(static_cast<TMenuItem*>(sender)->GetCaption()); });
+      item->SetOnClick(
+          [this](TObject* sender) { Log.push_back(static_cast<TMenuItem*>(sender)->GetCaption()); });
     Menu->SetWindow(Form.GetHandle());
   }
 
@@ -118,7 +119,9 @@ class MainMenuTest : public ::testing::Test {
     SendMessageW(Wnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), pos);
     return sub;
   }
-  void Choose(HMENU menu, int pos) { SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, pos), 0), 0); }
+  void Choose(HMENU menu, int pos) {
+    SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, pos), 0), 0);
+  }
 
   TForm Form;
   TMainMenu* Menu = nullptr;
@@ -145,7 +148,8 @@ TEST_F(MainMenuTest, TheBarShowsTheTreeAndCommandsReachTheirItems) {
   EXPECT_EQ(Log, (std::vector<std::wstring>{L"&Save", L"&About"}));
 
   // A command of another source (a control's notification) is not the menu's.
-  SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(Save->GetCommand(), BN_CLICKED), reinterpret_cast<LPARAM>(Wnd()));
+  SendMessageW(Wnd(), WM_COMMAND, MAKEWPARAM(Save->GetCommand(), BN_CLICKED),
+               reinterpret_cast<LPARAM>(Wnd()));
   EXPECT_EQ(Log.size(), 2u);
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 using testsupport::PumpMessages;
 
-POINT Centre(const RECT& R) { return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; }
+POINT Centre(const RECT& R) {
+  return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+}
 
 class TabBarTest : public ::testing::Test {
  protected:
@@ -34,9 +36,11 @@ class TabBarTest : public ::testing::Test {
       TElTabSheet* page = Bar->GetActivePage();
       Log.push_back(L"change " + (page ? page->GetCaption() : L"-"));
     });
-    Bar->SetOnMouseDown([this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back(L"mousedown"); });
+    Bar->SetOnMouseDown(
+        [this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back(L"mousedown"); });
     Bar->SetOnMouseUp([this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back(L"mouseup"); });
-    Bar->SetOnClosePageQuery([this](TObject*, TElTabSheet* page, bool&) { Log.push_back(L"close " + page->GetCaption()); });
+    Bar->SetOnClosePageQuery(
+        [this](TObject*, TElTabSheet* page, bool&) { Log.push_back(L"close " + page->GetCaption()); });
     Bar->GetHandle();
   }
   void TearDown() override { Form.reset(); }
@@ -49,12 +53,18 @@ class TabBarTest : public ::testing::Test {
   }
   TElTabSheet* Page(int i) { return Bar->GetPage(i); }
   void Press(TMouseButton button, POINT p) {
-    UINT down = button == TMouseButton::mbLeft ? WM_LBUTTONDOWN : button == TMouseButton::mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-    WPARAM keys = button == TMouseButton::mbLeft ? MK_LBUTTON : button == TMouseButton::mbRight ? MK_RBUTTON : MK_MBUTTON;
+    UINT down = button == TMouseButton::mbLeft    ? WM_LBUTTONDOWN
+                : button == TMouseButton::mbRight ? WM_RBUTTONDOWN
+                                                  : WM_MBUTTONDOWN;
+    WPARAM keys = button == TMouseButton::mbLeft    ? MK_LBUTTON
+                  : button == TMouseButton::mbRight ? MK_RBUTTON
+                                                    : MK_MBUTTON;
     SendMessageW(Bar->GetHandle(), down, keys, MAKELPARAM(p.x, p.y));
   }
   void Release(TMouseButton button, POINT p) {
-    UINT up = button == TMouseButton::mbLeft ? WM_LBUTTONUP : button == TMouseButton::mbRight ? WM_RBUTTONUP : WM_MBUTTONUP;
+    UINT up = button == TMouseButton::mbLeft    ? WM_LBUTTONUP
+              : button == TMouseButton::mbRight ? WM_RBUTTONUP
+                                                : WM_MBUTTONUP;
     SendMessageW(Bar->GetHandle(), up, 0, MAKELPARAM(p.x, p.y));
   }
   void Click(POINT p) {
@@ -280,8 +290,9 @@ TEST_F(TabBarTest, EachTabIsDrawnInThreeStepsAndTheHandlerMayDrawInPlaceOfTheBar
   });
   TBitmap drawn;
   Bar->PaintTo(drawn);
-  EXPECT_EQ(steps, (std::vector<std::wstring>{L"alpha.txt 0", L"alpha.txt 1", L"alpha.txt 2", L"b.txt 0", L"b.txt 1",
-                                              L"b.txt 2", L"third.cpp 0", L"third.cpp 1", L"third.cpp 2"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::wstring>{L"alpha.txt 0", L"alpha.txt 1", L"alpha.txt 2", L"b.txt 0", L"b.txt 1",
+                                       L"b.txt 2", L"third.cpp 0", L"third.cpp 1", L"third.cpp 2"}));
   EXPECT_EQ(drawn.GetPixel(inactive.left + 3, 3), clRed);
   // The caption of the tab whose contents the handler took over is not drawn.
   RECT first = Bar->GetTabRect(0);
@@ -310,8 +321,9 @@ TEST_F(TabBarTest, PointerEventsOfTheRow) {
     const wchar_t* Modified;
     std::wstring Tooltip;
   };
-  for (const Case& c : {Case{1, false, L"saved", L"C:\\b.txt\r\nsaved"}, Case{1, true, L"modified", L"C:\\b.txt\r\nmodified"},
-                        Case{0, false, L"", L""}, Case{0, true, L"", L"Tab bar"}}) {
+  for (const Case& c :
+       {Case{1, false, L"saved", L"C:\\b.txt\r\nsaved"}, Case{1, true, L"modified", L"C:\\b.txt\r\nmodified"},
+        Case{0, false, L"", L""}, Case{0, true, L"", L"Tab bar"}}) {
     POINT p = Centre(Bar->GetTabRect(c.Tab));
     input.Cursor = Bar->ClientToScreen(p);
     SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
