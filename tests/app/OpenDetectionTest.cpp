@@ -225,6 +225,28 @@ TEST_F(OpenDetection, AConfidentDetectionAsksNothing) {
   EXPECT_TRUE(Asked.empty());
 }
 
+TEST_F(OpenDetection, TheShownDialogStartsOnTheFirstRowAndADoubleClickConfirms) {
+  Create();
+  TAutoDetectForm dialog(Form);
+  dialog.FFileName = L"letter.txt";
+  TStringList rows;
+  rows.Add(L"First|60#50");
+  rows.Add(L"Second");
+  dialog.FillList(rows);
+  dialog.Show();
+  EXPECT_EQ(dialog.GetCaption(), L"Detect - letter.txt");
+  EXPECT_EQ(dialog.GetSelectedIndex(), 0);
+  EXPECT_EQ(dialog.FEncodingName, L"First") << "showing chooses the first row";
+  HWND list = GetDlgItem(dialog.GetHandle(), 100);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  SendMessageW(dialog.GetHandle(), WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(dialog.FEncodingName, L"Second");
+  SendMessageW(dialog.GetHandle(), WM_COMMAND, MAKEWPARAM(100, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(dialog.GetModalResult(), mrOk);
+}
+
 // A detector that is unsure between two code pages, the wrong one first.
 class TUnsureDetector : public codepage::TCodePageDetector {
  public:
