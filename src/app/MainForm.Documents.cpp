@@ -8,6 +8,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
 #include "platform/ComCtrls.h"
+#include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -29,6 +30,21 @@ bool SamePath(const std::wstring& A, const std::wstring& B) {
 }
 
 }  // namespace
+
+TMainForm::TOpenScope::TOpenScope(TMainForm& Form)
+    : FForm(Form), FWasCreating(Form.FIsCreatingNewDocument), FCursor(Screen->GetCursor()) {
+  FForm.FIsCreatingNewDocument = true;
+  Screen->SetCursor(crHourGlass);
+  // Activating the new page must not run the change handler: the callers run it once.
+  FChange = FForm.PageControl1->GetOnChange();
+  FForm.PageControl1->SetOnChange(nullptr);
+}
+
+TMainForm::TOpenScope::~TOpenScope() {
+  FForm.PageControl1->SetOnChange(FChange);
+  Screen->SetCursor(FCursor);
+  FForm.FIsCreatingNewDocument = FWasCreating;
+}
 
 TElTabSheet* TMainForm::NewDocumentTab(const std::wstring& Path, TColor Color) {
   auto* sheet = new TElTabSheet(this);
@@ -75,8 +91,7 @@ void TMainForm::ConnectDocument(TQvMemo* Memo) {
 
 TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo* SourceEditor, bool Clone,
                                 bool Binary, bool UseBOM) {
-  const bool wasCreating = FIsCreatingNewDocument;
-  FIsCreatingNewDocument = true;
+  TOpenScope scope(*this);
   TQvMemo* memo = nullptr;
   TElTabSheet* sheet = nullptr;
   try {
@@ -113,10 +128,8 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
   } catch (...) {
     // A document that could not be built leaves no tab behind.
     delete sheet;
-    FIsCreatingNewDocument = wasCreating;
     throw;
   }
-  FIsCreatingNewDocument = wasCreating;
   ShowDocument(sheet, memo);
   SetEncodingStatus(0);
   memo->SetNewDocument(true);

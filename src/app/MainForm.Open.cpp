@@ -104,32 +104,6 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName) {
   return full.empty() ? FileName : full;
 }
 
-// The closing steps of an open, whatever way it ends: the tab bar's change event back, the
-// cursor back, no open in progress.
-class TMainForm::TOpenScope {
- public:
-  explicit TOpenScope(TMainForm& Form)
-      : FForm(Form), FWasCreating(Form.FIsCreatingNewDocument), FCursor(Screen->GetCursor()) {
-    FForm.FIsCreatingNewDocument = true;
-    Screen->SetCursor(crHourGlass);
-    FChange = FForm.PageControl1->GetOnChange();
-    FForm.PageControl1->SetOnChange(nullptr);
-  }
-  ~TOpenScope() {
-    FForm.PageControl1->SetOnChange(FChange);
-    Screen->SetCursor(FCursor);
-    FForm.FIsCreatingNewDocument = FWasCreating;
-  }
-  TOpenScope(const TOpenScope&) = delete;
-  TOpenScope& operator=(const TOpenScope&) = delete;
-
- private:
-  TMainForm& FForm;
-  bool FWasCreating;
-  TCursor FCursor;
-  TNotifyEvent FChange;
-};
-
 bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool UseDialogReadOnly, bool Reload,
                          bool NoRecentList, const std::wstring& DisplayPath, bool CreateIfMissing) {
   // Whatever way this open ends, the next one detects again unless its caller says otherwise.

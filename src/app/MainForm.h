@@ -255,7 +255,21 @@ class TMainForm : public TForm {
   bool GetIsCreatingNewDocument() const { return FIsCreatingNewDocument; }
 
  private:
-  class TOpenScope;
+  // While a document's tab is built: the tab bar's change event detached, the hour glass, the
+  // building flag; all put back at the end, whatever way the building ends.
+  class TOpenScope {
+   public:
+    explicit TOpenScope(TMainForm& Form);
+    ~TOpenScope();
+    TOpenScope(const TOpenScope&) = delete;
+    TOpenScope& operator=(const TOpenScope&) = delete;
+
+   private:
+    TMainForm& FForm;
+    bool FWasCreating;
+    TCursor FCursor;
+    TNotifyEvent FChange;
+  };
   TElTabSheet* NewDocumentTab(const std::wstring& Path, TColor Color);
   TQvMemo* NewDocumentEditor(TElTabSheet* Sheet);
   void ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo);

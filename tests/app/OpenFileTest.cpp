@@ -322,3 +322,18 @@ TEST_F(OpenFile, ANewDocumentTakesItsEncodingAndLineBreaksFromItsNameAndTheSetti
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenFile, OpeningRunsNoTabChangeHandlerAndLeavesItConnected) {
+  Create();
+  int changes = 0;
+  Form->GetPageControl()->SetOnChange([&](TObject*) { ++changes; });
+  ASSERT_TRUE(Form->LoadFile(MakeFile(L"a.txt", "a"), 50001));
+  EXPECT_FALSE(Form->LoadFile(Dir.File(L"new.txt"), 50001, false, false, false, false, std::wstring(), true));
+  EXPECT_EQ(changes, 0) << "the callers run the handler once";
+  Form->GetPageControl()->SetActivePageIndex(0);
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
