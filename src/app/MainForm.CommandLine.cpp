@@ -7,9 +7,24 @@
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellUtils.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+#include "platform/Exception.h"
 #include "platform/SysUtils.h"
 
 namespace {
+
+// Keeps the tab bar in its update mode for a scope, also when an open throws.
+class TTabBarUpdate {
+ public:
+  explicit TTabBarUpdate(TElPageControl& Tabs) : FTabs(Tabs) { FTabs.BeginUpdate(); }
+  ~TTabBarUpdate() { FTabs.EndUpdate(); }
+  TTabBarUpdate(const TTabBarUpdate&) = delete;
+  TTabBarUpdate& operator=(const TTabBarUpdate&) = delete;
+
+ private:
+  TElPageControl& FTabs;
+};
 
 // True when Item begins with Switch, letters in any case.
 bool StartsWithSwitch(const std::wstring& Item, const wchar_t* Switch) {
@@ -129,9 +144,46 @@ void TMainForm::ParamsTimerTimer(TObject*) {
 }
 
 void TMainForm::ProcessParams(bool) {
-  // Extra main windows do not exist yet: a command line meant for a new window opens here.
+  // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) opens here
+  // until extra main windows exist.
+  MakeReachable();
   const std::vector<TParamStep> steps = PlanParams(FParamStrings, FLine);
+  {
+    // One layout of the tab bar for all the files; the end runs the tab change once.
+    TTabBarUpdate update(*PageControl1);
+    for (const TParamStep& step : steps) {
+      const TParamSwitches& s = step.Switches;
+      if (step.Kind == TParamStep::psClose) {
+        CloseParamFile(step.FileName);
+      } else {
+        // OpenParamFile reports a file that cannot be opened; the others still open.
+        OpenParamFile(step.FileName, s.CodePage, s.ReadOnly, s.Reload, s.Hex, s.Monitor);
+      }
+    }
+  }
   FParamStrings.clear();
-  (void)steps;
   TrimWorkingSet();
+  TQvMemo* memo = GetMemoControl(-1);
+  if (!memo || !memo->GetVisible()) return;
+  if (FLine > 0) {
+    memo->SetCurX(0);
+    memo->SetCurY(memo->FindRealLine(FLine - 1, 0, 0));
+  }
+  try {
+    if (memo->CanFocus()) memo->SetFocus();
+  } catch (const Exception&) {
+    // The focus is a convenience; a window that cannot take it now keeps the documents open.
+  }
+}
+
+void TMainForm::MakeReachable() {
+  // A window hidden (not minimised) after its first showing is shown again; a minimised one stays
+  // minimised. One never shown stays as it is: showing it would run its first-show steps.
+  if (FApplicationStarted && !IsWindowVisible(GetHandle()) && !IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_SHOW);
+}
+
+void TMainForm::CloseParamFile(const std::wstring& FileName) {
+  const int tab = FindDocMemo(FileName);
+  if (tab < 0) return;
+  PageControl1->SetActivePageIndex(tab);
 }

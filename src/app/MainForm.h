@@ -133,6 +133,8 @@ class TMainForm : public TForm {
                          const std::wstring& sFilter);
   // Opens, closes or hands on the files of the pending command line, then clears it.
   void ProcessParams(bool openInNewWindow);
+  // The pending text as a window that hands files to another one sets it.
+  void SetParamStrings(const std::wstring& Value) { FParamStrings = Value; }
   int GetParamLine() const { return FLine; }
 
   // ---- Single instance and messages between instances (MainForm.Instance.cpp) ------------------
@@ -174,6 +176,10 @@ class TMainForm : public TForm {
   // second start delivered earlier) and the timer is started when something is pending.
   void TakeStartArguments();
   void ParamsTimerTimer(TObject* Sender);
+  // A hidden window is shown for the files; a minimised one stays minimised.
+  void MakeReachable();
+  // The tab holding FileName (if any) is activated and closed with its save question.
+  void CloseParamFile(const std::wstring& FileName);
   int FLine = 0;  // line of the last "/L:n" switch; 0 = none
 
   // ---- Life cycle ----

@@ -3,11 +3,12 @@
 // losing the other files.
 #include <gtest/gtest.h>
 
+#include "DocumentWindow.h"
 #include "TestSupport.h"
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
-#include "app/SettingsFolder.h"
-#include "platform/Application.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
 
 namespace {
 
@@ -118,30 +119,17 @@ TEST(CommandLine, APatternOpensTheMatchingFilesAtOnceWithTheSwitchesBeforeIt) {
   }
 }
 
-// A main window over a portable settings folder of the test, every question answered Cancel.
-class CommandLineWindow : public ::testing::Test {
+// A main window of the test process that receives command lines.
+class CommandLineWindow : public DocumentWindow {
  protected:
-  void SetUp() override {
-    OverrideSettingsFolder(Dir.Path());
-    Previous = SetPromptAnswerer([](const TPromptRequest&) { return mrCancel; });
-    Form = new TMainForm(Application);
-  }
-  void TearDown() override {
-    delete Form;
-    SetPromptAnswerer(Previous);
-    SetUseUserSettingsFolder(true);
-  }
   void Deliver(const std::wstring& Text) {
     COPYDATASTRUCT cds{cdCommandLine, static_cast<DWORD>(2 * Text.size()), const_cast<wchar_t*>(Text.data())};
     ASSERT_EQ(SendMessageW(Form->GetHandle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), cdAnswer);
   }
-
-  testsupport::TempDir Dir;
-  TMainForm* Form = nullptr;
-  TPromptAnswerer Previous;
 };
 
 TEST_F(CommandLineWindow, FilesDeliveredBeforeTheFirstShowingStayPendingAndStartTheTimer) {
+  Create();
   const std::wstring early = Dir.File(L"early.txt") + L"|/R|";
   Deliver(early);
   EXPECT_FALSE(Form->GetParamsTimer()->GetEnabled()) << "a window not shown yet only keeps the text";
@@ -151,6 +139,39 @@ TEST_F(CommandLineWindow, FilesDeliveredBeforeTheFirstShowingStayPendingAndStart
   EXPECT_EQ(pending.substr(pending.size() - early.size()), early) << "after the program's own arguments";
   EXPECT_TRUE(Form->GetParamsTimer()->GetEnabled());
   Form->GetParamsTimer()->SetEnabled(false);
+}
+
+TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToTheLine) {
+  const std::wstring a = MakeFile(L"a.txt", "caf\xE9\r\none\r\ntwo\r\n");
+  const std::wstring b = MakeFile(L"b.txt", "x\r\ny\r\nz\r\n");
+  const std::wstring missing = Dir.File(L"new.txt");
+  Create();
+  Form->SetParamStrings(L"/R|" + b + L"|" + missing + L"|" + a + L"|/CP=1252|/L:3|/CP=oops|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetParamStrings(), L"");
+  ASSERT_EQ(Form->GetPageCount(), 3);
+  // Sorted by name; every one read-only with the code page given after the names.
+  EXPECT_EQ(Form->FindDocMemo(a), 0);
+  EXPECT_EQ(Form->FindDocMemo(b), 1);
+  EXPECT_EQ(Form->FindDocMemo(missing), 2) << "a missing name becomes a new document";
+  for (int tab = 0; tab < 2; ++tab) {
+    TQvMemo* memo = Form->GetMemoControl(tab);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->GetReadOnly());
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), 1252u);
+  }
+  EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->Get(0), L"caf\u00E9");
+  TQvMemo* current = Form->GetMemoControl(-1);
+  ASSERT_EQ(current, Form->GetMemoControl(2)) << "the last one opened is current";
+  EXPECT_TRUE(Asked.empty()) << "nothing to ask";
+
+  // A later text without "/L" sends the caret to the same line again in the file it activates.
+  Form->SetParamStrings(a + L"|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetPageCount(), 3);
+  ASSERT_EQ(Form->GetMemoControl(-1), Form->GetMemoControl(0));
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 2);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 0);
 }
 
 }  // namespace
