@@ -1,6 +1,7 @@
 // The documents of the window: a tab sheet on the tab bar with one editor filling it. Building
 // a document's tab and editor, the empty new document, and the lookups by which the rest of the
 // shell finds the editor of a tab and the tab of a path.
+#include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
@@ -59,8 +60,17 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
 void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
   Sheet->SetTabVisible(true);
   PageControl1->SetActivePage(Sheet);
-  FActiveMemo = Memo;
-  FMemo = Memo;
+  // The new document is the current one, as when its editor takes the focus.
+  std::wstring spellLanguage;
+  MemoFocused(Memo, Memo, spellLanguage);
+}
+
+void TMainForm::ConnectDocument(TQvMemo* Memo) {
+  SetMemoEvents(Memo);
+  // The code-page question belongs to opening; it is wired with the document.
+  Memo->GetLines()->SetOnDetectCP([this](TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Name) {
+    MemoDetectCP(Sender, cp, ls, Name);
+  });
 }
 
 TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo* SourceEditor, bool Clone,
@@ -74,6 +84,8 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
     sheet = NewDocumentTab(Name, static_cast<TColor>(0xECECEC));
     memo = NewDocumentEditor(sheet);
     memo->SetFilePath(Name);
+    SetMemoOptions(memo);
+    ConnectDocument(memo);
     memo->SetProcessShortcuts(true);
     TQvMemoStrings* lines = memo->GetLines();
     if (Clone && SourceEditor) {
@@ -94,6 +106,9 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
     }
     lines->SetSysTextType(NewDocumentLineBreaks());
     if (!Clone && SettingsIni->ReadBool(L"EditorMisc", L"Wordwrap", false)) memo->SetWordWrap(true);
+    const TSysTextType breaks = NewDocumentLineBreaks();
+    SetPanelText(1, LanguageText(L"Templates", L"0001") + L" " +
+                        LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks)));
     SetCaption(L"Fenwix - " + Name);
   } catch (...) {
     // A document that could not be built leaves no tab behind.
@@ -103,6 +118,7 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
   }
   FIsCreatingNewDocument = wasCreating;
   ShowDocument(sheet, memo);
+  SetEncodingStatus(0);
   memo->SetNewDocument(true);
   memo->SetLetRefresh(true);
   memo->LinesChanged(true, true, true);

@@ -61,6 +61,16 @@ uint32_t CodePageOfMode(TOpenAs Mode) {
   }
 }
 
+// The file's last-write time in UTC; 0 when it cannot be read.
+TDateTime FileTimeUtcOf(const std::wstring& FileName) {
+  FILETIME ft{};
+  SYSTEMTIME st{};
+  if (!FileAge(FileName, ft) || !FileTimeToSystemTime(&ft, &st)) return 0;
+  return SystemTimeToDateTime(st);
+}
+
+}  // namespace
+
 const wchar_t* LineBreakTextKey(TSysTextType Type) {
   switch (Type) {
     case sttMixedUnix: return L"137";
@@ -83,34 +93,6 @@ const wchar_t* LineBreakTextDefault(TSysTextType Type) {
   }
 }
 
-// The file's last-write time in UTC; 0 when it cannot be read.
-TDateTime FileTimeUtcOf(const std::wstring& FileName) {
-  FILETIME ft{};
-  SYSTEMTIME st{};
-  if (!FileAge(FileName, ft) || !FileTimeToSystemTime(&ft, &st)) return 0;
-  return SystemTimeToDateTime(st);
-}
-
-}  // namespace
-
-bool EditorConfigEncoding(const std::wstring& Charset, uint32_t& CodePage, bool& UseBOM) {
-  static const struct {
-    const wchar_t* Name;
-    uint32_t CodePage;  // 0: the system ANSI code page
-    bool BOM;
-  } kCharsets[] = {
-      {L"utf-8", 65001, false}, {L"latin1", 0, false},  {L"utf-8-bom", 65001, true},
-      {L"utf-16be", 1201, true}, {L"utf-16le", 1200, true},
-  };
-  for (const auto& c : kCharsets) {
-    if (Charset != c.Name) continue;
-    CodePage = c.CodePage ? c.CodePage : GetACP();
-    UseBOM = c.BOM;
-    return true;
-  }
-  return false;
-}
-
 std::wstring AbsoluteDocumentPath(const std::wstring& FileName) {
   std::wstring full;
   try {
@@ -123,7 +105,7 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName) {
 }
 
 // The closing steps of an open, whatever way it ends: the tab bar's change event back, the
-// cursor back, no open in progress, the open mode back to detection.
+// cursor back, no open in progress.
 class TMainForm::TOpenScope {
  public:
   explicit TOpenScope(TMainForm& Form)
@@ -137,7 +119,6 @@ class TMainForm::TOpenScope {
     FForm.PageControl1->SetOnChange(FChange);
     Screen->SetCursor(FCursor);
     FForm.FIsCreatingNewDocument = FWasCreating;
-    FForm.FOpenAs = oaNone;
   }
   TOpenScope(const TOpenScope&) = delete;
   TOpenScope& operator=(const TOpenScope&) = delete;
@@ -151,6 +132,11 @@ class TMainForm::TOpenScope {
 
 bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool UseDialogReadOnly, bool Reload,
                          bool NoRecentList, const std::wstring& DisplayPath, bool CreateIfMissing) {
+  // Whatever way this open ends, the next one detects again unless its caller says otherwise.
+  struct TResetOpenAs {
+    TOpenAs& Mode;
+    ~TResetOpenAs() { Mode = oaNone; }
+  } resetOpenAs{FOpenAs};
   if (IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_RESTORE);
   const std::wstring path = IsNetworkName(FileName) ? ExpandFileName(FileName) : AbsoluteDocumentPath(FileName);
 
@@ -187,6 +173,7 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
     lines->SetCodePage(GetACP());
     lines->SetSysTextType(OpenLineBreaks());
     memo->SetCodePageXML(-1);
+    ConnectDocument(memo);
     memo->SetProcessShortcuts(false);
     memo->SetFilePath(path);
     memo->SetProcessShortcuts(true);
@@ -201,31 +188,32 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
       TMemoEditorConfigTarget target(*memo);
       FEditorConfig->ReadPropertiesFor(&target);
     }
-    ConnectDocument(memo);
+    SetMemoOptions(memo);
     memo->SetFileTimeStamp(FileTimeUtcOf(path));
 
     memo->SetIsASCII(!binary && (FOpenAs == oaASCII || ext == L".nfo" || ext == L".diz"));
     if (memo->GetIsASCII()) lines->SetCodePage(cp);
     // An EditorConfig charset this program knows decides the encoding; any other value is
-    // ignored, so that it never forces the ANSI code page onto a file of another encoding.
-    uint32_t configCp = 0;
-    bool configBom = false;
-    if (editorConfig && EditorConfigEncoding(memo->GetEdCfg_Charset(), configCp, configBom)) {
+    // ignored, so that it never forces the ANSI code page onto a file of another encoding. The
+    // code page 0 (which no known charset gives) tells whether the charset was known.
+    bool charsetKnown = false;
+    if (editorConfig && !memo->GetEdCfg_Charset().empty()) {
+      lines->SetCodePage(0);
       ApplyEditorConfigCharset(memo);
-    } else {
+      charsetKnown = lines->GetCodePage() != 0;
+    }
+    if (!charsetKnown) {
       memo->SetUseBOM(false);
       lines->SetCodePage(cp);
     }
+    const bool charsetBom = memo->GetUseBOM();
     lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
     // The read records the mark the file has; the project's charset says what it should have.
-    if (editorConfig && EditorConfigEncoding(memo->GetEdCfg_Charset(), configCp, configBom)) memo->SetUseBOM(configBom);
+    if (charsetKnown) memo->SetUseBOM(charsetBom);
   } catch (const std::exception& E) {
     // Whatever failed - the editor's settings or the read - the half-built tab goes and the
     // user hears why; the other documents and the current editor stay as they were.
     delete sheet;
-    if (FActiveMemo == memo) FActiveMemo = nullptr;
-    if (FMemo == memo) FMemo = nullptr;
-    FActiveMemo = FMemo = GetMemoControl(-1);
     const auto* ex = dynamic_cast<const Exception*>(&E);
     MessageDlg(ex ? ex->Message() : LanguageText(L"Messages", L"011", L"Could not open the file!"),
                TMsgDlgType::mtError, mbOK);
@@ -241,17 +229,19 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
   memo->SetAddToMRU(!NoRecentList);
   MRU->AddFile(path);
   SetCaption(L"Fenwix - " + path);
+  SetPanelText(1, statusText);
   const bool readOnly = ReadOnly || (UseDialogReadOnly && FOpenSaveDialog->GetReadOnly());
   if (readOnly) {
-    ApplyOpenReadOnly(memo, true);
+    SetReadOnlyState(true, memo);
   } else {
     const int attr = FileGetAttr(path);
-    if (attr != -1) ApplyOpenReadOnly(memo, (attr & faReadOnly) != 0);
+    if (attr != -1) SetReadOnlyState((attr & faReadOnly) != 0, memo);
   }
-  FOpenSaveDialog->SetFileName(path);
 
   if (memo->GetEnabled()) {
     ShowDocument(sheet, memo);
+    SetEncodingStatus(static_cast<int>(lines->GetCodePage()));
+    FOpenSaveDialog->SetFileName(path);
     memo->SetHasLoaded(true);
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
     memo->SetLetRefresh(true);
@@ -290,23 +280,6 @@ TSysTextType TMainForm::OpenLineBreaks() const {
   return sttWindows;
 }
 
-void TMainForm::ConnectDocument(TQvMemo* Memo) {
-  Memo->GetLines()->SetOnDetectCP(
-      [this](TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Name) { MemoDetectCP(Sender, cp, ls, Name); });
-  Memo->SetDetectUTF8(SettingsIni->ReadBool(L"EditorMisc", L"DetectUTF8", true));
-  Memo->SetDetectAll(SettingsIni->ReadBool(L"EditorMisc", L"DetectAll", false));
-}
-
-void TMainForm::ApplyOpenReadOnly(TQvMemo* Memo, bool Value) { Memo->SetReadOnly(Value); }
-
-void TMainForm::ApplyEditorConfigCharset(TQvMemo* Memo) {
-  if (!Memo) return;
-  uint32_t cp = 0;
-  bool bom = false;
-  if (!EditorConfigEncoding(Memo->GetEdCfg_Charset(), cp, bom)) return;
-  Memo->SetUseBOM(bom);
-  Memo->GetLines()->SetCodePage(cp);
-}
 
 void TMainForm::OpenParamFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool Reload, bool Hex,
                               bool Monitor) {

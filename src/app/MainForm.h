@@ -25,7 +25,6 @@ class TCustomIniFile;
 class TStringList;
 class TStrings;
 class TQvMRUList;
-class TQvMemo;
 class TQvMemoStrings;
 class TOpenSaveDialog;
 class TEditorConfig;
@@ -55,11 +54,14 @@ bool IsListedExtension(const std::wstring& List, const std::wstring& Ext);
 // The detector's candidate rows are uncertain enough to ask the user: the best candidate's
 // confidence below 75, the second's above 0, or the best one's share at most 50 per cent.
 bool NeedsCodePageQuestion(const TStrings& Candidates);
-// The encoding an EditorConfig "charset" value names (compared exactly): "utf-8", "latin1" (the
-// system ANSI code page), "utf-8-bom", "utf-16be", "utf-16le". False for any other value.
-bool EditorConfigEncoding(const std::wstring& Charset, uint32_t& CodePage, bool& UseBOM);
+// The language key and built-in text that name a line-break type on the status bar.
+const wchar_t* LineBreakTextKey(TSysTextType Type);
+const wchar_t* LineBreakTextDefault(TSysTextType Type);
 // A document's name made absolute against the current folder.
 std::wstring AbsoluteDocumentPath(const std::wstring& FileName);
+class TQvCustomMemo;
+class TQvMemo;
+class TStatusBar;
 
 // ---- The command line ------------------------------------------------------------------------
 // The switches of one command line at the moment a file is met.
@@ -165,9 +167,50 @@ class TMainForm : public TForm {
   bool SaveToDisk(TWinControl* Editor);
   // Asks for a name (FileName, else the document's own) and the encoding, then writes.
   bool SaveFileAs(const std::wstring& FileName, TWinControl* Editor);
+  // ---- Document editors: events, settings, fonts and tabs, status bar -------------------------
+  // (MainForm.MemoEvents.cpp, MainForm.Fonts.cpp, MainForm.StatusBar.cpp)
+  // Connects the editor's, its line store's and its undo list's events to this window's Memo...
+  // handlers; nullptr means the current editor.
+  void SetMemoEvents(TQvMemo* Memo);
+  // Copies the editor settings of SettingsIni into the editor (nothing for nullptr). Every
+  // number is read with its default, so that a damaged value never stops an open.
+  void SetMemoOptions(TQvMemo* Memo);
+  // The byte-order mark and code page an EditorConfig "charset" asks for; other values (and
+  // other letter cases) change nothing.
+  void ApplyEditorConfigCharset(TQvMemo* Memo);
+  // The document's read-only switch (nullptr: the current editor).
+  void SetReadOnlyState(bool Value, TQvMemo* Memo);
+  // The fonts and tab options of the editor's kind of document.
+  void SetFontAndTabs(TQvMemo* Editor, bool UseAltFont);
+  // The status bar's panels: 2 state, 4 and 5 modes, 6 caret position and character, 7 encoding
+  // (code page 0: the default one).
+  void SetModifiedStatus(bool Modified, bool ReadOnly);
+  void SetModeStatus();
+  void SetStatusPosition();
+  void SetEncodingStatus(int CodePage);
+  // Panel widths from their texts; also the bar's OnResize.
+  void StatusBarResize(TObject* Sender);
+  // Insert/overwrite on panel 4, column mode on panel 5 (X in the bar's client pixels).
+  void StatusBarClickAt(int X);
+  // The position hint of panel 6 (X in the bar's client pixels).
+  void StatusBarMouseEnterAt(int X);
+  TStatusBar* GetStatusBar() const { return StatusBar; }
+  // The editor that last took the focus (nullptr when none or closing).
+  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
+  // Handlers of editor events.
+  void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
+  void MemoCursorChange(TObject* Sender);
+  void MemoColumnModeChange(TObject* Sender);
+  void MemoOverwriteToggle(TObject* Sender, bool& Allow);
+  void MemoDebugWrite(TObject* Sender, const std::wstring& Text, bool bHeading);
+  void MemoFocused(TObject* Sender, TWinControl* Memo, std::wstring& sSpellLanguage);
+  void MemoURLClick(TObject* Sender, const std::wstring& URL);
+  void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
+                             std::wstring& Value);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -243,8 +286,6 @@ class TMainForm : public TForm {
   // The line store's code-page question: with uncertain candidates the user chooses one, which
   // becomes the code page of the read.
   void MemoDetectCP(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& FileName);
-  // The encoding of a known EditorConfig charset of the editor goes to its line store and mark.
-  void ApplyEditorConfigCharset(TQvMemo* Memo);
   // The editor of tab tabIndex (-1: the active tab); nullptr without one or while it closes.
   TQvMemo* GetMemoControl(int tabIndex = -1);
   int GetPageCount() const;
@@ -257,7 +298,6 @@ class TMainForm : public TForm {
   TOpenAs GetOpenAs() const { return FOpenAs; }
   void SetOpenAs(TOpenAs Value) { FOpenAs = Value; }
   TOpenSaveDialog* GetOpenSaveDialog() const { return FOpenSaveDialog.get(); }
-  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   bool GetIsCreatingNewDocument() const { return FIsCreatingNewDocument; }
 
  private:
@@ -268,7 +308,6 @@ class TMainForm : public TForm {
   bool ActivateOpenDocument(const std::wstring& Path, bool Reload);
   void OfferMissingFile(const std::wstring& Path, bool CreateIfMissing);
   void ConnectDocument(TQvMemo* Memo);
-  void ApplyOpenReadOnly(TQvMemo* Memo, bool Value);
   TSysTextType OpenLineBreaks() const;
   TSysTextType NewDocumentLineBreaks() const;
 
@@ -277,12 +316,20 @@ class TMainForm : public TForm {
   std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
   std::unique_ptr<TEditorConfig> FEditorConfig;      // made on first need
   bool FIsCreatingNewDocument = false;               // a tab is being built
-  TQvMemo* FActiveMemo = nullptr;                    // the current document's editor
-  TQvMemo* FMemo = nullptr;
   int FNewCount = 0;                                 // numbers the names of new documents
   std::wstring FDefaultTextExtension = L".txt";
 
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
+
+  // ---- Document editors and the status bar ----
+  // The editor status texts and commands refer to: the focused one until documents have tabs.
+  TQvMemo* CurrentMemo() const { return FActiveMemo; }
+  TQvMemo* ResolveMemo(TQvMemo* Memo) const;  // nullptr: the current editor
+  void SetPanelText(int Index, const std::wstring& Text);
+  std::wstring PanelText(int Index) const;
+  int MonitorPPI();
+  TQvMemo* FActiveMemo = nullptr;      // told when it goes (free notification)
+  TStatusBar* StatusBar = nullptr;     // owned by this window
 };

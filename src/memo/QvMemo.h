@@ -579,6 +579,31 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetSelEndY() const override { return FSelEndY; }
   bool GetCaretState() const { return FCaretVisible; }
 
+  // ---- Settings the main window copies into every document editor ----
+  QV_MEMO_PROP(int, HexBytesPerRow)
+  QV_MEMO_PROP(int, HexBytesPerColumn)
+  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  QV_MEMO_PROP(bool, TripleClickToSelectLine)
+  QV_MEMO_PROP(bool, AllowDragText)
+  QV_MEMO_PROP(int, IgnoreSmallFoldsNr)
+  QV_MEMO_PROP(TColor, NodeColor)
+  QV_MEMO_PROP(bool, ShowCursorLine)
+  QV_MEMO_PROP(int, HighlightCurrentNodeMin)
+  QV_MEMO_PROP(int, NavigationHistoryOffset)
+  QV_MEMO_PROP(int, ListFontSize)
+  QV_MEMO_PROP_STR(ListFontName)
+  void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
+  QV_MEMO_PROP(TSmartHighlightOptions, SmartHighlightOptions)
+  bool GetMultiEditMode() const { return FMultiEditMode; }
+  int GetMultiCursorCount() const { return static_cast<int>(FMultiCursorList.size()); }
+  bool GetUseAltFont() const { return FUseAltFont; }
+  TFont& GetAltFont() { return *FAltFont; }
+  TFont& GetPrintFont() { return *FPrintFont; }
+  void SetAltFontHeight(int Value) { FAltFontHeight = Value; }
+  int GetAltFontHeight() const { return FAltFontHeight; }
+  bool GetStylesLoaded() const { return FStylesLoaded; }
+  const std::wstring& GetSyntaxName() const { return FSyntaxName; }
+
   // ---- Events ----
   QV_MEMO_EVENT(TNotifyEvent, OnChange)
   QV_MEMO_EVENT(TNotifyEvent, OnCursorChange)

@@ -1,5 +1,7 @@
 #include "platform/ComCtrls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -16,9 +18,11 @@ SIZE MeasureText(TFont& Font, const std::wstring& Text) {
   return size;
 }
 
-constexpr int kTabPadding = 8;   // between a tab's edge and its caption
+// Sizes at 96 pixels per inch, scaled by the pixels per inch of the bar's font.
+constexpr int kTabPadding = 8;  // between a tab's edge and its caption
 constexpr int kMinTabWidth = 40;
 constexpr int kMaxTabWidth = 260;  // longer captions end in "..."
+constexpr int kCloseSize = 14;     // the largest close cross
 
 bool IsEmptyRect(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
 bool Inside(const RECT& R, int X, int Y) { return X >= R.left && X < R.right && Y >= R.top && Y < R.bottom; }
@@ -27,6 +31,69 @@ bool Inside(const RECT& R, int X, int Y) { return X >= R.left && X < R.right && 
 enum { kGlyphLeft, kGlyphRight, kGlyphDown };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// THintTip
+
+namespace {
+
+// The tool that covers the whole of Wnd.
+TOOLINFOW ToolOf(HWND Wnd) {
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Wnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(Wnd);
+  return tool;
+}
+
+}  // namespace
+
+THintTip::~THintTip() { Destroy(); }
+
+void THintTip::Destroy() {
+  if (!FTip) return;
+  if (IsWindow(FWnd)) {
+    TOOLINFOW tool = ToolOf(FWnd);
+    SendMessageW(FTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // The tooltip belongs to the control's top-level window and is gone when that window went first.
+  if (IsWindow(FTip)) DestroyWindow(FTip);
+  FTip = nullptr;
+}
+
+void THintTip::Attach(HWND Wnd) {
+  if (Wnd == FWnd && FTip && IsWindow(FTip)) return;
+  Destroy();
+  FWnd = Wnd;
+  if (!Wnd) return;
+  FTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                         Wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!FTip) return;
+  SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 800);
+  TOOLINFOW tool = ToolOf(Wnd);
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void THintTip::Pop() {
+  if (FTip) SendMessageW(FTip, TTM_POP, 0, 0);
+}
+
+bool THintTip::Answer(LPARAM lParam, const std::function<std::wstring()>& Text) {
+  auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+  if (!FTip || info->hdr.hwndFrom != FTip || info->hdr.code != TTN_GETDISPINFOW) return false;
+  // The tooltip breaks lines at "\r\n" only.
+  std::wstring text = Text();
+  FText.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    FText += text[i];
+    if (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')) FText += L'\n';
+  }
+  info->lpszText = FText.data();
+  info->hinst = nullptr;
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TElTabSheet
@@ -69,16 +136,7 @@ void TElTabSheet::SetTabVisible(bool Value) {
   if (!FPageControl) return;
   if (!Value && FPageControl->FActivePage == this) {
     // A hidden tab cannot stay active: the bar moves on as when the page leaves it.
-    TElPageControl* bar = FPageControl;
-    int index = bar->IndexOfPage(this);
-    TElTabSheet* next = nullptr;
-    for (int i = index + 1; i < bar->GetPageCount() && !next; ++i)
-      if (bar->FPages[i]->FTabVisible) next = bar->FPages[i];
-    for (int i = index - 1; i >= 0 && !next; --i)
-      if (bar->FPages[i]->FTabVisible) next = bar->FPages[i];
-    bar->FActivePage = next;
-    bar->Changed();
-    if (bar->FOnChange) bar->FOnChange(bar);
+    FPageControl->HandOverActive(FPageControl->IndexOfPage(this));
     return;
   }
   FPageControl->Changed();
@@ -97,6 +155,9 @@ TElPageControl::TElPageControl(TComponent* AOwner)
     : TCustomControl(AOwner), FActiveTabFont(std::make_unique<TFont>()), FListMenu(std::make_unique<TPopupMenu>()) {
   SetBounds(0, 0, 289, 193);
   FActiveTabFont->Assign(Font());
+  // The fonts decide the tabs' widths.
+  Font().SetOnChange([this](TObject*) { Changed(); });
+  FActiveTabFont->SetOnChange([this](TObject*) { Changed(); });
 }
 
 TElPageControl::~TElPageControl() {
@@ -133,18 +194,26 @@ void TElPageControl::RemovePage(TElTabSheet* Page) {
   Page->FPageControl = nullptr;
   if (FCloseDown == Page) FCloseDown = nullptr;
   if (FHintPage == Page) FHintPage = nullptr;
-  bool wasActive = FActivePage == Page;
-  if (wasActive) {
-    // The tab that took the leaving tab's place becomes active, else the one before it.
-    FActivePage = nullptr;
-    for (int i = index; i < GetPageCount() && !FActivePage; ++i)
-      if (FPages[i]->FTabVisible) FActivePage = FPages[i];
-    for (int i = index - 1; i >= 0 && !FActivePage; --i)
-      if (FPages[i]->FTabVisible) FActivePage = FPages[i];
-  }
   FFirstTab = std::clamp(FFirstTab, 0, std::max(GetPageCount() - 1, 0));
-  if (!IsDestroying()) Changed();
-  if (wasActive && !IsDestroying() && FOnChange) FOnChange(this);
+  if (IsDestroying()) {
+    if (FActivePage == Page) FActivePage = nullptr;
+    return;
+  }
+  if (FActivePage == Page)
+    HandOverActive(index);  // the tab that took the leaving tab's place, else the one before it
+  else
+    Changed();
+}
+
+void TElPageControl::HandOverActive(int Index) {
+  FActivePage = nullptr;
+  for (int i = Index; i < GetPageCount() && !FActivePage; ++i)
+    if (FPages[i]->FTabVisible) FActivePage = FPages[i];
+  for (int i = std::min(Index, GetPageCount()) - 1; i >= 0 && !FActivePage; --i)
+    if (FPages[i]->FTabVisible) FActivePage = FPages[i];
+  if (FActivePage) MakeTabVisible(IndexOfPage(FActivePage));
+  Changed();
+  if (FOnChange) FOnChange(this);
 }
 
 void TElPageControl::MovePage(TElTabSheet* Page, int NewIndex) {
@@ -239,7 +308,12 @@ void TElPageControl::SetTabHeight(int Value) {
   Changed();
 }
 
-int TElPageControl::ButtonWidth() const { return std::max(12, FTabHeight - 6); }
+int TElPageControl::Scaled(int Pixels) {
+  int ppi = Font().GetPixelsPerInch();
+  return ppi > 0 ? MulDiv(Pixels, ppi, 96) : Pixels;
+}
+
+int TElPageControl::ButtonWidth() { return std::max(Scaled(12), FTabHeight - Scaled(6)); }
 
 bool TElPageControl::CloseButtonShown(int Index) const {
   const TElTabSheet* page = GetPage(Index);
@@ -258,12 +332,14 @@ int TElPageControl::TabWidth(int Index) {
   TElTabSheet* page = FPages[static_cast<size_t>(Index)];
   if (!page->FTabVisible) return 0;
   TFont& font = FUseActiveTabFont && page == FActivePage ? *FActiveTabFont : Font();
-  int w = MeasureText(font, page->GetCaption()).cx + 2 * kTabPadding;
+  int w = MeasureText(font, page->GetCaption()).cx + 2 * Scaled(kTabPadding);
   if (CloseButtonShown(Index)) w += CloseButtonSize() + 4;
-  return std::clamp(w, kMinTabWidth, kMaxTabWidth);
+  return std::clamp(w, Scaled(kMinTabWidth), Scaled(kMaxTabWidth));
 }
 
-int TElPageControl::CloseButtonSize() const { return std::clamp(FTabHeight - 12, 8, 14); }
+int TElPageControl::CloseButtonSize() {
+  return std::clamp(FTabHeight - Scaled(12), Scaled(8), Scaled(kCloseSize));
+}
 
 TElPageControl::TRowLayout TElPageControl::Layout() {
   TRowLayout row;
@@ -327,7 +403,7 @@ RECT TElPageControl::GetTabRect(int Index) {
   return RECT{0, 0, 0, 0};
 }
 
-RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) const {
+RECT TElPageControl::CloseButtonIn(const RECT& Tab, int Index) {
   if (!CloseButtonShown(Index) || IsEmptyRect(Tab)) return RECT{0, 0, 0, 0};
   int size = CloseButtonSize();
   RECT r;
@@ -383,33 +459,9 @@ void TElPageControl::SetShowTabButtons(bool Value) {
   Changed();
 }
 
-void TElPageControl::SetActiveTabColor(TColor Value) {
-  if (Value == FActiveTabColor) return;
-  FActiveTabColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetActiveTabColorTo(TColor Value) {
-  if (Value == FActiveTabColorTo) return;
-  FActiveTabColorTo = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetInactiveTabColor(TColor Value) {
-  if (Value == FInactiveTabColor) return;
-  FInactiveTabColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetTabBkColor(TColor Value) {
-  if (Value == FTabBkColor) return;
-  FTabBkColor = Value;
-  Invalidate();
-}
-
-void TElPageControl::SetFlatTabBorderColor(TColor Value) {
-  if (Value == FFlatTabBorderColor) return;
-  FFlatTabBorderColor = Value;
+void TElPageControl::SetColour(TColor& Field, TColor Value) {
+  if (Value == Field) return;
+  Field = Value;
   Invalidate();
 }
 
@@ -496,7 +548,7 @@ void TElPageControl::DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& C
       case TElDrawStep::edsContents: {
         TFont& font = FUseActiveTabFont && active ? *FActiveTabFont : Font();
         C.Font().Assign(font);
-        RECT text{R.left + kTabPadding, R.top, R.right - kTabPadding, R.bottom};
+        RECT text{R.left + Scaled(kTabPadding), R.top, R.right - Scaled(kTabPadding), R.bottom};
         const RECT& cross = Cross;
         if (!IsEmptyRect(cross)) text.right = cross.left - 2;
         C.Brush().SetStyle(TBrushStyle::bsClear);
@@ -528,7 +580,7 @@ void TElPageControl::DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabl
   if (IsEmptyRect(R)) return;
   C.Brush().SetStyle(TBrushStyle::bsSolid);
   C.Brush().SetColor(FTabBkColor);
-  C.FillRect(R);
+  C.FillRect(RECT{R.left, R.top, R.right, R.bottom - 1});  // the row's bottom line runs on below
   TColor colour = Enabled ? clBtnText : clGrayText;
   C.Pen().SetColor(colour);
   C.Brush().SetColor(colour);
@@ -609,22 +661,39 @@ void TElPageControl::DblClick() {
 }
 
 void TElPageControl::MouseMove(TShiftState Shift, int X, int Y) {
-  UpdateHint(X, Y);
+  // Another tab under the pointer: its own hint shows once the pointer rests again.
+  TElTabSheet* page = GetTabAt(X, Y);
+  if (page != FHintPage) {
+    FHintPage = page;
+    FHintTip.Pop();
+  }
   TCustomControl::MouseMove(Shift, X, Y);
 }
 
 void TElPageControl::MouseLeave() {
   FHintPage = nullptr;
-  FTabHint.clear();
   TCustomControl::MouseLeave();
 }
 
-void TElPageControl::UpdateHint(int X, int Y) {
-  TElTabSheet* page = GetTabAt(X, Y);
-  if (page == FHintPage) return;
-  FHintPage = page;
-  FTabHint.clear();
-  if (page && page->FOnShowHint) page->FOnShowHint(page, FTabHint);
+std::wstring TElPageControl::HintAt(int X, int Y) {
+  std::wstring text;
+  if (TElTabSheet* page = GetTabAt(X, Y); page && page->FOnShowHint) page->FOnShowHint(page, text);
+  if (text.empty() && FShowHint) text = FHint;
+  return text;
+}
+
+void TElPageControl::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FHintTip.Attach(GetHandle());
+}
+
+LRESULT TElPageControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] {
+        POINT p = ScreenToClient(Input().GetCursorPos());
+        return HintAt(p.x, p.y);
+      }))
+    return 0;
+  return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -723,6 +792,16 @@ int TStatusBar::GetPanelAt(int X) {
   for (int i = 0; i < GetPanelCount(); ++i)
     if (X < GetPanelRect(i).right) return i;
   return -1;
+}
+
+void TStatusBar::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FHintTip.Attach(GetHandle());
+}
+
+LRESULT TStatusBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] { return FShowHint ? FHint : std::wstring(); })) return 0;
+  return TCustomControl::WndProc(Msg, wParam, lParam);
 }
 
 void TStatusBar::SetSimplePanel(bool Value) {

@@ -21,6 +21,30 @@
 
 class TElPageControl;
 
+// The tooltip a control shows while the pointer rests on it (internal to the controls below).
+// It asks for its text each time it is about to show, so the text is never stale: the control
+// passes its WM_NOTIFY to Answer.
+class THintTip {
+ public:
+  THintTip() = default;
+  ~THintTip();
+  THintTip(const THintTip&) = delete;
+  THintTip& operator=(const THintTip&) = delete;
+  // Makes the tooltip over the whole window Wnd (anew when the window is another one).
+  void Attach(HWND Wnd);
+  // Hides a tooltip that is shown; the next one asks for its text again.
+  void Pop();
+  // When the notification lParam is this tooltip asking for its text, hands it what Text gives
+  // (empty: no tooltip; lines may be parted by "\r" alone) and answers true.
+  bool Answer(LPARAM lParam, const std::function<std::wstring()>& Text);
+
+ private:
+  void Destroy();
+  HWND FTip = nullptr;
+  HWND FWnd = nullptr;
+  std::wstring FText;
+};
+
 // Close crosses on every tab, on the active tab only, or on none.
 enum class TElCloseBtnMode { cbmAll, cbmActive, cbmNone };
 // The three passes that draw one tab: its background, its edges, its caption and cross.
@@ -59,6 +83,7 @@ class TElTabSheet : public TWinControl {
 
  private:
   friend class TElPageControl;
+
   TElPageControl* FPageControl = nullptr;
   bool FTabVisible = true;
   bool FCloseButtonEnabled = true;
@@ -70,7 +95,8 @@ using TElTabChangingEvent = std::function<void(TObject* Sender, TElTabSheet* New
 using TElDrawTabEvent = std::function<void(TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect,
                                            TElDrawStep Step, bool& DefaultDrawing)>;
 using TElClosePageQueryEvent = std::function<void(TObject* Sender, TElTabSheet* Page, bool& CanClose)>;
-// MousePos in client coordinates; Handled stops the bar's own menu.
+// MousePos in client coordinates; Handled tells that the handler took the click (the bar has no
+// context menu of its own).
 using TContextPopupEvent = std::function<void(TObject* Sender, POINT MousePos, bool& Handled)>;
 
 class TElPageControl : public TCustomControl {
@@ -119,30 +145,34 @@ class TElPageControl : public TCustomControl {
   bool GetShowTabButtons() const { return FShowTabButtons; }
   void SetShowTabButtons(bool Value);
   TColor GetActiveTabColor() const { return FActiveTabColor; }
-  void SetActiveTabColor(TColor Value);
+  void SetActiveTabColor(TColor Value) { SetColour(FActiveTabColor, Value); }
   // The end of the active tab's top-to-bottom gradient (clNone: plain ActiveTabColor).
   TColor GetActiveTabColorTo() const { return FActiveTabColorTo; }
-  void SetActiveTabColorTo(TColor Value);
+  void SetActiveTabColorTo(TColor Value) { SetColour(FActiveTabColorTo, Value); }
   TColor GetInactiveTabColor() const { return FInactiveTabColor; }
-  void SetInactiveTabColor(TColor Value);
+  void SetInactiveTabColor(TColor Value) { SetColour(FInactiveTabColor, Value); }
   TColor GetTabBkColor() const { return FTabBkColor; }
-  void SetTabBkColor(TColor Value);
+  void SetTabBkColor(TColor Value) { SetColour(FTabBkColor, Value); }
   TColor GetFlatTabBorderColor() const { return FFlatTabBorderColor; }
-  void SetFlatTabBorderColor(TColor Value);
+  void SetFlatTabBorderColor(TColor Value) { SetColour(FFlatTabBorderColor, Value); }
   // The caption font of the active tab when UseActiveTabFont; the others use Font.
   TFont& ActiveTabFont() { return *FActiveTabFont; }
   bool GetUseActiveTabFont() const { return FUseActiveTabFont; }
   void SetUseActiveTabFont(bool Value);
 
   // ---- Hint of the bar itself ----
+  // The tooltip shows the hint of the tab under the pointer (OnShowHint of its sheet, asked
+  // each time the tooltip is about to show) when it gives one, else the bar's own Hint while
+  // ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
   void SetHint(const std::wstring& Value) { FHint = Value; }
   bool GetShowHint() const { return FShowHint; }
   void SetShowHint(bool Value) { FShowHint = Value; }
-  // The hint text the page under the pointer gave last (OnShowHint of its sheet).
-  const std::wstring& GetTabHint() const { return FTabHint; }
+  // The text the tooltip shows when the pointer rests at client (X, Y).
+  std::wstring HintAt(int X, int Y);
 
-  // ---- Update mode: no layout or painting until the last EndUpdate ----
+  // ---- Update mode: the layout and repainting that changes ask for wait for the last
+  // EndUpdate; events fire at once ----
   void BeginUpdate();
   void EndUpdate();
 
@@ -171,6 +201,8 @@ class TElPageControl : public TCustomControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DblClick() override;
   void MouseLeave() override;
+  void CreateWnd() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TElTabSheet;
@@ -188,20 +220,26 @@ class TElPageControl : public TCustomControl {
   };
   void InsertPage(TElTabSheet* Page);
   void RemovePage(TElTabSheet* Page);
+  // The active page went away or was hidden: the nearest visible page from Index on, else
+  // before it, becomes active (no OnChanging: there is nothing to keep).
+  void HandOverActive(int Index);
   void Changed();  // layout and repaint, unless updating
   void LayoutPages();
   TRowLayout Layout();
   int TabWidth(int Index);
-  int ButtonWidth() const;
-  int CloseButtonSize() const;
-  RECT CloseButtonIn(const RECT& Tab, int Index) const;
+  int ButtonWidth();
+  // Pixels at 96 pixels per inch in the pixels per inch of the bar's font.
+  int Scaled(int Pixels);
+  int CloseButtonSize();
+  RECT CloseButtonIn(const RECT& Tab, int Index);
   void ScrollBy(int Delta);
   void MakeTabVisible(int Index);
   void FitRow();
+  // Sets a colour of the look and repaints when it changed.
+  void SetColour(TColor& Field, TColor Value);
   void DrawTab(TCanvas& C, int Index, const RECT& R, const RECT& Cross);
   void DrawButton(TCanvas& C, const RECT& R, int Glyph, bool Enabled);
   void ShowListMenu();
-  void UpdateHint(int X, int Y);
 
   std::vector<TElTabSheet*> FPages;  // not owned: their owner frees them
   TElTabSheet* FActivePage = nullptr;
@@ -222,7 +260,7 @@ class TElPageControl : public TCustomControl {
   bool FUseActiveTabFont = false;
   std::wstring FHint;
   bool FShowHint = false;
-  std::wstring FTabHint;
+  THintTip FHintTip;
   std::unique_ptr<TPopupMenu> FListMenu;
 
   TElTabChangingEvent FOnChanging;
@@ -285,6 +323,7 @@ class TStatusBar : public TCustomControl {
   const std::wstring& GetSimpleText() const { return FSimpleText; }
   void SetSimpleText(const std::wstring& Value);
 
+  // The tooltip text, shown while ShowHint is on.
   const std::wstring& GetHint() const { return FHint; }
   void SetHint(const std::wstring& Value) { FHint = Value; }
   bool GetShowHint() const { return FShowHint; }
@@ -294,6 +333,8 @@ class TStatusBar : public TCustomControl {
 
  protected:
   void Paint() override;
+  void CreateWnd() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TStatusPanel;
@@ -305,5 +346,6 @@ class TStatusBar : public TCustomControl {
   std::wstring FSimpleText;
   std::wstring FHint;
   bool FShowHint = false;
+  THintTip FHintTip;
   TDrawPanelEvent FOnDrawPanel;
 };

@@ -83,12 +83,12 @@ public:
 
   // A new native popup menu holding the sub-items (submenus for items that hold items).
   TMenuHandle CreateMenuHandle() const;
-  // Appends this item's native entry to Menu: a separator, a command, or (with SubMenu) the
-  // opener of that submenu. Invisible items append nothing.
-  void AppendEntryTo(HMENU Menu, HMENU SubMenu) const;
 
 private:
   friend class TMainMenu;
+  // Appends this item's native entry to Menu: a separator, a command, or (with SubMenu) the
+  // opener of that submenu. Invisible items append nothing.
+  void AppendEntryTo(HMENU Menu, HMENU SubMenu) const;
   void AppendTo(HMENU Menu) const;
   // Tells the root's watcher (a main menu) that this item or its list of sub-items changed.
   void Changed();
@@ -146,7 +146,7 @@ public:
   // The native menu bar, nullptr while no window has it.
   HMENU GetHandle() const { return FBar; }
 
-  // Clicks the item of a WM_COMMAND number; false when no item of this menu has it.
+  // Clicks the item of a WM_COMMAND number; false when no enabled item of this menu has it.
   bool DispatchCommand(uint16_t Command);
   // Runs the OnClick of the item whose submenu Menu is about to open, then fills Menu from the
   // item's sub-items; false when Menu is not one of this bar's submenus.

@@ -133,7 +133,9 @@ TEST_F(OpenFile, AMissingFileIsOfferedAsANewDocument) {
     Asked.clear();
     Answer = [&](const TPromptRequest&) { return c.Answer; };
     const std::wstring path = Dir.File(c.File);
+    Form->SetOpenAs(oaUTF8);
     EXPECT_FALSE(Form->LoadFile(path, 50001, false, false, false, false, std::wstring(), c.CreateIfMissing));
+    EXPECT_EQ(Form->GetOpenAs(), oaNone);
     EXPECT_EQ(Asked.size(), c.Questions);
     if (!Asked.empty()) {
       EXPECT_NE(Asked[0].Text.find(L"\"" + path + L"\""), std::wstring::npos);
@@ -283,6 +285,40 @@ TEST_F(OpenFile, AClosingEditorIsNoLongerFound) {
   memo->StopTimersAndThreads(false);
   EXPECT_EQ(Form->GetMemoControl(0), nullptr);
   EXPECT_EQ(Form->GetMemoControl(5), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenFile, ANewDocumentTakesItsEncodingAndLineBreaksFromItsNameAndTheSettings) {
+  struct TCase {
+    const char* Name;
+    const wchar_t* Settings;
+    const wchar_t* File;
+    uint32_t CodePage;
+    bool Ascii;
+    TSysTextType Breaks;
+  } cases[] = {
+      {"plain text", L"", L"a.txt", GetACP(), false, sttWindows},
+      {"DOS art", L"", L"b.NFO", 437, true, sttWindows},
+      {"Unix wins over Mac", L"[EditorMisc]\r\nTypeUnix=1\r\nTypeMac=1\r\n", L"c.txt", GetACP(), false, sttUnix},
+      {"Mac", L"[EditorMisc]\r\nTypeMac=1\r\n", L"d.txt", GetACP(), false, sttMac},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteSettings(c.Settings);
+    Create();
+    EXPECT_FALSE(Form->LoadFile(Dir.File(c.File), 50001, false, false, false, false, std::wstring(), true));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage);
+    EXPECT_EQ(memo->GetIsASCII(), c.Ascii);
+    EXPECT_EQ(memo->GetLines()->GetSysTextType(), c.Breaks);
+    EXPECT_FALSE(Form->GetIsCreatingNewDocument());
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 }  // namespace

@@ -199,3 +199,32 @@ TEST_F(MainMenuTest, ChangesOfTheTopLevelRebuildTheBar) {
 }
 
 }  // namespace
+
+namespace {
+
+int gShownEntries = -1;
+HMENU gOpenMenu = nullptr;
+
+TEST_F(MainMenuTest, AMenuOpenedByTheSystemIsFilledBeforeItShows) {
+  File->SetOnClick([this](TObject*) {
+    Log.push_back(L"popup");
+    Save->SetCaption(L"&Save all");
+  });
+  HMENU bar = GetMenu(Wnd());
+  gOpenMenu = GetSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(gOpenMenu), 0);  // filled only when it opens
+  // While the system's menu loop runs, a timer looks at the open menu and ends the loop.
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    gShownEntries = GetMenuItemCount(gOpenMenu);
+    EndMenu();
+  });
+  TrackPopupMenuEx(gOpenMenu, TPM_RETURNCMD, 10, 10, Wnd(), nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Log, (std::vector<std::wstring>{L"popup"}));
+  EXPECT_EQ(gShownEntries, 4);
+  wchar_t caption[64] = {};
+  GetMenuStringW(gOpenMenu, 0, caption, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(caption), L"&Save all\tCtrl+S");
+}
+
+}  // namespace

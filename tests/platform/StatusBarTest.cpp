@@ -106,6 +106,14 @@ TEST_F(StatusBarTest, SitsAtTheBottomOfItsFormAndReportsResizes) {
   testsupport::PumpMessages();
   EXPECT_EQ(bar->GetWidth(), form.GetClientRect().right);
   EXPECT_GE(resizes, 1);
+
+  // Its tooltip shows the hint, lines parted by "\r", only while ShowHint is on.
+  bar->SetHint(L"Ln 3\rCol 7");
+  EXPECT_EQ(testsupport::TooltipText(bar->GetHandle()), L"");
+  bar->SetShowHint(true);
+  EXPECT_EQ(testsupport::TooltipText(bar->GetHandle()), L"Ln 3\r\nCol 7");
+  bar->SetShowHint(false);
+  EXPECT_EQ(testsupport::TooltipText(bar->GetHandle()), L"");
 }
 
 }  // namespace

@@ -152,6 +152,16 @@ TEST_F(TabBarTest, CloseCrossesFollowTheModeAndAClickOnOneIsReportedNotCarriedOu
   for (const std::wstring& entry : Log) EXPECT_NE(entry.rfind(L"close", 0), 0u) << entry;
 }
 
+TEST_F(TabBarTest, TheRowScalesWithThePixelsPerInchOfItsFont) {
+  auto width = [](const RECT& r) { return int(r.right - r.left); };
+  RECT cross96 = Bar->GetCloseButtonRect(0), tab96 = Bar->GetTabRect(0), list96 = Bar->GetListButtonRect();
+  Bar->Font().SetPixelsPerInch(192);
+  Bar->SetTabHeight(52);
+  EXPECT_EQ(width(Bar->GetCloseButtonRect(0)), 2 * width(cross96));
+  EXPECT_EQ(width(Bar->GetListButtonRect()), 2 * width(list96));
+  EXPECT_GT(width(Bar->GetTabRect(0)), 18 * width(tab96) / 10);  // text does not scale exactly
+}
+
 TEST_F(TabBarTest, APageThatGoesAwayHandsTheActiveTabToItsNeighbour) {
   Bar->SetActivePageIndex(1);
   Log.clear();
@@ -227,6 +237,17 @@ TEST_F(TabBarTest, TheListButtonOffersEveryTabOrCallsItsOwnHandler) {
   EXPECT_TRUE(Bar->ListMenu().DispatchCommand(items->GetItem(2)->GetCommand()));
   EXPECT_EQ(Bar->GetActivePageIndex(), 2);
 
+  // Clicked, the button shows that menu; choosing its third entry with the keys activates it.
+  Bar->SetActivePageIndex(0);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+  });
+  Click(Centre(Bar->GetListButtonRect()));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Bar->GetActivePageIndex(), 2);
+
   int listClicks = 0;
   Bar->SetOnListClick([&](TObject* sender) {
     EXPECT_EQ(sender, Bar);
@@ -272,15 +293,34 @@ TEST_F(TabBarTest, EachTabIsDrawnInThreeStepsAndTheHandlerMayDrawInPlaceOfTheBar
 }
 
 TEST_F(TabBarTest, PointerEventsOfTheRow) {
-  std::wstring hint;
+  // The tooltip asks the tab under the pointer for its hint each time it shows, so a changed
+  // document is never described by an old text; a tab without one falls back to the bar's.
+  testsupport::TScriptedInput input;
+  int asked = 0;
+  std::wstring state = L"saved";
   Page(1)->SetOnShowHint([&](TObject* sender, std::wstring& text) {
     EXPECT_EQ(sender, Page(1));
-    text = L"C:\\b.txt";
+    ++asked;
+    text = L"C:\\b.txt\r" + state;
   });
-  SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(Centre(Bar->GetTabRect(1)).x, 10));
-  EXPECT_EQ(Bar->GetTabHint(), L"C:\\b.txt");
-  SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(Centre(Bar->GetTabRect(0)).x, 10));
-  EXPECT_EQ(Bar->GetTabHint(), L"");
+  Bar->SetHint(L"Tab bar");
+  struct Case {
+    int Tab;
+    bool ShowHint;
+    const wchar_t* Modified;
+    std::wstring Tooltip;
+  };
+  for (const Case& c : {Case{1, false, L"saved", L"C:\\b.txt\r\nsaved"}, Case{1, true, L"modified", L"C:\\b.txt\r\nmodified"},
+                        Case{0, false, L"", L""}, Case{0, true, L"", L"Tab bar"}}) {
+    POINT p = Centre(Bar->GetTabRect(c.Tab));
+    input.Cursor = Bar->ClientToScreen(p);
+    SendMessageW(Bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    Bar->SetShowHint(c.ShowHint);
+    if (*c.Modified) state = c.Modified;
+    EXPECT_EQ(testsupport::TooltipText(Bar->GetHandle()), c.Tooltip) << c.Tab << c.ShowHint;
+  }
+  EXPECT_EQ(asked, 2);
+  Bar->SetShowHint(false);
 
   std::vector<POINT> popups;
   Bar->SetOnContextPopup([&](TObject*, POINT p, bool& handled) {
@@ -294,7 +334,6 @@ TEST_F(TabBarTest, PointerEventsOfTheRow) {
   EXPECT_EQ(popups[0].x, over.x);
   EXPECT_EQ(Bar->GetActivePage(), nullptr);  // a right click activates nothing by itself
 
-  testsupport::TScriptedInput input;
   int barDblClicks = 0;
   Bar->SetOnTabBarDblClick([&](TObject*) { ++barDblClicks; });
   for (POINT p : {Centre(Bar->GetTabRect(0)), POINT{Bar->GetTabRect(2).right + 10, 10}}) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window-layer tests: a scripted keyboard, mouse and clock, the pumping of the
-// GUI thread's messages, and the capture of exceptions that reach the application object.
+// GUI thread's messages, the capture of exceptions that reach the application object, and the
+// text of a control's tooltip.
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Thread.h"
+#include "platform/Win.h"
+
+#include <commctrl.h>
 
 namespace testsupport {
 
@@ -52,5 +56,34 @@ class TExceptionCapture {
   ~TExceptionCapture() { Application->SetOnException(nullptr); }
   std::vector<std::wstring> Reports;
 };
+
+// The text of the tooltip the program shows over Wnd (empty when it has none).
+inline std::wstring TooltipText(HWND Wnd) {
+  struct Search {
+    HWND Target;
+    std::wstring Text;
+  } search{Wnd, L""};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND tip, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t cls[64] = {};
+        GetClassNameW(tip, cls, 64);
+        if (std::wstring(cls) != L"tooltips_class32") return TRUE;
+        wchar_t buffer[1024] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = s->Target;
+        tool.uId = reinterpret_cast<UINT_PTR>(s->Target);
+        tool.lpszText = buffer;
+        if (!SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
+        tool.lpszText = buffer;
+        SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+        s->Text = buffer;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Text;
+}
 
 }  // namespace testsupport
