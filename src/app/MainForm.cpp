@@ -165,14 +165,7 @@ void TMainForm::FormShow(TObject*) {
   wp.showCmd = FMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   SetWindowPlacement(GetHandle(), &wp);
 
-  const std::vector<std::wstring> args = IsFirstWindow() ? ProgramArguments() : std::vector<std::wstring>();
-  if (!args.empty()) {
-    for (const std::wstring& arg : args) FParamStrings += arg + L"|";
-    FOpenInNewWindow = false;
-    ParamsTimer->SetEnabled(true);
-  } else {
-    FParamStrings.clear();
-  }
+  TakeStartArguments();
 }
 
 void TMainForm::LoadRecentFiles() {
@@ -191,12 +184,6 @@ void TMainForm::LoadRecentFiles() {
   } catch (const Exception&) {
     // The list is a convenience: a file that cannot be read or written leaves it empty.
   }
-}
-
-void TMainForm::ParamsTimerTimer(TObject*) {
-  // One shot. Opening the pending names needs the document tabs; until they exist the text
-  // stays pending.
-  ParamsTimer->SetEnabled(false);
 }
 
 bool TMainForm::CloseAllDocuments() { return true; }

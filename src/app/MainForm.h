@@ -63,6 +63,26 @@ class TQvCustomMemo;
 class TQvMemo;
 class TStatusBar;
 
+// ---- The command line ------------------------------------------------------------------------
+// The switches of one command line at the moment a file is met.
+struct TParamSwitches {
+  bool Monitor = false;
+  bool Hex = false;
+  bool Close = false;
+  bool Reload = false;
+  bool ReadOnly = false;
+  int CodePage = 50001;  // detect
+};
+
+// One thing a command line asks for, in the order it is done: open a file with the switches
+// that apply to it, or close the tab holding it.
+struct TParamStep {
+  enum TKind { psOpen, psClose };
+  TKind Kind = psOpen;
+  std::wstring FileName;
+  TParamSwitches Switches;
+};
+
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
 // (three quarters of the virtual screen by default) scaled by the monitor's DPI.
@@ -102,6 +122,22 @@ class TMainForm : public TForm {
   // it could not be shown.
   int Prompt(const std::wstring& ACaption, const std::wstring& APrompt, TMsgDlgButtons AButtons, TMsgDlgType AType,
              int X = -1, int Y = -1);
+
+  // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
+  // The steps of a pending command line (items each followed by "|"; an empty item ends it).
+  // Plain names are opened last, sorted, with the switches of the whole text; a name with "*" in
+  // its last component opens the matching files at once, with the switches met so far. "/L:n"
+  // sets Line (kept when absent); "/L:" and "/CP=" with text that is no whole number are skipped.
+  static std::vector<TParamStep> PlanParams(const std::wstring& Params, int& Line);
+  // Adds the files (not folders) of dir matching sFilter to List, with the folder when
+  // bIncludeDir; an empty dir is the current one. Sub-folders are never searched.
+  static void GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool bRecursive, bool bIncludeDir,
+                         const std::wstring& sFilter);
+  // Opens, closes or hands on the files of the pending command line, then clears it.
+  void ProcessParams(bool openInNewWindow);
+  // The pending text as a window that hands files to another one sets it.
+  void SetParamStrings(const std::wstring& Value) { FParamStrings = Value; }
+  int GetParamLine() const { return FLine; }
 
   // ---- Single instance and messages between instances (MainForm.Instance.cpp) ------------------
   const std::wstring& GetParamStrings() const { return FParamStrings; }
@@ -178,8 +214,18 @@ class TMainForm : public TForm {
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // ---- Life cycle ----
+  // ---- Command line ----
+  // At the first showing: the program's own arguments join the pending text (before any that a
+  // second start delivered earlier) and the timer is started when something is pending.
+  void TakeStartArguments();
   void ParamsTimerTimer(TObject* Sender);
+  // A hidden window is shown for the files; a minimised one stays minimised.
+  void MakeReachable();
+  // The tab holding FileName (if any) is activated and closed with its save question.
+  void CloseParamFile(const std::wstring& FileName);
+  int FLine = 0;  // line of the last "/L:n" switch; 0 = none
+
+  // ---- Life cycle ----
   bool CloseAllDocuments();
   void RegisterInstanceWindow();
   void UnregisterInstanceWindow();
