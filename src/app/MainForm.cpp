@@ -1,13 +1,16 @@
 #include "app/MainForm.h"
 
 #include "app/KeyboardShortcuts.h"
+#include "app/OpenSaveDlg.h"
 #include "app/Language.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
+#include "common/EditCfg.h"
 #include "common/QvMRUList.h"
 #include "platform/Application.h"
+#include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
 #include "platform/StringList.h"
@@ -48,6 +51,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ParamsTimer->SetInterval(500);
   ParamsTimer->SetOnTimer([this](TObject* Sender) { ParamsTimerTimer(Sender); });
   MRU = new TQvMRUList(this);
+  FOpenSaveDialog = std::make_unique<TOpenSaveDialog>();
+  PageControl1 = new TElPageControl(this);
+  PageControl1->SetName(L"PageControl1");
+  PageControl1->SetParent(this);
+  PageControl1->SetAlign(TAlign::alClient);
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
@@ -157,14 +165,7 @@ void TMainForm::FormShow(TObject*) {
   wp.showCmd = FMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   SetWindowPlacement(GetHandle(), &wp);
 
-  const std::vector<std::wstring> args = IsFirstWindow() ? ProgramArguments() : std::vector<std::wstring>();
-  if (!args.empty()) {
-    for (const std::wstring& arg : args) FParamStrings += arg + L"|";
-    FOpenInNewWindow = false;
-    ParamsTimer->SetEnabled(true);
-  } else {
-    FParamStrings.clear();
-  }
+  TakeStartArguments();
 }
 
 void TMainForm::LoadRecentFiles() {
@@ -183,12 +184,6 @@ void TMainForm::LoadRecentFiles() {
   } catch (const Exception&) {
     // The list is a convenience: a file that cannot be read or written leaves it empty.
   }
-}
-
-void TMainForm::ParamsTimerTimer(TObject*) {
-  // One shot. Opening the pending names needs the document tabs; until they exist the text
-  // stays pending.
-  ParamsTimer->SetEnabled(false);
 }
 
 bool TMainForm::CloseAllDocuments() { return true; }

@@ -500,6 +500,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP_STR(UserDelimiters)
   QV_MEMO_PROP_STR(BookmarkLines)
   QV_MEMO_PROP_STR(LinemarkLines)
+  // The document's file as the main window keeps it: the file's last-write time (UTC) when it
+  // was last read or written (0 = unknown), the remote origin, and whether closing the
+  // document adds it to the recent-files list.
+  QV_MEMO_PROP(TDateTime, FileTimeStamp)
+  QV_MEMO_PROP_STR(ServerPath)
+  QV_MEMO_PROP(bool, LoadedFromServer)
+  QV_MEMO_PROP(bool, AddToMRU)
   bool GetBinaryMode() const override { return FBinaryMode; }
   TColor GetBkColor() const { return FBkColor; }
   TColor GetSelColor() const { return FSelColor; }
@@ -577,6 +584,31 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetSelEndX() const override { return FSelEndX; }
   int GetSelEndY() const override { return FSelEndY; }
   bool GetCaretState() const { return FCaretVisible; }
+
+  // ---- Settings the main window copies into every document editor ----
+  QV_MEMO_PROP(int, HexBytesPerRow)
+  QV_MEMO_PROP(int, HexBytesPerColumn)
+  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  QV_MEMO_PROP(bool, TripleClickToSelectLine)
+  QV_MEMO_PROP(bool, AllowDragText)
+  QV_MEMO_PROP(int, IgnoreSmallFoldsNr)
+  QV_MEMO_PROP(TColor, NodeColor)
+  QV_MEMO_PROP(bool, ShowCursorLine)
+  QV_MEMO_PROP(int, HighlightCurrentNodeMin)
+  QV_MEMO_PROP(int, NavigationHistoryOffset)
+  QV_MEMO_PROP(int, ListFontSize)
+  QV_MEMO_PROP_STR(ListFontName)
+  void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
+  QV_MEMO_PROP(TSmartHighlightOptions, SmartHighlightOptions)
+  bool GetMultiEditMode() const { return FMultiEditMode; }
+  int GetMultiCursorCount() const { return static_cast<int>(FMultiCursorList.size()); }
+  bool GetUseAltFont() const { return FUseAltFont; }
+  TFont& GetAltFont() { return *FAltFont; }
+  TFont& GetPrintFont() { return *FPrintFont; }
+  void SetAltFontHeight(int Value) { FAltFontHeight = Value; }
+  int GetAltFontHeight() const { return FAltFontHeight; }
+  bool GetStylesLoaded() const { return FStylesLoaded; }
+  const std::wstring& GetSyntaxName() const { return FSyntaxName; }
 
   // ---- Events ----
   QV_MEMO_EVENT(TNotifyEvent, OnChange)
@@ -1136,6 +1168,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FTempFilePath;                   // a temporary copy to reload from
   std::wstring FServerPath;                     // remote origin (stored only)
   bool FLoadedFromServer = false;
+  TDateTime FFileTimeStamp = 0;                 // last-write time (UTC) of the file, 0 = unknown
+  bool FAddToMRU = true;                        // closing adds the file to the recent files
   bool FBinaryMode = false;                     // shown as binary text, worker halted
   bool FIsOpenedAsBinaryFile = false;
   int FDefaultEncoding = 1252;                  // code page of new text (the ANSI code page)

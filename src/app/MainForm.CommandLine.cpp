@@ -1,0 +1,189 @@
+// The command line of the main window: the program's own arguments and those a second start
+// delivers (MainForm.Instance.cpp) gather in FParamStrings; the one-shot ParamsTimer then hands
+// them to ProcessParams, which opens, closes or hands on the named files. The timer is restarted
+// by every delivery, so that files of several starts within its interval are handled together.
+#include <algorithm>
+
+#include "app/MainForm.h"
+#include "app/SettingsFolder.h"
+#include "app/ShellUtils.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+#include "platform/Exception.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// Keeps the tab bar in its update mode for a scope, also when an open throws.
+class TTabBarUpdate {
+ public:
+  explicit TTabBarUpdate(TElPageControl& Tabs) : FTabs(Tabs) { FTabs.BeginUpdate(); }
+  ~TTabBarUpdate() { FTabs.EndUpdate(); }
+  TTabBarUpdate(const TTabBarUpdate&) = delete;
+  TTabBarUpdate& operator=(const TTabBarUpdate&) = delete;
+
+ private:
+  TElPageControl& FTabs;
+};
+
+// True when Item begins with Switch, letters in any case.
+bool StartsWithSwitch(const std::wstring& Item, const wchar_t* Switch) {
+  const std::wstring s(Switch);
+  return Item.size() >= s.size() && SameText(Item.substr(0, s.size()), s);
+}
+
+// The whole number after the first Separator of Item; false when there is none.
+bool NumberAfter(const std::wstring& Item, wchar_t Separator, int& Value) {
+  const size_t at = Item.find(Separator);
+  return at != std::wstring::npos && TryStrToInt(Trim(Item.substr(at + 1)), Value);
+}
+
+// Applies one switch to the state. A switch that is not known, or whose number is not a whole
+// number, changes nothing: it must never turn into a file name or stop the other files.
+void ApplySwitch(const std::wstring& Item, TParamSwitches& Switches, int& Line) {
+  int value = 0;
+  if (StartsWithSwitch(Item, L"/MULTI")) {
+    // Only meaningful as the first item, where it hands the whole text to a new window.
+  } else if (StartsWithSwitch(Item, L"/HEX")) {
+    Switches.Hex = true;
+  } else if (StartsWithSwitch(Item, L"/L")) {
+    if (NumberAfter(Item, L':', value)) Line = value;
+  } else if (StartsWithSwitch(Item, L"/RL")) {
+    Switches.Reload = true;
+  } else if (StartsWithSwitch(Item, L"/R")) {
+    Switches.ReadOnly = true;
+  } else if (StartsWithSwitch(Item, L"/CP")) {
+    // "/CP" without "=" is a code page given wrongly, not the close switch: closing the files
+    // the user meant to open would be the worse reading.
+    if (NumberAfter(Item, L'=', value)) Switches.CodePage = value;
+  } else if (StartsWithSwitch(Item, L"/C")) {
+    Switches.Close = true;
+  } else if (StartsWithSwitch(Item, L"/MONITOR")) {
+    Switches.Monitor = true;
+  }
+}
+
+// A "*" in the last path component makes a name a pattern of files in its folder.
+bool IsFilePattern(const std::wstring& Name) { return ExtractFileName(Name).find(L'*') != std::wstring::npos; }
+
+void SortNames(std::vector<std::wstring>& Names) {
+  std::stable_sort(Names.begin(), Names.end(),
+                   [](const std::wstring& A, const std::wstring& B) { return AnsiCompareText(A, B) < 0; });
+}
+
+}  // namespace
+
+std::vector<TParamStep> TMainForm::PlanParams(const std::wstring& Params, int& Line) {
+  std::vector<TParamStep> steps;
+  std::vector<std::wstring> names;
+  TParamSwitches switches;
+  size_t start = 0;
+  while (start <= Params.size()) {
+    const size_t bar = Params.find(L'|', start);
+    const std::wstring item = Params.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+    if (item.empty()) break;
+    start = bar == std::wstring::npos ? Params.size() + 1 : bar + 1;
+    if (item[0] == L'/') {
+      ApplySwitch(item, switches, Line);
+    } else if (IsFilePattern(item)) {
+      std::vector<std::wstring> files;
+      GetDirList(ExtractFilePath(item), files, false, true, ExtractFileName(item));
+      SortNames(files);
+      for (const std::wstring& file : files) steps.push_back({TParamStep::psOpen, file, switches});
+    } else if (switches.Close) {
+      steps.push_back({TParamStep::psClose, item, switches});
+    } else {
+      names.push_back(item);
+    }
+  }
+  // Plain names see every switch of the text, also those that follow them.
+  SortNames(names);
+  for (const std::wstring& name : names) steps.push_back({TParamStep::psOpen, name, switches});
+  return steps;
+}
+
+void TMainForm::GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool, bool bIncludeDir,
+                           const std::wstring& sFilter) {
+  std::wstring folder = dir;
+  if (folder.empty()) {
+    wchar_t current[MAX_PATH + 1] = {};
+    folder.assign(current, GetCurrentDirectoryW(MAX_PATH + 1, current));
+  }
+  folder = IncludeTrailingPathDelimiter(folder);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((folder + sFilter).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    List.push_back(bIncludeDir ? folder + name : name);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+void TMainForm::TakeStartArguments() {
+  if (!IsFirstWindow()) {
+    FParamStrings.clear();
+    return;
+  }
+  const std::vector<std::wstring> args = ProgramArguments();
+  std::wstring own;
+  for (const std::wstring& arg : args) own += arg + L"|";
+  if (!args.empty()) FOpenInNewWindow = false;
+  // A second start may have delivered its files before this window was first shown; they are
+  // kept, after this start's own, so that nothing the user asked for is dropped.
+  FParamStrings = own + FParamStrings;
+  if (!FParamStrings.empty()) ParamsTimer->SetEnabled(true);
+}
+
+void TMainForm::ParamsTimerTimer(TObject*) {
+  // The previous session's files open before the command line's, once sessions are restored.
+  ParamsTimer->SetEnabled(false);
+  ProcessParams(FOpenInNewWindow);
+  FParamStrings.clear();
+}
+
+void TMainForm::ProcessParams(bool) {
+  // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) opens here
+  // until extra main windows exist.
+  MakeReachable();
+  const std::vector<TParamStep> steps = PlanParams(FParamStrings, FLine);
+  {
+    // One layout of the tab bar for all the files; the end runs the tab change once.
+    TTabBarUpdate update(*PageControl1);
+    for (const TParamStep& step : steps) {
+      const TParamSwitches& s = step.Switches;
+      if (step.Kind == TParamStep::psClose) {
+        CloseParamFile(step.FileName);
+      } else {
+        // OpenParamFile reports a file that cannot be opened; the others still open.
+        OpenParamFile(step.FileName, s.CodePage, s.ReadOnly, s.Reload, s.Hex, s.Monitor);
+      }
+    }
+  }
+  FParamStrings.clear();
+  TrimWorkingSet();
+  TQvMemo* memo = GetMemoControl(-1);
+  if (!memo || !memo->GetVisible()) return;
+  if (FLine > 0) {
+    memo->SetCurX(0);
+    memo->SetCurY(memo->FindRealLine(FLine - 1, 0, 0));
+  }
+  try {
+    if (memo->CanFocus()) memo->SetFocus();
+  } catch (const Exception&) {
+    // The focus is a convenience; a window that cannot take it now keeps the documents open.
+  }
+}
+
+void TMainForm::MakeReachable() {
+  // A window hidden (not minimised) after its first showing is shown again; a minimised one stays
+  // minimised. One never shown stays as it is: showing it would run its first-show steps.
+  if (FApplicationStarted && !IsWindowVisible(GetHandle()) && !IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_SHOW);
+}
+
+void TMainForm::CloseParamFile(const std::wstring& FileName) {
+  const int tab = FindDocMemo(FileName);
+  if (tab < 0) return;
+  PageControl1->SetActivePageIndex(tab);
+}

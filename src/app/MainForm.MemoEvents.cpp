@@ -1,0 +1,208 @@
+// The one place where a document's editor is wired to the main window (its events) and filled
+// from the settings file (its options), the EditorConfig charset and the read-only switch.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "app/MainForm.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellUtils.h"
+#include "common/CharsetMap.h"
+#include "memo/QvMemo.h"
+#include "platform/Win.h"
+
+#include <shellapi.h>
+
+namespace {
+
+constexpr wchar_t kEditorMisc[] = L"EditorMisc";
+constexpr wchar_t kCustomize[] = L"Customize";
+constexpr wchar_t kSave[] = L"Save";
+constexpr wchar_t kHexGeneral[] = L"Hex General";
+
+// The characters that end a word besides the built-in ones, unless the user chose others.
+constexpr wchar_t kDefaultEditDelimiters[] =
+    L"~\u2013\u2014\u2022\u203C\u2026\u2018\u2019\u201C\u201D\u201B\u201F\u00BF\u201A\u201E\u2032\u2033"
+    L"\u2034\u00AB\u00BB\u2039\u203A\u00A1";
+
+bool Flag(const wchar_t* Section, const wchar_t* Key, bool Default) {
+  return SettingsIni->ReadBool(Section, Key, Default);
+}
+int Number(const wchar_t* Section, const wchar_t* Key, int Default) {
+  return SettingsIni->ReadInteger(Section, Key, Default);
+}
+// Keys the settings dialog stores as text: a text that is no whole number gives the default.
+int NumberText(const wchar_t* Section, const wchar_t* Key, int Default) {
+  return StrToIntDefault(SettingsIni->ReadString(Section, Key, std::to_wstring(Default)), Default);
+}
+
+}  // namespace
+
+TQvMemo* TMainForm::ResolveMemo(TQvMemo* Memo) const { return Memo ? Memo : CurrentMemo(); }
+
+void TMainForm::SetMemoEvents(TQvMemo* Memo) {
+  Memo = ResolveMemo(Memo);
+  if (!Memo) return;
+  Memo->SetOnSelectionChange(
+      [this](TObject* Sender, bool bMulti) { MemoSelectionChange(Sender, bMulti); });
+  Memo->SetOnCursorChange([this](TObject* Sender) { MemoCursorChange(Sender); });
+  Memo->SetOnOverwriteToggle([this](TObject* Sender, bool& Allow) { MemoOverwriteToggle(Sender, Allow); });
+  Memo->SetOnDebugWrite(
+      [this](TObject* Sender, const std::wstring& Text, bool bHeading) { MemoDebugWrite(Sender, Text, bHeading); });
+  Memo->SetOnFocused([this](TObject* Sender, TWinControl* Control, std::wstring& sSpellLanguage) {
+    MemoFocused(Sender, Control, sSpellLanguage);
+  });
+  Memo->SetOnURLClick([this](TObject* Sender, const std::wstring& URL) { MemoURLClick(Sender, URL); });
+  Memo->SetOnMemoReadLanguageValue(
+      [this](TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
+        MemoReadLanguageValue(Sender, Section, Key, Value);
+      });
+}
+
+void TMainForm::SetMemoOptions(TQvMemo* Memo) {
+  if (!Memo || !SettingsIni) return;
+  TQvMemo& m = *Memo;
+
+  if (m.GetBinaryMode()) {
+    m.SetHexBytesPerRow(Number(kHexGeneral, L"BinaryBytesPerRow", 16));
+    m.SetHexBytesPerColumn(Number(kHexGeneral, L"BinaryBytesPerColumn", 1));
+    m.SetHexTextAsAscii(Flag(kHexGeneral, L"BinaryAscii", false));
+  } else {
+    m.SetHexBytesPerRow(Number(kHexGeneral, L"TextBytesPerRow", 16));
+    m.SetHexBytesPerColumn(Number(kHexGeneral, L"TextBytesPerColumn", 1));
+    m.SetHexTextAsAscii(Flag(kHexGeneral, L"TextAscii", false));
+  }
+
+  m.SetHighlightCurrentNodeMin(Number(kEditorMisc, L"HighlightMinNumLines", 3));
+  m.SetTripleClickToSelectLine(Flag(kEditorMisc, L"TripleClickSelectLine", true));
+  m.SetUserDelimiters(SettingsIni->ReadString(kEditorMisc, L"EditDelimiters", kDefaultEditDelimiters));
+  m.SetOverwritePasteMode(Flag(kEditorMisc, L"OverwritePasteMode", false));
+  m.SetDocumentmapHideScrollbar(Flag(kEditorMisc, L"DocumentMapHideScrollbar", false));
+  m.SetDocumentMapWidth(static_cast<int>(std::floor(SettingsIni->ReadFloat(L"Options EditMisc", L"DocumentmapWidth", 180.0))));
+  m.SetAllowURLClick(Flag(kEditorMisc, L"URLAware", false));
+  m.SetNavigationHistoryOffset(NumberText(kEditorMisc, L"NavigationHistoryOffset", 0));
+  const int quality = Number(kCustomize, L"MemoFontQuality", 0);
+  m.SetFontQuality(quality >= 0 && quality <= static_cast<int>(TFontQuality::fqClearTypeNatural)
+                       ? static_cast<TFontQuality>(quality)
+                       : TFontQuality::fqDefault);
+  m.SetGreedyVerticalScroll(Flag(kEditorMisc, L"GreedyVerticalScroll", true));
+  m.SetHomeKeyToLineStart(Flag(kEditorMisc, L"HomeKeyToLineStart", false));
+  m.SetAllowDragText(!Flag(kEditorMisc, L"Disdrag", false));
+  m.SetCaretScrollDistance(Number(kEditorMisc, L"Distance", 10));
+  m.SetCaretScrollVDistance(Number(kEditorMisc, L"VDistance", 1));
+  m.SetCaretWidth(Number(kEditorMisc, L"CaretWidth", 1));
+  m.SetAllowNodes(Flag(kEditorMisc, L"AllowFolding", true));
+  m.SetAlwaysShowFoldNodes(Flag(kEditorMisc, L"AlwaysShowFoldIcons", false));
+  m.SetIgnoreSmallFoldsNr(Number(kEditorMisc, L"IgnoreFoldsNr", 5));
+  m.SetNodeColor(static_cast<TColor>(Number(kCustomize, L"FoldBorderColor", 0x808080)));
+  m.SetPasteDoNotMoveCursor(Flag(kEditorMisc, L"PasteNotMoveCursor", false));
+  m.SetAutoIndent(Flag(kEditorMisc, L"Indent", true));
+  m.SetShowCursorLine(Flag(kEditorMisc, L"ShowCursorLine", false));
+  m.SetAutoCloseBraces(Flag(kEditorMisc, L"AutoCloseBraces", true));
+  m.SetAutoCloseBracesText(Flag(kEditorMisc, L"AutoCloseBracesText", false));
+  TSmartHighlightOptions smart;
+  smart.Enabled = Flag(kEditorMisc, L"SmartHighlightEnable", true);
+  smart.CaseSensitive = Flag(kEditorMisc, L"SmartHighlightCase", false);
+  smart.OnlyWholeWords = Flag(kEditorMisc, L"SmartHighlightWholeWords", true);
+  m.SetSmartHighlightOptions(smart);
+  m.SetSmartBackspace(Flag(kEditorMisc, L"SmartBackspace", false));
+  m.SetSmartPaste(Flag(kEditorMisc, L"SmartPaste", false));
+  m.SetShowRuler(Flag(kEditorMisc, L"ShowRuler", false));
+  m.SetShowDocumentMap(Flag(kEditorMisc, L"ShowDocumentMap", false));
+  m.SetWrapAtRightMargin(Flag(kEditorMisc, L"WrapAtRightMargin", false));
+  m.SetWrapAtColumn(Flag(kEditorMisc, L"WrapAtColumn", false));
+  m.SetWrapAtColumnValue(Number(kEditorMisc, L"WrapAtColumnValue", 80));
+  m.SetWrapAtAbsoluteMargin(Flag(kEditorMisc, L"WrapAtAbsoluteMargin", false));
+  m.SetHardWrapAtRightMargin(Flag(kEditorMisc, L"HardWrapAtRightMargin", false));
+  m.SetNotepadCursor(Flag(kEditorMisc, L"NotepadCursor", true));
+  m.SetResetUndoBuffer(Flag(kEditorMisc, L"ResetUndo", false));
+  m.SetKeepTrailing(Flag(kEditorMisc, L"KeepTrailing", false));
+  m.SetSelectionMoveCaret(Flag(kEditorMisc, L"SelectionMoveCaret", false));
+  m.SetIndentWrappedLines(Flag(kEditorMisc, L"IndentWrappedLines", true));
+  m.SetForcewrapLength(std::max(Number(kEditorMisc, L"MaxColumnWidth", 8192), 512));
+
+  SetFontAndTabs(Memo, m.GetUseAltFont());
+
+  const bool spaces = Flag(kEditorMisc, L"ShowWhiteSpaces", false);
+  m.SetShowSpaces(spaces);
+  m.SetShowTabs(spaces);
+  m.SetCtrlColorFollowSyntax(Flag(kEditorMisc, L"CtrlFollowSyntax", false));
+  m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
+  m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));
+  m.SetDetectAll(Flag(kEditorMisc, L"DetectAll", false));
+  // 0 and 50001 (detect) both mean the system ANSI code page for new text.
+  const int encoding = Number(kEditorMisc, L"DefaultOpenEncoding", 0);
+  m.SetDefaultEncoding(encoding == 0 || encoding == 50001 ? static_cast<int>(GetACP()) : encoding);
+  m.SetSaveWithoutTrailingSpaces(Flag(kSave, L"RemoveTrailing", false));
+  m.SetWrapAtComplexBreakpoints(Flag(kEditorMisc, L"WrapAtComplexBreakpoints", false));
+  // "∞" (and anything after it) means no limit; an empty text keeps the editor's size.
+  const std::wstring undo = SettingsIni->ValueExists(kEditorMisc, L"UndoRedoSize")
+                                ? SettingsIni->ReadString(kEditorMisc, L"UndoRedoSize", L"")
+                                : std::wstring(L"100");
+  if (!undo.empty()) m.SetUndoSize(undo[0] == L'\u221E' ? INT_MAX : StrToIntDefault(undo, 100));
+  m.SetListFontSize(Number(kCustomize, L"GUIFontSize", 8));
+  m.SetListFontName(L"Tahoma");
+}
+
+void TMainForm::ApplyEditorConfigCharset(TQvMemo* Memo) {
+  if (!Memo) return;
+  static const struct {
+    const wchar_t* Charset;
+    bool Bom;
+    int CodePage;  // 0: the system ANSI code page
+  } kCharsets[] = {{L"utf-8", false, 65001},   {L"latin1", false, 0},     {L"utf-8-bom", true, 65001},
+                   {L"utf-16be", true, 1201},  {L"utf-16le", true, 1200}};
+  const std::wstring& charset = Memo->GetEdCfg_Charset();
+  for (const auto& c : kCharsets) {
+    if (charset != c.Charset) continue;
+    Memo->SetUseBOM(c.Bom);
+    Memo->GetLines()->SetCodePage(c.CodePage ? static_cast<uint32_t>(c.CodePage) : GetACP());
+    return;
+  }
+}
+
+void TMainForm::SetReadOnlyState(bool Value, TQvMemo* Memo) {
+  Memo = ResolveMemo(Memo);
+  if (!Memo) return;
+  Memo->SetReadOnly(Value);
+  if (!Value) SetModifiedStatus(false, false);
+}
+
+// ---- Handlers ----------------------------------------------------------------------------------
+
+void TMainForm::MemoSelectionChange(TObject*, bool bMultiSelectionChange) {
+  SetStatusPosition();
+  if (bMultiSelectionChange) SetModeStatus();
+}
+
+void TMainForm::MemoCursorChange(TObject*) { SetStatusPosition(); }
+
+void TMainForm::MemoColumnModeChange(TObject*) { SetModeStatus(); }
+
+void TMainForm::MemoOverwriteToggle(TObject*, bool&) { SetModeStatus(); }
+
+void TMainForm::MemoDebugWrite(TObject*, const std::wstring&, bool) {}
+
+void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring&) {
+  auto* memo = dynamic_cast<TQvMemo*>(Control);
+  if (memo && memo->GetClosing()) memo = nullptr;
+  if (memo == FActiveMemo) return;
+  if (FActiveMemo) FActiveMemo->RemoveFreeNotification(this);
+  FActiveMemo = memo;
+  if (FActiveMemo) FActiveMemo->FreeNotification(this);
+}
+
+void TMainForm::MemoURLClick(TObject*, const std::wstring& URL) {
+  if (URL.empty()) return;
+  ShellExecuteW(HandleAllocated() ? GetHandle() : nullptr, L"open", URL.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TMainForm::MemoReadLanguageValue(TObject*, const std::wstring& Section, const std::wstring& Key,
+                                      std::wstring& Value) {
+  ReadWideString(Section, Key, std::wstring(), Value);
+}
+
+void TMainForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == FActiveMemo) FActiveMemo = nullptr;
+}

@@ -1,0 +1,177 @@
+// The command line: which files a pending text opens or closes, with which switches and line,
+// patterns expanded in a folder of the test, and switches with bad numbers skipped without
+// losing the other files.
+#include <gtest/gtest.h>
+
+#include "DocumentWindow.h"
+#include "TestSupport.h"
+#include "app/MainForm.h"
+#include "app/RunOnce.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+
+namespace {
+
+// One step as "open a.txt ro cp=932" or "close a.txt"; only switches that differ from the
+// defaults are named.
+std::wstring Describe(const TParamStep& Step) {
+  std::wstring out = Step.Kind == TParamStep::psClose ? L"close " : L"open ";
+  out += Step.FileName;
+  if (Step.Kind == TParamStep::psClose) return out;
+  const TParamSwitches& s = Step.Switches;
+  if (s.ReadOnly) out += L" ro";
+  if (s.Reload) out += L" reload";
+  if (s.Hex) out += L" hex";
+  if (s.Monitor) out += L" monitor";
+  if (s.CodePage != 50001) out += L" cp=" + std::to_wstring(s.CodePage);
+  return out;
+}
+
+std::wstring Plan(const std::wstring& Params, int& Line) {
+  std::wstring out;
+  for (const TParamStep& step : TMainForm::PlanParams(Params, Line)) out += Describe(step) + L"; ";
+  return out;
+}
+
+TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
+  struct TCase {
+    const wchar_t* Params;
+    const wchar_t* Steps;
+    int Line;  // starts at 10 in every case: a text without "/L:" keeps the last one
+  } cases[] = {
+      {L"", L"", 10},
+      {L"/R|b.txt|a.txt|", L"open a.txt ro; open b.txt ro; ", 10},
+      {L"B.txt|a.txt|c.txt|", L"open a.txt; open B.txt; open c.txt; ", 10},
+      {L"a.txt|/CP=932|", L"open a.txt cp=932; ", 10},
+      {L"/cp= 1252 |a.txt|", L"open a.txt cp=1252; ", 10},
+      {L"/HEX|a.txt|", L"open a.txt hex; ", 10},
+      {L"/rl|a.txt|", L"open a.txt reload; ", 10},
+      {L"/MONITOR|a.log|", L"open a.log monitor; ", 10},
+      {L"/L:25|y.txt|x.txt|", L"open x.txt; open y.txt; ", 25},
+      {L"/l: 7 |a.txt|/L:3|", L"open a.txt; ", 3},
+      // Closing works through the names as they come; names before "/C" still open.
+      {L"/C|b.txt|a.txt|", L"close b.txt; close a.txt; ", 10},
+      {L"a.txt|/C|b.txt|", L"close b.txt; open a.txt; ", 10},
+      // An empty item ends the text.
+      {L"a.txt||b.txt|", L"open a.txt; ", 10},
+      {L"a.txt", L"open a.txt; ", 10},
+      // "/MULTI" away from the start means nothing.
+      {L"a.txt|/MULTI|", L"open a.txt; ", 10},
+      // A "*" in a folder part is no pattern.
+      {L"C:\\x*\\a.txt|", L"open C:\\x*\\a.txt; ", 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
+    int line = 10;
+    EXPECT_EQ(Plan(c.Params, line), c.Steps);
+    EXPECT_EQ(line, c.Line);
+  }
+}
+
+TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
+  struct TCase {
+    const wchar_t* Params;
+    const wchar_t* Steps;
+    int Line;
+  } cases[] = {
+      {L"/L:abc|a.txt|", L"open a.txt; ", 10},
+      {L"/L:|a.txt|", L"open a.txt; ", 10},
+      {L"/L25|a.txt|", L"open a.txt; ", 10},
+      {L"/L:99999999999999|a.txt|", L"open a.txt; ", 10},
+      {L"/CP=utf8|a.txt|", L"open a.txt; ", 10},
+      {L"/CP=932|/CP=x|a.txt|", L"open a.txt cp=932; ", 10},
+      // Without "=" it is a code page given wrongly, never the close switch.
+      {L"/CP|a.txt|", L"open a.txt; ", 10},
+      // A switch nobody knows is no file name.
+      {L"/XYZ|a.txt|", L"open a.txt; ", 10},
+      {L"/|a.txt|", L"open a.txt; ", 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
+    int line = 10;
+    EXPECT_EQ(Plan(c.Params, line), c.Steps);
+    EXPECT_EQ(line, c.Line);
+  }
+}
+
+TEST(CommandLine, APatternOpensTheMatchingFilesAtOnceWithTheSwitchesBeforeIt) {
+  testsupport::TempDir dir;
+  for (const wchar_t* name : {L"b.TXT", L"a.txt", L"C.txt", L"d.log"})
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File(name), "x"));
+  ASSERT_TRUE(CreateDirectoryW(dir.File(L"e.txt").c_str(), nullptr));  // a folder is never opened
+  const std::wstring d = dir.Path() + L"\\";
+  struct TCase {
+    std::wstring Params;
+    std::wstring Steps;
+  } cases[] = {
+      // The pattern opens before the plain name; "/HEX" after it reaches only the plain name.
+      {L"z.txt|" + d + L"*.txt|/HEX|",
+       L"open " + d + L"a.txt; open " + d + L"b.TXT; open " + d + L"C.txt; open z.txt hex; "},
+      {L"/R|" + d + L"*.log|/CP=1252|" + d + L"?.log|",
+       L"open " + d + L"d.log ro; open " + d + L"?.log ro cp=1252; "},
+      {d + L"*.none|", L""},
+      {dir.File(L"missing\\*.txt|"), L""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(c.Params));
+    int line = 0;
+    EXPECT_EQ(Plan(c.Params, line), c.Steps);
+  }
+}
+
+// A main window of the test process that receives command lines.
+class CommandLineWindow : public DocumentWindow {
+ protected:
+  void Deliver(const std::wstring& Text) {
+    COPYDATASTRUCT cds{cdCommandLine, static_cast<DWORD>(2 * Text.size()), const_cast<wchar_t*>(Text.data())};
+    ASSERT_EQ(SendMessageW(Form->GetHandle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), cdAnswer);
+  }
+};
+
+TEST_F(CommandLineWindow, FilesDeliveredBeforeTheFirstShowingStayPendingAndStartTheTimer) {
+  Create();
+  const std::wstring early = Dir.File(L"early.txt") + L"|/R|";
+  Deliver(early);
+  EXPECT_FALSE(Form->GetParamsTimer()->GetEnabled()) << "a window not shown yet only keeps the text";
+  Form->Show();
+  const std::wstring pending = Form->GetParamStrings();
+  ASSERT_GE(pending.size(), early.size());
+  EXPECT_EQ(pending.substr(pending.size() - early.size()), early) << "after the program's own arguments";
+  EXPECT_TRUE(Form->GetParamsTimer()->GetEnabled());
+  Form->GetParamsTimer()->SetEnabled(false);
+}
+
+TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToTheLine) {
+  const std::wstring a = MakeFile(L"a.txt", "caf\xE9\r\none\r\ntwo\r\n");
+  const std::wstring b = MakeFile(L"b.txt", "x\r\ny\r\nz\r\n");
+  const std::wstring missing = Dir.File(L"new.txt");
+  Create();
+  Form->SetParamStrings(L"/R|" + b + L"|" + missing + L"|" + a + L"|/CP=1252|/L:3|/CP=oops|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetParamStrings(), L"");
+  ASSERT_EQ(Form->GetPageCount(), 3);
+  // Sorted by name; every one read-only with the code page given after the names.
+  EXPECT_EQ(Form->FindDocMemo(a), 0);
+  EXPECT_EQ(Form->FindDocMemo(b), 1);
+  EXPECT_EQ(Form->FindDocMemo(missing), 2) << "a missing name becomes a new document";
+  for (int tab = 0; tab < 2; ++tab) {
+    TQvMemo* memo = Form->GetMemoControl(tab);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->GetReadOnly());
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), 1252u);
+  }
+  EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->Get(0), L"caf\u00E9");
+  TQvMemo* current = Form->GetMemoControl(-1);
+  ASSERT_EQ(current, Form->GetMemoControl(2)) << "the last one opened is current";
+  EXPECT_TRUE(Asked.empty()) << "nothing to ask";
+
+  // A later text without "/L" sends the caret to the same line again in the file it activates.
+  Form->SetParamStrings(a + L"|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetPageCount(), 3);
+  ASSERT_EQ(Form->GetMemoControl(-1), Form->GetMemoControl(0));
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 2);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 0);
+}
+
+}  // namespace
