@@ -101,6 +101,22 @@ TShortCut TextToShortCut(const std::wstring& Text) {
   return 0;
 }
 
+bool TAction::HasShortCut(TShortCut Key) const {
+  if (Key == 0) return false;
+  if (FShortCut == Key) return true;
+  return std::any_of(FSecondary.begin(), FSecondary.end(), [Key](const TSecondary& S) { return S.ShortCut == Key; });
+}
+
+void TAction::Update() {
+  if (FOnUpdate) FOnUpdate(this);
+}
+
+bool TAction::Execute() {
+  if (!FEnabled || !FOnExecute) return false;
+  FOnExecute(this);
+  return true;
+}
+
 void TActionList::AddAction(TAction* Action) {
   if (!Action || std::find(FActions.begin(), FActions.end(), Action) != FActions.end()) return;
   FActions.push_back(Action);

@@ -2,8 +2,8 @@
 // Stand-in until the window layer has actions: the least of an action list that the shortcut
 // file needs. An action is a named component (owned by the main window, so that the shortcut
 // file finds it by name among the window's components) with a tag, a primary shortcut and
-// secondary shortcuts; the action list keeps its actions in order. Executing and updating
-// actions, and menus and toolbars over them, belong to the window layer's real action classes.
+// secondary shortcuts, an enabled and a checked state, and the handlers that run it and update
+// that state; the action list keeps its actions in order.
 //
 // Shortcuts are the platform's 16-bit values: the virtual-key code in the low byte and the
 // modifiers Shift, Ctrl and Alt as the flags below in the high byte. Their text is the platform's
@@ -14,6 +14,7 @@
 
 #include "memo/QvMemoTypes.h"
 #include "platform/Component.h"
+#include "platform/Events.h"
 
 using TShortCut = uint16_t;
 constexpr TShortCut scShift = 0x2000;
@@ -49,11 +50,30 @@ class TAction : public TComponent {
   };
   const std::vector<TSecondary>& GetSecondaryShortCuts() const { return FSecondary; }
   std::vector<TSecondary>& SecondaryShortCuts() { return FSecondary; }
+  // The primary or a secondary shortcut is Key.
+  bool HasShortCut(TShortCut Key) const;
+
+  // State that menu entries over the action show; OnUpdate sets it before they are shown and
+  // before a shortcut runs the action.
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool GetChecked() const { return FChecked; }
+  void SetChecked(bool Value) { FChecked = Value; }
+  void SetOnExecute(TNotifyEvent Value) { FOnExecute = std::move(Value); }
+  void SetOnUpdate(TNotifyEvent Value) { FOnUpdate = std::move(Value); }
+  // Runs OnUpdate when assigned.
+  void Update();
+  // Runs OnExecute when the action is enabled; false when it did not run.
+  bool Execute();
 
  private:
   intptr_t FTag = 0;
   TShortCut FShortCut = 0;
   std::vector<TSecondary> FSecondary;
+  bool FEnabled = true;
+  bool FChecked = false;
+  TNotifyEvent FOnExecute;
+  TNotifyEvent FOnUpdate;
 };
 
 // An ordered list of actions that it does not own (their owner, the window, frees them; an action

@@ -1,13 +1,16 @@
 #include "app/MainForm.h"
 
 #include "app/KeyboardShortcuts.h"
+#include "app/OpenSaveDlg.h"
 #include "app/Language.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
+#include "common/EditCfg.h"
 #include "common/QvMRUList.h"
 #include "platform/Application.h"
+#include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
 #include "platform/StringList.h"
@@ -48,6 +51,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ParamsTimer->SetInterval(500);
   ParamsTimer->SetOnTimer([this](TObject* Sender) { ParamsTimerTimer(Sender); });
   MRU = new TQvMRUList(this);
+  FOpenSaveDialog = std::make_unique<TOpenSaveDialog>();
+  PageControl1 = new TElPageControl(this);
+  PageControl1->SetName(L"PageControl1");
+  PageControl1->SetParent(this);
+  PageControl1->SetAlign(TAlign::alClient);
+  CreateStatusBar();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });

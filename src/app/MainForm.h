@@ -9,6 +9,7 @@
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
 // command-line timer. Documents, tabs, menus and toolbars are not part of this window yet.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/SysUtils.h"
 #include "platform/Timer.h"
 
 class TCustomIniFile;
@@ -24,8 +26,44 @@ class TStringList;
 class TStrings;
 class TQvMRUList;
 class TQvCustomMemo;
-class TQvMemo;
 class TStatusBar;
+class TStatusPanel;
+struct TCharacterView;
+class TQvMemo;
+class TQvMemoStrings;
+class TOpenSaveDialog;
+class TEditorConfig;
+class TElPageControl;
+class TElTabSheet;
+enum TSysTextType : uint8_t;
+
+// How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
+// the system ANSI code page, UTF-8, UTF-16 little- or big-endian, a binary file in the hex view,
+// or a text file in the hex view.
+enum TOpenAs { oaNone, oaASCII, oaAnsi, oaUTF8, oaUnicode, oaUnicodeBE, oaBinary, oaHex };
+// What the look at a file's first bytes decided: read as text, open in binary mode, or the file
+// could not be read (the reason has been shown).
+enum TFileType { ftText, ftBinary, ftError };
+
+// [EditorMisc] "OpenAsBinary" when the settings lack it: extensions, each followed by a blank.
+extern const wchar_t* const kDefaultOpenAsBinary;
+// A zero byte directly followed by another, walking from the first byte; the byte after a lone
+// zero never starts a pair.
+bool HasZeroBytePair(const std::string& Bytes);
+// The open mode that the system's UTF-16 tests (the IS_TEXT_UNICODE_ bits it reported for Bytes)
+// give: oaUnicode or oaUnicodeBE, oaBinary (ftBinary) for zero-byte pairs when control
+// characters are not allowed, else oa unchanged.
+TFileType UnicodeOpenMode(int Tests, const std::string& Bytes, bool AllowIllegalCtrlChars, TOpenAs& oa);
+// Ext (lower case, with its ".") stands in List followed by a blank.
+bool IsListedExtension(const std::wstring& List, const std::wstring& Ext);
+// The detector's candidate rows are uncertain enough to ask the user: the best candidate's
+// confidence below 75, the second's above 0, or the best one's share at most 50 per cent.
+bool NeedsCodePageQuestion(const TStrings& Candidates);
+// The encoding an EditorConfig "charset" value names (compared exactly): "utf-8", "latin1" (the
+// system ANSI code page), "utf-8-bom", "utf-16be", "utf-16le". False for any other value.
+bool EditorConfigEncoding(const std::wstring& Charset, uint32_t& CodePage, bool& UseBOM);
+// A document's name made absolute against the current folder.
+std::wstring AbsoluteDocumentPath(const std::wstring& FileName);
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -33,6 +71,9 @@ class TStatusBar;
 RECT LoadWindowBounds(TCustomIniFile& Settings, const RECT& VirtualScreen, int Dpi);
 // Stores a window's normal (restored) rectangle the same way.
 void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
+// The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
+// holds them all (MainForm.Save.cpp).
+int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
 
@@ -88,9 +129,6 @@ class TMainForm : public TForm {
   // Copies the editor settings of SettingsIni into the editor (nothing for nullptr). Every
   // number is read with its default, so that a damaged value never stops an open.
   void SetMemoOptions(TQvMemo* Memo);
-  // The byte-order mark and code page an EditorConfig "charset" asks for; other values (and
-  // other letter cases) change nothing.
-  void ApplyEditorConfigCharset(TQvMemo* Memo);
   // The document's read-only switch (nullptr: the current editor).
   void SetReadOnlyState(bool Value, TQvMemo* Memo);
   // The fonts and tab options of the editor's kind of document.
@@ -107,9 +145,9 @@ class TMainForm : public TForm {
   void StatusBarClickAt(int X);
   // The position hint of panel 6 (X in the bar's client pixels).
   void StatusBarMouseEnterAt(int X);
+  // [Descriptions] of "\Data\UnicodeData.ini" for a code in hexadecimal; empty when missing.
+  std::wstring GetUnicodeDescription(const std::wstring& Code);
   TStatusBar* GetStatusBar() const { return StatusBar; }
-  // The editor that last took the focus (nullptr when none or closing).
-  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   // Handlers of editor events.
   void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
   void MemoCursorChange(TObject* Sender);
@@ -120,6 +158,19 @@ class TMainForm : public TForm {
   void MemoURLClick(TObject* Sender, const std::wstring& URL);
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
+
+  // ---- Saving documents (MainForm.Save.cpp) ---------------------------------------------------
+  // Each reports whether the document was written; False keeps it modified and stops a close.
+  // Editor nullptr means the current document; a control that is no document editor has
+  // nothing to write.
+  // The Save command: SaveFile, with "Could not save the file!" for an exception.
+  bool FileSave(TWinControl* Editor);
+  // Save to disk, or Save as for a document without a file or with a read-only one.
+  bool SaveFile(TWinControl* Editor);
+  // Writes a document that has a file (Save as for one that has none); False for no editor.
+  bool SaveToDisk(TWinControl* Editor);
+  // Asks for a name (FileName, else the document's own) and the encoding, then writes.
+  bool SaveFileAs(const std::wstring& FileName, TWinControl* Editor);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -137,6 +188,20 @@ class TMainForm : public TForm {
   std::wstring ShortcutFileName() const;
   int WindowDpi();
 
+  // ---- Saving documents ----
+  // The document editor Editor stands for (nullptr: the current one), or nullptr.
+  TQvMemo* DocumentOf(TWinControl* Editor);
+  // Asks before writing characters the document's code page cannot hold: UTF-8 instead (Yes),
+  // write anyway (No), or not at all (Cancel: False).
+  bool ConfirmEncodable(TQvMemo& Memo);
+  bool WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                     const std::wstring& BackupFolder);
+  void ShowSaveError();
+  // A name that is not empty, does not begin with "*" and names an existing file.
+  static bool HasFile(const std::wstring& FileName);
+  // The file's last-write time in UTC; 0 when it cannot be read.
+  static TDateTime FileTimeUtc(const std::wstring& FileName);
+
   // ---- Messages ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
   LRESULT WMQueryEndSession(WPARAM wParam, LPARAM lParam);
@@ -152,17 +217,84 @@ class TMainForm : public TForm {
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
 
+  // ---- Documents: opening, detection on open, lookups (MainForm.Open.cpp, MainForm.Detect.cpp,
+  //      MainForm.Documents.cpp) ----
+ public:
+  // Opens FileName (made absolute) into a new tab, or activates the tab that shows it (read
+  // again with Reload). CodePage 50001 detects. A missing file becomes a new document, asked
+  // first unless CreateIfMissing. True when the file ended up shown in a tab.
+  bool LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly = false, bool UseDialogReadOnly = false,
+                bool Reload = false, bool NoRecentList = false, const std::wstring& DisplayPath = std::wstring(),
+                bool CreateIfMissing = false);
+  // One file named on the command line or dropped on the window: a name without folder is
+  // taken in the current folder; a missing file becomes a new document without a question.
+  void OpenParamFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool Reload, bool Hex, bool Monitor);
+  // An empty document in a new tab, named Name (its file-name part is the caption); a code page
+  // up to 8 means the system ANSI code page.
+  TQvMemo* NewDocument(const std::wstring& Name, int CodePage, TQvMemo* SourceEditor = nullptr, bool Clone = false,
+                       bool Binary = false, bool UseBOM = true);
+  // Looks at the first 4096 bytes of the dialog record's FileName: may set oa to oaASCII,
+  // oaUnicode, oaUnicodeBE or oaBinary; sh receives the bytes read. A missing file empties the
+  // record's FileName (ftText); a file that cannot be read is reported (ftError).
+  TFileType IsFileType(TOpenAs& oa, std::string& sh);
+  // The line store's code-page question: with uncertain candidates the user chooses one, which
+  // becomes the code page of the read.
+  void MemoDetectCP(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& FileName);
+  // The encoding of a known EditorConfig charset of the editor goes to its line store and mark.
+  void ApplyEditorConfigCharset(TQvMemo* Memo);
+  // The editor of tab tabIndex (-1: the active tab); nullptr without one or while it closes.
+  TQvMemo* GetMemoControl(int tabIndex = -1);
+  int GetPageCount() const;
+  // The first tab whose editor has path s (letter case ignored); -1 when none.
+  int FindDocMemo(const std::wstring& s);
+  bool IsFileOpen(const std::wstring& FileName, int& nPage);
+  // An enabled editor that is not closing and has a parent.
+  static bool IsValidMemo(TWinControl* Control);
+  TElPageControl* GetPageControl() const { return PageControl1; }
+  TOpenAs GetOpenAs() const { return FOpenAs; }
+  void SetOpenAs(TOpenAs Value) { FOpenAs = Value; }
+  TOpenSaveDialog* GetOpenSaveDialog() const { return FOpenSaveDialog.get(); }
+  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
+  bool GetIsCreatingNewDocument() const { return FIsCreatingNewDocument; }
+
+ private:
+  class TOpenScope;
+  TElTabSheet* NewDocumentTab(const std::wstring& Path, TColor Color);
+  TQvMemo* NewDocumentEditor(TElTabSheet* Sheet);
+  void ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo);
+  bool ActivateOpenDocument(const std::wstring& Path, bool Reload);
+  void OfferMissingFile(const std::wstring& Path, bool CreateIfMissing);
+  void ConnectDocument(TQvMemo* Memo);
+  void ApplyOpenReadOnly(TQvMemo* Memo, bool Value);
+  TSysTextType OpenLineBreaks() const;
+  TSysTextType NewDocumentLineBreaks() const;
+
+  TElPageControl* PageControl1 = nullptr;            // the document tab bar, owned by this window
+  TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
+  std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
+  std::unique_ptr<TEditorConfig> FEditorConfig;      // made on first need
+  bool FIsCreatingNewDocument = false;               // a tab is being built
+  TQvMemo* FActiveMemo = nullptr;                    // the current document's editor
+  TQvMemo* FMemo = nullptr;
+  int FNewCount = 0;                                 // numbers the names of new documents
+  std::wstring FDefaultTextExtension = L".txt";
+
   TActionList* ActionList1 = nullptr;  // owned by this window
   TTimer* ParamsTimer = nullptr;       // owned by this window
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
 
   // ---- Document editors and the status bar ----
-  // The editor status texts and commands refer to: the focused one until documents have tabs.
-  TQvMemo* CurrentMemo() const { return FActiveMemo; }
-  TQvMemo* ResolveMemo(TQvMemo* Memo) const;  // nullptr: the current editor
+  // The editor of the active tab, which the status texts describe.
+  TQvMemo* CurrentMemo() { return GetMemoControl(-1); }
+  TQvMemo* ResolveMemo(TQvMemo* Memo);  // nullptr: the current editor
   void SetPanelText(int Index, const std::wstring& Text);
   std::wstring PanelText(int Index) const;
   int MonitorPPI();
-  TQvMemo* FActiveMemo = nullptr;      // told when it goes (free notification)
+  void CreateStatusBar();
+  void StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, const RECT& Rect);
+  static TCharacterView CharacterViewOf(TQvMemo& Memo);
+  static int CodeAtCaret(TQvMemo& Memo);
+  static void CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column);
+  std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
 };

@@ -494,6 +494,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP_STR(UserDelimiters)
   QV_MEMO_PROP_STR(BookmarkLines)
   QV_MEMO_PROP_STR(LinemarkLines)
+  // The document's file as the main window keeps it: the file's last-write time (UTC) when it
+  // was last read or written (0 = unknown), the remote origin, and whether closing the
+  // document adds it to the recent-files list.
+  QV_MEMO_PROP(TDateTime, FileTimeStamp)
+  QV_MEMO_PROP_STR(ServerPath)
+  QV_MEMO_PROP(bool, LoadedFromServer)
+  QV_MEMO_PROP(bool, AddToMRU)
   bool GetBinaryMode() const override { return FBinaryMode; }
   TColor GetBkColor() const { return FBkColor; }
   TColor GetSelColor() const { return FSelColor; }
@@ -1092,6 +1099,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FTempFilePath;                   // a temporary copy to reload from
   std::wstring FServerPath;                     // remote origin (stored only)
   bool FLoadedFromServer = false;
+  TDateTime FFileTimeStamp = 0;                 // last-write time (UTC) of the file, 0 = unknown
+  bool FAddToMRU = true;                        // closing adds the file to the recent files
   bool FBinaryMode = false;                     // shown as binary text, worker halted
   bool FIsOpenedAsBinaryFile = false;
   int FDefaultEncoding = 1252;                  // code page of new text (the ANSI code page)

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ShortCutPass.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
@@ -108,9 +109,18 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     FExitCode = static_cast<int>(Msg.wParam);
     return true;
   }
+  if ((Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.hwnd) {
+    HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
+    if (root && SendMessageW(root, ShortCutMessage(), Msg.wParam, Msg.lParam)) return true;
+  }
   TranslateMessage(&Msg);
   DispatchMessageW(&Msg);
   return true;
+}
+
+UINT ShortCutMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Fenwix.ShortCut");
+  return message;
 }
 
 void TApplication::Idle() {

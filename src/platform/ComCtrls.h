@@ -179,6 +179,7 @@ class TElPageControl : public TCustomControl {
   // ---- Events ----
   void SetOnChanging(TElTabChangingEvent Value) { FOnChanging = std::move(Value); }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnDrawTab(TElDrawTabEvent Value) { FOnDrawTab = std::move(Value); }
   void SetOnClosePageQuery(TElClosePageQueryEvent Value) { FOnClosePageQuery = std::move(Value); }
   void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }

@@ -1,0 +1,156 @@
+// The documents of the window: a tab sheet on the tab bar with one editor filling it. Building
+// a document's tab and editor, the empty new document, and the lookups by which the rest of the
+// shell finds the editor of a tab and the tab of a path.
+#include "app/MainForm.h"
+#include "app/SettingsFolder.h"
+#include "app/ShellGlobals.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+#include "platform/ComCtrls.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// A caption shows "&" as itself only when doubled.
+std::wstring TabCaption(const std::wstring& Path) {
+  std::wstring out;
+  for (wchar_t c : ExtractFileName(Path)) {
+    out += c;
+    if (c == L'&') out += L'&';
+  }
+  return out;
+}
+
+// Two paths name the same document when the user's locale compares them equal ignoring case.
+bool SamePath(const std::wstring& A, const std::wstring& B) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.c_str(), static_cast<int>(A.size()), B.c_str(),
+                        static_cast<int>(B.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TElTabSheet* TMainForm::NewDocumentTab(const std::wstring& Path, TColor Color) {
+  auto* sheet = new TElTabSheet(this);
+  sheet->SetTabVisible(false);  // hidden while it is built
+  sheet->SetPageControl(PageControl1);
+  sheet->SetCaption(TabCaption(Path));
+  sheet->SetCloseButtonEnabled(true);
+  sheet->SetColor(Color);
+  PageControl1->SetActivePage(sheet);
+  return sheet;
+}
+
+TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
+  // The editor's macro folder and data files are under the settings folder.
+  SetDataFolder(GetSettingsFolder());
+  TQvMemo* memo = TQvMemo::Create(Sheet);
+  memo->SetLetRefresh(false);
+  memo->SetParent(Sheet);
+  memo->SetAlign(TAlign::alClient);
+  memo->GetHandle();
+  memo->SetReadOnly(false);
+  memo->SetHasLoaded(false);
+  memo->SetThemeLight(static_cast<TColor>(0xFFFFFF));
+  memo->SetThemeDark(clBtnShadow);
+  memo->SetThemeFace(clBtnFace);
+  return memo;
+}
+
+void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
+  Sheet->SetTabVisible(true);
+  PageControl1->SetActivePage(Sheet);
+  FActiveMemo = Memo;
+  FMemo = Memo;
+}
+
+TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo* SourceEditor, bool Clone,
+                                bool Binary, bool UseBOM) {
+  const bool wasCreating = FIsCreatingNewDocument;
+  FIsCreatingNewDocument = true;
+  TQvMemo* memo = nullptr;
+  TElTabSheet* sheet = nullptr;
+  try {
+    if (CodePage <= 8) CodePage = static_cast<int>(GetACP());
+    sheet = NewDocumentTab(Name, static_cast<TColor>(0xECECEC));
+    memo = NewDocumentEditor(sheet);
+    memo->SetFilePath(Name);
+    memo->SetProcessShortcuts(true);
+    TQvMemoStrings* lines = memo->GetLines();
+    if (Clone && SourceEditor) {
+      memo->CloneFromMemo(*SourceEditor);
+    } else {
+      if (Binary) {
+        lines->SetCodePage(GetACP());
+        memo->SetBinaryMode(true);
+      } else {
+        lines->SetCodePage(static_cast<uint32_t>(CodePage));
+      }
+      memo->SetUseBOM(UseBOM);
+    }
+    const std::wstring ext = LowerCase(ExtractFileExt(Name));
+    if (ext == L".nfo" || ext == L".diz") {
+      memo->SetIsASCII(true);
+      lines->SetCodePage(437);
+    }
+    lines->SetSysTextType(NewDocumentLineBreaks());
+    if (!Clone && SettingsIni->ReadBool(L"EditorMisc", L"Wordwrap", false)) memo->SetWordWrap(true);
+    SetCaption(L"Fenwix - " + Name);
+  } catch (...) {
+    // A document that could not be built leaves no tab behind.
+    delete sheet;
+    FIsCreatingNewDocument = wasCreating;
+    throw;
+  }
+  FIsCreatingNewDocument = wasCreating;
+  ShowDocument(sheet, memo);
+  memo->SetNewDocument(true);
+  memo->SetLetRefresh(true);
+  memo->LinesChanged(true, true, true);
+  memo->SetHasLoaded(true);
+  if (memo->CanFocus()) memo->SetFocus();
+  memo->SuspendThread(false);
+  return memo;
+}
+
+TSysTextType TMainForm::NewDocumentLineBreaks() const {
+  if (SettingsIni->ReadBool(L"EditorMisc", L"TypeUnix", false)) return sttUnix;
+  if (SettingsIni->ReadBool(L"EditorMisc", L"TypeMac", false)) return sttMac;
+  return sttWindows;
+}
+
+bool TMainForm::IsValidMemo(TWinControl* Control) {
+  try {
+    auto* memo = dynamic_cast<TQvMemo*>(Control);
+    return memo && memo->GetEnabled() && !memo->GetClosing() && memo->GetParent();
+  } catch (...) {
+    return false;
+  }
+}
+
+int TMainForm::GetPageCount() const { return PageControl1 ? PageControl1->GetPageCount() : 0; }
+
+TQvMemo* TMainForm::GetMemoControl(int tabIndex) {
+  if (!PageControl1 || PageControl1->GetPageCount() == 0) return nullptr;
+  TElTabSheet* sheet = tabIndex < 0 ? PageControl1->GetActivePage() : PageControl1->GetPage(tabIndex);
+  if (!sheet || sheet->IsDestroying()) return nullptr;
+  for (int i = 0; i < sheet->GetControlCount(); ++i) {
+    TWinControl* control = sheet->GetControl(i);
+    if (IsValidMemo(control)) return static_cast<TQvMemo*>(control);
+  }
+  return nullptr;
+}
+
+int TMainForm::FindDocMemo(const std::wstring& s) {
+  for (int page = 0; page < GetPageCount(); ++page) {
+    TElTabSheet* sheet = PageControl1->GetPage(page);
+    for (int i = 0; i < sheet->GetControlCount(); ++i)
+      if (auto* memo = dynamic_cast<TQvMemo*>(sheet->GetControl(i)); memo && SamePath(memo->GetFilePath(), s))
+        return page;
+  }
+  return -1;
+}
+
+bool TMainForm::IsFileOpen(const std::wstring& FileName, int& nPage) {
+  nPage = FindDocMemo(FileName);
+  return nPage >= 0;
+}

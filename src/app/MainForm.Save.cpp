@@ -1,0 +1,223 @@
+// Saving documents: Save, Save as and Save all, and the write that the close questions use.
+//
+// Every write goes through WriteDocument, which first makes sure the document's code page can
+// hold its text: a character the code page lacks would reach the file as "?" (or as a
+// look-alike), so the user chooses between UTF-8, writing anyway, and not saving. The line
+// store writes beside the file and replaces it only when the new text is on the disk, so a
+// failed write leaves the file whole and the document modified.
+#include <utility>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/SaveAsDialog.h"
+#include "app/ShellGlobals.h"
+#include "common/CharsetMap.h"
+#include "memo/QvMemo.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr uint32_t kUTF16LE = 1200;
+constexpr uint32_t kUTF16BE = 1201;
+constexpr uint32_t kUTF8 = 65001;
+
+// Text the code page gives back unchanged after a round trip; false for anything it drops,
+// replaces by "?" or by a look-alike.
+bool RoundTrips(const std::wstring& Text, uint32_t CodePage) {
+  if (Text.empty()) return true;
+  try {
+    const std::string bytes = TQvMemoStrings::EncodeToCodePage(Text, CodePage);
+    std::wstring back;
+    TQvMemoStrings::DecodeFromCodePage(bytes.data(), bytes.size(), back, CodePage);
+    return back == Text;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// A save can wait this long for the file system before it reads the file's time.
+void WaitAfterWrite() { Sleep(50); }
+
+}  // namespace
+
+int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage) {
+  // Logical lines are checked in batches: one conversion for many lines, and only a batch that
+  // fails is looked at line by line. A line is whole before it is converted, so a surrogate
+  // pair split over two wrapped rows never counts as lost.
+  constexpr size_t kBatch = 1 << 16;
+  std::wstring batch, line;
+  std::vector<std::pair<int, std::wstring>> lines;  // logical line number, text
+  auto failsAt = [&]() -> int {
+    if (RoundTrips(batch, CodePage)) return -1;
+    for (const auto& [number, text] : lines)
+      if (!RoundTrips(text, CodePage)) return number;
+    return lines.front().first;  // lost only where two lines meet
+  };
+  const int count = Lines.GetCount();
+  int number = 0;
+  for (int r = 0; r < count; ++r) {
+    line += Lines.GetLineString(r);
+    if (r + 1 < count && Lines.IsLineWrapped(r + 1)) continue;
+    batch += line;
+    batch += L'\n';
+    lines.emplace_back(number++, std::move(line));
+    line.clear();
+    if (batch.size() >= kBatch || r + 1 >= count) {
+      const int at = failsAt();
+      if (at >= 0) return at;
+      batch.clear();
+      lines.clear();
+    }
+  }
+  return -1;
+}
+
+// =================================================================================================
+// Checks before writing
+
+bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
+  TQvMemoStrings& lines = *Memo.GetLines();
+  const uint32_t cp = lines.GetCodePage();
+  // Binary and OEM-view documents write each character's low byte as it is; the Unicode forms
+  // hold everything.
+  if (Memo.GetBinaryMode() || Memo.GetIsASCII() || cp == kUTF8 || cp == kUTF16LE || cp == kUTF16BE) return true;
+  const int line = FirstUnencodableLine(lines, cp);
+  if (line < 0) return true;
+  const std::wstring text =
+      Format(L"The encoding {} cannot hold some characters of \"{}\" (the first one on line {}); they would be "
+             L"written as \"?\".\r\n\r\nYes: save it as UTF-8 instead\r\nNo: save it anyway\r\nCancel: do not save it",
+             CharsetMap::CodePageToCharsetName(cp == 0 ? static_cast<int>(GetACP()) : static_cast<int>(cp)),
+             ExtractFileName(Memo.GetFilePath()), line + 1);
+  switch (Prompt(L"Fenwix", text, mbYesNoCancel, TMsgDlgType::mtWarning)) {
+    case mrYes:
+      lines.SetCodePage(kUTF8);
+      Memo.SetIsASCII(false);
+      // The new form of the document is a change of it: modified until it is written.
+      Memo.ClearAndSetModified(false, false);
+      return true;
+    case mrNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                              const std::wstring& BackupFolder) {
+  if (!ConfirmEncodable(Memo)) return false;
+  return Memo.SaveToFile(FileName, bBackup, bBackupExt, false, false, BackupFolder, false, false);
+}
+
+TDateTime TMainForm::FileTimeUtc(const std::wstring& FileName) {
+  FILETIME ft{};
+  SYSTEMTIME st{};
+  if (!FileAge(FileName, ft) || !FileTimeToSystemTime(&ft, &st)) return 0;
+  return SystemTimeToDateTime(st);
+}
+
+bool TMainForm::HasFile(const std::wstring& FileName) {
+  return !FileName.empty() && FileName[0] != L'*' && FileExists(FileName);
+}
+
+void TMainForm::ShowSaveError() {
+  std::wstring text;
+  ReadWideString(L"Messages", L"012", L"Could not save the file!", text);
+  Prompt(L"", text, mbOK, TMsgDlgType::mtConfirmation);
+}
+
+// =================================================================================================
+// Save
+
+TQvMemo* TMainForm::DocumentOf(TWinControl* Editor) { return dynamic_cast<TQvMemo*>(Editor); }
+
+bool TMainForm::SaveToDisk(TWinControl* Editor) {
+  TQvMemo* memo = DocumentOf(Editor);
+  if (!memo) return false;
+  if (!HasFile(memo->GetFilePath())) return SaveFileAs(std::wstring(), memo);
+  if (!WriteDocument(*memo, memo->GetFilePath(), false, false, std::wstring())) return false;
+  WaitAfterWrite();
+  memo->SetFileTimeStamp(FileTimeUtc(memo->GetFilePath()));
+  memo->SetModified(false);
+  return true;
+}
+
+bool TMainForm::SaveFile(TWinControl* Editor) {
+  const bool overwriteReadOnly = SettingsIni->ReadBool(L"EditorMisc", L"OverwriteReadOnly", false);
+  TQvMemo* memo = DocumentOf(Editor);
+  if (!memo) return true;
+  const std::wstring path = memo->GetFilePath();
+  if (!HasFile(path)) return SaveFileAs(std::wstring(), memo);
+  const DWORD attrs = GetFileAttributesW(path.c_str());
+  // A read-only file is written only when the settings allow it; otherwise the user picks a
+  // name, starting from the same one.
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) && !overwriteReadOnly)
+    return SaveFileAs(path, memo);
+  return SaveToDisk(memo);
+}
+
+bool TMainForm::FileSave(TWinControl* Editor) {
+  try {
+    TQvMemo* memo = DocumentOf(Editor);
+    return memo ? SaveFile(memo) : true;
+  } catch (const std::exception&) {
+    ShowSaveError();
+    return false;
+  }
+}
+
+// =================================================================================================
+// Save as
+
+bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
+  TQvMemo* memo = DocumentOf(Editor);
+  if (!memo) return false;
+  TSaveAsForm dialog;
+  dialog.SetFileName(FileName.empty() ? memo->GetFilePath() : FileName);
+  std::wstring statusText = ExtractFileExt(dialog.GetFileName());
+  if (!statusText.empty() && statusText[0] == L'.') statusText.erase(0, 1);
+  dialog.SetDefaultExt(statusText);
+  TQvMemoStrings& lines = *memo->GetLines();
+  const uint32_t oldCodePage = lines.GetCodePage();
+  const bool oldBOM = memo->GetUseBOM();
+  const bool oldASCII = memo->GetIsASCII();
+  dialog.SetCodePage(static_cast<int>(oldCodePage));
+  dialog.SetUnicodeBOM(oldBOM);
+  if (!dialog.Execute(HandleAllocated() ? GetHandle() : nullptr)) return false;
+  const std::wstring chosen = dialog.GetFileName();
+
+  memo->SetLoadedFromServer(false);
+  // The encoding chosen in the dialog is the one written; when nothing is written it goes back.
+  const bool recode =
+      static_cast<uint32_t>(dialog.GetCodePage()) != oldCodePage || dialog.GetUnicodeBOM() != oldBOM;
+  if (recode) {
+    lines.SetCodePage(static_cast<uint32_t>(dialog.GetCodePage()));
+    memo->SetUseBOM(dialog.GetUnicodeBOM());
+    memo->SetIsASCII(false);
+  }
+  auto restoreEncoding = [&] {
+    if (!recode) return;
+    lines.SetCodePage(oldCodePage);
+    memo->SetUseBOM(oldBOM);
+    memo->SetIsASCII(oldASCII);
+  };
+  bool written = false;
+  try {
+    written = WriteDocument(*memo, chosen, false, false, std::wstring());
+  } catch (const std::exception&) {
+    restoreEncoding();
+    ShowSaveError();
+    return false;
+  }
+  if (!written) {
+    restoreEncoding();
+    return false;
+  }
+  WaitAfterWrite();
+  memo->SetFileTimeStamp(FileTimeUtc(chosen));
+  memo->SetFilePath(chosen);
+  memo->SetModified(false);
+  SetCaption(L"Fenwix - " + chosen);
+  return true;
+}

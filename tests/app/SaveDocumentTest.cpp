@@ -1,0 +1,253 @@
+// Saving documents from the main window: Save writes the file byte for byte in its own
+// encoding, mark and line breaks; Save as writes under a new name and, when chosen, in another
+// encoding; text the code page cannot hold is asked about before it is lost; a file that cannot
+// be written is reported and left whole, and the document stays modified.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/MainForm.h"
+#include "app/SaveAsDialog.h"
+#include "app/SettingsFolder.h"
+#include "app/ShellGlobals.h"
+#include "memo/QvMemo.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+
+namespace {
+
+// What a test answers to the save-as question: the name (empty: cancel) and, when set, the
+// encoding.
+struct TSaveAsAnswer {
+  std::wstring FileName;
+  int CodePage = -1;
+  bool UnicodeBOM = false;
+};
+
+class SaveDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OverrideSettingsFolder(Dir.Path() + L"\\Settings");
+    Previous = SetPromptAnswerer([this](const TPromptRequest& R) -> TModalResult {
+      Asked.push_back(R);
+      if (R.Kind == TPromptKind::pkForm) {
+        auto* dialog = dynamic_cast<TSaveAsForm*>(R.Form);
+        if (!dialog) return mrCancel;
+        Proposed.push_back(dialog->GetFileName());
+        if (SaveAs.FileName.empty()) return mrCancel;
+        dialog->SetFileName(SaveAs.FileName);
+        if (SaveAs.CodePage >= 0) {
+          dialog->SetCodePage(SaveAs.CodePage);
+          dialog->SetUnicodeBOM(SaveAs.UnicodeBOM);
+        }
+        return mrOk;
+      }
+      if (Answers.empty()) return mrOk;
+      const TModalResult answer = Answers.front();
+      Answers.erase(Answers.begin());
+      return answer;
+    });
+    Form = new TMainForm(Application);
+  }
+  void TearDown() override {
+    delete Form;
+    SetPromptAnswerer(Previous);
+    SetUseUserSettingsFolder(true);
+  }
+
+  // A document over a file of these bytes, read in code page Cp (the editor's own detection
+  // for 50001).
+  TQvMemo& Open(const std::wstring& Name, const std::string& Bytes, uint32_t Cp) {
+    const std::wstring path = File(Name);
+    EXPECT_TRUE(testsupport::WriteBytes(path, Bytes));
+    TQvMemo* memo = TQvMemo::Create(Form);
+    memo->SetParent(Form);
+    memo->GetLines()->SetCodePage(Cp);
+    memo->GetLines()->LoadFromFile(path, true);
+    memo->SetFilePath(path);
+    memo->SetModified(false);
+    return *memo;
+  }
+  void Type(TQvMemo& Memo, const std::wstring& Text) {
+    Memo.SetCursor(0, 0, false);
+    Memo.InsertText(Text);
+    ASSERT_TRUE(Memo.GetModified());
+  }
+  std::wstring File(const std::wstring& Name) const { return Dir.Path() + L"\\" + Name; }
+  int Errors() const {
+    int n = 0;
+    for (const auto& r : Asked) n += r.Kind == TPromptKind::pkMessage && r.Type == TMsgDlgType::mtError;
+    return n;
+  }
+
+  testsupport::TempDir Dir;
+  TMainForm* Form = nullptr;
+  std::vector<TPromptRequest> Asked;
+  std::vector<TModalResult> Answers;  // to message boxes, in order; OK once used up
+  std::vector<std::wstring> Proposed;  // names the save-as question started with
+  TSaveAsAnswer SaveAs;
+  TPromptAnswerer Previous;
+};
+
+TEST_F(SaveDocument, SaveWritesBackTheSameBytesInEveryEncoding) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    uint32_t Cp;
+  } cases[] = {
+      {"UTF-8", "caf\xC3\xA9\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n", 65001},
+      {"UTF-8 with mark", "\xEF\xBB\xBFone\r\ntwo", 65001},
+      {"UTF-16 LE", "\xFF\xFE" + testsupport::Utf16LE(L"\u0416\u00e9\r\n\U0001F600"), 1200},
+      {"UTF-16 BE", "\xFE\xFF" + testsupport::Utf16BE(L"a\nb\n"), 1201},
+      {"1252", "na\xEFve \x80 caf\xE9\r\n", 1252},
+      {"932", "\x93\xfa\x96\x7b\x8c\xea\r\nabc\r\n", 932},
+      {"mixed breaks", "one\r\ntwo\nthree\rfour\n", 65001},
+      {"empty", "", 1252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQvMemo& memo = Open(L"doc.txt", c.Bytes, c.Cp);
+    EXPECT_TRUE(Form->FileSave(&memo));
+    EXPECT_EQ(testsupport::ReadBytes(memo.GetFilePath()), c.Bytes);
+    EXPECT_FALSE(memo.GetModified());
+    EXPECT_GT(memo.GetFileTimeStamp(), 0.0);
+  }
+  EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(SaveDocument, TypedTextIsWrittenInTheDocumentsEncodingAndLineBreaks) {
+  TQvMemo& memo = Open(L"unix.txt", "\xEF\xBB\xBF" "a\nb\n", 65001);
+  Type(memo, L"\u00e9");
+  EXPECT_TRUE(Form->FileSave(&memo));
+  EXPECT_EQ(testsupport::ReadBytes(memo.GetFilePath()), "\xEF\xBB\xBF\xC3\xA9" "a\nb\n");
+  EXPECT_FALSE(memo.GetModified());
+}
+
+TEST_F(SaveDocument, SaveAsWritesUnderTheChosenNameAndEncoding) {
+  TQvMemo& memo = Open(L"old.txt", "a\r\n\xE9", 1252);
+  Type(memo, L"x");
+  SaveAs = {File(L"new.txt"), 1200, true};
+  EXPECT_TRUE(Form->SaveFileAs(L"", &memo));
+  ASSERT_EQ(Proposed.size(), 1u);
+  EXPECT_EQ(Proposed[0], File(L"old.txt"));
+  EXPECT_EQ(testsupport::ReadBytes(File(L"new.txt")), "\xFF\xFE" + testsupport::Utf16LE(L"xa\r\n\u00e9"));
+  EXPECT_EQ(testsupport::ReadBytes(File(L"old.txt")), "a\r\n\xE9") << "the old file stays";
+  EXPECT_EQ(memo.GetFilePath(), File(L"new.txt"));
+  EXPECT_EQ(memo.GetLines()->GetCodePage(), 1200u);
+  EXPECT_FALSE(memo.GetModified());
+  EXPECT_EQ(Form->GetCaption(), L"Fenwix - " + File(L"new.txt"));
+
+  // Save then writes the new file in the new encoding.
+  Type(memo, L"y");
+  EXPECT_TRUE(Form->FileSave(&memo));
+  EXPECT_EQ(testsupport::ReadBytes(File(L"new.txt")), "\xFF\xFE" + testsupport::Utf16LE(L"yxa\r\n\u00e9"));
+}
+
+TEST_F(SaveDocument, CancelledOrFailedSaveAsChangesNothing) {
+  TQvMemo& memo = Open(L"keep.txt", "abc", 1252);
+  Type(memo, L"x");
+  const TDateTime stamp = memo.GetFileTimeStamp();
+  SaveAs = {};  // cancel
+  EXPECT_FALSE(Form->SaveFileAs(L"", &memo));
+  SaveAs = {File(L"no such folder\\x.txt"), 65001, false};
+  EXPECT_FALSE(Form->SaveFileAs(L"", &memo));
+  EXPECT_EQ(Errors(), 1) << "the failed write is reported";
+  EXPECT_EQ(memo.GetFilePath(), File(L"keep.txt"));
+  EXPECT_EQ(memo.GetLines()->GetCodePage(), 1252u) << "the chosen encoding goes back";
+  EXPECT_TRUE(memo.GetModified());
+  EXPECT_EQ(memo.GetFileTimeStamp(), stamp);
+  EXPECT_EQ(testsupport::ReadBytes(File(L"keep.txt")), "abc");
+}
+
+TEST_F(SaveDocument, ADocumentWithoutAFileAsksForAName) {
+  TQvMemo& memo = Open(L"gone.php", "<?php", 65001);
+  DeleteFileW(memo.GetFilePath().c_str());
+  SaveAs = {File(L"found.php")};
+  EXPECT_TRUE(Form->FileSave(&memo));
+  ASSERT_EQ(Proposed.size(), 1u);
+  EXPECT_EQ(testsupport::ReadBytes(File(L"found.php")), "<?php");
+  EXPECT_EQ(memo.GetFilePath(), File(L"found.php"));
+}
+
+TEST_F(SaveDocument, AReadOnlyFileGoesToSaveAsUnlessOverwritingIsAllowed) {
+  TQvMemo& memo = Open(L"ro.txt", "old", 1252);
+  const std::wstring path = memo.GetFilePath();
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  Type(memo, L"new ");
+  SaveAs = {};  // the question opens on the same name; cancelled
+  EXPECT_FALSE(Form->FileSave(&memo));
+  ASSERT_EQ(Proposed.size(), 1u);
+  EXPECT_EQ(Proposed[0], path);
+  EXPECT_EQ(testsupport::ReadBytes(path), "old");
+
+  SettingsIni->WriteBool(L"EditorMisc", L"OverwriteReadOnly", true);
+  EXPECT_TRUE(Form->FileSave(&memo));
+  EXPECT_EQ(testsupport::ReadBytes(path), "new old");
+  EXPECT_EQ(Proposed.size(), 1u);
+  EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) << "the file stays read-only";
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SaveDocument, CharactersTheCodePageLacksAreAskedAboutBeforeWriting) {
+  const struct {
+    const char* Name;
+    TModalResult Answer;
+    bool Saved;
+    std::string Bytes;  // the file afterwards
+    uint32_t Cp;        // the document's code page afterwards
+  } cases[] = {
+      {"UTF-8 instead", mrYes, true, "caf\xC3\xA9 \xD0\x96\r\nz", 65001},
+      {"write anyway", mrNo, true, "caf\xE9 ?\r\nz", 1252},
+      {"cancel", mrCancel, false, "z", 1252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Asked.clear();
+    TQvMemo& memo = Open(L"cp.txt", "z", 1252);
+    Type(memo, L"caf\u00e9 \u0416\r\n");
+    Answers = {c.Answer};
+    EXPECT_EQ(Form->FileSave(&memo), c.Saved);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].Text.find(L"line 1"), std::wstring::npos) << "the question names the line";
+    EXPECT_EQ(testsupport::ReadBytes(memo.GetFilePath()), c.Bytes);
+    EXPECT_EQ(memo.GetLines()->GetCodePage(), c.Cp);
+    EXPECT_EQ(memo.GetModified(), !c.Saved);
+  }
+}
+
+TEST_F(SaveDocument, FirstUnencodableLineFindsTheLineThatWouldBeLost) {
+  const struct {
+    std::wstring Text;
+    uint32_t Cp;
+    int Line;
+  } cases[] = {
+      {L"plain\r\ncaf\u00e9", 1252, -1},
+      {L"a\r\nb\r\n\u0101", 1252, 2},          // a look-alike "a" is a loss too
+      {L"\u65e5\u672c\r\n\U0001F600", 932, 1},  // a pair outside the code page
+      {L"\u65e5\u672c", 932, -1},
+      {L"\u0416", 20127, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Cp << " " << c.Line);
+    TQvMemo* memo = TQvMemo::Create(Form);
+    memo->GetLines()->SetTextStr(c.Text);
+    EXPECT_EQ(FirstUnencodableLine(*memo->GetLines(), c.Cp), c.Line);
+  }
+}
+
+TEST_F(SaveDocument, AFileHeldOpenByAnotherProgramIsReportedAndLeftWhole) {
+  TQvMemo& memo = Open(L"locked.txt", "original", 1252);
+  Type(memo, L"changed ");
+  const TDateTime stamp = memo.GetFileTimeStamp();
+  HANDLE held = CreateFileW(memo.GetFilePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Form->FileSave(&memo));
+  CloseHandle(held);
+  EXPECT_EQ(Errors(), 1);
+  EXPECT_EQ(testsupport::ReadBytes(memo.GetFilePath()), "original");
+  EXPECT_TRUE(memo.GetModified());
+  EXPECT_EQ(memo.GetFileTimeStamp(), stamp);
+}
+
+}  // namespace
