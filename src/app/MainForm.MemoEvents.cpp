@@ -9,6 +9,7 @@
 #include "app/ShellUtils.h"
 #include "common/CharsetMap.h"
 #include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
 #include "platform/Win.h"
 
 #include <shellapi.h>
@@ -148,7 +149,10 @@ void TMainForm::SetReadOnlyState(bool Value, TQvMemo* Memo) {
   Memo = ResolveMemo(Memo);
   if (!Memo) return;
   Memo->SetReadOnly(Value);
-  if (!Value) SetModifiedStatus(false, false);
+  if (Value) return;
+  SetModifiedStatus(false, false);
+  // The tab shows the document's state.
+  if (PageControl1) PageControl1->Invalidate();
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------

@@ -159,6 +159,28 @@ TEST_F(StatusPanels, ClicksOnTheModePanelsToggleInsertAndColumnModeButNotInSimpl
   EXPECT_TRUE(memo.GetColumnMode()) << "simple mode ignores clicks";
 }
 
+TEST_F(StatusPanels, ModePanelsAreDrawnInTheirColoursWhileTheModeIsOn) {
+  TQvMemo& memo = Open(L"d.txt", "text");
+  TStatusBar* bar = Form->GetStatusBar();
+  bar->SetBounds(0, 0, 1000, 22);
+  const auto colourAt = [&](int Index) {
+    TBitmap bitmap;
+    bar->PaintTo(bitmap);
+    const RECT r = bar->GetPanelRect(Index);
+    return bitmap.GetPixel(r.right - 3, r.bottom - 3);
+  };
+  const TColor plain4 = colourAt(4), plain5 = colourAt(5);
+  memo.SetOverwrite(true);
+  EXPECT_EQ(colourAt(4), RGBColor(30, 70, 120));
+  memo.SetColumnMode(true);
+  EXPECT_EQ(colourAt(5), RGBColor(30, 120, 40));
+  memo.SetOverwrite(false);
+  memo.SetColumnMode(false);
+  EXPECT_EQ(colourAt(4), plain4);
+  EXPECT_EQ(colourAt(5), plain5);
+  EXPECT_NE(plain4, RGBColor(30, 70, 120));
+}
+
 TEST_F(StatusPanels, ThePositionHintOnlyOverThePositionPanel) {
   TQvMemo& memo = Open(L"h.txt", "ab\r\ncd");
   memo.SetCursor(1, 1, true);
