@@ -1,4 +1,6 @@
 // The status bar of the main window: what each panel says and who refreshes it.
+#include <cstdlib>
+
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
@@ -6,9 +8,15 @@
 #include "common/CharsetMap.h"
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "app/SettingsFolder.h"
 #include "platform/SysUtils.h"
 
 namespace {
+
+constexpr int kDesignWidths[] = {2, 120, 100, 120, 100, 100, 250, 50};
 
 enum TPanel { pnSpacer, pnDocument, pnState, pnEmpty, pnInsert, pnSelection, pnPosition, pnEncoding };
 
@@ -68,13 +76,157 @@ std::wstring EncodingStatusText(int CodePage, bool Bom, const std::wstring& With
   return name;
 }
 
-// ---- The window's setters ----------------------------------------------------------------------
+// ---- The bar ---------------------------------------------------------------------------------
 
-void TMainForm::SetPanelText(int, const std::wstring&) {}
+void TMainForm::CreateStatusBar() {
+  StatusBar = new TStatusBar(this);
+  StatusBar->SetName(L"StatusBar");
+  StatusBar->SetParent(this);
+  for (int width : kDesignWidths) {
+    TStatusPanel* panel = StatusBar->AddPanel();
+    panel->SetWidth(width);
+    panel->SetStyle(TStatusPanelStyle::psOwnerDraw);
+  }
+  StatusBar->SetOnDrawPanel(
+      [this](TStatusBar* Bar, TStatusPanel* Panel, const RECT& Rect) { StatusBarDrawPanel(Bar, Panel, Rect); });
+  StatusBar->SetOnResize([this](TObject* Sender) { StatusBarResize(Sender); });
+  StatusBar->SetOnClick([this](TObject*) { StatusBarClickAt(StatusBar->ScreenToClient(Input().GetCursorPos()).x); });
+  StatusBar->SetOnMouseEnter(
+      [this](TObject*) { StatusBarMouseEnterAt(StatusBar->ScreenToClient(Input().GetCursorPos()).x); });
+}
 
-std::wstring TMainForm::PanelText(int) const { return std::wstring(); }
+void TMainForm::SetPanelText(int Index, const std::wstring& Text) {
+  if (StatusBar && Index < StatusBar->GetPanelCount()) StatusBar->GetPanel(Index)->SetText(Text);
+}
+
+std::wstring TMainForm::PanelText(int Index) const {
+  return StatusBar && Index < StatusBar->GetPanelCount() ? StatusBar->GetPanel(Index)->GetText() : std::wstring();
+}
 
 int TMainForm::MonitorPPI() { return GetMonitor().PixelsPerInch; }
+
+void TMainForm::StatusBarResize(TObject*) {
+  // Texts are measured on the bar's own window; the bar sizes its panels when it gets one.
+  if (!StatusBar || !StatusBar->HandleAllocated() || StatusBar->GetPanelCount() < 2) return;
+  TCanvas& canvas = StatusBar->Canvas();
+  canvas.Font().Assign(StatusBar->Font());
+  const int pad = static_cast<int>(Round(MonitorPPI() / 96.0 * 50));
+  int sum = 0;
+  for (int i = 1; i < StatusBar->GetPanelCount(); ++i) {
+    TStatusPanel* panel = StatusBar->GetPanel(i);
+    panel->SetWidth(canvas.TextWidth(panel->GetText()) + pad);
+    sum += panel->GetWidth();
+  }
+  const int width = GetClientWidth();
+  if (sum < width) {
+    TStatusPanel* first = StatusBar->GetPanel(pnDocument);
+    first->SetWidth(first->GetWidth() + width - sum - pad);
+  }
+}
+
+void TMainForm::StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, const RECT& Rect) {
+  const int index = Panel->GetIndex();
+  if (index == pnSpacer || index == pnEmpty) return;
+  TCanvas& c = Bar->Canvas();
+  TColor text = clWindowText;
+  TColor back = Bar->GetColor();
+  if (TQvMemo* m = CurrentMemo()) {
+    if (index == pnInsert && m->GetOverwrite()) {
+      text = clWhite;
+      back = RGBColor(30, 70, 120);
+    } else if (index == pnSelection && m->GetMultiEditMode()) {
+      text = clWhite;
+      back = RGBColor(80, 20, 120);
+    } else if (index == pnSelection && m->GetColumnMode()) {
+      text = clWhite;
+      back = RGBColor(30, 120, 40);
+    }
+  }
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.Brush().SetColor(back);
+  c.FillRect(Rect);
+  c.Font().SetColor(text);
+  c.Font().SetStyle(0);
+  const std::wstring& caption = Panel->GetText();
+  const SIZE extent = c.TextExtent(caption);
+  // The position text never hides behind its neighbour: the panel grows to hold it.
+  if (index == pnPosition && extent.cx > Rect.right - Rect.left) Panel->SetWidth(extent.cx + 6);
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  c.TextOut(Rect.left + 2, Rect.top + (Rect.bottom - Rect.top - extent.cy) / 2, caption);
+}
+
+void TMainForm::StatusBarClickAt(int X) {
+  if (!StatusBar || StatusBar->GetSimplePanel() || StatusBar->GetPanelCount() == 0) return;
+  const int count = StatusBar->GetPanelCount();
+  int right = 0, index = -1;
+  for (int i = 0; i < count; ++i) {
+    right = i == count - 1 ? StatusBar->GetClientWidth() - 20 : right + StatusBar->GetPanel(i)->GetWidth();
+    if (right > X) {
+      index = i;
+      break;
+    }
+  }
+  TQvMemo* m = CurrentMemo();
+  if (!m) return;
+  if (index == pnInsert) {
+    m->SetOverwrite(!m->GetOverwrite());
+    SetModeStatus();
+  } else if (index == pnSelection) {
+    m->SetColumnMode(!m->GetColumnMode());
+    SetModeStatus();
+  }
+  StatusBar->Invalidate();
+}
+
+std::wstring TMainForm::GetUnicodeDescription(const std::wstring& Code) {
+  const std::wstring file = GetSettingsFolder() + L"\\Data\\UnicodeData.ini";
+  wchar_t buffer[1024] = {};
+  GetPrivateProfileStringW(L"Descriptions", Code.c_str(), L"", buffer, 1024, file.c_str());
+  return buffer;
+}
+
+void TMainForm::StatusBarMouseEnterAt(int X) {
+  TQvMemo* m = CurrentMemo();
+  if (!StatusBar || !m || StatusBar->GetPanelCount() <= pnPosition) return;
+  int left = 0;
+  for (int i = 0; i < pnPosition; ++i) left += StatusBar->GetPanel(i)->GetWidth();
+  if (X < left || X > left + StatusBar->GetPanel(pnPosition)->GetWidth()) {
+    StatusBar->SetHint(std::wstring());
+    StatusBar->SetShowHint(false);
+    return;
+  }
+  const TCharacterView view = CharacterViewOf(*m);
+  const int code = CodeAtCaret(*m);
+  std::wstring hint;
+  switch (code) {
+    case kBreakCRLF: hint = GetUnicodeDescription(L"000D") + L" + " + GetUnicodeDescription(L"000A"); break;
+    case kBreakCR: hint = GetUnicodeDescription(L"000D"); break;
+    case kBreakLF: hint = GetUnicodeDescription(L"000A"); break;
+    default:
+      if (code >= 0) hint = GetUnicodeDescription(IntToHex(code, code > 0xFFFF ? 5 : 4));
+      break;
+  }
+  std::wstring character = CharacterStatusText(code, view);
+  if (!character.empty()) character.erase(0, 1);  // the blank that follows the position
+  hint += L"\r" + character + L"\r\r";
+  int line = 0, column = 0;
+  CaretLineAndColumn(*m, line, column);
+  hint += LanguageText(L"Macro", L"018", L"Line:") + L" " + std::to_wstring(line) + L"\r";
+  hint += LanguageText(L"Macro", L"017", L"Column:") + L" " + std::to_wstring(column);
+  if (m->CanCopy()) {
+    const int rows = std::abs(m->GetSelEndY() - m->GetSelStartY()) + 1;
+    const std::wstring chars = LanguageText(L"Hints", L"323", L"Chars:") + L" " + std::to_wstring(m->GetSelLength());
+    hint += L"\r\r" + LanguageText(L"Options Elements", L"003", L"Selection") + L"\r";
+    hint += rows < 2 ? chars : LanguageText(L"Hints", L"324", L"Lines:") + L" " + std::to_wstring(rows) + L"\r" + chars;
+  } else {
+    hint += L"\r" + LanguageText(L"Hints", L"420", L"Char position:") + L" " + std::to_wstring(m->GetSelStart() + 1);
+  }
+  if (!FReplaceResultString.empty()) hint += L"\r\r" + FReplaceResultString;
+  StatusBar->SetHint(hint);
+  StatusBar->SetShowHint(true);
+}
+
+// ---- The window's setters ----------------------------------------------------------------------
 
 void TMainForm::SetModifiedStatus(bool Modified, bool ReadOnly) {
   std::wstring text;
@@ -103,28 +255,42 @@ void TMainForm::SetModeStatus() {
   StatusBarResize(nullptr);
 }
 
+TCharacterView TMainForm::CharacterViewOf(TQvMemo& Memo) {
+  TCharacterView view;
+  view.HexOrBinary = Memo.GetHexView() || Memo.GetBinaryMode();
+  view.Binary = Memo.GetBinaryMode();
+  view.HexTextAsAscii = Memo.GetHexTextAsAscii();
+  view.Ascii = Memo.GetIsASCII();
+  view.CodePage = Memo.GetLines()->GetCodePage();
+  return view;
+}
+
+int TMainForm::CodeAtCaret(TQvMemo& Memo) {
+  const int row = Memo.GetCurY(), x = Memo.GetCurX();
+  int code = Memo.CharValueAtCursor();
+  // A character beyond U+FFFF is one code, not its two halves.
+  if (code >= 0 && IsHighSurrogate(static_cast<wchar_t>(code)) && x + 2 <= Memo.WLineLength(row)) {
+    const wchar_t low = Memo.WCharAt(row, x + 2);
+    if (IsLowSurrogate(low)) code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+  }
+  return code;
+}
+
+void TMainForm::CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column) {
+  const int row = Memo.GetCurY(), x = Memo.GetCurX();
+  int cx = x, cy = row;
+  Memo.GetUnwrappedPos(cx, cy);
+  // The visual column of the caret on its row, plus the characters of the rows wrapped before it.
+  Line = cy + 1;
+  Column = Memo.FromRealCursorPos(row, x) + (cx - x) + 1;
+}
+
 void TMainForm::SetStatusPosition() {
   TQvMemo* m = CurrentMemo();
   if (!m || m->GetClosing()) return;
-  const int row = m->GetCurY(), x = m->GetCurX();
-  int cx = x, cy = row;
-  m->GetUnwrappedPos(cx, cy);
-  // The visual column of the caret on its row, plus the characters of the rows wrapped before it.
-  const int column = m->FromRealCursorPos(row, x) + (cx - x) + 1;
-
-  TCharacterView view;
-  view.HexOrBinary = m->GetHexView() || m->GetBinaryMode();
-  view.Binary = m->GetBinaryMode();
-  view.HexTextAsAscii = m->GetHexTextAsAscii();
-  view.Ascii = m->GetIsASCII();
-  view.CodePage = m->GetLines()->GetCodePage();
-  int code = m->CharValueAtCursor();
-  // A character beyond U+FFFF is one code, not its two halves.
-  if (code >= 0 && IsHighSurrogate(static_cast<wchar_t>(code)) && x + 2 <= m->WLineLength(row)) {
-    const wchar_t low = m->WCharAt(row, x + 2);
-    if (IsLowSurrogate(low)) code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-  }
-  SetPanelText(pnPosition, PositionStatusText(cy + 1, column, code, view));
+  int line = 0, column = 0;
+  CaretLineAndColumn(*m, line, column);
+  SetPanelText(pnPosition, PositionStatusText(line, column, CodeAtCaret(*m), CharacterViewOf(*m)));
   StatusBarResize(nullptr);
 }
 
@@ -139,9 +305,3 @@ void TMainForm::SetEncodingStatus(int CodePage) {
   TEncodingEntry entry = TEncodingEntry::emfAnsi;
   SetPanelText(pnEncoding, EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry));
 }
-
-void TMainForm::StatusBarResize(TObject*) {}
-
-void TMainForm::StatusBarClickAt(int) {}
-
-void TMainForm::StatusBarMouseEnterAt(int) {}

@@ -56,6 +56,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   PageControl1->SetName(L"PageControl1");
   PageControl1->SetParent(this);
   PageControl1->SetAlign(TAlign::alClient);
+  CreateStatusBar();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });

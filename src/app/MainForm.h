@@ -25,6 +25,11 @@ class TCustomIniFile;
 class TStringList;
 class TStrings;
 class TQvMRUList;
+class TQvCustomMemo;
+class TStatusBar;
+class TStatusPanel;
+struct TCharacterView;
+class TQvMemo;
 class TQvMemoStrings;
 class TOpenSaveDialog;
 class TEditorConfig;
@@ -175,9 +180,6 @@ class TMainForm : public TForm {
   // Copies the editor settings of SettingsIni into the editor (nothing for nullptr). Every
   // number is read with its default, so that a damaged value never stops an open.
   void SetMemoOptions(TQvMemo* Memo);
-  // The byte-order mark and code page an EditorConfig "charset" asks for; other values (and
-  // other letter cases) change nothing.
-  void ApplyEditorConfigCharset(TQvMemo* Memo);
   // The document's read-only switch (nullptr: the current editor).
   void SetReadOnlyState(bool Value, TQvMemo* Memo);
   // The fonts and tab options of the editor's kind of document.
@@ -194,9 +196,9 @@ class TMainForm : public TForm {
   void StatusBarClickAt(int X);
   // The position hint of panel 6 (X in the bar's client pixels).
   void StatusBarMouseEnterAt(int X);
+  // [Descriptions] of "\Data\UnicodeData.ini" for a code in hexadecimal; empty when missing.
+  std::wstring GetUnicodeDescription(const std::wstring& Code);
   TStatusBar* GetStatusBar() const { return StatusBar; }
-  // The editor that last took the focus (nullptr when none or closing).
-  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   // Handlers of editor events.
   void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
   void MemoCursorChange(TObject* Sender);
@@ -338,12 +340,17 @@ class TMainForm : public TForm {
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
 
   // ---- Document editors and the status bar ----
-  // The editor status texts and commands refer to: the focused one until documents have tabs.
-  TQvMemo* CurrentMemo() const { return FActiveMemo; }
-  TQvMemo* ResolveMemo(TQvMemo* Memo) const;  // nullptr: the current editor
+  // The editor of the active tab, which the status texts describe.
+  TQvMemo* CurrentMemo() { return GetMemoControl(-1); }
+  TQvMemo* ResolveMemo(TQvMemo* Memo);  // nullptr: the current editor
   void SetPanelText(int Index, const std::wstring& Text);
   std::wstring PanelText(int Index) const;
   int MonitorPPI();
-  TQvMemo* FActiveMemo = nullptr;      // told when it goes (free notification)
+  void CreateStatusBar();
+  void StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, const RECT& Rect);
+  static TCharacterView CharacterViewOf(TQvMemo& Memo);
+  static int CodeAtCaret(TQvMemo& Memo);
+  static void CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column);
+  std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
 };

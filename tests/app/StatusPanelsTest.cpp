@@ -1,5 +1,5 @@
-// The main window's status bar: the position and character texts, the encoding texts, and the
-// panels the editor's events keep up to date.
+// The status bar's panel texts: the caret position with the character under it, and the
+// encoding with its menu entry.
 #include <gtest/gtest.h>
 
 #include "app/StatusPanelTexts.h"
