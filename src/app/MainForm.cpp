@@ -56,6 +56,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   PageControl1->SetName(L"PageControl1");
   PageControl1->SetParent(this);
   PageControl1->SetAlign(TAlign::alClient);
+  SetTabBarEvents();
+  CreateMainMenu();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
@@ -164,6 +166,7 @@ void TMainForm::FormShow(TObject*) {
   FMaximized = SettingsIni->ReadBool(kWindow, L"Maximized", false);
   wp.showCmd = FMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   SetWindowPlacement(GetHandle(), &wp);
+  MainMenu->SetWindow(GetHandle());
 
   const std::vector<std::wstring> args = IsFirstWindow() ? ProgramArguments() : std::vector<std::wstring>();
   if (!args.empty()) {
@@ -199,12 +202,10 @@ void TMainForm::ParamsTimerTimer(TObject*) {
   ParamsTimer->SetEnabled(false);
 }
 
-bool TMainForm::CloseAllDocuments() { return true; }
-
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
   if (FIsExternalForm) {
-    if (!CloseAllDocuments()) {
+    if (!CloseAllDocuments(true)) {
       CanClose = false;
       return;
     }
@@ -213,7 +214,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   }
   FClosingApplication = true;
   if (!SessionEnding) {
-    if (!CloseAllDocuments()) {
+    if (!CloseAllDocuments(true)) {
       FClosingApplication = false;
       CanClose = false;
       return;
@@ -249,6 +250,9 @@ void TMainForm::WriteSettingsFile() {
 void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TMainForm::FormDestroy(TObject*) {
+  // The tabs that go with the window are no tab changes to show.
+  PageControl1->SetOnChanging(nullptr);
+  PageControl1->SetOnChange(nullptr);
   if (!IsFirstWindow()) return;
   SettingsIni.reset();
   LanguageIni.reset();
