@@ -251,3 +251,32 @@ TEST_F(SaveDocument, AFileHeldOpenByAnotherProgramIsReportedAndLeftWhole) {
 }
 
 }  // namespace
+
+#include "ScriptedDocuments.h"
+
+namespace {
+
+using SaveAllDocuments = ScriptedDocuments;
+
+TEST_F(SaveAllDocuments, ANewDocumentTakesItsNameOnlyOnceItsTextIsWritten) {
+  TQvMemo* named = OpenModified(L"a.txt");
+  TQvMemo* unnamed = Form->NewDocument(L"New1.txt", 65001);
+  ASSERT_NE(unnamed, nullptr);
+  unnamed->InsertText(L"fresh");
+  SaveAsName = File(L"no such folder\\b.txt");
+  EXPECT_FALSE(Form->SaveAll());
+  EXPECT_EQ(testsupport::ReadBytes(File(L"a.txt")), "new text") << "the others are saved all the same";
+  EXPECT_FALSE(named->GetModified());
+  EXPECT_EQ(SaveAsProposed.size(), 1u);
+  EXPECT_EQ(unnamed->GetFilePath(), L"New1.txt") << "a failed write leaves the name";
+  EXPECT_TRUE(unnamed->GetModified());
+
+  SaveAsName = File(L"b.txt");
+  EXPECT_TRUE(Form->SaveAll());
+  EXPECT_EQ(testsupport::ReadBytes(File(L"b.txt")), "\xEF\xBB\xBF" "fresh");
+  EXPECT_EQ(unnamed->GetFilePath(), File(L"b.txt"));
+  EXPECT_FALSE(unnamed->GetModified());
+  EXPECT_EQ(Tabs().GetActivePage()->GetCaption(), L"b.txt");
+}
+
+}  // namespace
