@@ -190,12 +190,6 @@ void TMainForm::LoadRecentFiles() {
   }
 }
 
-void TMainForm::ParamsTimerTimer(TObject*) {
-  // One shot. Opening the pending names needs the document tabs; until they exist the text
-  // stays pending.
-  ParamsTimer->SetEnabled(false);
-}
-
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
   if (FIsExternalForm) {
