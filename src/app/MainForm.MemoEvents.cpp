@@ -145,6 +145,23 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetListFontName(L"Tahoma");
 }
 
+void TMainForm::ApplyEditorConfigCharset(TQvMemo* Memo) {
+  if (!Memo) return;
+  static const struct {
+    const wchar_t* Charset;
+    bool Bom;
+    int CodePage;  // 0: the system ANSI code page
+  } kCharsets[] = {{L"utf-8", false, 65001},   {L"latin1", false, 0},     {L"utf-8-bom", true, 65001},
+                   {L"utf-16be", true, 1201},  {L"utf-16le", true, 1200}};
+  const std::wstring& charset = Memo->GetEdCfg_Charset();
+  for (const auto& c : kCharsets) {
+    if (charset != c.Charset) continue;
+    Memo->SetUseBOM(c.Bom);
+    Memo->GetLines()->SetCodePage(c.CodePage ? static_cast<uint32_t>(c.CodePage) : GetACP());
+    return;
+  }
+}
+
 void TMainForm::SetReadOnlyState(bool Value, TQvMemo* Memo) {
   Memo = ResolveMemo(Memo);
   if (!Memo) return;

@@ -183,6 +183,9 @@ class TMainForm : public TForm {
   // Copies the editor settings of SettingsIni into the editor (nothing for nullptr). Every
   // number is read with its default, so that a damaged value never stops an open.
   void SetMemoOptions(TQvMemo* Memo);
+  // The byte-order mark and code page an EditorConfig "charset" asks for; other values (and
+  // other letter cases) change nothing.
+  void ApplyEditorConfigCharset(TQvMemo* Memo);
   // The document's read-only switch (nullptr: the current editor).
   void SetReadOnlyState(bool Value, TQvMemo* Memo);
   // The fonts and tab options of the editor's kind of document.
@@ -202,6 +205,8 @@ class TMainForm : public TForm {
   // [Descriptions] of "\Data\UnicodeData.ini" for a code in hexadecimal; empty when missing.
   std::wstring GetUnicodeDescription(const std::wstring& Code);
   TStatusBar* GetStatusBar() const { return StatusBar; }
+  // The editor that last took the focus (nullptr when none or closing).
+  TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   // Handlers of editor events.
   void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
   void MemoCursorChange(TObject* Sender);
@@ -435,4 +440,5 @@ class TMainForm : public TForm {
   static void CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column);
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
+  TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
 };
