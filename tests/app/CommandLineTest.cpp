@@ -33,12 +33,23 @@ std::wstring Plan(const std::wstring& Params, int& Line) {
   return out;
 }
 
+struct TPlanCase {
+  const wchar_t* Params;
+  const wchar_t* Steps;
+  int Line;  // starts at 10 in every case: a text without "/L:" keeps the last one
+};
+
+void ExpectPlans(std::initializer_list<TPlanCase> Cases) {
+  for (const TPlanCase& c : Cases) {
+    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
+    int line = 10;
+    EXPECT_EQ(Plan(c.Params, line), c.Steps);
+    EXPECT_EQ(line, c.Line);
+  }
+}
+
 TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
-  struct TCase {
-    const wchar_t* Params;
-    const wchar_t* Steps;
-    int Line;  // starts at 10 in every case: a text without "/L:" keeps the last one
-  } cases[] = {
+  ExpectPlans({
       {L"", L"", 10},
       {L"/R|b.txt|a.txt|", L"open a.txt ro; open b.txt ro; ", 10},
       {L"B.txt|a.txt|c.txt|", L"open a.txt; open B.txt; open c.txt; ", 10},
@@ -59,21 +70,11 @@ TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
       {L"a.txt|/MULTI|", L"open a.txt; ", 10},
       // A "*" in a folder part is no pattern.
       {L"C:\\x*\\a.txt|", L"open C:\\x*\\a.txt; ", 10},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
-    int line = 10;
-    EXPECT_EQ(Plan(c.Params, line), c.Steps);
-    EXPECT_EQ(line, c.Line);
-  }
+  });
 }
 
 TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
-  struct TCase {
-    const wchar_t* Params;
-    const wchar_t* Steps;
-    int Line;
-  } cases[] = {
+  ExpectPlans({
       {L"/L:abc|a.txt|", L"open a.txt; ", 10},
       {L"/L:|a.txt|", L"open a.txt; ", 10},
       {L"/L25|a.txt|", L"open a.txt; ", 10},
@@ -85,13 +86,7 @@ TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
       // A switch nobody knows is no file name.
       {L"/XYZ|a.txt|", L"open a.txt; ", 10},
       {L"/|a.txt|", L"open a.txt; ", 10},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
-    int line = 10;
-    EXPECT_EQ(Plan(c.Params, line), c.Steps);
-    EXPECT_EQ(line, c.Line);
-  }
+  });
 }
 
 TEST(CommandLine, APatternOpensTheMatchingFilesAtOnceWithTheSwitchesBeforeIt) {
