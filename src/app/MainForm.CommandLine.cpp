@@ -187,6 +187,5 @@ void TMainForm::CloseParamFile(const std::wstring& FileName) {
   const int tab = FindDocMemo(FileName);
   if (tab < 0) return;
   PageControl1->SetActivePageIndex(tab);
-  // The close command with its save question takes the activated tab from here once the window
-  // has it; until then the file is only brought to the front.
+  CloseTab(this, PageControl1->GetPage(tab), nullptr);
 }

@@ -36,6 +36,7 @@ TElTabSheet* TMainForm::NewDocumentTab(const std::wstring& Path, TColor Color) {
   sheet->SetPageControl(PageControl1);
   sheet->SetCaption(TabCaption(Path));
   sheet->SetCloseButtonEnabled(true);
+  sheet->SetOnShowHint([this](TObject* Sender, std::wstring& HintText) { TabShowHint(Sender, HintText); });
   sheet->SetColor(Color);
   PageControl1->SetActivePage(sheet);
   return sheet;

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/ShellGlobals.h"
+#include "platform/ShortCutPass.h"
 
 void TMainForm::RegisterInstanceWindow() {
   if (!RunOnce || SessionEnding) return;
@@ -23,6 +24,7 @@ void TMainForm::UnregisterInstanceWindow() {
 }
 
 LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == ShortCutMessage()) return IsShortCut(wParam, lParam) ? 1 : 0;
   switch (Msg) {
     case WM_COPYDATA: return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_QUERYENDSESSION: return WMQueryEndSession(wParam, lParam);
@@ -56,7 +58,7 @@ LRESULT TMainForm::WMQueryEndSession(WPARAM, LPARAM lParam) {
       (lParam & static_cast<LPARAM>(ENDSESSION_CLOSEAPP))) {
     SessionEnding = true;
     FClosingApplication = true;
-    CloseAllDocuments();
+    CloseAllDocuments(true);
   }
   // The session may end when the window would close; the close request skips its close-all
   // step and the single-instance removal now.

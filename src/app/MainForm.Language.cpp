@@ -14,6 +14,7 @@ void TMainForm::SetLanguage() {
   const std::wstring name = SettingsIni ? SettingsIni->ReadString(L"Customize", L"Language", kEnglishLanguageFile)
                                         : std::wstring(kEnglishLanguageFile);
   LoadLanguage(GetSettingsFolder(), name);
+  SetMenuBarCaptions();
   // The captions and hints of menus, toolbar and search bar are set here once those exist.
 }
 

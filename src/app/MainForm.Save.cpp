@@ -12,7 +12,9 @@
 #include "app/SaveAsDialog.h"
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
+#include "common/QvMRUList.h"
 #include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
@@ -130,7 +132,19 @@ void TMainForm::ShowSaveError() {
 // =================================================================================================
 // Save
 
-TQvMemo* TMainForm::DocumentOf(TWinControl* Editor) { return dynamic_cast<TQvMemo*>(Editor); }
+TQvMemo* TMainForm::DocumentOf(TWinControl* Editor) {
+  return Editor ? dynamic_cast<TQvMemo*>(Editor) : GetMemoControl(-1);
+}
+
+void TMainForm::RenameDocumentTab(TQvMemo& Memo) {
+  // A caption shows "&" as itself only when doubled.
+  std::wstring caption;
+  for (wchar_t c : ExtractFileName(Memo.GetFilePath())) {
+    caption += c;
+    if (c == L'&') caption += L'&';
+  }
+  if (auto* sheet = dynamic_cast<TElTabSheet*>(Memo.GetParent())) sheet->SetCaption(caption);
+}
 
 bool TMainForm::SaveToDisk(TWinControl* Editor) {
   TQvMemo* memo = DocumentOf(Editor);
@@ -218,6 +232,73 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   memo->SetFileTimeStamp(FileTimeUtc(chosen));
   memo->SetFilePath(chosen);
   memo->SetModified(false);
+  // Whatever watches the file for changes by other programs starts from here, after the new
+  // time stamp is stored, so that this write never counts as someone else's.
+  if (memo->GetBinaryMode()) ReadWideString(L"Templates", L"0005", L"", statusText);
+  SetPanelText(1, statusText);
   SetCaption(L"Fenwix - " + chosen);
+  RenameDocumentTab(*memo);
+  SetEncodingStatus(0);
   return true;
+}
+
+// =================================================================================================
+// Save all
+
+bool TMainForm::SaveAll() {
+  const bool backup = SettingsIni->ReadBool(L"Save", L"Backup", false);
+  const bool backupExt = SettingsIni->ReadBool(L"Save", L"BackupExtension", false);
+  const std::wstring backupFolder = SettingsIni->ReadBool(L"Save", L"BackupToFolder", false)
+                                        ? SettingsIni->ReadString(L"Save", L"BackupFolderPath", L"")
+                                        : std::wstring();
+  bool result = true;
+  // In tab order; a document that fails does not stop the others.
+  for (int i = 0; i < PageControl1->GetPageCount(); ++i) {
+    TQvMemo* memo = GetMemoControl(i);
+    if (!memo || !memo->GetModified()) continue;
+    try {
+      if (!HasFile(memo->GetFilePath()) && memo->GetServerPath().empty()) {
+        TSaveAsForm dialog;
+        std::wstring name = memo->GetFilePath();
+        const size_t star = name.find(L'*');
+        if (star != std::wstring::npos) name.erase(star, 1);
+        dialog.SetFileName(name);
+        std::wstring ext = SettingsIni->ReadString(L"EditorMisc", L"DefaultExt", L".txt");
+        if (!ext.empty() && ext[0] == L'.') ext.erase(0, 1);
+        dialog.SetDefaultExt(ext);
+        // The document keeps its own encoding whatever the dialog shows.
+        dialog.SetCodePage(static_cast<int>(memo->GetLines()->GetCodePage()));
+        dialog.SetUnicodeBOM(memo->GetUseBOM());
+        if (dialog.Execute(GetHandle())) {
+          const std::wstring chosen = dialog.GetFileName();
+          const bool written = WriteDocument(*memo, chosen, backup, backupExt, backupFolder);
+          WaitAfterWrite();
+          // The document takes the new name only once its text is there.
+          if (written) {
+            memo->SetFileTimeStamp(FileTimeUtc(chosen));
+            memo->SetModified(false);
+            memo->SetFilePath(chosen);
+            RenameDocumentTab(*memo);
+          } else {
+            result = false;
+          }
+          MRU->AddFile(chosen);
+        }
+      } else {
+        const bool written = WriteDocument(*memo, memo->GetFilePath(), backup, backupExt, backupFolder);
+        WaitAfterWrite();
+        if (written) {
+          if (FileExists(memo->GetFilePath())) memo->SetFileTimeStamp(FileTimeUtc(memo->GetFilePath()));
+          memo->SetModified(false);
+        } else {
+          result = false;
+        }
+      }
+    } catch (const std::exception&) {
+      ShowSaveError();
+      result = false;
+    }
+  }
+  PageControl1->Invalidate();
+  return result;
 }

@@ -56,6 +56,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   PageControl1->SetName(L"PageControl1");
   PageControl1->SetParent(this);
   PageControl1->SetAlign(TAlign::alClient);
+  SetTabBarEvents();
+  CreateMainMenu();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
@@ -164,6 +166,7 @@ void TMainForm::FormShow(TObject*) {
   FMaximized = SettingsIni->ReadBool(kWindow, L"Maximized", false);
   wp.showCmd = FMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   SetWindowPlacement(GetHandle(), &wp);
+  MainMenu->SetWindow(GetHandle());
 
   TakeStartArguments();
 }
@@ -186,12 +189,10 @@ void TMainForm::LoadRecentFiles() {
   }
 }
 
-bool TMainForm::CloseAllDocuments() { return true; }
-
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
   if (FIsExternalForm) {
-    if (!CloseAllDocuments()) {
+    if (!CloseAllDocuments(true)) {
       CanClose = false;
       return;
     }
@@ -200,7 +201,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   }
   FClosingApplication = true;
   if (!SessionEnding) {
-    if (!CloseAllDocuments()) {
+    if (!CloseAllDocuments(true)) {
       FClosingApplication = false;
       CanClose = false;
       return;
@@ -236,6 +237,9 @@ void TMainForm::WriteSettingsFile() {
 void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TMainForm::FormDestroy(TObject*) {
+  // The tabs that go with the window are no tab changes to show.
+  PageControl1->SetOnChanging(nullptr);
+  PageControl1->SetOnChange(nullptr);
   if (!IsFirstWindow()) return;
   SettingsIni.reset();
   LanguageIni.reset();

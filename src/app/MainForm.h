@@ -30,6 +30,9 @@ class TOpenSaveDialog;
 class TEditorConfig;
 class TElPageControl;
 class TElTabSheet;
+class TMainMenu;
+enum class TElDrawStep;
+class TMenuItem;
 enum TSysTextType : uint8_t;
 
 // How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
@@ -208,6 +211,53 @@ class TMainForm : public TForm {
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
 
+  // ---- Saving documents, continued ----
+  // Every modified document in tab order, a name asked for those without a file; False when a
+  // write failed (the others are saved all the same).
+  bool SaveAll();
+
+  // ---- Closing documents (MainForm.Close.cpp) -------------------------------------------------
+  // The question before a modified document closes (nullptr: the current one); False: keep it.
+  bool QuerySaveDocument(TWinControl* Editor);
+  // Closes the document Sender or Editor is (else the current one) on Sheet (else its own tab)
+  // after the question; True when a tab went.
+  bool CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Editor);
+  // The questions of Close all, every one before any tab goes; False when one was cancelled or
+  // a save failed.
+  bool QuerySaveDocuments();
+  // Closes every tab after the questions; with ApplyNoTabRules the window then minimises or
+  // closes as [Customize] asks. False when cancelled (no tab went).
+  bool CloseAllDocuments(bool ApplyNoTabRules);
+  // Caption "Fenwix", status panels 1, 6 and 7 empty.
+  void ClearDocumentDisplay();
+  void CloseActionExecute(TObject* Sender);
+  void CloseAllActionExecute(TObject* Sender);
+  void ExitActionExecute(TObject* Sender);
+
+  // ---- The tab bar's events (MainForm.Tabs.cpp) -----------------------------------------------
+  void PageControl1Changing(TObject* Sender, TElTabSheet* NewPage, bool& AllowChange);
+  // The active tab's editor becomes current: caption, status panels and focus follow it.
+  void PageControl1Change(TObject* Sender);
+  void PageControl1DrawTab(TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect, TElDrawStep Step,
+                           bool& DefaultDrawing);
+  // A tab's colours (per extension or folder, [TabColors]) and its state square.
+  void DrawTab(int TabIndex, TCanvas& Canvas, const RECT& Rect);
+  void DrawTabIndicator(int TabIndex, TColor Color, TCanvas& Canvas, const RECT& Rect);
+  void PageControl1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void PageControl1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void PageControl1ContextPopup(TObject* Sender, POINT MousePos, bool& Handled);
+  // The hint of a tab sheet: path, state, characters, rows, file size and time.
+  void TabShowHint(TObject* Sender, std::wstring& HintText);
+
+  // ---- Main menu and its actions (MainForm.Menu.cpp) ------------------------------------------
+  TMainMenu* GetMainMenu() const { return MainMenu; }
+  // The File and Edit menus about to open: captions from the language, states from the actions.
+  void emFileClick(TObject* Sender);
+  void emEditClick(TObject* Sender);
+  // Runs the action whose shortcut the key is, when it may run now; False leaves the key to the
+  // control it is for.
+  bool IsShortCut(WPARAM Key, LPARAM KeyData);
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -226,7 +276,6 @@ class TMainForm : public TForm {
   int FLine = 0;  // line of the last "/L:n" switch; 0 = none
 
   // ---- Life cycle ----
-  bool CloseAllDocuments();
   void RegisterInstanceWindow();
   void UnregisterInstanceWindow();
   void WriteSettingsFile();
@@ -247,6 +296,39 @@ class TMainForm : public TForm {
   static bool HasFile(const std::wstring& FileName);
   // The file's last-write time in UTC; 0 when it cannot be read.
   static TDateTime FileTimeUtc(const std::wstring& FileName);
+  // The caption of the document's tab after a new name.
+  void RenameDocumentTab(TQvMemo& Memo);
+
+  // ---- The tab bar's events ----
+  void SetTabBarEvents();
+  // Editor becomes the window's current editor.
+  void MakeCurrent(TQvMemo* Memo);
+  void SetTabBarChangeEvent();
+  // Status panel 1: the document's type and line breaks.
+  std::wstring DocumentTypeText(TQvMemo& Memo);
+  TElTabSheet* FTab = nullptr;      // the tab hit by the last press on the bar
+  bool FClosingTab = false;         // FTab closes at the button's release
+  bool FLeftMouseButton = false;    // the left button went down on the bar
+  int FX = 0, FY = 0;               // where it went down
+  bool FTabColorsEnabled = false;   // tabs take [TabColors] colours
+
+  // ---- Main menu and its actions ----
+  TAction* NewAction(const std::wstring& Name, TShortCut Key, TNotifyEvent OnExecute, TNotifyEvent OnUpdate);
+  void CreateFileActions();
+  void CreateMainMenu();
+  void SetMenuBarCaptions();
+  void SaveActionUpdate(TObject* Sender);
+  void SaveAllActionUpdate(TObject* Sender);
+  TMainMenu* MainMenu = nullptr;  // owned by this window, like the items and actions below
+  TMenuItem* emFile = nullptr;
+  TMenuItem* emEdit = nullptr;
+  TAction* SaveAction = nullptr;
+  TAction* SaveAsAction = nullptr;
+  TAction* SaveAllAction = nullptr;
+  TAction* CloseAction = nullptr;
+  TAction* CloseAllAction = nullptr;
+  TAction* ExitAction = nullptr;
+  TAction* ReadOnlyAction = nullptr;
 
   // ---- Messages ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);

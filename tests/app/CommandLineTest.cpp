@@ -169,4 +169,19 @@ TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToT
   EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 0);
 }
 
+TEST_F(CommandLineWindow, TheCloseSwitchClosesTheNamedOpenFilesOnly) {
+  const std::wstring a = MakeFile(L"a.txt", "a");
+  const std::wstring b = MakeFile(L"b.txt", "b");
+  Create();
+  Form->SetParamStrings(a + L"|" + b + L"|");
+  Form->ProcessParams(false);
+  ASSERT_EQ(Form->GetPageCount(), 2);
+  Form->SetParamStrings(L"/C|" + a + L"|" + Dir.File(L"notopen.txt") + L"|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetPageCount(), 1);
+  EXPECT_EQ(Form->FindDocMemo(a), -1);
+  EXPECT_EQ(Form->FindDocMemo(b), 0);
+  EXPECT_EQ(Form->FindDocMemo(Dir.File(L"notopen.txt")), -1) << "a name that is not open is not opened";
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ bool FocusOnDisplay(HWND Wnd) {
 }
 
 bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
-bool Type(const std::wstring& Text) { return RunXdotool(L"type --delay 40 \"" + Text + L"\""); }
+bool Type(const std::wstring& Text) { return RunXdotool(L"type --delay 80 \"" + Text + L"\""); }
 
 // A portable copy of the program in a folder of the test, with the files the test writes there.
 class EditorEndToEnd : public ::testing::Test {
@@ -120,6 +120,8 @@ class EditorEndToEnd : public ::testing::Test {
     HWND main = nullptr;
     if (!WaitUntil([&] { return (main = MainWindowOf(Process.ProcessID())) != nullptr; }, fenwixtest::kStartGuard)) return nullptr;
     if (!WaitUntil([&] { return EditorCount(main) == Editors; }) || !FocusOnDisplay(main)) return nullptr;
+    // Keys sent while the new window still settles its activation can be lost.
+    WaitUntil([] { return false; }, 500);
     return main;
   }
 

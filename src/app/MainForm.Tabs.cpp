@@ -1,0 +1,316 @@
+// The document tab bar's events: leaving and activating a tab (the current editor, the
+// caption and the status panels follow the active tab), drawing a tab's colours and its state
+// square, closing a tab with the mouse (middle button, Shift with the right button, the close
+// cross) and the hint of a tab.
+#include "app/MainForm.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellUtils.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+#include "platform/FileUtils.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// Colours of the state square (0x00BBGGRR).
+constexpr TColor kReadOnlySquare = 0x808080;
+constexpr TColor kModifiedSquare = 0x00FFFF;
+constexpr TColor kSavedSquare = 0x00FF00;
+
+std::wstring Lower(std::wstring S) {
+  for (wchar_t& c : S) c = static_cast<wchar_t>(towlower(c));
+  return S;
+}
+
+// "1234567" as "1,234,567" in the user's number format.
+std::wstring Thousands(int64_t Value) {
+  const std::wstring digits = std::to_wstring(Value);
+  NUMBERFMTW fmt{};
+  wchar_t decimal[8] = L".", sep[8] = L",";
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, 8);
+  fmt.NumDigits = 0;
+  fmt.Grouping = 3;
+  fmt.lpDecimalSep = decimal;
+  fmt.lpThousandSep = sep;
+  wchar_t out[64] = {};
+  if (GetNumberFormatW(LOCALE_USER_DEFAULT, 0, digits.c_str(), &fmt, out, 64) > 0) return out;
+  return digits;
+}
+
+}  // namespace
+
+// =================================================================================================
+// Leaving and activating tabs
+
+void TMainForm::SetTabBarChangeEvent() {
+  PageControl1->SetOnChange([this](TObject* Sender) { PageControl1Change(Sender); });
+}
+
+void TMainForm::SetTabBarEvents() {
+  PageControl1->SetOnChanging([this](TObject* Sender, TElTabSheet* NewPage, bool& AllowChange) {
+    PageControl1Changing(Sender, NewPage, AllowChange);
+  });
+  SetTabBarChangeEvent();
+  PageControl1->SetOnDrawTab([this](TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect, TElDrawStep Step,
+                                    bool& DefaultDrawing) {
+    PageControl1DrawTab(Sender, Canvas, Page, Rect, Step, DefaultDrawing);
+  });
+  PageControl1->SetOnClosePageQuery([](TObject*, TElTabSheet*, bool& CanClose) { CanClose = true; });
+  PageControl1->SetOnMouseDown([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    PageControl1MouseDown(Sender, Button, Shift, X, Y);
+  });
+  PageControl1->SetOnMouseUp([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    PageControl1MouseUp(Sender, Button, Shift, X, Y);
+  });
+  PageControl1->SetOnContextPopup([this](TObject* Sender, POINT MousePos, bool& Handled) {
+    PageControl1ContextPopup(Sender, MousePos, Handled);
+  });
+}
+
+void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) {
+  AllowChange = true;
+  // A tab being built shows its document itself once it is there.
+  if (FIsCreatingNewDocument) return;
+  ClearDocumentDisplay();
+  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) memo->SetMemoActive(false);
+}
+
+std::wstring TMainForm::DocumentTypeText(TQvMemo& Memo) {
+  std::wstring text;
+  if (Memo.GetBinaryMode()) {
+    ReadWideString(L"Templates", L"0005", L"", text);
+    return text;
+  }
+  const std::wstring ext = ExtractFileExt(Memo.GetFilePath());
+  if (Memo.GetIsASCII()) {
+    ReadWideString(L"Templates", L"0002", L"", text);
+  } else if (ext == L".syx") {
+    ReadWideString(L"Templates", L"0003", L"", text);
+  } else if (!ext.empty()) {
+    text = SettingsIni->ReadString(L"FileExt", ext, L"");
+    if (text.empty()) ReadWideString(L"Templates", L"0001", L"", text);
+  }
+  static const struct {
+    TSysTextType Type;
+    const wchar_t* Key;
+    const wchar_t* Default;
+  } kBreaks[] = {
+      {sttMixedUnix, L"137", L"(*Mixed Unix)"}, {sttMixedMac, L"138", L"(*Mixed Macintosh)"},
+      {sttMixedWindows, L"136", L"(*Mixed Windows)"}, {sttUnix, L"026", L"(Unix)"},
+      {sttMac, L"027", L"(Macintosh)"},
+  };
+  const TSysTextType type = Memo.GetLines()->GetSysTextType();
+  const wchar_t* key = L"025";
+  const wchar_t* def = L"(Windows)";
+  for (const auto& b : kBreaks)
+    if (b.Type == type) key = b.Key, def = b.Default;
+  std::wstring breaks;
+  ReadWideString(L"Messages", key, def, breaks);
+  return text + L" " + breaks;
+}
+
+void TMainForm::MakeCurrent(TQvMemo* Memo) {
+  std::wstring unused;
+  MemoFocused(this, Memo, unused);
+}
+
+void TMainForm::PageControl1Change(TObject*) {
+  MakeCurrent(GetMemoControl(-1));
+  if (TQvMemo* memo = GetMemoControl(-1)) {
+    if (memo->GetClosing()) return;
+    memo->SetMemoActive(true);
+    memo->ResizeScrollBars(true, 0);
+    SetPanelText(1, DocumentTypeText(*memo));
+    SetCaption(L"Fenwix - " + memo->GetFilePath());
+    SetReadOnlyState(memo->GetReadOnly(), memo);
+    SetEncodingStatus(0);
+    SetStatusPosition();
+    SetModifiedStatus(memo->GetModified(), memo->GetReadOnly());
+    SetModeStatus();
+  }
+  if (TQvMemo* memo = GetMemoControl(-1)) {
+    try {
+      if (memo->CanFocus()) memo->SetFocus();
+    } catch (const std::exception&) {
+      // A window that cannot take the focus now keeps the tab active all the same.
+    }
+  }
+}
+
+// =================================================================================================
+// Drawing
+
+void TMainForm::PageControl1DrawTab(TObject*, TCanvas& Canvas, TElTabSheet* Page, RECT Rect, TElDrawStep Step,
+                                    bool&) {
+  if (Step != TElDrawStep::edsEdges) return;
+  DrawTab(PageControl1->IndexOfPage(Page), Canvas, Rect);
+}
+
+void TMainForm::DrawTab(int TabIndex, TCanvas& Canvas, const RECT& Rect) {
+  if (FIsCreatingNewDocument) return;
+  TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(TabIndex));
+  if (!memo) return;
+  TColor top = PageControl1->GetInactiveTabColor(), bottom = top;
+  const std::wstring ext = Lower(ExtractFileExt(memo->GetFilePath()));
+  if (FTabColorsEnabled && !ext.empty() && ext != L".") {
+    std::wstring folder = Lower(ExtractFilePath(memo->GetFilePath()));
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    for (int n = 0;; ++n) {
+      const std::wstring rule = Lower(SettingsIni->ReadString(L"TabColors", std::to_wstring(n), L""));
+      if (rule.empty()) break;
+      if (rule.find(ext + L";") != std::wstring::npos || rule.substr(0, rule.size() - 1) == L"." + folder) {
+        top = static_cast<TColor>(SettingsIni->ReadInteger(L"TabColors", L"clTop" + std::to_wstring(n), top));
+        bottom = static_cast<TColor>(SettingsIni->ReadInteger(L"TabColors", L"clBottom" + std::to_wstring(n), bottom));
+        break;
+      }
+    }
+  }
+  if (TabIndex == PageControl1->GetActivePageIndex()) {
+    top = PageControl1->GetActiveTabColor();
+    bottom = PageControl1->GetActiveTabColorTo();
+    if (bottom == clNone) bottom = top;
+  }
+  if (top == bottom) {
+    Canvas.Brush().SetColor(top);
+    Canvas.FillRect(Rect);
+  } else {
+    GradientFillRect(Canvas, top, bottom, false, Rect, 32);
+  }
+  if (memo->GetReadOnly())
+    DrawTabIndicator(TabIndex, kReadOnlySquare, Canvas, Rect);
+  else if (memo->GetModified() && SettingsIni->ReadBool(L"Customize", L"ShowChangedIndicator", true))
+    DrawTabIndicator(TabIndex, kModifiedSquare, Canvas, Rect);
+  else if (memo->GetModifiedAndSaved() && SettingsIni->ReadBool(L"Customize", L"ShowChangedSavedIndicator", true))
+    DrawTabIndicator(TabIndex, kSavedSquare, Canvas, Rect);
+}
+
+RECT TabIndicatorRect(const RECT& Tab, bool CrossShown, bool Active) {
+  const int h = Tab.bottom - Tab.top, s = h / 2 - 2, q = s / 2;
+  if (CrossShown) return RECT{Tab.right - 4 - s, Tab.bottom - s + 2, Tab.right - 4, Tab.bottom - s + 2 + q};
+  if (Active) return RECT{Tab.right - s, Tab.top + 2, Tab.right - 2, Tab.top + s};
+  return RECT{Tab.right - s, Tab.top + 3, Tab.right - 2, Tab.top + s + 1};
+}
+
+void TMainForm::DrawTabIndicator(int TabIndex, TColor Color, TCanvas& Canvas, const RECT& Rect) {
+  const bool active = TabIndex == PageControl1->GetActivePageIndex();
+  const TElCloseBtnMode mode = PageControl1->GetCloseButtonMode();
+  const bool cross = mode == TElCloseBtnMode::cbmAll || (mode == TElCloseBtnMode::cbmActive && active);
+  Canvas.Brush().SetColor(Color);
+  Canvas.Pen().SetColor(DarkenColor(Color, 50));
+  const RECT r = TabIndicatorRect(Rect, cross, active);
+  Canvas.Rectangle(r.left, r.top, r.right, r.bottom);
+}
+
+// =================================================================================================
+// Mouse
+
+void TMainForm::PageControl1MouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  FTab = nullptr;
+  FClosingTab = false;
+  if (Button == TMouseButton::mbLeft) {
+    FLeftMouseButton = true;
+    FX = X;
+    FY = Y;
+  }
+  TElTabSheet* hit = PageControl1->GetTabAt(X, Y);
+  if (Button == TMouseButton::mbMiddle || (Button == TMouseButton::mbRight && (Shift & ssShift))) {
+    FTab = hit;
+    FClosingTab = hit != nullptr;
+  } else if (Button == TMouseButton::mbRight) {
+    FTab = hit;
+  } else if (PageControl1->GetCloseButtonMode() != TElCloseBtnMode::cbmNone) {
+    FTab = PageControl1->GetActivePage();
+    const int index = PageControl1->IndexOfPage(hit);
+    const RECT cross = hit ? PageControl1->GetCloseButtonRect(index) : RECT{};
+    const POINT p{X, Y};
+    if (hit && hit->GetCloseButtonEnabled() && PtInRect(&cross, p) &&
+        (PageControl1->GetCloseButtonMode() == TElCloseBtnMode::cbmAll || hit == PageControl1->GetActivePage())) {
+      FTab = hit;
+      FClosingTab = true;
+      FLeftMouseButton = false;
+    } else if (hit) {
+      FTab = hit;
+    }
+  } else {
+    FTab = hit;
+  }
+  if (FTab) PageControl1->SetActivePage(FTab);
+  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
+    try {
+      if (memo->CanFocus()) memo->SetFocus();
+    } catch (const std::exception&) {
+      // Focus is a convenience here.
+    }
+  }
+}
+
+void TMainForm::PageControl1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  FLeftMouseButton = false;
+  if (FClosingTab && FTab) {
+    TElTabSheet* tab = FTab;
+    FTab = nullptr;
+    FClosingTab = false;
+    CloseTab(nullptr, tab, GetMemoControl(PageControl1->IndexOfPage(tab)));
+    // A tab that stayed (its save was cancelled) becomes the active one.
+    if (PageControl1->IndexOfPage(tab) >= 0 && PageControl1->GetActivePage() != tab) PageControl1->SetActivePage(tab);
+  }
+  FClosingTab = false;
+}
+
+void TMainForm::PageControl1ContextPopup(TObject*, POINT, bool& Handled) {
+  if (FClosingTab) {
+    FClosingTab = false;
+    Handled = true;
+  }
+}
+
+// =================================================================================================
+// Hint
+
+void TMainForm::TabShowHint(TObject* Sender, std::wstring& HintText) {
+  HintText.clear();
+  PageControl1->SetHint(std::wstring());
+  if (FClosingApplication) return;
+  auto* sheet = dynamic_cast<TElTabSheet*>(Sender);
+  if (!sheet) return;
+  TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(PageControl1->IndexOfPage(sheet)));
+  if (!memo) return;
+  auto text = [this](const wchar_t* Key, const wchar_t* Default) {
+    std::wstring t;
+    ReadWideString(L"Hints", Key, Default, t);
+    return t;
+  };
+  const std::wstring path = memo->GetFilePath();
+  TQvMemoStrings& lines = *memo->GetLines();
+  int64_t chars = 0;
+  for (int i = 0; i < lines.GetCount(); ++i) chars += lines.GetLineLength(i);
+  std::wstring state;
+  if (memo->GetModified())
+    state = text(L"327", L"");
+  else if (memo->GetModifiedAndSaved())
+    state = text(L"328", L"");
+  HintText = text(L"427", L"Local") + L":  " + path + L"\r";
+  HintText += text(L"322", L"") + L"  " + state + L"\r";
+  HintText += (memo->GetBinaryMode() ? text(L"331", L"") : text(L"323", L"")) + L"  " + Thousands(chars) + L"\r";
+  HintText += text(L"324", L"");
+  if (!memo->GetBinaryMode()) HintText += L"  " + Thousands(lines.GetCount());
+  HintText += L"\r\r";
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const bool exists = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+  const int64_t size = exists ? (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+  HintText += text(L"325", L"") + L"  " + Thousands(size) + L" " + text(L"329", L"") + L"\r";
+  HintText += text(L"326", L"");
+  if (exists) {
+    FILETIME local{};
+    SYSTEMTIME st{};
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &st);
+    wchar_t date[64] = {}, time[64] = {};
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 64);
+    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 64);
+    HintText += std::wstring(L"  ") + date + L" " + time;
+  } else {
+    HintText += L"  0";
+  }
+}

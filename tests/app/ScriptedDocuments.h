@@ -1,0 +1,64 @@
+#pragma once
+// The main window of DocumentWindow with documents opened from files of the test, and a script
+// for its questions: message boxes are answered in order (OK once the script is used up), the
+// save-as question with SaveAsName (empty: cancelled).
+#include <string>
+#include <vector>
+
+#include "DocumentWindow.h"
+#include "app/SaveAsDialog.h"
+#include "common/QvMRUList.h"
+#include "memo/QvMemo.h"
+#include "platform/ComCtrls.h"
+
+class ScriptedDocuments : public DocumentWindow {
+ protected:
+  void SetUp() override {
+    DocumentWindow::SetUp();
+    Answer = [this](const TPromptRequest& R) -> TModalResult {
+      if (R.Kind == TPromptKind::pkForm) {
+        auto* dialog = dynamic_cast<TSaveAsForm*>(R.Form);
+        if (!dialog) return mrCancel;
+        SaveAsProposed.push_back(dialog->GetFileName());
+        if (SaveAsName.empty()) return mrCancel;
+        dialog->SetFileName(SaveAsName);
+        return mrOk;
+      }
+      if (Answers.empty()) return mrOk;
+      const TModalResult answer = Answers.front();
+      Answers.erase(Answers.begin());
+      return answer;
+    };
+    Create();
+  }
+
+  // A new file of these bytes opened (as UTF-8) in a new tab; its editor.
+  TQvMemo* Open(const std::wstring& Name, const std::string& Bytes = "text") {
+    const std::wstring path = MakeFile(Name, Bytes);
+    EXPECT_TRUE(Form->LoadFile(path, 65001));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    EXPECT_NE(memo, nullptr);
+    return memo;
+  }
+  // The same, with "new " typed at its start.
+  TQvMemo* OpenModified(const std::wstring& Name) {
+    TQvMemo* memo = Open(Name);
+    memo->SetCursor(0, 0, false);
+    memo->InsertText(L"new ");
+    EXPECT_TRUE(memo->GetModified());
+    return memo;
+  }
+  std::wstring File(const std::wstring& Name) { return Dir.File(Name); }
+  TElPageControl& Tabs() { return *Form->GetPageControl(); }
+  // The Yes/No questions asked so far.
+  int Questions() const {
+    int n = 0;
+    for (const auto& r : Asked) n += r.Kind == TPromptKind::pkMessage && r.Type == TMsgDlgType::mtConfirmation;
+    return n;
+  }
+  bool InRecentFiles(const std::wstring& Path) { return Form->GetMRU()->GetStrings().IndexOf(Path) >= 0; }
+
+  std::vector<TModalResult> Answers;
+  std::wstring SaveAsName;
+  std::vector<std::wstring> SaveAsProposed;
+};
