@@ -3,9 +3,9 @@
 // must be the typed text before the file's own bytes, in the file's own encoding, byte-order
 // mark and line breaks. A modified document's close question is the program's real message box,
 // answered by keys. A second start's file opens in the first window.
-// Real keys need the display's input focus to themselves, so these tests run only in their own
-// serial test entry (app_end_to_end, which sets FENWIX_REAL_KEYS); elsewhere, and where xdotool
-// is missing, they are skipped.
+// Real keys need the display's input focus to themselves, so these tests run only where
+// FENWIX_REAL_KEYS is set (by hand: app_tests --gtest_filter=EditorEndToEnd.* under Xvfb);
+// elsewhere, and where xdotool is missing, they are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,7 +106,7 @@ bool Type(const std::wstring& Text) { return RunXdotool(L"type --delay 80 \"" + 
 class EditorEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs in app_end_to_end only";
+    if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs with FENWIX_REAL_KEYS only";
     if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xdotool is not installed";
     Exe = fenwixtest::PortableCopy(Dir);
     ASSERT_FALSE(Exe.empty());
