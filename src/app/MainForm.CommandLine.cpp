@@ -137,7 +137,8 @@ void TMainForm::TakeStartArguments() {
 }
 
 void TMainForm::ParamsTimerTimer(TObject*) {
-  // The previous session's files open before the command line's, once sessions are restored.
+  // Crash recovery and the previous session's files come first once the window restores them:
+  // here the timer then waits for the one and runs the other before the command line.
   ParamsTimer->SetEnabled(false);
   ProcessParams(FOpenInNewWindow);
   FParamStrings.clear();
@@ -186,4 +187,5 @@ void TMainForm::CloseParamFile(const std::wstring& FileName) {
   const int tab = FindDocMemo(FileName);
   if (tab < 0) return;
   PageControl1->SetActivePageIndex(tab);
+  CloseTab(this, PageControl1->GetPage(tab), nullptr);
 }

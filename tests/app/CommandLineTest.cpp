@@ -33,12 +33,23 @@ std::wstring Plan(const std::wstring& Params, int& Line) {
   return out;
 }
 
+struct TPlanCase {
+  const wchar_t* Params;
+  const wchar_t* Steps;
+  int Line;  // starts at 10 in every case: a text without "/L:" keeps the last one
+};
+
+void ExpectPlans(std::initializer_list<TPlanCase> Cases) {
+  for (const TPlanCase& c : Cases) {
+    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
+    int line = 10;
+    EXPECT_EQ(Plan(c.Params, line), c.Steps);
+    EXPECT_EQ(line, c.Line);
+  }
+}
+
 TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
-  struct TCase {
-    const wchar_t* Params;
-    const wchar_t* Steps;
-    int Line;  // starts at 10 in every case: a text without "/L:" keeps the last one
-  } cases[] = {
+  ExpectPlans({
       {L"", L"", 10},
       {L"/R|b.txt|a.txt|", L"open a.txt ro; open b.txt ro; ", 10},
       {L"B.txt|a.txt|c.txt|", L"open a.txt; open B.txt; open c.txt; ", 10},
@@ -59,21 +70,11 @@ TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
       {L"a.txt|/MULTI|", L"open a.txt; ", 10},
       // A "*" in a folder part is no pattern.
       {L"C:\\x*\\a.txt|", L"open C:\\x*\\a.txt; ", 10},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
-    int line = 10;
-    EXPECT_EQ(Plan(c.Params, line), c.Steps);
-    EXPECT_EQ(line, c.Line);
-  }
+  });
 }
 
 TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
-  struct TCase {
-    const wchar_t* Params;
-    const wchar_t* Steps;
-    int Line;
-  } cases[] = {
+  ExpectPlans({
       {L"/L:abc|a.txt|", L"open a.txt; ", 10},
       {L"/L:|a.txt|", L"open a.txt; ", 10},
       {L"/L25|a.txt|", L"open a.txt; ", 10},
@@ -85,13 +86,7 @@ TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
       // A switch nobody knows is no file name.
       {L"/XYZ|a.txt|", L"open a.txt; ", 10},
       {L"/|a.txt|", L"open a.txt; ", 10},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "params: " << testing::PrintToString(std::wstring(c.Params)));
-    int line = 10;
-    EXPECT_EQ(Plan(c.Params, line), c.Steps);
-    EXPECT_EQ(line, c.Line);
-  }
+  });
 }
 
 TEST(CommandLine, APatternOpensTheMatchingFilesAtOnceWithTheSwitchesBeforeIt) {
@@ -172,6 +167,21 @@ TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToT
   ASSERT_EQ(Form->GetMemoControl(-1), Form->GetMemoControl(0));
   EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 2);
   EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 0);
+}
+
+TEST_F(CommandLineWindow, TheCloseSwitchClosesTheNamedOpenFilesOnly) {
+  const std::wstring a = MakeFile(L"a.txt", "a");
+  const std::wstring b = MakeFile(L"b.txt", "b");
+  Create();
+  Form->SetParamStrings(a + L"|" + b + L"|");
+  Form->ProcessParams(false);
+  ASSERT_EQ(Form->GetPageCount(), 2);
+  Form->SetParamStrings(L"/C|" + a + L"|" + Dir.File(L"notopen.txt") + L"|");
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetPageCount(), 1);
+  EXPECT_EQ(Form->FindDocMemo(a), -1);
+  EXPECT_EQ(Form->FindDocMemo(b), 0);
+  EXPECT_EQ(Form->FindDocMemo(Dir.File(L"notopen.txt")), -1) << "a name that is not open is not opened";
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ class TFenwixProcess {
     return WaitForExit();
   }
 
+  DWORD ProcessID() const { return FInfo.dwProcessId; }
   bool Running() { return FInfo.hProcess && WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
 
  private:

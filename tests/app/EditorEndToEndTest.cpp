@@ -1,0 +1,233 @@
+// The real program from end to end: a portable copy of Fenwix.exe is started with files on its
+// command line, real X key events (xdotool) type into it, Ctrl+S saves, and the file's bytes
+// must be the typed text before the file's own bytes, in the file's own encoding, byte-order
+// mark and line breaks. A modified document's close question is the program's real message box,
+// answered by keys. A second start's file opens in the first window.
+// Real keys need the display's input focus to themselves, so these tests run only where
+// FENWIX_REAL_KEYS is set (by hand: app_tests --gtest_filter=EditorEndToEnd.* under Xvfb);
+// elsewhere, and where xdotool is missing, they are skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FenwixProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using fenwixtest::TFenwixProcess;
+
+const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+constexpr DWORD kWait = 10000;  // for what the program does on its own after a key or a start
+
+// Runs xdotool with Args as a Unix process, serving this thread's messages until it ends.
+bool RunXdotool(const std::wstring& Args) {
+  std::wstring cmd = std::wstring(L"\"") + kXdotool + L"\" " + Args;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(kXdotool, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT && GetTickCount() - start < kWait)
+    fenwixtest::PumpMessages();
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+// Polls Check every 20 ms (serving messages) until it holds or Timeout has passed.
+template <typename TCheck>
+bool WaitUntil(TCheck Check, DWORD Timeout = kWait) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < Timeout;) {
+    if (Check()) return true;
+    fenwixtest::PumpMessages();
+    Sleep(20);
+  }
+  return Check();
+}
+
+// The top-level windows of a process with the given class ("#32770" is a message box).
+std::vector<HWND> TopWindows(DWORD ProcessID, const wchar_t* Class) {
+  struct TFind {
+    DWORD ProcessID;
+    const wchar_t* Class;
+    std::vector<HWND> Found;
+  } find{ProcessID, Class, {}};
+  EnumWindows(
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(Wnd, &pid);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (pid == f->ProcessID && IsWindowVisible(Wnd) && std::wstring(cls) == f->Class) f->Found.push_back(Wnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
+HWND MainWindowOf(DWORD ProcessID) {
+  const std::vector<HWND> found = TopWindows(ProcessID, L"TMainForm");
+  return found.empty() ? nullptr : found.front();
+}
+
+// The documents inside a main window: the tab sheets that hold an editor (an editor may have
+// helpers of its own class beside it on its sheet).
+int EditorCount(HWND Main) {
+  std::vector<HWND> sheets;
+  EnumChildWindows(
+      Main,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* found = reinterpret_cast<std::vector<HWND>*>(Param);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (std::wstring(cls) == L"TQvMemo" && std::find(found->begin(), found->end(), GetParent(Wnd)) == found->end())
+          found->push_back(GetParent(Wnd));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&sheets));
+  return static_cast<int>(sheets.size());
+}
+
+// Gives the display's input focus to a window of the program: Wine keeps each top-level
+// window's X window in a property that every process can read.
+bool FocusOnDisplay(HWND Wnd) {
+  const auto xid = reinterpret_cast<uintptr_t>(GetPropW(Wnd, L"__wine_x11_whole_window"));
+  return xid != 0 && RunXdotool(L"windowfocus --sync " + std::to_wstring(xid));
+}
+
+bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
+bool Type(const std::wstring& Text) { return RunXdotool(L"type --delay 80 \"" + Text + L"\""); }
+
+// A portable copy of the program in a folder of the test, with the files the test writes there.
+class EditorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs with FENWIX_REAL_KEYS only";
+    if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xdotool is not installed";
+    Exe = fenwixtest::PortableCopy(Dir);
+    ASSERT_FALSE(Exe.empty());
+  }
+
+  // Starts the program with Args and waits until its window shows Editors documents and has the
+  // display's focus.
+  HWND StartWith(TFenwixProcess& Process, const std::vector<std::wstring>& Args, int Editors = 1) {
+    if (!Process.Start(Exe, Args)) return nullptr;
+    // Found by its class alone: the caption names the document once it is open.
+    HWND main = nullptr;
+    if (!WaitUntil([&] { return (main = MainWindowOf(Process.ProcessID())) != nullptr; }, fenwixtest::kStartGuard)) return nullptr;
+    if (!WaitUntil([&] { return EditorCount(main) == Editors; }) || !FocusOnDisplay(main)) return nullptr;
+    // Keys sent while the new window still settles its activation can be lost.
+    WaitUntil([] { return false; }, 500);
+    return main;
+  }
+
+  // Saving by key needs the program's Save command on Ctrl+S; its shortcut file (written at the
+  // first start) tells. A program without it cannot be typed into and saved from outside.
+  bool HasSaveKey() { return testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb")).find("=Ctrl+S") != std::string::npos; }
+
+  std::wstring File(const std::wstring& Name, const std::string& Bytes) {
+    EXPECT_TRUE(testsupport::WriteBytes(Dir.File(Name), Bytes));
+    return Dir.File(Name);
+  }
+
+  bool FileBecomes(const std::wstring& Path, const std::string& Bytes) {
+    return WaitUntil([&] { return testsupport::ReadBytes(Path) == Bytes; });
+  }
+
+  testsupport::TempDir Dir;
+  std::wstring Exe;
+};
+
+TEST_F(EditorEndToEnd, TypedTextIsSavedInTheFilesOwnEncodingAndLineBreaks) {
+  const std::string hiW = testsupport::Utf16LE(L"Hi ");
+  struct TCase {
+    const wchar_t* Name;
+    std::vector<std::wstring> Switches;
+    std::string Before;
+    std::string After;
+  } cases[] = {
+      {L"utf8.txt", {}, "caf\xC3\xA9\r\nna\xC3\xAFve\r\n", "Hi caf\xC3\xA9\r\nna\xC3\xAFve\r\n"},
+      {L"utf8bom.txt", {}, "\xEF\xBB\xBF\xC3\xBC" "ber\r\n", "\xEF\xBB\xBFHi \xC3\xBC" "ber\r\n"},
+      {L"utf16.txt", {}, "\xFF\xFE" + testsupport::Utf16LE(L"\u4e2d\u6587\r\nx"),
+       "\xFF\xFE" + hiW + testsupport::Utf16LE(L"\u4e2d\u6587\r\nx")},
+      {L"ansi.txt", {L"/CP=1252"}, "caf\xE9 \x80\r\n", "Hi caf\xE9 \x80\r\n"},
+      {L"sjis.txt", {L"/CP=932"}, "\x93\xFA\x96\x7B\x8C\xEA\r\n", "Hi \x93\xFA\x96\x7B\x8C\xEA\r\n"},
+      {L"mixed.txt", {}, "a\r\nb\nc\rd", "Hi a\r\nb\nc\rd"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "file: " << testing::PrintToString(std::wstring(c.Name)));
+    std::vector<std::wstring> args = c.Switches;
+    args.push_back(File(c.Name, c.Before));
+    TFenwixProcess fenwix;
+    HWND main = StartWith(fenwix, args);
+    ASSERT_NE(main, nullptr);
+    if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+    ASSERT_TRUE(Type(L"Hi "));
+    ASSERT_TRUE(Keys(L"ctrl+s"));
+    EXPECT_TRUE(FileBecomes(Dir.File(c.Name), c.After)) << testing::PrintToString(testsupport::ReadBytes(Dir.File(c.Name)));
+    // Saved: the window closes without a question.
+    EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+  }
+}
+
+// The question is the program's own message box: the test finds it among the program's windows,
+// gives it the display's focus and presses Escape (Cancel) and then Return (its default button,
+// Yes).
+TEST_F(EditorEndToEnd, ClosingAModifiedDocumentAsksAndTheKeysAnswer) {
+  const std::wstring path = File(L"close.txt", "text\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {path});
+  ASSERT_NE(main, nullptr);
+  if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+  ASSERT_TRUE(Type(L"Hi "));
+  auto question = [&] {
+    const std::vector<HWND> boxes = TopWindows(fenwix.ProcessID(), L"#32770");
+    return boxes.empty() ? nullptr : boxes.front();
+  };
+
+  // The window's close button closes every document, asking for the modified one.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return question() != nullptr; })) << "no question";
+  ASSERT_TRUE(FocusOnDisplay(question()));
+  ASSERT_TRUE(Keys(L"Escape"));
+  ASSERT_TRUE(WaitUntil([&] { return question() == nullptr; }));
+  EXPECT_TRUE(fenwix.Running()) << "Cancel keeps the window";
+  EXPECT_EQ(EditorCount(main), 1) << "and the document";
+  EXPECT_EQ(testsupport::ReadBytes(path), "text\r\n");
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return question() != nullptr; })) << "no question";
+  ASSERT_TRUE(FocusOnDisplay(question()));
+  ASSERT_TRUE(Keys(L"Return"));
+  EXPECT_EQ(fenwix.WaitForExit(), 0);
+  EXPECT_EQ(testsupport::ReadBytes(path), "Hi text\r\n") << "Yes saves";
+}
+
+TEST_F(EditorEndToEnd, ASecondStartsFileOpensInTheFirstWindow) {
+  const std::wstring first = File(L"first.txt", "one\r\n");
+  const std::wstring other = File(L"other.txt", "two\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {first});
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(fenwixtest::WaitUntilRegistered(main));
+
+  TFenwixProcess second;
+  ASSERT_TRUE(second.Start(Exe, {other}));
+  EXPECT_EQ(second.WaitForExit(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return EditorCount(main) == 2; }));
+  if (HasSaveKey()) {
+    // The new document is the current one: typing and saving reach its file alone.
+    ASSERT_TRUE(FocusOnDisplay(main));
+    ASSERT_TRUE(Type(L"Hi "));
+    ASSERT_TRUE(Keys(L"ctrl+s"));
+    EXPECT_TRUE(FileBecomes(other, "Hi two\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(first), "one\r\n");
+  }
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
+}  // namespace
