@@ -82,19 +82,22 @@ TEST_F(StatusPanels, StateAndEncodingPanels) {
 TEST_F(StatusPanels, ClicksOnTheModePanelsToggleInsertAndColumnModeButNotInSimpleMode) {
   TQvMemo& memo = Open(L"c.txt", "text");
   TStatusBar* bar = Form->GetStatusBar();
-  int left = 0;
-  for (int i = 0; i < 4; ++i) left += bar->GetPanel(i)->GetWidth();
-  const int insertX = left + 5, selectionX = left + bar->GetPanel(4)->GetWidth() + 5;
-  Form->StatusBarClickAt(insertX);
+  // Panels take their widths from their texts, so a click's point is taken anew each time.
+  auto panelX = [bar](int Index) {
+    int left = 0;
+    for (int i = 0; i < Index; ++i) left += bar->GetPanel(i)->GetWidth();
+    return left + 5;
+  };
+  Form->StatusBarClickAt(panelX(4));
   EXPECT_TRUE(memo.GetOverwrite());
   EXPECT_EQ(Panel(4), L"Overwrite");
-  Form->StatusBarClickAt(insertX);
+  Form->StatusBarClickAt(panelX(4));
   EXPECT_FALSE(memo.GetOverwrite());
-  Form->StatusBarClickAt(selectionX);
+  Form->StatusBarClickAt(panelX(5));
   EXPECT_TRUE(memo.GetColumnMode());
   EXPECT_EQ(Panel(5), L"Column");
   bar->SetSimplePanel(true);
-  Form->StatusBarClickAt(selectionX);
+  Form->StatusBarClickAt(panelX(5));
   EXPECT_TRUE(memo.GetColumnMode()) << "simple mode ignores clicks";
 }
 
