@@ -215,10 +215,17 @@ void TDeleteLineUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
   THistoryDirection dir(*m, false);
-  if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY))
+  TQvMemoStrings* lines = m->GetInternalLines();
+  if (FUndoSelStartY >= 0 && FUndoSelEndY > FUndoSelStartY && lines && FUndoSelEndY + 1 < lines->GetCount()) {
+    // The recorded rows end at their last row's end, which for an empty row is column 0: the
+    // very place a selection stopping short of that row ends. Selecting up to the start of the
+    // next row takes exactly the recorded rows.
+    m->SetSelection2(0, FUndoSelStartY, 0, FUndoSelEndY + 1, false, false);
+  } else if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY)) {
     m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
-  else
+  } else {
     m->ClearSelection(false);
+  }
   m->DeleteLine(-1);
 }
 

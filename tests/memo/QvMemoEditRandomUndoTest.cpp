@@ -203,7 +203,7 @@ void EditUndoAndRedo(TQvMemo& m, int calls, int minSteps,
 }
 
 TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
-  for (uint32_t seed : {1u, 7u, 2024u}) {
+  for (uint32_t seed : {1u, 2u, 7u, 42u, 2024u}) {
     SCOPED_TRACE(seed);
     auto m = NewMemo(L"first row\r\n  second\r\n\r\nlast");
     m->SetUndoSize(1 << 20);
@@ -214,7 +214,7 @@ TEST(QvMemoEditRandomUndo, UndoToTheStartAndRedoToTheEnd) {
 }
 
 TEST(QvMemoEditRandomUndo, ColumnModeUndoToTheStartAndRedoToTheEnd) {
-  for (uint32_t seed : {3u, 5u, 10u, 11u, 4096u}) {
+  for (uint32_t seed : {3u, 5u, 10u, 11u, 12u, 37u, 62u, 4096u}) {
     SCOPED_TRACE(seed);
     auto m = NewMemo(L"first row\r\n  second\r\n\r\n\tlast\r\nabcdefgh");
     m->SetUndoSize(1 << 20);

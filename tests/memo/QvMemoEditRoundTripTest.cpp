@@ -200,6 +200,10 @@ TEST(QvMemoEditRoundTrip, Deleting) {
       {"the selected lines", L"a\r\nbb\r\ncc\r\nd", 1, 1, 1, 2, [](TQvMemo& m) { m.DeleteCurrentLine(); }, L"a|d", 0,
        1, nullptr, -1, true},
       {"every line of the document", L"a\r\nb", 0, 0, 1, 1, [](TQvMemo& m) { m.DeleteLine(-1); }, L"", 0, 0, nullptr, -1, true},
+      // The last deleted row is empty, so the recorded rows end at column 0 like a selection
+      // that stops short of its last row: redo must still take that row.
+      {"selected lines ending on an empty row", L"yb\r\n\r\n", 1, 0, 0, 2, [](TQvMemo& m) { m.DeleteLine(-1); }, L"",
+       0, 0, nullptr, -1, true},
   };
   for (const TCase& c : cases) RunCase(c);
 }
