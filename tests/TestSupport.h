@@ -104,3 +104,26 @@ private:
 };
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// xdotool, a Unix program, reached through Wine's drive for the root folder.
+inline constexpr wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+
+// Runs xdotool with Args, calling Pump (which serves this thread's messages) while it runs, for
+// at most WaitMs milliseconds.
+template <typename TPump>
+bool RunXdotool(const std::wstring& Args, TPump Pump, DWORD WaitMs = 10000) {
+  std::wstring cmd = std::wstring(L"\"") + kXdotool + L"\" " + Args;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(kXdotool, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT && GetTickCount() - start < WaitMs) Pump();
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+}  // namespace testsupport

@@ -19,22 +19,11 @@ namespace {
 
 using fenwixtest::TFenwixProcess;
 
-const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+using testsupport::kXdotool;
 constexpr DWORD kWait = 10000;  // for what the program does on its own after a key or a start
 
-// Runs xdotool with Args as a Unix process, serving this thread's messages until it ends.
 bool RunXdotool(const std::wstring& Args) {
-  std::wstring cmd = std::wstring(L"\"") + kXdotool + L"\" " + Args;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(kXdotool, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  const DWORD start = GetTickCount();
-  while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT && GetTickCount() - start < kWait)
-    fenwixtest::PumpMessages();
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
+  return testsupport::RunXdotool(Args, [] { fenwixtest::PumpMessages(); }, kWait);
 }
 
 // Polls Check every 20 ms (serving messages) until it holds or Timeout has passed.
@@ -100,7 +89,13 @@ bool FocusOnDisplay(HWND Wnd) {
 }
 
 bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
-bool Type(const std::wstring& Text) { return RunXdotool(L"type --delay 80 \"" + Text + L"\""); }
+// One xdotool run per character: within one run started from this process, only the first
+// typed character reached the program.
+bool Type(const std::wstring& Text) {
+  for (wchar_t c : Text)
+    if (!RunXdotool(std::wstring(L"type \"") + c + L"\"")) return false;
+  return true;
+}
 
 // A portable copy of the program in a folder of the test, with the files the test writes there.
 class EditorEndToEnd : public ::testing::Test {
@@ -189,22 +184,23 @@ TEST_F(EditorEndToEnd, ClosingAModifiedDocumentAsksAndTheKeysAnswer) {
     return boxes.empty() ? nullptr : boxes.front();
   };
 
-  // The window's close button closes every document, asking for the modified one.
-  PostMessageW(main, WM_CLOSE, 0, 0);
+  // The Close command (Ctrl+W) closes the tab, asking first for the modified document.
+  ASSERT_TRUE(Keys(L"ctrl+w"));
   ASSERT_TRUE(WaitUntil([&] { return question() != nullptr; })) << "no question";
   ASSERT_TRUE(FocusOnDisplay(question()));
   ASSERT_TRUE(Keys(L"Escape"));
   ASSERT_TRUE(WaitUntil([&] { return question() == nullptr; }));
-  EXPECT_TRUE(fenwix.Running()) << "Cancel keeps the window";
-  EXPECT_EQ(EditorCount(main), 1) << "and the document";
+  EXPECT_EQ(EditorCount(main), 1) << "Cancel keeps the document";
   EXPECT_EQ(testsupport::ReadBytes(path), "text\r\n");
 
-  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(FocusOnDisplay(main));
+  ASSERT_TRUE(Keys(L"ctrl+w"));
   ASSERT_TRUE(WaitUntil([&] { return question() != nullptr; })) << "no question";
   ASSERT_TRUE(FocusOnDisplay(question()));
   ASSERT_TRUE(Keys(L"Return"));
-  EXPECT_EQ(fenwix.WaitForExit(), 0);
-  EXPECT_EQ(testsupport::ReadBytes(path), "Hi text\r\n") << "Yes saves";
+  EXPECT_TRUE(WaitUntil([&] { return EditorCount(main) == 0; })) << "Yes closes the tab";
+  EXPECT_EQ(testsupport::ReadBytes(path), "Hi text\r\n") << "after saving it";
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
 TEST_F(EditorEndToEnd, ASecondStartsFileOpensInTheFirstWindow) {

@@ -9,27 +9,17 @@
 #include <string>
 
 #include "QvMemoTestPeer.h"
+#include "TestSupport.h"
 #include "platform/Application.h"
 
 using memotest::NewMemoOnForm;
 
 namespace {
 
-const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+using testsupport::kXdotool;
 
-// Runs xdotool with Args as a Unix process, serving this thread's messages until it ends.
 bool RunXdotool(const std::wstring& Args) {
-  std::wstring cmd = std::wstring(L"\"") + kXdotool + L"\" " + Args;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(kXdotool, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  const DWORD start = GetTickCount();
-  while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT && GetTickCount() - start < 10000)
-    Application->ProcessMessages();
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
+  return testsupport::RunXdotool(Args, [] { Application->ProcessMessages(); });
 }
 
 // Serves messages until the editor holds Want or a few seconds have passed.
