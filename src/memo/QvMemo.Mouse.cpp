@@ -12,6 +12,7 @@
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
 #include "platform/Timer.h"
+#include "platform/WheelPanning.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   FX = X;
   FY = Y;
   if (Button == TMouseButton::mbMiddle) {
-    FPanning = true;
+    StartPanning(X, Y);
     return;
   }
   // The right button keeps a selection for the context menu.
@@ -77,6 +78,32 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 
   FDocumentMapInfo.Y = -1;
   if (SelectionMouseDown(Button, Shift, true, X, Y) && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
+}
+
+void TQvCustomMemo::StartPanning(int X, int Y) {
+  if (!Focused() && CanFocus()) SetFocus();
+  // The panning window reads the ways it may pan from the style; the editor's bars are its own
+  // controls, so the bits are set only while panning.
+  const LONG_PTR bars = (FVScrollVisible ? WS_VSCROLL : 0) | (FHScrollVisible ? WS_HSCROLL : 0);
+  const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
+  SetWindowLongPtrW(GetHandle(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL)) | bars);
+  FPanning = true;
+  if (!FWheelPanning) {
+    FWheelPanning = new TWheelPanning(this);
+    FWheelPanning->SetOnStop([this](TObject*) { EndPanning(); });
+  }
+  POINT origin{X, Y};
+  ::ClientToScreen(GetHandle(), &origin);
+  FWheelPanning->Start(this, origin);
+}
+
+void TQvCustomMemo::EndPanning() {
+  if (!FPanning) return;
+  FPanning = false;
+  if (FWheelPanning) FWheelPanning->Stop();
+  if (!HandleAllocated()) return;
+  const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
+  SetWindowLongPtrW(GetHandle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL));
 }
 
 void TQvCustomMemo::SelectCaretRow() {

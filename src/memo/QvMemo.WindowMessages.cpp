@@ -172,11 +172,7 @@ void TQvCustomMemo::FocusGained() {
   // Through the nesting-aware release: a save or sort that halted the worker keeps it halted.
   SuspendThread(false);
   FFileDrag = false;
-  if (FPanning) {
-    FPanning = false;
-    const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
-    SetWindowLongPtrW(GetHandle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL));
-  }
+  EndPanning();
   if (FHasCaret && !FAutoCompleteDot) DestroySystemCaret();
   if (FOnFocused) FOnFocused(GetParent(), this, FSpellLanguage);
   MakeCaret();

@@ -50,6 +50,7 @@ class TPopupWindow;
 class TQvRuler;
 class TScrollBar;
 class TTimer;
+class TWheelPanning;
 class TQvMemoTestPeer;
 
 // ---- Records of the editor ---------------------------------------------------------------------
@@ -1140,6 +1141,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Mouse helpers (QvMemo.Mouse.cpp).
   void DoubleClickAt(int X, int Y, TShiftState Shift);
   void SelectCaretRow();
+  // Middle-button panning: starts the panning window at the press (client point X, Y) with
+  // the window's scroll-bar style bits telling it which ways the editor may pan; EndPanning
+  // stops it and clears those bits again.
+  void StartPanning(int X, int Y);
+  void EndPanning();
   void GutterRowSelection(int Row, TShiftState Shift);
   void GutterDragTo(int Line, int X);
   void RowEndAfter(int Row, int& X, int& Y);
@@ -1334,6 +1340,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // ---- Focus and window messages ----
   bool FPanning = false;                        // middle-button panning is on
+  TWheelPanning* FWheelPanning = nullptr;       // made at the first middle press; owned by the editor
   bool FAutoCompleteDot = false;                // a completion list keeps the caret
   bool FFileDrag = false;
   bool FActiveSplitView = false;                // set when the editor gains the focus

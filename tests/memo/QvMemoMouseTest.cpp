@@ -1,7 +1,7 @@
 // The mouse on the editor: messages sent at points computed from the pinned 8 x 16 cells.
 // Presses place the caret, Shift extends, double and triple clicks select words and rows, the
 // line numbers select whole rows, Alt drags select columns, and the scroll timer keeps
-// extending past the edge.
+// extending past the edge. The middle button pans until a press, a key or the focus ends it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
 #include "platform/Forms.h"
+#include "platform/WheelPanning.h"
 
 using memotest::At;
 using memotest::Lp;
@@ -268,6 +269,61 @@ TEST(QvMemoMouse, ScrollTimerExtendsPastTheBottomEdge) {
   const TSel s = Sel(m);
   m.OnScrollTimer(nullptr);
   EXPECT_EQ(s, Sel(m));
+}
+
+TEST(QvMemoMouse, MiddlePressPansUntilTheFocusReturns) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(memotest::Rows(100), 400, 320);  // 20 rows shown
+  f.Form->Show();  // the focus can come and go
+  TQvMemo& m = *f.Memo;
+  m.SetFocus();
+  ASSERT_EQ(m.GetHandle(), GetFocus());
+  m.SetCursor(0, 0, true);
+  const LONG_PTR bars = WS_VSCROLL | WS_HSCROLL;
+  const auto style = [&] { return GetWindowLongPtrW(m.GetHandle(), GWL_STYLE) & bars; };
+  ASSERT_TRUE(m.GetVScrollVisible());
+  const POINT p = At(m, 3, 5);
+  SendMessageW(m.GetHandle(), WM_MBUTTONDOWN, MK_MBUTTON, Lp(p));
+  SendMessageW(m.GetHandle(), WM_MBUTTONUP, 0, Lp(p));
+  ASSERT_TRUE(TQvMemoTestPeer::Panning(m));
+  TWheelPanning* panning = TQvMemoTestPeer::WheelPanning(m);
+  ASSERT_NE(nullptr, panning);
+  EXPECT_TRUE(panning->GetActive());
+  // The style tells the panning window the ways the editor's own bars allow.
+  EXPECT_EQ(WS_VSCROLL | (m.GetHScrollVisible() ? WS_HSCROLL : 0), style());
+  // The press neither moves the caret nor selects.
+  EXPECT_EQ(0, m.GetCurY());
+  EXPECT_FALSE(m.HasSelection());
+
+  // A pointer 64 pixels beyond the mark, below it: two rows a tick.
+  POINT origin = p;
+  ClientToScreen(m.GetHandle(), &origin);
+  kb.Cursor = POINT{origin.x, origin.y + TWheelPanning::DeadZone + 2 * TWheelPanning::PixelsPerLine};
+  panning->Step();
+  EXPECT_EQ(2, m.GetTopLine());
+  panning->Step();
+  EXPECT_EQ(4, m.GetTopLine());
+  EXPECT_EQ(0, m.GetCurY());
+
+  // The focus goes and comes back: the panning is over, the bits are gone and ticks scroll no more.
+  TQvMemo* other = TQvMemo::Create(f.Form.get());
+  other->SetParent(f.Form.get());
+  other->SetBounds(0, 330, 100, 20);
+  other->SetFocus();
+  ASSERT_EQ(other->GetHandle(), GetFocus());
+  m.SetFocus();
+  EXPECT_FALSE(TQvMemoTestPeer::Panning(m));
+  EXPECT_FALSE(panning->GetActive());
+  EXPECT_EQ(0, style());
+  panning->Step();
+  EXPECT_EQ(4, m.GetTopLine());
+
+  // A press while panning ends it the same way, and the next middle press starts it again.
+  SendMessageW(m.GetHandle(), WM_MBUTTONDOWN, MK_MBUTTON, Lp(p));
+  ASSERT_TRUE(panning->GetActive());
+  SendMessageW(panning->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_FALSE(TQvMemoTestPeer::Panning(m));
+  EXPECT_EQ(0, style());
 }
 
 TEST(QvMemoMouse, CursorShapes) {

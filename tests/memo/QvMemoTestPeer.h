@@ -48,6 +48,7 @@ class TQvMemoTestPeer {
   static TBracePoint& LeftBrace(TQvCustomMemo& m) { return m.FLeftBrace; }
   static TBracePoint& RightBrace(TQvCustomMemo& m) { return m.FRightBrace; }
   static bool Panning(TQvCustomMemo& m) { return m.FPanning; }
+  static TWheelPanning* WheelPanning(TQvCustomMemo& m) { return m.FWheelPanning; }
   static TTimer* ScrollHTimerOff(TQvCustomMemo& m) { return m.FScrollHTimerOff; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
