@@ -576,7 +576,9 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       LRESULT r = DefaultHandler(Msg, wParam, lParam);
-      if (!(pos->flags & SWP_NOSIZE) || !(pos->flags & SWP_NOMOVE)) {
+      // A changed frame (a menu bar set, a border) changes the client area at the same size.
+      const bool frameChanged = (pos->flags & SWP_FRAMECHANGED) != 0;
+      if (!(pos->flags & SWP_NOSIZE) || !(pos->flags & SWP_NOMOVE) || frameChanged) {
         RECT wr;
         GetWindowRect(GetHandle(), &wr);
         HWND parent = GetAncestor(GetHandle(), GA_PARENT);
@@ -586,7 +588,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
         FTop = wr.top;
         FWidth = wr.right - wr.left;
         FHeight = wr.bottom - wr.top;
-        if (resized || !(pos->flags & SWP_NOSIZE)) {
+        if (resized || !(pos->flags & SWP_NOSIZE) || frameChanged) {
           Realign();
           Resize();
         }

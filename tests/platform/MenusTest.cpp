@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
@@ -229,6 +230,29 @@ TEST_F(MainMenuTest, AMenuOpenedByTheSystemIsFilledBeforeItShows) {
   wchar_t caption[64] = {};
   GetMenuStringW(gOpenMenu, 0, caption, 64, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(caption), L"&Save all\tCtrl+S");
+}
+
+}  // namespace
+
+namespace {
+
+// The bar takes its height from the client area: a bottom-aligned control laid out before the
+// bar was set must move up with the client area's new bottom, not stay hidden below it.
+TEST(Menus, SettingTheBarLaysTheWindowsControlsOutAgain) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 300);
+  auto* bottom = new TPanel(&form);
+  bottom->SetParent(&form);
+  bottom->SetHeight(20);
+  bottom->SetAlign(TAlign::alBottom);
+  form.GetHandle();
+  const int before = form.GetClientHeight();
+  auto* menu = new TMainMenu(&form);
+  NewItem(&form, menu->GetItems(), L"&File");
+  menu->SetWindow(form.GetHandle());
+  ASSERT_LT(form.GetClientHeight(), before) << "the bar took no room";
+  EXPECT_EQ(bottom->GetTop() + bottom->GetHeight(), form.GetClientHeight());
+  menu->SetWindow(nullptr);
 }
 
 }  // namespace
