@@ -10,6 +10,7 @@
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
+#include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -110,15 +111,8 @@ void TMainForm::GetDirList(const std::wstring& dir, std::vector<std::wstring>& L
     folder.assign(current, GetCurrentDirectoryW(MAX_PATH + 1, current));
   }
   folder = IncludeTrailingPathDelimiter(folder);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((folder + sFilter).c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = fd.cFileName;
-    if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    List.push_back(bIncludeDir ? folder + name : name);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+  for (const TSearchRec& f : FindFiles(folder + sFilter, faAnyFile))
+    if (!(f.Attr & faDirectory)) List.push_back(bIncludeDir ? folder + f.Name : f.Name);
 }
 
 void TMainForm::TakeStartArguments() {

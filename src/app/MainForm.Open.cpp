@@ -61,14 +61,6 @@ uint32_t CodePageOfMode(TOpenAs Mode) {
   }
 }
 
-// The file's last-write time in UTC; 0 when it cannot be read.
-TDateTime FileTimeUtcOf(const std::wstring& FileName) {
-  FILETIME ft{};
-  SYSTEMTIME st{};
-  if (!FileAge(FileName, ft) || !FileTimeToSystemTime(&ft, &st)) return 0;
-  return SystemTimeToDateTime(st);
-}
-
 }  // namespace
 
 const wchar_t* LineBreakTextKey(TSysTextType Type) {
@@ -163,7 +155,7 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
       FEditorConfig->ReadPropertiesFor(&target);
     }
     SetMemoOptions(memo);
-    memo->SetFileTimeStamp(FileTimeUtcOf(path));
+    memo->SetFileTimeStamp(FileTimeUtc(path));
 
     memo->SetIsASCII(!binary && (FOpenAs == oaASCII || ext == L".nfo" || ext == L".diz"));
     if (memo->GetIsASCII()) lines->SetCodePage(cp);
