@@ -72,7 +72,10 @@ void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
 
 void TQvCustomMemo::CheckForNodes(int /*nStart*/) {}
 void TQvCustomMemo::GetUpStyle(int /*stopat*/, bool /*bFolding*/) {}
-void TQvCustomMemo::FreeSyntaxStyles() { FStylesLoaded = false; }
+void TQvCustomMemo::FreeSyntaxStyles() {
+  FStyles.reset();
+  FStylesLoaded = false;
+}
 void TQvCustomMemo::UpdateLineAndBraces(int /*ay*/, int /*by*/) {}
 
 bool TQvCustomMemo::GetRegionNodes() {

@@ -32,6 +32,7 @@
 
 #include "memo/MemoStringsHost.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/QvMemoStyles.h"
 #include "memo/QvMemoTypes.h"
 #include "memo/QvMemoUndo.h"
 #include "memo/QvMemoWorker.h"
@@ -610,6 +611,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetAltFontHeight() const { return FAltFontHeight; }
   bool GetStylesLoaded() const { return FStylesLoaded; }
   const std::wstring& GetSyntaxName() const { return FSyntaxName; }
+  // The syntax styles (QvMemo.Styles.cpp): the editor owns them; null without a syntax.
+  void SetStyles(std::unique_ptr<TQvCustomMemoStyles> Value);
+  TQvCustomMemoStyles* GetStyles() const { return FStyles.get(); }
+  // The styles in force just left of the caret (an embedded language's, else the editor's own);
+  // null while closing or without a syntax. The arguments are not used.
+  TQvCustomMemoStyles* GetStyleAt(int cx, int cy);
+  TQvCustomMemoStyles* GetStyleAtCursor();
 
   // ---- Events ----
   QV_MEMO_EVENT(TNotifyEvent, OnChange)
@@ -1300,6 +1308,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FCaseSensitive = false, FTagsCaseSensitive = false, FXML = false, FHtml = false;
   bool FStylesLoaded = false;                   // syntax styles are assigned
   std::wstring FSyntaxName;                     // their syntax's name
+  std::unique_ptr<TQvCustomMemoStyles> FStyles;  // the syntax styles, null without a syntax
 
   // ---- Highlights ----
   bool FHighlightBraces = true, FHighlightBracesWhenInside = true, FHighlightWordInsideMethod = true;
