@@ -3,11 +3,14 @@
 // menus show that state when they open and a shortcut runs an action only when it may. Entry
 // captions are read from the language file each time a menu opens, so a new language shows at
 // once.
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
+#include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/Input.h"
 #include "platform/Menus.h"
@@ -92,6 +95,43 @@ void TMainForm::CreateFileActions() {
         ReadOnlyAction->SetEnabled(memo != nullptr);
         ReadOnlyAction->SetChecked(memo && memo->GetReadOnly());
       });
+}
+
+namespace {
+
+// The main windows that take part in the application's idle cycle. The application has one idle
+// handler; it serves every open main window.
+std::vector<TMainForm*>& IdleForms() {
+  static std::vector<TMainForm*> forms;
+  return forms;
+}
+
+}  // namespace
+
+void TMainForm::HookApplicationIdle() {
+  std::vector<TMainForm*>& forms = IdleForms();
+  if (std::find(forms.begin(), forms.end(), this) != forms.end()) return;
+  if (forms.empty() && Application)
+    Application->SetOnIdle([](TObject* Sender, bool& Done) {
+      // A copy: a handler may close a window, which leaves the list.
+      const std::vector<TMainForm*> now = IdleForms();
+      for (TMainForm* form : now)
+        if (std::find(IdleForms().begin(), IdleForms().end(), form) != IdleForms().end())
+          form->ApplicationEvents1Idle(Sender, Done);
+    });
+  forms.push_back(this);
+}
+
+void TMainForm::UnhookApplicationIdle() {
+  std::vector<TMainForm*>& forms = IdleForms();
+  const auto it = std::find(forms.begin(), forms.end(), this);
+  if (it == forms.end()) return;
+  forms.erase(it);
+  if (forms.empty() && Application) Application->SetOnIdle(nullptr);
+}
+
+void TMainForm::ApplicationEvents1Idle(TObject*, bool&) {
+  if (SaveAction) SaveAction->Update();
 }
 
 void TMainForm::SaveActionUpdate(TObject*) {

@@ -59,6 +59,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   CreateStatusBar();
   SetTabBarEvents();
   CreateMainMenu();
+  HookApplicationIdle();
   SetOnCreate([this](TObject* Sender) { FormCreate(Sender); });
   SetOnShow([this](TObject* Sender) { FormShow(Sender); });
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
@@ -68,7 +69,10 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 // OnDestroy fires first thing here, while this window's own parts still exist.
-TMainForm::~TMainForm() { DoDestroy(); }
+TMainForm::~TMainForm() {
+  DoDestroy();
+  UnhookApplicationIdle();
+}
 
 void TMainForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
@@ -238,6 +242,7 @@ void TMainForm::WriteSettingsFile() {
 void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TMainForm::FormDestroy(TObject*) {
+  UnhookApplicationIdle();
   // The tabs that go with the window are no tab changes to show.
   PageControl1->SetOnChanging(nullptr);
   PageControl1->SetOnChange(nullptr);

@@ -325,6 +325,11 @@ class TMainForm : public TForm {
   void CreateMainMenu();
   void SetMenuBarCaptions();
   void SaveActionUpdate(TObject* Sender);
+  // The application's idle cycle keeps the Save command and the state panel in step with the
+  // active document (typing changes it without any event of the window's).
+  void ApplicationEvents1Idle(TObject* Sender, bool& Done);
+  void HookApplicationIdle();
+  void UnhookApplicationIdle();
   void SaveAllActionUpdate(TObject* Sender);
   TMainMenu* MainMenu = nullptr;  // owned by this window, like the items and actions below
   TMenuItem* emFile = nullptr;

@@ -79,6 +79,30 @@ TEST_F(StatusPanels, StateAndEncodingPanels) {
   EXPECT_EQ(Panel(2), L"");
 }
 
+// Typing changes the document without telling the window; the application's idle cycle brings the
+// state panel in line, and a save or a read-only switch brings it back.
+TEST_F(StatusPanels, TheIdleCycleShowsWhetherTheActiveDocumentIsModified) {
+  TQvMemo& memo = Open(L"m.txt", "abc");
+  const auto idle = [] {
+    ASSERT_TRUE(Application->GetOnIdle()) << "the window takes part in the idle cycle";
+    bool done = true;
+    Application->GetOnIdle()(Application, done);
+  };
+  idle();
+  EXPECT_EQ(Panel(2), L"");
+  Type(memo, L"x");
+  EXPECT_EQ(Panel(2), L"") << "typing alone does not touch the panel";
+  idle();
+  EXPECT_EQ(Panel(2), L"Modified");
+  memo.SetReadOnly(true);
+  idle();
+  EXPECT_EQ(Panel(2), L"Read only");
+  memo.SetReadOnly(false);
+  memo.Undo();
+  idle();
+  EXPECT_EQ(Panel(2), L"") << "undone back to the saved text";
+}
+
 TEST_F(StatusPanels, ClicksOnTheModePanelsToggleInsertAndColumnModeButNotInSimpleMode) {
   TQvMemo& memo = Open(L"c.txt", "text");
   TStatusBar* bar = Form->GetStatusBar();
