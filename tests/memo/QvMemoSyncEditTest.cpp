@@ -193,6 +193,27 @@ TEST(QvMemoSyncEdit, EndingTheModeRecordsOneStepOfTheWholeBlock) {
   EXPECT_EQ(L"one foo\r\nfoo two foo\r\nfoo", m.GetMemoText());
 }
 
+TEST(QvMemoSyncEdit, TakingANewBlockRecordsTheEditsOfTheOldOneFirst) {
+  // The new block's text already holds the old block's edits; without their own step an undo
+  // could never get back before them.
+  auto f = NewMemoOnForm(L"foo foo\r\nbar bar");
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  StartSync(m, 0, 0, 7, 0);
+  Click(m, 3, 0);
+  kb.Type(m.GetHandle(), L"d");
+  StartSync(m, 0, 1, 7, 1);
+  Click(m, 3, 1);
+  kb.Type(m.GetHandle(), L"e");
+  EXPECT_EQ(L"food food\r\nbare bare", m.GetMemoText());
+  StopSync(m);
+  EXPECT_EQ(2, m.GetUndoList()->GetCount());
+  m.Undo();
+  EXPECT_EQ(L"food food\r\nbar bar", m.GetMemoText());
+  m.Undo();
+  EXPECT_EQ(L"foo foo\r\nbar bar", m.GetMemoText());
+}
+
 TEST(QvMemoSyncEdit, ClickOutsideTheBlockEndsTheMode) {
   auto f = NewMemoOnForm(L"foo\r\nfoo\r\nfoo");
   TQvMemo& m = *f.Memo;
