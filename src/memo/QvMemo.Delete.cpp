@@ -33,7 +33,11 @@ bool MayCluster(wchar_t c) { return c >= 0x300; }
 }  // namespace
 
 void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
-  if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
+  if (FReadOnly || !Editable() || !FLines) return;
+  if (FSyncEdit) {  // synchronised editing: every occurrence loses the character
+    SyncDeleteChar();
+    return;
+  }
   const bool forward = OldX < 0;
   if (FColumnMode && FSelStartY != FSelEndY) {
     // A block over several rows loses its width, or in a block of no width one character in
@@ -143,7 +147,14 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
 }
 
 void TQvCustomMemo::Backspace() {
-  if (FReadOnly || !Editable() || FSyncEdit || !FLines) return;
+  if (FReadOnly || !Editable() || !FLines) return;
+  if (FSyncEdit) {
+    // Synchronised editing: one column left inside the row, then the character right of it.
+    if (FCurX == 0) return;
+    MoveCursor(-1, 0, 0, false, false, false);
+    SyncDeleteChar();
+    return;
+  }
   if (HasSelection() && !FColumnMode) {
     DeleteSelection(true, true, false, false);
     return;

@@ -14,6 +14,8 @@
 bool TQvCustomMemo::GetModified() {
   try {
     FModified = FUndoList ? FUndoList->GetModified() : false;
+    // Synchronised edits become an undo step only when the mode ends; until then they count.
+    if (FSyncModified && !FSyncSavedPending) FModified = true;
   } catch (...) {
     // The cached value stands.
   }
@@ -27,6 +29,7 @@ void TQvCustomMemo::SetModified(bool Value) {
     if (FResetUndoBuffer) ClearUndoList();
     FModified = false;
     if (FUndoList) FUndoList->MarkSaved();
+    if (FSyncModified) FSyncSavedPending = true;
   }
   if (FNewAtStartup && FModified) FNewAtStartup = false;
 }
@@ -61,6 +64,7 @@ void TQvCustomMemo::Saved(bool bSilent) {
   FModifiedAndSaved = true;
   FModified = false;
   if (FUndoList) FUndoList->MarkSaved();
+  if (FSyncModified) FSyncSavedPending = true;  // the step the mode records later is saved too
   if (!bSilent) Invalidate();
 }
 

@@ -248,7 +248,11 @@ void TQvCustomMemo::MoveLineAttributes(int From, int To) {
 // ---- Entry points --------------------------------------------------------------------------------
 
 int TQvCustomMemo::InsertChar(wchar_t C) {
-  if (FReadOnly || FSyncEdit || !FLines) return 0;
+  if (FReadOnly || !FLines) return 0;
+  if (FSyncEdit) {  // synchronised editing: typed into every occurrence
+    SyncInsertChar(C == 26 ? L'\t' : C);
+    return 0;
+  }
   const bool realTab = C == L'\t';
   if (C == 26) C = L'\t';
   if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());

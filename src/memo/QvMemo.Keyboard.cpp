@@ -255,7 +255,7 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
     return;
   }
   if (!FDelErase || !selected) {
-    if (!SmartBackspaceDelete()) Backspace();
+    if (FSyncEdit || !SmartBackspaceDelete()) Backspace();
     RecordStep(cmdDeleteChar, -1, std::wstring());
     return;
   }
@@ -290,7 +290,7 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
   ClearLineStylesFrom(FCurY + 1);
   RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
-  if (!FRecordMacro && !bHadSelection && !FColumnMode) handled = InsertAutoCloseBracesText(Key);
+  if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit) handled = InsertAutoCloseBracesText(Key);
   if (handled) return;
   if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FSelStartY != FSelEndY))
     InsertChar(Key);

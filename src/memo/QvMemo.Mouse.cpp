@@ -148,6 +148,8 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     RecordStep(cmdCaretMoveX, col - FCurX, std::wstring());
     SetTextCursor(col, row, false);
     FOldCurX = TextLength(FCurY, FCurX, false, false);
+    // Synchronised editing ends with a press outside its block.
+    if (FSyncEdit && !InSyncRows(FCurY)) EndSyncEdit();
     const bool columnStart = !FColumnMode && !FColumnModeRelease && (Shift & ssShift) && (Shift & ssAlt) && !HasSelection();
     if (columnStart) {
       // Shift+Alt+click: a column block from the old caret to the click.
@@ -474,6 +476,13 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
       RecordStep(cmdCaretMoveX, FSelEndX - FSelStartX, std::wstring());
     }
     ShowCaret(true);
+  }
+  // Synchronised editing: a release in the block picks the word there, outside it ends the mode.
+  if (FSyncEdit) {
+    if (!InSyncRows(FCurY))
+      EndSyncEdit();
+    else if (FindSyncWords())
+      Invalidate();
   }
   // Ctrl+click on a link hands it to the host; the click adds no cursor there.
   if (FAllowURLClick && (Shift & ssCtrl) && Button == TMouseButton::mbLeft && TestforURLClick(FCurX, FCurY)) {

@@ -155,6 +155,8 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     ExpandSelection(ctrl, false, false, true);
   else
     ClearSelection(true);
+  // Synchronised editing: the caret may have entered another word.
+  if (FSyncEdit && FindSyncWords()) Invalidate();
   if (dx != 0) FOldCurX = CaretPixel();
 }
 

@@ -173,7 +173,11 @@ void TQvCustomMemo::DrawScreenRow(TRowPaint& P, TStyle& Style) {
   }
 
   const TColor savedBk = FBkColor;
-  if (FHighlightLine && P.Line == FCurY && !P.DocumentMap) {
+  // Synchronised editing: the block's rows take its colour, also the caret's row.
+  const bool syncRow = FSyncEdit && !P.DocumentMap && InSyncRows(P.Line);
+  if (syncRow) {
+    FBkColor = FSyncEditBkColor;
+  } else if (FHighlightLine && P.Line == FCurY && !P.DocumentMap) {
     if (FLineHighlightColor != FBkColor) FBkColor = FLineHighlightColor;
     P.CurrentLineHighlighted = true;
   }
@@ -247,6 +251,7 @@ void TQvCustomMemo::DrawScreenRow(TRowPaint& P, TStyle& Style) {
   }
   // Fold placeholder, indent guides, spelling marks, find highlights and colour swatches are
   // drawn here over the row band as their subsystems arrive.
+  if (syncRow) DrawSyncEditFrames(C, P.Line, P.TabOrigin, P.RowRect.top);  // the edited word's occurrences
   if (!P.DocumentMap) DrawLineOverlay(P.Line);
   FBkColor = savedBk;
   C.Brush().SetColor(savedBk);

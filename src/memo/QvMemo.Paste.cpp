@@ -23,7 +23,11 @@ void ReplaceEvery(std::wstring& s, const std::wstring& what, const std::wstring&
 
 void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                                    bool bReplaceSelVariable) {
-  if (FReadOnly || FSyncEdit || !FLines) return;
+  if (FReadOnly || !FLines) return;
+  if (FSyncEdit) {  // synchronised editing: pasted into every occurrence
+    SyncInsertString(str);
+    return;
+  }
   if (FOverwrite && FOverwritePasteMode) {
     OverwriteWithString(str);
     return;
@@ -138,9 +142,13 @@ void TQvCustomMemo::DuplicateCurrentLine() {
 }
 
 void TQvCustomMemo::Undo() {
+  // Synchronised edits are no steps of the list until the mode ends: end it first, so that
+  // they are recorded and the undo takes them back instead of a step under them.
+  if (FSyncEdit) EndSyncEdit();
   if (FUndoList) FUndoList->Undo();
 }
 
 void TQvCustomMemo::Redo() {
+  if (FSyncEdit) EndSyncEdit();
   if (FUndoList) FUndoList->Redo();
 }

@@ -150,7 +150,9 @@ void TQvCustomMemo::CutToClipboard() {
   // Read-only first: no path of a cut may take text out of a protected document.
   if (FReadOnly || !Editable() || !HasSelection()) return;
   CopyToClipboard();
-  if (FColumnMode)
+  if (FSyncEdit)
+    SyncDeleteSelection();
+  else if (FColumnMode)
     DeleteColSelection(true, true, false, false);
   else
     DeleteSelection(true, true, false, false);

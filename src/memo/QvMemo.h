@@ -107,6 +107,30 @@ struct TRTFTableRanges {
   int nASP = 0, nPHP = 0, nJS = 0, nVB = 0, nCSS = 0, nCF = 0, nSVG = 0;
 };
 
+// ---- Synchronised editing: the occurrences of the edited word --------------------------------
+// The 1-based start positions of the occurrences on one row, ascending.
+class TSyncRow {
+ public:
+  void AddLinePos(int n) {
+    if (LinePositions.size() == LinePositions.capacity()) LinePositions.reserve(LinePositions.size() + 10);
+    LinePositions.push_back(n);
+    ++LinePosCount;
+  }
+  int line = 0;
+  int LinePosCount = 0;
+  std::vector<int> LinePositions;
+};
+// The block (ordered start and end) and the word edited in it.
+struct TSyncData {
+  bool SelAtCaret = false;          // the word is a selected part of a row: no whole-word rule
+  std::wstring WordAtCaret;         // the word as it is now
+  std::wstring oldWordAtCaret;      // the word the rows still hold during a write
+  int WordStartCurY = 0;            // the occurrence the caret works in: row
+  int WordStartCurX = 0;            // and its 1-based start
+  int xStart = 0, yStart = 0, xEnd = 0, yEnd = 0;
+  std::vector<TSyncRow> aPos;       // the rows holding occurrences, in row order
+};
+
 // ---- Enumerations of the fields ----------------------------------------------------------------
 enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
 enum TScrollMode : uint8_t { smAuto, smStrict };
@@ -777,6 +801,29 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   using TMemoColumnModeChange = std::function<void(TObject* Sender, bool Value)>;
   QV_MEMO_EVENT(TMemoColumnModeChange, OnColumnModeChange)
 
+  // ===== Synchronised editing (QvMemo.SyncEdit.cpp) =============================================
+  // A block is taken when the mode is switched on; then the word at the caret (or a selected part
+  // of one row) is edited in all its occurrences inside the block at once. The rows are written
+  // directly; ending the mode records the whole run as one replace step of the block.
+  bool GetSyncEdit() const { return FSyncEdit; }
+  void SetSyncEdit(bool Value);
+  bool GetSmartHighlight() const { return FSmartHighlightOptions.Enabled; }
+  void SetSmartHighlight(bool Value);
+  // Starts the mode on the selection (SyncEdit on) or ends it (SyncEdit off).
+  void DrawSyncBlock();
+  // Determines the word at the caret and collects its occurrences; true when the word or the
+  // collection changed (the caller repaints).
+  bool FindSyncWords();
+  void ReflectSyncWord();
+  void SyncInsertChar(wchar_t ch);
+  // Only the text before the first line break goes in: an occurrence lives inside one row.
+  void SyncInsertString(const std::wstring& Value);
+  void SyncDeleteChar();
+  void SyncDeleteSelection();
+  const TSyncData& GetSyncData() const { return FSyncData; }
+  QV_MEMO_PROP(TColor, SyncEditColor)
+  QV_MEMO_PROP(TColor, SyncEditBkColor)
+
   // ===== Keyboard input and the key-command dispatcher (QvMemo.Keyboard.cpp) =====================
   // Who owns a key: the main window's action shortcuts see it first; what no action claims
   // reaches KeyDown / KeyPress here. ProcessShortcuts lets the editor run its own shortcut keys
@@ -1440,6 +1487,24 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TScrollBar* sbVert = nullptr;                 // owned (and freed) as components of the control
   TScrollBar* sbHorz = nullptr;
   std::unique_ptr<TQvRuler> FRuler;             // the strip above the text
+
+  // ---- Synchronised editing (QvMemo.SyncEdit.cpp) ----
+  bool FSyncModified = false;                   // occurrences changed since the mode began
+  bool FSyncSavedPending = false;               // saved during the mode, nothing changed since
+  std::wstring FSyncBlock;                      // the block's text when the mode began
+  int FSyncBlockEndX = 0;                       // the block's end column when the mode began
+  TSyncData FSyncData;
+  TColor FSyncEditColor = 0;                    // the frames of the occurrences
+  bool FOldHighlightSelectedWords = false;      // smart highlighting to restore after the mode
+  // The caret's occurrence on the caret row: its index (-1 none) and its 1-based start; Col is
+  // the column the occurrence must start at or before.
+  int SyncOccurrenceAt(int Col, int& Start) const;
+  // The caret lies in an occurrence of the word (collected again once when it does not).
+  bool SyncCaretInWord(int& Index, int& Start);
+  bool InSyncRows(int Row) const;
+  void EndSyncEdit();
+  void RecordSyncStep();
+  void DrawSyncEditFrames(TCanvas& Canvas, int Line, int Left, int Top);
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;
