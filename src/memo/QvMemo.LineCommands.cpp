@@ -66,6 +66,8 @@ void TQvMemo::MoveLinesDown() {
     // The line below climbs over the block row by row.
     for (int i = 0; i < moved; ++i)
       for (int r = last + 1 + i; r > first + i; --r) lines->ExchangeItems(r, r - 1);
+    // The store's line-to-row cursor knew the rows before they moved.
+    lines->InitSetText();
     for (int r = first; r <= belowLast; ++r)
       if (r == first || !lines->IsLineWrapped(r)) ChangeLineHistory(r);
     const int newFirst = first + moved, newLast = last + moved;
@@ -96,6 +98,7 @@ void TQvMemo::MoveLinesUp() {
     // The line above sinks under the block row by row, its last row first.
     for (int i = 0; i < moved; ++i)
       for (int r = first - 1 - i; r < last - i; ++r) lines->ExchangeItems(r, r + 1);
+    lines->InitSetText();
     for (int r = aboveFirst; r <= last; ++r)
       if (r == aboveFirst || !lines->IsLineWrapped(r)) ChangeLineHistory(r);
     const int newFirst = aboveFirst, newLast = last - moved;
@@ -192,6 +195,7 @@ void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRe
         if (r <= end) ++numLines;
       }
     }
+    lines->InitSetText();
     undo->SetNumLines(numLines);
     if (hadSelection && !GetChangeHistoryRedo()) {
       const int x = singleLine ? lines->GetLineLength(first) : 0;

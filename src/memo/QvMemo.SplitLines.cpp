@@ -181,6 +181,8 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
       }
     }
 
+    // Rows came and went under the store's line-to-row cursor.
+    FLines->InitSetText();
     if (spansRows) {
       const int endRow = std::min(last, FLines->GetCount() - 1);
       SetSelectionSilent(0, first, FLines->GetLineLength(endRow), endRow);
@@ -287,6 +289,7 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
         FLines->DeleteLinesSilent(row + 1, row + nLines - 1, false);
         removed += nLines - 1;
       }
+      FLines->InitSetText();
       FForceWrap = false;
       SetSelectionSilent(sx, sy, ex, ey);
       FLetRefresh = true;

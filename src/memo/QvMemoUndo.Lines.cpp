@@ -34,15 +34,24 @@ class TLineHistoryScope {
 // Before a move runs again: the logical lines first..first + n selected whole (n > 0), or for
 // one line the caret placed on it at its current column. Lines, not rows: a line the block
 // passed may be wrapped over several rows.
+// The first row of logical line L (counted over the rows themselves: the store's own
+// line-to-row cursor may still stand where the block's rows were before they moved).
+int FirstRowOfLine(const TQvMemoStrings& lines, int L) {
+  const int count = lines.GetCount();
+  int line = -1;
+  for (int r = 0; r < count; ++r) {
+    if (r == 0 || !lines.IsLineWrapped(r)) ++line;
+    if (line == L) return r;
+  }
+  return count - 1;
+}
+
 void SelectBlock(TQvMemo& m, int first, int n) {
   TQvMemoStrings& lines = *m.GetLines();
-  int x = 0, s = std::max(first, 0);
-  m.GetWrappedPos(x, s);
-  s = std::clamp(s, 0, lines.GetCount() - 1);
+  const int s = std::clamp(FirstRowOfLine(lines, std::max(first, 0)), 0, lines.GetCount() - 1);
   if (n > 0) {
-    int e = first + n;
-    x = 0;
-    m.GetWrappedPos(x, e);
+    int e = FirstRowOfLine(lines, first + n);
+    while (e + 1 < lines.GetCount() && lines.IsLineWrapped(e + 1)) ++e;
     e = std::clamp(e, 0, lines.GetCount() - 1);
     m.SetSelection2(0, s, lines.GetLineLength(e), e, false, false);
   } else {
@@ -185,6 +194,7 @@ void TSplitLinesUndo::PerformRedo() {
       firstRow = std::min(firstRow, r);
       lastRow = std::max(lastRow, r + static_cast<int>(chain));
       i += chain;
+      lines.InitSetText();
     }
   }
   if (FHardWrap)
@@ -232,6 +242,7 @@ void TSplitLinesUndo::PerformUndo() {
       firstRow = std::min(firstRow, r);
       joined += static_cast<int>(t);
       i += chain;
+      lines.InitSetText();
     }
   }
   if (m->GetWordWrap() && firstRow != INT_MAX)

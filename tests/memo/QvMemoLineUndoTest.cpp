@@ -84,21 +84,12 @@ TEST(QvMemoLineUndo, MovingLinesRoundTrips) {
   const TCase cases[] = {
       {"three selected lines up", L"a|b|c|d|e", 0, 2, 1, 4, [](TQvMemo& m) { m.MoveLinesUp(); }, L"a|c|d|e|b"},
       {"the second line to the top", L"a|b|c", 1, 1, 1, 1, [](TQvMemo& m) { m.MoveLinesUp(); }, L"b|a|c"},
+      {"a line down over a wrapped line", L"a|b|~c|d", 0, 0, 0, 0, [](TQvMemo& m) { m.MoveLinesDown(); },
+       L"b|~c|a|d"},
       {"a wrapped line up over a line", L"a|b|~c|d", 0, 2, 0, 2, [](TQvMemo& m) { m.MoveLinesUp(); }, L"b|~c|a|d"},
       {"two lines down", L"a|b|c|d", 0, 0, 1, 1, [](TQvMemo& m) { m.MoveLinesDown(); }, L"c|a|b|d"},
   };
   for (const TCase& c : cases) RunCase(c);
-}
-
-// A line moved down over a wrapped line comes back with undo; its redo is not covered yet.
-TEST(QvMemoLineUndo, MovingDownOverAWrappedLineUndoes) {
-  auto m = NewMemo();
-  SetRows(*m, L"a|b|~c|d");
-  TQvMemoTestPeer::SetSelectionFields(*m, 0, 0, 0, 0);
-  m->MoveLinesDown();
-  EXPECT_EQ(L"b|~c|a|d", Rows(*m));
-  m->Undo();
-  EXPECT_EQ(L"a|b|~c|d", Rows(*m));
 }
 
 TEST(QvMemoLineUndo, MovedLinesStaySelectedAfterUndo) {
