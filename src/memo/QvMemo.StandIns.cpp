@@ -30,7 +30,6 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
 }
 
 void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {}
-void TQvCustomMemo::UnWrap(bool /*bRepaint*/) {}
 void TQvCustomMemo::InvalidateWrap(int /*from*/, int /*last*/, bool /*bRepaint*/, bool /*bAllowHardWrap*/,
                                    bool /*bWrapAll*/) {}
 

@@ -1023,12 +1023,27 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(TOffsetScrollMode, OffsetScrollMode)
   int GetMaxTextWidth() const { return FMaxTextWidth; }
 
+  // ===== Line splitting, unwrapping and wrap-all (QvMemo.SplitLines.cpp) ========================
+  // Hard line breaks at a width: under word wrap every soft break of the rows becomes a hard
+  // one; otherwise each row longer than the width is cut at a word or punctuation break, as
+  // many times as it needs. bAll: every row, else the selected rows. One undo step records the
+  // cut points. Widths below one character count as one, and every cut leaves at least one
+  // character (beyond the indentation given to the new rows) on the row it cuts, so that
+  // splitting always ends. nRightMargin in character cells (below 1: the right margin or the
+  // window's width); nColumn in characters.
+  void SplitLines(bool bAll, int nRightMargin, bool bIndentWrap);
+  void SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap);
+  // Joins every continuation row into its logical line; caret and selection keep their place
+  // in the text.
+  void UnWrap(bool bRepaint);
+  // Rewraps the document; with the hard wrap at the right margin the soft breaks become hard.
+  void WrapAll(bool bWrapAll);
+
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
   virtual void ResizeEditor();
   void MakeCursorVisible(bool a, bool b);
   void DoWrap(bool bRepaint);
-  void UnWrap(bool bRepaint);
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
   // The surface text is measured on (the renderer's off-screen bitmap) and the client size.
   HDC MeasureDC(bool bDocumentMap);
@@ -1119,6 +1134,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TAttribute* ScratchAttribute();
 
  private:
+  // Line splitting helpers (QvMemo.SplitLines.cpp). Fit(S, n) answers how many characters of
+  // the row start S fit, n being the whole row's length; Fit(empty, -1) how many characters a
+  // row start needs to hold for that answer.
+  using TSplitFit = std::function<int(const std::wstring&, int)>;
+  int SplitCutPosition(const std::wstring& W, int m);
+  int CutRow(const std::wstring& Row, int j, const std::wstring& Indent, const TSplitFit& Fit,
+             std::vector<std::wstring>& Out, std::wstring& Record);
+  void SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& Fit, bool bResetStyles);
+
   // Edit-control message handlers (QvMemo.Messages.cpp).
   LRESULT EmGetSel(WPARAM wParam, LPARAM lParam);
   void EmSetSel(WPARAM wParam, LPARAM lParam);
@@ -1531,6 +1555,23 @@ class TQvMemo : public TQvCustomMemo {
   void ExpandClip() override;
   void LinesInserted(int Count) override;
   void DrawAnnotationLine(int Line) override;
+
+  // ===== Line commands (QvMemo.LineCommands.cpp) ================================================
+  // Each records one undo step. The block of the moves is the selected logical lines (the
+  // caret's line without a selection); it changes places with the whole logical line above or
+  // below it and stays selected, the caret at its start.
+  void MoveLinesUp();
+  void MoveLinesDown();
+  // Joins the selected logical lines (a single selected line with the next one; with bAll
+  // every line) into one, separated by a blank unless bNoSpace. bSkipBlankLines keeps empty
+  // lines and joins each paragraph between them on its own.
+  void JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces,
+                 bool bRemoveLeadingSpacesFromFirstLine);
+  // Aligns, field after field, the text that follows each occurrence of del in the selected
+  // rows (all rows without a selection): fields start at the same pixel position, padded
+  // with spaces up to multiples of aSize characters, or with tabs when bTabs. bRemoveString
+  // takes the delimiters out.
+  void acnColumnAlignText(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize);
 
  protected:
   explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}

@@ -191,8 +191,11 @@ protected:
   void WrapSelection(TUndoHost* memo);
   // The caret column for column x of row y: a visual column in column mode.
   int CaretColumn(TUndoHost* memo, int x, int y) const;
-  // Classes that place the caret themselves after their undo.
-  bool PlacesOwnCaret() const { return FKind == ukReplace || FKind == ukDeleteBuf; }
+  // Classes that place the caret themselves after their undo (a line move leaves the moved
+  // block selected).
+  bool PlacesOwnCaret() const {
+    return FKind == ukReplace || FKind == ukDeleteBuf || FKind == ukMoveLinesUp || FKind == ukMoveLinesDown;
+  }
 
   TUndoKind FKind;
   std::wstring FAction;
