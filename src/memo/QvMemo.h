@@ -1488,7 +1488,7 @@ class TQvMemo : public TQvCustomMemo {
   void acnRemoveCharacterFromText(const std::wstring& wc);
   // Codes separated by ";", one step each.
   void acnRemoveCharactersFromText(const std::wstring& ws);
-  // wStart before and wEnd after each selected line (all lines without a selection); with nInc
+  // wStart before and wEnd after each selected line (the caret's line without a selection); with nInc
   // above 0 the first number in wStart counts up by nInc from line to line and wEnd is not used.
   void acnInsertText(const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart, bool bTrimStart,
                      bool bTrimEnd, bool bSkipBlankLines, int nInc);

@@ -7,6 +7,7 @@
 #include "memo/QvMemoUndoDocument.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -89,6 +90,13 @@ int RowOfLine(TQvCustomMemo& m, int n) {
 int LastRowOf(TQvMemoStrings& lines, int row) {
   while (row + 1 < lines.GetCount() && lines.GetLineAttribute(row + 1)->GetWrapped()) ++row;
   return row;
+}
+
+// The stored selection, its columns visual ones (tabs expanded); rows below 0: none stored.
+void SelectVisual(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
+  if (sy < 0 || ey < 0) return;
+  m.SetSelection2(m.ToRealCursorPos(sy, sx, std::wstring()), sy, m.ToRealCursorPos(ey, ex, std::wstring()), ey, false,
+                  false);
 }
 
 void InsertVerbatim(TQvMemoStrings& lines, int row, const std::wstring& text) {
@@ -281,29 +289,31 @@ void TReplaceAllUndo::Frame(bool bUndo) {
 void TReplaceAllUndo::Undo() { Frame(true); }
 void TReplaceAllUndo::Redo() { Frame(false); }
 
+wchar_t TReplaceAllUndo::Kind() const { return FUndoText.empty() ? replaceall::kReplace : FUndoText[0]; }
+
+bool TReplaceAllUndo::PerformFromRecord(bool bUndo) {
+  switch (Kind()) {
+    case replaceall::kReplace:
+      ReplaceAllStep(bUndo);
+      return true;
+    case replaceall::kTrailingBlanks:
+      TrailingBlanks(bUndo);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TReplaceAllUndo::PerformUndo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
   TDirection direction(*m, true);
-  const wchar_t kind = FUndoText.empty() ? replaceall::kReplace : FUndoText[0];
-  switch (kind) {
-    case replaceall::kReplace:
-      ReplaceAllStep(true);
-      break;
-    case replaceall::kTrailingBlanks:
-      TrailingBlanks(true);
-      break;
-    case replaceall::kTabsToSpaces:
-    case replaceall::kSpacesToTabs:
-    case replaceall::kLeadingSpacesToTabs:
-    case replaceall::kRemoveCharacters:
-    case replaceall::kInsertText:
-    case replaceall::kZeroWidth:
-      OldLinesUndo();
-      break;
-    default:
-      break;
-  }
+  if (PerformFromRecord(true)) return;
+  // The commands' kinds keep the old lines.
+  static constexpr wchar_t kOldLines[] = {replaceall::kTabsToSpaces,     replaceall::kSpacesToTabs,
+                                          replaceall::kLeadingSpacesToTabs, replaceall::kRemoveCharacters,
+                                          replaceall::kInsertText,       replaceall::kZeroWidth};
+  if (std::find(std::begin(kOldLines), std::end(kOldLines), Kind()) != std::end(kOldLines)) OldLinesUndo();
 }
 
 void TReplaceAllUndo::PerformRedo() {
@@ -312,14 +322,8 @@ void TReplaceAllUndo::PerformRedo() {
   // The commands run again record nothing (the list is performing) and step the change
   // history as a redo.
   TDirection direction(*m, false);
-  const wchar_t kind = FUndoText.empty() ? replaceall::kReplace : FUndoText[0];
-  switch (kind) {
-    case replaceall::kReplace:
-      ReplaceAllStep(false);
-      break;
-    case replaceall::kTrailingBlanks:
-      TrailingBlanks(false);
-      break;
+  if (PerformFromRecord(false)) return;
+  switch (Kind()) {
     case replaceall::kTabsToSpaces:
       m->acnConvertTabsToSpaces(false);
       break;
@@ -523,9 +527,7 @@ void TCompressLinesUndo::PerformUndo() {
 void TCompressLinesUndo::PerformRedo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
-  if (FUndoSelStartY >= 0 && FUndoSelEndY >= 0)
-    m->SetSelection2(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
-                     m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false, false);
+  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
   TDirection direction(*m, false);
   m->CompressLines(FPreserveOneBlankLine);
 }
@@ -548,9 +550,7 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
 void TDeleteTrailingBlankLinesUndo::PerformRedo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
-  if (FUndoSelStartY >= 0 && FUndoSelEndY >= 0)
-    m->SetSelection2(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
-                     m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false, false);
+  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
   TDirection direction(*m, false);
   m->acnRemoveTrailingBlankLines();
 }

@@ -81,6 +81,11 @@ class TReplaceAllUndo : public TUndo {
 
  private:
   void Frame(bool bUndo);
+  // The kind: the first character of UndoText (replace all when it is empty).
+  wchar_t Kind() const;
+  // Replace all and trailing blanks are undone and redone from the record alone; false for
+  // the other kinds.
+  bool PerformFromRecord(bool bUndo);
   void ReplaceAllStep(bool bUndo);
   void OldLinesUndo();
   void TrailingBlanks(bool bUndo);
