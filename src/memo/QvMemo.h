@@ -1069,6 +1069,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void OpenRegion(int Index, bool AOpen);
   void OpenNodesOnHiddenLine(int line) override;
 
+  // ===== Changes over many lines at once ==========================================================
+  // Set while a command or an undo step rewrites many rows in one go.
+  QV_MEMO_PROP(bool, ReplaceAll)
+
   // ===== Abstract operations that TQvMemo fills =================================================
   virtual void DrawClipTabStops() = 0;
   virtual void AnnotationBarPaint(TObject* Sender) = 0;
@@ -1321,6 +1325,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FGreedyVerticalScroll = false;
   int FVScrollPos = 0, FVScrollMax = 0, FVScrollPage = 0;  // the vertical bar's model
   bool FLetRefresh = true;                      // painting and rewrapping allowed
+  bool FReplaceAll = false;                     // a bulk rewrite of many rows is running
   bool FNoUpdate = false, FSuspendPainting = false;
   int FDocumentMapWidth = 180;
   bool FShowDocumentMap = false, FDocumentmapHideScrollbar = false, FLetShowDocumentMapHandle = false;
@@ -1572,10 +1577,68 @@ class TQvMemo : public TQvCustomMemo {
   // with spaces up to multiples of aSize characters, or with tabs when bTabs. bRemoveString
   // takes the delimiters out.
   void acnColumnAlignText(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize);
+  // ===== Whole-document clean-ups, line removal and sorting (QvMemo.DocumentCommands.cpp) =======
+  // Each records one undo step (none when nothing changed, unless said otherwise) and does
+  // nothing on a read-only editor or in the hex view.
+  //
+  // Clean-ups of every logical line; one TReplaceAllUndo holds the old lines.
+  // bSave: run as a step of saving (the selection stays).
+  void acnConvertTabsToSpaces(bool bSave);
+  void acnConvertSpacesToTabs(bool bLeadingOnly);
+  void acnRemoveTrailingWhiteSpaces(bool bSave);
+  // U+200B, U+200C, U+200D and U+FEFF.
+  void acnRemoveZeroWidthSpaces();
+  // wc is the character's code as a number text (decimal, or hexadecimal after "$" or "0x");
+  // a text that is no number shows its error and changes nothing.
+  void acnRemoveCharacterFromText(const std::wstring& wc);
+  // Codes separated by ";", one step each.
+  void acnRemoveCharactersFromText(const std::wstring& ws);
+  // wStart before and wEnd after each selected line (the caret's line without a selection); with nInc
+  // above 0 the first number in wStart counts up by nInc from line to line and wEnd is not used.
+  void acnInsertText(const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart, bool bTrimStart,
+                     bool bTrimEnd, bool bSkipBlankLines, int nInc);
+  // The same over the logical lines of rows F..L, whatever is selected (its undo's redo).
+  void InsertTextInLines(int F, int L, const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
+                         bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc);
+
+  // Blank rows of rows nFrom..nTo deleted; nFrom below 0: the selected rows, or the whole
+  // document when the selection lies on one row.
+  void DeleteBlankLines(int nFrom, int nTo);
+  void acnDeleteBlankLines() { DeleteBlankLines(-1, 0); }
+  // Runs of blank rows of the selected rows (all rows without a selection) cut to their last
+  // row; a lone blank row stays only with bPreserveOneBlankLine.
+  void CompressLines(bool bPreserveOneBlankLine);
+  void acnCompressLines(bool bPreserveOneBlankLine) { CompressLines(bPreserveOneBlankLine); }
+  // Empty rows at the end go (never the first row); with bSave and AllowTrailingBlankLineAtSave
+  // one stays.
+  void DeleteTrailingBlankLines(bool bSave);
+  void acnRemoveTrailingBlankLines() { DeleteTrailingBlankLines(false); }
+  // Every row with a bookmark or a line mark.
+  void DeleteBookmarkedLines();
+  void acnDelBookmarkedLines() { DeleteBookmarkedLines(); }
+  // Rows equal to an earlier row of the range (empty rows never); bUnique ties the step to the
+  // sort recorded just before it.
+  void DeleteDuplicateLines(int nFrom, int nTo, bool bUnique);
+  void acnDeleteDuplicateLines() { DeleteDuplicateLines(-1, 0, false); }
+  // Sorts the selected rows (the whole document when the selection lies on one row) by the
+  // text between the 1-based columns c1 and c2; bNoDuplicates drops a row equal to the one
+  // before it after sorting.
+  void acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
+               bool bNoDuplicates);
+  // The quick sorts of the selected rows; bUnique deletes duplicates afterwards as a second
+  // step tied to the sort.
+  void SortSelectedLines(bool bUnique);
+  void SortSelectedLinesDesc(bool bUnique);
+  QV_MEMO_PROP(bool, AllowTrailingBlankLineAtSave)
 
  protected:
   explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}
   friend class TQvCustomMemo;
+
+ private:
+  // The quick sort: descending, numeric and unique as asked.
+  void SortLines(bool bDescending, bool bUnique);
+  bool FAllowTrailingBlankLineAtSave = false;
 };
 
 #undef QV_MEMO_PROP

@@ -1,0 +1,800 @@
+// Undo and redo of the changes over many lines: replace all and the whole-document clean-ups
+// (TReplaceAllUndo), and the removal and reordering of lines (blank lines, compressing, trailing
+// blank lines, marked lines, duplicate lines, sorting).
+//
+// Texts are put back verbatim: a blank row may hold tabs, and an old line is exactly what the
+// document held, so nothing goes through the store's tab conversion here.
+#include "memo/QvMemoUndoDocument.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/QvUniUtils.h"
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "platform/Exception.h"
+
+namespace {
+
+TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
+
+// Sets ChangeHistoryUndo (bUndo) or ChangeHistoryRedo for the scope, so that ChangeLineHistory
+// steps a row's counter the right way.
+class TDirection {
+ public:
+  TDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
+  ~TDirection() { Set(false); }
+  TDirection(const TDirection&) = delete;
+  TDirection& operator=(const TDirection&) = delete;
+
+ private:
+  void Set(bool Value) { FUndo ? FMemo.SetChangeHistoryUndo(Value) : FMemo.SetChangeHistoryRedo(Value); }
+  TQvCustomMemo& FMemo;
+  bool FUndo;
+};
+
+// The frame of a bulk rewrite: the store's notification detached, its wrap cursor reset, the
+// change direction and the bulk flag set, repainting held back; all put back at the end.
+class TBulkChange {
+ public:
+  TBulkChange(TQvCustomMemo& Memo, bool bUndo)
+      : FMemo(Memo), FDetached(Memo), FDirection(Memo, bUndo), FRefresh(Memo, false) {
+    FMemo.GetInternalLines()->InitSetText();
+    FMemo.SetReplaceAll(true);
+  }
+  ~TBulkChange() { FMemo.SetReplaceAll(false); }
+  TBulkChange(const TBulkChange&) = delete;
+  TBulkChange& operator=(const TBulkChange&) = delete;
+
+ private:
+  TQvCustomMemo& FMemo;
+  TMemoLinesDetached FDetached;
+  TDirection FDirection;
+  TMemoRefreshFlag FRefresh;
+};
+
+int ToInt(const std::wstring& s, int fallback) {
+  if (s.empty() || s.size() > 10) return fallback;
+  int v = 0;
+  for (wchar_t c : s) {
+    if (c < L'0' || c > L'9') return fallback;
+    v = v * 10 + (c - L'0');
+  }
+  return v;
+}
+
+// Numbers each followed by "|".
+std::vector<int> NumberList(const std::wstring& s) {
+  std::vector<int> out;
+  size_t at = 0;
+  while (at < s.size()) {
+    size_t bar = s.find(L'|', at);
+    if (bar == std::wstring::npos) bar = s.size();
+    const int v = ToInt(s.substr(at, bar - at), -1);
+    if (v >= 0) out.push_back(v);
+    at = bar + 1;
+  }
+  return out;
+}
+
+// The row of logical line n in the current wrapping.
+int RowOfLine(TQvCustomMemo& m, int n) {
+  int x = 0, y = n;
+  m.GetWrappedPos(x, y);
+  return y;
+}
+
+// The last row of the logical line that starts at row.
+int LastRowOf(TQvMemoStrings& lines, int row) {
+  while (row + 1 < lines.GetCount() && lines.GetLineAttribute(row + 1)->GetWrapped()) ++row;
+  return row;
+}
+
+// The stored selection, its columns visual ones (tabs expanded); rows below 0: none stored.
+void SelectVisual(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
+  if (sy < 0 || ey < 0) return;
+  m.SetSelection2(m.ToRealCursorPos(sy, sx, std::wstring()), sy, m.ToRealCursorPos(ey, ex, std::wstring()), ey, false,
+                  false);
+}
+
+void InsertVerbatim(TQvMemoStrings& lines, int row, const std::wstring& text) {
+  row = std::clamp(row, 0, lines.GetCount());
+  lines.InsertSilent(row, std::wstring());
+  lines.SetAt(row, text);
+}
+
+// The whole text replaced, the rows reused; an empty text leaves one empty row.
+void PutWholeText(TQvCustomMemo& m, const std::wstring& text) {
+  TQvMemoStrings& lines = *m.GetInternalLines();
+  if (!text.empty()) {
+    m.SetMemoTextLF(text);
+    return;
+  }
+  if (lines.GetCount() == 0) {
+    lines.InsertSilent(0, std::wstring());
+    return;
+  }
+  lines.PutQuickLine(0, std::wstring());
+  if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
+}
+
+// "n:text|" entries of the old lines, ended by #1 (or by the text's end). A line's old text may
+// hold "|" itself: an entry ends only at a "|" followed by the end, by #1, or by a larger line
+// number and ":" (the entries come in ascending line order).
+std::vector<std::pair<int, std::wstring>> OldLines(const std::wstring& s) {
+  std::vector<std::pair<int, std::wstring>> out;
+  size_t at = 0;
+  while (at < s.size() && s[at] != replaceall::kReplace) {
+    const size_t colon = s.find(L':', at);
+    if (colon == std::wstring::npos) break;
+    const int n = ToInt(s.substr(at, colon - at), -1);
+    if (n < 0) break;
+    size_t bar = colon + 1, end = std::wstring::npos;
+    while ((bar = s.find(L'|', bar)) != std::wstring::npos) {
+      const size_t next = bar + 1;
+      if (next >= s.size() || s[next] == replaceall::kReplace) {
+        end = bar;
+        break;
+      }
+      const size_t c2 = s.find(L':', next);
+      if (c2 != std::wstring::npos && ToInt(s.substr(next, c2 - next), -1) > n) {
+        end = bar;
+        break;
+      }
+      bar = next;
+    }
+    if (end == std::wstring::npos) end = s.size();
+    out.emplace_back(n, s.substr(colon + 1, end - colon - 1));
+    at = end + 1;
+  }
+  return out;
+}
+
+struct TChangeRecord {
+  std::wstring Found, Replacement;
+  int PosBefore = 0, PosAfter = 0;
+};
+
+// The change records of replace all: found #4 replacement #4 position before #4 position after,
+// each ended by #1.
+std::vector<TChangeRecord> ChangeRecords(const std::wstring& s) {
+  std::vector<TChangeRecord> out;
+  size_t at = 0;
+  while (at < s.size()) {
+    size_t end = s.find(replaceall::kReplace, at);
+    if (end == std::wstring::npos) end = s.size();
+    const std::wstring rec = s.substr(at, end - at);
+    at = end + 1;
+    const size_t p3 = rec.rfind(wchar_t(4));
+    const size_t p2 = p3 == std::wstring::npos || p3 == 0 ? std::wstring::npos : rec.rfind(wchar_t(4), p3 - 1);
+    const size_t p1 = p2 == std::wstring::npos ? std::wstring::npos : rec.find(wchar_t(4));
+    if (p1 == std::wstring::npos || p1 >= p2) throw Exception(L"A replace-all record is damaged.");
+    TChangeRecord r;
+    r.Found = rec.substr(0, p1);
+    r.Replacement = rec.substr(p1 + 1, p2 - p1 - 1);
+    r.PosBefore = ToInt(rec.substr(p2 + 1, p3 - p2 - 1), -1);
+    r.PosAfter = ToInt(rec.substr(p3 + 1), -1);
+    if (r.PosBefore < 1 || r.PosAfter < 1) throw Exception(L"A replace-all record is damaged.");
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The other side of the replacements, built from the current text: undo puts each found text
+// back where its replacement stands, redo the replacement where the found text stands. A record
+// that does not fit the text raises, so that a history that no longer matches is never applied
+// half.
+std::wstring Rebuild(const std::wstring& cur, const std::vector<TChangeRecord>& recs, bool bUndo) {
+  std::wstring out;
+  out.reserve(cur.size());
+  size_t prev = 0;
+  for (const TChangeRecord& r : recs) {
+    const size_t at = static_cast<size_t>((bUndo ? r.PosAfter : r.PosBefore) - 1);
+    const std::wstring& here = bUndo ? r.Replacement : r.Found;
+    const std::wstring& put = bUndo ? r.Found : r.Replacement;
+    if (at < prev || at + here.size() > cur.size() || cur.compare(at, here.size(), here) != 0)
+      throw Exception(L"The replaced text is not where it was replaced.");
+    out.append(cur, prev, at - prev);
+    out += put;
+    prev = at + here.size();
+  }
+  out.append(cur, prev, std::wstring::npos);
+  return out;
+}
+
+}  // namespace
+
+// =================================================================================================
+// TReplaceAllUndo
+
+void TReplaceAllUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TUndo::Assign(AItem, AMemo);
+  if (const auto* r = dynamic_cast<const TReplaceAllUndo*>(&AItem)) {
+    FChangedLinesArray = r->FChangedLinesArray;
+    FSavedChangedLinesArray = r->FSavedChangedLinesArray;
+    FLineCount = r->FLineCount;
+    FEndLine = r->FEndLine;
+    FIncrement = r->FIncrement;
+    FNonBlankStart = r->FNonBlankStart;
+    FSkipBlankLines = r->FSkipBlankLines;
+    FStartLine = r->FStartLine;
+    FTrimEnd = r->FTrimEnd;
+    FTrimStart = r->FTrimStart;
+  }
+}
+
+void TReplaceAllUndo::SetChangedLineCount(int count) {
+  count = std::max(count, 0);
+  FChangedLinesArray.assign(static_cast<size_t>(count), 0);
+  FSavedChangedLinesArray.assign(static_cast<size_t>(count), false);
+  FLineCount = count;
+}
+
+void TReplaceAllUndo::SetChangedLine(int index, bool bSaved, int nChangeValue) {
+  if (index < 0 || index >= FLineCount) return;
+  FChangedLinesArray[static_cast<size_t>(index)] = nChangeValue;
+  FSavedChangedLinesArray[static_cast<size_t>(index)] = bSaved;
+}
+
+std::pair<bool, int> TReplaceAllUndo::GetChangedLine(int index) const {
+  if (index < 0 || index >= FLineCount) return {false, 0};
+  return {FSavedChangedLinesArray[static_cast<size_t>(index)], FChangedLinesArray[static_cast<size_t>(index)]};
+}
+
+void TReplaceAllUndo::AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore,
+                                int posAfter) {
+  if (FUndoText.size() < 2 || FUndoText[0] != replaceall::kReplace) FUndoText = std::wstring(2, replaceall::kReplace);
+  FZipText += found + wchar_t(4) + replacement + wchar_t(4) + std::to_wstring(posBefore) + wchar_t(4) +
+              std::to_wstring(posAfter) + replaceall::kReplace;
+}
+
+namespace {
+// Adds a row number to the row list between the two #1 characters.
+void AddRow(std::wstring& undoText, wchar_t sign, int row) {
+  if (undoText.size() < 2 || undoText[0] != replaceall::kReplace) undoText = std::wstring(2, replaceall::kReplace);
+  std::wstring body = undoText.substr(1, undoText.size() - 2);
+  if (body.empty())
+    body = sign;
+  else if (body[0] != sign)
+    throw Exception(L"A replace-all record holds either added or removed rows.");
+  body += std::to_wstring(row) + L"|";
+  undoText = replaceall::kReplace + body + replaceall::kReplace;
+}
+}  // namespace
+
+void TReplaceAllUndo::AddInsertedRow(int row) { AddRow(FUndoText, L'+', row); }
+void TReplaceAllUndo::AddRemovedRow(int row) { AddRow(FUndoText, L'-', row); }
+
+void TReplaceAllUndo::Frame(bool bUndo) {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  const int row = m->GetCurY();
+  const int vx = m->FromRealCursorPos(row, m->GetCurX());
+  const bool columnMode = m->GetColumnMode();
+  if (columnMode != FColumn) m->SetColumnMode(FColumn);
+  try {
+    bUndo ? PerformUndo() : PerformRedo();
+  } catch (...) {
+    if (m->GetColumnMode() != columnMode) m->SetColumnMode(columnMode);
+    throw;
+  }
+  if (m->GetColumnMode() != columnMode) m->SetColumnMode(columnMode);
+  const int y = std::clamp(row, 0, std::max(m->GetInternalLines()->GetCount() - 1, 0));
+  m->SetTextCursor(m->ToRealCursorPos(y, vx, std::wstring()), y, false);
+  m->ClearSelection(true);
+}
+
+void TReplaceAllUndo::Undo() { Frame(true); }
+void TReplaceAllUndo::Redo() { Frame(false); }
+
+wchar_t TReplaceAllUndo::Kind() const { return FUndoText.empty() ? replaceall::kReplace : FUndoText[0]; }
+
+bool TReplaceAllUndo::PerformFromRecord(bool bUndo) {
+  switch (Kind()) {
+    case replaceall::kReplace:
+      ReplaceAllStep(bUndo);
+      return true;
+    case replaceall::kTrailingBlanks:
+      TrailingBlanks(bUndo);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TReplaceAllUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m) return;
+  TDirection direction(*m, true);
+  if (PerformFromRecord(true)) return;
+  // The commands' kinds keep the old lines.
+  static constexpr wchar_t kOldLines[] = {replaceall::kTabsToSpaces,     replaceall::kSpacesToTabs,
+                                          replaceall::kLeadingSpacesToTabs, replaceall::kRemoveCharacters,
+                                          replaceall::kInsertText,       replaceall::kZeroWidth};
+  if (std::find(std::begin(kOldLines), std::end(kOldLines), Kind()) != std::end(kOldLines)) OldLinesUndo();
+}
+
+void TReplaceAllUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m) return;
+  // The commands run again record nothing (the list is performing) and step the change
+  // history as a redo.
+  TDirection direction(*m, false);
+  if (PerformFromRecord(false)) return;
+  switch (Kind()) {
+    case replaceall::kTabsToSpaces:
+      m->acnConvertTabsToSpaces(false);
+      break;
+    case replaceall::kSpacesToTabs:
+      m->acnConvertSpacesToTabs(false);
+      break;
+    case replaceall::kLeadingSpacesToTabs:
+      m->acnConvertSpacesToTabs(true);
+      break;
+    case replaceall::kRemoveCharacters:
+      if (FUndoText.size() > 1) m->acnRemoveCharactersFromText(FUndoText.substr(1));
+      break;
+    case replaceall::kInsertText:
+      m->InsertTextInLines(FStartLine, FEndLine, FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
+                           FSkipBlankLines, FIncrement);
+      break;
+    case replaceall::kZeroWidth:
+      m->acnRemoveZeroWidthSpaces();
+      break;
+    default:
+      break;
+  }
+}
+
+void TReplaceAllUndo::OldLinesUndo() {
+  TQvMemo* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  {
+    TBulkChange bulk(*m, true);
+    for (const auto& [n, text] : OldLines(FZipText)) {
+      const int row = lines.GetWrapIndex(n);
+      if (row < 0 || row >= lines.GetCount()) continue;
+      lines.PutQuickLine(row, text);
+      m->ChangeLineHistory(row);
+    }
+  }
+  m->LinesChanged(true, false, true);
+}
+
+void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
+  TQvMemo* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  const size_t close = FUndoText.find(replaceall::kTrailingBlanks, 1);
+  const std::wstring body = FUndoText.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+  {
+    TBulkChange bulk(*m, bUndo);
+    size_t at = 0;
+    while (at < body.size()) {
+      const size_t colon = body.find(L':', at);
+      if (colon == std::wstring::npos) break;
+      size_t bar = body.find(L'|', colon);
+      if (bar == std::wstring::npos) bar = body.size();
+      const int n = ToInt(body.substr(at, colon - at), -1);
+      const std::wstring tail = body.substr(colon + 1, bar - colon - 1);
+      at = bar + 1;
+      if (n < 0) continue;
+      const int first = lines.GetWrapIndex(n);
+      if (first < 0 || first >= lines.GetCount()) continue;
+      const int last = LastRowOf(lines, first);
+      if (bUndo) {
+        lines.SetAt(last, lines.Get(last) + tail);
+        m->ChangeLineHistory(first);
+      } else {
+        bool changed = false;
+        const std::wstring trimmed = TQvUniUtils::WRemoveTrailing(lines.Get(last), changed);
+        if (!changed) continue;
+        lines.SetAt(last, trimmed);
+        m->ChangeLineHistory(first);
+      }
+    }
+  }
+  m->Invalidate();
+}
+
+void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
+  // Nothing is recorded unless the row list is closed.
+  if (FUndoText.size() < 2 || FUndoText.find(replaceall::kReplace, 1) == std::wstring::npos) return;
+  TQvMemo* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  const std::vector<TChangeRecord> recs = ChangeRecords(FZipText);
+  const std::wstring body = FUndoText.substr(1, FUndoText.find(replaceall::kReplace, 1) - 1);
+  const wchar_t sign = body.empty() ? 0 : body[0];
+  const std::vector<int> rows = sign ? NumberList(body.substr(1)) : std::vector<int>();
+  try {
+    TMemoLinesDetached detached(*m);
+    lines.InitSetText();
+    const std::wstring cur = m->GetMemoTextLF();
+    // The text is checked against the records before any row moves.
+    const std::wstring other = Rebuild(cur, recs, bUndo);
+    std::vector<int> history;
+    std::vector<bool> saved;
+    for (int r = 0; r < lines.GetCount(); ++r) {
+      TAttributeRef a = lines.GetLineAttribute(r);
+      if (a->GetWrapped()) continue;
+      history.push_back(a->ChangeHistory);
+      saved.push_back(a->GetChangeSaved());
+    }
+    TDirection direction(*m, bUndo);
+    m->SetReplaceAll(true);
+    TMemoRefreshFlag refresh(*m, false);
+    // Rows go in or out before the text is put in, so that each line keeps its own attributes
+    // (change history, bookmarks, folds) when the new text fills the existing rows.
+    const bool remove = (sign == L'+') == bUndo;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (remove)
+        lines.DeleteLineFromReal(rows[k] - static_cast<int>(k));
+      else
+        lines.InsertLineFromReal(rows[k], std::wstring());
+    }
+    {
+      TMonitorGuard guard(lines.GetLock());
+      int k = 0;
+      for (int r = 0; r < lines.GetCount() && k < FLineCount; ++r) {
+        TAttribute& a = *lines.GetLineAttribute(r);
+        if (a.GetWrapped()) continue;
+        a.ChangeHistory = FChangedLinesArray[static_cast<size_t>(k)];
+        a.SetChangeSaved(FSavedChangedLinesArray[static_cast<size_t>(k)]);
+        a.SetChanged(a.ChangeHistory != 0);
+        ++k;
+      }
+    }
+    PutWholeText(*m, other);
+    FLineCount = static_cast<int>(history.size());
+    FChangedLinesArray = std::move(history);
+    FSavedChangedLinesArray = std::move(saved);
+    m->SetReplaceAll(false);
+  } catch (...) {
+    m->SetReplaceAll(false);
+    m->SetLetRefresh(true);
+    m->SetTopLine(0);
+    m->ClearLineStylesFrom(0);
+    m->LinesChanged(true, false, true);
+    throw;
+  }
+  m->SetModified(true);
+  m->SetLetRefresh(true);
+  m->SetTopLine(0);
+  m->ClearLineStylesFrom(0);
+  m->LinesChanged(true, false, true);
+}
+
+// =================================================================================================
+// Lines removed
+
+void TDeleteBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) FBlankLines = d->FBlankLines;
+}
+
+void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  const std::vector<int> numbers = NumberList(FUndoText);
+  if (numbers.empty()) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  {
+    TMemoLinesDetached detached(*m);
+    TDirection direction(*m, true);
+    for (size_t k = numbers.size(); k-- > 0;) {
+      const std::wstring text = k < FBlankLines.size() ? FBlankLines[k] : std::wstring();
+      const int row = RowOfLine(*m, numbers[k]);
+      if (bFlagAbove && row > 0) m->ChangeLineHistory(row - 1);
+      InsertVerbatim(lines, row, text);
+    }
+  }
+  m->SetModified(true);
+}
+
+void TDeleteBlankLinesUndo::PerformUndo() {
+  InsertBack(true);
+  if (TQvMemo* m = EditorOf(*this)) m->LinesChanged(true, false, true);
+}
+
+void TDeleteBlankLinesUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m) return;
+  TDirection direction(*m, false);
+  m->DeleteBlankLines(FUndoSelStartY, FUndoSelEndY);
+}
+
+void TCompressLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TDeleteBlankLinesUndo::Assign(AItem, AMemo);
+  if (const auto* c = dynamic_cast<const TCompressLinesUndo*>(&AItem)) FPreserveOneBlankLine = c->FPreserveOneBlankLine;
+}
+
+void TCompressLinesUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  InsertBack(false);
+  {
+    TDirection direction(*m, true);
+    const int count = m->GetInternalLines()->GetCount();
+    const bool all = FUndoSelStartY == FUndoSelEndY;
+    const int from = all ? 0 : std::max(FUndoSelStartY, 0);
+    const int to = all ? count - 1 : std::min(FUndoSelEndY, count - 1);
+    for (int r = from; r <= to; ++r) m->ChangeLineHistory(r);
+  }
+  m->LinesChanged(true, false, true);
+}
+
+void TCompressLinesUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m) return;
+  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  TDirection direction(*m, false);
+  m->CompressLines(FPreserveOneBlankLine);
+}
+
+void TDeleteTrailingBlankLinesUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  const int count = ToInt(FUndoText, 0);
+  if (count <= 0) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  {
+    TMemoLinesDetached detached(*m);
+    TDirection direction(*m, true);
+    for (int i = 0; i < count; ++i) lines.InsertSilent(lines.GetCount(), std::wstring());
+  }
+  m->SetModified(true);
+  m->LinesChanged(true, false, true);
+}
+
+void TDeleteTrailingBlankLinesUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m) return;
+  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  TDirection direction(*m, false);
+  m->acnRemoveTrailingBlankLines();
+}
+
+namespace {
+// The pairs of a marked-lines record: row number, then text.
+std::vector<std::pair<int, std::wstring>> NumberTextPairs(const std::wstring& s) {
+  std::vector<std::wstring> parts;
+  size_t at = 0;
+  while (true) {
+    const size_t br = s.find(L"\r\n", at);
+    parts.push_back(s.substr(at, br == std::wstring::npos ? std::wstring::npos : br - at));
+    if (br == std::wstring::npos) break;
+    at = br + 2;
+  }
+  std::vector<std::pair<int, std::wstring>> out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    const int n = ToInt(parts[i], -1);
+    if (n >= 0) out.emplace_back(n, parts[i + 1]);
+  }
+  return out;
+}
+}  // namespace
+
+void TDelBookmarkedLinesUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines() || FUndoText.empty()) return;
+  const auto pairs = NumberTextPairs(FUndoText);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  int first = 0;
+  {
+    TMemoLinesDetached detached(*m);
+    TDirection direction(*m, true);
+    for (size_t k = pairs.size(); k-- > 0;) {
+      const int row = RowOfLine(*m, pairs[k].first);
+      if (k + 1 == pairs.size()) first = row;
+      m->ChangeLineHistory(row);
+      InsertVerbatim(lines, row, pairs[k].second);
+    }
+  }
+  m->SetModified(true);
+  m->ClearLineStylesFrom(std::max(first, 0));
+  m->LinesChanged(true, false, true);
+}
+
+void TDelBookmarkedLinesUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines() || FUndoText.empty()) return;
+  const auto pairs = NumberTextPairs(FUndoText);
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  int first = 0;
+  {
+    TMemoLinesDetached detached(*m);
+    TDirection direction(*m, false);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      const int row = RowOfLine(*m, pairs[k].first);
+      if (k == 0) first = row;
+      if (row < 0 || row >= lines.GetCount()) continue;
+      lines.DeleteSilent(row, true);
+      if (lines.GetCount() == 0) lines.InsertSilent(0, std::wstring());
+      m->ChangeLineHistory(std::min(row, lines.GetCount() - 1));
+    }
+  }
+  m->SetModified(true);
+  m->ClearLineStylesFrom(std::max(first, 0));
+  m->LinesChanged(true, false, true);
+}
+
+void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteLinesUndo*>(&AItem)) {
+    Unique = d->Unique;
+    wStrings = d->wStrings;
+  }
+}
+
+namespace {
+std::pair<int, std::wstring> NameValue(const std::wstring& s) {
+  const size_t eq = s.find(L'=');
+  if (eq == std::wstring::npos) return {-1, std::wstring()};
+  return {ToInt(s.substr(0, eq), -1), s.substr(eq + 1)};
+}
+}  // namespace
+
+void TDeleteLinesUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines() || wStrings.empty()) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  int smallest = lines.GetCount();
+  {
+    TMemoLinesDetached detached(*m);
+    for (size_t k = wStrings.size(); k-- > 0;) {
+      const auto [n, text] = NameValue(wStrings[k]);
+      if (n < 0) continue;
+      const int row = RowOfLine(*m, n);
+      InsertVerbatim(lines, row, text);
+      if (row > 0) m->ChangeLineHistory(row);
+      smallest = std::min(smallest, row);
+    }
+  }
+  m->SetModified(true);
+  m->ClearLineStylesFrom(std::max(smallest, 0));
+  m->LinesChanged(true, false, true);
+}
+
+void TDeleteLinesUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines() || wStrings.empty()) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  int smallest = lines.GetCount();
+  {
+    TMemoLinesDetached detached(*m);
+    for (const std::wstring& entry : wStrings) {
+      const int n = NameValue(entry).first;
+      if (n < 0) continue;
+      const int row = RowOfLine(*m, n);
+      if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
+      if (row > 0) m->ChangeLineHistory(row - 1);
+      lines.DeleteSilent(row, true);
+      smallest = std::min(smallest, row);
+    }
+  }
+  m->SetModified(true);
+  m->ClearLineStylesFrom(std::max(smallest, 0));
+  m->LinesChanged(true, false, true);
+}
+
+// =================================================================================================
+// TSortUndo
+
+void TSortUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* s = dynamic_cast<const TSortUndo*>(&AItem)) {
+    Unique = s->Unique;
+    nLines = s->nLines;
+    wStrings.reset();
+    if (s->wStrings) wStrings = std::make_unique<std::vector<TSortDroppedRow>>(*s->wStrings);
+  }
+}
+
+namespace {
+// The change handler detached and the direction flag set for the work; afterwards the editor
+// is refreshed from the range's start, also after a failure.
+template <class Work>
+void SortFrame(TQvMemo& m, bool bUndo, int from, Work&& work) {
+  auto finish = [&] {
+    m.SetModified(true);
+    m.ClearLineStylesFrom(std::max(from, 0));
+    m.LinesChanged(true, false, true);
+  };
+  try {
+    TMemoLinesDetached detached(m);
+    TDirection direction(m, bUndo);
+    work();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+}  // namespace
+
+void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label) {
+  std::unordered_map<int, int> at;  // label -> row offset
+  for (size_t i = 0; i < label.size(); ++i) at[label[i]] = static_cast<int>(i);
+  for (size_t i = 0; i < label.size(); ++i) {
+    const int want = first + static_cast<int>(i);
+    const auto it = at.find(want);
+    if (it == at.end() || it->second == static_cast<int>(i)) continue;
+    const int j = it->second;
+    lines.SwapLines(want, first + j, false);
+    at[label[i]] = j;
+    at[want] = static_cast<int>(i);
+    std::swap(label[i], label[static_cast<size_t>(j)]);
+  }
+}
+
+void TSortUndo::PerformUndo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  m->ClearSelection(false);
+  if (nLines.empty()) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  const int first = FUndoSelStartY;
+  SortFrame(*m, true, first, [&] {
+    // The rows present now are the sorted rows without the dropped ones, in sorted order.
+    std::unordered_set<int> dropped;
+    if (wStrings)
+      for (const TSortDroppedRow& d : *wStrings) dropped.insert(d.Attr.UndoNr);
+    std::vector<int> label;
+    for (int v : nLines)
+      if (!dropped.count(v)) label.push_back(v);
+    if (first < 0 || first + static_cast<int>(label.size()) > lines.GetCount())
+      throw Exception(L"The sorted rows are no longer there.");
+    for (int v : nLines)
+      if (v < first || v >= first + static_cast<int>(nLines.size()))
+        throw Exception(L"The recorded order of the sorted rows is damaged.");
+    // Dropped rows come back after the present ones, then every row goes to its old place.
+    if (wStrings) {
+      int at = first + static_cast<int>(label.size());
+      for (const TSortDroppedRow& d : *wStrings) {
+        InsertVerbatim(lines, at, d.Text);
+        lines.SetLineAttribute(at, d.Attr);
+        label.push_back(d.Attr.UndoNr);
+        ++at;
+      }
+    }
+    const int placed = static_cast<int>(label.size());
+    PlaceRowsByLabels(lines, first, std::move(label));
+    for (int i = 0; i < placed; ++i) m->ChangeLineHistory(first + i);
+  });
+}
+
+void TSortUndo::PerformRedo() {
+  TQvMemo* m = EditorOf(*this);
+  if (!m || !m->GetInternalLines()) return;
+  m->ClearSelection(false);
+  if (nLines.empty()) return;
+  TQvMemoStrings& lines = *m->GetInternalLines();
+  const int first = FUndoSelStartY;
+  const int n = static_cast<int>(nLines.size());
+  SortFrame(*m, false, first, [&] {
+    if (first < 0 || first + n > lines.GetCount()) throw Exception(L"The rows to sort are no longer there.");
+    // No text is compared again: the rows are labelled with their place and moved by the
+    // recorded order.
+    for (int r = first; r < first + n; ++r) {
+      TMonitorGuard guard(lines.GetLock());
+      lines.GetLineAttribute(r)->UndoNr = r;
+    }
+    std::vector<int> label(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+      const int from = nLines[static_cast<size_t>(i)] - first;
+      if (from < 0 || from >= n || label[static_cast<size_t>(from)] >= 0)
+        throw Exception(L"The recorded order of the sorted rows is damaged.");
+      label[static_cast<size_t>(from)] = first + i;
+    }
+    PlaceRowsByLabels(lines, first, std::move(label));
+    for (int r = first; r < first + n; ++r) m->ChangeLineHistory(r);
+    // The rows the sort dropped go again: those whose old index is a dropped row's.
+    if (wStrings) {
+      std::unordered_set<int> dropped;
+      for (const TSortDroppedRow& d : *wStrings) dropped.insert(d.Attr.UndoNr);
+      for (int r = first + n - 1; r >= first; --r)
+        if (dropped.count(lines.GetLineAttribute(r)->UndoNr)) lines.DeleteSilent(r, false);
+    }
+  });
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The undo operations of changes that touch the whole document or many lines at once: replace
+// all and the whole-document clean-ups (one TReplaceAllUndo), and the commands that remove
+// lines or put them in a new order (blank lines, compressing, trailing blank lines, marked
+// lines, duplicate lines, sorting). Their undo and redo reach the editor (TQvCustomMemo) behind
+// the host they are given; on any other host they do nothing.
+//
+// Row numbers kept in these records are logical line numbers taken when the change was made.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "memo/QvMemoTypes.h"
+#include "memo/QvMemoUndo.h"
+
+class TQvMemoStrings;
+
+// ---- Whole-document changes ------------------------------------------------------------------
+// The first character of UndoText tells the kind of change; the codes are the same wherever a
+// command records one.
+namespace replaceall {
+inline constexpr wchar_t kReplace = 1;          // replace all: the row list in UndoText
+inline constexpr wchar_t kTrailingBlanks = 4;   // trailing blanks: the removed tails in UndoText
+inline constexpr wchar_t kTabsToSpaces = 5;
+inline constexpr wchar_t kSpacesToTabs = 6;
+inline constexpr wchar_t kLeadingSpacesToTabs = 7;
+inline constexpr wchar_t kRemoveCharacters = 8;  // followed by the removed characters' codes
+inline constexpr wchar_t kInsertText = 11;
+// Zero-width characters removed; a code no other kind uses.
+inline constexpr wchar_t kZeroWidth = 14;
+}  // namespace replaceall
+
+// One step for a change over many lines. For the clean-up commands ZipText holds, for each
+// changed logical line, "n:old text|", closed by #1; trailing blanks keep "n:removed tail|" in
+// UndoText after the #4. Replace all keeps its row list in UndoText ("#1", then "+" or "-" and
+// row numbers each ended by "|", then "#1") and its change records in ZipText, and carries the
+// change history of every logical line across.
+class TReplaceAllUndo : public TUndo {
+ public:
+  TReplaceAllUndo() : TUndo(ukReplaceAll) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  // The caret keeps its row and visual column; the selection is cleared.
+  void Undo() override;
+  void Redo() override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TReplaceAllUndo>(); }
+
+  // ---- Recording replace all (the search worker fills these while it replaces) ----
+  // The change history of the logical lines before the replacements, one entry per line.
+  void SetChangedLineCount(int count);
+  // Nothing for an index outside 0 .. count - 1.
+  void SetChangedLine(int index, bool bSaved, int nChangeValue);
+  int GetChangedLineCount() const { return FLineCount; }
+  std::pair<bool, int> GetChangedLine(int index) const;
+  // One replacement, in text order: positions are 1-based in the whole text joined with LF,
+  // before and after the replacements.
+  void AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore, int posAfter);
+  // Rows the replacements added (as numbered after the replacements) or took away (as numbered
+  // before them), in ascending order. One record holds only one of the two kinds.
+  void AddInsertedRow(int row);
+  void AddRemovedRow(int row);
+
+  // ---- Arguments of the insert-text command, kept for its redo ----
+  int GetStartLine() const { return FStartLine; }
+  void SetStartLine(int Value) { FStartLine = Value; }
+  int GetEndLine() const { return FEndLine; }
+  void SetEndLine(int Value) { FEndLine = Value; }
+  // The texts inserted at line starts and ends are the base's StartString and EndString.
+  int GetIncrement() const { return FIncrement; }
+  void SetIncrement(int Value) { FIncrement = Value; }
+  bool GetNonBlankStart() const { return FNonBlankStart; }
+  void SetNonBlankStart(bool Value) { FNonBlankStart = Value; }
+  bool GetSkipBlankLines() const { return FSkipBlankLines; }
+  void SetSkipBlankLines(bool Value) { FSkipBlankLines = Value; }
+  bool GetTrimStart() const { return FTrimStart; }
+  void SetTrimStart(bool Value) { FTrimStart = Value; }
+  bool GetTrimEnd() const { return FTrimEnd; }
+  void SetTrimEnd(bool Value) { FTrimEnd = Value; }
+
+ private:
+  void Frame(bool bUndo);
+  // The kind: the first character of UndoText (replace all when it is empty).
+  wchar_t Kind() const;
+  // Replace all and trailing blanks are undone and redone from the record alone; false for
+  // the other kinds.
+  bool PerformFromRecord(bool bUndo);
+  void ReplaceAllStep(bool bUndo);
+  void OldLinesUndo();
+  void TrailingBlanks(bool bUndo);
+
+  std::vector<int> FChangedLinesArray;
+  std::vector<bool> FSavedChangedLinesArray;
+  int FLineCount = 0;
+  int FEndLine = 0;
+  int FIncrement = 0;
+  bool FNonBlankStart = false;
+  bool FSkipBlankLines = false;
+  int FStartLine = 0;
+  bool FTrimEnd = false;
+  bool FTrimStart = false;
+};
+
+// ---- Lines removed -----------------------------------------------------------------------------
+
+// Blank rows deleted in a range: UndoText holds their numbers, each followed by "|"; BlankLines
+// their texts (which may hold spaces or tabs) in the same order.
+class TDeleteBlankLinesUndo : public TSelUndo {
+ public:
+  TDeleteBlankLinesUndo() : TSelUndo(ukDeleteBlankLines) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteBlankLinesUndo>(); }
+  std::vector<std::wstring>& BlankLines() { return FBlankLines; }
+  const std::vector<std::wstring>& BlankLines() const { return FBlankLines; }
+
+ protected:
+  using TSelUndo::TSelUndo;
+  // Puts the removed rows back, last first; with bFlagAbove the row above each is flagged.
+  void InsertBack(bool bFlagAbove);
+  std::vector<std::wstring> FBlankLines;
+};
+
+// Runs of blank rows compressed; the same record, and whether one blank row of each run stayed.
+class TCompressLinesUndo : public TDeleteBlankLinesUndo {
+ public:
+  TCompressLinesUndo() : TDeleteBlankLinesUndo(ukCompressLines) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TCompressLinesUndo>(); }
+  bool GetPreserveOneBlankLine() const { return FPreserveOneBlankLine; }
+  void SetPreserveOneBlankLine(bool Value) { FPreserveOneBlankLine = Value; }
+
+ private:
+  bool FPreserveOneBlankLine = false;
+};
+
+// Empty rows removed at the end of the document: UndoText is their number.
+class TDeleteTrailingBlankLinesUndo : public TSelUndo {
+ public:
+  TDeleteTrailingBlankLinesUndo() : TSelUndo(ukDeleteTrailingBlankLines) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteTrailingBlankLinesUndo>(); }
+};
+
+// Rows with a bookmark or a line mark deleted: UndoText holds pairs of lines (the row number,
+// then the row's text), CR LF between all of them.
+class TDelBookmarkedLinesUndo : public TSelUndo {
+ public:
+  TDelBookmarkedLinesUndo() : TSelUndo(ukDelBookmarkedLines) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDelBookmarkedLinesUndo>(); }
+};
+
+// Rows deleted one by one (duplicate lines): one "row=text" entry per row, in the order removed.
+// With Unique it is the second half of a sort that dropped duplicates, undone and redone
+// together with it.
+class TDeleteLinesUndo : public TSelUndo {
+ public:
+  TDeleteLinesUndo() : TSelUndo(ukDeleteLines) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteLinesUndo>(); }
+  bool GetUnique() const override { return Unique; }
+
+  bool Unique = false;
+  std::vector<std::wstring> wStrings;
+};
+
+// A dropped row of a sort: its text and a copy of its attribute, whose UndoNr is the row's
+// index before the sort.
+struct TSortDroppedRow {
+  std::wstring Text;
+  TAttribute Attr;
+};
+
+// Rows of a range put in a new order. nLines[i] is the index before the sort of the row the sort
+// put at UndoSelStartY + i. wStrings holds the rows the sort itself dropped as duplicates (nLines
+// still covers them); with Unique a TDeleteLinesUndo recorded the dropping instead.
+class TSortUndo : public TSelUndo {
+ public:
+  TSortUndo() : TSelUndo(ukSort) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TSortUndo>(); }
+  bool GetUnique() const override { return Unique; }
+
+  bool Unique = false;
+  std::vector<int> nLines;
+  std::unique_ptr<std::vector<TSortDroppedRow>> wStrings;
+};
+
+// Puts rows first .. first + label.size() - 1 in a new order: the row at offset i goes to row
+// label[i] (the labels are those rows' numbers, each once). Rows move whole, text and
+// attribute, by swaps.
+void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label);

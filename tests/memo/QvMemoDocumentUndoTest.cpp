@@ -1,0 +1,460 @@
+// Changes over many lines as round trips: replace all, the whole-document clean-ups, blank-line
+// removal and compression, trailing blank lines, marked lines and sorting. Each case applies the
+// change, then undoes, redoes and undoes again, checking the rows after every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QvMemoTestPeer.h"
+#include "memo/QvMemoUndoDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+std::wstring Rows(TQvCustomMemo& m) {
+  std::wstring out;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
+    if (i) out += L'|';
+    out += m.GetLines()->Get(i);
+  }
+  return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) out += c == L'\t' ? std::string("\\t") : c < 128 && c >= 32 ? std::string(1, static_cast<char>(c)) : "?";
+  return out;
+}
+
+// Apply, undo, redo, undo: the rows after each step, and the number of steps recorded.
+void RoundTrip(TQvMemo& m, const std::function<void(TQvMemo&)>& op, const std::wstring& want) {
+  const std::wstring before = Rows(m);
+  const int steps = m.GetUndoList()->GetCount();
+  op(m);
+  EXPECT_EQ(Narrow(Rows(m)), Narrow(want)) << "apply";
+  EXPECT_EQ(m.GetUndoList()->GetCount(), steps + 1) << "one step recorded";
+  m.Undo();
+  EXPECT_EQ(Narrow(Rows(m)), Narrow(before)) << "undo";
+  m.Redo();
+  EXPECT_EQ(Narrow(Rows(m)), Narrow(want)) << "redo";
+  m.Undo();
+  EXPECT_EQ(Narrow(Rows(m)), Narrow(before)) << "undo after redo";
+}
+
+// Undo failures are reported in a message box; the tests answer it and count it.
+struct TMessages {
+  TMessages() {
+    FBefore = SetPromptAnswerer([this](const TPromptRequest& r) {
+      Texts.push_back(r.Text);
+      return mrOk;
+    });
+  }
+  ~TMessages() { SetPromptAnswerer(FBefore); }
+  std::vector<std::wstring> Texts;
+
+ private:
+  TPromptAnswerer FBefore;
+};
+
+// ---- Replace all, as the search worker will do it ----------------------------------------------
+
+int Breaks(const std::wstring& s) { return static_cast<int>(std::count(s.begin(), s.end(), L'\n')); }
+
+// Replaces every occurrence of find by repl: the change history of every line is kept first,
+// rows the replacements add or take away are inserted or deleted before the new text fills the
+// rows, each replaced line is flagged, and one TReplaceAllUndo records it all.
+void ReplaceAllInDocument(TQvMemo& m, const std::wstring& find, const std::wstring& repl) {
+  TQvMemoStrings& lines = *m.GetLines();
+  auto op = std::make_unique<TReplaceAllUndo>();
+  op->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), std::wstring(), false);
+  int count = 0;
+  for (int r = 0; r < lines.GetCount(); ++r)
+    if (!lines.GetLineAttribute(r)->GetWrapped()) ++count;
+  op->SetChangedLineCount(count);
+  for (int r = 0, k = 0; r < lines.GetCount(); ++r) {
+    TAttributeRef a = lines.GetLineAttribute(r);
+    if (!a->GetWrapped()) op->SetChangedLine(k++, a->GetChangeSaved(), a->ChangeHistory);
+  }
+  const std::wstring text = m.GetMemoTextLF();
+  const int extra = Breaks(repl) - Breaks(find);
+  std::wstring out;
+  std::vector<int> inserted, removed, changed;
+  size_t prev = 0, at;
+  while ((at = text.find(find, prev)) != std::wstring::npos) {
+    out.append(text, prev, at - prev);
+    const int oldLine = Breaks(text.substr(0, at)), newLine = Breaks(out);
+    op->AddChange(find, repl, static_cast<int>(at) + 1, static_cast<int>(out.size()) + 1);
+    for (int i = 1; i <= extra; ++i) {
+      inserted.push_back(newLine + Breaks(find) + i);
+      op->AddInsertedRow(inserted.back());
+    }
+    for (int i = 1; i <= -extra; ++i) {
+      removed.push_back(oldLine + Breaks(repl) + i);
+      op->AddRemovedRow(removed.back());
+    }
+    for (int l = newLine; l <= newLine + Breaks(repl); ++l) changed.push_back(l);
+    out += repl;
+    prev = at + find.size();
+  }
+  out.append(text, prev, std::wstring::npos);
+  if (changed.empty()) return;
+  for (size_t k = 0; k < removed.size(); ++k) lines.DeleteLineFromReal(removed[k] - static_cast<int>(k));
+  for (int row : inserted) lines.InsertLineFromReal(row, std::wstring());
+  if (out.empty()) {
+    lines.PutQuickLine(0, std::wstring());
+    while (lines.GetCount() > 1) lines.DeleteSilent(1, false);
+  } else {
+    m.SetMemoTextLF(out);
+  }
+  for (int l : changed) m.ChangeLineHistory(l);
+  m.GetUndoList()->Add(std::move(op));
+}
+
+// Each row's change counter and saved flag.
+std::vector<std::pair<int, bool>> History(TQvMemo& m) {
+  std::vector<std::pair<int, bool>> out;
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) {
+    TAttributeRef a = m.GetLines()->GetLineAttribute(r);
+    out.emplace_back(a->ChangeHistory, a->GetChangeSaved());
+  }
+  return out;
+}
+
+struct TReplaceCase {
+  const char* Name;
+  std::wstring Text, Find, Repl, Want;
+  std::wstring RowList;  // between the two #1 characters
+};
+
+TEST(ReplaceAllUndo, RoundTripsAndCarriesTheChangeHistory) {
+  const std::vector<TReplaceCase> cases = {
+      {"word grows, twice in a row", L"a a\r\nc", L"a", L"bb", L"bb bb|c", L""},
+      {"line breaks removed over three lines", L"a\r\nb\r\nc\r\nd", L"\n", L"", L"abcd", L"-1|2|3|"},
+      {"line breaks joined in the middle", L"x\r\na;\r\nb\r\ny", L";\n", L"+", L"x|a+b|y", L"-2|"},
+      {"line breaks added", L"a,b\r\nc,d", L",", L"\n", L"a|b|c|d", L"+1|3|"},
+      {"found text at both ends", L"xa\r\nbx", L"x", L"yy", L"yya|byy", L""},
+      {"everything replaced by nothing", L"ab", L"ab", L"", L"", L""},
+  };
+  for (const TReplaceCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    // Distinct histories, so that a line that takes another line's history shows.
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 10 + r;
+      a->SetChangeSaved(r % 2 == 1);
+    }
+    const auto before = History(*m);
+    const std::wstring beforeRows = Rows(*m);
+    ReplaceAllInDocument(*m, c.Find, c.Repl);
+    ASSERT_EQ(m->GetUndoList()->GetCount(), 1);
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(c.Want));
+    const std::wstring undoText = m->GetUndoList()->Get(0)->GetUndoText();
+    EXPECT_EQ(Narrow(undoText), Narrow(L"\x01" + c.RowList + L"\x01"));
+    const auto after = History(*m);
+
+    m->Undo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(beforeRows)) << "undo";
+    EXPECT_EQ(History(*m), before) << "undo puts each line's history back";
+    m->Redo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(c.Want)) << "redo";
+    EXPECT_EQ(History(*m), after) << "redo puts the replaced text's history back";
+    m->Undo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(beforeRows)) << "undo after redo";
+    EXPECT_EQ(History(*m), before);
+  }
+}
+
+TEST(ReplaceAllUndo, RowAttributesStayWithTheirLines) {
+  // The line after the joined ones keeps its bookmark through undo and redo.
+  auto m = NewMemo(L"a\r\nb\r\nc\r\nmarked");
+  m->GetLines()->GetLineAttribute(3)->Bookmark = 2;
+  ReplaceAllInDocument(*m, L"b\nc", L"bc");
+  ASSERT_EQ(Narrow(Rows(*m)), "a|bc|marked");
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, 2);
+  m->Undo();
+  EXPECT_EQ(Narrow(Rows(*m)), "a|b|c|marked");
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(3)->Bookmark, 2);
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, -1);
+  m->Redo();
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, 2);
+}
+
+TEST(ReplaceAllUndo, ARecordThatNoLongerFitsTheTextIsRefusedWhole) {
+  TMessages messages;
+  auto m = NewMemo(L"one two\r\nthree");
+  ReplaceAllInDocument(*m, L"two", L"2");
+  ASSERT_EQ(Narrow(Rows(*m)), "one 2|three");
+  // The text changes behind the history's back.
+  TQvMemoTestPeer::SetText(*m, L"other\r\ntext");
+  m->Undo();
+  EXPECT_EQ(Narrow(Rows(*m)), "other|text") << "nothing is half applied";
+  EXPECT_EQ(messages.Texts.size(), 1u) << "the failure is reported";
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0) << "the list is cleared";
+}
+
+TEST(ReplaceAllUndo, RecordingKeepsOneKindOfRowListAndItsHistoryBounds) {
+  TReplaceAllUndo op;
+  op.AddInsertedRow(2);
+  op.AddInsertedRow(5);
+  EXPECT_EQ(Narrow(op.GetUndoText()), "?+2|5|?");
+  EXPECT_THROW(op.AddRemovedRow(7), Exception);
+  op.SetChangedLineCount(2);
+  op.SetChangedLine(1, true, 4);
+  op.SetChangedLine(2, true, 9);  // outside: ignored
+  op.SetChangedLine(-1, true, 9);
+  EXPECT_EQ(op.GetChangedLine(1), std::make_pair(true, 4));
+  EXPECT_EQ(op.GetChangedLine(0), std::make_pair(false, 0));
+  // A copy carries the record and the history.
+  std::unique_ptr<TUndo> copy = op.Clone(nullptr);
+  auto& c = dynamic_cast<TReplaceAllUndo&>(*copy);
+  EXPECT_EQ(c.GetUndoText(), op.GetUndoText());
+  EXPECT_EQ(c.GetChangedLineCount(), 2);
+  EXPECT_EQ(c.GetChangedLine(1), std::make_pair(true, 4));
+}
+
+// ---- The whole-document clean-ups ----------------------------------------------------------------
+
+struct TCommandCase {
+  const char* Name;
+  std::wstring Text;
+  std::function<void(TQvMemo&)> Op;
+  std::wstring Want;
+  std::wstring ZipText;  // the old lines kept, when the case checks them
+};
+
+TEST(WholeDocumentCommands, RoundTrip) {
+  const std::vector<TCommandCase> cases = {
+      {"tabs to spaces, only the second line has tabs", L"a\r\n\tb\r\nc", [](TQvMemo& m) { m.acnConvertTabsToSpaces(false); },
+       L"a|    b|c", L"1:\tb|\x01"},
+      {"spaces to tabs", L"a       b\r\nx", [](TQvMemo& m) { m.acnConvertSpacesToTabs(false); }, L"a\t\tb|x", L"0:a       b|\x01"},
+      {"leading spaces to tabs", L"        x       y", [](TQvMemo& m) { m.acnConvertSpacesToTabs(true); },
+       L"\t\tx       y"},
+      {"trailing blanks", L"a  \r\nb\r\nc\t ", [](TQvMemo& m) { m.acnRemoveTrailingWhiteSpaces(false); }, L"a|b|c"},
+      {"a character by its code", L"ABBA\r\nxyz\r\nA|B", [](TQvMemo& m) { m.acnRemoveCharacterFromText(L"65"); },
+       L"BB|xyz||B", L"0:ABBA|2:A|B|\x01"},
+      {"a character by its hexadecimal code", L"a\x200B" L"b", [](TQvMemo& m) { m.acnRemoveCharacterFromText(L"$200B"); },
+       L"ab"},
+      {"zero-width characters", L"a\x200B" L"b\r\nc\xFEFF\r\nd", [](TQvMemo& m) { m.acnRemoveZeroWidthSpaces(); },
+       L"ab|c|d"},
+      {"text at starts and ends", L"a\r\n  b\r\nc",
+       [](TQvMemo& m) {
+         m.SelectAll(true);
+         m.acnInsertText(L"<", L">", true, false, false, false, 0);
+       },
+       L"<a>|  <b>|<c>"},
+      {"numbered, blank lines skipped",
+       L"x\r\n\r\ny",
+       [](TQvMemo& m) {
+         m.SelectAll(true);
+         m.acnInsertText(L"Item 1. ", L"", false, false, false, true, 1);
+       },
+       L"Item 1. x||Item 2. y"},
+      {"a range that ends on an empty row",
+       L"a\r\n\r\nc",
+       [](TQvMemo& m) {
+         m.SetSelection2(0, 0, 0, 2, false, false);
+         m.acnInsertText(L"", L";", false, false, false, false, 0);
+       },
+       L"a;|;|c"},
+  };
+  for (const TCommandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    m->SetTabSize(4);
+    RoundTrip(*m, c.Op, c.Want);
+    if (!c.ZipText.empty()) {
+      EXPECT_EQ(Narrow(m->GetUndoList()->Get(0)->GetZipText()), Narrow(c.ZipText));
+    }
+  }
+}
+
+TEST(WholeDocumentCommands, TrailingBlanksOfAWrappedLineGoBackOnItsLastRow) {
+  // One logical line "abc   def  " shown as two rows.
+  auto m = NewMemo(L"abc   \r\ndef  \r\nx");
+  m->GetLines()->GetLineAttribute(1)->SetWrapped(true);
+  RoundTrip(*m, [](TQvMemo& e) { e.acnRemoveTrailingWhiteSpaces(false); }, L"abc   |def|x");
+  EXPECT_EQ(Narrow(m->GetUndoList()->Get(0)->GetUndoText()), "?0:  |?");
+}
+
+TEST(WholeDocumentCommands, RedoOfInsertTextWorksOnTheRecordedRows) {
+  auto m = NewMemo(L"a\r\nb\r\nc\r\nd");
+  m->SetSelection2(0, 1, 1, 2, false, false);
+  m->acnInsertText(L"- ", L"", false, false, false, false, 0);
+  ASSERT_EQ(Narrow(Rows(*m)), "a|- b|- c|d");
+  m->Undo();
+  m->SetSelection2(0, 0, 1, 3, false, false);
+  m->Redo();
+  EXPECT_EQ(Narrow(Rows(*m)), "a|- b|- c|d");
+}
+
+TEST(WholeDocumentCommands, NothingToChangeRecordsNothing) {
+  auto m = NewMemo(L"a b\r\nc");
+  m->acnConvertTabsToSpaces(false);
+  m->acnRemoveTrailingWhiteSpaces(false);
+  m->acnRemoveZeroWidthSpaces();
+  m->acnRemoveCharacterFromText(L"65");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
+TEST(WholeDocumentCommands, ACodeThatIsNoNumberIsReportedAndChangesNothing) {
+  TMessages messages;
+  auto m = NewMemo(L"xAx");
+  m->acnRemoveCharactersFromText(L"x;65");
+  EXPECT_EQ(messages.Texts.size(), 1u);
+  EXPECT_EQ(Narrow(Rows(*m)), "xx") << "the valid code after it still runs";
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 1);
+}
+
+TEST(WholeDocumentCommands, ReadOnlyRefusesEveryCommand) {
+  auto m = NewMemo(L"\ta  \r\n\r\n\r\nb");
+  m->SetReadOnly(true);
+  m->acnConvertTabsToSpaces(false);
+  m->acnRemoveTrailingWhiteSpaces(false);
+  m->acnInsertText(L"x", L"y", false, false, false, false, 0);
+  m->DeleteBlankLines(-1, 0);
+  m->CompressLines(false);
+  m->acnSort(L"1", L"", true, false, false, false);
+  EXPECT_EQ(Narrow(Rows(*m)), "\\ta  |||b");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
+// ---- Removing lines ----------------------------------------------------------------------------
+
+TEST(LineRemoval, RoundTrip) {
+  const std::vector<TCommandCase> cases = {
+      {"blank rows 3 and 5 of seven, whitespace kept", L"a\r\nb\r\nc\r\n  \r\nd\r\n\t\r\ne",
+       [](TQvMemo& m) { m.DeleteBlankLines(-1, 0); }, L"a|b|c|d|e"},
+      {"blank rows of the selected range only", L"a\r\n\r\nb\r\n\r\nc",
+       [](TQvMemo& m) { m.SetSelection2(0, 0, 1, 2, false, false); m.DeleteBlankLines(-1, 0); }, L"a|b||c"},
+      {"compressing keeps the last row of a run", L"a\r\n\r\n\r\nb\r\n\r\nc", [](TQvMemo& m) { m.CompressLines(false); },
+       L"a||b|c"},
+      {"compressing with one blank line kept", L"a\r\n\r\n\r\nb\r\n\r\nc", [](TQvMemo& m) { m.CompressLines(true); },
+       L"a||b||c"},
+      {"two trailing blank lines", L"a\r\nb\r\n\r\n", [](TQvMemo& m) { m.acnRemoveTrailingBlankLines(); }, L"a|b"},
+      {"marked lines", L"a\r\nb\r\nc\r\nd",
+       [](TQvMemo& m) {
+         m.GetLines()->GetLineAttribute(1)->Bookmark = 3;
+         m.GetLines()->GetLineAttribute(3)->SetLinemark(true);
+         m.acnDelBookmarkedLines();
+       },
+       L"a|c"},
+      {"duplicate lines", L"a\r\nb\r\na\r\n\r\n\r\nB\r\nb", [](TQvMemo& m) { m.acnDeleteDuplicateLines(); }, L"a|b|||B"},
+  };
+  for (const TCommandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    RoundTrip(*m, c.Op, c.Want);
+  }
+}
+
+TEST(LineRemoval, BlankRowNumbersAreTakenAfterTheRowsBeforeThemWent) {
+  auto m = NewMemo(L"a\r\nb\r\nc\r\n  \r\nd\r\n\t\r\ne");
+  m->DeleteBlankLines(-1, 0);
+  auto* op = dynamic_cast<TDeleteBlankLinesUndo*>(m->GetUndoList()->Get(0));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(Narrow(op->GetUndoText()), "3|4|");
+  EXPECT_EQ(op->BlankLines(), (std::vector<std::wstring>{L"  ", L"\t"}));
+}
+
+TEST(LineRemoval, CompressingTheWholeDocumentFlagsEveryRowOnUndo) {
+  auto m = NewMemo(L"a\r\n\r\n\r\nb");
+  m->CompressLines(false);
+  // Clear the flags the command set, so that undo's flags show.
+  for (int r = 0; r < m->GetLines()->GetCount(); ++r) m->GetLines()->GetLineAttribute(r)->ChangeHistory = 5;
+  m->Undo();
+  ASSERT_EQ(Narrow(Rows(*m)), "a|||b");
+  for (int r : {0, 3}) EXPECT_EQ(m->GetLines()->GetLineAttribute(r)->ChangeHistory, 4) << r;
+}
+
+TEST(LineRemoval, TrailingBlankLinesAtSaveMayKeepOne) {
+  auto m = NewMemo(L"text\r\n\r\n\r\n");
+  m->SetAllowTrailingBlankLineAtSave(true);
+  m->DeleteTrailingBlankLines(true);
+  EXPECT_EQ(Narrow(Rows(*m)), "text|");
+  auto only = NewMemo(L"\r\n\r\n");
+  only->acnRemoveTrailingBlankLines();
+  EXPECT_EQ(Narrow(Rows(*only)), "") << "the first row stays";
+}
+
+// ---- Sorting ---------------------------------------------------------------------------------
+
+TEST(SortUndo, RoundTrip) {
+  const std::vector<TCommandCase> cases = {
+      {"whole document", L"c\r\na\r\nb", [](TQvMemo& m) { m.SortSelectedLines(false); }, L"a|b|c"},
+      {"descending", L"c\r\na\r\nb", [](TQvMemo& m) { m.SortSelectedLinesDesc(false); }, L"c|b|a"},
+      {"equal rows keep their order", L"b\r\na\r\nb\r\na", [](TQvMemo& m) { m.SortSelectedLines(false); }, L"a|a|b|b"},
+      {"a selection ending at column 0 leaves that row", L"z\r\nc\r\na\r\nb",
+       [](TQvMemo& m) { m.SetSelection2(0, 1, 0, 3, false, false); m.SortSelectedLines(false); }, L"z|a|c|b"},
+      {"by column, numeric", L"x 10\r\ny 9\r\nz 100", [](TQvMemo& m) { m.acnSort(L"3", L"", true, false, true, false); },
+       L"y 9|x 10|z 100"},
+      {"unique: sorted, then duplicates deleted", L"b\r\na\r\nb\r\nc\r\na",
+       [](TQvMemo& m) { m.SortSelectedLines(true); }, L"a|b|c"},
+      {"the sort drops duplicates itself", L"b\r\na\r\nb\r\nc\r\na",
+       [](TQvMemo& m) { m.acnSort(L"1", L"", true, false, false, true); }, L"a|b|c"},
+      {"dropping compares case", L"B\r\nb\r\na", [](TQvMemo& m) { m.acnSort(L"1", L"", true, true, false, true); },
+       L"a|B|b"},
+  };
+  for (const TCommandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    const std::wstring before = Rows(*m);
+    c.Op(*m);
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(c.Want)) << "apply";
+    m->Undo();  // a sort with its deletion goes back in one step
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(before)) << "undo";
+    m->Redo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(c.Want)) << "redo";
+    m->Undo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(before)) << "undo after redo";
+    EXPECT_EQ(m->GetUndoList()->GetPos(), m->GetUndoList()->GetCount()) << "everything undone";
+  }
+}
+
+TEST(SortUndo, RowsTakeTheirAttributesAlongAndRedoDoesNotCompareTexts) {
+  std::wstring text;
+  const std::wstring letters = L"abcdefghijmkojnpq";
+  for (int i = 0; i < 16; ++i) text += (i ? L"\r\n" : L"") + std::wstring(1, letters[static_cast<size_t>(i)]);
+  auto m = NewMemo(text);
+  const std::wstring before = Rows(*m);
+  m->GetLines()->GetLineAttribute(11)->Bookmark = 4;  // "k"
+  m->GetLines()->GetLineAttribute(12)->ChangeHistory = 7;  // "o"
+  m->SetSelection2(0, 10, 1, 14, false, false);
+  m->SortSelectedLines(false);
+  ASSERT_EQ(Narrow(Rows(*m)), "a|b|c|d|e|f|g|h|i|j|j|k|m|n|o|p");
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(11)->Bookmark, 4);
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(14)->ChangeHistory, 8);
+  m->Undo();
+  EXPECT_EQ(Narrow(Rows(*m)), Narrow(before));
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(11)->Bookmark, 4);
+  EXPECT_EQ(m->GetLines()->GetLineAttribute(12)->ChangeHistory, 7);
+  // Redo follows the recorded order: rows whose texts changed meanwhile move the same way.
+  for (int r = 10; r <= 14; ++r) m->GetLines()->SetAt(r, L"#" + std::to_wstring(r));
+  m->Redo();
+  auto* op = dynamic_cast<TSortUndo*>(m->GetUndoList()->Get(0));
+  ASSERT_NE(op, nullptr);
+  ASSERT_EQ(op->nLines, (std::vector<int>{13, 11, 10, 14, 12}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Narrow(m->GetLines()->Get(10 + i)), "#" + std::to_string(op->nLines[i]));
+}
+
+TEST(SortUndo, AUniqueSortWithoutDuplicatesIsNotTiedToTheNextStep) {
+  auto m = NewMemo(L"b\r\na");
+  m->SortSelectedLines(true);
+  ASSERT_EQ(Narrow(Rows(*m)), "a|b");
+  m->SetTextCursor(1, 1, true);
+  m->InsertChar(L'x');
+  ASSERT_EQ(Narrow(Rows(*m)), "a|bx");
+  m->Undo();
+  m->Undo();
+  ASSERT_EQ(Narrow(Rows(*m)), "b|a");
+  m->Redo();
+  EXPECT_EQ(Narrow(Rows(*m)), "a|b") << "only the sort is redone";
+}
+
+}  // namespace
