@@ -3,28 +3,11 @@
 // and asks the multi-cursor brackets to give the editor its cursors back.
 #include "memo/QvMemoUndoGroups.h"
 
+#include "memo/QvMemo.Guards.h"
+
 namespace {
 
 TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
-
-// Sets ChangeHistoryUndo or ChangeHistoryRedo for the scope.
-class THistoryFlag {
- public:
-  THistoryFlag(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~THistoryFlag() { Set(false); }
-  THistoryFlag(const THistoryFlag&) = delete;
-  THistoryFlag& operator=(const THistoryFlag&) = delete;
-
- private:
-  void Set(bool Value) {
-    if (FUndo)
-      FMemo.SetChangeHistoryUndo(Value);
-    else
-      FMemo.SetChangeHistoryRedo(Value);
-  }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
 
 // Only the code page and byte-order mark changed: they are set, and the document stays modified
 // until it is saved (no step of the history is the saved text any more).
@@ -81,7 +64,7 @@ void TConvertCodepageUndo::PerformUndo() {
   TQvMemoStrings* lines = m->GetInternalLines();
   if (!lines) return;
   {
-    THistoryFlag flag(*m, true);
+    TMemoHistoryDirection flag(*m, true);
     for (int i = static_cast<int>(wList->size()) - 1; i >= 0; --i) {
       const std::wstring& text = (*wList)[static_cast<size_t>(i)];
       // A document may have fewer rows now than the copy holds; the missing ones come back.
@@ -100,7 +83,7 @@ void TConvertCodepageUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
   {
-    THistoryFlag flag(*m, false);
+    TMemoHistoryDirection flag(*m, false);
     if (wList) {
       if (auto* memo = dynamic_cast<TQvMemo*>(m)) memo->UpdateForCodePage(static_cast<uint32_t>(cpTo));
     } else {
@@ -116,13 +99,13 @@ void TConvertCodepageUndo::PerformRedo() {
 void TEnterHexEditUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryFlag flag(*m, true);
+  TMemoHistoryDirection flag(*m, true);
   m->OnBeginHexEdit();
 }
 
 void TEnterHexEditUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryFlag flag(*m, false);
+  TMemoHistoryDirection flag(*m, false);
   m->OnEndHexEdit();
 }
