@@ -60,3 +60,23 @@ class TMemoRefreshFlag {
   TQvCustomMemo& FMemo;
   bool FOld;
 };
+
+// Sets ChangeHistoryUndo (bUndo) or ChangeHistoryRedo for the guard's life, so that the rows an
+// undo or redo changes record the change in that direction.
+class TMemoHistoryDirection {
+ public:
+  TMemoHistoryDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
+  ~TMemoHistoryDirection() { Set(false); }
+  TMemoHistoryDirection(const TMemoHistoryDirection&) = delete;
+  TMemoHistoryDirection& operator=(const TMemoHistoryDirection&) = delete;
+
+ private:
+  void Set(bool Value) {
+    if (FUndo)
+      FMemo.SetChangeHistoryUndo(Value);
+    else
+      FMemo.SetChangeHistoryRedo(Value);
+  }
+  TQvCustomMemo& FMemo;
+  bool FUndo;
+};

@@ -382,7 +382,12 @@ void TQvCustomMemo::InsertLine(int line, const std::wstring& Text) {
 
 void TQvCustomMemo::InsertTab() {
   if (FReadOnly) return;
-  InsertChar(L'\t');
+  if (!MultiCursorActive())
+    InsertChar(L'\t');
+  else if (FOverwrite)
+    MultiEditOverwriteChar(L'\t');
+  else
+    MultiEditInsertChar(L'\t');
 }
 
 void TQvCustomMemo::InsertIndentedText(const std::wstring& s) {

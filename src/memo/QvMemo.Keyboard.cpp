@@ -46,10 +46,16 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
       }
       break;
     case VK_TAB: TabKey(Shift); break;
-    case VK_ESCAPE: break;  // multi-cursor mode and find highlights end here once they exist
+    case VK_ESCAPE:
+      if (FMultiEditMode) ExitMultiEditMode();
+      break;
     case VK_PRIOR:
     case VK_NEXT:
     case VK_INSERT:
+      // Paging and the overwrite switch leave multi-cursor editing first.
+      if (FMultiEditMode) ExitMultiEditMode();
+      DoKeyCommand(Key, Shift);
+      break;
     case VK_END:
     case VK_HOME:
     case VK_DELETE: DoKeyCommand(Key, Shift); break;
@@ -134,7 +140,10 @@ void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
     case VK_RETURN:
       if (FReadOnly) break;
       ReleaseColumnMode();
-      EnterPress();
+      if (MultiCursorActive())
+        MultiEditEnterPress();
+      else
+        EnterPress();
       RecordStep(cmdNewLine, 0, std::wstring());
       break;
     case 22:  // Ctrl+V
@@ -213,6 +222,8 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
       GoHome(Shift, false);
     else if (Key == VK_DOWN && FCurY >= last)
       GoEnd(Shift, false);
+    else if (FAllowMultiEditMode && !FMultiCursorList.empty())
+      MultiEditMoveCursors(dx, dy, Shift, false, false);
     else
       MoveCursor(dx, dy, Shift, false, false, false);
     RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
@@ -254,6 +265,10 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
     if (FProcessShortcuts) DeleteWordLeft();
     return;
   }
+  if (MultiCursorActive()) {
+    MultiEditBackspace();
+    return;
+  }
   if (!FDelErase || !selected) {
     if (FSyncEdit || !SmartBackspaceDelete()) Backspace();
     RecordStep(cmdDeleteChar, -1, std::wstring());
@@ -269,6 +284,13 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
 void TQvCustomMemo::DeleteKey(TShiftState Shift) {
   if (Shift & ssShift) {
     if (FProcessShortcuts) CutToClipboard();
+    return;
+  }
+  if (MultiCursorActive()) {
+    if (CanCopy())
+      MultiEditDelete();
+    else
+      MultiEditDeleteChar(-1, -1);
     return;
   }
   if (!FDelErase || !HasSelection()) {
@@ -292,10 +314,17 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
   bool handled = false;
   if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit) handled = InsertAutoCloseBracesText(Key);
   if (handled) return;
-  if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FSelStartY != FSelEndY))
-    InsertChar(Key);
-  else
+  const bool multi = MultiCursorActive();
+  if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FSelStartY != FSelEndY)) {
+    if (multi)
+      MultiEditInsertChar(Key);
+    else
+      InsertChar(Key);
+  } else if (multi) {
+    MultiEditOverwriteChar(Key);
+  } else {
     OverwriteChar(Key);
+  }
 }
 
 // ---- Small services ----------------------------------------------------------------------------------

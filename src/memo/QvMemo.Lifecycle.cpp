@@ -148,7 +148,7 @@ void TQvCustomMemo::CreateTimers() {
     FJSONTimer->SetEnabled(false);
     SetUpdateCodeExplorerTags(true);
   });
-  FMultiCursorTimer = NewTimer(500, stopper(FMultiCursorTimer));
+  FMultiCursorTimer = NewTimer(500, [this](TObject* Sender) { OnMultiCursorTimer(Sender); });
   FScrollTimer = NewTimer(1000, [this](TObject* Sender) { OnScrollTimer(Sender); });
   FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
   FScrollVTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollVertTimerOff(Sender); });

@@ -77,7 +77,19 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   }
 
   FDocumentMapInfo.Y = -1;
+  const bool ctrl = (Shift & ssCtrl) != 0;
+  if (FAllowMultiEditMode && FMultiCursorList.empty() && ctrl) {
+    // The first Ctrl+click: the caret and selection so far become the first cursor; the
+    // clicked place joins when the button is released.
+    TMultiCursorPos first;
+    StoreMultiCursor(first);
+    first.aSelectMode = CanCopy();
+    FMultiCursorList.push_back(first);
+    FMultiEditMode = true;
+    ShowCaret(false);
+  }
   if (SelectionMouseDown(Button, Shift, true, X, Y) && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
+  if (FAllowMultiEditMode && ctrl && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
 }
 
 void TQvCustomMemo::StartPanning(int X, int Y) {
@@ -486,9 +498,20 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
   }
   // Ctrl+click on a link hands it to the host; the click adds no cursor there.
   if (FAllowURLClick && (Shift & ssCtrl) && Button == TMouseButton::mbLeft && TestforURLClick(FCurX, FCurY)) {
-    FMultiCursorList.clear();
+    if (!FMultiCursorList.empty()) ExitMultiEditMode();
     FMultiEditMode = false;
     Invalidate();
+  } else if (FAllowMultiEditMode) {
+    if ((Shift & ssCtrl) && Button == TMouseButton::mbLeft) {
+      AddSelectionAsMultiSelection(false);
+      FMultiEditMode = !FMultiCursorList.empty();
+      ShowCaret(false);
+      Invalidate();
+    } else if (Button == TMouseButton::mbLeft) {
+      if (!FMultiCursorList.empty()) ExitMultiEditMode();
+      FMultiEditMode = false;
+    }
+    if (FMultiCursorTimer && !FMultiCursorList.empty()) FMultiCursorTimer->SetEnabled(true);
   }
 }
 

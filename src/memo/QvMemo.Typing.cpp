@@ -144,7 +144,14 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
   }
   if (p < 0) return false;
   const wchar_t before = x > 0 && x <= len ? row[x - 1] : 0;
-  if (FOverwrite)
+  // With extra cursors the pair is typed at every one of them; the editor's caret, which holds
+  // the last cursor afterwards, decides whether the closer follows.
+  const bool multi = MultiCursorActive();
+  if (multi && FOverwrite)
+    MultiEditOverwriteChar(C);
+  else if (multi)
+    MultiEditInsertChar(C);
+  else if (FOverwrite)
     OverwriteChar(C);
   else
     InsertChar(C);
@@ -159,8 +166,13 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
   if (!quote && x < len && next != L' ' && next != L'\t') close = false;          // before a word
   if (quote && x < len && (IndexIn(L")]}", next) < 0)) close = false;            // before text
   if (close) {
-    InsertChar(kClosers[p]);
-    MoveCursor(-1, 0, 0, false, false, false);
+    if (multi) {
+      MultiEditInsertChar(kClosers[p]);
+      MultiEditMoveCursors(-1, 0, 0, false, false);
+    } else {
+      InsertChar(kClosers[p]);
+      MoveCursor(-1, 0, 0, false, false, false);
+    }
   }
   return true;
 }

@@ -94,6 +94,8 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       // The layout follows the new size; a failure there must not undo the size change.
       try {
+        // Wrapped rows move under the cursors when the width changes: the cursors go.
+        if (FWordWrap) ExitMultiEditMode();
         ResizeEditor();
       } catch (...) {
       }

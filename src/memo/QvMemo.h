@@ -753,6 +753,42 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetXML() const { return FXML; }
   void SetXML(bool Value) { FXML = Value; }
 
+  // ===== Multi-cursor editing (QvMemo.MultiCursor.cpp) ===========================================
+  // Extra cursors, each with a caret and a selection of its own, kept in ascending caret order.
+  // While the mode is on, typing, deleting, Enter and pasting run at every cursor in list order
+  // as one undoable group; a later cursor is corrected by the rows and columns the edits before
+  // it added or removed. After a batch the editor's own caret and selection hold the last
+  // cursor. The system caret stays hidden; the cursors are drawn as blinking one-pixel bars.
+  std::vector<TMultiCursorPos>& GetMultiCursorList() { return FMultiCursorList; }
+  bool GetAllowMultiEditMode() const { return FAllowMultiEditMode; }
+  void SetAllowMultiEditMode(bool Value) { FAllowMultiEditMode = Value; }
+  void SetMultiEditMode(bool Value) override;
+  // Adds a cursor, or replaces one whose selection overlaps the new selection, or removes one
+  // standing at the new caret when the new cursor has no selection.
+  void AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY);
+  void AddSelectionAsMultiSelection(bool bRedraw);
+  void ExitMultiEditMode();
+  void MultiEditInsertChar(wchar_t wc);
+  void MultiEditOverwriteChar(wchar_t wc);
+  void MultiEditBackspace();
+  void MultiEditDelete();
+  void MultiEditDeleteChar(int OldX, int OldY);
+  void MultiEditEnterPress();
+  void MultiEditPaste(const std::wstring& wc);
+  void MultiEditSmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                               bool bReplaceSelVariable);
+  void MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
+  void MultiEditSelectHomeEnd(bool bHome);
+  void MultiEditSelectLine();
+  void MultiEditSelectWord(bool bForward, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  // The blink step: the bars drawn in the text colour and the background by turns.
+  void OnMultiCursorTimer(TObject* Sender);
+  // Multi-cursor mode is on and there are cursors.
+  bool MultiCursorActive() const { return FMultiEditMode && !FMultiCursorList.empty(); }
+  // The Selection property's setter: the text replaces the selection (at every cursor in
+  // multi-cursor mode, into the block in column mode) as one undo step.
+  void SetSelText(const std::wstring& Value);
+
   // ===== Editing: smart paste, duplication, undo entry points (QvMemo.Paste.cpp) ==================
   void SmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                       bool bReplaceSelVariable);
@@ -1116,7 +1152,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UndoChange() override;
   bool GetAutoIndent() const override { return FAutoIndent; }
   void SetAutoIndent(bool Value) override { FAutoIndent = Value; }
-  void SetMultiEditMode(bool Value) override { FMultiEditMode = Value; }
   int GetClipTabs() const override { return FClipTabs; }
   int GetClipTabIndex() const override { return FClipTabIndex; }
   bool IsDestroying() const override;
@@ -1194,6 +1229,20 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ToggleOverwrite();
   void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
 
+  // Multi-cursor helpers (QvMemo.MultiCursor.cpp).
+  enum class TMultiEditCorrection : uint8_t { None, RowsAndColumns, OnePerCursor };
+  // One edit at every cursor inside a group of undo steps: Step runs with cursor i loaded into
+  // the editor's caret and selection.
+  void RunMultiEditBatch(TMultiEditCorrection Correction, bool bStoreBack, const std::function<void(size_t)>& Step);
+  void AddMultiEditBracket(bool bStart);
+  void LoadMultiCursor(const TMultiCursorPos& c);
+  void StoreMultiCursor(TMultiCursorPos& c) const;
+  // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
+  void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
+ public:
+  // Draws every cursor as a one-pixel bar on Canvas in the current blink phase.
+  void DrawMultiCursorBars(TCanvas& Canvas);
+ private:
   // Window-message helpers (QvMemo.WindowMessages.cpp).
   void FocusGained();
   void FocusLost();
@@ -1291,6 +1340,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FOverwrite = false, FColumnMode = false, FSelectionMode = false;
   bool FMultiEditMode = false;
   std::vector<TMultiCursorPos> FMultiCursorList;
+  bool FAllowMultiEditMode = true;               // the mode may be switched on at all
+  bool FMultiCursorSolid = false;               // blink phase: bars in the text colour
   bool FSyncEdit = false;
   int BSelLine = -1, BSelStart = -1, BSelLen = -1;  // a remembered one-line selection
   TFullPos FSelCharPos{-1, -1};
@@ -1630,9 +1681,31 @@ class TQvMemo : public TQvCustomMemo {
   void SortSelectedLines(bool bUnique);
   void SortSelectedLinesDesc(bool bUnique);
   QV_MEMO_PROP(bool, AllowTrailingBlankLineAtSave)
+  // ---- Code page and hex editing (QvMemo.MultiCursor.cpp keeps them beside their undo) ----
+  // Switches the document to code page cp: rows held as strings become raw 8-bit rows of an
+  // OEM code page (cp up to 869), or are re-encoded for an ANSI one; raw rows become strings
+  // again for cp above 869. Records one undo step with the old rows.
+  void UpdateForCodePage(uint32_t cp);
+  // Around reloading the document's bytes for the hex view and back: the text mode's encoding,
+  // byte-order mark, word wrap and file time are remembered, and a modified document records
+  // the switch as an undo step.
+  void HexEditBegin();
+  void HexEditEnd();
+  uint32_t GetTextModeEncoding() const { return FTextModeEncoding; }
+  bool GetTextModeEncodingBOM() const { return FTextModeEncodingBOM; }
+  bool GetTextModeWordWrap() const { return FTextModeWordWrap; }
+  TDateTime GetTextModeFileTimeStamp() const { return FTextModeFileTimeStamp; }
 
  protected:
   explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}
+
+ private:
+  uint32_t FTextModeEncoding = 0;
+  bool FTextModeEncodingBOM = false;
+  bool FTextModeWordWrap = false;
+  TDateTime FTextModeFileTimeStamp = 0;
+
+ public:
   friend class TQvCustomMemo;
 
  private:

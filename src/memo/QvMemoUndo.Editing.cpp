@@ -9,31 +9,13 @@
 
 #include <algorithm>
 
+#include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "platform/Exception.h"
 
 namespace {
 
 TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
-
-// Sets ChangeHistoryUndo or ChangeHistoryRedo for the scope.
-class THistoryDirection {
- public:
-  THistoryDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~THistoryDirection() { Set(false); }
-  THistoryDirection(const THistoryDirection&) = delete;
-  THistoryDirection& operator=(const THistoryDirection&) = delete;
-
- private:
-  void Set(bool Value) {
-    if (FUndo)
-      FMemo.SetChangeHistoryUndo(Value);
-    else
-      FMemo.SetChangeHistoryRedo(Value);
-  }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
 
 // A keystroke text stores a joined line break as a lone CR; the document's rows join with CR LF.
 std::wstring KeystrokeText(const std::wstring& s) {
@@ -116,7 +98,7 @@ bool TInsertCharUndo::Append(TUndo& NewUndo) {
 void TInsertCharUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || FUndoText.empty()) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   m->SetSelection2(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false, false);
   // Text that is not where it was typed means the history no longer fits the document.
@@ -127,7 +109,7 @@ void TInsertCharUndo::PerformUndo() {
 void TInsertCharUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || FUndoText.empty()) return;
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   PutBack(*m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText));
 }
 
@@ -159,7 +141,7 @@ void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TDeleteCharUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || FUndoText.empty()) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   PutBack(*m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
   UnpadRow(*m, FUndoCurY, FFilled);
@@ -168,7 +150,7 @@ void TDeleteCharUndo::PerformUndo() {
 void TDeleteCharUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || FUndoText.empty()) return;
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->ClearSelection(false);
   int x = FUndoCurX, y = FUndoCurY;
   PositionAfter(KeystrokeText(FUndoText), x, y);
@@ -181,7 +163,7 @@ void TDeleteCharUndo::PerformRedo() {
 void TInsertLineUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   m->DeleteLine(FUndoCurY);
 }
@@ -190,14 +172,14 @@ void TInsertLineUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
   m->ClearSelection(false);
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->InsertLine(FUndoCurY, FUndoText);
 }
 
 void TDeleteLineUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetInternalLines()) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TQvMemoStrings& lines = *m->GetInternalLines();
   if (GetAllLines()) {
@@ -214,7 +196,7 @@ void TDeleteLineUndo::PerformUndo() {
 void TDeleteLineUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   TQvMemoStrings* lines = m->GetInternalLines();
   if (FUndoSelStartY >= 0 && FUndoSelEndY > FUndoSelStartY && lines && FUndoSelEndY + 1 < lines->GetCount()) {
     // The recorded rows end at their last row's end, which for an empty row is column 0: the
@@ -248,7 +230,7 @@ void TPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TPasteUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   if (FUndoText.empty()) {
     CaretToSelectionStart(*m);
     return;
@@ -266,7 +248,7 @@ void TPasteUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
   m->ClearSelection(false);
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   PutBack(*m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
 }
 
@@ -289,7 +271,7 @@ void TReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TReplaceUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   if (FUndoText.empty()) {
     CaretToSelectionStart(*m);
     return;
@@ -314,7 +296,7 @@ void TReplaceUndo::PerformRedo() {
   const std::wstring insert = Slot();
   m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
   const std::wstring keep = m->GetSelText();
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->InsertSelection(insert, false, false, false, false, true, true);
   SetSlot(keep);
 }
@@ -329,7 +311,7 @@ void TDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TDeleteBufUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   PadRow(*m, FUndoSelStartY, FUndoSelStartX);
   PutBack(*m, FUndoCurX, FUndoCurY, FUnicodeText);
@@ -340,7 +322,7 @@ void TDeleteBufUndo::PerformUndo() {
 void TDeleteBufUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
 }
 
@@ -354,7 +336,7 @@ void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColDeleteBufUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   m->RestoreColumnBlock(FUndoText, FUndoSelStartY, FUndoSelStartX);
   m->InvalidateLines(FUndoSelStartY, FUndoSelEndY);
@@ -365,7 +347,7 @@ void TColDeleteBufUndo::PerformRedo() {
   if (!m) return;
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->DeleteColSelection(true, true, FUndoDelChar, FUndoBackspace);
 }
@@ -427,7 +409,7 @@ void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColPasteUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
 }
@@ -439,7 +421,7 @@ void TColPasteUndo::PerformRedo() {
   const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
                         m->ToRealCursorPos(endY, FUndoCurX0, std::wstring()), endY);
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->SetColumnBlockOverride(FUndoCurX0, FUndoCurX0);
   m->SetColSelText(FUndoText, FAllColumns, true, false, true, FDragDrop);
 }
@@ -456,7 +438,7 @@ void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColReplaceUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
-  THistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
   m->RestoreColumnBlock(FDeletedBlock, FUndoCurY0, FUndoSelStartX);
@@ -468,7 +450,7 @@ void TColReplaceUndo::PerformRedo() {
   m->ClearSelection(false);
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
-  THistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
   m->SetColSelText(FCString, FColAllColumns, true, false, true, false);
 }

@@ -1,0 +1,467 @@
+// Multi-cursor editing: the list of extra cursors, the edits that run at every cursor as one
+// undoable group, the moves of every cursor, and the blinking bars that stand for them while the
+// system caret is hidden. Also the two commands whose undo steps sit beside the group brackets:
+// the code-page switch and the switch to and from hex editing.
+//
+// Each edit loads one cursor at a time into the editor's own caret and selection, runs the
+// ordinary single-cursor operation (which records its own undo step), and stores the result
+// back. Edits at earlier cursors move the text under later ones, so a later cursor is corrected
+// by the rows the earlier edits added or removed and, on the row the previous cursor left its
+// caret in, by the characters that row grew or shrank by.
+#include <algorithm>
+
+#include "common/QvUniUtils.h"
+#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndoGroups.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// The text offset of (x, y) with every line break counted as two characters.
+int64_t Offset(const TQvCustomMemo& m, int x, int y) {
+  int64_t pos = 0;
+  m.TextFromPos(x, y, pos, 2);
+  return pos;
+}
+
+// The ordered ends of a cursor's selection as text offsets.
+void CursorRange(const TQvCustomMemo& m, const TMultiCursorPos& c, int64_t& from, int64_t& to) {
+  int sx = c.aSelStartX, sy = c.aSelStartY, ex = c.aSelEndX, ey = c.aSelEndY;
+  OrderSelection(sx, sy, ex, ey, false);
+  from = Offset(m, sx, sy);
+  to = Offset(m, ex, ey);
+}
+
+// The rows of a pasted text (a break at the very end adds no empty row).
+std::vector<std::wstring> PasteRows(const std::wstring& s) {
+  std::vector<std::wstring> rows;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != L'\r' && s[i] != L'\n') continue;
+    rows.push_back(s.substr(start, i - start));
+    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
+    start = i + 1;
+  }
+  if (start < s.size()) rows.push_back(s.substr(start));
+  return rows;
+}
+
+std::wstring WithoutLeadingBlanks(const std::wstring& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == L'\t' || s[i] == L' ' || s[i] == 0x00A0)) ++i;
+  return s.substr(i);
+}
+
+}  // namespace
+
+// ---- The cursor list ------------------------------------------------------------------------------
+
+void TQvCustomMemo::SetMultiEditMode(bool Value) {
+  if (FOnSelectionChange) FOnSelectionChange(this, Value != FMultiEditMode);
+  FMultiEditMode = FAllowMultiEditMode ? Value : false;
+}
+
+void TQvCustomMemo::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY) {
+  TMultiCursorPos n;
+  n.aCurX = aCurX;
+  n.aCurY = aCurY;
+  n.aSelStartX = aStartX;
+  n.aSelStartY = aStartY;
+  n.aSelEndX = aEndX;
+  n.aSelEndY = aEndY;
+  n.aSelectMode = aStartY != aEndY || aStartX != aEndX;
+  int64_t newStart = 0, newEnd = 0;
+  CursorRange(*this, n, newStart, newEnd);
+
+  for (auto it = FMultiCursorList.begin(); it != FMultiCursorList.end(); ++it) {
+    TMultiCursorPos& e = *it;
+    if (n.aSelectMode) {
+      int64_t exStart = 0, exEnd = 0;
+      CursorRange(*this, e, exStart, exEnd);
+      const bool overlap = (exStart >= newStart && exStart < newEnd) || (exEnd > newStart && exEnd <= newEnd) ||
+                           (exStart <= newStart && exEnd >= newEnd);
+      if (overlap) {
+        // The new selection takes the old cursor's place, its caret at the selection's end.
+        e.aCurX = aEndX;
+        e.aCurY = aEndY;
+        e.aSelStartX = aStartX;
+        e.aSelStartY = aStartY;
+        e.aSelEndX = aEndX;
+        e.aSelEndY = aEndY;
+        e.aSelectMode = n.aSelectMode;
+        return;
+      }
+    } else if (e.aCurX == aCurX && e.aCurY == aCurY) {
+      // A second click on a cursor takes it away.
+      FMultiCursorList.erase(it);
+      return;
+    }
+    if (e.aCurY > aCurY || (e.aCurY == aCurY && e.aCurX > aCurX)) {
+      FMultiCursorList.insert(it, n);
+      return;
+    }
+  }
+  FMultiCursorList.push_back(n);
+  if (FOnSelectionChange) FOnSelectionChange(this, true);
+}
+
+void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
+  if (FAllowMultiEditMode && FLines) {
+    if (GetSelLength() < 1) {
+      AddMultiCursorPos(FCurX, FCurY, FCurX, FCurY, FCurX, FCurY);
+    } else {
+      int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+      OrderSelection(sx, sy, ex, ey, false);
+      const int count = FLines->GetCount();
+      if (ey >= count) {
+        ey = count - 1;
+        ex = WLineLength(ey);
+      }
+      if (sx == 0 && ex == 0 && sy != ey) {
+        // Whole rows selected again: the cursor that starts on (or spans) the first row goes.
+        auto it = std::find_if(FMultiCursorList.begin(), FMultiCursorList.end(), [&](const TMultiCursorPos& c) {
+          return c.aSelStartY == sy || (c.aSelStartY <= sy && sy < c.aSelEndY);
+        });
+        if (it != FMultiCursorList.end()) {
+          FMultiCursorList.erase(it);
+        } else {
+          AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
+        }
+      } else {
+        AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
+      }
+    }
+    SetSelectionSilent(FCurX, FCurY, FCurX, FCurY);
+    if (!FMultiCursorList.empty()) FMultiEditMode = true;
+    if (bRedraw) Invalidate();
+  }
+  if (FOnSelectionChange) FOnSelectionChange(this, true);
+}
+
+void TQvCustomMemo::ExitMultiEditMode() {
+  if (!FMultiEditMode) return;
+  if (FWordWrap && !FMultiCursorList.empty()) {
+    const TMultiCursorPos& first = FMultiCursorList.front();
+    InvalidateWrap(std::min(first.aSelStartY, first.aSelEndY), FMultiCursorList.back().aCurY, true, true, false);
+  }
+  FMultiCursorList.clear();
+  FMultiEditMode = false;
+  if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(false);
+  if (FSmartHighlightOptions.Enabled) FAutoHighlightWordString.clear();
+  ShowCaret(true);
+  Invalidate();
+  if (FOnSelectionChange) FOnSelectionChange(this, true);
+}
+
+// ---- Loading and storing a cursor ------------------------------------------------------------------
+
+void TQvCustomMemo::LoadMultiCursor(const TMultiCursorPos& c) {
+  FCurY = c.aCurY;
+  FCurX = c.aCurX;
+  FOldCurX = TextLength(c.aCurY, c.aCurX, false, false);
+  FSelStartX = c.aSelStartX;
+  FSelStartY = c.aSelStartY;
+  FSelEndX = c.aSelEndX;
+  FSelEndY = c.aSelEndY;
+}
+
+void TQvCustomMemo::StoreMultiCursor(TMultiCursorPos& c) const {
+  c.aSelStartX = FSelStartX;
+  c.aSelStartY = FSelStartY;
+  c.aSelEndX = FSelEndX;
+  c.aSelEndY = FSelEndY;
+  c.aCurX = FCurX;
+  c.aCurY = FCurY;
+}
+
+// ---- Editing batches ---------------------------------------------------------------------------------
+
+void TQvCustomMemo::AddMultiEditBracket(bool bStart) {
+  std::unique_ptr<TMultiEditBracketUndo> op;
+  if (bStart)
+    op = std::make_unique<TMultiEditStartUndo>();
+  else
+    op = std::make_unique<TMultiEditEndUndo>();
+  op->SetUndoData(this, FCurX, FCurY, FCurX, FCurY, std::wstring(), false);
+  op->SetCursorList(FMultiCursorList);
+  FUndoList->Add(std::move(op));
+}
+
+void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bStoreBack,
+                                      const std::function<void(size_t)>& Step) {
+  if (FMultiCursorList.empty() || !FLines || !FUndoList) return;
+  AddMultiEditBracket(true);
+  TMemoLinesDetached detached(*this);
+  try {
+    int R = 0, C = 0, K = 1;
+    int Ps = -1, Pe = -1, Pc = -1;
+    for (size_t i = 0; i < FMultiCursorList.size(); ++i) {
+      LoadMultiCursor(FMultiCursorList[i]);
+      if (Correction != TMultiEditCorrection::None) {
+        FSelStartY += R;
+        FSelEndY += R;
+        FCurY += R;
+        const int shift = Correction == TMultiEditCorrection::OnePerCursor ? -K : C;
+        const bool s = FSelStartY == Ps, e = FSelEndY == Pe, c = FCurY == Pc;
+        if (s) FSelStartX += shift;
+        if (e) FSelEndX += shift;
+        if (c) FCurX += shift;
+        if (Correction == TMultiEditCorrection::RowsAndColumns && (FSelStartY != FSelEndY || !(s || e || c))) C = 0;
+      }
+      const int L0 = WLineLength(FCurY);
+      const int N0 = FLines->GetCount();
+      Step(i);
+      if (bStoreBack) {
+        StoreMultiCursor(FMultiCursorList[i]);
+        FMultiCursorList[i].aSelectMode = false;
+      }
+      if (Correction == TMultiEditCorrection::None) continue;
+      R += FLines->GetCount() - N0;
+      if (Correction == TMultiEditCorrection::RowsAndColumns) {
+        const int L1 = WLineLength(FCurY);
+        C = L1 == L0 ? 0 : C + (L1 - L0);
+      } else {
+        K = (FSelStartY == Ps || FSelEndY == Pe || FCurY == Pc) ? K + 1 : 1;
+      }
+      Ps = FSelStartY;
+      Pe = FSelEndY;
+      Pc = FCurY;
+    }
+  } catch (...) {
+    // The steps done so far stay recorded; the group is closed so that one undo takes them
+    // back together and later steps do not join it.
+    try {
+      AddMultiEditBracket(false);
+    } catch (...) {
+      // The original failure is the one to report.
+    }
+    throw;
+  }
+  AddMultiEditBracket(false);
+}
+
+void TQvCustomMemo::MultiEditInsertChar(wchar_t wc) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { InsertChar(wc); });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditOverwriteChar(wchar_t wc) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { OverwriteChar(wc); });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditBackspace() {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { Backspace(); });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditDelete() {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true,
+                    [&](size_t) { DeleteSelection(false, true, true, true); });
+  if (FWordWrap || FForceWrap) InvalidateWrap(0, FLines->GetCount() - 1, true, true, false);
+  FUpdate = true;
+  FUpdateFolding = true;
+  ClearLineStylesFrom(0);
+  FLetRefresh = true;
+  LinesChanged(true, false, true);
+  FUpdate = false;
+  if (FOnSelectionChange) FOnSelectionChange(this, true);
+}
+
+void TQvCustomMemo::MultiEditDeleteChar(int OldX, int OldY) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::OnePerCursor, true, [&](size_t) { DeleteChar(OldX, OldY); });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditEnterPress() {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { EnterPress(); });
+  Invalidate();
+  if (FOnSelectionChange) FOnSelectionChange(this, true);
+}
+
+void TQvCustomMemo::MultiEditPaste(const std::wstring& wc) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { InsertText(wc, false); });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                                            bool bReplaceSelVariable) {
+  if (FMultiCursorList.empty()) return;
+  // A text with as many lines as there are cursors gives each cursor its own line.
+  std::vector<std::wstring> rows;
+  if (TQvUniUtils::WCalcLines(str) == static_cast<int>(FMultiCursorList.size())) rows = PasteRows(str);
+  RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t i) {
+    const std::wstring text = i < rows.size() ? WithoutLeadingBlanks(rows[i]) : str;
+    SmartPasteText(text, bInsertAtBOL, bForce, nCurPos, bReplaceSelVariable);
+  });
+  Invalidate();
+}
+
+// ---- Moving every cursor ---------------------------------------------------------------------------
+
+void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode) {
+  for (TMultiCursorPos& c : FMultiCursorList) {
+    LoadMultiCursor(c);
+    FPrevSelX = FCurX;
+    FPrevSelY = FCurY;
+    Move();
+    StoreMultiCursor(c);
+    c.aSelectMode = SelectMode();
+  }
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool bSkipWordSymbols,
+                                         bool bOnlyBeginningOfWord) {
+  if (FMultiCursorList.empty()) return;
+  if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(false);
+  MoveEveryCursor(
+      [&] {
+        MoveCursor(ax, ay, shift, bSkipWordSymbols, bOnlyBeginningOfWord, false);
+        FOldCurX = TextLength(FCurY, FCurX, false, false);
+      },
+      [&] { return CanCopy() || HasSelection(); });
+  if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(true);
+}
+
+void TQvCustomMemo::MultiEditSelectHomeEnd(bool bHome) {
+  if (FMultiCursorList.empty()) return;
+  MoveEveryCursor(
+      [&] {
+        if (bHome)
+          GoHome(ssShift, true);
+        else
+          GoEnd(ssShift, true);
+      },
+      [] { return true; });
+}
+
+void TQvCustomMemo::MultiEditSelectLine() {
+  if (FMultiCursorList.empty()) return;
+  MoveEveryCursor(
+      [&] {
+        FSelStartX = 0;
+        FSelStartY = FCurY;
+        FCurX = WLineLength(FCurY);
+        FSelEndX = FCurX;
+        FSelEndY = FCurY;
+        ExpandSelection(false, true, false, true);
+      },
+      [] { return true; });
+}
+
+void TQvCustomMemo::MultiEditSelectWord(bool bForward, bool bSkipWordSymbols, bool bOnlyBeginningOfWord,
+                                        bool bDeleteWord) {
+  if (FMultiCursorList.empty()) return;
+  MoveEveryCursor(
+      [&] {
+        MoveCursor(bForward ? 1 : -1, 0, ssShift | ssCtrl, bSkipWordSymbols, bOnlyBeginningOfWord, bDeleteWord);
+      },
+      [] { return true; });
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------------
+
+void TQvCustomMemo::DrawMultiCursorBars(TCanvas& Canvas) {
+  if (FMultiCursorList.empty() || FCellSize.H <= 0) return;
+  TPen& pen = Canvas.Pen();
+  const TColor oldColor = pen.GetColor();
+  const int oldWidth = pen.GetWidth();
+  pen.SetWidth(1);
+  const TColor solid = FFont ? FFont->GetColor() : TColor(0);
+  const RECT E = EditorRect(true, -1);
+  for (const TMultiCursorPos& c : FMultiCursorList) {
+    TColor colour = solid;
+    if (!FMultiCursorSolid) colour = (c.aCurY == FCurY && FHighlightLine) ? FLineHighlightColor : FBkColor;
+    pen.SetColor(colour);
+    const int left = E.left + TextLength(c.aCurY, c.aCurX, false, false) - FCellSize.W * FLeftCol;
+    const int top = E.top + FCellSize.H * GetRowFromLine(c.aCurY) + 1;
+    if (left >= E.left) Canvas.Rectangle(left, top, left + 1, top + FCellSize.H - 2);
+  }
+  pen.SetColor(oldColor);
+  pen.SetWidth(oldWidth);
+}
+
+void TQvCustomMemo::OnMultiCursorTimer(TObject* /*Sender*/) {
+  if (FMultiCursorList.empty()) return;
+  FMultiCursorSolid = !FMultiCursorSolid;
+  if (HandleAllocated()) DrawMultiCursorBars(Canvas());
+}
+
+// ---- The Selection property --------------------------------------------------------------------------
+
+void TQvCustomMemo::SetSelText(const std::wstring& Value) {
+  if (FColumnMode)
+    SetColSelText(Value, false, true, false, false, false);
+  else if (MultiCursorActive())
+    MultiEditPaste(Value);
+  else
+    InsertSelection(Value, false, false, false, false, false, false);
+}
+
+// ---- Code page and hex editing ----------------------------------------------------------------------
+
+void TQvMemo::UpdateForCodePage(uint32_t cp) {
+  TQvMemoStrings* lines = GetInternalLines();
+  if (!lines) return;
+  {
+    TMemoRefreshFlag noRefresh(*this, false);
+    TMemoLinesDetached detached(*this);
+    auto op = std::make_unique<TConvertCodepageUndo>();
+    op->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(), false);
+    op->cpFrom = static_cast<int>(lines->GetCodePage());
+    op->cpTo = static_cast<int>(cp);
+    op->asciiFrom = GetIsASCII();
+    std::vector<std::wstring> rows;
+    rows.reserve(static_cast<size_t>(lines->GetCount()));
+    for (int i = 0; i < lines->GetCount(); ++i) rows.push_back(lines->Get(i));
+    op->wList = std::move(rows);
+    // Code pages up to 869 are OEM code pages: their documents hold the raw 8-bit characters.
+    if (!GetIsASCII()) {
+      if (cp <= 869) {
+        lines->ConvertStringLinesToAscii(cp);
+        SetIsASCII(true);
+      } else if (!GetBinaryMode()) {
+        lines->ConvertAnsiLinesToAnsi(cp);
+      }
+    } else if (cp > 869) {
+      lines->ConvertAsciiLinesToString();
+      lines->ConvertStringLinesToAnsi(cp);
+      SetIsASCII(false);
+    }
+    op->asciiTo = GetIsASCII();
+    lines->SetCodePage(cp);
+    GetInternalUndoList()->Add(std::move(op));
+  }
+  lines->SetCodePage(cp);
+  LinesChanged(false, true, true);
+  Refresh();
+}
+
+namespace {
+
+void AddHexEditStep(TQvMemo& m) {
+  if (!m.GetModified() || !m.GetInternalUndoList()) return;
+  m.GetInternalUndoList()->Add(std::make_unique<TEnterHexEditUndo>());
+}
+
+}  // namespace
+
+void TQvMemo::HexEditBegin() {
+  if (TQvMemoStrings* lines = GetInternalLines()) FTextModeEncoding = lines->GetCodePage();
+  FTextModeEncodingBOM = GetUseBOM();
+  FTextModeWordWrap = GetWordWrap();
+  FTextModeFileTimeStamp = GetFileTimeStamp();
+  AddHexEditStep(*this);
+}
+
+void TQvMemo::HexEditEnd() { AddHexEditStep(*this); }

@@ -1,0 +1,111 @@
+// Undo and redo of the group brackets, of a code-page change and of the switch to and from hex
+// editing. The brackets do nothing themselves: the undo list walks the operations between them
+// and asks the multi-cursor brackets to give the editor its cursors back.
+#include "memo/QvMemoUndoGroups.h"
+
+#include "memo/QvMemo.Guards.h"
+
+namespace {
+
+TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
+
+// Only the code page and byte-order mark changed: they are set, and the document stays modified
+// until it is saved (no step of the history is the saved text any more).
+void SetEncodingOnly(TQvCustomMemo& m, int cp, bool bom) {
+  if (TQvMemoStrings* lines = m.GetInternalLines()) lines->SetCodePage(static_cast<uint32_t>(cp));
+  m.SetUseBOM(bom);
+  m.SetModified(true);
+  m.ClearAndSetModified(false, false);
+}
+
+}  // namespace
+
+// ---- Multi-cursor brackets ----------------------------------------------------------------------
+
+void TMultiEditBracketUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TUndo::Assign(AItem, AMemo);
+  if (const auto* src = dynamic_cast<const TMultiEditBracketUndo*>(&AItem)) FCursorList = src->FCursorList;
+}
+
+void TMultiEditBracketUndo::RestoreCursorList() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  m->GetMultiCursorList() = FCursorList;
+  if (FCursorList.empty()) return;
+  const TMultiCursorPos& last = FCursorList.back();
+  m->SetSelectionSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
+  m->SetCurY(last.aCurY);
+  m->SetCurX(last.aCurX);
+}
+
+// ---- Code page ----------------------------------------------------------------------------------
+
+void TConvertCodepageUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  const auto* src = dynamic_cast<const TConvertCodepageUndo*>(&AItem);
+  if (!src) return;
+  asciiFrom = src->asciiFrom;
+  asciiTo = src->asciiTo;
+  bomFrom = src->bomFrom;
+  bomTo = src->bomTo;
+  cpFrom = src->cpFrom;
+  cpTo = src->cpTo;
+  wList = src->wList;
+}
+
+void TConvertCodepageUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  if (!wList) {
+    SetEncodingOnly(*m, cpFrom, bomFrom);
+    return;
+  }
+  if (wList->empty()) return;
+  TQvMemoStrings* lines = m->GetInternalLines();
+  if (!lines) return;
+  {
+    TMemoHistoryDirection flag(*m, true);
+    for (int i = static_cast<int>(wList->size()) - 1; i >= 0; --i) {
+      const std::wstring& text = (*wList)[static_cast<size_t>(i)];
+      // A document may have fewer rows now than the copy holds; the missing ones come back.
+      while (lines->GetCount() <= i) lines->Add(std::wstring());
+      lines->SetAt(i, text);
+      // Row 0 keeps its history: the conversion is not an edit of the first row's text.
+      if (i > 0) m->ChangeLineHistory(i);
+    }
+  }
+  lines->SetCodePage(static_cast<uint32_t>(cpFrom));
+  m->SetIsASCII(asciiFrom);
+  m->LinesChanged(true, false, true);
+}
+
+void TConvertCodepageUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  {
+    TMemoHistoryDirection flag(*m, false);
+    if (wList) {
+      if (auto* memo = dynamic_cast<TQvMemo*>(m)) memo->UpdateForCodePage(static_cast<uint32_t>(cpTo));
+    } else {
+      SetEncodingOnly(*m, cpTo, bomTo);
+    }
+  }
+  m->SetIsASCII(asciiTo);
+  m->LinesChanged(true, false, true);
+}
+
+// ---- Hex editing --------------------------------------------------------------------------------
+
+void TEnterHexEditUndo::PerformUndo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  TMemoHistoryDirection flag(*m, true);
+  m->OnBeginHexEdit();
+}
+
+void TEnterHexEditUndo::PerformRedo() {
+  TQvCustomMemo* m = EditorOf(*this);
+  if (!m) return;
+  TMemoHistoryDirection flag(*m, false);
+  m->OnEndHexEdit();
+}
