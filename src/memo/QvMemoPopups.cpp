@@ -20,6 +20,7 @@ TAutoCompletionListBox::TAutoCompletionListBox(TComponent* AOwner) : TListBox(AO
 }
 
 SIZE TAutoCompletionListBox::AutoAdaptSize(int /*MaxHeight*/) {
+  GetHandle();  // measuring needs the window's device context
   TCanvas& c = Canvas();
   c.Font().Assign(Font());
   int widest = 0;

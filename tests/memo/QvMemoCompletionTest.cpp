@@ -123,7 +123,7 @@ TEST(QvMemoCompletion, ThePopupOpensBelowTheCaretInsideTheText) {
   TQvMemo& m = *f.Memo;
   SetCandidates(m, {{L"alpha"}, {L"beta"}, {L"gamma"}});
   TAutoForm& popup = m.GetFormAutoCompletion();
-  const RECT R = m.EditorRect(true, -1);
+  RECT R = m.EditorRect(true, -1);
   const int gutter = m.GetGutter().GetWidth();
 
   m.SetCursor(2, 0, true);
@@ -139,12 +139,15 @@ TEST(QvMemoCompletion, ThePopupOpensBelowTheCaretInsideTheText) {
   // Crossing the right edge: 5 pixels inside it.
   m.SetCursor(55, 40, true);
   m.SetTopLine(21);  // the caret's row is the last one shown
+  TQvMemoTestPeer::LeftCol(m) = 0;  // the caret's column lies right of the text area
   m.UpdateCompletionList(L"");
-  EXPECT_EQ(R.right - W - 5, popup.GetEditorLeft());
+  const SIZE now = popup.List().AutoAdaptSize(220);
+  R = m.EditorRect(true, -1);  // the scroll bars may have come
+  EXPECT_EQ(R.right - now.cx - 5, popup.GetEditorLeft());
   // Crossing the bottom: above the caret's row.
   const int below = m.GetRowFromLine(41) * 16 + 1;
-  ASSERT_GT(below + H, R.bottom);
-  EXPECT_EQ(below - H - 16 - 1, popup.GetEditorTop());
+  ASSERT_GT(below + now.cy, R.bottom);
+  EXPECT_EQ(below - now.cy - 16 - 1, popup.GetEditorTop());
 }
 
 TEST(QvMemoCompletion, AResolvedItemFillsItsEntry) {

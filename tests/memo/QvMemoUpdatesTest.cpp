@@ -58,6 +58,8 @@ class TProbeMemo : public TQvMemo {
 
 std::unique_ptr<TProbeMemo> FoldingMemo(int rows) {
   auto m = TProbeMemo::Make(Rows(rows));
+  // A syntax with fold points turns folding by the syntax on.
+  m->SetStyles(std::make_unique<TQvCustomMemoStyles>());
   m->SetAllowNodes(true);
   m->SetRegionNodes(true);
   return m;
