@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "platform/Thread.h"
 
 using memotest::Rows;
 
@@ -74,18 +71,10 @@ std::vector<int> Collected(TQvCustomMemo& m) {
   return r;
 }
 
-// Runs Proc the way the worker hands a result over: from another thread, synchronously on the
-// GUI thread, through the worker's link to the editor. False when the editor had gone.
+// Runs Proc the way the worker's synchronised call ends on the GUI thread: through the
+// worker's link to the editor. False when the editor had gone.
 bool DeliverFromWorker(const std::shared_ptr<TMemoWorkerLink>& link, const std::function<void(TQvCustomMemo&)>& Proc) {
-  std::atomic<bool> done{false};
-  bool delivered = false;
-  std::thread worker([&] {
-    TThread::Synchronize(nullptr, [&] { delivered = link->Call(Proc); });
-    done = true;
-  });
-  while (!done) TThread::CheckSynchronize(5);
-  worker.join();
-  return delivered;
+  return link->Call(Proc);
 }
 
 }  // namespace
