@@ -42,6 +42,7 @@ class TQvGutter {
   int GetTop() const { return FTop; }
   void SetTop(int Value) { FTop = Value; }
   int GetWidth() const { return FWidth; }
+  void SetWidth(int Value) { FWidth = Value; }
   int GetHeight() const { return FHeight; }
   void SetHeight(int Value) { FHeight = Value; }
   int GetLineChangeWidth() const { return FLineChangeWidth; }

@@ -43,6 +43,11 @@ SIZE TQvCustomMemo::ClientSize() {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+void TQvCustomMemo::RedrawLine(int line) {
+  if (FClosing || !FLines || FLines->GetLockCount() > 0 || line < GetTopLine()) return;
+  InvalidateLines(line, line);
+}
+
 // Trailing blanks of a left row go with an undo step of their own, which the undo families
 // bring; until then rows keep them.
 void TQvCustomMemo::RemoveTrailing(int /*line*/) {}
@@ -50,9 +55,6 @@ void TQvCustomMemo::RemoveTrailing(int /*line*/) {}
 // ---- Popups ------------------------------------------------------------------------------------
 
 void TQvCustomMemo::HideHint() {}
-void TQvCustomMemo::HideDocumentMapPreview() {
-  if (FDocumentMapPreviewTimer) FDocumentMapPreviewTimer->SetEnabled(false);
-}
 void TQvCustomMemo::HideImageHint() {}
 
 // ---- Syntax styles -------------------------------------------------------------------------------
@@ -75,7 +77,20 @@ void TQvCustomMemo::FreeSyntaxStyles() {
   FStyles.reset();
   FStylesLoaded = false;
 }
-void TQvCustomMemo::UpdateLineAndBraces(int /*ay*/, int /*by*/) {}
+void TQvCustomMemo::GetUpLineStyle(int /*LineNo*/, int /*Start*/, int /*Stop*/, TStyle& /*Style*/,
+                                   bool /*bCheckFolding*/) {}
+void TQvCustomMemo::GetUpStyle(int /*stopat*/, bool bFolding, TStyle& aStyle) { aStyle.Clear(bFolding); }
+
+// ---- Brace matching and hints ---------------------------------------------------------------------
+
+bool TQvCustomMemo::CheckBraces(int /*x*/, int /*y*/) {
+  if (FHighlightBracesWhenInside || FClosing) return false;
+  FLeftBrace = TBracePoint();
+  FRightBrace = TBracePoint();
+  return false;
+}
+void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& /*AString*/, bool /*bEmmet*/, bool /*bWordInText*/,
+                                        TObject* /*item*/) {}
 
 bool TQvCustomMemo::GetRegionNodes() {
   // Without a syntax only selection folds can exist.
@@ -97,6 +112,28 @@ void TQvCustomMemo::OpenAllNodes(bool /*bSilent*/, bool /*bResetNodeData*/) {
     a.SetSelNodeClosed(false);
     a.SetRgn_Closed(false);
     FLines->SetHiddenLine(i, false);
+  }
+}
+
+// Closing marks the heads closed; hiding their rows comes with the folding subsystem.
+void TQvCustomMemo::CloseAllNodes() {
+  if (!FLines || !FRegionNodes || !FAllowNodes) return;
+  for (int i = 0; i < FLines->GetCount(); ++i) {
+    const TAttribute& r = *FLines->GetPointerToListItem(i)->FObject;
+    const bool node = r.GetNodeHead() && !r.GetNodeClosed(), region = r.GetRgn_Begin() && !r.GetRgn_Closed();
+    if (node) GetLineAttributes(i)->SetNodeClosed(true);
+    if (region) GetLineAttributes(i)->SetRgn_Closed(true);
+  }
+}
+
+void TQvCustomMemo::CloseAllNestedNodes() {
+  if (!FLines || !FRegionNodes || !FAllowNodes) return;
+  for (int i = 0; i < FLines->GetCount(); ++i) {
+    const TAttribute& r = *FLines->GetPointerToListItem(i)->FObject;
+    const bool node = r.GetNodeHead() && !r.GetNodeClosed() && r.NodeLevel > 1;
+    const bool region = r.GetRgn_Begin() && !r.GetRgn_Closed() && r.Rgn_Level > 1;
+    if (node) GetLineAttributes(i)->SetNodeClosed(true);
+    if (region) GetLineAttributes(i)->SetRgn_Closed(true);
   }
 }
 

@@ -42,6 +42,9 @@
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Forms.h"
+#include "platform/StringList.h"
+#include "memo/QvMemoCompletion.h"
 
 class TMacroHolder;
 enum TMacroCmd : int;
@@ -53,6 +56,9 @@ class TScrollBar;
 class TTimer;
 class TWheelPanning;
 class TQvMemoTestPeer;
+class TAutoForm;
+class TQvDocumentMapPreviewWindow;
+class TPanel;
 
 // ---- Records of the editor ---------------------------------------------------------------------
 // One character cell of the current font, in pixels.
@@ -1074,6 +1080,104 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UnWrap(bool bRepaint);
   // Rewraps the document; with the hard wrap at the right margin the soft breaks become hard.
   void WrapAll(bool bWrapAll);
+  // ===== Derived display state kept current: braces, folds, tags, per-file state =============
+  // ===== (QvMemo.Updates.cpp)                                                     =============
+  // The worker computes brace pairs, fold structure, code-explorer tags and the word to mark in
+  // the current method; it hands them over through its synchronisation with the GUI thread,
+  // which calls UpdateBraceLines, UpdateFoldData (false), UpdateMatchingWordsInMethod and
+  // UpdateCodeExplorerTagsList.
+  //
+  // The caret moved from row oldline to newline (bChange: the text changed): repaints the rows
+  // of the old and new brace and tag highlights and the caret rows.
+  virtual void UpdateLineAndBraces(int oldline, int newline, bool bChange = false);
+  // The worker's brace pair: the old and new rows repaint.
+  void UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRight);
+  // After an edit of row line: whether the fold or region structure changed (a closed fold or
+  // region that the edit touched is opened). bInvalidate has no effect.
+  virtual void UpdateRegion(int line, bool bForce, bool bInvalidate);
+  // Applies the per-file state the application handed over (folds, selection folds, regions,
+  // bookmarks, line marks, caret, selection) once, then allows saving it again.
+  void UpdateFoldData(bool bRedraw);
+  // Stores Style as the row's cached start state (only a valid one unless bForce).
+  void UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce);
+  // The caret row changed its length by a at the caret: the highlighted tag positions behind
+  // the caret follow. True when a position moved.
+  bool UpdateTagPosData(int a);
+  void UpdateMatchingWordsInMethod(const std::wstring& AWord, int AStartY, int AEndY);
+  void UpdateCodeExplorerTagsList(bool bNew, bool& bReturn);
+  void UpdateSelection(bool bRedraw);
+  // The per-file state. Each string is a list of entries ended by "|" (text after the last "|"
+  // is ignored): FoldLines and RegionLines "n", SelFoldLines "start:c:end" (c "1" closed),
+  // BookmarkLines "n=b" or "n=b:o", LinemarkLines "n"; n are rows from 0.
+  QV_MEMO_PROP_STR(FoldLines)
+  QV_MEMO_PROP_STR(SelFoldLines)
+  QV_MEMO_PROP_STR(RegionLines)
+  QV_MEMO_PROP(int, OpenCurX)
+  QV_MEMO_PROP(int, OpenCurY)
+  QV_MEMO_PROP(POINT, OpenSelStart)
+  QV_MEMO_PROP(POINT, OpenSelEnd)
+  QV_MEMO_PROP(bool, OpenAndFoldAll)
+  QV_MEMO_PROP(bool, OpenAndFoldNested)
+  bool GetHaveSelNodes() const { return FHaveSelNodes; }
+  const TTagPosData& GetTagPosData() const { return FTagPosData; }
+  void SetTagPosData(const TTagPosData& Value) { FTagPosData = Value; }
+  QV_MEMO_PROP(bool, HighlightBracesWhenInside)
+  QV_MEMO_PROP(bool, HighlightHtml)
+  QV_MEMO_PROP(bool, HighlightXML)
+  QV_MEMO_PROP(bool, ShowIndentLines)
+  const std::wstring& GetHighlightMatchingWord() const { return FHighlightMatchingWord; }
+  int GetHighlightMatchingWordStart() const { return FHighlightMatchingWordStart; }
+  int GetHighlightMatchingWordEnd() const { return FHighlightMatchingWordEnd; }
+  bool GetUpdateCheckTagsToHighlight() const { return FUpdateCheckTagsToHighlight; }
+  bool GetCanUpdatePreviewFile() const { return FCanUpdatePreviewFile; }
+  void SetCanUpdatePreviewFile(bool Value) { FCanUpdatePreviewFile = Value; }
+  // The code explorer's tags, filled by the worker inside Lock / Unlock.
+  TStringList& GetCodeExplorerTagsList() { return *FCodeExplorerTagsList; }
+  // Sender, the editor's tag list, whether the list is new, var whether to come back.
+  using TMemoUpdateCodeExplorerTagsListEvent =
+      std::function<void(TObject* Sender, const TStringList& ls, bool bNew, bool& bReturn)>;
+  QV_MEMO_EVENT(TMemoUpdateCodeExplorerTagsListEvent, OnUpdateCodeExplorerTagsList)
+
+  // ===== Completion popup, map preview and small view updates (QvMemo.Completion.cpp) =========
+  // Refilters the completion popup by the typed text (a dotted prefix typed before is kept),
+  // sizes it and places it at the caret; an empty result hides it and gives the focus back.
+  void UpdateCompletionList(const std::wstring& text);
+  // A resolved completion item's detail and documentation go into its list entry.
+  void UpdateCompletionItem(const TLSPCompletionItem& AItem);
+  // The pointer rests over the document map at (X, Y): the preview of that line is shown,
+  // moved or (without Ctrl while MapHintCtrl is on) hidden. X is not used.
+  void UpdateDocumentMapPreview(int X, int Y);
+  // The line panel shown while the vertical scroll bar's thumb is dragged.
+  void ShowLinePanel();
+  void HideLinePanel();
+  void UpdateLinePanel();
+  // The ruler shows the caret's column again (x: the caret's previous pixel column).
+  void UpdateRulerCaret(int x);
+  void UpdateGutterBounds();
+  // Hides the completion popup and its hints.
+  void HideFormAutoCompletion();
+  // The candidates of the current completion: strings with null or TQvBitmap objects (owned).
+  TStringList& GetAutoCompleteList() { return *FAutoCompleteList; }
+  QV_MEMO_PROP_STR(AutoCompleteString)
+  bool GetFuzzyAutoCompleteSearch() const { return FFuzzyAutoCompleteSearch; }
+  void SetFuzzyAutoCompleteSearch(bool Value);
+  QV_MEMO_PROP(int, AutoCompletionHeight)
+  TAutoCompletion& GetAutoCompletion() { return FAutoCompletion; }
+  // The popup (made on first use) and the map preview (null until first shown).
+  TAutoForm& GetFormAutoCompletion();
+  TQvDocumentMapPreviewWindow* GetDocumentMapPreview() const { return FDocumentMapPreviewForm; }
+  QV_MEMO_PROP(bool, MapHintCtrl)
+  DocumentMapRecord& GetDocumentMapInfo() { return FDocumentMapInfo; }
+  TPanel* GetLinePanel() const { return FLinePanel; }
+  QV_MEMO_PROP_STR(LinePanelString)
+  TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  bool GetCtl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value);
+  // Sender, the abbreviation typed, var its expansion.
+  using TMemoExpandAbbreviationEvent =
+      std::function<void(TObject* Sender, const std::wstring& Abbreviation, std::wstring& Expansion)>;
+  QV_MEMO_EVENT(TMemoExpandAbbreviationEvent, OnExpandAbbreviation)
 
   // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
   // Painting and view.
@@ -1096,11 +1200,25 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void CheckForNodes(int nStart) override;
   void GetUpStyle(int stopat, bool bFolding) override;
   void FreeSyntaxStyles();
-  virtual void UpdateLineAndBraces(int ay, int by);
+  // Tokenizes row LineNo from column Start into Style (Stop -1: to the row's end), with fold
+  // checking when asked; the state at the start of row stopat into aStyle.
+  virtual void GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  void GetUpStyle(int stopat, bool bFolding, TStyle& aStyle);
+  // Looks for the brace pair at (x, y) (negative: the caret) and makes it the highlighted pair;
+  // true when one was found.
+  virtual bool CheckBraces(int x, int y);
+  // Invalidates the screen rectangle of one row (nothing while closing, while the store is
+  // locked or for a row above the top row).
+  void RedrawLine(int line);
+  // The help hint beside the completion list for an entry or a word.
+  void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
   // Folding.
   virtual void ToggleNode(int Line, bool bSilent, bool bAll);
   virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
   void OpenAllNodes(bool bSilent, bool bResetNodeData);
+  // Close every fold and region, or those nested deeper than the first level.
+  void CloseAllNodes();
+  void CloseAllNestedNodes();
   void OpenNode(int Index, bool AOpen);
   void OpenRegion(int Index, bool AOpen);
   void OpenNodesOnHiddenLine(int line) override;
@@ -1201,6 +1319,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int MeasureText(const wchar_t* P, int Len, bool bDocumentMap);
   int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
   int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);
+
+  // How an edit of row line changed the fold and region structure (QvMemo.Updates.cpp).
+  int RegionChangeCode(int line);
 
   // Movement helpers (QvMemo.Movement.cpp).
   bool ShouldExtend(TShiftState shift) const;
@@ -1322,7 +1443,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FEdCfg_InsertFinalNewline, FEdCfg_TrimTrailingWhitespace;
   int FEdCfg_IndentSize = -1, FEdCfg_TabWidth = -1;  // -1: not given
   bool FSaveWithoutTrailingSpaces = false, FInsertFinalNewline = false, FKeepTrailing = false;
-  std::wstring FBookmarkLines, FLinemarkLines, FFoldLines, FSelFoldLines, FRegionLines;
+  std::wstring FBookmarkLines, FLinemarkLines;
   std::unique_ptr<TAttribute> FScratchAttribute;  // handed out for rows that cannot be read
 
   // ---- Caret and selection ----
@@ -1585,6 +1706,38 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void EndSyncEdit();
   void RecordSyncStep();
   void DrawSyncEditFrames(TCanvas& Canvas, int Line, int Left, int Top);
+  // ---- Derived display state and per-file state (QvMemo.Updates.cpp) ----
+  std::array<int, 21> FAlines = FreeRowSlots();  // rows UpdateLineAndBraces repaints, -1 free
+  std::wstring FFoldLines, FSelFoldLines, FRegionLines;  // per-file state (see FoldLines)
+  int FOpenCurX = 0, FOpenCurY = 0;             // caret to restore
+  POINT FOpenSelStart{0, 0}, FOpenSelEnd{0, 0};  // selection to restore
+  bool FOpenAndFoldAll = false, FOpenAndFoldNested = false;
+  bool FHighlightHtml = false, FHighlightXML = false;  // the tag pair is highlighted
+  bool FCanUpdatePreviewFile = false;           // the preview of the document is due
+  bool FShowIndentLines = false;                // indentation guides are drawn
+  int FSkipLine = -1;                           // the tokenizer's skipped row
+  std::unique_ptr<TStringList> FCodeExplorerTagsList = std::make_unique<TStringList>();
+  TMemoUpdateCodeExplorerTagsListEvent FOnUpdateCodeExplorerTagsList;
+  static constexpr std::array<int, 21> FreeRowSlots() {
+    std::array<int, 21> a{};
+    for (int& v : a) v = -1;
+    return a;
+  }
+  // ---- Completion popup, map preview, line panel (QvMemo.Completion.cpp) ----
+  std::unique_ptr<TStringList> FAutoCompleteList = std::make_unique<TStringList>(true);
+  std::wstring FAutoCompleteString;             // what the list is filtered by
+  bool FFuzzyAutoCompleteSearch = false;
+  int FAutoCompletionHeight = 220;
+  TAutoCompletion FAutoCompletion;
+  TAutoForm* FormAutoCompletion = nullptr;      // owned as a component of the control
+  TQvDocumentMapPreviewWindow* FDocumentMapPreviewForm = nullptr;  // owned likewise
+  int FOldDocMapLine = -1;
+  bool FMapHintCtrl = false;                    // the map preview needs Ctrl held
+  TPanel* FLinePanel = nullptr;                 // owned likewise; made on first show
+  std::wstring FLinePanelString;
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsNone;
+  bool FCtl3D = false;
+  TMemoExpandAbbreviationEvent FOnExpandAbbreviation;
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;

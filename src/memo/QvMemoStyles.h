@@ -6,6 +6,7 @@
 // they arrive.
 #include <string>
 
+#include "memo/QvMemoCompletion.h"
 #include "memo/QvMemoTypes.h"
 #include "platform/Object.h"
 
@@ -61,4 +62,32 @@ private:
   bool FKeywordCase = false;
   wchar_t FAutoCompleteCharA = 0, FAutoCompleteCharB = 0, FAutoCompleteCharC = 0;
   TScriptType FScriptType = scNone;
+};
+
+// ---- Completion entries ----------------------------------------------------------------------
+// A completion item of a language server as a list entry keeps it.
+struct TQvCompletionItem {
+  bool resolved = false;
+  std::wstring label;
+  std::wstring detail;
+  std::wstring documentation;             // the documentation's text
+  TLSPMarkupContent documentationMarkup;  // the same with its kind
+  int kind = 0;
+  std::wstring insertText;
+};
+
+// One completion list entry: the object of a completion list's string (the string is the label
+// shown). The list that holds it owns it.
+class TQvBitmap : public TObject {
+ public:
+  int nr = -1;                  // image number in the completion list's images; -1 none
+  std::wstring sLabel, sValue, sDetails, sDocumentation;
+  wchar_t ch = 0;               // the kind letter the entry was made from
+  bool Resolved = false;
+  bool IsWord = false;          // a word collected from the document
+  bool IsEmmet = false;         // an abbreviation expansion
+  bool IsLSPClip = false;
+  bool IsLSPClipAsSnippet = false;
+  bool IsCompletionItem = false;  // Item is filled
+  TQvCompletionItem Item;
 };

@@ -152,3 +152,92 @@ LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   }
   return TWinControl::WndProc(Msg, wParam, lParam);
 }
+
+// ---- TListBox ---------------------------------------------------------------------------------
+
+TListBox::TListBox(TComponent* AOwner) : TCustomControl(AOwner), FItems(std::make_unique<TStringList>()) {
+  SetBounds(0, 0, 121, 97);
+  SetColor(clWindow);
+  FItems->SetOnChange([this](TObject*) { ItemsChanged(); });
+}
+
+TListBox::~TListBox() {
+  FItems->SetOnChange(nullptr);
+  DestroyHandle();
+}
+
+int TListBox::VisibleRows() const {
+  const RECT r = const_cast<TListBox*>(this)->GetClientRect();
+  return std::max(1, static_cast<int>((r.bottom - r.top) / std::max(FItemHeight, 1)));
+}
+
+void TListBox::SetItemIndex(int Value) {
+  const int v = std::clamp(Value, -1, GetCount() - 1);
+  if (v >= 0) {
+    if (v < FTopIndex)
+      FTopIndex = v;
+    else if (v >= FTopIndex + VisibleRows())
+      FTopIndex = v - VisibleRows() + 1;
+  }
+  if (v == FItemIndex) return;
+  FItemIndex = v;
+  Invalidate();
+}
+
+void TListBox::SetTopIndex(int Value) {
+  const int v = std::clamp(Value, 0, std::max(GetCount() - 1, 0));
+  if (v == FTopIndex) return;
+  FTopIndex = v;
+  Invalidate();
+}
+
+void TListBox::SetItemHeight(int Value) {
+  if (Value <= 0 || Value == FItemHeight) return;
+  FItemHeight = Value;
+  Invalidate();
+}
+
+void TListBox::ItemsChanged() {
+  FItemIndex = std::min(FItemIndex, GetCount() - 1);
+  FTopIndex = std::clamp(FTopIndex, 0, std::max(GetCount() - 1, 0));
+  Invalidate();
+}
+
+void TListBox::DrawItem(int Index, const RECT& Rect, bool bSelected) {
+  if (FOnDrawItem) {
+    FOnDrawItem(this, Index, Rect, bSelected);
+    return;
+  }
+  TCanvas& c = Canvas();
+  c.Brush().SetColor(bSelected ? clHighlight : GetColor());
+  c.FillRect(Rect);
+  c.Font().SetColor(bSelected ? clHighlightText : clWindowText);
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  c.TextRect(Rect, Rect.left + 2, Rect.top + 1, FItems->Get(Index));
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+void TListBox::Paint() {
+  TCanvas& c = Canvas();
+  const RECT client = GetClientRect();
+  c.Brush().SetColor(GetColor());
+  c.FillRect(client);
+  c.Font().Assign(Font());
+  for (int i = FTopIndex, y = 0; i < GetCount() && y < client.bottom; ++i, y += FItemHeight)
+    DrawItem(i, RECT{0, y, client.right, y + FItemHeight}, i == FItemIndex);
+}
+
+void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != TMouseButton::mbLeft || Y < 0) return;
+  const int row = FTopIndex + Y / std::max(FItemHeight, 1);
+  if (row >= GetCount()) return;
+  SetItemIndex(row);
+  if (FOnClick) FOnClick(this);
+}
+
+bool TListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  SetTopIndex(FTopIndex + (WheelDelta > 0 ? -3 : 3));
+  return true;
+}

@@ -1,8 +1,10 @@
 #pragma once
-// Standard controls the editor places on itself: the scroll bar.
+// Standard controls the editor places on itself: the scroll bar and the owner-drawn list box.
 #include <functional>
+#include <memory>
 
 #include "platform/Controls.h"
+#include "platform/StringList.h"
 
 enum class TScrollBarKind { sbHorizontal, sbVertical };
 enum class TScrollCode {
@@ -74,4 +76,52 @@ class TScrollBar : public TWinControl {
   int FLargeChange = 1;
   TScrollEvent FOnScroll;
   TNotifyEvent FOnChange;
+};
+
+// An owner-drawn list box with rows of one height: Items holds the rows' texts with their
+// objects (not owned), TopIndex is the first row shown, ItemIndex the selected row (-1 none).
+// The control draws each visible row through DrawItem; a click selects a row, the wheel moves
+// TopIndex. Changes to Items repaint, once per update bracket (BeginUpdate / EndUpdate), and
+// keep TopIndex and ItemIndex inside the rows.
+class TListBox : public TCustomControl {
+ public:
+  explicit TListBox(TComponent* AOwner = nullptr);
+  ~TListBox() override;
+
+  TStringList& GetItems() { return *FItems; }
+  const TStringList& GetItems() const { return *FItems; }
+  int GetCount() const { return FItems->GetCount(); }
+  int GetItemIndex() const { return FItemIndex; }
+  // Clamped to -1 .. Count - 1; the row is scrolled into view.
+  void SetItemIndex(int Value);
+  int GetTopIndex() const { return FTopIndex; }
+  // Clamped to 0 .. Count - 1 (0 when empty).
+  void SetTopIndex(int Value);
+  int GetItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int Value);
+  void BeginUpdate() { FItems->BeginUpdate(); }
+  void EndUpdate() { FItems->EndUpdate(); }
+  // The rows that fit the client area (at least 1).
+  int VisibleRows() const;
+  // Sender, row, its rectangle, whether it is selected.
+  using TDrawItemEvent = std::function<void(TObject* Sender, int Index, const RECT& Rect, bool bSelected)>;
+  void SetOnDrawItem(TDrawItemEvent Value) { FOnDrawItem = std::move(Value); }
+  void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+
+ protected:
+  // Draws row Index in Rect: OnDrawItem when assigned, else the text on the selection colours.
+  virtual void DrawItem(int Index, const RECT& Rect, bool bSelected);
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+
+ private:
+  void ItemsChanged();
+
+  std::unique_ptr<TStringList> FItems;
+  int FItemIndex = -1;
+  int FTopIndex = 0;
+  int FItemHeight = 16;
+  TDrawItemEvent FOnDrawItem;
+  TNotifyEvent FOnClick;
 };

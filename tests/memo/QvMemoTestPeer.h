@@ -2,6 +2,7 @@
 // The one door through which the editor's tests reach its private state, and the helpers they
 // share: an editor with pinned metrics (8 x 16 pixel cells of a monospaced font, or whatever a
 // test injects), a fake background worker, and a scope that installs a worker factory.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -50,6 +51,8 @@ class TQvMemoTestPeer {
   static bool Panning(TQvCustomMemo& m) { return m.FPanning; }
   static TWheelPanning* WheelPanning(TQvCustomMemo& m) { return m.FWheelPanning; }
   static TTimer* ScrollHTimerOff(TQvCustomMemo& m) { return m.FScrollHTimerOff; }
+  // The rows UpdateLineAndBraces collected last, in order, -1 for free slots.
+  static const std::array<int, 21>& Alines(TQvCustomMemo& m) { return m.FAlines; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
     m.FPrevSelX = ex;
