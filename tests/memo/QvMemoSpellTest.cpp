@@ -289,7 +289,8 @@ TEST_F(QvMemoSpellDict, ThePassMarksTheVisibleFlaggedRowsOfAFixture) {
   m.UpdateSpellCheck();
   EXPECT_TRUE(RunPass(*link));
   EXPECT_EQ(MarksOfRow(m, 0), (TMarks{{11, 5}, {32, 3}}));
-  EXPECT_EQ(MarksOfRow(m, 1), (TMarks{{30, 7}}));
+  // Without a syntax a link is plain text: its pieces are words like any other.
+  EXPECT_EQ(MarksOfRow(m, 1), (TMarks{{7, 4}, {14, 3}, {30, 7}}));
   EXPECT_EQ(MarksOfRow(m, 2), (TMarks{{21, 4}, {35, 5}}));
   EXPECT_EQ(MarksOfRow(m, 3), (TMarks{{14, 10}}));
   EXPECT_EQ(MarksOfRow(m, 4), TMarks{});
@@ -370,13 +371,13 @@ TEST_F(QvMemoSpellDict, MarksAreUnderlinedBelowTheirWordsOnly) {
   m.SetRightMargin(0);
   const TColor spell = 0x00C000;
   m.SetSpellLineColor(spell);
-  m.GetLineAttributes(0)->SpellList.push_back(TSpellRec{5, 7, -1, -1});
-
   auto shoot = [&] {
     auto bmp = std::make_shared<TBitmap>();
     m.PaintTo(*bmp);
     return bmp;
   };
+  shoot();  // the first frame settles the font, whose change drops every row's marks
+  m.GetLineAttributes(0)->SpellList.push_back(TSpellRec{5, 7, -1, -1});
   const int G = m.GetGutterWidth(), W = m.GetCellSize().W, H = m.GetCellSize().H;
   // The spell-coloured pixels of a row: their x range and the rows of the row band they use.
   struct TFound {
@@ -396,6 +397,7 @@ TEST_F(QvMemoSpellDict, MarksAreUnderlinedBelowTheirWordsOnly) {
     return r;
   };
   auto bmp = shoot();
+  ASSERT_EQ(MarksOfRow(m, 0), (TMarks{{7, 5}})) << "painting keeps the marks";
   TFound u = find(*bmp, 0);
   const int colX = G + 1;  // x of column 0
   EXPECT_EQ(u.Left, colX + 6 * W) << "starts under the word's first character";
