@@ -64,6 +64,14 @@ void Connect(TQvCustomMemo& m, TSpellDictionary& d) {
   m.SetOnSpellCheck([&d](TObject*, const std::wstring& w, TStringList*, bool& bad) { bad = d.IsMisspelt(w); });
 }
 
+// Serves the worker's synchronous calls, and the sent message that announces each of them.
+void Serve() {
+  if (!TThread::CheckSynchronize(1)) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 // Runs the spelling pass on a thread of its own while this (GUI) thread serves its calls.
 bool RunPass(TMemoWorkerLink& Link) {
   std::atomic<bool> done{false};
@@ -72,7 +80,7 @@ bool RunPass(TMemoWorkerLink& Link) {
     result = TQvCustomMemo::SpellPassFromThread(Link);
     done = true;
   });
-  while (!done) TThread::CheckSynchronize(1);
+  while (!done) Serve();
   t.join();
   return result;
 }
@@ -345,11 +353,11 @@ TEST_F(QvMemoSpellDict, MarksOfARowEditedDuringTheCheckAreDropped) {
     TQvCustomMemo::SpellPassFromThread(*link);
     done = true;
   });
-  while (!inside) TThread::CheckSynchronize(1);
+  while (!inside) Serve();
   m.SetCursor(0, 0, true);
   m.InsertText(L"x");
   edited = true;
-  while (!done) TThread::CheckSynchronize(1);
+  while (!done) Serve();
   t.join();
   EXPECT_EQ(MarksOfRow(m, 0), TMarks{}) << "the marks were for the old text";
   EXPECT_TRUE(m.GetLineAttributes(0)->GetSpellCheck()) << "checked again by the next pass";
