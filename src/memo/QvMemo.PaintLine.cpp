@@ -6,8 +6,9 @@
 //
 // Later layers have their places: the syntax segmenter replaces the one-segment path of
 // DrawSegments, syntax colours extend SetSegmentColours, and the per-row decorations (fold
-// placeholder, indent guides, spelling marks, find highlights, colour swatches) join after the
-// margin line in DrawScreenRow. Printing and the HTML/RTF export are further modes of DrawLine.
+// placeholder, indent guides, find highlights, colour swatches) join after the margin line and
+// the spelling marks in DrawScreenRow. Printing and the HTML/RTF export are further modes of
+// DrawLine.
 #include <usp10.h>
 
 #include <algorithm>
@@ -249,8 +250,11 @@ void TQvCustomMemo::DrawScreenRow(TRowPaint& P, TStyle& Style) {
     C.Brush().SetColor(savedBk);  // the test pixel compares with the plain background
     DrawRightMarginLine(*P.Bitmap, x0, P.RowRect.top, x0 + pw - 1, P.RowRect.bottom);
   }
-  // Fold placeholder, indent guides, spelling marks, find highlights and colour swatches are
-  // drawn here over the row band as their subsystems arrive.
+  // Spelling marks: underlines measured from the row text's column 0 (QvMemo.Spell.cpp).
+  if (!P.DocumentMap)
+    DrawSpellErrors(C, P.Line, RECT{P.TabOrigin + FLeftCol * W, P.RowRect.top, P.RowRect.right, P.RowRect.bottom});
+  // Fold placeholder, indent guides, find highlights and colour swatches are drawn here over
+  // the row band as their subsystems arrive.
   if (syncRow) DrawSyncEditFrames(C, P.Line, P.TabOrigin, P.RowRect.top);  // the edited word's occurrences
   if (!P.DocumentMap) DrawLineOverlay(P.Line);
   FBkColor = savedBk;

@@ -53,6 +53,7 @@ class TFoldHintWindow;
 class TPopupWindow;
 class TQvRuler;
 class TScrollBar;
+class TStringList;
 class TTimer;
 class TWheelPanning;
 class TQvMemoTestPeer;
@@ -165,6 +166,11 @@ using TAllowEvent = std::function<void(TObject* Sender, bool& Allow)>;
 using TMemoWordEvent = std::function<void(TObject* Sender, const std::wstring& CurrentWord, std::wstring& NewWord)>;
 // Sender (the parent), the editor, var the spell-check language.
 using TMemoFocusedEvent = std::function<void(TObject* Sender, TWinControl* Memo, std::wstring& sSpellLanguage)>;
+// Sender, the word, a list for suggestions (the editor passes none), var misspelt.
+using TMemoSpellCheckEvent =
+    std::function<void(TObject* Sender, const std::wstring& aWord, TStringList* aList, bool& bMissSpelled)>;
+// Sender, var bAllow.
+using TMemoAllowSpellCheckEvent = std::function<void(TObject* Sender, bool& bAllow)>;
 // Sender, trace text, heading.
 using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstring& Text, bool bHeading)>;
 
@@ -1226,6 +1232,41 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.
   QV_MEMO_PROP(bool, ReplaceAll)
+  // ===== Spell checking (QvMemo.Spell.cpp) ======================================================
+  // The editor holds no dictionary: it cuts text into words and asks OnSpellCheck about each
+  // one. The misspelt ones are kept per row in the attribute's SpellList (1-based column and
+  // length) and underlined by the painter. A row whose SpellCheck flag is set (an edit, a
+  // rewrap, UpdateSpellCheck) is checked again by the worker's spelling pass. Checking is off
+  // until OnAllowSpellCheck answers True.
+  //
+  // Checks the span of row LineNo from the 1-based column lx, len characters long (cut at the
+  // row's end), appending a mark to la.SpellList for every misspelt word; the caller empties
+  // the list before a row's first span. Called on the worker; nothing while closing, and with
+  // checking off or no OnSpellCheck handler the list is emptied.
+  void SpellCheck(int LineNo, int lx, int len, TAttribute& la);
+  // The word at column cx (from 0) of row cy, cut by the caret-word delimiters; with bSelect
+  // it also becomes the selection (the caret stays, nothing repaints). Empty at or after the
+  // row's end and on a delimiter.
+  std::wstring SpellWordAt(int cx, int cy, bool bSelect);
+  std::wstring SpellWordAtCursor(bool bSelect) { return SpellWordAt(FCurX, FCurY, bSelect); }
+  // The word at the caret (else the selection there is) replaced by W, in one undo step.
+  void SpellReplaceWordAtCursor(const std::wstring& W);
+  // Every row's marks are dropped and the row flagged for a new check (after a dictionary
+  // change); nothing while closing or with checking off.
+  void UpdateSpellCheck();
+  // OnAllowSpellCheck's answer; False without a handler.
+  bool GetAllowSpellCheck() const;
+  // The worker's spelling pass, run on the worker's thread: the rows from the top row to the
+  // last visible row that are flagged are checked again, the whole row as one span (the
+  // tokenizer narrows the spans once syntaxes exist). The view's range and the settings are
+  // read on the GUI thread, the rows inside a job, and the marks are stored and repainted on
+  // the GUI thread, only where the row still holds the text that was checked. False when
+  // nothing was checked (halted, closed, checking off, no flagged row).
+  static bool SpellPassFromThread(TMemoWorkerLink& Link);
+  QV_MEMO_EVENT(TMemoSpellCheckEvent, OnSpellCheck)
+  QV_MEMO_EVENT(TMemoAllowSpellCheckEvent, OnAllowSpellCheck)
+  QV_MEMO_PROP(TColor, SpellLineColor)
+  QV_MEMO_PROP(int, SpellLineWidth)
 
   // ===== Abstract operations that TQvMemo fills =================================================
   virtual void DrawClipTabStops() = 0;
@@ -1390,6 +1431,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
   void TrimSegmentAnalyses(int KeepRows);
+  // Spelling marks of row Line as zigzag underlines (QvMemo.Spell.cpp); Rect.left is the x of
+  // the row text's column 0 without horizontal scroll, top and bottom the row's band.
+  void DrawSpellErrors(TCanvas& Canvas, int Line, const RECT& Rect);
 
   // Mouse helpers (QvMemo.Mouse.cpp).
   void DoubleClickAt(int X, int Y, TShiftState Shift);
@@ -1738,6 +1782,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsNone;
   bool FCtl3D = false;
   TMemoExpandAbbreviationEvent FOnExpandAbbreviation;
+  // ---- Spell checking ----
+  TMemoSpellCheckEvent FOnSpellCheck;           // is a word misspelt (called on the worker)
+  TMemoAllowSpellCheckEvent FOnAllowSpellCheck;  // checking is on
+  TColor FSpellLineColor = 0x0000FF;            // the underline's colour and pen width
+  int FSpellLineWidth = 1;
 
   // ---- Events ----
   TNotifyEvent FOnChange, FOnCursorChange, FOnStatusChange, FOnUndoChange;
