@@ -245,18 +245,22 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
   if (FReadOnly || (Shift & ssCtrl)) return;
   const bool severalRows = FSelStartY != FSelEndY;
   if (!(Shift & ssShift) || FBinaryMode) {
-    // Block indenting of several selected rows comes with the block operations; until then a
-    // tab never replaces such a selection.
-    if (!FColumnMode && !FBinaryMode && severalRows) return;
-    if (FOverwrite && !HasSelection())
+    // A selection over several rows is indented as a block, never replaced by a tab.
+    if (!FColumnMode && !FBinaryMode && severalRows)
+      IndentSelectedBlock(true);
+    else if (FOverwrite && !HasSelection())
       OverwriteChar(L'\t');
     else if (!SmartTabInsert())
       InsertTab();
     RecordStep(cmdInsertTab, 0, std::wstring());
     return;
   }
-  if (severalRows && !FColumnMode) return;  // block unindent: with the block operations
-  if (FCurX == 0) SetCurX(0);
+  if (severalRows && !FColumnMode)
+    UnIndentSelectedBlock(true);
+  else if (FCurX > 0)
+    UnIndentFromCursor();
+  else
+    SetCurX(0);
 }
 
 void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
@@ -421,5 +425,6 @@ void TQvCustomMemo::InsertAltCode() {
   if (FReadOnly || !Editable()) return;
   const std::wstring text = AltCodeToText(FAltCode, FBinaryMode || FIsASCII, FIsASCII);
   if (text.empty()) return;
-  InsertText(text, false);
+  // A bracket or quote typed this way encloses a selection as a typed one does.
+  if (!EncloseSelection(text)) InsertText(text, false);
 }

@@ -125,6 +125,8 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
 // ---- Characters ------------------------------------------------------------------------------------
 
 void TQvCustomMemo::CharMessage(wchar_t ch) {
+  // A typed bracket or quote around a selection encloses it instead of replacing it.
+  if (!FHexView && EncloseSelection(ch)) return;
   // Straight to KeyPress: WM_CHAR never reaches the base's key-press path a second time.
   wchar_t key = ch;
   KeyPress(key);

@@ -150,6 +150,8 @@ enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
 // The target of the line renderer.
 enum TDrawMode : uint8_t { dmScreen, dmHTML, dmPrinter, dmRTF };
+// The case changes of the selection.
+enum TCaseType : uint8_t { ctUpper, ctLower, ctInvert, ctCapitalize };
 
 // Sender, bBeginHexEdit.
 using TMemoHexEditEvent = std::function<void(TObject* Sender, bool bBeginHexEdit)>;
@@ -968,6 +970,53 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   QV_MEMO_EVENT(TMemoHexEditEvent, OnHexEditChange)
 
+  // ===== Block operations (QvMemo.Blocks.cpp) ===================================================
+  // Operations on the selected rows or on the selection as a whole. Each one refuses a
+  // read-only document or synchronised editing itself, whoever calls it (keys, commands, the
+  // multi-cursor routines, the redo of their own undo steps). Wrapped continuation rows and
+  // placeholder rows are never changed; a last row selected only up to its column 0 is not part
+  // of the block. A block starting in a continuation row works from its logical line's first row.
+  //
+  // Indents every non-empty row of the block by one unit: a tab, or with TabAsSpaces the blanks
+  // that bring the first row to its next tab stop. bFullLines selects the rows from column 0.
+  void IndentSelectedBlock(bool bFullLines);
+  // Takes one indent unit (the first row's distance back to a tab stop, in blanks) or one
+  // leading tab from every row of the block.
+  void UnIndentSelectedBlock(bool bFullLines);
+  // Shift+Tab without a selection: deletes the blanks and tabs left of the caret back to one tab
+  // width, at most.
+  void UnIndentFromCursor();
+  // Value/value2: the start (or line-comment) and end strings; both empty take them from the
+  // syntax at the caret. Without a selection the caret's line is commented (or uncommented)
+  // and the caret moves one row down.
+  void CommentBlock(const std::wstring& Value, const std::wstring& value2);
+  void UnCommentBlock(const std::wstring& Value, const std::wstring& value2);
+  void ToggleCommentBlock();
+  // Puts the selection between an opening character and its partner; False when nothing was
+  // selected or the character is not one the switches allow. The text form takes one-character
+  // texts only.
+  bool EncloseSelection(wchar_t AStartChar);
+  bool EncloseSelection(const std::wstring& AStartString);
+  // The selection, or else the one character right of the caret, in another case.
+  void SelToCase(TCaseType ctype);
+  // Capitalises S in place; an empty S capitalises the selection (or the character right of the
+  // caret) in the document.
+  void Capitalize(std::wstring& S);
+  // The run of digits (with bHex also A-F, a-f) around the caret; empty when the caret stands
+  // after it or the row has none there.
+  std::wstring NumberAtCursor(bool bHex);
+  // Replaces the colour literal the colour hint recorded with s.
+  void ConvertColorUnderCursor(const std::wstring& s);
+  // Rows still held as raw 8-bit text become text in the document's code page.
+  void ConvertAsciiLinesToString();
+  QV_MEMO_PROP(bool, EncloseSelectionWithParenthesis)
+  QV_MEMO_PROP(bool, EncloseSelectionWithQuotes)
+  // The colour literal under the colour hint: row PosY, 1-based column PosX, PosLen characters.
+  struct TColorHintInfo {
+    int PosX = 0, PosY = -1, PosLen = 0;
+  };
+  TColorHintInfo& ColorHintInfo() { return FColorHintInfo; }
+
   // ===== Scrolling, the wheel and the scroll bars (QvMemo.Scroll.cpp) ============================
   void DoScroll(TMemoScrollBar bar, int Value);
   void DoScrollPage(TMemoScrollBar bar, int a);
@@ -1405,6 +1454,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Draws every cursor as a one-pixel bar on Canvas in the current blink phase.
   void DrawMultiCursorBars(TCanvas& Canvas);
  private:
+  // Block operation helpers (QvMemo.Blocks.cpp).
+  enum class TCommentUse : uint8_t { Comment, UnComment, Toggle };
+  // The document may be changed by a block operation.
+  bool BlockEditable();
+  // The comment strings of the syntax at the caret for Use, widening the selection where the
+  // syntax comments whole lines; false when there are none.
+  bool SyntaxCommentStrings(TCommentUse Use, std::wstring& Start, std::wstring& End);
+  // Caret to (x, y) with scrolling held, also when placing raises.
+  void PlaceBlockCaret(int x, int y);
+  // After the rows of a block changed: the text is reported changed and repainted.
+  void FinishBlockEdit();
+
   // Window-message helpers (QvMemo.WindowMessages.cpp).
   void FocusGained();
   void FocusLost();
@@ -1647,6 +1708,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FActiveSplitView = false;                // set when the editor gains the focus
   std::wstring FSpellLanguage;
   TMemoFocusedEvent FOnFocused;
+
+  // ---- Block operations ----
+  bool FEncloseSelectionWithParenthesis = true;  // typed ( [ { enclose a selection
+  bool FEncloseSelectionWithQuotes = true;      // typed quotes enclose a selection
+  TColorHintInfo FColorHintInfo;                // filled by the colour hint
 
   // ---- Editing ----
   bool FPasteDoNotMoveCursor = false;           // a paste leaves the caret at the insert point
