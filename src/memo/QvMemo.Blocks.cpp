@@ -200,6 +200,10 @@ void TQvCustomMemo::UnIndentSelectedBlock(bool bFullLines) {
 }
 
 void TQvCustomMemo::UnIndentFromCursor() {
+  if (FMultiEditMode && !FMultiCursorList.empty()) {
+    MultiEditUnIndent();
+    return;
+  }
   if (!BlockEditable() || FCurY < 0 || FCurY >= FLines->GetCount()) return;
   const std::wstring s = FLines->Get(FCurY);
   const int col = std::min(FCurX, static_cast<int>(s.size()));

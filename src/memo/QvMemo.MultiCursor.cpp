@@ -320,6 +320,37 @@ void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std
   Invalidate();
 }
 
+void TQvCustomMemo::MultiEditChangeCase(TCaseType ctype) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::None, false, [&](size_t) { SelToCase(ctype); });
+  Invalidate();
+}
+
+// The block steps keep each cursor's selection mode: the cursor still carries its block.
+void TQvCustomMemo::RunMultiEditBlockStep(const std::function<void()>& Step) {
+  if (FMultiCursorList.empty()) return;
+  RunMultiEditBatch(TMultiEditCorrection::None, false, [&](size_t i) {
+    Step();
+    TMultiCursorPos& c = FMultiCursorList[i];
+    const bool selectMode = c.aSelectMode;
+    StoreMultiCursor(c);
+    c.aSelectMode = selectMode;
+  });
+  Invalidate();
+}
+
+void TQvCustomMemo::MultiEditIndent() {
+  RunMultiEditBlockStep([this] { IndentSelectedBlock(false); });
+}
+
+void TQvCustomMemo::MultiEditUnIndent() {
+  RunMultiEditBlockStep([this] { UnIndentSelectedBlock(false); });
+}
+
+void TQvCustomMemo::MultiEditToggleComment() {
+  RunMultiEditBlockStep([this] { ToggleCommentBlock(); });
+}
+
 void TQvCustomMemo::MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool bSkipWordSymbols,
                                          bool bOnlyBeginningOfWord) {
   if (FMultiCursorList.empty()) return;

@@ -791,6 +791,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void MultiEditPaste(const std::wstring& wc);
   void MultiEditSmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                                bool bReplaceSelVariable);
+  // Block operations at every cursor: a case change leaves the cursors where they were; indent,
+  // unindent and comment toggle take each cursor's new caret and selection.
+  void MultiEditChangeCase(TCaseType ctype);
+  void MultiEditIndent();
+  void MultiEditUnIndent();
+  void MultiEditToggleComment();
   void MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
   void MultiEditSelectHomeEnd(bool bHome);
   void MultiEditSelectLine();
@@ -1445,6 +1451,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // One edit at every cursor inside a group of undo steps: Step runs with cursor i loaded into
   // the editor's caret and selection.
   void RunMultiEditBatch(TMultiEditCorrection Correction, bool bStoreBack, const std::function<void(size_t)>& Step);
+  void RunMultiEditBlockStep(const std::function<void()>& Step);
   void AddMultiEditBracket(bool bStart);
   void LoadMultiCursor(const TMultiCursorPos& c);
   void StoreMultiCursor(TMultiCursorPos& c) const;

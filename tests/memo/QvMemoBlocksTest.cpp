@@ -131,8 +131,10 @@ TEST(QvMemoBlocks, IndentRoundTrips) {
       {"one row, block keeps its columns", L"ab|cd", 1, 0, 2, 0, kIndentKeep, At(L"    ab|cd", 5, 0, 6, 0),
        At(L"ab|cd", 0, 0, 2, 0), At(L"    ab|cd", 4, 0, 6, 0)},
       // The block starts in a continuation row: the walk starts at its logical line's first row.
+      // Redo places the block from the logical line's first row, so its start reads as the end of
+      // row 0, which is the same place in the text as the start of the continuation row.
       {"word wrap, start in a continuation row", L"abcd|efgh|xy", 1, 1, 1, 2, kIndentKeep,
-       At(L"    abcd|efgh|    xy", 1, 1, 5, 2), At(L"abcd|efgh|xy", 0, 1, 2, 2), At(L"    abcd|efgh|    xy", 0, 1, 6, 2),
+       At(L"    abcd|efgh|    xy", 1, 1, 5, 2), At(L"abcd|efgh|xy", 0, 1, 2, 2), TView{L"    abcd|efgh|    xy", 8, 0, 6, 2, 6, 2},
        WrappedSecondRow},
   };
   for (const auto& c : cases) RoundTrip(c);

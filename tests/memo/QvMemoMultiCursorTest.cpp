@@ -109,6 +109,43 @@ TEST(QvMemoMultiCursor, EditsAtThreeCursorsUndoAndRedoAsOneStep) {
   }
 }
 
+// Block operations at every cursor: each cursor's selection is changed as one block, and one
+// undo takes all of them back.
+TEST(QvMemoMultiCursor, BlockOperationsAtEveryCursorUndoAsOneStep) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TQvMemo&)> Op;
+    std::wstring WantRows;
+  };
+  const std::vector<TCase> cases = {
+      {"upper case", [](TQvMemo& m) { m.MultiEditChangeCase(ctUpper); }, L"ALpha|BE|gamma RAY"},
+      {"indent", [](TQvMemo& m) { m.MultiEditIndent(); }, L"\talpha|\tbe|\tgamma ray"},
+      {"toggle comment", [](TQvMemo& m) { m.MultiEditToggleComment(); }, L"//alpha|//be|//gamma ray"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(kThreeRows);
+    TQvMemo& m = *f.Memo;
+    m.SetTabOptions(false, true);
+    auto styles = std::make_unique<TQvCustomMemoStyles>();
+    styles->SetLineCommentA(L"//");
+    m.SetStyles(std::move(styles));
+    // Each cursor selects the start of its row: "al", "be", and "ray" at the end of row 2.
+    m.AddMultiCursorPos(0, 0, 2, 0, 2, 0);
+    m.AddMultiCursorPos(0, 1, 2, 1, 2, 1);
+    m.AddMultiCursorPos(6, 2, 9, 2, 9, 2);
+    m.SetMultiEditMode(true);
+    c.Op(m);
+    std::wstring want = c.WantRows;
+    EXPECT_EQ(want, Rows(m));
+    m.Undo();
+    EXPECT_EQ(L"alpha|be|gamma ray", Rows(m));
+    EXPECT_EQ((std::vector<TCaret>{{2, 0}, {2, 1}, {9, 2}}), Carets(m)) << Show(Carets(m));
+    m.Redo();
+    EXPECT_EQ(want, Rows(m));
+  }
+}
+
 // ---- Later cursors on the same row -------------------------------------------------------------------
 
 TEST(QvMemoMultiCursor, LaterCursorsFollowTheEditsBeforeThem) {

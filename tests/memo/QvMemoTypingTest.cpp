@@ -84,6 +84,7 @@ TEST(QvMemoTyping, BracesAreNotClosedWhenSwitchedOffOrOverASelection) {
   kb.Type(m.GetHandle(), L"(");
   EXPECT_EQ(L"abc(", m.GetMemoText());
   m.SetAutoCloseBracesText(true);
+  m.SetEncloseSelectionWithParenthesis(false);  // else the bracket encloses the selection
   m.SetSelection2(0, 0, 3, 0, false, false);
   kb.Type(m.GetHandle(), L"(");
   EXPECT_EQ(L"((", m.GetMemoText());
