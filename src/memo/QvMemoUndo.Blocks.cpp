@@ -18,25 +18,6 @@ namespace {
 
 TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
 
-// Sets ChangeHistoryUndo or ChangeHistoryRedo for the scope.
-class TBlockHistoryDirection {
- public:
-  TBlockHistoryDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~TBlockHistoryDirection() { Set(false); }
-  TBlockHistoryDirection(const TBlockHistoryDirection&) = delete;
-  TBlockHistoryDirection& operator=(const TBlockHistoryDirection&) = delete;
-
- private:
-  void Set(bool Value) {
-    if (FUndo)
-      FMemo.SetChangeHistoryUndo(Value);
-    else
-      FMemo.SetChangeHistoryRedo(Value);
-  }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
-
 bool RowHas(const TQvMemoStrings& lines, int row, int pos, const std::wstring& s) {
   if (row < 0 || row >= lines.GetCount() || pos < 1 || s.empty()) return false;
   return lines.Get(row).compare(static_cast<size_t>(pos - 1), s.size(), s) == 0;
@@ -110,7 +91,7 @@ void TBlockCommentUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TRowBlock b = SelectBlock(*m);
   {
@@ -143,7 +124,7 @@ void TBlockCommentUndo::PerformUndo() {
 void TBlockCommentUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
-  TBlockHistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->ClearSelection(false);
   SelectBlock(*m);
   // The comment strings the syntax has now, of the kind the step put in; the recorded ones
@@ -200,7 +181,7 @@ void TBlockUnCommentUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TRowBlock b = SelectBlock(*m);
   {
@@ -233,7 +214,7 @@ void TBlockUnCommentUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->ClearSelection(false);
   TRowBlock b = SelectBlock(*m);
   if (FLines.empty()) {
@@ -263,7 +244,7 @@ void TBlockIndentUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   TRowBlock b = SelectBlock(*m);
   const std::wstring unit = FUndoText == L"$" ? std::wstring(1, L'\t')
                                               : std::wstring(static_cast<size_t>(std::max(_wtoi(FUndoText.c_str()), 0)), L' ');
@@ -285,7 +266,7 @@ void TBlockIndentUndo::PerformUndo() {
 void TBlockIndentUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
-  TBlockHistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->ClearSelection(false);
   SelectBlock(*m);
   m->IndentSelectedBlock(false);
@@ -296,7 +277,7 @@ void TBlockUnIndentUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   TRowBlock b = SelectBlock(*m);
   {
     TMemoLinesDetached detached(*m);
@@ -323,7 +304,7 @@ void TBlockUnIndentUndo::PerformUndo() {
 void TBlockUnIndentUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
-  TBlockHistoryDirection dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->ClearSelection(false);
   SelectBlock(*m);
   m->UnIndentSelectedBlock(false);
@@ -341,7 +322,7 @@ void TIndentByFoldUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetLines() || FUndoText.empty()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TBlockHistoryDirection dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   const bool whole = FUndoCurY0 == FUndoCurY;
   const int last = lines.GetCount() - 1;
   const int from = whole ? 0 : std::clamp(std::min(FUndoCurY0, FUndoCurY), 0, std::max(last, 0));

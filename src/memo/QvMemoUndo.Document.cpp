@@ -20,21 +20,6 @@ namespace {
 
 TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
 
-// Sets ChangeHistoryUndo (bUndo) or ChangeHistoryRedo for the scope, so that ChangeLineHistory
-// steps a row's counter the right way.
-class TDirection {
- public:
-  TDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~TDirection() { Set(false); }
-  TDirection(const TDirection&) = delete;
-  TDirection& operator=(const TDirection&) = delete;
-
- private:
-  void Set(bool Value) { FUndo ? FMemo.SetChangeHistoryUndo(Value) : FMemo.SetChangeHistoryRedo(Value); }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
-
 // The frame of a bulk rewrite: the store's notification detached, its wrap cursor reset, the
 // change direction and the bulk flag set, repainting held back; all put back at the end.
 class TBulkChange {
@@ -51,7 +36,7 @@ class TBulkChange {
  private:
   TQvCustomMemo& FMemo;
   TMemoLinesDetached FDetached;
-  TDirection FDirection;
+  TMemoHistoryDirection FDirection;
   TMemoRefreshFlag FRefresh;
 };
 
@@ -307,7 +292,7 @@ bool TReplaceAllUndo::PerformFromRecord(bool bUndo) {
 void TReplaceAllUndo::PerformUndo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
-  TDirection direction(*m, true);
+  TMemoHistoryDirection direction(*m, true);
   if (PerformFromRecord(true)) return;
   // The commands' kinds keep the old lines.
   static constexpr wchar_t kOldLines[] = {replaceall::kTabsToSpaces,     replaceall::kSpacesToTabs,
@@ -321,7 +306,7 @@ void TReplaceAllUndo::PerformRedo() {
   if (!m) return;
   // The commands run again record nothing (the list is performing) and step the change
   // history as a redo.
-  TDirection direction(*m, false);
+  TMemoHistoryDirection direction(*m, false);
   if (PerformFromRecord(false)) return;
   switch (Kind()) {
     case replaceall::kTabsToSpaces:
@@ -421,7 +406,7 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
       history.push_back(a->ChangeHistory);
       saved.push_back(a->GetChangeSaved());
     }
-    TDirection direction(*m, bUndo);
+    TMemoHistoryDirection direction(*m, bUndo);
     m->SetReplaceAll(true);
     TMemoRefreshFlag refresh(*m, false);
     // Rows go in or out before the text is put in, so that each line keeps its own attributes
@@ -481,7 +466,7 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
   TQvMemoStrings& lines = *m->GetInternalLines();
   {
     TMemoLinesDetached detached(*m);
-    TDirection direction(*m, true);
+    TMemoHistoryDirection direction(*m, true);
     for (size_t k = numbers.size(); k-- > 0;) {
       const std::wstring text = k < FBlankLines.size() ? FBlankLines[k] : std::wstring();
       const int row = RowOfLine(*m, numbers[k]);
@@ -500,7 +485,7 @@ void TDeleteBlankLinesUndo::PerformUndo() {
 void TDeleteBlankLinesUndo::PerformRedo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
-  TDirection direction(*m, false);
+  TMemoHistoryDirection direction(*m, false);
   m->DeleteBlankLines(FUndoSelStartY, FUndoSelEndY);
 }
 
@@ -514,7 +499,7 @@ void TCompressLinesUndo::PerformUndo() {
   if (!m || !m->GetInternalLines()) return;
   InsertBack(false);
   {
-    TDirection direction(*m, true);
+    TMemoHistoryDirection direction(*m, true);
     const int count = m->GetInternalLines()->GetCount();
     const bool all = FUndoSelStartY == FUndoSelEndY;
     const int from = all ? 0 : std::max(FUndoSelStartY, 0);
@@ -528,7 +513,7 @@ void TCompressLinesUndo::PerformRedo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
   SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
-  TDirection direction(*m, false);
+  TMemoHistoryDirection direction(*m, false);
   m->CompressLines(FPreserveOneBlankLine);
 }
 
@@ -540,7 +525,7 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
   TQvMemoStrings& lines = *m->GetInternalLines();
   {
     TMemoLinesDetached detached(*m);
-    TDirection direction(*m, true);
+    TMemoHistoryDirection direction(*m, true);
     for (int i = 0; i < count; ++i) lines.InsertSilent(lines.GetCount(), std::wstring());
   }
   m->SetModified(true);
@@ -551,7 +536,7 @@ void TDeleteTrailingBlankLinesUndo::PerformRedo() {
   TQvMemo* m = EditorOf(*this);
   if (!m) return;
   SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
-  TDirection direction(*m, false);
+  TMemoHistoryDirection direction(*m, false);
   m->acnRemoveTrailingBlankLines();
 }
 
@@ -583,7 +568,7 @@ void TDelBookmarkedLinesUndo::PerformUndo() {
   int first = 0;
   {
     TMemoLinesDetached detached(*m);
-    TDirection direction(*m, true);
+    TMemoHistoryDirection direction(*m, true);
     for (size_t k = pairs.size(); k-- > 0;) {
       const int row = RowOfLine(*m, pairs[k].first);
       if (k + 1 == pairs.size()) first = row;
@@ -604,7 +589,7 @@ void TDelBookmarkedLinesUndo::PerformRedo() {
   int first = 0;
   {
     TMemoLinesDetached detached(*m);
-    TDirection direction(*m, false);
+    TMemoHistoryDirection direction(*m, false);
     for (size_t k = 0; k < pairs.size(); ++k) {
       const int row = RowOfLine(*m, pairs[k].first);
       if (k == 0) first = row;
@@ -703,7 +688,7 @@ void SortFrame(TQvMemo& m, bool bUndo, int from, Work&& work) {
   };
   try {
     TMemoLinesDetached detached(m);
-    TDirection direction(m, bUndo);
+    TMemoHistoryDirection direction(m, bUndo);
     work();
   } catch (...) {
     finish();

@@ -17,20 +17,6 @@ namespace {
 
 TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
 
-// Sets ChangeHistoryUndo or ChangeHistoryRedo for the scope.
-class TLineHistoryScope {
- public:
-  TLineHistoryScope(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~TLineHistoryScope() { Set(false); }
-  TLineHistoryScope(const TLineHistoryScope&) = delete;
-  TLineHistoryScope& operator=(const TLineHistoryScope&) = delete;
-
- private:
-  void Set(bool Value) { FUndo ? FMemo.SetChangeHistoryUndo(Value) : FMemo.SetChangeHistoryRedo(Value); }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
-
 // Before a move runs again: the logical lines first..first + n selected whole (n > 0), or for
 // one line the caret placed on it at its current column. Lines, not rows: a line the block
 // passed may be wrapped over several rows.
@@ -107,7 +93,7 @@ void TMoveLinesUpUndo::PerformUndo() {
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TLineHistoryScope dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->MoveLinesDown();
 }
 
@@ -116,7 +102,7 @@ void TMoveLinesUpUndo::PerformRedo() {
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s + 1, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TLineHistoryScope dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->MoveLinesUp();
 }
 
@@ -125,7 +111,7 @@ void TMoveLinesDownUndo::PerformUndo() {
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TLineHistoryScope dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->MoveLinesUp();
 }
 
@@ -134,7 +120,7 @@ void TMoveLinesDownUndo::PerformRedo() {
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY) - 1;
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TLineHistoryScope dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->MoveLinesDown();
 }
 
@@ -156,7 +142,7 @@ void TSplitLinesUndo::PerformRedo() {
   int firstRow = INT_MAX, lastRow = -1;
   {
     TMemoLinesDetached detached(*m);
-    TLineHistoryScope dir(*m, false);
+    TMemoHistoryDirection dir(*m, false);
     std::vector<std::wstring> pieces;
     for (size_t i = 0; i < entries.size();) {
       const size_t chain = ChainLength(entries, i);
@@ -215,7 +201,7 @@ void TSplitLinesUndo::PerformUndo() {
   {
     TMemoLinesDetached detached(*m);
     if (FHardWrap) m->SetWordWrap(false);
-    TLineHistoryScope dir(*m, true);
+    TMemoHistoryDirection dir(*m, true);
     int joined = 0;  // each join took one line out
     for (size_t i = 0; i < entries.size();) {
       const size_t chain = ChainLength(entries, i);
@@ -276,7 +262,7 @@ void TJoinLinesUndo::PerformUndo() {
     if (lines.IsLineWrapped(r)) ++end;
   while (end + 1 < count && lines.IsLineWrapped(end + 1)) ++end;
   end = std::min(end, count - 1);
-  TLineHistoryScope dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   m->SetSelection2(0, start, lines.GetLineLength(end), end, false, false);
   m->InsertSelection(FZipText, false, false, false, false, true, true);
 }
@@ -286,7 +272,7 @@ void TJoinLinesUndo::PerformRedo() {
   if (!m || !m->GetLines()) return;
   m->SetSelection2(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                    m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false, false);
-  TLineHistoryScope dir(*m, false);
+  TMemoHistoryDirection dir(*m, false);
   m->JoinLines(FAllLines, FNoSpace, FSkipBlankLines, FRemoveLeadingSpaces, false);
 }
 
@@ -307,7 +293,7 @@ void TAlignColumnsUndo::PerformUndo() {
   TQvMemo* m = EditorOf(*this);
   if (!m || !m->GetLines()) return;
   TQvMemoStrings& lines = *m->GetLines();
-  TLineHistoryScope dir(*m, true);
+  TMemoHistoryDirection dir(*m, true);
   std::vector<std::wstring> old;
   for (size_t at = 0; at < FZipText.size();) {
     const size_t br = FZipText.find(L"\r\n", at);
@@ -343,7 +329,7 @@ void TAlignColumnsUndo::PerformRedo() {
   const bool mode = m->GetColumnMode();
   m->SetColumnMode(FColMode);
   try {
-    TLineHistoryScope dir(*m, false);
+    TMemoHistoryDirection dir(*m, false);
     m->acnColumnAlignText(FSeparatorString, FUseTab, FRemoveString, FaSize);
   } catch (...) {
     m->SetColumnMode(mode);
