@@ -169,6 +169,30 @@ TEST_F(EditorEndToEnd, TypedTextIsSavedInTheFilesOwnEncodingAndLineBreaks) {
   }
 }
 
+// Block editing from the keyboard: Tab over three selected rows indents them as one block,
+// Shift+Tab takes the indent back off, and the saved file holds exactly what was shown.
+TEST_F(EditorEndToEnd, TabAndShiftTabIndentAndUnindentSelectedRows) {
+  const std::wstring path = File(L"block.c", "int main() {\r\nreturn 0;\r\nfoo();\r\n}\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {path});
+  ASSERT_NE(main, nullptr);
+  if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+  // One key a run, with a pause after each: a modifier of one key, released but not yet seen
+  // by the program, would otherwise still hold for the next (ctrl+Home then Down scrolled).
+  const auto press = [](const wchar_t* key) {
+    const bool sent = Keys(key);
+    WaitUntil([] { return false; }, 300);
+    return sent;
+  };
+  for (const wchar_t* key : {L"ctrl+Home", L"Down", L"shift+Down", L"shift+Down", L"Tab", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  EXPECT_TRUE(FileBecomes(path, "int main() {\r\n\treturn 0;\r\n\tfoo();\r\n}\r\n"))
+      << testing::PrintToString(testsupport::ReadBytes(path));
+  for (const wchar_t* key : {L"shift+Tab", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  EXPECT_TRUE(FileBecomes(path, "int main() {\r\nreturn 0;\r\nfoo();\r\n}\r\n"))
+      << testing::PrintToString(testsupport::ReadBytes(path));
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
 // The question is the program's own message box: the test finds it among the program's windows,
 // gives it the display's focus and presses Escape (Cancel) and then Return (its default button,
 // Yes).
