@@ -260,6 +260,17 @@ bool TQvCustomMemo::SyntaxCommentStrings(TCommentUse Use, std::wstring& Start, s
   return !Start.empty();
 }
 
+// After a single row was commented or uncommented: the caret goes one row down, keeping its
+// column, so that repeated presses work down the rows.
+void TQvCustomMemo::CaretBelowRow(int Row, int Col) {
+  FMoveCaretXY = true;
+  SetCurY(Row + 1);
+  SetCurX(Col);
+  FMoveCaretXY = false;
+  ClearSelection(true);
+  ShowCaret(true);
+}
+
 void TQvCustomMemo::CommentBlock(const std::wstring& Value, const std::wstring& value2) {
   if (!BlockEditable()) return;
   std::wstring cs = Value, ce = value2;
@@ -273,12 +284,7 @@ void TQvCustomMemo::CommentBlock(const std::wstring& Value, const std::wstring& 
     const int col = FCurX;
     SetSelection2(0, row, 0, row, false, false);
     InsertSelection(cs);
-    FMoveCaretXY = true;
-    SetCurY(row + 1);
-    SetCurX(col);
-    FMoveCaretXY = false;
-    ClearSelection(true);
-    ShowCaret(true);
+    CaretBelowRow(row, col);
     return;
   }
 
@@ -344,12 +350,7 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
     const int col = FCurX;
     SetSelection2(at, row, at + ls, row, false, false);
     DeleteSelection(false, true, false, false);
-    FMoveCaretXY = true;
-    SetCurY(row + 1);
-    SetCurX(col);
-    FMoveCaretXY = false;
-    ClearSelection(true);
-    ShowCaret(true);
+    CaretBelowRow(row, col);
     return;
   }
 

@@ -1472,6 +1472,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void PlaceBlockCaret(int x, int y);
   // After the rows of a block changed: the text is reported changed and repainted.
   void FinishBlockEdit();
+  // After one row was commented or uncommented: the caret one row down, keeping its column.
+  void CaretBelowRow(int Row, int Col);
 
   // Window-message helpers (QvMemo.WindowMessages.cpp).
   void FocusGained();

@@ -20,6 +20,14 @@ namespace {
 
 TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
 
+// After rows from First on were put back or taken out: the document counts as changed, their
+// styles are worked out again and the view follows.
+void RowsChangedFrom(TQvMemo& m, int First) {
+  m.SetModified(true);
+  m.ClearLineStylesFrom(std::max(First, 0));
+  m.LinesChanged(true, false, true);
+}
+
 // The frame of a bulk rewrite: the store's notification detached, its wrap cursor reset, the
 // change direction and the bulk flag set, repainting held back; all put back at the end.
 class TBulkChange {
@@ -576,9 +584,7 @@ void TDelBookmarkedLinesUndo::PerformUndo() {
       InsertVerbatim(lines, row, pairs[k].second);
     }
   }
-  m->SetModified(true);
-  m->ClearLineStylesFrom(std::max(first, 0));
-  m->LinesChanged(true, false, true);
+  RowsChangedFrom(*m, first);
 }
 
 void TDelBookmarkedLinesUndo::PerformRedo() {
@@ -599,9 +605,7 @@ void TDelBookmarkedLinesUndo::PerformRedo() {
       m->ChangeLineHistory(std::min(row, lines.GetCount() - 1));
     }
   }
-  m->SetModified(true);
-  m->ClearLineStylesFrom(std::max(first, 0));
-  m->LinesChanged(true, false, true);
+  RowsChangedFrom(*m, first);
 }
 
 void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -636,9 +640,7 @@ void TDeleteLinesUndo::PerformUndo() {
       smallest = std::min(smallest, row);
     }
   }
-  m->SetModified(true);
-  m->ClearLineStylesFrom(std::max(smallest, 0));
-  m->LinesChanged(true, false, true);
+  RowsChangedFrom(*m, smallest);
 }
 
 void TDeleteLinesUndo::PerformRedo() {
@@ -658,9 +660,7 @@ void TDeleteLinesUndo::PerformRedo() {
       smallest = std::min(smallest, row);
     }
   }
-  m->SetModified(true);
-  m->ClearLineStylesFrom(std::max(smallest, 0));
-  m->LinesChanged(true, false, true);
+  RowsChangedFrom(*m, smallest);
 }
 
 // =================================================================================================
