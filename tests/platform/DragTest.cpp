@@ -24,6 +24,9 @@ class DragTest : public ::testing::Test {
     FSource->SetBounds(0, 0, 150, 150);
     FTarget->SetBounds(200, 0, 150, 150);
     FForm.Show();
+    // The drop target is the window under the pointer; other test programs share the display,
+    // and one of their windows over this form would take the drop.
+    SetWindowPos(FForm.GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetForegroundWindow(FForm.GetHandle());
     testsupport::PumpMessages();
     FSource->SetOnStartDrag([this](TObject*, std::unique_ptr<TDragObject>&) { FLog.push_back("start"); });
