@@ -6,136 +6,11 @@
 // Real keys need the display's input focus to themselves, so these tests run only where
 // FENWIX_REAL_KEYS is set (by hand: app_tests --gtest_filter=EditorEndToEnd.* under Xvfb);
 // elsewhere, and where xdotool is missing, they are skipped.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "FenwixProcess.h"
-#include "TestSupport.h"
+#include "EndToEnd.h"
 
 namespace {
 
-using fenwixtest::TFenwixProcess;
-
-using testsupport::kXdotool;
-constexpr DWORD kWait = 10000;  // for what the program does on its own after a key or a start
-
-bool RunXdotool(const std::wstring& Args) {
-  return testsupport::RunXdotool(Args, [] { fenwixtest::PumpMessages(); }, kWait);
-}
-
-// Polls Check every 20 ms (serving messages) until it holds or Timeout has passed.
-template <typename TCheck>
-bool WaitUntil(TCheck Check, DWORD Timeout = kWait) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < Timeout;) {
-    if (Check()) return true;
-    fenwixtest::PumpMessages();
-    Sleep(20);
-  }
-  return Check();
-}
-
-// The top-level windows of a process with the given class ("#32770" is a message box).
-std::vector<HWND> TopWindows(DWORD ProcessID, const wchar_t* Class) {
-  struct TFind {
-    DWORD ProcessID;
-    const wchar_t* Class;
-    std::vector<HWND> Found;
-  } find{ProcessID, Class, {}};
-  EnumWindows(
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        auto* f = reinterpret_cast<TFind*>(Param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(Wnd, &pid);
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (pid == f->ProcessID && IsWindowVisible(Wnd) && std::wstring(cls) == f->Class) f->Found.push_back(Wnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.Found;
-}
-
-HWND MainWindowOf(DWORD ProcessID) {
-  const std::vector<HWND> found = TopWindows(ProcessID, L"TMainForm");
-  return found.empty() ? nullptr : found.front();
-}
-
-// The documents inside a main window: the tab sheets that hold an editor (an editor may have
-// helpers of its own class beside it on its sheet).
-int EditorCount(HWND Main) {
-  std::vector<HWND> sheets;
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        auto* found = reinterpret_cast<std::vector<HWND>*>(Param);
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (std::wstring(cls) == L"TQvMemo" && std::find(found->begin(), found->end(), GetParent(Wnd)) == found->end())
-          found->push_back(GetParent(Wnd));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&sheets));
-  return static_cast<int>(sheets.size());
-}
-
-// Gives the display's input focus to a window of the program: Wine keeps each top-level
-// window's X window in a property that every process can read.
-bool FocusOnDisplay(HWND Wnd) {
-  const auto xid = reinterpret_cast<uintptr_t>(GetPropW(Wnd, L"__wine_x11_whole_window"));
-  return xid != 0 && RunXdotool(L"windowfocus --sync " + std::to_wstring(xid));
-}
-
-bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
-// One xdotool run per character: within one run started from this process, only the first
-// typed character reached the program.
-bool Type(const std::wstring& Text) {
-  for (wchar_t c : Text)
-    if (!RunXdotool(std::wstring(L"type \"") + c + L"\"")) return false;
-  return true;
-}
-
-// A portable copy of the program in a folder of the test, with the files the test writes there.
-class EditorEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs with FENWIX_REAL_KEYS only";
-    if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xdotool is not installed";
-    Exe = fenwixtest::PortableCopy(Dir);
-    ASSERT_FALSE(Exe.empty());
-  }
-
-  // Starts the program with Args and waits until its window shows Editors documents and has the
-  // display's focus.
-  HWND StartWith(TFenwixProcess& Process, const std::vector<std::wstring>& Args, int Editors = 1) {
-    if (!Process.Start(Exe, Args)) return nullptr;
-    // Found by its class alone: the caption names the document once it is open.
-    HWND main = nullptr;
-    if (!WaitUntil([&] { return (main = MainWindowOf(Process.ProcessID())) != nullptr; }, fenwixtest::kStartGuard)) return nullptr;
-    if (!WaitUntil([&] { return EditorCount(main) == Editors; }) || !FocusOnDisplay(main)) return nullptr;
-    // Keys sent while the new window still settles its activation can be lost.
-    WaitUntil([] { return false; }, 500);
-    return main;
-  }
-
-  // Saving by key needs the program's Save command on Ctrl+S; its shortcut file (written at the
-  // first start) tells. A program without it cannot be typed into and saved from outside.
-  bool HasSaveKey() { return testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb")).find("=Ctrl+S") != std::string::npos; }
-
-  std::wstring File(const std::wstring& Name, const std::string& Bytes) {
-    EXPECT_TRUE(testsupport::WriteBytes(Dir.File(Name), Bytes));
-    return Dir.File(Name);
-  }
-
-  bool FileBecomes(const std::wstring& Path, const std::string& Bytes) {
-    return WaitUntil([&] { return testsupport::ReadBytes(Path) == Bytes; });
-  }
-
-  testsupport::TempDir Dir;
-  std::wstring Exe;
-};
+using namespace e2e;
 
 TEST_F(EditorEndToEnd, TypedTextIsSavedInTheFilesOwnEncodingAndLineBreaks) {
   const std::string hiW = testsupport::Utf16LE(L"Hi ");
@@ -251,3 +126,4 @@ TEST_F(EditorEndToEnd, ASecondStartsFileOpensInTheFirstWindow) {
 }
 
 }  // namespace
+

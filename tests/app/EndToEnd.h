@@ -1,0 +1,215 @@
+#pragma once
+// What the end-to-end tests of the real program share: real X input through xdotool, waiting
+// while serving messages, finding the program's windows and giving them the display's focus,
+// and the fixture that starts a portable copy of Fenwix.exe. Real keys need the display's
+// input focus to themselves, so these tests run only where FENWIX_REAL_KEYS is set (the CTest
+// entry app_real_keys, serial, takes every suite whose name starts with EditorEndToEnd);
+// elsewhere, and where xdotool is missing, they are skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FenwixProcess.h"
+#include "TestSupport.h"
+
+namespace e2e {
+
+using fenwixtest::TFenwixProcess;
+
+using testsupport::kXdotool;
+inline constexpr DWORD kWait = 10000;  // for what the program does on its own after a key or a start
+
+inline bool RunXdotool(const std::wstring& Args) {
+  return testsupport::RunXdotool(Args, [] { fenwixtest::PumpMessages(); }, kWait);
+}
+
+// Polls Check every 20 ms (serving messages) until it holds or Timeout has passed.
+template <typename TCheck>
+inline bool WaitUntil(TCheck Check, DWORD Timeout = kWait) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < Timeout;) {
+    if (Check()) return true;
+    fenwixtest::PumpMessages();
+    Sleep(20);
+  }
+  return Check();
+}
+
+// The top-level windows of a process with the given class ("#32770" is a message box).
+inline std::vector<HWND> TopWindows(DWORD ProcessID, const wchar_t* Class) {
+  struct TFind {
+    DWORD ProcessID;
+    const wchar_t* Class;
+    std::vector<HWND> Found;
+  } find{ProcessID, Class, {}};
+  EnumWindows(
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(Wnd, &pid);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (pid == f->ProcessID && IsWindowVisible(Wnd) && std::wstring(cls) == f->Class) f->Found.push_back(Wnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
+inline HWND MainWindowOf(DWORD ProcessID) {
+  const std::vector<HWND> found = TopWindows(ProcessID, L"TMainForm");
+  return found.empty() ? nullptr : found.front();
+}
+
+// The documents inside a main window: the tab sheets that hold an editor (an editor may have
+// helpers of its own class beside it on its sheet).
+inline int EditorCount(HWND Main) {
+  std::vector<HWND> sheets;
+  EnumChildWindows(
+      Main,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* found = reinterpret_cast<std::vector<HWND>*>(Param);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (std::wstring(cls) == L"TQvMemo" && std::find(found->begin(), found->end(), GetParent(Wnd)) == found->end())
+          found->push_back(GetParent(Wnd));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&sheets));
+  return static_cast<int>(sheets.size());
+}
+
+// Gives the display's input focus to a window of the program: Wine keeps each top-level
+// window's X window in a property that every process can read.
+inline bool FocusOnDisplay(HWND Wnd) {
+  const auto xid = reinterpret_cast<uintptr_t>(GetPropW(Wnd, L"__wine_x11_whole_window"));
+  return xid != 0 && RunXdotool(L"windowfocus --sync " + std::to_wstring(xid));
+}
+
+inline bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
+// One xdotool run per character: within one run started from this process, only the first
+// typed character reached the program.
+inline bool Type(const std::wstring& Text) {
+  for (wchar_t c : Text)
+    if (!RunXdotool(std::wstring(L"type \"") + c + L"\"")) return false;
+  return true;
+}
+
+// What the display shows inside a window's client area, read back from the screen (not from
+// the program's own buffers), as 0x00RRGGBB pixels row by row. Empty when it cannot be read.
+struct TScreenShot {
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+  uint32_t At(int X, int Y) const {
+    return X >= 0 && Y >= 0 && X < Width && Y < Height ? Pixels[static_cast<size_t>(Y) * Width + X] : 0;
+  }
+};
+
+inline TScreenShot ShootClient(HWND Wnd) {
+  TScreenShot shot;
+  RECT r{};
+  if (!GetClientRect(Wnd, &r)) return shot;
+  POINT origin{0, 0};
+  ClientToScreen(Wnd, &origin);
+  shot.Width = r.right;
+  shot.Height = r.bottom;
+  if (shot.Width <= 0 || shot.Height <= 0) return TScreenShot();
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = shot.Width;
+  bi.bmiHeader.biHeight = -shot.Height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    ok = BitBlt(mem, 0, 0, shot.Width, shot.Height, screen, origin.x, origin.y, SRCCOPY) != 0;
+    GdiFlush();
+    if (ok) {
+      const auto* p = static_cast<const uint32_t*>(bits);
+      shot.Pixels.assign(p, p + static_cast<size_t>(shot.Width) * shot.Height);
+      for (uint32_t& px : shot.Pixels) px &= 0x00FFFFFF;
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+  }
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return ok ? shot : TScreenShot();
+}
+
+// Saves a shot as a 24-bit BMP (for looking at a failure by eye).
+inline bool SaveShot(const TScreenShot& Shot, const std::wstring& Path) {
+  if (Shot.Pixels.empty()) return false;
+  const int stride = (Shot.Width * 3 + 3) & ~3;
+  std::string bytes(54 + static_cast<size_t>(stride) * Shot.Height, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(Shot.Width));
+  put32(22, static_cast<uint32_t>(-Shot.Height));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  for (int y = 0; y < Shot.Height; ++y)
+    for (int x = 0; x < Shot.Width; ++x) {
+      const uint32_t px = Shot.At(x, y);
+      const size_t at = 54 + static_cast<size_t>(y) * stride + x * 3;
+      bytes[at] = static_cast<char>(px & 0xFF);
+      bytes[at + 1] = static_cast<char>((px >> 8) & 0xFF);
+      bytes[at + 2] = static_cast<char>((px >> 16) & 0xFF);
+    }
+  return testsupport::WriteBytes(Path, bytes);
+}
+
+// A portable copy of the program in a folder of the test, with the files the test writes there.
+class EditorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GetEnvironmentVariableW(L"FENWIX_REAL_KEYS", nullptr, 0)) GTEST_SKIP() << "runs with FENWIX_REAL_KEYS only";
+    if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xdotool is not installed";
+    Exe = fenwixtest::PortableCopy(Dir);
+    ASSERT_FALSE(Exe.empty());
+  }
+
+  // Starts the program with Args and waits until its window shows Editors documents and has the
+  // display's focus.
+  HWND StartWith(TFenwixProcess& Process, const std::vector<std::wstring>& Args, int Editors = 1) {
+    if (!Process.Start(Exe, Args)) return nullptr;
+    // Found by its class alone: the caption names the document once it is open.
+    HWND main = nullptr;
+    if (!WaitUntil([&] { return (main = MainWindowOf(Process.ProcessID())) != nullptr; }, fenwixtest::kStartGuard)) return nullptr;
+    if (!WaitUntil([&] { return EditorCount(main) == Editors; }) || !FocusOnDisplay(main)) return nullptr;
+    // Keys sent while the new window still settles its activation can be lost.
+    WaitUntil([] { return false; }, 500);
+    return main;
+  }
+
+  // Saving by key needs the program's Save command on Ctrl+S; its shortcut file (written at the
+  // first start) tells. A program without it cannot be typed into and saved from outside.
+  bool HasSaveKey() { return testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb")).find("=Ctrl+S") != std::string::npos; }
+
+  std::wstring File(const std::wstring& Name, const std::string& Bytes) {
+    EXPECT_TRUE(testsupport::WriteBytes(Dir.File(Name), Bytes));
+    return Dir.File(Name);
+  }
+
+  bool FileBecomes(const std::wstring& Path, const std::string& Bytes) {
+    return WaitUntil([&] { return testsupport::ReadBytes(Path) == Bytes; });
+  }
+
+  testsupport::TempDir Dir;
+  std::wstring Exe;
+};
+
+}  // namespace e2e
