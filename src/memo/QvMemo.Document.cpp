@@ -49,13 +49,13 @@ void TQvCustomMemo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) {
 void TQvCustomMemo::Saved(bool bSilent) {
   if (FLines) {
     try {
-      TMonitorGuard guard(FLines->GetLock());
-      for (int i = 0; i < FLines->GetCount(); ++i) {
-        TAttribute& a = *FLines->GetLineAttribute(i);
-        if (!a.GetChanged()) continue;
+      // Only a row with an attribute of its own can have been changed; asking every row for a
+      // writable attribute would give each row of a huge document one just to be saved.
+      FLines->ForEachOwnAttribute([](int, TAttribute& a) {
+        if (!a.GetChanged()) return;
         a.SetChangeSaved(true);
         a.ChangeLastSavedAt = a.ChangeHistory;
-      }
+      });
     } catch (...) {
       // The rows' marks are cosmetic; the saved state below still counts.
     }
@@ -91,11 +91,11 @@ void TQvCustomMemo::ReloadFile(bool bTempFile) {
 
   std::vector<std::pair<int, int>> bookmarks;  // row, number
   std::vector<int> linemarks;
-  for (int i = 0; i < FLines->GetCount(); ++i) {
-    TAttributeRef a = FLines->GetLineAttribute(i);
-    if (a->Bookmark >= 0) bookmarks.emplace_back(i, a->Bookmark);
-    if (a->GetLinemark()) linemarks.push_back(i);
-  }
+  // Bookmarks and line marks live only on rows that have an attribute of their own.
+  FLines->ForEachOwnAttribute([&](int i, TAttribute& a) {
+    if (a.Bookmark >= 0) bookmarks.emplace_back(i, a.Bookmark);
+    if (a.GetLinemark()) linemarks.push_back(i);
+  });
   const bool wasWrapped = FWordWrap;
   const int curX = FCurX, curY = FCurY, top = FTopLine;
 

@@ -498,6 +498,21 @@ void TQvMemoStrings::ClearSSA() {
     if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(i))) a->SpellList.clear();
 }
 
+void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn) const {
+  TMonitorGuard guard(FLock);
+  int row = 0;
+  FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) {
+    if (TAttribute* a = TRowBlocks::AttributeOf(slot)) Fn(row, *a);
+    ++row;
+  });
+}
+
+int TQvMemoStrings::GetOwnAttributeCount() const {
+  int n = 0;
+  FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) { n += TRowBlocks::AttributeOf(slot) != nullptr; });
+  return n;
+}
+
 // =================================================================================================
 // Attributes
 

@@ -178,6 +178,11 @@ class TQvMemoStrings : public TElWideStringList {
   void SetHiddenLine(int index, bool value);
   int GetSpellList(int Index, std::vector<TSpellRec>& aSpellList) const;
   void ClearSSA();
+  // Calls Fn(row, attribute) for every row that has an attribute object of its own, in row
+  // order, under the lock; the other rows read as the line-reset values and stay without one.
+  // For walks that only concern what was written to rows (changes, bookmarks, marks), which
+  // must not give each of a huge document's rows an attribute.
+  void ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn) const;
 
   // ---- Attributes ----
   // A new TAttribute with the line reset.
@@ -376,6 +381,8 @@ class TQvMemoStrings : public TElWideStringList {
   int64_t GetTotalHexCount() const { return FTotalHexCount; }
   // The bytes the rows' blocks and their index hold, attributes aside (for measurements).
   size_t GetStorageBytes() const { return FRows.StorageBytes(); }
+  // Rows that hold an attribute object of their own (for tests and measurements).
+  int GetOwnAttributeCount() const;
   void SetTotalHexCount(int64_t Value) { FTotalHexCount = Value; }
 
  protected:
