@@ -145,11 +145,8 @@ void WriteFileReplacing(const std::wstring& FileName, const std::vector<uint8_t>
     if (oldAttr & FILE_ATTRIBUTE_READONLY) RaiseCreateError(FileName, ERROR_ACCESS_DENIED);
   }
   // The new file lives in the same folder, so that moving it into place never copies.
-  std::wstring folder = ExtractFilePath(FileName);
-  if (folder.empty()) folder = L".";
-  wchar_t temp[MAX_PATH + 16];
-  if (GetTempFileNameW(folder.c_str(), L"fnx", 0, temp) == 0) RaiseCreateError(FileName, GetLastError());
-  const std::wstring tempName = temp;
+  const std::wstring tempName = CreateTempFileBeside(FileName, L"fnx");
+  if (tempName.empty()) RaiseCreateError(FileName, GetLastError());
   auto fail = [&](DWORD error) {
     SetFileAttributesW(tempName.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(tempName.c_str());
@@ -169,18 +166,9 @@ void WriteFileReplacing(const std::wstring& FileName, const std::vector<uint8_t>
     }
     done += written;
   }
-  if (!FlushFileBuffers(h)) {
-    const DWORD error = GetLastError();
-    CloseHandle(h);
-    fail(error);
-  }
   CloseHandle(h);
-  // Hidden and system files stay so.
-  if (oldAttr != INVALID_FILE_ATTRIBUTES && (oldAttr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-    SetFileAttributesW(tempName.c_str(), oldAttr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                    FILE_ATTRIBUTE_ARCHIVE));
-  if (!MoveFileExW(tempName.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    fail(GetLastError());
+  // Flushed and put in place in one rename; hidden and system files stay so.
+  if (!ReplaceWithTempFile(FileName, tempName, false)) fail(GetLastError());
 }
 
 // ---- Private-profile calls ----------------------------------------------------------------------

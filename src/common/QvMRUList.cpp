@@ -151,18 +151,17 @@ void TQvMRUList::WriteFile() const {
   if (attr != -1 && (attr & faReadOnly)) throw EFCreateError(L"Cannot create file \"" + FFilename + L"\".");
 
   // A new file beside the old one replaces it only when it is complete.
-  std::wstring folder = ExtractFilePath(ExpandFileName(FFilename));
-  wchar_t temp[MAX_PATH + 1];
-  if (!GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"mru", 0, temp)) RaiseLastOSError();
+  const std::wstring temp = CreateTempFileBeside(ExpandFileName(FFilename), L"mru");
+  if (temp.empty()) RaiseLastOSError();
   try {
     {
       TFileStream stream(temp, fmCreate);
       stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
-    if (!MoveFileExW(temp, FFilename.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      RaiseLastOSError();
+    if (!ReplaceWithTempFile(FFilename, temp, false)) RaiseLastOSError();
   } catch (...) {
-    DeleteFileW(temp);
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temp.c_str());
     throw;
   }
 }

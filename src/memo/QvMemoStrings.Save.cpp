@@ -196,22 +196,6 @@ std::unique_ptr<TStream> TQvMemoStrings::OpenSaveStream(const std::wstring& Temp
   return std::make_unique<TFileStream>(TempName, fmCreate | fmShareDenyWrite);
 }
 
-namespace {
-
-// A new empty file beside FileName whose name nobody else uses.
-std::wstring MakeTempBeside(const std::wstring& FileName) {
-  std::wstring dir = ExtractFilePath(FileName);
-  if (dir.empty()) dir = L".";
-  wchar_t name[MAX_PATH + 1] = {};
-  if (!GetTempFileNameW(dir.c_str(), L"fwx", 0, name)) {
-    const DWORD err = GetLastError();
-    throw EFCreateError(Format(L"Cannot create file \"{}\". {}", FileName, SysErrorMessage(err)));
-  }
-  return name;
-}
-
-}  // namespace
-
 bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) {
   FSaveCodePage = FSaveUTF = FSaveUnicode = FSaveBigUnicode = false;
   if (FMemo) FUseBOM = FMemo->GetUseBOM();
@@ -229,47 +213,41 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
   const std::wstring target = ExpandFileName(FileName).empty() ? FileName : ExpandFileName(FileName);
   const DWORD attrs = GetFileAttributesW(target.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
-  // Read-only and hidden files could not be replaced; their attributes come back afterwards.
-  const bool cleared = exists && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  auto putAttributesBack = [&] {
-    if (exists) SetFileAttributesW(target.c_str(), attrs);
-  };
   std::wstring temp;
   bool keepTemp = false;
+  auto dropTemp = [&] {
+    if (temp.empty() || keepTemp) return;
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temp.c_str());
+  };
   try {
-    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL)) RaiseLastOSError();
-    temp = MakeTempBeside(target);
+    temp = CreateTempFileBeside(target, L"fwx");
+    if (temp.empty()) {
+      const DWORD err = GetLastError();
+      throw EFCreateError(Format(L"Cannot create file \"{}\". {}", target, SysErrorMessage(err)));
+    }
     {
       std::unique_ptr<TStream> out = OpenSaveStream(temp);
       SaveTextToStream(*out);
-      if (auto* file = dynamic_cast<THandleStream*>(out.get())) {
-        if (!FlushFileBuffers(file->GetHandle())) RaiseLastOSError();
-      }
     }
-    bool replaced = exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                           nullptr, nullptr);
-    if (!replaced) {
-      const DWORD flags = MOVEFILE_WRITE_THROUGH | (exists ? MOVEFILE_REPLACE_EXISTING : 0);
-      if (!MoveFileExW(temp.c_str(), target.c_str(), flags)) {
-        const DWORD err = GetLastError();
-        // Should the original have gone meanwhile, the new text must not go with it. A file
-        // that did not exist before has nothing to lose: its temporary file goes.
-        keepTemp = exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
-        throw EInOutError(Format(L"Cannot save \"{}\"{}. {}", target,
-                                 keepTemp ? L" (the text is in \"" + temp + L"\")" : std::wstring(),
-                                 SysErrorMessage(err)));
-      }
+    // Read-only and hidden files are written too, and keep their attributes; the new file
+    // takes the old one's place in one rename, so the path never lacks a file.
+    if (!ReplaceWithTempFile(target, temp, true)) {
+      const DWORD err = GetLastError();
+      // Should the original have gone meanwhile, the new text must not go with it. A file
+      // that did not exist before has nothing to lose: its temporary file goes.
+      keepTemp = exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
+      throw EInOutError(Format(L"Cannot save \"{}\"{}. {}", target,
+                               keepTemp ? L" (the text is in \"" + temp + L"\")" : std::wstring(),
+                               SysErrorMessage(err)));
     }
   } catch (const Exception& e) {
-    if (!temp.empty() && !keepTemp) DeleteFileW(temp.c_str());
-    putAttributesBack();
+    dropTemp();
     if (FMemo) FMemo->ShowMessage(e.Message());
     return false;
   } catch (...) {
-    if (!temp.empty() && !keepTemp) DeleteFileW(temp.c_str());
-    putAttributesBack();
+    dropTemp();
     throw;
   }
-  putAttributesBack();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/FileUtils.h"
 
+#include <algorithm>
+
 namespace {
 constexpr DWORD kInvalid = INVALID_FILE_ATTRIBUTES;
 
@@ -81,6 +83,64 @@ int FileGetAttr(const std::wstring& FileName) {
 int FileSetAttr(const std::wstring& FileName, int Attr) {
   if (SetFileAttributesW(FileName.c_str(), static_cast<DWORD>(Attr))) return 0;
   return static_cast<int>(GetLastError());
+}
+
+std::wstring CreateTempFileBeside(const std::wstring& FileName, const wchar_t* Prefix) {
+  std::wstring dir = ExtractFilePath(FileName);
+  if (dir.empty()) dir = L".";
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetTempFileNameW(dir.c_str(), Prefix, 0, name)) return std::wstring();
+  return name;
+}
+
+bool ReplaceWithTempFile(const std::wstring& FileName, const std::wstring& TempName, bool bOverwriteReadOnly) {
+  // The attributes a file can be given; the others (compressed, encrypted, sparse) are not set
+  // this way.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  auto fail = [](DWORD Error) {
+    SetLastError(Error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : Error);
+    return false;
+  };
+  if (FileName.empty() || TempName.empty()) return fail(ERROR_INVALID_NAME);
+  {
+    // Whoever wrote the file may have closed it unflushed; the data reaches the disk before the
+    // name does.
+    HANDLE h = CreateFileW(TempName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
+    const bool flushed = FlushFileBuffers(h);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (!flushed) return fail(error);
+  }
+  const DWORD old = GetFileAttributesW(FileName.c_str());
+  const bool exists = old != INVALID_FILE_ATTRIBUTES;
+  if (exists && (old & FILE_ATTRIBUTE_DIRECTORY)) return fail(ERROR_ACCESS_DENIED);
+  const bool readOnly = exists && (old & FILE_ATTRIBUTE_READONLY);
+  if (readOnly && !bOverwriteReadOnly) return fail(ERROR_ACCESS_DENIED);
+  // The new file takes the old one's attributes before it takes its name, except read-only,
+  // which would forbid the rename on some systems and comes last.
+  if (exists && (old & kKept & ~FILE_ATTRIBUTE_READONLY) &&
+      !SetFileAttributesW(TempName.c_str(), old & kKept & ~FILE_ATTRIBUTE_READONLY))
+    return fail(GetLastError());
+  // A read-only file cannot be replaced: it loses the attribute for the moment of the rename.
+  if (readOnly && !SetFileAttributesW(FileName.c_str(), old & ~FILE_ATTRIBUTE_READONLY)) return fail(GetLastError());
+  // A file that another program holds open (a viewer, a virus scanner) cannot be renamed over;
+  // such programs mostly let go within moments, so the rename is tried again for a while.
+  // Moving the old file away first would leave the path empty in between.
+  const DWORD start = GetTickCount();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 50)) {
+    if (MoveFileExW(TempName.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!held || !exists || GetTickCount() - start > 2000) {
+      if (readOnly) SetFileAttributesW(FileName.c_str(), old);
+      return fail(error);
+    }
+    Sleep(pause);
+  }
+  if (readOnly) SetFileAttributesW(FileName.c_str(), old & kKept);
+  return true;
 }
 
 std::wstring GetTempFolder() {

@@ -41,6 +41,20 @@ int FileGetAttr(const std::wstring& FileName);
 // 0 on success, else the system's error code.
 int FileSetAttr(const std::wstring& FileName, int Attr);
 
+// Writing a file safely: the new text goes to a file of its own beside the old one, which it
+// replaces only when complete, so that the path holds the old file or the new one at every
+// moment and a failed write leaves the old one whole.
+//
+// A new empty file in FileName's folder under a name no other file has (Prefix: up to three
+// characters); empty when it cannot be made, GetLastError telling why.
+std::wstring CreateTempFileBeside(const std::wstring& FileName, const wchar_t* Prefix);
+// Flushes TempName to the disk and moves it onto FileName in one step (one rename, written
+// through), giving it first the attributes of the file it replaces (read-only, hidden, system,
+// archive, not indexed). A read-only FileName is replaced only with bOverwriteReadOnly. False
+// when anything fails, GetLastError telling why; FileName is then as it was and TempName stays
+// for the caller to delete or keep.
+bool ReplaceWithTempFile(const std::wstring& FileName, const std::wstring& TempName, bool bOverwriteReadOnly);
+
 // The user's temporary folder, with a trailing "\".
 std::wstring GetTempFolder();
 

@@ -7,8 +7,10 @@
 // after the part the detection tests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "QvMemoStringsTestHost.h"
 #include "TestSupport.h"
@@ -329,8 +331,11 @@ TEST(LineStoreLoadSave, InterruptedSaveLeavesTheOriginalByteForByte) {
 
 TEST(LineStoreLoadSave, ReadOnlyAndHiddenFilesAreReplacedAndKeepTheirAttributes) {
   TempDir dir;
+  constexpr DWORD kShown = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   for (DWORD attrs : {DWORD(FILE_ATTRIBUTE_READONLY), DWORD(FILE_ATTRIBUTE_HIDDEN),
-                      DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_ARCHIVE)}) {
+                      DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_ARCHIVE),
+                      DWORD(FILE_ATTRIBUTE_SYSTEM), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
+                      DWORD(FILE_ATTRIBUTE_NORMAL)}) {
     SCOPED_TRACE(attrs);
     const std::wstring path = dir.File(L"attr.txt");
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -341,8 +346,12 @@ TEST(LineStoreLoadSave, ReadOnlyAndHiddenFilesAreReplacedAndKeepTheirAttributes)
     w.Store.SetTextStr(L"new\r\ntext");
     ASSERT_TRUE(w.Store.SaveToFile(path, nullptr));
     EXPECT_EQ(ReadBytes(path), "new\r\ntext");
-    EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
-              attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    // Archive is the system's to set on a written file; the others are exactly the original's.
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & kShown & ~DWORD(FILE_ATTRIBUTE_ARCHIVE),
+              attrs & kShown & ~DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    if (attrs & FILE_ATTRIBUTE_ARCHIVE) {
+      EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_ARCHIVE);
+    }
     EXPECT_EQ(FindFiles(dir.Path() + L"\\*", faAnyFile).size(), 1u);
   }
   SetFileAttributesW(dir.File(L"attr.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -351,6 +360,52 @@ TEST(LineStoreLoadSave, ReadOnlyAndHiddenFilesAreReplacedAndKeepTheirAttributes)
   w.Store.SetTextStr(L"x");
   EXPECT_FALSE(w.Store.SaveToFile(dir.File(L"missing\\x.txt"), nullptr));
   EXPECT_EQ(w.Host.Messages.size(), 1u);
+}
+
+TEST(LineStoreLoadSave, TheFileIsNeverMissingWhileASaveReplacesIt) {
+  // Another program that looks at the file while it is saved finds the old text or the new one,
+  // never no file: the new file takes the old one's place in one step.
+  TempDir dir;
+  const std::wstring path = dir.File(L"watched.txt");
+  for (DWORD attrs : {DWORD(FILE_ATTRIBUTE_NORMAL), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)}) {
+    SCOPED_TRACE(attrs);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(path, "the original");
+    SetFileAttributesW(path.c_str(), attrs);
+    TStoreWithHost w;
+    w.Store.SetCodePage(65001);
+    std::wstring text;
+    for (int i = 0; i < 20000; ++i) text += L"row " + std::to_wstring(i) + L" of the document being saved\r\n";
+    w.Store.SetTextStr(text);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> looks{0}, missing{0}, unopened{0};
+    std::thread watcher([&] {
+      while (!stop.load()) {
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+          ++unopened;
+        else
+          CloseHandle(h);
+        ++looks;
+      }
+    });
+    int saved = 0;
+    for (int i = 0; i < 30; ++i) saved += w.Store.SaveToFile(path, nullptr);
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(30, saved);
+    for (const std::wstring& m : w.Host.Messages) ADD_FAILURE() << UTF8Encode(m);
+    EXPECT_GT(looks.load(), 30);
+    EXPECT_EQ(0, missing.load()) << "of " << looks.load() << " looks";
+    EXPECT_EQ(0, unopened.load()) << "of " << looks.load() << " looks";
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(FilesIn(dir), 1u);
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(LineStoreLoadSave, SavedBytes) {

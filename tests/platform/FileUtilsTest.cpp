@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/FileUtils.h"
@@ -160,3 +161,68 @@ TEST(FileUtils, ListingByMaskAndAttributes) {
 }
 
 }  // namespace
+
+// Writing a file through a temporary file beside it.
+TEST(FileUtils, ReplaceWithTempFileKeepsTheAttributesAndTheOriginalOnFailure) {
+  constexpr DWORD kShown = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  struct {
+    DWORD Attrs;  // of the original; 0: there is none
+    bool OverwriteReadOnly;
+    bool Replaced;
+  } cases[] = {
+      {0, false, true},
+      {FILE_ATTRIBUTE_NORMAL, false, true},
+      {FILE_ATTRIBUTE_HIDDEN, false, true},
+      {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false, true},
+      {FILE_ATTRIBUTE_READONLY, false, false},
+      {FILE_ATTRIBUTE_READONLY, true, true},
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Attrs << " " << c.OverwriteReadOnly);
+    testsupport::TempDir dir;
+    const std::wstring file = dir.File(L"f.txt");
+    if (c.Attrs) {
+      MakeFile(file, "old");
+      SetFileAttributesW(file.c_str(), c.Attrs);
+    }
+    const std::wstring temp = CreateTempFileBeside(file, L"tst");
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(ExtractFilePath(temp), ExtractFilePath(file));
+    MakeFile(temp, "new");
+    EXPECT_EQ(c.Replaced, ReplaceWithTempFile(file, temp, c.OverwriteReadOnly));
+    EXPECT_EQ(testsupport::ReadBytes(file), c.Replaced ? "new" : "old");
+    EXPECT_EQ(FileExists(temp), !c.Replaced) << "a failed replace leaves the temporary file to its caller";
+    if (c.Attrs) {
+      EXPECT_EQ(GetFileAttributesW(file.c_str()) & kShown, c.Attrs & kShown);
+    }
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFile(temp);
+  }
+  // A temporary file that is gone: the original stays.
+  testsupport::TempDir dir;
+  const std::wstring file = dir.File(L"f.txt");
+  MakeFile(file, "old");
+  EXPECT_FALSE(ReplaceWithTempFile(file, dir.File(L"missing.tmp"), false));
+  EXPECT_EQ(testsupport::ReadBytes(file), "old");
+  EXPECT_TRUE(CreateTempFileBeside(dir.File(L"no folder\\f.txt"), L"tst").empty());
+}
+
+TEST(FileUtils, ReplaceWithTempFileWaitsForAReaderThatLetsGo) {
+  testsupport::TempDir dir;
+  const std::wstring file = dir.File(L"f.txt");
+  MakeFile(file, "old");
+  HANDLE reader = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread letGo([reader] {
+    Sleep(200);
+    CloseHandle(reader);
+  });
+  const std::wstring temp = CreateTempFileBeside(file, L"tst");
+  MakeFile(temp, "new");
+  const bool replaced = ReplaceWithTempFile(file, temp, false);
+  letGo.join();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(testsupport::ReadBytes(file), "new");
+}
