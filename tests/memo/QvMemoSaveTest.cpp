@@ -57,3 +57,22 @@ TEST(QvMemoSave, MarksChangedRowsSavedWithoutGivingOtherRowsAttributes) {
     EXPECT_EQ(-100, item->FObject->ChangeLastSavedAt);
   }
 }
+
+TEST(QvMemoSave, ReloadKeepsMarksFoundOnlyOnRowsWithAttributes) {
+  testsupport::TempDir dir;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "row\r\n";
+  const std::wstring file = dir.File(L"doc.txt");
+  ASSERT_TRUE(testsupport::WriteBytes(file, text));
+  auto m = NewMemo();
+  TQvMemoStrings& lines = *m->GetLines();
+  lines.LoadFromFile(file, true);
+  m->SetFilePath(file);
+  lines.GetLineAttribute(5)->SetLinemark(true);
+  m->SetBookmark(2500, 2);
+  m->ReloadFile(false);
+  EXPECT_TRUE(lines.GetPointerToListItem(5)->FObject->GetLinemark());
+  EXPECT_EQ(2, lines.GetPointerToListItem(2500)->FObject->Bookmark);
+  EXPECT_TRUE(m->GetBookmarkListValue(2));
+  EXPECT_LT(lines.GetOwnAttributeCount(), 10);
+}
