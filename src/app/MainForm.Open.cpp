@@ -206,7 +206,9 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
 
   if (memo->GetEnabled()) {
     ShowDocument(sheet, memo);
-    SetEncodingStatus(static_cast<int>(lines->GetCodePage()));
+    // The tab bar's change event is held while a tab is built: the new document's panels are
+    // filled here, or they would keep what the previous tab (or nothing) left in them.
+    ShowDocumentStatus();
     FOpenSaveDialog->SetFileName(path);
     memo->SetHasLoaded(true);
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);

@@ -196,6 +196,8 @@ class TMainForm : public TForm {
   void SetModeStatus();
   void SetStatusPosition();
   void SetEncodingStatus(int CodePage);
+  // Panels 2 and 4 to 7 for the active tab's document, as they must stand once it is shown.
+  void ShowDocumentStatus();
   // Panel widths from their texts; also the bar's OnResize.
   void StatusBarResize(TObject* Sender);
   // Insert/overwrite on panel 4, column mode on panel 5 (X in the bar's client pixels).
@@ -209,6 +211,8 @@ class TMainForm : public TForm {
   TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   // Handlers of editor events.
   void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
+  // The text changed: the character under the caret may be another one where the caret stands.
+  void MemoChange(TObject* Sender);
   void MemoCursorChange(TObject* Sender);
   void MemoColumnModeChange(TObject* Sender);
   void MemoOverwriteToggle(TObject* Sender, bool& Allow);
@@ -443,6 +447,10 @@ class TMainForm : public TForm {
   static TCharacterView CharacterViewOf(TQvMemo& Memo);
   static int CodeAtCaret(TQvMemo& Memo);
   static void CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column);
+  // Panel 6's text for the editor's caret.
+  static std::wstring StatusPositionText(TQvMemo& Memo);
+  // Panel 6 rewritten only when its text is no longer right (the idle cycle).
+  void RefreshStatusPosition();
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
