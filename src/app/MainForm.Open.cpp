@@ -173,7 +173,17 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
       lines->SetCodePage(cp);
     }
     const bool charsetBom = memo->GetUseBOM();
-    lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
+    {
+      // A large file shows its tab and the read's progress first; whatever way the read ends,
+      // the editor is shown again and the bar leaves its simple mode before anything else.
+      struct TProgressEnd {
+        TMainForm& Form;
+        TQvMemo* Memo;
+        ~TProgressEnd() { Form.EndLoadProgress(Memo); }
+      } progressEnd{*this, memo};
+      if (FileSizeOf(FOpenSaveDialog->GetFileName()) >= kLoadProgressBytes) BeginLoadProgress(sheet, memo, path);
+      lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
+    }
     // The read records the mark the file has; the project's charset says what it should have.
     if (charsetKnown) memo->SetUseBOM(charsetBom);
   } catch (const std::exception& E) {

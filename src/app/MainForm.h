@@ -423,6 +423,36 @@ class TMainForm : public TForm {
   TSysTextType OpenLineBreaks() const;
   TSysTextType NewDocumentLineBreaks() const;
 
+  // ---- The progress of a long load (MainForm.LoadProgress.cpp) ----
+  // A file of this size or more shows its tab, its name and the load's progress (the status
+  // bar's simple mode) while the line store reads it; smaller ones are read before a paint
+  // could show anything.
+  static constexpr int64_t kLoadProgressBytes = 1 << 20;
+  // Shows Sheet with its name before the read, Memo hidden until its text is there, and
+  // follows the store's progress.
+  void BeginLoadProgress(TElTabSheet* Sheet, TQvMemo* Memo, const std::wstring& Path);
+  // The store's progress event: Position of Length (Position 0 gives the whole size, -1 ends).
+  void LoadProgress(int64_t Position, int64_t Length);
+  // Undoes what BeginLoadProgress did; safe when it did nothing.
+  void EndLoadProgress(TQvMemo* Memo);
+  // Paints the window's parts that need it now and serves the paint requests the system holds
+  // for this thread's windows; nothing else (no input, no timers) runs.
+  void PaintDuringLoad();
+  struct TLoadProgressState {
+    bool Active = false;
+    std::wstring Name;       // the file's name, shown with the progress
+    int64_t Total = 0;       // the size the store reported at its start
+    int Shown = -1;          // the percentage on the bar
+    uint64_t PaintedAt = 0;  // tick count of the last paint
+  } FLoadProgress;
+
+ public:
+  // A file is being read: its paints are being served, nothing may open or close a document.
+  bool GetLoadingDocument() const { return FLoadProgress.Active; }
+  // The text the status bar shows while Name is read (Percent < 0: the read has not begun).
+  static std::wstring LoadProgressText(const std::wstring& Name, int Percent);
+
+ private:
   TElPageControl* PageControl1 = nullptr;            // the document tab bar, owned by this window
   TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
   std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
