@@ -237,10 +237,8 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   // time stamp is stored, so that this write never counts as someone else's.
   // Panel 1 names the document's type and line breaks, as the tab shows them; the extension
   // alone (the dialog's default) is no line-break type.
-  if (memo == CurrentMemo()) {
-    SetPanelText(1, DocumentTypeText(*memo));
-    SetCaption(L"Fenwix - " + chosen);
-  }
+  SetPanelText(1, DocumentTypeText(*memo));
+  SetCaption(L"Fenwix - " + chosen);
   RenameDocumentTab(*memo);
   ShowDocumentStatus();
   return true;
