@@ -1,7 +1,8 @@
 // The status bar of the real program, as the display shows it, after real X keys: the panels of
 // the first document are there as soon as it opens, the encoding's name is whole, the position
 // follows the arrows and the character panel names the character now under the caret after
-// Backspace (not the one deleted).
+// Backspace (not the one deleted), and after a second start's hand-over the panels describe the
+// document it brought.
 //
 // The bar is the program's own control, so no message reads its texts from another process.
 // The test reads the display instead: it draws the text a panel must show with the bar's font
@@ -123,6 +124,17 @@ TEST_F(EditorEndToEnd, TheStatusBarShowsThePanelsOfTheDocumentAfterEveryKey) {
   EXPECT_TRUE(showsAll({L"Ln 2, Col 3 \u00EF ($EF=239)"})) << "bar after Down: " << failure(L"down.bmp");
   ASSERT_TRUE(press(L"End"));
   EXPECT_TRUE(showsAll({L"Ln 2, Col 6 \u00B6 (CRLF)"})) << "bar after End: " << failure(L"end.bmp");
+
+  // A second start hands over a file: the panels describe the new document, not the one before.
+  const std::wstring other = File(L"mod.py", "def f():\n    return 1\n");
+  ASSERT_TRUE(fenwixtest::WaitUntilRegistered(main));
+  TFenwixProcess second;
+  ASSERT_TRUE(second.Start(Exe, {other}));
+  EXPECT_EQ(second.WaitForExit(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return EditorCount(main) == 2; }));
+  EXPECT_TRUE(showsAll({L"Ln 1, Col 1 d ($64=100)", L"(Unix)", L"Insert", L"Row"}))
+      << "bar after the hand-over: " << failure(L"handover.bmp");
+  EXPECT_FALSE(Shows(ShootClient(bar), L"Ln 2, Col 6")) << "the previous tab's position is gone";
 
   // Closing asks about the changed document; Return answers Yes (save it).
   auto question = [&] {
