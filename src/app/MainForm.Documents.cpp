@@ -132,7 +132,7 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
     throw;
   }
   ShowDocument(sheet, memo);
-  SetEncodingStatus(0);
+  ShowDocumentStatus();
   memo->SetNewDocument(true);
   memo->SetLetRefresh(true);
   memo->LinesChanged(true, true, true);

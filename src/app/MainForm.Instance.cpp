@@ -53,6 +53,8 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
 }
 
 LRESULT TMainForm::WMQueryEndSession(WPARAM, LPARAM lParam) {
+  // A file half read cannot be closed: the session waits for the load to end.
+  if (GetLoadingDocument()) return FALSE;
   constexpr LPARAM kCritical = 0x40000000;
   if (lParam == 0 || (lParam & static_cast<LPARAM>(ENDSESSION_LOGOFF)) || (lParam & kCritical) ||
       (lParam & static_cast<LPARAM>(ENDSESSION_CLOSEAPP))) {

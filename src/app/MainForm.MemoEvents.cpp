@@ -47,6 +47,9 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   Memo->SetOnSelectionChange(
       [this](TObject* Sender, bool bMulti) { MemoSelectionChange(Sender, bMulti); });
   Memo->SetOnCursorChange([this](TObject* Sender) { MemoCursorChange(Sender); });
+  // An edit may move the caret before it changes the text (Backspace steps left, then deletes)
+  // or change the text without moving it (Delete): the position panel follows the text too.
+  Memo->SetOnChange([this](TObject* Sender) { MemoChange(Sender); });
   Memo->SetOnOverwriteToggle([this](TObject* Sender, bool& Allow) { MemoOverwriteToggle(Sender, Allow); });
   Memo->SetOnDebugWrite(
       [this](TObject* Sender, const std::wstring& Text, bool bHeading) { MemoDebugWrite(Sender, Text, bHeading); });
@@ -166,8 +169,12 @@ void TMainForm::SetReadOnlyState(bool Value, TQvMemo* Memo) {
   Memo = ResolveMemo(Memo);
   if (!Memo) return;
   Memo->SetReadOnly(Value);
+  if (Memo == CurrentMemo()) {
+    // The state and mode panels describe the document as it now is.
+    SetModifiedStatus(Memo->GetModified(), Value);
+    SetModeStatus();
+  }
   if (Value) return;
-  SetModifiedStatus(false, false);
   // The tab shows the document's state.
   if (PageControl1) PageControl1->Invalidate();
 }
@@ -180,6 +187,11 @@ void TMainForm::MemoSelectionChange(TObject*, bool bMultiSelectionChange) {
 }
 
 void TMainForm::MemoCursorChange(TObject*) { SetStatusPosition(); }
+
+void TMainForm::MemoChange(TObject* Sender) {
+  // Another tab's editor (a replace in all documents) says nothing about the active one.
+  if (Sender && Sender == CurrentMemo()) SetStatusPosition();
+}
 
 void TMainForm::MemoColumnModeChange(TObject*) { SetModeStatus(); }
 

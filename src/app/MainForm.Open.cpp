@@ -173,7 +173,17 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
       lines->SetCodePage(cp);
     }
     const bool charsetBom = memo->GetUseBOM();
-    lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
+    {
+      // A large file shows its tab and the read's progress first; whatever way the read ends,
+      // the editor is shown again and the bar leaves its simple mode before anything else.
+      struct TProgressEnd {
+        TMainForm& Form;
+        TQvMemo* Memo;
+        ~TProgressEnd() { Form.EndLoadProgress(Memo); }
+      } progressEnd{*this, memo};
+      if (FileSizeOf(FOpenSaveDialog->GetFileName()) >= kLoadProgressBytes) BeginLoadProgress(sheet, memo, path);
+      lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
+    }
     // The read records the mark the file has; the project's charset says what it should have.
     if (charsetKnown) memo->SetUseBOM(charsetBom);
   } catch (const std::exception& E) {
@@ -206,7 +216,9 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
 
   if (memo->GetEnabled()) {
     ShowDocument(sheet, memo);
-    SetEncodingStatus(static_cast<int>(lines->GetCodePage()));
+    // The tab bar's change event is held while a tab is built: the new document's panels are
+    // filled here, or they would keep what the previous tab (or nothing) left in them.
+    ShowDocumentStatus();
     FOpenSaveDialog->SetFileName(path);
     memo->SetHasLoaded(true);
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);

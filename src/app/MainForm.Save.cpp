@@ -98,6 +98,7 @@ bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
       Memo.SetIsASCII(false);
       // The new form of the document is a change of it: modified until it is written.
       Memo.ClearAndSetModified(false, false);
+      if (&Memo == CurrentMemo()) SetEncodingStatus(0);
       return true;
     case mrNo:
       return true;
@@ -189,9 +190,9 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   if (!memo) return false;
   TSaveAsForm dialog;
   dialog.SetFileName(FileName.empty() ? memo->GetFilePath() : FileName);
-  std::wstring statusText = ExtractFileExt(dialog.GetFileName());
-  if (!statusText.empty() && statusText[0] == L'.') statusText.erase(0, 1);
-  dialog.SetDefaultExt(statusText);
+  std::wstring defaultExt = ExtractFileExt(dialog.GetFileName());
+  if (!defaultExt.empty() && defaultExt[0] == L'.') defaultExt.erase(0, 1);
+  dialog.SetDefaultExt(defaultExt);
   TQvMemoStrings& lines = *memo->GetLines();
   const uint32_t oldCodePage = lines.GetCodePage();
   const bool oldBOM = memo->GetUseBOM();
@@ -234,11 +235,12 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   memo->SetModified(false);
   // Whatever watches the file for changes by other programs starts from here, after the new
   // time stamp is stored, so that this write never counts as someone else's.
-  if (memo->GetBinaryMode()) ReadWideString(L"Templates", L"0005", L"", statusText);
-  SetPanelText(1, statusText);
+  // Panel 1 names the document's type and line breaks, as the tab shows them; the extension
+  // alone (the dialog's default) is no line-break type.
+  SetPanelText(1, DocumentTypeText(*memo));
   SetCaption(L"Fenwix - " + chosen);
   RenameDocumentTab(*memo);
-  SetEncodingStatus(0);
+  ShowDocumentStatus();
   return true;
 }
 

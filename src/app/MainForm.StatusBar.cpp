@@ -266,8 +266,17 @@ TCharacterView TMainForm::CharacterViewOf(TQvMemo& Memo) {
 }
 
 int TMainForm::CodeAtCaret(TQvMemo& Memo) {
-  const int row = Memo.GetCurY(), x = Memo.GetCurX();
+  int row = Memo.GetCurY(), x = Memo.GetCurX();
   int code = Memo.CharValueAtCursor();
+  // A row that the next one continues (a long line the store cut, a wrapped row) has no line
+  // end: at its end the caret stands before the next row's first character.
+  TQvMemoStrings* lines = Memo.GetLines();
+  if (code < 0 && lines && row >= 0 && row + 1 < lines->GetCount() && x >= Memo.WLineLength(row) &&
+      lines->IsLineWrapped(row + 1)) {
+    ++row;
+    x = 0;
+    code = Memo.WLineLength(row) > 0 ? static_cast<uint16_t>(Memo.WCharAt(row, 1)) : kNoCharacter;
+  }
   // A character beyond U+FFFF is one code, not its two halves.
   if (code >= 0 && IsHighSurrogate(static_cast<wchar_t>(code)) && x + 2 <= Memo.WLineLength(row)) {
     const wchar_t low = Memo.WCharAt(row, x + 2);
@@ -285,12 +294,25 @@ void TMainForm::CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column) {
   Column = Memo.FromRealCursorPos(row, x) + (cx - x) + 1;
 }
 
+std::wstring TMainForm::StatusPositionText(TQvMemo& Memo) {
+  int line = 0, column = 0;
+  CaretLineAndColumn(Memo, line, column);
+  return PositionStatusText(line, column, CodeAtCaret(Memo), CharacterViewOf(Memo));
+}
+
 void TMainForm::SetStatusPosition() {
   TQvMemo* m = CurrentMemo();
   if (!m || m->GetClosing()) return;
-  int line = 0, column = 0;
-  CaretLineAndColumn(*m, line, column);
-  SetPanelText(pnPosition, PositionStatusText(line, column, CodeAtCaret(*m), CharacterViewOf(*m)));
+  SetPanelText(pnPosition, StatusPositionText(*m));
+  StatusBarResize(nullptr);
+}
+
+void TMainForm::RefreshStatusPosition() {
+  TQvMemo* m = CurrentMemo();
+  if (!m || m->GetClosing() || !StatusBar || StatusBar->GetPanelCount() <= pnPosition) return;
+  const std::wstring text = StatusPositionText(*m);
+  if (text == PanelText(pnPosition)) return;
+  SetPanelText(pnPosition, text);
   StatusBarResize(nullptr);
 }
 
@@ -304,4 +326,15 @@ void TMainForm::SetEncodingStatus(int CodePage) {
   }
   TEncodingEntry entry = TEncodingEntry::emfAnsi;
   SetPanelText(pnEncoding, EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry));
+  // The panels take their widths from their texts: a longer name must not be cut off.
+  StatusBarResize(nullptr);
+}
+
+void TMainForm::ShowDocumentStatus() {
+  TQvMemo* m = CurrentMemo();
+  if (!m || m->GetClosing()) return;
+  SetModifiedStatus(m->GetModified(), m->GetReadOnly());
+  SetModeStatus();
+  SetStatusPosition();
+  SetEncodingStatus(0);
 }

@@ -124,10 +124,7 @@ void TMainForm::PageControl1Change(TObject*) {
     SetPanelText(1, DocumentTypeText(*memo));
     SetCaption(L"Fenwix - " + memo->GetFilePath());
     SetReadOnlyState(memo->GetReadOnly(), memo);
-    SetEncodingStatus(0);
-    SetStatusPosition();
-    SetModifiedStatus(memo->GetModified(), memo->GetReadOnly());
-    SetModeStatus();
+    ShowDocumentStatus();
   }
   if (TQvMemo* memo = GetMemoControl(-1)) {
     try {

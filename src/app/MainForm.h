@@ -196,6 +196,8 @@ class TMainForm : public TForm {
   void SetModeStatus();
   void SetStatusPosition();
   void SetEncodingStatus(int CodePage);
+  // Panels 2 and 4 to 7 for the active tab's document, as they must stand once it is shown.
+  void ShowDocumentStatus();
   // Panel widths from their texts; also the bar's OnResize.
   void StatusBarResize(TObject* Sender);
   // Insert/overwrite on panel 4, column mode on panel 5 (X in the bar's client pixels).
@@ -209,6 +211,8 @@ class TMainForm : public TForm {
   TQvMemo* GetActiveMemo() const { return FActiveMemo; }
   // Handlers of editor events.
   void MemoSelectionChange(TObject* Sender, bool bMultiSelectionChange);
+  // The text changed: the character under the caret may be another one where the caret stands.
+  void MemoChange(TObject* Sender);
   void MemoCursorChange(TObject* Sender);
   void MemoColumnModeChange(TObject* Sender);
   void MemoOverwriteToggle(TObject* Sender, bool& Allow);
@@ -419,6 +423,36 @@ class TMainForm : public TForm {
   TSysTextType OpenLineBreaks() const;
   TSysTextType NewDocumentLineBreaks() const;
 
+  // ---- The progress of a long load (MainForm.LoadProgress.cpp) ----
+  // A file of this size or more shows its tab, its name and the load's progress (the status
+  // bar's simple mode) while the line store reads it; smaller ones are read before a paint
+  // could show anything.
+  static constexpr int64_t kLoadProgressBytes = 1 << 20;
+  // Shows Sheet with its name before the read, Memo hidden until its text is there, and
+  // follows the store's progress.
+  void BeginLoadProgress(TElTabSheet* Sheet, TQvMemo* Memo, const std::wstring& Path);
+  // The store's progress event: Position of Length (Position 0 gives the whole size, -1 ends).
+  void LoadProgress(int64_t Position, int64_t Length);
+  // Undoes what BeginLoadProgress did; safe when it did nothing.
+  void EndLoadProgress(TQvMemo* Memo);
+  // Paints the window's parts that need it now and serves the paint requests the system holds
+  // for this thread's windows; nothing else (no input, no timers) runs.
+  void PaintDuringLoad();
+  struct TLoadProgressState {
+    bool Active = false;
+    std::wstring Name;       // the file's name, shown with the progress
+    int64_t Total = 0;       // the size the store reported at its start
+    int Shown = -1;          // the percentage on the bar
+    uint64_t PaintedAt = 0;  // tick count of the last paint
+  } FLoadProgress;
+
+ public:
+  // A file is being read: its paints are being served, nothing may open or close a document.
+  bool GetLoadingDocument() const { return FLoadProgress.Active; }
+  // The text the status bar shows while Name is read (Percent < 0: the read has not begun).
+  static std::wstring LoadProgressText(const std::wstring& Name, int Percent);
+
+ private:
   TElPageControl* PageControl1 = nullptr;            // the document tab bar, owned by this window
   TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
   std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
@@ -443,6 +477,10 @@ class TMainForm : public TForm {
   static TCharacterView CharacterViewOf(TQvMemo& Memo);
   static int CodeAtCaret(TQvMemo& Memo);
   static void CaretLineAndColumn(TQvMemo& Memo, int& Line, int& Column);
+  // Panel 6's text for the editor's caret.
+  static std::wstring StatusPositionText(TQvMemo& Memo);
+  // Panel 6 rewritten only when its text is no longer right (the idle cycle).
+  void RefreshStatusPosition();
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
