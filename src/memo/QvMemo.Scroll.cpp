@@ -280,6 +280,8 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
     if (rows > 0 && row >= rows) {
       const int top = GetTopLine();
       SetTopLine(GetNextVisibleLine(top, top + row - rows + 1));
+      // The caret went under the bar with its row (and was hidden there): back on its row.
+      ShowCaret(true);
     }
   }
   if (bRedraw) Invalidate();

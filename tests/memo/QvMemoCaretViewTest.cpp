@@ -242,13 +242,16 @@ TEST(QvMemoCaretView, CaretRowStaysWholeAboveTheHorizontalBar) {
   auto f = FocusedMemo(L"");
   TQvMemo& m = *f.Memo;
   TFakeKeyboard kb;
+  // Short rows first, wide rows at the end: the rows shown before the jump need no horizontal
+  // bar; the rows jumped to are measured by the next frame, which then shows the bar.
+  const std::wstring text = memotest::Rows(50) + L"\r\n" + WideRows(50, 200);
   // Window heights: whole rows only, and a few pixels over.
   for (int height : {20 * 16, 20 * 16 + 5, 20 * 16 + 17, 20 * 16 + 17 + 1}) {
     for (const TStep& s : jumps) {
       SCOPED_TRACE(testing::Message() << s.Name << ", height " << height);
       // A fresh document whose wide rows have not been painted yet: no horizontal bar.
       m.SetBounds(0, 0, 400, height);
-      TQvMemoTestPeer::SetText(m, WideRows(100, 200));
+      TQvMemoTestPeer::SetText(m, text);
       m.SetCursor(0, 0, true);
       m.SetTopLine(0);
       TQvMemoTestPeer::LeftCol(m) = 0;
