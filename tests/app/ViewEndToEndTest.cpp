@@ -268,19 +268,39 @@ TEST_F(EditorEndToEnd, CaretAndThumbsFollowKeysClicksAndTheWheel) {
   // The typed digits are not saved: the process ends with the test.
 }
 
-// Lines of 100,000 characters are cut into rows; End on the first row shows its end, with one
-// caret, drawn there, inside the text area.
-TEST_F(EditorEndToEnd, EndOfAVeryLongLineShowsOneCaretInView) {
+// Two documents: the one shown at the start is the last opened. A click on the first tab shows
+// the other document with its caret drawn; there, on lines of 100,000 characters (cut into
+// rows), End on the first row shows the row's end, with one caret, drawn there, inside the text
+// area.
+TEST_F(EditorEndToEnd, TabSwitchAndTheEndOfAVeryLongLineShowOneCaretInView) {
   std::string text;
   for (char c : {'0', '1', '2'}) text += std::string(100000, c) + "\n";
   TFenwixProcess fenwix;
-  HWND main = StartWith(fenwix, {File(L"long.txt", text)});
+  HWND main = StartWith(fenwix, {File(L"a-long.txt", text), File(L"b-short.txt", "short\r\ntext\r\n")}, 2);
   ASSERT_NE(main, nullptr);
   HWND editor = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (editor = EditorOf(main)) != nullptr; }));
   ASSERT_TRUE(PointerAway(main));
-  ASSERT_TRUE(Press(L"ctrl+Home"));
+  Settle();
+  EXPECT_TRUE(DrawnCaretAt(editor, CaretRect(editor))) << "at the start";
+
+  // The first tab lies at the left end of the tab row, above the sheet that holds the editor.
+  HWND sheet = GetParent(editor), tabs = GetParent(sheet);
+  RECT sheetRect{}, tabsRect{};
+  GetWindowRect(sheet, &sheetRect);
+  GetWindowRect(tabs, &tabsRect);
+  ASSERT_GT(sheetRect.top, tabsRect.top);
+  POINT tab{tabsRect.left + 20, (tabsRect.top + sheetRect.top) / 2};
+  ScreenToClient(editor, &tab);
+  ASSERT_TRUE(ClickAt(editor, tab));
+  ASSERT_TRUE(PointerAway(main));
+  HWND other = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (other = EditorOf(main)) != nullptr && other != editor; }));
+  editor = other;
+  Settle();
   const RECT home = CaretRect(editor);
+  EXPECT_TRUE(DrawnCaretAt(editor, home)) << "after the tab switch";
+
   ASSERT_TRUE(Press(L"End"));
   const RECT caret = CaretRect(editor);
   EXPECT_EQ(home.top, caret.top);
