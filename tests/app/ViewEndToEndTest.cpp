@@ -300,6 +300,10 @@ TEST_F(EditorEndToEnd, TabSwitchAndTheEndOfAVeryLongLineShowOneCaretInView) {
   Settle();
   const RECT home = CaretRect(editor);
   EXPECT_TRUE(DrawnCaretAt(editor, home)) << "after the tab switch";
+  // A click on the tab already shown leaves the keys and the caret with its editor.
+  ASSERT_TRUE(ClickAt(editor, tab));
+  ASSERT_TRUE(PointerAway(main));
+  EXPECT_TRUE(DrawnCaretAt(editor, CaretRect(editor))) << "after a click on the active tab";
 
   ASSERT_TRUE(Press(L"End"));
   const RECT caret = CaretRect(editor);
