@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
@@ -245,12 +246,20 @@ TEST(QvMemoCaretView, CaretRowStaysWholeAboveTheHorizontalBar) {
   // Short rows first, wide rows at the end: the rows shown before the jump need no horizontal
   // bar; the rows jumped to are measured by the next frame, which then shows the bar.
   const std::wstring text = memotest::Rows(50) + L"\r\n" + WideRows(50, 200);
-  // Window heights: whole rows only, and a few pixels over.
-  for (int height : {20 * 16, 20 * 16 + 5, 20 * 16 + 17, 20 * 16 + 17 + 1}) {
+  // Window heights: whole rows only, and a few pixels over; with and without the ruler above.
+  struct TLayout {
+    bool Ruler;
+    int Height;
+  };
+  std::vector<TLayout> layouts;
+  for (bool ruler : {false, true})
+    for (int height : {20 * 16, 20 * 16 + 5, 20 * 16 + 17, 20 * 16 + 17 + 1}) layouts.push_back({ruler, height});
+  for (const TLayout& l : layouts) {
+    m.SetShowRuler(l.Ruler);
     for (const TStep& s : jumps) {
-      SCOPED_TRACE(testing::Message() << s.Name << ", height " << height);
+      SCOPED_TRACE(testing::Message() << s.Name << ", height " << l.Height << (l.Ruler ? ", ruler" : ""));
       // A fresh document whose wide rows have not been painted yet: no horizontal bar.
-      m.SetBounds(0, 0, 400, height);
+      m.SetBounds(0, 0, 400, l.Height);
       TQvMemoTestPeer::SetText(m, text);
       m.SetCursor(0, 0, true);
       m.SetTopLine(0);
