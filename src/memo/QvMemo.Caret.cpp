@@ -37,10 +37,9 @@ void TQvCustomMemo::SetCurX(int Value) {
   if (!FSelectionDrag) MakeCursorVisible(true, !(FDoNotScroll || FMoveCaretXY));
   StatusChanged();
   InvalidateCounter = 0;
-  if (FHighlightBraces && !HasSelection() && FLeftCol == oldLeftCol)
-    UpdateLineAndBraces(FCurY, FCurY);
-  else if (!FMoveCaretXY && !FCaretVisible)
-    ShowCaret(true);
+  if (FHighlightBraces && !HasSelection() && FLeftCol == oldLeftCol) UpdateLineAndBraces(FCurY, FCurY);
+  // A shown caret is moved too, not only a hidden one shown: ShowCaret places it at the cell.
+  if (!FMoveCaretXY) ShowCaret(true);
   FHasCursorMoved = true;
   if (!HasSelection() && FOnCursorChange) FOnCursorChange(this);
 }
@@ -71,7 +70,7 @@ void TQvCustomMemo::SetCurY(int Value) {
   InvalidateCounter = 0;
   if (FShowDocumentMap && FCurY != old) FUpdateDocumentMapInvalidate = true;
   if (FOnCursorChange) FOnCursorChange(this);
-  if (!FMoveCaretXY && !FCaretVisible) ShowCaret(true);
+  if (!FMoveCaretXY) ShowCaret(true);
 }
 
 void TQvCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {

@@ -25,7 +25,9 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     const int col = std::clamp(FLeftCol + Value, 0, std::max(limit, FLeftCol));
     if (col == FLeftCol) return;
     FLeftCol = col;
-    FHScrollPos = std::clamp(FHScrollPos + Value, 0, limit);
+    // The thumb shows the left column itself, whatever moved the view before.
+    FHScrollPos = col;
+    UpdateScrollBarControls();
     ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     if (FOnHScrollChange) FOnHScrollChange(this);
     // The ruler's scale moves with the text at once, not at the next frame.
@@ -45,6 +47,100 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   ShowCaret(FCurY >= GetTopLine());
+}
+
+// Scrolls the least that brings the caret's cell into the text area: sideways by the caret's
+// distance past an edge and CaretScrollDistance cells more (a find or a page move centres it),
+// down or up by whole visible rows so that the caret row is the last or first whole row shown
+// (a find or a page move centres it). The thumbs follow at once, and a view that moved sideways
+// is repainted. A sideways move made by writing LeftCol directly (Home, a wrap to the next row)
+// is taken up here as well.
+void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
+  if (FClosing || FReplaceAll || FHexView || FSelectionDrag || !FLines) return;
+  const int W = FCellSize.W, H = FCellSize.H;
+  bool barsChanged = false;
+  if (bHorizontal && W > 0) {
+    const int cols = std::max(GetVisiblePosCount(), 1);
+    const int left = FLeftCol * W, right = (cols + FLeftCol) * W;
+    const int x = TextLength(FCurY, FCurX, false, false);
+    int col = FLeftCol;
+    if (x < left) {
+      if (FLeftButtonDown)
+        col -= (left - x + W - 1) / W;
+      else if (FFindScroll)
+        col = x / W - cols / 2;
+      else
+        col = x / W - FCaretScrollDistance;
+    } else if (x > right) {
+      if (FLeftButtonDown)
+        col += (x - right + W - 1) / W;
+      else if (FFindScroll)
+        col = x / W - cols / 2;
+      else
+        col += (x - right) / W + FCaretScrollDistance;
+      // The caret went past the widest text seen: the bar's range grows with it.
+      if (x > FMaxTextWidth - W) {
+        FMaxTextWidth = x + 4 * W;
+        FHScrollMax = std::max(FHScrollMax, (x + 4 * W) / W);
+        barsChanged = true;
+      }
+    }
+    col = std::max(col, 0);
+    if (col > FLeftCol) {
+      // The range reaches the view's right edge, so that the thumb can stand at the left column
+      // (the bar's last position is its maximum less its page).
+      const int reach = col + cols + 1;
+      if ((FMaxTextWidth + 4 * W) / W < reach) FMaxTextWidth = (reach - 4) * W;
+      if (FHScrollMax < reach) FHScrollMax = reach;
+      barsChanged = true;
+    }
+    if (col != FLeftCol || FHScrollPos != col) {
+      FLeftCol = col;
+      FHScrollPos = col;
+      barsChanged = true;
+      // The ruler's scale moves with the text at once.
+      if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
+      Invalidate();
+      if (FOnHScrollChange) FOnHScrollChange(nullptr);
+    }
+    if (barsChanged) {
+      // A bar that was not needed before may be now (its height then takes a row off the view,
+      // which the vertical step below already counts).
+      if (!FHScrollVisible || FHScrollPage <= 0)
+        ResizeScrollBars(false, 0);
+      else
+        UpdateScrollBarControls();
+      if (FLeftCol > 0) ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
+    }
+  }
+  if (bVertical && H > 0) {
+    const int top = GetTopLine();
+    const int rows = std::max(GetVisibleRowMax(), 1);
+    const int last = GetLastVisibleLine();
+    int target = top;
+    if (FCurY < top) {
+      if (FFindScroll)
+        target = GetPrevVisibleLine(FCurY, FCurY - rows / 2);
+      else
+        target = FKeyUp ? FCurY : FCurY - FCaretScrollVDistance + 1;
+    } else if (FCurY >= last && GetRowFromLine(FCurY) >= rows - 1) {
+      if (FFindScroll) {
+        target = GetPrevVisibleLine(FCurY, FCurY - rows / 2);
+      } else {
+        const int to = FKeyDown ? FCurY : FCurY + FCaretScrollVDistance - 1;
+        // Rows below the last whole row shown, so that the caret row becomes that row.
+        const int e = GetRowFromLine(std::min(to, FLines->GetCount() - 1)) - (rows - 1);
+        if (e > 0) target = GetNextVisibleLine(top, top + e);
+      }
+    }
+    target = std::max(target, 0);
+    if (target != top) {
+      if (FOffsetScrollMode == osmNone) FOffsetScrollMode = FFindScroll ? osmNotAllow : osmAllow;
+      SetTopLine(target);
+      ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
+      if (FOnVScrollChange) FOnVScrollChange(this);
+    }
+  }
 }
 
 void TQvCustomMemo::DoScrollPage(TMemoScrollBar bar, int a) {
@@ -121,6 +217,10 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   if (!wantH) FHScrollVisible = false;
   // HasLoaded is the main window's to set; the ranges follow the text whoever filled it.
   if (!FLetRefresh || !FLines) return;
+  // A caret row shown whole before the layout stays whole after it (a horizontal bar that now
+  // appears takes the bottom row's room).
+  const int caretRow = FLines->GetCount() > 0 ? GetRowFromLine(FCurY) : -1;
+  const bool caretRowShown = caretRow >= 0 && caretRow < GetVisibleRowMax();
   const int rowMax = GetVisibleRowMax();
   if (wantV) {
     const bool hex = FHexView && FHexBytesPerRow > 0;
@@ -172,7 +272,18 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
       FLeftCol = 0;
     }
   }
+  // A horizontal bar that came or went changed the rows the vertical page holds.
+  if (wantV && FVScrollPage > 0 && GetVisibleRowMax() > 0) FVScrollPage = GetVisibleRowMax();
   UpdateScrollBarControls();
+  if (caretRowShown && wantV && FVScrollPage > 0) {
+    const int rows = GetVisibleRowMax(), row = GetRowFromLine(FCurY);
+    if (rows > 0 && row >= rows) {
+      const int top = GetTopLine();
+      SetTopLine(GetNextVisibleLine(top, top + row - rows + 1));
+      // The caret went under the bar with its row (and was hidden there): back on its row.
+      ShowCaret(true);
+    }
+  }
   if (bRedraw) Invalidate();
   if (wantV) ScrollVertChange(sbVert);
   if (wantH) ScrollHorzChange(sbHorz);

@@ -9,26 +9,6 @@
 
 // ---- Painting and the view ----------------------------------------------------------------------
 
-void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
-  if (FHexView || FSelectionDrag) return;
-  if (bVertical && FCellSize.H > 0) {
-    const int rows = std::max(GetVisibleRowMax(), 1);
-    const int row = GetRowFromLine(FCurY);
-    if (row < 0)
-      SetTopLine(FCurY);
-    else if (row >= rows)
-      SetTopLine(GetPrevVisibleLine(FCurY, FCurY - rows + 1));
-  }
-  if (bHorizontal && FCellSize.W > 0) {
-    const int cols = std::max(GetVisibleInfo(0), 1);
-    const int col = TextLength(FCurY, FCurX, false, false) / FCellSize.W;
-    if (col < FLeftCol)
-      FLeftCol = col;
-    else if (col >= FLeftCol + cols)
-      FLeftCol = col - cols + 1;
-  }
-}
-
 void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {}
 void TQvCustomMemo::InvalidateWrap(int /*from*/, int /*last*/, bool /*bRepaint*/, bool /*bAllowHardWrap*/,
                                    bool /*bWrapAll*/) {}

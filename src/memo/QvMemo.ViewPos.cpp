@@ -33,6 +33,8 @@ void TQvCustomMemo::SetTopLine(int Value) {
     FVScrollMax = c;
   }
   FVScrollPos = std::max(std::min(FVScrollMax, FVScrollPos + d), 0);
+  // The thumb stands where the view is after every kind of scroll, not only after a layout.
+  if (d != 0) UpdateScrollBarControls();
   Invalidate();
 }
 

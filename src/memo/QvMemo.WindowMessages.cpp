@@ -238,8 +238,12 @@ void TQvCustomMemo::ShowCaret(bool bShow) {
   RECT r{};
   CharRect(FCurX, FCurY, r);
   const RECT area = EditorRect(false, -1);
-  if (r.left < FGutterWidth || r.right < 0 || r.right > area.right + FGutterWidth) {
-    hide();  // scrolled out of view
+  const RECT text = EditorRect(true, -1);
+  // Scrolled out of view, sideways or above or below the rows shown: no caret is drawn over the
+  // gutter, the ruler or a scroll bar.
+  if (r.left < FGutterWidth || r.right < 0 || r.right > area.right + FGutterWidth || r.top < text.top ||
+      r.top >= text.bottom) {
+    hide();
     return;
   }
   int x = r.left - (FCaretWidth > 1 ? 1 : 0);

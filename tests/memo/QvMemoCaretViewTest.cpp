@@ -1,0 +1,280 @@
+// What the user sees of the caret and the view after keys, clicks and the wheel sent through the
+// real window procedure: the system caret stands at the caret's cell, the scroll bars' thumbs
+// (read from the system bars themselves) stand at the top row and the left column, and the
+// caret row lies whole inside the text area, above a horizontal bar.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QvMemoKeys.h"
+#include "QvMemoMouse.h"
+#include "QvMemoTestPeer.h"
+#include "platform/StdCtrls.h"
+
+using memotest::At;
+using memotest::Lp;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+// A shown form whose editor has the focus and runs its own shortcut keys (End, Page Down...).
+memotest::TMemoOnForm FocusedMemo(const std::wstring& text, int W = 400, int H = 320) {
+  auto f = NewMemoOnForm(text, W, H);
+  f.Form->Show();
+  f.Memo->SetProcessShortcuts(true);
+  f.Memo->SetFocus();
+  return f;
+}
+
+// n rows of Width characters each, ending with the row number.
+std::wstring WideRows(int n, int Width) {
+  std::wstring s;
+  for (int i = 0; i < n; ++i) {
+    std::wstring row = std::to_wstring(i) + L" ";
+    row += std::wstring(static_cast<size_t>(Width) - row.size(), L'x');
+    s += row + (i + 1 < n ? L"\r\n" : L"");
+  }
+  return s;
+}
+
+void Click(TQvMemo& m, int col, int row) {
+  const LPARAM p = Lp(At(m, col, row));
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, p);
+  SendMessageW(m.GetHandle(), WM_LBUTTONUP, 0, p);
+}
+
+// Where the system caret stands, against the cell of the editor's caret.
+testing::AssertionResult SystemCaretAtTheCaret(TQvMemo& m) {
+  if (GetFocus() != m.GetHandle()) return testing::AssertionFailure() << "the editor lost the focus";
+  if (!m.GetCaretState()) return testing::AssertionFailure() << "no caret shown";
+  POINT p{};
+  GetCaretPos(&p);
+  RECT r{};
+  m.CharRect(m.GetCurX(), m.GetCurY(), r);
+  if (p.x != r.left || p.y != r.top)
+    return testing::AssertionFailure() << "system caret at (" << p.x << ", " << p.y << "), the caret's cell at ("
+                                       << r.left << ", " << r.top << ") for column " << m.GetCurX() << " row "
+                                       << m.GetCurY();
+  return testing::AssertionSuccess();
+}
+
+// The position of the system bar inside a bar child.
+int ThumbOf(TScrollBar& Bar) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_POS;
+  HWND bar = GetWindow(Bar.GetHandle(), GW_CHILD);
+  if (!bar || !GetScrollInfo(bar, SB_CTL, &si)) return -1;
+  return si.nPos;
+}
+
+// The caret's cell lies whole inside the text area: below its top, above a horizontal bar.
+testing::AssertionResult CaretRowWhole(TQvMemo& m) {
+  RECT r{};
+  m.CharRect(m.GetCurX(), m.GetCurY(), r);
+  const RECT text = m.EditorRect(true, -1);
+  // The row's cell begins one pixel above the caret's own rectangle.
+  const int top = r.top - 1, bottom = top + 16;
+  if (top < text.top || bottom > text.bottom)
+    return testing::AssertionFailure() << "caret row " << m.GetCurY() << " at pixels " << top << ".." << bottom
+                                       << ", text area " << text.top << ".." << text.bottom << " (top row "
+                                       << m.GetTopLine() << ")";
+  return testing::AssertionSuccess();
+}
+
+struct TStep {
+  const char* Name;
+  std::function<void(TQvMemo&, TFakeKeyboard&)> Do;
+};
+
+void Keys(TQvMemo& m, TFakeKeyboard& kb, WORD Vk, int n = 1, TShiftState Shift = 0) {
+  for (int i = 0; i < n; ++i) kb.Press(m.GetHandle(), Vk, Shift);
+}
+
+TEST(QvMemoCaretView, SystemCaretFollowsEveryKeyAndClick) {
+  for (bool braces : {true, false}) {
+    SCOPED_TRACE(braces ? "brace highlighting on" : "brace highlighting off");
+    auto f = FocusedMemo(WideRows(40, 30));
+    TQvMemo& m = *f.Memo;
+    m.SetHighlightBraces(braces);
+    TFakeKeyboard kb;
+    const TStep steps[] = {
+        {"click in row 1", [](TQvMemo& m, TFakeKeyboard&) { Click(m, 3, 1); }},
+        {"Right x10", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_RIGHT, 10); }},
+        {"End", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END); }},
+        {"typing", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"ab"); }},
+        {"Left", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_LEFT); }},
+        {"Home", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_HOME); }},
+        {"Down x3", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_DOWN, 3); }},
+        {"Enter", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"\r"); }},
+        {"Backspace", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"\b"); }},
+        {"Page Down", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_NEXT); }},
+        {"Ctrl+End", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END, 1, ssCtrl); }},
+        {"Ctrl+Home", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_HOME, 1, ssCtrl); }},
+    };
+    for (const TStep& s : steps) {
+      s.Do(m, kb);
+      EXPECT_TRUE(SystemCaretAtTheCaret(m)) << s.Name;
+    }
+  }
+}
+
+// Focus given back to an editor (a tab switched to) shows the caret where it was left, also when
+// the editor was hidden and shown again meanwhile, as a tab's sheet is.
+TEST(QvMemoCaretView, CaretComesBackWithTheFocus) {
+  auto f = FocusedMemo(WideRows(40, 30));
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  Click(m, 5, 2);
+  Keys(m, kb, VK_RIGHT, 4);
+  TQvMemo* other = TQvMemo::Create(f.Form.get());
+  other->SetParent(f.Form.get());
+  other->SetBounds(0, 330, 100, 20);
+  other->SetFocus();
+  ASSERT_EQ(other->GetHandle(), GetFocus());
+  m.SetVisible(false);
+  m.SetVisible(true);
+  m.SetFocus();
+  EXPECT_TRUE(SystemCaretAtTheCaret(m));
+  EXPECT_EQ(9, m.GetCurX());
+}
+
+// Every way the view moves leaves the thumbs of the system bars at the top row and the left
+// column; a click in the track below the thumb then moves on from there, never backwards.
+TEST(QvMemoCaretView, ScrollBarThumbsFollowEveryScroll) {
+  auto f = FocusedMemo(WideRows(300, 200), 400, 20 * 16 + 17);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  TQvMemoTestPeer::WheelLines(m) = 3;
+  TFakeKeyboard kb;
+  TScrollBar& v = m.GetVertScrollBar();
+  TScrollBar& h = m.GetHorzScrollBar();
+  const TStep steps[] = {
+      {"Page Down", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_NEXT, 2); }},
+      {"the wheel", [](TQvMemo& m, TFakeKeyboard&) {
+         for (int i = 0; i < 3; ++i)
+           SendMessageW(m.GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 50));
+       }},
+      {"Down past the last row shown", [](TQvMemo& m, TFakeKeyboard& kb) {
+         Keys(m, kb, VK_HOME, 1, ssCtrl);
+         Keys(m, kb, VK_DOWN, 30);
+       }},
+      {"End of a wide row", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END); }},
+      {"Home", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_HOME); }},
+      {"Ctrl+End", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END, 1, ssCtrl); }},
+      {"Page Up", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_PRIOR, 3); }},
+      {"Ctrl+Down", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_DOWN, 2, ssCtrl); }},
+      {"Ctrl+Home", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_HOME, 1, ssCtrl); }},
+  };
+  int moved = 0;
+  for (const TStep& s : steps) {
+    const int top = m.GetTopLine(), left = m.GetLeftCol();
+    s.Do(m, kb);
+    if (top != m.GetTopLine() || left != m.GetLeftCol()) ++moved;
+    ASSERT_TRUE(v.GetVisible()) << s.Name;
+    EXPECT_EQ(m.GetTopLine(), m.GetVScrollPos()) << s.Name;
+    EXPECT_EQ(m.GetTopLine(), ThumbOf(v)) << s.Name;
+    if (m.GetLeftCol() > 0) EXPECT_TRUE(h.GetVisible()) << s.Name;
+    if (h.GetVisible()) EXPECT_EQ(m.GetLeftCol(), ThumbOf(h)) << s.Name;
+  }
+  EXPECT_GE(moved, 7);
+
+  // A click in the track below the thumb pages on from the row shown.
+  Keys(m, kb, VK_NEXT, 3);
+  const int top = m.GetTopLine();
+  ASSERT_GT(top, 0);
+  HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
+  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(bar));
+  EXPECT_GT(m.GetTopLine(), top);
+  EXPECT_EQ(m.GetTopLine(), ThumbOf(v));
+}
+
+// Rows cut from very long lines (the store cuts lines past the forced-wrap length): End goes to
+// the row's far end, the view follows sideways and the caret is drawn there, inside the text
+// area; the horizontal thumb stands at the left column.
+TEST(QvMemoCaretView, EndOfAVeryLongRowScrollsToTheCaret) {
+  std::wstring text;
+  for (int i = 0; i < 3; ++i) text += std::wstring(100000, static_cast<wchar_t>(L'a' + i)) + L"\n";
+  auto f = FocusedMemo(text);
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  TFakeKeyboard kb;
+  Keys(m, kb, VK_DOWN);
+  Keys(m, kb, VK_END);
+  ASSERT_EQ(1, m.GetCurY());
+  ASSERT_GT(m.GetCurX(), 1000);
+  ASSERT_EQ(m.GetLines()->GetLineLength(1), m.GetCurX());
+  EXPECT_TRUE(SystemCaretAtTheCaret(m));
+  RECT r{};
+  m.CharRect(m.GetCurX(), m.GetCurY(), r);
+  const RECT text_area = m.EditorRect(true, -1);
+  EXPECT_GE(r.left, text_area.left);
+  EXPECT_LE(r.left, text_area.right);
+  EXPECT_GT(m.GetLeftCol(), m.GetCurX() - m.GetVisiblePosCount());
+  UpdateWindow(m.GetHandle());
+  ASSERT_TRUE(m.GetHorzScrollBar().GetVisible());
+  EXPECT_EQ(m.GetLeftCol(), ThumbOf(m.GetHorzScrollBar()));
+  EXPECT_TRUE(CaretRowWhole(m));
+  // And back: Home shows the row's start again.
+  Keys(m, kb, VK_HOME);
+  EXPECT_EQ(0, m.GetLeftCol());
+  EXPECT_EQ(0, ThumbOf(m.GetHorzScrollBar()));
+  EXPECT_TRUE(SystemCaretAtTheCaret(m));
+}
+
+// A jump to the last rows (Ctrl+End, the caret set on a row as the command line does) leaves the
+// caret row whole above the horizontal bar, also when that bar appears only once the wide rows
+// have been painted.
+TEST(QvMemoCaretView, CaretRowStaysWholeAboveTheHorizontalBar) {
+  const TStep jumps[] = {
+      {"Ctrl+End", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END, 1, ssCtrl); }},
+      {"the caret set on the last row", [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCurX(0);
+         m.SetCurY(99);
+       }},
+      {"the caret set on a middle row", [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCurX(0);
+         m.SetCurY(60);
+       }},
+  };
+  auto f = FocusedMemo(L"");
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  // Short rows first, wide rows at the end: the rows shown before the jump need no horizontal
+  // bar; the rows jumped to are measured by the next frame, which then shows the bar.
+  const std::wstring text = memotest::Rows(50) + L"\r\n" + WideRows(50, 200);
+  // Window heights: whole rows only, and a few pixels over; with and without the ruler above.
+  struct TLayout {
+    bool Ruler;
+    int Height;
+  };
+  std::vector<TLayout> layouts;
+  for (bool ruler : {false, true})
+    for (int height : {20 * 16, 20 * 16 + 5, 20 * 16 + 17, 20 * 16 + 17 + 1}) layouts.push_back({ruler, height});
+  for (const TLayout& l : layouts) {
+    m.SetShowRuler(l.Ruler);
+    for (const TStep& s : jumps) {
+      SCOPED_TRACE(testing::Message() << s.Name << ", height " << l.Height << (l.Ruler ? ", ruler" : ""));
+      // A fresh document whose wide rows have not been painted yet: no horizontal bar.
+      m.SetBounds(0, 0, 400, l.Height);
+      TQvMemoTestPeer::SetText(m, text);
+      m.SetCursor(0, 0, true);
+      m.SetTopLine(0);
+      TQvMemoTestPeer::LeftCol(m) = 0;
+      TQvMemoTestPeer::MaxTextWidth(m) = 0;
+      m.ResizeScrollBars(false, 0);
+      ASSERT_FALSE(m.GetHorzScrollBar().GetVisible());
+      s.Do(m, kb);
+      UpdateWindow(m.GetHandle());  // the wide rows are painted: the horizontal bar appears
+      ASSERT_TRUE(m.GetHorzScrollBar().GetVisible());
+      EXPECT_TRUE(CaretRowWhole(m));
+      EXPECT_TRUE(SystemCaretAtTheCaret(m));
+      EXPECT_EQ(m.GetTopLine(), ThumbOf(m.GetVertScrollBar()));
+    }
+  }
+}
+
+}  // namespace
