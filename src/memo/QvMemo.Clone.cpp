@@ -40,10 +40,12 @@ void TQvCustomMemo::FontChanged() {
   TCanvas& text = FBmpOut->Canvas();
   for (TCanvas* c : {&control, &text}) {
     c->Font().SetName(FFont->GetName());
+    c->Font().SetPitch(FFont->GetPitch());
     c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
     c->Font().SetStyle(0);
   }
   FBmpDocMapOut->Canvas().Font().SetName(FFont->GetName());
+  FBmpDocMapOut->Canvas().Font().SetPitch(FFont->GetPitch());
   FBmpDocMapOut->Canvas().Font().SetSize(FFont->GetSize());
   FBmpDocMapOut->Canvas().Font().SetStyle(0);
 
