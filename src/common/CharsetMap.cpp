@@ -45,7 +45,7 @@ bool AnsiFallback(const char* Src, size_t Len, std::wstring& Dest) {
 std::vector<codepage::TDetectedCodePage> RunDetectors(const char* Data, size_t Len) {
   std::vector<codepage::TDetectedCodePage> candidates;
   if (codepage::TCodePageDetector* custom = gDetectorOverride.load()) {
-    if (!custom->Detect(Data, Len, candidates)) candidates.clear();
+    if (!custom->Detect(Data, std::min(Len, kDetectLimit), candidates)) candidates.clear();
     return candidates;
   }
   const codepage::TCodePageCatalog& catalog = Catalog();
@@ -107,8 +107,9 @@ int DetectCodePage(const char* Data, size_t Len, TStrings& List, int Default) {
   int result = Default;
   if (!Data || Len == 0) return result;
 
-  // MLang reads the first kDetectLimit bytes; the own detector chooses its sample from all the
-  // caller gives, so that an ASCII head does not hide the text below it.
+  // MLang (or a detector put in its place) reads the first kDetectLimit bytes; the own detector
+  // chooses its sample from all the caller gives, so that an ASCII head does not hide the text
+  // below it.
   std::vector<codepage::TDetectedCodePage> candidates = RunDetectors(Data, Len);
   if (candidates.empty()) return result;
   if (candidates.size() > 8) candidates.resize(8);
