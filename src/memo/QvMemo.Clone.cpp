@@ -69,6 +69,7 @@ void TQvCustomMemo::FontChanged() {
     // Columns need equal cells: a fixed-pitch face of the same size stands in.
     for (TCanvas* c : {&control, &text}) {
       c->Font().SetName(L"Consolas");
+      c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
       c->Font().SetStyle(0);
       c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
     }

@@ -19,6 +19,9 @@ class EditorFont : public ::testing::Test {
     Previous = SetPromptAnswerer([](const TPromptRequest&) { return mrOk; });
     Form = new TMainForm(Application);
     Memo = TQvMemo::Create(Form);
+    // The editor measures its font on its window's canvases, made with its handle.
+    Memo->SetParent(Form);
+    ASSERT_NE(Memo->GetHandle(), nullptr);
   }
   void TearDown() override {
     delete Form;
@@ -62,8 +65,6 @@ TFontFacts Measure(TFont& Font) {
 
 TEST_F(EditorFont, AMissingFaceFallsBackToAMonospacedOne) {
   const wchar_t* const faces[] = {nullptr /* the built-in default */, L"No Such Face Fenwix 7"};
-  Memo->SetParent(Form);
-  ASSERT_NE(Memo->GetHandle(), nullptr);
   for (const wchar_t* face : faces) {
     SCOPED_TRACE(face ? testing::Message() << "face " << std::string(face, face + wcslen(face))
                       : testing::Message() << "the default face");
@@ -103,11 +104,26 @@ std::wstring InstalledProportionalFace() {
 TEST_F(EditorFont, AnInstalledProportionalFaceIsTakenAsChosen) {
   const std::wstring face = InstalledProportionalFace();
   if (face.empty()) GTEST_SKIP() << "no proportional face installed";
-  Memo->SetParent(Form);
   SettingsIni->WriteString(L"Default FontAndTabs", L"Font", face);
   Form->SetFontAndTabs(Memo, false);
   EXPECT_EQ(Measure(Memo->GetFont()).Face, face);
   EXPECT_EQ(Measure(Memo->Canvas().Font()).Face, face);
+}
+
+TEST_F(EditorFont, ColumnModeDrawsAProportionalFaceWithAMonospacedOne) {
+  // Columns need equal cells: the editor puts Consolas in the proportional face's place, and
+  // where Consolas is missing another monospaced face.
+  const std::wstring face = InstalledProportionalFace();
+  if (face.empty()) GTEST_SKIP() << "no proportional face installed";
+  SettingsIni->WriteString(L"Default FontAndTabs", L"Font", face);
+  Form->SetFontAndTabs(Memo, false);
+  Memo->SetColumnMode(true);
+  Memo->FontChanged();
+  const TFontFacts facts = Measure(Memo->Canvas().Font());
+  SCOPED_TRACE(testing::Message() << "drawn with " << std::string(facts.Face.begin(), facts.Face.end()));
+  EXPECT_EQ(facts.NarrowWidth, facts.WideWidth);
+  EXPECT_TRUE(facts.FixedPitch);
+  EXPECT_TRUE(Memo->GetMonospacedFont());
 }
 
 }  // namespace
