@@ -6,6 +6,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "memo/QvMemo.h"
+#include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -62,6 +63,14 @@ TFontSections SectionsFor(TQvMemo& Memo) {
   return s;
 }
 
+// The editor draws text in cells. A face that is not installed (the default Consolas is missing
+// under Wine, for one) is asked for with a fixed pitch, so that the font mapper puts a monospaced
+// face in its place rather than a proportional one. An installed face is asked for as it is: with
+// a fixed pitch the mapper would pass over a proportional face the user chose on purpose.
+TFontPitch EditorFontPitch(const std::wstring& Face) {
+  return FontFaceInstalled(Face) ? TFontPitch::fpDefault : TFontPitch::fpFixed;
+}
+
 }  // namespace
 
 void TMainForm::SetFontAndTabs(TQvMemo* Editor, bool UseAltFont) {
@@ -81,6 +90,7 @@ void TMainForm::SetFontAndTabs(TQvMemo* Editor, bool UseAltFont) {
     m.GetAltFont().SetSize(hexSize);
     TFont& font = m.GetFont();
     font.SetName(SettingsIni->ReadString(kDefaultSection, L"HexViewFont", hexFont));
+    font.SetPitch(EditorFontPitch(font.GetName()));
     font.SetSize(StrToIntDefault(SettingsIni->ReadString(kDefaultSection, L"HexViewFontSize", L""), hexSize));
     m.SetFontHeight(font.GetHeight());
     m.GetPrintFont().SetName(font.GetName());
@@ -106,6 +116,7 @@ void TMainForm::SetFontAndTabs(TQvMemo* Editor, bool UseAltFont) {
   const auto applyFont = [&] {
     TFont& font = m.GetFont();
     font.SetName(s.Read(L"Font", L"Consolas"));
+    font.SetPitch(EditorFontPitch(font.GetName()));
     font.SetSize(s.ReadNumber(L"FontSize", 10));
     m.SetFontHeight(font.GetHeight());
     m.SetFontIncreaseValue(SettingsIni->ReadInteger(L"EditorMisc", L"EditorFontIncrease", 0));

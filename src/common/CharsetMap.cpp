@@ -26,7 +26,7 @@ codepage::TCodePageCatalog& Built() {
 
 std::atomic<codepage::TCodePageDetector*> gDetectorOverride{nullptr};
 
-// Detection looks at this many bytes at most.
+// MLang's detection looks at this many bytes at most.
 constexpr size_t kDetectLimit = 8192;
 
 // The code page that "the default" means when bytes are read. A 7-bit default (US-ASCII on
@@ -45,13 +45,13 @@ bool AnsiFallback(const char* Src, size_t Len, std::wstring& Dest) {
 std::vector<codepage::TDetectedCodePage> RunDetectors(const char* Data, size_t Len) {
   std::vector<codepage::TDetectedCodePage> candidates;
   if (codepage::TCodePageDetector* custom = gDetectorOverride.load()) {
-    if (!custom->Detect(Data, Len, candidates)) candidates.clear();
+    if (!custom->Detect(Data, std::min(Len, kDetectLimit), candidates)) candidates.clear();
     return candidates;
   }
   const codepage::TCodePageCatalog& catalog = Catalog();
   if (catalog.GetUseMultiLang() && catalog.GetMultiLang()) {
     codepage::TMLangCodePageDetector mlang(catalog.GetMultiLang());
-    if (mlang.Detect(Data, Len, candidates)) return candidates;
+    if (mlang.Detect(Data, std::min(Len, kDetectLimit), candidates)) return candidates;
     candidates.clear();
   }
   codepage::TStatisticalCodePageDetector own;
@@ -107,7 +107,10 @@ int DetectCodePage(const char* Data, size_t Len, TStrings& List, int Default) {
   int result = Default;
   if (!Data || Len == 0) return result;
 
-  std::vector<codepage::TDetectedCodePage> candidates = RunDetectors(Data, std::min(Len, kDetectLimit));
+  // MLang (or a detector put in its place) reads the first kDetectLimit bytes; the own detector
+  // chooses its sample from all the caller gives, so that an ASCII head does not hide the text
+  // below it.
+  std::vector<codepage::TDetectedCodePage> candidates = RunDetectors(Data, Len);
   if (candidates.empty()) return result;
   if (candidates.size() > 8) candidates.resize(8);
 

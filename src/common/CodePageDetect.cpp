@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include <mlang.h>
 #include "platform/Win.h"
@@ -606,6 +607,29 @@ bool RankByLanguage(const unsigned char* d, size_t len, const std::vector<TScore
   return true;
 }
 
+// The bytes the detector reads: the first kSampleBytes, unless those are plain ASCII without
+// an escape. ASCII reads alike in every page, so a file that starts with a long licence comment
+// or a page head full of style sheet would read as ASCII while everything that tells its code
+// page stands further down; the sample then starts at the line of the first byte that does.
+constexpr size_t kSampleBytes = 8192;
+
+std::pair<const unsigned char*, size_t> EvidenceSample(const unsigned char* d, size_t len) {
+  const auto telling = [](unsigned char b) { return b >= 0x80 || b == 0x1B; };
+  const unsigned char* const end = d + len;
+  const unsigned char* first = std::find_if(d, std::min(end, d + kSampleBytes), telling);
+  if (first == std::min(end, d + kSampleBytes) && len > kSampleBytes) {
+    first = std::find_if(d + kSampleBytes, end, telling);
+    if (first != end) {
+      // Back to the start of its line, so that the words around it come along, within reason.
+      const unsigned char* start = first;
+      while (start > d && first - start < 1024 && start[-1] != '\n') --start;
+      d = start;
+      len = static_cast<size_t>(end - start);
+    }
+  }
+  return {d, std::min(len, kSampleBytes)};
+}
+
 }  // namespace
 
 std::vector<int> TStatisticalCodePageDetector::CodePages() {
@@ -619,10 +643,8 @@ bool TStatisticalCodePageDetector::Detect(const char* Data, size_t Len,
                                           std::vector<TDetectedCodePage>& Candidates) {
   Candidates.clear();
   if (!Data || Len == 0) return true;
-  const auto* d = reinterpret_cast<const unsigned char*>(Data);
+  const auto [d, len] = EvidenceSample(reinterpret_cast<const unsigned char*>(Data), Len);
 
-  // Positions fit 32 bits: callers hand over samples, not whole files.
-  const size_t len = std::min<size_t>(Len, 0xFFFFFFFFu);
   std::vector<uint32_t> high;
   for (size_t i = 0; i < len; ++i)
     if (d[i] >= 0x80) high.push_back(static_cast<uint32_t>(i));

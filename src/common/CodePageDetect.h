@@ -35,7 +35,9 @@ class TMLangCodePageDetector : public TCodePageDetector {
   IMultiLanguage2* FMultiLang;
 };
 
-// The editor's own detector. Pure ASCII gives 20127 (or 50220 when it holds ISO-2022-JP escape
+// The editor's own detector. It reads 8 KB: the first 8 KB of the data, or, when those are
+// ASCII without an escape, 8 KB from the line of the first byte further on that is not (the
+// caller may hand over more than it should read). Pure ASCII gives 20127 (or 50220 when it holds ISO-2022-JP escape
 // sequences); valid UTF-8 with multi-byte sequences gives 65001. Otherwise every candidate code
 // page (the Windows pages 1250-1258 and 874, KOI8-R, the ISO-8859 pages, the DOS pages 866,
 // 437, 850, 852, 855, 857 and 862, Shift-JIS, EUC-JP, GBK, Big5 and Korean 949) decodes the

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The format's limits: a section name, key or value longer than this is ignored (a section
+// together with its properties). Besides following the format, this keeps a hostile section name
+// of megabytes from being compiled and matched for every document opened below it.
+constexpr size_t MaxSectionName = 4096;
+constexpr size_t MaxKey = 1024;
+constexpr size_t MaxValue = 4096;
+
 // A cached file is read again only when its time stamp moved by more than this (in days, about
 // 6.9 seconds), which also absorbs the coarse time stamps of FAT volumes.
 constexpr double TimeStampTolerance = 8e-5;
@@ -164,13 +171,14 @@ void TEditorConfigFile::GetProperties(const std::wstring& AFileName, TProperties
       // A header starts a new section wherever it stands, also right after a property line.
       inPreamble = false;
       std::wstring glob = line.size() >= 2 ? Trim(line.substr(1, line.size() - 2)) : std::wstring();
-      sectionMatches = SectionMatches(glob, name, relativePath);
+      sectionMatches = glob.size() <= MaxSectionName && SectionMatches(glob, name, relativePath);
       continue;
     }
     size_t eq = line.find(L'=');
     if (eq == std::wstring::npos) continue;
     std::wstring key = Trim(line.substr(0, eq));
     std::wstring value = Trim(line.substr(eq + 1));
+    if (key.size() > MaxKey || value.size() > MaxValue) continue;
     if (inPreamble) {
       // "root" belongs to the preamble only; inside a section it is an unknown key.
       if (key == L"root") {

@@ -40,10 +40,12 @@ void TQvCustomMemo::FontChanged() {
   TCanvas& text = FBmpOut->Canvas();
   for (TCanvas* c : {&control, &text}) {
     c->Font().SetName(FFont->GetName());
+    c->Font().SetPitch(FFont->GetPitch());
     c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
     c->Font().SetStyle(0);
   }
   FBmpDocMapOut->Canvas().Font().SetName(FFont->GetName());
+  FBmpDocMapOut->Canvas().Font().SetPitch(FFont->GetPitch());
   FBmpDocMapOut->Canvas().Font().SetSize(FFont->GetSize());
   FBmpDocMapOut->Canvas().Font().SetStyle(0);
 
@@ -67,6 +69,7 @@ void TQvCustomMemo::FontChanged() {
     // Columns need equal cells: a fixed-pitch face of the same size stands in.
     for (TCanvas* c : {&control, &text}) {
       c->Font().SetName(L"Consolas");
+      c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
       c->Font().SetStyle(0);
       c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
     }

@@ -40,6 +40,25 @@ int ScreenPixelsPerInch() {
   return ppi;
 }
 
+bool FontFaceInstalled(const std::wstring& Name) {
+  if (Name.empty() || Name.size() >= LF_FACESIZE) return false;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::copy(Name.begin(), Name.end(), lf.lfFaceName);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return false;
+  EnumFontFamiliesExW(
+      dc, &lf,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) -> int {
+        *reinterpret_cast<bool*>(Found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
 void TGraphicsObject::Changed() {
   if (FOnChange) FOnChange(this);
 }
@@ -88,7 +107,9 @@ HFONT TFont::GetHandle() {
                                    NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY, CLEARTYPE_QUALITY,
                                    CLEARTYPE_NATURAL_QUALITY};
   lf.lfQuality = qualities[static_cast<int>(FQuality)];
-  lf.lfPitchAndFamily = FPitch == TFontPitch::fpFixed      ? FIXED_PITCH
+  // A fixed pitch asks for the modern family too (the family of monospaced faces), so that the
+  // font mapper, when the face is not installed, picks a monospaced face in its place.
+  lf.lfPitchAndFamily = FPitch == TFontPitch::fpFixed      ? FIXED_PITCH | FF_MODERN
                         : FPitch == TFontPitch::fpVariable ? VARIABLE_PITCH
                                                            : DEFAULT_PITCH;
   std::wstring name = FName.substr(0, LF_FACESIZE - 1);

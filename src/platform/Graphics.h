@@ -100,6 +100,10 @@ enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 // Pixels per inch of the screen (the primary monitor); fonts made without a DPI of their own use it.
 int ScreenPixelsPerInch();
 
+// Whether a font family of this name is installed (any character set; the case of the name does
+// not matter).
+bool FontFaceInstalled(const std::wstring& Name);
+
 // The graphics objects share change notification: OnChange fires after every change of a
 // property (not when a value is set to what it already was).
 class TGraphicsObject : public TObject {

@@ -279,3 +279,90 @@ TEST(CodePageDetect, DetectCodePageFallsBackToTheOwnDetector) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string JapaneseFixture(const wchar_t* File) {
+  return testsupport::ReadBytes(testsupport::FixturePath(L"codepage-detect\\") + File);
+}
+
+std::string Narrow(const wchar_t* Text) {
+  return std::string(Text, Text + std::wcslen(Text));
+}
+
+const struct {
+  const wchar_t* File;
+  int CodePage;
+} kJapaneseFiles[] = {
+    {L"ja-man-sjis.txt", 932},  {L"ja-man-eucjp.txt", 51932},  {L"ja-man-jis.txt", 50220},
+    {L"ja-html-sjis.txt", 932}, {L"ja-html-eucjp.txt", 51932}, {L"ja-html-jis.txt", 50220},
+};
+
+// Japanese among mostly-ASCII markup (a roff manual page, an HTML page), written for these
+// tests and encoded by Python's codecs (tests/fixtures/codepage-detect/make-japanese.py).
+TEST(CodePageDetect, JapaneseAmongAsciiMarkup) {
+  TStatisticalCodePageDetector detector;
+  for (const auto& file : kJapaneseFiles) {
+    SCOPED_TRACE(Narrow(file.File));
+    const std::string content = JapaneseFixture(file.File);
+    ASSERT_NE(content, "<missing>");
+    std::vector<TDetectedCodePage> candidates;
+    ASSERT_TRUE(detector.Detect(content.data(), content.size(), candidates));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates[0].CodePage, file.CodePage) << Describe(candidates);
+  }
+}
+
+// ASCII lines ahead of the first line that holds anything else: a long licence comment, a
+// style sheet in the head of a page.
+std::string AsciiHead(size_t Bytes) {
+  std::string head;
+  while (head.size() < Bytes)
+    head += ".\\\" Permission is granted to copy, distribute and modify this manual page under the\n";
+  return head;
+}
+
+TEST(CodePageDetect, JapaneseAfterALongAsciiHeadIsFound) {
+  // The line store hands over the first block of the file, much more than the first 8 KB; the
+  // Japanese lines below an ASCII head of that size are the evidence and decide.
+  for (const auto& file : kJapaneseFiles) {
+    for (const size_t head : {size_t(9000), size_t(40000)}) {
+      SCOPED_TRACE(testing::Message() << Narrow(file.File) << " after " << head << " bytes");
+      const std::string content = AsciiHead(head) + JapaneseFixture(file.File);
+      TStringList list;
+      EXPECT_EQ(CharsetMap::DetectCodePage(content, list, 1252), file.CodePage)
+          << (list.GetCount() ? list.Get(0) : std::wstring());
+    }
+  }
+}
+
+TEST(CodePageDetect, WesternTextWithAFewAccentsAmongMarkupStays1252) {
+  const wchar_t* const samples[] = {
+      L"<html><head><title>Notes de version</title></head>\n<body><h1>Notes de version 2.4</h1>\n"
+      L"<p>Cette version corrige plusieurs probl\u00E8mes signal\u00E9s par les utilisateurs.</p>\n"
+      L"<ul><li><code>--exclude</code> accepte d\u00E9sormais plusieurs motifs.</li>\n"
+      L"<li>The <code>-d</code> option now works with symbolic links.</li></ul></body></html>\n",
+      L"# Configuration\n[server]\nhost = example.org\nport = 8080\n; Z\u00FCrich office\ntimeout = 30\n"
+      L"user = \"Jos\u00E9\"\n",
+      L".TH TREEWALK 1\n.SH NAME\ntreewalk \\- walk a directory tree\n.SH AUTHOR\nWritten by Fran\u00E7ois "
+      L"M\u00FCller and Se\u00F1or Garc\u00EDa.\n",
+  };
+  TStatisticalCodePageDetector detector;
+  for (const wchar_t* text : samples) {
+    for (const size_t head : {size_t(0), size_t(9000)}) {
+      SCOPED_TRACE(testing::Message() << "after " << head << " bytes: " << Narrow(text).substr(0, 40));
+      const std::string bytes = AsciiHead(head) + Encode(text, 1252);
+      TStringList list;
+      EXPECT_EQ(CharsetMap::DetectCodePage(bytes, list, 1252), 1252) << list.Get(0);
+      std::vector<TDetectedCodePage> candidates;
+      ASSERT_TRUE(detector.Detect(bytes.data(), bytes.size(), candidates));
+      for (const TDetectedCodePage& c : candidates) {
+        EXPECT_NE(c.CodePage, 932);
+        EXPECT_NE(c.CodePage, 51932);
+        EXPECT_NE(c.CodePage, 50220);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -202,6 +202,15 @@ TEST(GlobMatch, HostileGlobsStayLinear) {
   EXPECT_TRUE(GlobMatch(plain, plain));
   EXPECT_FALSE(GlobMatch(L"x{1..99}", L"x" + std::wstring(n, L'0') + L"7"));  // not written with zeros
   EXPECT_TRUE(GlobMatch(L"*{1..99}*", std::wstring(2000, L'5') + L"x42x"));
+
+  // The longest section name the format allows, all stars and groups, against a long name: every
+  // state at every position once.
+  std::wstring wild;
+  while (wild.size() < 4096) wild += L"*{a,*,{b,*a}}";
+  wild.resize(4096);
+  const std::wstring longName = std::wstring(8000, L'a') + L"c";
+  EXPECT_FALSE(GlobMatch(wild + L"b", longName));
+  EXPECT_TRUE(GlobMatch(wild.substr(0, 13 * 300) + L"c", longName));
 }
 
 // Globs that hold "/" are matched against the path below the .editorconfig's folder.

@@ -151,6 +151,47 @@ TEST_F(EditCfgTree, HeaderGlobIsTheLineWithoutItsBrackets) {
   EXPECT_EQ(FConfig.GetValuesFor(Doc(L"b", L"x.txt]")).IndentSize, 2);
 }
 
+// The format caps section names at 4096 characters and values at 4096; longer ones are ignored
+// (a section with its properties). A project folder may hold any file, and a section name of
+// megabytes would otherwise be compiled and matched for every file opened below it.
+TEST_F(EditCfgTree, OverlongSectionNamesAndValuesAreIgnored) {
+  // Globs that match any .txt name, of a chosen length.
+  auto glob = [](size_t length) {
+    const size_t groups = (length - 5) / 4;
+    std::wstring g(length - 4 - 4 * groups, L'*');
+    g.reserve(length);
+    for (size_t i = 0; i < groups; ++i) g += L"{,x}";
+    return g + L".txt";
+  };
+  ASSERT_EQ(glob(4096).size(), 4096u);
+  ASSERT_EQ(glob(4097).size(), 4097u);
+  ASSERT_TRUE(GlobMatch(glob(4097), L"a.txt"));
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    int IndentSize;
+    std::wstring Charset;
+  } cases[] = {
+      {"a section name of 4096 characters counts", L"[" + glob(4096) + L"]\nindent_size = 3\n", 3, L""},
+      {"one of 4097 is ignored with its properties",
+       L"[*]\nindent_size = 2\n[" + glob(4097) + L"]\nindent_size = 3\ncharset = latin1\n", 2, L""},
+      {"one of 9 MB as well", L"[" + glob(9000000) + L"]\nindent_size = 3\n", -1, L""},
+      {"a value of 4096 characters counts", L"[*]\ncharset = " + std::wstring(4096, L'c') + L"\n", -1,
+       std::wstring(4096, L'c')},
+      {"a longer value is ignored", L"[*]\ncharset = utf-8\ncharset = " + std::wstring(4097, L'c') + L"\n", -1,
+       L"utf-8"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring folder = L"limits" + std::to_wstring(++n);
+    Config(folder, c.Text);
+    const TEditorConfigValues v = FConfig.GetValuesFor(Doc(folder, L"a.txt"));
+    EXPECT_EQ(v.IndentSize, c.IndentSize);
+    EXPECT_TRUE(v.Charset == c.Charset) << "charset of " << v.Charset.size() << " characters";
+  }
+}
+
 TEST_F(EditCfgTree, IndentSizeTabFollowsTabWidth) {
   struct TCase {
     const wchar_t* Parent;

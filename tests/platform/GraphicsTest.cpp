@@ -3,6 +3,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Math.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -78,6 +79,33 @@ TEST(GraphicsTest, BlendsRoundTowardsMinusInfinityAfterResolvingSystemColours) {
   EXPECT_EQ(ColorToRGB(clHighlight), TColor(GetSysColor(COLOR_HIGHLIGHT)));
   EXPECT_EQ(ColorToRGB(clNone), clBlack);
   EXPECT_EQ(ColorToRGB(RGBColor(1, 2, 3)), RGBColor(1, 2, 3));
+}
+
+TEST(GraphicsTest, AFixedPitchFontOfAMissingFaceIsMonospaced) {
+  const std::wstring missing = L"No Such Face Fenwix 7";
+  EXPECT_FALSE(FontFaceInstalled(missing));
+  EXPECT_FALSE(FontFaceInstalled(L""));
+  TFont font;
+  font.SetName(missing);
+  font.SetSize(10);
+  font.SetPitch(TFontPitch::fpFixed);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font.GetHandle());
+  SIZE narrow{}, wide{};
+  GetTextExtentPoint32W(dc, L"i", 1, &narrow);
+  GetTextExtentPoint32W(dc, L"W", 1, &wide);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_GT(narrow.cx, 0);
+  EXPECT_EQ(narrow.cx, wide.cx);
+  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "the flag clear means fixed pitch";
+  // The face that stood in is installed, whatever case its name is written in.
+  EXPECT_TRUE(FontFaceInstalled(face));
+  EXPECT_TRUE(FontFaceInstalled(UpperCase(face)));
 }
 
 }  // namespace
