@@ -52,8 +52,9 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_INSERT:
-      // Paging and the overwrite switch leave multi-cursor editing first.
-      if (FMultiEditMode) ExitMultiEditMode();
+      // Paging and the overwrite switch leave multi-cursor editing first; Shift+Insert pastes
+      // at every cursor and Ctrl+Insert copies, so those keep the cursors.
+      if (FMultiEditMode && !(Key == VK_INSERT && (Shift & (ssShift | ssCtrl)))) ExitMultiEditMode();
       DoKeyCommand(Key, Shift);
       break;
     case VK_END:
