@@ -145,10 +145,14 @@ void TQvCustomMemo::Undo() {
   // Synchronised edits are no steps of the list until the mode ends: end it first, so that
   // they are recorded and the undo takes them back instead of a step under them.
   if (FSyncEdit) EndSyncEdit();
+  // The extra cursors belong to the text they were placed in: a step undone under them would
+  // leave them anywhere. A multi-cursor group brings its own cursors back.
+  if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Undo();
 }
 
 void TQvCustomMemo::Redo() {
   if (FSyncEdit) EndSyncEdit();
+  if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Redo();
 }
