@@ -363,9 +363,10 @@ bool TQvCustomMemo::DeleteLine(int index) {
       FLines->DeleteLinesSilent(first, last, false);
     }
   }
-  if (!FNoUpdate) ClearSelection(true);
+  // The caret first comes back into the rows that are left: the cleared selection stands on it.
   const int lastRow = FLines->GetCount() - 1;
   if (FCurY > lastRow) FCurY = lastRow;
+  if (!FNoUpdate) ClearSelection(true);
   undo->SetUndoData(this, caretX, first, FCurX, FCurY, text, false);
   FUndoList->Add(std::move(undo));
   if (!FNoUpdate && FCurY > lastRow) SetTextCursor(0, lastRow, true);

@@ -326,6 +326,33 @@ void TDeleteBufUndo::PerformRedo() {
   TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
 }
 
+namespace {
+
+// Column blocks live on unwrapped rows, and their steps were recorded there: under word wrap a
+// column step is undone and redone with the rows unwrapped for the time of the step.
+class TUnwrappedForColumns {
+ public:
+  explicit TUnwrappedForColumns(TQvCustomMemo& m) : FMemo(m), FWrapped(m.GetWordWrap()) {
+    if (FWrapped) FMemo.SetWordWrap(false);
+  }
+  ~TUnwrappedForColumns() {
+    if (!FWrapped) return;
+    try {
+      FMemo.SetWordWrap(true);
+    } catch (...) {
+      // The text is whole; only its wrapping is not restored.
+    }
+  }
+  TUnwrappedForColumns(const TUnwrappedForColumns&) = delete;
+  TUnwrappedForColumns& operator=(const TUnwrappedForColumns&) = delete;
+
+ private:
+  TQvCustomMemo& FMemo;
+  bool FWrapped;
+};
+
+}  // namespace
+
 // ---- Column blocks -------------------------------------------------------------------------------
 
 void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -336,6 +363,7 @@ void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColDeleteBufUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   m->RestoreColumnBlock(FUndoText, FUndoSelStartY, FUndoSelStartX);
@@ -345,6 +373,7 @@ void TColDeleteBufUndo::PerformUndo() {
 void TColDeleteBufUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   TMemoHistoryDirection dir(*m, false);
@@ -409,6 +438,7 @@ void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColPasteUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
@@ -417,6 +447,7 @@ void TColPasteUndo::PerformUndo() {
 void TColPasteUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->ClearSelection(false);
   const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
@@ -438,6 +469,7 @@ void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColReplaceUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
@@ -447,6 +479,7 @@ void TColReplaceUndo::PerformUndo() {
 void TColReplaceUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->ClearSelection(false);
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);

@@ -427,7 +427,12 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
   int doneBefore = done();
   // The checks after a step: the text before it comes back by one undo, the text after it by
   // one redo. Then the next step starts from here.
+  const bool trace = std::getenv("FENWIX_RANDOM_TRACE") != nullptr;
   const std::function<void()> checkStep = [&] {
+    if (trace)
+      std::fprintf(stderr, "%zu %s: \"%s\" caret (%d,%d) sel (%d,%d)-(%d,%d) undo %d/%d\n", w.Steps.size() - 1,
+                   w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
+                   m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), undo.GetPos(), undo.GetCount());
     checkReports();
     if (!w.Failures.empty()) return;
     const std::wstring after = Text(m);
@@ -475,6 +480,7 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       for (int k = 0; k < n && !history.empty() && w.Failures.empty(); ++k) {
         const std::wstring after = Text(m);
         w.Undo(false);
+        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
         checkReports();
         if (Text(m) != history.back()) {
           fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
@@ -487,6 +493,7 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       for (int k = 0; k < back && !redoTexts.empty() && w.Failures.empty(); ++k) {
         const std::wstring prior = Text(m);
         w.Undo(true);
+        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
         checkReports();
         if (Text(m) != redoTexts.back()) {
           fail("redo gave \"" + Narrow(Text(m)) + "\", not the text after the step \"" + Narrow(redoTexts.back()) + "\"");
@@ -585,6 +592,66 @@ TEST(QvMemoWindowRandom, EveryStepUndoesAndRedoesExactlyAndKeepsCaretsInTheText)
       RunWalk(seed, steps, mixed, r);
       if (!r.Failures.empty()) ADD_FAILURE() << Report(seed, mixed, r);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Cases the random walk found, each reduced to the step that went wrong: the step leaves the
+// caret, the selection and the cursors inside the text, reports nothing, one undo gives back
+// the text before it and one redo the text after it (Between runs between the two).
+TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
+  struct TCase {
+    const char* Name;
+    std::wstring Text;  // empty: the mixed line-break file
+    std::function<void(TQvMemo&, TFakeKeyboard&)> Setup, Step, Between;
+  };
+  const auto none = [](TQvMemo&, TFakeKeyboard&) {};
+  const std::vector<TCase> cases = {
+      {"redo of a column paste under word wrap", L"\r\n7(( x",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCursor(5, 1, true);
+         m.SetColumnMode(true);
+         Clipboard().SetAsText(L"{\r\n");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_INSERT, ssShift); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }},
+      {"cut of everything in a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1)); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'X', ssCtrl, wchar_t(24)); }, none},
+      {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text);
+    TQvMemo& m = *f.Memo;
+    if (c.Text.empty()) {
+      std::vector<uint8_t> bytes(kMixedBreakFile.begin(), kMixedBreakFile.end());
+      TBytesStream stream(bytes);
+      m.GetLines()->SetCodePage(65001);
+      m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
+    }
+    m.SetProcessShortcuts(true);
+    m.SetAutoIndent(false);
+    TReports reports;
+    TFakeKeyboard kb;
+    c.Setup(m, kb);
+    const std::wstring before = Text(m);
+    c.Step(m, kb);
+    const std::wstring after = Text(m);
+    EXPECT_EQ("", Outside(m));
+    m.Undo();
+    EXPECT_EQ(Narrow(before), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    c.Between(m, kb);
+    m.Redo();
+    EXPECT_EQ(Narrow(after), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
   }
 }
 
