@@ -372,7 +372,7 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
         continue;
       }
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
-      undo->BlankLines().push_back(GetInternalLines()->Get(r));
+      undo->AddBlankLine(*GetInternalLines(), r);
       if (r > 0) ChangeLineHistory(r - 1);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);
@@ -414,7 +414,7 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
     TMemoLinesDetached detached(*this);
     auto remove = [&](int r) {
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
-      undo->BlankLines().push_back(GetInternalLines()->Get(r));
+      undo->AddBlankLine(*GetInternalLines(), r);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();

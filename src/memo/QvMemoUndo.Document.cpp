@@ -463,7 +463,16 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
 
 void TDeleteBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) FBlankLines = d->FBlankLines;
+  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) {
+    FBlankLines = d->FBlankLines;
+    FBlankBreaks = d->FBlankBreaks;
+  }
+}
+
+void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
+  FBlankLines.push_back(Lines.Get(Row));
+  const std::unique_ptr<TAttribute> a = Lines.GetLineAttributeObject(Row);
+  FBlankBreaks.push_back(static_cast<uint8_t>((a->GetLinefeedCR() ? 1 : 0) | (a->GetLinefeedLF() ? 2 : 0)));
 }
 
 void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
@@ -480,6 +489,13 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       const int row = RowOfLine(*m, numbers[k]);
       if (bFlagAbove && row > 0) m->ChangeLineHistory(row - 1);
       InsertVerbatim(lines, row, text);
+      // The break before the row went with it: a document of mixed breaks gets it back.
+      if (k < FBlankBreaks.size()) {
+        const int at = std::clamp(row, 0, lines.GetCount() - 1);
+        TAttributeRef a = lines.GetLineAttribute(at);
+        a->SetLinefeedCR((FBlankBreaks[k] & 1) != 0);
+        a->SetLinefeedLF((FBlankBreaks[k] & 2) != 0);
+      }
     }
   }
   m->SetModified(true);

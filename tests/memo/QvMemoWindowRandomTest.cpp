@@ -621,6 +621,16 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"cut of everything in a file of mixed breaks", L"",
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1)); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'X', ssCtrl, wchar_t(24)); }, none},
+      {"joining rows of a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         for (int i = 0; i < 3; ++i) kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.JoinLines(false, false, false, true, false); }, none},
+      {"compressing blank rows of a file of mixed breaks", L"", none,
+       [](TQvMemo& m, TFakeKeyboard&) { m.CompressLines(false); }, none},
+      {"deleting blank rows of a file of mixed breaks", L"", none,
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
