@@ -232,6 +232,8 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
   if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
     // Shift+Alt+arrow: a column selection, one further step from where the move above left it.
     if (!FColumnMode) {
+      // Blocks live on unwrapped rows: word wrap goes off first, as for an Alt drag.
+      if (FWordWrap) SetWordWrap(false);
       SetColumnMode(true);
       FColumnModeRelease = true;
     }

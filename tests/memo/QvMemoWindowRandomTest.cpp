@@ -299,8 +299,12 @@ class TWalk {
         if (k == 0) {
           Key(VK_INSERT, 0, 0, "Insert");
         } else if (k == 1) {
+          // As the Alt drag does: blocks live on unwrapped rows.
           const bool v = !M.GetColumnMode();
-          Command(v ? "column mode on" : "column mode off", [&] { M.SetColumnMode(v); });
+          Command(v ? "word wrap off, column mode on" : "column mode off", [&] {
+            if (v) M.SetWordWrap(false);
+            M.SetColumnMode(v);
+          });
         } else if (k == 2) {
           const bool v = !M.GetWordWrap();
           Command(v ? "word wrap on" : "word wrap off", [&] { M.SetWordWrap(v); });
@@ -607,6 +611,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     const char* Name;
     std::wstring Text;  // empty: the mixed line-break file
     std::function<void(TQvMemo&, TFakeKeyboard&)> Setup, Step, Between;
+    std::wstring Want = {};  // the text after the step, when the case names it
   };
   const auto none = [](TQvMemo&, TFakeKeyboard&) {};
   const std::vector<TCase> cases = {
@@ -631,6 +636,13 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard&) { m.CompressLines(false); }, none},
       {"deleting blank rows of a file of mixed breaks", L"", none,
        [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
+      {"typing into a keyboard column block under word wrap", L"abc\r\ndef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetWordWrap(true);
+         m.SetCursor(1, 0, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"x"); }, none, L"axbc\r\ndxef"},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
@@ -653,6 +665,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     const std::wstring before = Text(m);
     c.Step(m, kb);
     const std::wstring after = Text(m);
+    if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
     EXPECT_EQ("", Outside(m));
     m.Undo();
     EXPECT_EQ(Narrow(before), Narrow(Text(m)));
