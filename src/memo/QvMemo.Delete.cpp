@@ -111,6 +111,15 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       }
       InvalidateWrap(row, row, false, true, true);
     } else {
+      // The break that goes, as the step records it: the document of mixed breaks gets the
+      // same break back on undo.
+      std::wstring joinedBreak = L"\r";
+      {
+        const std::unique_ptr<TAttribute> after = FLines->GetLineAttributeObject(row + 1);
+        const bool cr = after->GetLinefeedCR(), lf = after->GetLinefeedLF();
+        if (lf && !cr) joinedBreak = L"\n";
+        if (cr && !lf) joinedBreak = std::wstring(1, TDeleteCharUndo::kLoneCR);
+      }
       const bool blank = FLines->IsLineBlank(row);
       std::wstring joined = line;
       if (len < OldX && forward) joined.append(static_cast<size_t>(OldX - len), L' ');
@@ -132,7 +141,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       }
       FLines->DeleteSilent(row + 1, false);
       ChangeLineHistory(row);
-      undo->SetUndoData(this, OldX, OldY, x, row, L"\r", false);
+      undo->SetUndoData(this, OldX, OldY, x, row, joinedBreak, false);
       undo->SetFilled(static_cast<int>(joined.size()) - len);
       FUndoList->Add(std::move(undo));
       ClearLineStylesFrom(std::max(OldY - 1, 0));

@@ -17,11 +17,16 @@ namespace {
 
 TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
 
-// A keystroke text stores a joined line break as a lone CR; the document's rows join with CR LF.
+// A keystroke text stores a joined CR LF as a lone CR, a lone LF as itself and a lone CR as
+// kLoneCR (a noncharacter, which no text holds); the document's text has the breaks themselves.
 std::wstring KeystrokeText(const std::wstring& s) {
   std::wstring out;
   out.reserve(s.size() + 8);
   for (wchar_t c : s) {
+    if (c == TDeleteCharUndo::kLoneCR) {
+      out += L'\r';
+      continue;
+    }
     out += c;
     if (c == L'\r') out += L'\n';
   }

@@ -29,6 +29,9 @@ public:
 // for a joined line break.
 class TDeleteCharUndo : public TUndo {
 public:
+  // In the deleted text: a joined line break that was a lone CR ("\r" stands for CR LF and
+  // "\n" for a lone LF).
+  static constexpr wchar_t kLoneCR = 0xFDD0;
   TDeleteCharUndo() : TUndo(ukDeleteChar) {}
   bool Append(TUndo& NewUndo) override;
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;

@@ -643,6 +643,12 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"x"); }, none, L"axbc\r\ndxef"},
+      {"Delete at the end of a row ending in LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(6, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, none},
+      {"Delete past the end of a row ending in LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(12, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, none},
+      {"Backspace at the start of a row after a lone CR", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(0, 3, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, 0, L'\b'); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
