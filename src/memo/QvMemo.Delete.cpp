@@ -248,7 +248,9 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     if (FLines->GetHiddenLine(r)) SetHiddenLine(r, false);
 
   std::unique_ptr<TDeleteBufUndo> undo;
-  if (bUndo) {
+  // A selection wholly in virtual space takes no text away: no step, or undo would need one
+  // press more that changes nothing.
+  if (bUndo && !(sy == ey && sx == ex)) {
     undo = std::make_unique<TDeleteBufUndo>();
     undo->SetSelection(this, sx, sy, ex, ey);
     undo->SetDragDrop(FSetDropUndo);

@@ -649,6 +649,12 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, none},
       {"Backspace at the start of a row after a lone CR", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(0, 3, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, 0, L'\b'); }, none},
+      {"typing over a column selection past the end of an empty row", L"ab\r\n",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"{"); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
@@ -669,12 +675,15 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     TFakeKeyboard kb;
     c.Setup(m, kb);
     const std::wstring before = Text(m);
+    TQvUndoList& list = *m.GetUndoList();
+    const int done = list.GetCount() - list.GetPos();
     c.Step(m, kb);
     const std::wstring after = Text(m);
     if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
     EXPECT_EQ("", Outside(m));
     m.Undo();
     EXPECT_EQ(Narrow(before), Narrow(Text(m)));
+    EXPECT_EQ(done, list.GetCount() - list.GetPos()) << "one undo did not take the whole step back";
     EXPECT_EQ("", Outside(m));
     c.Between(m, kb);
     m.Redo();
@@ -685,3 +694,4 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
 }
 
 }  // namespace
+
