@@ -1,7 +1,8 @@
 // The editor component's commands that change many lines at once: the whole-document clean-ups
 // (tabs and spaces, trailing blanks, zero-width and chosen characters, text inserted at line
 // starts and ends), the removal of blank, trailing, marked and duplicate lines, and sorting.
-// Each records one undo step whose redo runs the command again.
+// Each records one undo step whose redo runs the command again. Each first ends multi-cursor
+// editing: it acts on the caret and the selection, and extra cursors would stand on text it moved.
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -121,6 +122,7 @@ std::wstring CharacterOfCode(int code) {
 // Whole-document clean-ups
 
 void TQvMemo::acnConvertTabsToSpaces(bool bSave) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   std::wstring entries;
   {
@@ -137,6 +139,7 @@ void TQvMemo::acnConvertTabsToSpaces(bool bSave) {
 }
 
 void TQvMemo::acnConvertSpacesToTabs(bool bLeadingOnly) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   {
     TRewriteFrame frame(*this, true);
@@ -155,6 +158,7 @@ void TQvMemo::acnConvertSpacesToTabs(bool bLeadingOnly) {
 }
 
 void TQvMemo::acnRemoveZeroWidthSpaces() {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   {
     TRewriteFrame frame(*this, true);
@@ -169,6 +173,7 @@ void TQvMemo::acnRemoveZeroWidthSpaces() {
 }
 
 void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines() || GetInternalLines()->GetCount() == 0) return;
   std::wstring entries;
   {
@@ -198,6 +203,7 @@ void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
 }
 
 void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int code = 0;
   try {
@@ -228,6 +234,7 @@ void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
 }
 
 void TQvMemo::acnRemoveCharactersFromText(const std::wstring& ws) {
+  ExitMultiEditMode();
   if (ws.empty()) return;
   size_t at = 0;
   while (at <= ws.size()) {
@@ -243,6 +250,7 @@ void TQvMemo::acnRemoveCharactersFromText(const std::wstring& ws) {
 
 void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
                             bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -261,6 +269,7 @@ void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd
 
 void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
                                 bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   F = std::clamp(F, 0, GetInternalLines()->GetCount() - 1);
   L = std::clamp(L, F, GetInternalLines()->GetCount() - 1);
@@ -347,6 +356,7 @@ void Widen(const TQvMemoStrings& lines, int& first, int& last) {
 }  // namespace
 
 void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
+  ExitMultiEditMode();
   if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   bool restore = false;
@@ -382,11 +392,12 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
   if (numbers.empty()) return;
   last = std::clamp(last, 0, GetInternalLines()->GetCount() - 1);
   const int endX = GetInternalLines()->GetLineLength(last);
+  // The caret first: a cleared selection stands on it.
+  SetCaretFields(endX, last);
   if (restore)
     SetSelectionSilent(0, std::min(first, last), endX, last);
   else
     ClearSelection(false);
-  SetCaretFields(endX, last);
   undo->SetUndoData(this, x0, y0, endX, last, numbers, false);
   GetInternalUndoList()->Add(std::move(undo));
   ClearLineStylesFrom(std::max(first, 0));
@@ -394,6 +405,7 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
 }
 
 void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -451,6 +463,7 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 }
 
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int removed = 0;
   {
@@ -477,6 +490,7 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
 }
 
 void TQvMemo::DeleteBookmarkedLines() {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   std::wstring pairs;
   int firstDeleted = -1;
@@ -509,6 +523,7 @@ void TQvMemo::DeleteBookmarkedLines() {
 }
 
 void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
+  ExitMultiEditMode();
   if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   if (nFrom < 0 && !SelectedRows(*this, first, last)) {
@@ -637,6 +652,7 @@ bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
 
 void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
                       bool bNoDuplicates) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -689,6 +705,7 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
 }
 
 void TQvMemo::SortLines(bool bDescending, bool bUnique) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);

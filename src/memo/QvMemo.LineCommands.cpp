@@ -1,6 +1,7 @@
 // Whole-line commands of the editor component: moving the selected lines up or down, joining
 // lines, and aligning fields in columns. Each changes rows with the line store's notification
-// detached (put back on every exit), marks the changed rows, and records one undo step.
+// detached (put back on every exit), marks the changed rows, and records one undo step. Each
+// first ends multi-cursor editing: extra cursors would stand on rows the command moved.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ int LineEndRow(const TQvMemoStrings& lines, int first) {
 // ---- Moving lines ------------------------------------------------------------------------------------
 
 void TQvMemo::MoveLinesDown() {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() < 2) return;
   int first = 0, last = 0;
@@ -83,6 +85,7 @@ void TQvMemo::MoveLinesDown() {
 }
 
 void TQvMemo::MoveLinesUp() {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() < 2) return;
   int first = 0, last = 0;
@@ -117,6 +120,7 @@ void TQvMemo::MoveLinesUp() {
 
 void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces,
                         bool bRemoveLeadingSpacesFromFirstLine) {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() == 0) return;
   const int count = lines->GetCount();
@@ -214,6 +218,7 @@ void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRe
 // ---- Aligning columns -----------------------------------------------------------------------------------
 
 void TQvMemo::acnColumnAlignText(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || GetHexView() || del.empty() || lines->GetCount() == 0) return;
   const bool colMode = GetColumnMode();

@@ -442,7 +442,8 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
     const std::wstring after = Text(m);
     const int doneAfter = done();
     bool check = true;
-    if (doneAfter > doneBefore) {
+    const bool newStep = doneAfter > doneBefore;
+    if (newStep) {
       history.push_back(before);
       redoTexts.clear();
     } else if (doneAfter < doneBefore) {
@@ -462,6 +463,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       if (!w.Failures.empty()) return;
       if (Text(m) != history.back()) {
         fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
+        return;
+      }
+      if (newStep && done() != doneBefore) {
+        fail("one undo did not take the whole step back");
         return;
       }
       m.Redo();
@@ -655,6 +660,16 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"{"); }, none},
+      {"a line command while extra cursors stand on the rows it removes", L"a\r\n\r\n\r\nbcdef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(4, 3, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 3);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
