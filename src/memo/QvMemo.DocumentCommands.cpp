@@ -43,6 +43,7 @@ class TRewriteFrame {
  public:
   TRewriteFrame(TQvMemo& Memo, bool bClearSelection)
       : FMemo(Memo),
+        FClearSelection(bClearSelection),
         FRow(Memo.GetCurY()),
         FVisualX(Memo.FromRealCursorPos(Memo.GetCurY(), Memo.GetCurX())),
         FRefresh(Memo, false),
@@ -57,12 +58,24 @@ class TRewriteFrame {
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
     FMemo.SetCaretFields(std::max(x, 0), y);
+    // Rows changed their lengths (and, wrapped, their number): a cleared selection stands on
+    // the caret again, a kept one stays inside the rows.
+    if (FClearSelection) {
+      FMemo.ClearSelection(false);
+    } else {
+      int sx = FMemo.GetSelStartX(), sy = FMemo.GetSelStartY(), ex = FMemo.GetSelEndX(), ey = FMemo.GetSelEndY();
+      const int last = std::max(lines.GetCount() - 1, 0);
+      sy = std::clamp(sy, 0, last);
+      ey = std::clamp(ey, 0, last);
+      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy, std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
+    }
   }
   TRewriteFrame(const TRewriteFrame&) = delete;
   TRewriteFrame& operator=(const TRewriteFrame&) = delete;
 
  private:
   TQvMemo& FMemo;
+  bool FClearSelection;
   int FRow, FVisualX;
   TMemoRefreshFlag FRefresh;
   TMemoLinesDetached FDetached;

@@ -670,6 +670,12 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Hold(0);
        },
        [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
+      {"spaces to tabs under word wrap", L"        x               y\r\nshort",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWordWrap(true);
+         m.SetCursor(24, 0, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnConvertSpacesToTabs(false); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
