@@ -363,6 +363,15 @@ bool TQvCustomMemo::DeleteLine(int index) {
       for (int r = first; r <= last; ++r) joined += FLines->Get(r);
       text = joined;
     }
+    // The breaks on either side of the rows, as the rows record them: a document of mixed
+    // breaks gets them back on undo.
+    auto breakBefore = [&](int row) -> std::wstring {
+      if (row <= 0 || row >= count) return std::wstring();
+      const std::unique_ptr<TAttribute> a = FLines->GetLineAttributeObject(row);
+      const bool cr = a->GetLinefeedCR(), lf = a->GetLinefeedLF();
+      return cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
+    };
+    undo->SetBreaks(breakBefore(first), breakBefore(last + 1));
     // Removing every row leaves one empty row, which the undo step must fill rather than add to.
     const bool emptied = first == 0 && last == count - 1;
     undo->SetAllLines(emptied);

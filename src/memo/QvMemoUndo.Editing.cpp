@@ -181,20 +181,36 @@ void TInsertLineUndo::PerformRedo() {
   m->InsertLine(FUndoCurY, FUndoText);
 }
 
+void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteLineUndo*>(&AItem)) {
+    FBreakBefore = d->FBreakBefore;
+    FBreakAfter = d->FBreakAfter;
+  }
+}
+
 void TDeleteLineUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetInternalLines()) return;
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TQvMemoStrings& lines = *m->GetInternalLines();
+  const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
+  const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
   if (GetAllLines()) {
     // Every row had gone and the one row left was emptied: it takes the text again.
     PutBack(*m, 0, 0, FUndoText);
   } else if (FUndoCurY0 < lines.GetCount()) {
-    PutBack(*m, 0, FUndoCurY0, FUndoText + L"\r\n");
+    PutBack(*m, 0, FUndoCurY0, FUndoText + after);
+    // The first restored row carries the break before it, which the row it was put into had.
+    if (!FBreakBefore.empty() && FUndoCurY0 > 0) {
+      TAttributeRef a = lines.GetLineAttribute(FUndoCurY0);
+      a->SetLinefeedCR(before != L"\n");
+      a->SetLinefeedLF(before != L"\r");
+    }
   } else {
     const int last = lines.GetCount() - 1;
-    PutBack(*m, lines.GetLineLength(last), last, L"\r\n" + FUndoText);
+    PutBack(*m, lines.GetLineLength(last), last, before + FUndoText);
   }
 }
 

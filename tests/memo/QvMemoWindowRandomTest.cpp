@@ -676,6 +676,10 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetCursor(24, 0, true);
        },
        [](TQvMemo& m, TFakeKeyboard&) { m.acnConvertSpacesToTabs(false); }, none},
+      {"Ctrl+Shift+L on a row between a lone CR and a lone LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(1, 3, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"Ctrl+Shift+L on a row after a lone LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(1, 2, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
