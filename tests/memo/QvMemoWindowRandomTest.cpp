@@ -680,6 +680,15 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
       {"Ctrl+Shift+L on a row after a lone LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(1, 2, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"leaving column mode with a block past the rows' ends (caret only inside rows)", L"abc\r\nde",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(2, 0, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetColumnMode(false); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
