@@ -153,6 +153,11 @@ void TQvCustomMemo::Undo() {
 
 void TQvCustomMemo::Redo() {
   if (FSyncEdit) EndSyncEdit();
-  if (FMultiEditMode) ExitMultiEditMode();
+  // As for undo, except before a multi-cursor group, which brings its own cursors back.
+  if (FMultiEditMode && FUndoList) {
+    const int pos = FUndoList->GetPos();
+    if (pos <= 0 || pos > FUndoList->GetCount() || FUndoList->Get(pos - 1)->GetKind() != ukMultiEditStart)
+      ExitMultiEditMode();
+  }
   if (FUndoList) FUndoList->Redo();
 }

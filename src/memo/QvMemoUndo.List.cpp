@@ -337,7 +337,6 @@ void TQvUndoList::DoRedo(TUndoHost* memo, bool autoIndent) {
     return;
   }
   if (kind == ukMultiEditStart) {
-    memo->SetMultiEditMode(true);
     op->RestoreCursorList();
     RedoGroup(memo, autoIndent, ukMultiEditEnd);
     return;

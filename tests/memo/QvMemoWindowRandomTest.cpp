@@ -689,6 +689,14 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
        },
        [](TQvMemo& m, TFakeKeyboard&) { m.SetColumnMode(false); }, none},
+      {"PgUp onto a shorter row (caret only inside rows)", L"ab\r\n" + memotest::Rows(40) + L"\r\nlong row at the end",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(15, 41, true);
+         kb.Press(m.GetHandle(), VK_PRIOR);
+         kb.Press(m.GetHandle(), VK_PRIOR);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_PRIOR); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
