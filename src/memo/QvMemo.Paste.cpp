@@ -160,4 +160,7 @@ void TQvCustomMemo::Redo() {
       ExitMultiEditMode();
   }
   if (FUndoList) FUndoList->Redo();
+  // A group redone after multi-cursor editing had ended brings back its text, not the mode:
+  // its cursors would stay behind unseen and be moved by the arrows.
+  if (!FMultiEditMode) FMultiCursorList.clear();
 }

@@ -697,6 +697,23 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_PRIOR);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_PRIOR); }, none},
+      {"redo of a multi-cursor group after the mode ended", L"one\r\ntwo",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"x");
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+         m.SetWordWrap(true);
+       }},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
@@ -731,6 +748,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     m.Redo();
     EXPECT_EQ(Narrow(after), Narrow(Text(m)));
     EXPECT_EQ("", Outside(m));
+    EXPECT_TRUE(m.GetMultiEditMode() || m.GetMultiCursorList().empty()) << "cursors left behind without the mode";
     EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
   }
 }
