@@ -558,7 +558,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
         ++r;
         continue;
       }
-      undo->wStrings.push_back(std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
+      undo->AddRow(*GetInternalLines(), r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
       if (r > 0) ChangeLineHistory(r - 1);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);

@@ -175,6 +175,10 @@ class TDeleteLinesUndo : public TSelUndo {
 
   bool Unique = false;
   std::vector<std::wstring> wStrings;
+  // The line break before each removed row, in the order of wStrings: 1 CR, 2 LF, 3 CR LF.
+  std::vector<uint8_t> Breaks;
+  // Records a removed row: its entry and the break before it (kept on the row).
+  void AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry);
 };
 
 // A dropped row of a sort: its text and a copy of its attribute, whose UndoNr is the row's

@@ -714,6 +714,9 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
          m.SetWordWrap(true);
        }},
+      {"deleting duplicate rows of a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard&) { m.GetLines()->Put(3, L"delta  epsilon"); },  // after a lone CR
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteDuplicateLines(); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
