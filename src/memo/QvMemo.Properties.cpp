@@ -288,6 +288,8 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
   if (Value == FWordWrap) return;
   if (FBinaryMode) Value = true;
   if (Value == FWordWrap) return;
+  // Rewrapping moves rows under extra cursors: multi-cursor editing ends first, as on a resize.
+  if (FMultiEditMode) ExitMultiEditMode();
   FWordWrap = Value;
   // Wrapping rearranges rows but is no modification of the text.
   const bool modified = GetModified();

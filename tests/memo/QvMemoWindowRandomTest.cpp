@@ -717,6 +717,17 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"deleting duplicate rows of a file of mixed breaks", L"",
        [](TQvMemo& m, TFakeKeyboard&) { m.GetLines()->Put(3, L"delta  epsilon"); },  // after a lone CR
        [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteDuplicateLines(); }, none},
+      {"word wrap switched on while extra cursors stand past the new row ends", L"one two three four five six seven eight nine ten eleven\r\nx",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(50, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 1, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+         m.SetWordWrap(true);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
