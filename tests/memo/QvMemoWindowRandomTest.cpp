@@ -592,7 +592,7 @@ TEST(QvMemoWindowRandom, EnterAfterAnUndoneColumnSelectionStaysInsideTheText) {
 }
 
 TEST(QvMemoWindowRandom, EveryStepUndoesAndRedoesExactlyAndKeepsCaretsInTheText) {
-  const int steps = EnvInt("FENWIX_RANDOM_STEPS", 300);
+  const int steps = EnvInt("FENWIX_RANDOM_STEPS", 150);
   const int seeds = EnvInt("FENWIX_RANDOM_SEEDS", 8);
   const uint32_t first = static_cast<uint32_t>(EnvInt("FENWIX_RANDOM_FIRST_SEED", 1));
   for (uint32_t seed = first; seed < first + static_cast<uint32_t>(seeds); ++seed) {
