@@ -195,6 +195,8 @@ void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
       break;
     case 'L':
       if (!FProcessShortcuts || FReadOnly || !(Shift & ssCtrl)) break;
+      // Whole rows come and go: extra cursors would stand on rows that moved.
+      if (FMultiEditMode) ExitMultiEditMode();
       if (Shift & ssShift)
         DeleteCurrentLine();
       else

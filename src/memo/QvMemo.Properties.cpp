@@ -303,6 +303,18 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
   } else {
     UnWrap(true);
   }
+  if (Value && FLines && FLines->GetCount() > 0) {
+    // A wrapped row is no place for a caret past its end (virtual space before): the caret
+    // and the selection stop at the rows' ends.
+    const int last = FLines->GetCount() - 1;
+    auto clamp = [&](int& x, int& y) {
+      y = std::clamp(y, 0, last);
+      x = std::clamp(x, 0, FLines->GetLineLength(y));
+    };
+    clamp(FCurX, FCurY);
+    clamp(FSelStartX, FSelStartY);
+    clamp(FSelEndX, FSelEndY);
+  }
   if (modified != GetModified()) FModified = wasModifiedFlag;
 }
 

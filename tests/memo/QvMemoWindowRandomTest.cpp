@@ -6,8 +6,10 @@
 // redo the text after it; the caret, the selection and every extra cursor lie inside the text.
 // A failure names the seed and lists the steps, so the case can be replayed by hand.
 //
-// The suite runs a short walk; FENWIX_RANDOM_STEPS=<steps per seed> and FENWIX_RANDOM_SEEDS=<n>
-// run it long.
+// The suite runs a short walk. By hand: FENWIX_RANDOM_STEPS=<steps per walk>,
+// FENWIX_RANDOM_SEEDS=<number of seeds>, FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or
+// replay one seed; FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
+// A crash (access violation) prints the seed and the steps before the process ends.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -728,6 +730,19 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetWordWrap(true);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127); }, none},
+      {"Ctrl+Shift+L while an extra cursor stands on the last row", L"one\r\ntwo",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"word wrap switched on with the caret past a row's end", L"short\r\nx",
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(20, 0, true); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }, none},
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
