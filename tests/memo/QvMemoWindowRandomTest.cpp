@@ -328,7 +328,18 @@ class TWalk {
     }
   }
 
+  // The block commands as the main window gives them: with extra cursors their multi-cursor
+  // forms.
   void BlockCommand() {
+    if (M.MultiCursorActive()) {
+      switch (Pick(4)) {
+        case 0: Command("MultiEditIndent", [&] { M.MultiEditIndent(); }); break;
+        case 1: Command("MultiEditUnIndent", [&] { M.MultiEditUnIndent(); }); break;
+        case 2: Command("MultiEditToggleComment", [&] { M.MultiEditToggleComment(); }); break;
+        default: Command("MultiEditChangeCase upper", [&] { M.MultiEditChangeCase(ctUpper); }); break;
+      }
+      return;
+    }
     switch (Pick(8)) {
       case 0: Command("IndentSelectedBlock", [&] { M.IndentSelectedBlock(Pick(2) == 0); }); break;
       case 1: Command("UnIndentSelectedBlock", [&] { M.UnIndentSelectedBlock(Pick(2) == 0); }); break;
