@@ -51,6 +51,16 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
   if (FColumnMode == Value) return;
   FColumnMode = Value;
   FColumnModeRelease = false;
+  if (!Value && FLines && FLines->GetCount() > 0 && (FNotepadCursor || FWordWrap || FForceWrap)) {
+    // A block may reach past the ends of its rows; where the caret cannot stand past a row's
+    // end, the stream selection left behind ends at the rows' ends.
+    auto clampX = [&](int& x, int y) {
+      if (y >= 0 && y < FLines->GetCount()) x = std::clamp(x, 0, FLines->GetLineLength(y));
+    };
+    clampX(FSelStartX, FSelStartY);
+    clampX(FSelEndX, FSelEndY);
+    clampX(FCurX, FCurY);
+  }
   if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
   // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the
   // mode is on, and measured as itself again when it ends. A fixed-pitch face keeps its cell.

@@ -111,6 +111,15 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       }
       InvalidateWrap(row, row, false, true, true);
     } else {
+      // The break that goes, as the step records it: the document of mixed breaks gets the
+      // same break back on undo.
+      std::wstring joinedBreak = L"\r";
+      {
+        const std::unique_ptr<TAttribute> after = FLines->GetLineAttributeObject(row + 1);
+        const bool cr = after->GetLinefeedCR(), lf = after->GetLinefeedLF();
+        if (lf && !cr) joinedBreak = L"\n";
+        if (cr && !lf) joinedBreak = std::wstring(1, TDeleteCharUndo::kLoneCR);
+      }
       const bool blank = FLines->IsLineBlank(row);
       std::wstring joined = line;
       if (len < OldX && forward) joined.append(static_cast<size_t>(OldX - len), L' ');
@@ -132,7 +141,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       }
       FLines->DeleteSilent(row + 1, false);
       ChangeLineHistory(row);
-      undo->SetUndoData(this, OldX, OldY, x, row, L"\r", false);
+      undo->SetUndoData(this, OldX, OldY, x, row, joinedBreak, false);
       undo->SetFilled(static_cast<int>(joined.size()) - len);
       FUndoList->Add(std::move(undo));
       ClearLineStylesFrom(std::max(OldY - 1, 0));
@@ -239,7 +248,9 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     if (FLines->GetHiddenLine(r)) SetHiddenLine(r, false);
 
   std::unique_ptr<TDeleteBufUndo> undo;
-  if (bUndo) {
+  // A selection wholly in virtual space takes no text away: no step, or undo would need one
+  // press more that changes nothing.
+  if (bUndo && !(sy == ey && sx == ex)) {
     undo = std::make_unique<TDeleteBufUndo>();
     undo->SetSelection(this, sx, sy, ex, ey);
     undo->SetDragDrop(FSetDropUndo);
@@ -352,6 +363,15 @@ bool TQvCustomMemo::DeleteLine(int index) {
       for (int r = first; r <= last; ++r) joined += FLines->Get(r);
       text = joined;
     }
+    // The breaks on either side of the rows, as the rows record them: a document of mixed
+    // breaks gets them back on undo.
+    auto breakBefore = [&](int row) -> std::wstring {
+      if (row <= 0 || row >= count) return std::wstring();
+      const std::unique_ptr<TAttribute> a = FLines->GetLineAttributeObject(row);
+      const bool cr = a->GetLinefeedCR(), lf = a->GetLinefeedLF();
+      return cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
+    };
+    undo->SetBreaks(breakBefore(first), breakBefore(last + 1));
     // Removing every row leaves one empty row, which the undo step must fill rather than add to.
     const bool emptied = first == 0 && last == count - 1;
     undo->SetAllLines(emptied);
@@ -363,9 +383,10 @@ bool TQvCustomMemo::DeleteLine(int index) {
       FLines->DeleteLinesSilent(first, last, false);
     }
   }
-  if (!FNoUpdate) ClearSelection(true);
+  // The caret first comes back into the rows that are left: the cleared selection stands on it.
   const int lastRow = FLines->GetCount() - 1;
   if (FCurY > lastRow) FCurY = lastRow;
+  if (!FNoUpdate) ClearSelection(true);
   undo->SetUndoData(this, caretX, first, FCurX, FCurY, text, false);
   FUndoList->Add(std::move(undo));
   if (!FNoUpdate && FCurY > lastRow) SetTextCursor(0, lastRow, true);

@@ -1,7 +1,8 @@
 // The editor component's commands that change many lines at once: the whole-document clean-ups
 // (tabs and spaces, trailing blanks, zero-width and chosen characters, text inserted at line
 // starts and ends), the removal of blank, trailing, marked and duplicate lines, and sorting.
-// Each records one undo step whose redo runs the command again.
+// Each records one undo step whose redo runs the command again. Each first ends multi-cursor
+// editing: it acts on the caret and the selection, and extra cursors would stand on text it moved.
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -42,6 +43,7 @@ class TRewriteFrame {
  public:
   TRewriteFrame(TQvMemo& Memo, bool bClearSelection)
       : FMemo(Memo),
+        FClearSelection(bClearSelection),
         FRow(Memo.GetCurY()),
         FVisualX(Memo.FromRealCursorPos(Memo.GetCurY(), Memo.GetCurX())),
         FRefresh(Memo, false),
@@ -56,12 +58,24 @@ class TRewriteFrame {
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
     FMemo.SetCaretFields(std::max(x, 0), y);
+    // Rows changed their lengths (and, wrapped, their number): a cleared selection stands on
+    // the caret again, a kept one stays inside the rows.
+    if (FClearSelection) {
+      FMemo.ClearSelection(false);
+    } else {
+      int sx = FMemo.GetSelStartX(), sy = FMemo.GetSelStartY(), ex = FMemo.GetSelEndX(), ey = FMemo.GetSelEndY();
+      const int last = std::max(lines.GetCount() - 1, 0);
+      sy = std::clamp(sy, 0, last);
+      ey = std::clamp(ey, 0, last);
+      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy, std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
+    }
   }
   TRewriteFrame(const TRewriteFrame&) = delete;
   TRewriteFrame& operator=(const TRewriteFrame&) = delete;
 
  private:
   TQvMemo& FMemo;
+  bool FClearSelection;
   int FRow, FVisualX;
   TMemoRefreshFlag FRefresh;
   TMemoLinesDetached FDetached;
@@ -121,6 +135,7 @@ std::wstring CharacterOfCode(int code) {
 // Whole-document clean-ups
 
 void TQvMemo::acnConvertTabsToSpaces(bool bSave) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   std::wstring entries;
   {
@@ -137,6 +152,7 @@ void TQvMemo::acnConvertTabsToSpaces(bool bSave) {
 }
 
 void TQvMemo::acnConvertSpacesToTabs(bool bLeadingOnly) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   {
     TRewriteFrame frame(*this, true);
@@ -155,6 +171,7 @@ void TQvMemo::acnConvertSpacesToTabs(bool bLeadingOnly) {
 }
 
 void TQvMemo::acnRemoveZeroWidthSpaces() {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   {
     TRewriteFrame frame(*this, true);
@@ -169,6 +186,7 @@ void TQvMemo::acnRemoveZeroWidthSpaces() {
 }
 
 void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines() || GetInternalLines()->GetCount() == 0) return;
   std::wstring entries;
   {
@@ -198,6 +216,7 @@ void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
 }
 
 void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int code = 0;
   try {
@@ -228,6 +247,7 @@ void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
 }
 
 void TQvMemo::acnRemoveCharactersFromText(const std::wstring& ws) {
+  ExitMultiEditMode();
   if (ws.empty()) return;
   size_t at = 0;
   while (at <= ws.size()) {
@@ -243,6 +263,7 @@ void TQvMemo::acnRemoveCharactersFromText(const std::wstring& ws) {
 
 void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
                             bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -261,6 +282,7 @@ void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd
 
 void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
                                 bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   F = std::clamp(F, 0, GetInternalLines()->GetCount() - 1);
   L = std::clamp(L, F, GetInternalLines()->GetCount() - 1);
@@ -347,6 +369,7 @@ void Widen(const TQvMemoStrings& lines, int& first, int& last) {
 }  // namespace
 
 void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
+  ExitMultiEditMode();
   if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   bool restore = false;
@@ -372,7 +395,7 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
         continue;
       }
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
-      undo->BlankLines().push_back(GetInternalLines()->Get(r));
+      undo->AddBlankLine(*GetInternalLines(), r);
       if (r > 0) ChangeLineHistory(r - 1);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);
@@ -382,11 +405,12 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
   if (numbers.empty()) return;
   last = std::clamp(last, 0, GetInternalLines()->GetCount() - 1);
   const int endX = GetInternalLines()->GetLineLength(last);
+  // The caret first: a cleared selection stands on it.
+  SetCaretFields(endX, last);
   if (restore)
     SetSelectionSilent(0, std::min(first, last), endX, last);
   else
     ClearSelection(false);
-  SetCaretFields(endX, last);
   undo->SetUndoData(this, x0, y0, endX, last, numbers, false);
   GetInternalUndoList()->Add(std::move(undo));
   ClearLineStylesFrom(std::max(first, 0));
@@ -394,6 +418,7 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
 }
 
 void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -414,7 +439,7 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
     TMemoLinesDetached detached(*this);
     auto remove = [&](int r) {
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
-      undo->BlankLines().push_back(GetInternalLines()->Get(r));
+      undo->AddBlankLine(*GetInternalLines(), r);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();
@@ -451,6 +476,7 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 }
 
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
+  ExitMultiEditMode();
   if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
   int removed = 0;
   {
@@ -477,6 +503,7 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
 }
 
 void TQvMemo::DeleteBookmarkedLines() {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   std::wstring pairs;
   int firstDeleted = -1;
@@ -509,6 +536,7 @@ void TQvMemo::DeleteBookmarkedLines() {
 }
 
 void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
+  ExitMultiEditMode();
   if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   if (nFrom < 0 && !SelectedRows(*this, first, last)) {
@@ -530,7 +558,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
         ++r;
         continue;
       }
-      undo->wStrings.push_back(std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
+      undo->AddRow(*GetInternalLines(), r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
       if (r > 0) ChangeLineHistory(r - 1);
       const int before = GetInternalLines()->GetCount();
       GetInternalLines()->DeleteSilent(r, true);
@@ -637,6 +665,7 @@ bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
 
 void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
                       bool bNoDuplicates) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
@@ -689,6 +718,7 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
 }
 
 void TQvMemo::SortLines(bool bDescending, bool bUnique) {
+  ExitMultiEditMode();
   if (Refused(*this)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);

@@ -20,14 +20,17 @@
 
 namespace {
 
-// The rows of a text: CR LF, a lone CR and a lone LF all end a row.
-std::vector<std::wstring> SplitRows(const std::wstring& s) {
+// The rows of a text: CR LF, a lone CR and a lone LF all end a row. Breaks, when given, gets
+// each break as it was written.
+std::vector<std::wstring> SplitRows(const std::wstring& s, std::vector<std::wstring>* Breaks = nullptr) {
   std::vector<std::wstring> rows;
   size_t start = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != L'\r' && s[i] != L'\n') continue;
     rows.push_back(s.substr(start, i - start));
+    const size_t at = i;
     if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
+    if (Breaks) Breaks->push_back(s.substr(at, i + 1 - at));
     start = i + 1;
   }
   rows.push_back(s.substr(start));
@@ -112,10 +115,11 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   if (!FBinaryMode) ClearLineStylesFrom(keepStyle ? y + 1 : y);
 
   std::vector<std::wstring> pieces;
+  std::vector<std::wstring> breaks;  // the text's own breaks: a document of mixed breaks keeps them
   if (FBinaryMode)
     pieces.push_back(Text);
   else
-    pieces = SplitRows(Text);
+    pieces = SplitRows(Text, &breaks);
   if (!verbatim) {
     for (std::wstring& p : pieces) {
       bool changed = false;
@@ -162,11 +166,19 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
       if (k > 1) FLines->PrepareLines(y + 1, k);
       for (int i = 1; i < k; ++i) FLines->SetAt(y + i, pieces[static_cast<size_t>(i)]);
       FLines->SetAt(y + k, pieces[static_cast<size_t>(k)] + tail);
+      // The break before a row is recorded on the row: each new row gets the break of the text
+      // that ends the row before it, so a CR or LF alone is written back as it was.
+      for (int i = 1; i <= k; ++i) {
+        const std::wstring& b = breaks[static_cast<size_t>(i - 1)];
+        TAttributeRef a = FLines->GetLineAttribute(y + i);
+        a->SetLinefeedCR(b != L"\n");
+        a->SetLinefeedLF(b != L"\r");
+      }
       size_t total = 0;
       for (const std::wstring& p : pieces) total += p.size() + 2;
       undoText.reserve(total);
       for (int i = 0; i <= k; ++i) {
-        if (i > 0) undoText += L"\r\n";
+        if (i > 0) undoText += breaks[static_cast<size_t>(i - 1)];
         undoText += pieces[static_cast<size_t>(i)];
         FMaxLength = std::max(FMaxLength, FLines->GetLineLength(y + i));
         ChangeLineHistory(y + i);

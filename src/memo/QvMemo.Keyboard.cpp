@@ -52,8 +52,9 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_INSERT:
-      // Paging and the overwrite switch leave multi-cursor editing first.
-      if (FMultiEditMode) ExitMultiEditMode();
+      // Paging and the overwrite switch leave multi-cursor editing first; Shift+Insert pastes
+      // at every cursor and Ctrl+Insert copies, so those keep the cursors.
+      if (FMultiEditMode && !(Key == VK_INSERT && (Shift & (ssShift | ssCtrl)))) ExitMultiEditMode();
       DoKeyCommand(Key, Shift);
       break;
     case VK_END:
@@ -194,6 +195,8 @@ void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
       break;
     case 'L':
       if (!FProcessShortcuts || FReadOnly || !(Shift & ssCtrl)) break;
+      // Whole rows come and go: extra cursors would stand on rows that moved.
+      if (FMultiEditMode) ExitMultiEditMode();
       if (Shift & ssShift)
         DeleteCurrentLine();
       else
@@ -231,6 +234,8 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
   if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
     // Shift+Alt+arrow: a column selection, one further step from where the move above left it.
     if (!FColumnMode) {
+      // Blocks live on unwrapped rows: word wrap goes off first, as for an Alt drag.
+      if (FWordWrap) SetWordWrap(false);
       SetColumnMode(true);
       FColumnModeRelease = true;
     }

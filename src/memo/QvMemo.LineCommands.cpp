@@ -1,6 +1,7 @@
 // Whole-line commands of the editor component: moving the selected lines up or down, joining
 // lines, and aligning fields in columns. Each changes rows with the line store's notification
-// detached (put back on every exit), marks the changed rows, and records one undo step.
+// detached (put back on every exit), marks the changed rows, and records one undo step. Each
+// first ends multi-cursor editing: extra cursors would stand on rows the command moved.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ int LineEndRow(const TQvMemoStrings& lines, int first) {
 // ---- Moving lines ------------------------------------------------------------------------------------
 
 void TQvMemo::MoveLinesDown() {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() < 2) return;
   int first = 0, last = 0;
@@ -83,6 +85,7 @@ void TQvMemo::MoveLinesDown() {
 }
 
 void TQvMemo::MoveLinesUp() {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() < 2) return;
   int first = 0, last = 0;
@@ -117,6 +120,7 @@ void TQvMemo::MoveLinesUp() {
 
 void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces,
                         bool bRemoveLeadingSpacesFromFirstLine) {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || lines->GetCount() == 0) return;
   const int count = lines->GetCount();
@@ -139,7 +143,7 @@ void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRe
   GetSelection(sx, sy, ex, ey);
   const bool singleLine = sy == ey;
 
-  const std::wstring oldText = lines->GetText(first, last, 1, lines->GetLineLength(last), false, true, false, false);
+  const std::wstring oldText = lines->GetText(first, last, 1, lines->GetLineLength(last), false, false, false, false);
   auto undo = std::make_unique<TJoinLinesUndo>(this, curX0, curY0, curX0, curY0);
   undo->SetSelection(this, 0, first, lines->GetLineLength(last), last);
   undo->SetZipText(oldText);
@@ -214,6 +218,7 @@ void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRe
 // ---- Aligning columns -----------------------------------------------------------------------------------
 
 void TQvMemo::acnColumnAlignText(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) {
+  ExitMultiEditMode();
   TQvMemoStrings* lines = GetLines();
   if (!lines || GetReadOnly() || GetHexView() || del.empty() || lines->GetCount() == 0) return;
   const bool colMode = GetColumnMode();

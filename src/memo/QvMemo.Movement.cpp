@@ -180,6 +180,10 @@ void TQvCustomMemo::MovePage(int dP, TShiftState shift) {
     if (GetTopLine() >= GetMaxTopLine()) SetCurY(FLines->GetCount() - 1);
   }
   FFindScroll = oldFindScroll;
+  // The row setter keeps the visual column; where the caret cannot stand past a row's end, a
+  // page move stops at the end as the arrows do.
+  if ((FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode)) && FCurX > WLineLength(FCurY))
+    SetCurX(WLineLength(FCurY));
   if (extend)
     ExpandSelection(false, true, false, true);
   else

@@ -176,6 +176,20 @@ void TQvCustomMemo::StoreMultiCursor(TMultiCursorPos& c) const {
   c.aCurY = FCurY;
 }
 
+void TQvCustomMemo::ClampWorkingCursor() {
+  const int last = std::max(FLines->GetCount() - 1, 0);
+  FCurY = std::clamp(FCurY, 0, last);
+  FSelStartY = std::clamp(FSelStartY, 0, last);
+  FSelEndY = std::clamp(FSelEndY, 0, last);
+  FCurX = std::max(FCurX, 0);
+  FSelStartX = std::max(FSelStartX, 0);
+  FSelEndX = std::max(FSelEndX, 0);
+  if (!FColumnMode) {
+    FSelStartX = std::min(FSelStartX, WLineLength(FSelStartY));
+    FSelEndX = std::min(FSelEndX, WLineLength(FSelEndY));
+  }
+}
+
 // ---- Editing batches ---------------------------------------------------------------------------------
 
 void TQvCustomMemo::AddMultiEditBracket(bool bStart) {
@@ -210,6 +224,9 @@ void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bSto
         if (c) FCurX += shift;
         if (Correction == TMultiEditCorrection::RowsAndColumns && (FSelStartY != FSelEndY || !(s || e || c))) C = 0;
       }
+      // A cursor whose selection overlapped the one before it lost part of its text to that
+      // edit: what is left of it stays inside the text.
+      ClampWorkingCursor();
       const int L0 = WLineLength(FCurY);
       const int N0 = FLines->GetCount();
       Step(i);
@@ -311,6 +328,7 @@ void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInser
 void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode) {
   for (TMultiCursorPos& c : FMultiCursorList) {
     LoadMultiCursor(c);
+    ClampWorkingCursor();
     FPrevSelX = FCurX;
     FPrevSelY = FCurY;
     Move();

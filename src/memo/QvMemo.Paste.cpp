@@ -145,10 +145,22 @@ void TQvCustomMemo::Undo() {
   // Synchronised edits are no steps of the list until the mode ends: end it first, so that
   // they are recorded and the undo takes them back instead of a step under them.
   if (FSyncEdit) EndSyncEdit();
+  // The extra cursors belong to the text they were placed in: a step undone under them would
+  // leave them anywhere. A multi-cursor group brings its own cursors back.
+  if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Undo();
 }
 
 void TQvCustomMemo::Redo() {
   if (FSyncEdit) EndSyncEdit();
+  // As for undo, except before a multi-cursor group, which brings its own cursors back.
+  if (FMultiEditMode && FUndoList) {
+    const int pos = FUndoList->GetPos();
+    if (pos <= 0 || pos > FUndoList->GetCount() || FUndoList->Get(pos - 1)->GetKind() != ukMultiEditStart)
+      ExitMultiEditMode();
+  }
   if (FUndoList) FUndoList->Redo();
+  // A group redone after multi-cursor editing had ended brings back its text, not the mode:
+  // its cursors would stay behind unseen and be moved by the arrows.
+  if (!FMultiEditMode) FMultiCursorList.clear();
 }

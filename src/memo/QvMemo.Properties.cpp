@@ -288,6 +288,8 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
   if (Value == FWordWrap) return;
   if (FBinaryMode) Value = true;
   if (Value == FWordWrap) return;
+  // Rewrapping moves rows under extra cursors: multi-cursor editing ends first, as on a resize.
+  if (FMultiEditMode) ExitMultiEditMode();
   FWordWrap = Value;
   // Wrapping rearranges rows but is no modification of the text.
   const bool modified = GetModified();
@@ -300,6 +302,18 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
     DoWrap(true);
   } else {
     UnWrap(true);
+  }
+  if (Value && FLines && FLines->GetCount() > 0) {
+    // A wrapped row is no place for a caret past its end (virtual space before): the caret
+    // and the selection stop at the rows' ends.
+    const int last = FLines->GetCount() - 1;
+    auto clamp = [&](int& x, int& y) {
+      y = std::clamp(y, 0, last);
+      x = std::clamp(x, 0, FLines->GetLineLength(y));
+    };
+    clamp(FCurX, FCurY);
+    clamp(FSelStartX, FSelStartY);
+    clamp(FSelEndX, FSelEndY);
   }
   if (modified != GetModified()) FModified = wasModifiedFlag;
 }

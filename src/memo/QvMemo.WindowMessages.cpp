@@ -166,8 +166,14 @@ void TQvCustomMemo::PasteFromClipboard(bool /*bSmart*/) {
   if (FReadOnly || !Editable()) return;
   const std::wstring text = Clipboard().GetAsText();
   if (text.empty()) return;
-  // Through the paste path, which knows column mode, smart paste and overwrite paste.
-  SmartPasteText(text, false, false, -1, false);
+  // With extra cursors the text goes to every cursor as one step; otherwise through the paste
+  // path, which knows column mode, smart paste and overwrite paste.
+  if (MultiCursorActive() && FSmartPaste)
+    MultiEditSmartPasteText(text, false, false, -1, false);
+  else if (MultiCursorActive())
+    MultiEditPaste(text);
+  else
+    SmartPasteText(text, false, false, -1, false);
   RecordStep(cmdPasteFromClipboard, 0, std::wstring());
 }
 

@@ -1455,6 +1455,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void AddMultiEditBracket(bool bStart);
   void LoadMultiCursor(const TMultiCursorPos& c);
   void StoreMultiCursor(TMultiCursorPos& c) const;
+  // Brings the working caret and selection back into the text (rows that exist, no negative
+  // column, selection ends within their rows outside column mode).
+  void ClampWorkingCursor();
   // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
   void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
  public:

@@ -463,7 +463,38 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
 
 void TDeleteBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) FBlankLines = d->FBlankLines;
+  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) {
+    FBlankLines = d->FBlankLines;
+    FBlankBreaks = d->FBlankBreaks;
+  }
+}
+
+namespace {
+
+// The break before a row as the row records it: 1 CR, 2 LF, 3 (or 0) CR LF.
+uint8_t BreakBits(const TQvMemoStrings& Lines, int Row) {
+  const std::unique_ptr<TAttribute> a = Lines.GetLineAttributeObject(Row);
+  return static_cast<uint8_t>((a->GetLinefeedCR() ? 1 : 0) | (a->GetLinefeedLF() ? 2 : 0));
+}
+
+// Gives a row put back the break it had before it.
+void PutBreakBits(TQvMemoStrings& Lines, int Row, uint8_t Bits) {
+  const int at = std::clamp(Row, 0, Lines.GetCount() - 1);
+  TAttributeRef a = Lines.GetLineAttribute(at);
+  a->SetLinefeedCR((Bits & 1) != 0);
+  a->SetLinefeedLF((Bits & 2) != 0);
+}
+
+}  // namespace
+
+void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
+  FBlankLines.push_back(Lines.Get(Row));
+  FBlankBreaks.push_back(BreakBits(Lines, Row));
+}
+
+void TDeleteLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry) {
+  wStrings.push_back(std::move(Entry));
+  Breaks.push_back(BreakBits(Lines, Row));
 }
 
 void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
@@ -480,6 +511,8 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       const int row = RowOfLine(*m, numbers[k]);
       if (bFlagAbove && row > 0) m->ChangeLineHistory(row - 1);
       InsertVerbatim(lines, row, text);
+      // The break before the row went with it: a document of mixed breaks gets it back.
+      if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
     }
   }
   m->SetModified(true);
@@ -613,6 +646,7 @@ void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   if (const auto* d = dynamic_cast<const TDeleteLinesUndo*>(&AItem)) {
     Unique = d->Unique;
     wStrings = d->wStrings;
+    Breaks = d->Breaks;
   }
 }
 
@@ -636,6 +670,8 @@ void TDeleteLinesUndo::PerformUndo() {
       if (n < 0) continue;
       const int row = RowOfLine(*m, n);
       InsertVerbatim(lines, row, text);
+      // The break before the row went with it: a document of mixed breaks gets it back.
+      if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
       if (row > 0) m->ChangeLineHistory(row);
       smallest = std::min(smallest, row);
     }

@@ -17,11 +17,16 @@ namespace {
 
 TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
 
-// A keystroke text stores a joined line break as a lone CR; the document's rows join with CR LF.
+// A keystroke text stores a joined CR LF as a lone CR, a lone LF as itself and a lone CR as
+// kLoneCR (a noncharacter, which no text holds); the document's text has the breaks themselves.
 std::wstring KeystrokeText(const std::wstring& s) {
   std::wstring out;
   out.reserve(s.size() + 8);
   for (wchar_t c : s) {
+    if (c == TDeleteCharUndo::kLoneCR) {
+      out += L'\r';
+      continue;
+    }
     out += c;
     if (c == L'\r') out += L'\n';
   }
@@ -176,20 +181,36 @@ void TInsertLineUndo::PerformRedo() {
   m->InsertLine(FUndoCurY, FUndoText);
 }
 
+void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteLineUndo*>(&AItem)) {
+    FBreakBefore = d->FBreakBefore;
+    FBreakAfter = d->FBreakAfter;
+  }
+}
+
 void TDeleteLineUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m || !m->GetInternalLines()) return;
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TQvMemoStrings& lines = *m->GetInternalLines();
+  const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
+  const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
   if (GetAllLines()) {
     // Every row had gone and the one row left was emptied: it takes the text again.
     PutBack(*m, 0, 0, FUndoText);
   } else if (FUndoCurY0 < lines.GetCount()) {
-    PutBack(*m, 0, FUndoCurY0, FUndoText + L"\r\n");
+    PutBack(*m, 0, FUndoCurY0, FUndoText + after);
+    // The first restored row carries the break before it, which the row it was put into had.
+    if (!FBreakBefore.empty() && FUndoCurY0 > 0) {
+      TAttributeRef a = lines.GetLineAttribute(FUndoCurY0);
+      a->SetLinefeedCR(before != L"\n");
+      a->SetLinefeedLF(before != L"\r");
+    }
   } else {
     const int last = lines.GetCount() - 1;
-    PutBack(*m, lines.GetLineLength(last), last, L"\r\n" + FUndoText);
+    PutBack(*m, lines.GetLineLength(last), last, before + FUndoText);
   }
 }
 
@@ -326,6 +347,33 @@ void TDeleteBufUndo::PerformRedo() {
   TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
 }
 
+namespace {
+
+// Column blocks live on unwrapped rows, and their steps were recorded there: under word wrap a
+// column step is undone and redone with the rows unwrapped for the time of the step.
+class TUnwrappedForColumns {
+ public:
+  explicit TUnwrappedForColumns(TQvCustomMemo& m) : FMemo(m), FWrapped(m.GetWordWrap()) {
+    if (FWrapped) FMemo.SetWordWrap(false);
+  }
+  ~TUnwrappedForColumns() {
+    if (!FWrapped) return;
+    try {
+      FMemo.SetWordWrap(true);
+    } catch (...) {
+      // The text is whole; only its wrapping is not restored.
+    }
+  }
+  TUnwrappedForColumns(const TUnwrappedForColumns&) = delete;
+  TUnwrappedForColumns& operator=(const TUnwrappedForColumns&) = delete;
+
+ private:
+  TQvCustomMemo& FMemo;
+  bool FWrapped;
+};
+
+}  // namespace
+
 // ---- Column blocks -------------------------------------------------------------------------------
 
 void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -336,6 +384,7 @@ void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColDeleteBufUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   m->RestoreColumnBlock(FUndoText, FUndoSelStartY, FUndoSelStartX);
@@ -345,6 +394,7 @@ void TColDeleteBufUndo::PerformUndo() {
 void TColDeleteBufUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
   TMemoHistoryDirection dir(*m, false);
@@ -409,6 +459,7 @@ void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColPasteUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
@@ -417,6 +468,7 @@ void TColPasteUndo::PerformUndo() {
 void TColPasteUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->ClearSelection(false);
   const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
@@ -438,6 +490,7 @@ void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColReplaceUndo::PerformUndo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   TMemoHistoryDirection dir(*m, true);
   m->ClearSelection(false);
   TakeOutPieces();
@@ -447,6 +500,7 @@ void TColReplaceUndo::PerformUndo() {
 void TColReplaceUndo::PerformRedo() {
   TQvCustomMemo* m = EditorOf(*this);
   if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
   m->ClearSelection(false);
   m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                         m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);

@@ -115,12 +115,16 @@ class TDeleteBlankLinesUndo : public TSelUndo {
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteBlankLinesUndo>(); }
   std::vector<std::wstring>& BlankLines() { return FBlankLines; }
   const std::vector<std::wstring>& BlankLines() const { return FBlankLines; }
+  // Records a removed row: its text and the line break before it (kept on the row).
+  void AddBlankLine(const TQvMemoStrings& Lines, int Row);
 
  protected:
   using TSelUndo::TSelUndo;
   // Puts the removed rows back, last first; with bFlagAbove the row above each is flagged.
   void InsertBack(bool bFlagAbove);
   std::vector<std::wstring> FBlankLines;
+  // The break before each removed row, in the same order: 1 CR, 2 LF, 3 CR LF.
+  std::vector<uint8_t> FBlankBreaks;
 };
 
 // Runs of blank rows compressed; the same record, and whether one blank row of each run stayed.
@@ -171,6 +175,10 @@ class TDeleteLinesUndo : public TSelUndo {
 
   bool Unique = false;
   std::vector<std::wstring> wStrings;
+  // The line break before each removed row, in the order of wStrings: 1 CR, 2 LF, 3 CR LF.
+  std::vector<uint8_t> Breaks;
+  // Records a removed row: its entry and the break before it (kept on the row).
+  void AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry);
 };
 
 // A dropped row of a sort: its text and a copy of its attribute, whose UndoNr is the row's

@@ -29,6 +29,9 @@ public:
 // for a joined line break.
 class TDeleteCharUndo : public TUndo {
 public:
+  // In the deleted text: a joined line break that was a lone CR ("\r" stands for CR LF and
+  // "\n" for a lone LF).
+  static constexpr wchar_t kLoneCR = 0xFDD0;
   TDeleteCharUndo() : TUndo(ukDeleteChar) {}
   bool Append(TUndo& NewUndo) override;
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
@@ -63,9 +66,20 @@ public:
 class TDeleteLineUndo : public TSelUndo {
 public:
   TDeleteLineUndo() : TSelUndo(ukDeleteLine) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   void PerformUndo() override;
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteLineUndo>(); }
+  // The line breaks before and after the removed rows (CR LF, a lone LF or a lone CR; empty:
+  // none there), so that a document of mixed breaks gets its own breaks back.
+  void SetBreaks(std::wstring Before, std::wstring After) {
+    FBreakBefore = std::move(Before);
+    FBreakAfter = std::move(After);
+  }
+
+private:
+  std::wstring FBreakBefore;
+  std::wstring FBreakAfter;
 };
 
 // A stream text inserted where nothing was selected; UnicodeText is the text.

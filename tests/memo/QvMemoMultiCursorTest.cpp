@@ -14,6 +14,7 @@
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoUndoGroups.h"
 #include "memo/QvMemoUndoEditing.h"
+#include "platform/Clipbrd.h"
 
 using memotest::At;
 using memotest::Lp;
@@ -106,6 +107,43 @@ TEST(QvMemoMultiCursor, EditsAtThreeCursorsUndoAndRedoAsOneStep) {
     m.Redo();
     EXPECT_EQ(c.WantRows, Rows(m));
     EXPECT_EQ(c.WantCarets, Carets(m)) << Show(Carets(m));
+  }
+}
+
+// The clipboard's text goes to every cursor whichever way the paste is asked for, as one undo
+// step: one undo gives back the text before it, one redo the text after it.
+TEST(QvMemoMultiCursor, ClipboardPasteGoesToEveryCursorAsOneStep) {
+  TFakeKeyboard kb;
+  struct TCase {
+    const char* Name;
+    bool SmartPaste;
+    std::function<void(TQvMemo&)> Paste;
+  };
+  const std::vector<TCase> cases = {
+      {"Ctrl+V", false, [&](TQvMemo& m) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); }},
+      {"Ctrl+V with smart paste", true, [&](TQvMemo& m) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); }},
+      {"Shift+Insert", false, [&](TQvMemo& m) { kb.Press(m.GetHandle(), VK_INSERT, ssShift); }},
+      {"WM_PASTE", false, [](TQvMemo& m) { SendMessageW(m.GetHandle(), WM_PASTE, 0, 0); }},
+      {"edit menu's paste", true, [](TQvMemo& m) { SendMessageW(m.GetHandle(), WM_COMMAND, 770, 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(kThreeRows);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetAutoIndent(false);
+    m.SetSmartPaste(c.SmartPaste);
+    PlaceCursors(m, kThreeCarets);
+    Clipboard().SetAsText(L"12");
+    c.Paste(m);
+    EXPECT_EQ(L"alp12ha|b12e|gamma 12ray", Rows(m));
+    EXPECT_EQ((std::vector<TCaret>{{5, 0}, {3, 1}, {8, 2}}), Carets(m)) << Show(Carets(m));
+    m.Undo();
+    EXPECT_EQ(L"alpha|be|gamma ray", Rows(m));
+    EXPECT_EQ(kThreeCarets, Carets(m)) << Show(Carets(m));
+    EXPECT_FALSE(m.CanUndo());
+    m.Redo();
+    EXPECT_EQ(L"alp12ha|b12e|gamma 12ray", Rows(m));
   }
 }
 

@@ -1,0 +1,797 @@
+// Seeded random editing through the window procedure, as a user drives the editor: typed text,
+// editing and movement keys, Alt+Shift column selections, clicks and Ctrl+clicks that add
+// cursors, the clipboard, block and line commands, mode switches (column mode, overwrite, word
+// wrap) and bursts of undo and redo. After every step: no exception escaped a window procedure
+// and no undo error was reported; one undo gives back exactly the text before the step and one
+// redo the text after it; the caret, the selection and every extra cursor lie inside the text.
+// A failure names the seed and lists the steps, so the case can be replayed by hand.
+//
+// The suite runs a short walk. By hand: FENWIX_RANDOM_STEPS=<steps per walk>,
+// FENWIX_RANDOM_SEEDS=<number of seeds>, FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or
+// replay one seed; FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
+// A crash (access violation) prints the seed and the steps before the process ends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QvMemoKeys.h"
+#include "QvMemoMouse.h"
+#include "QvMemoTestPeer.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/Application.h"
+#include "platform/Clipbrd.h"
+#include "platform/Dialogs.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+using memotest::At;
+using memotest::Lp;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+// The whole text as saving writes it: each row's own line break, wrapped rows joined.
+std::wstring Text(TQvCustomMemo& m) {
+  std::wstring out;
+  TQvMemoStrings* lines = m.GetLines();
+  const int count = lines->GetCount();
+  for (int i = 0; i < count; ++i) {
+    out += lines->Get(i);
+    if (i + 1 >= count) break;
+    const std::unique_ptr<TAttribute> next = lines->GetLineAttributeObject(i + 1);
+    if (next->GetWrapped()) continue;
+    switch (lines->GetSysTextType()) {
+      case sttUnix: out += L'\n'; break;
+      case sttMac: out += L'\r'; break;
+      case sttWindows: out += L"\r\n"; break;
+      default: {
+        const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+        out += cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) {
+    if (c == L'\r') out += "\\r";
+    else if (c == L'\n') out += "\\n";
+    else if (c == L'\t') out += "\\t";
+    else if (c >= 32 && c < 127) out += static_cast<char>(c);
+    else {
+      char buf[12];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// The steps of the running walk, printed when the process dies of an access violation.
+std::vector<std::string>* gSteps = nullptr;
+uint32_t gSeed = 0;
+
+LONG CALLBACK ReportCrash(EXCEPTION_POINTERS* e) {
+  const DWORD code = e->ExceptionRecord->ExceptionCode;
+  if (gSteps && (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_STACK_OVERFLOW ||
+                 code == EXCEPTION_INT_DIVIDE_BY_ZERO || code == EXCEPTION_ARRAY_BOUNDS_EXCEEDED)) {
+    std::fprintf(stderr, "\nfatal exception 0x%08lX in the walk of seed %u after these steps:\n",
+                 static_cast<unsigned long>(code), gSeed);
+    for (size_t i = 0; i < gSteps->size(); ++i) std::fprintf(stderr, "  %zu: %s\n", i, (*gSteps)[i].c_str());
+    std::fflush(stderr);
+    gSteps = nullptr;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Catches what reaches the application's error report (an exception that escaped a window
+// procedure) and every question shown (an undo error), for the time of one walk.
+class TReports {
+ public:
+  TReports() {
+    FOldException = Application->GetOnException();
+    Application->SetOnException([this](TObject*, const std::exception& e) {
+      Messages.push_back("exception escaped: " + UTF8Encode(ExceptionMessage(e)));
+    });
+    FOldAnswerer = SetPromptAnswerer([this](const TPromptRequest& r) {
+      Messages.push_back("question shown: " + UTF8Encode(r.Text));
+      return mrOk;
+    });
+    FHandler = AddVectoredExceptionHandler(1, ReportCrash);
+  }
+  ~TReports() {
+    RemoveVectoredExceptionHandler(FHandler);
+    Application->SetOnException(FOldException);
+    SetPromptAnswerer(FOldAnswerer);
+  }
+  TReports(const TReports&) = delete;
+  TReports& operator=(const TReports&) = delete;
+
+  std::vector<std::string> Messages;
+
+ private:
+  TExceptionEvent FOldException;
+  TPromptAnswerer FOldAnswerer;
+  void* FHandler = nullptr;
+};
+
+const std::wstring kMixedText =
+    L"int main() {\r\n  return 0; // ß\r\n}\r\n\r\n\t\tdeep\tTabs  \r\nÄrger über Öl\r\n\r\n"
+    L"x = [1, 2, 3];\r\nlast row";
+
+// Rows whose breaks are CR LF, LF and CR in turn, with a pair of surrogates among them.
+const std::string kMixedBreakFile =
+    "alpha beta\r\n\tgamma\ndelta  epsilon\r\rzeta eta\r\n  theta \xF0\x9F\x98\x80 iota\nkappa\r\n\r\nlambda";
+
+
+class TWalk {
+ public:
+  TWalk(TQvMemo& m, uint32_t seed) : M(m), FRng(seed) {}
+
+  TQvMemo& M;
+  std::vector<std::string> Steps;
+  std::vector<std::string> Failures;
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRng); }
+  HWND Wnd() { return M.GetHandle(); }
+
+  std::wstring Piece(bool bBreaks) {
+    static const std::wstring kChars = L"ab7 /ßx{}(\"'Z";
+    std::wstring s;
+    const int n = 1 + Pick(6);
+    for (int i = 0; i < n; ++i) {
+      const int k = Pick(18);
+      if (k < static_cast<int>(kChars.size())) s += kChars[static_cast<size_t>(k)];
+      else if (k == 13) s += L'\t';
+      else if (k == 14 && bBreaks) s += L"\r\n";
+      else if (k == 15 && bBreaks) s += L'\n';
+      else if (k == 16) s += std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)};
+      else s += L"  ";
+    }
+    return s;
+  }
+
+  // A point on the text as shown, within the rows in view and a little past their ends.
+  void RandomCell(int& col, int& row) {
+    const int top = M.GetTopLine();
+    row = top + Pick(std::max(1, std::min(M.GetLines()->GetCount() - top, 12)));
+    col = M.GetLeftCol() + Pick(30);
+  }
+
+  void Log(const std::string& s) { Steps.push_back(s); }
+
+  // Runs after each key of a step of several keys: every key is a step of its own.
+  std::function<void()> AfterKey;
+
+  // Text typed key by key, each key its own step.
+  void Type(const std::wstring& p) {
+    for (size_t i = 0; i < p.size() && Failures.empty(); ++i) {
+      std::wstring one(1, p[i]);
+      if (IS_HIGH_SURROGATE(p[i]) && i + 1 < p.size()) one += p[++i];
+      Log("type \"" + Narrow(one) + "\"");
+      if (one.size() == 2) {
+        // A character outside the basic plane comes as its two halves, without a key; each
+        // half is typed as a character of its own.
+        SendMessageW(Wnd(), WM_CHAR, one[0], 1);
+        if (AfterKey) AfterKey();
+        if (!Failures.empty()) return;
+        Log("second half");
+        SendMessageW(Wnd(), WM_CHAR, one[1], 1);
+      } else {
+        FKb.Type(Wnd(), one);
+      }
+      if (i + 1 < p.size() && AfterKey) AfterKey();
+    }
+  }
+
+  void Key(WORD vk, TShiftState shift, wchar_t ch, const char* name) {
+    Log(name);
+    FKb.Press(Wnd(), vk, shift, ch);
+  }
+
+  void Command(const std::string& name, const std::function<void()>& f) {
+    Log(name);
+    try {
+      f();
+    } catch (const std::exception& e) {
+      Failures.push_back("command " + name + " raised: " + UTF8Encode(ExceptionMessage(e)));
+    } catch (...) {
+      Failures.push_back("command " + name + " raised an unknown exception");
+    }
+  }
+
+  void Click(TShiftState shift, const char* what) {
+    int col = 0, row = 0;
+    RandomCell(col, row);
+    Log(std::string(what) + " at column " + std::to_string(col) + " row " + std::to_string(row));
+    const POINT p = At(M, col, row);
+    FKb.Hold(shift);
+    const WPARAM mk = ((shift & ssCtrl) ? MK_CONTROL : 0) | ((shift & ssShift) ? MK_SHIFT : 0);
+    SendMessageW(Wnd(), WM_LBUTTONDOWN, MK_LBUTTON | mk, Lp(p));
+    SendMessageW(Wnd(), WM_LBUTTONUP, mk, Lp(p));
+    FKb.Hold(0);
+  }
+
+  void Undo(bool bRedo) {
+    switch (Pick(4)) {
+      case 0: Key(VK_BACK, bRedo ? (ssAlt | ssShift) : ssAlt, 0, bRedo ? "Alt+Shift+Backspace" : "Alt+Backspace"); break;
+      case 1:
+        if (bRedo)
+          Key('Y', ssCtrl, wchar_t(25), "Ctrl+Y");
+        else
+          Key('Z', ssCtrl, wchar_t(26), "Ctrl+Z");
+        break;
+      case 2:
+        if (!bRedo) {
+          Log("edit menu's undo");
+          SendMessageW(Wnd(), WM_COMMAND, 772, 0);
+          break;
+        }
+        [[fallthrough]];
+      default: Command(bRedo ? "Redo" : "Undo", [&] { bRedo ? M.Redo() : M.Undo(); }); break;
+    }
+  }
+
+  // One random step (anything but undo and redo).
+  void Edit() {
+    switch (Pick(24)) {
+      case 0:
+      case 1:
+      case 2: {
+        Type(Piece(false));
+        break;
+      }
+      case 3: Key(VK_RETURN, 0, L'\r', "Enter"); break;
+      case 4: Pick(3) ? Key(VK_BACK, 0, L'\b', "Backspace") : Key(VK_BACK, ssCtrl, 127, "Ctrl+Backspace"); break;
+      case 5: Pick(3) ? Key(VK_DELETE, 0, 0, "Delete") : Key(VK_DELETE, ssCtrl, 0, "Ctrl+Delete"); break;
+      case 6:
+      case 7: {
+        static const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT};
+        static const char* names[] = {"Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn"};
+        const int k = Pick(8);
+        const TShiftState shift = Pick(2) ? ssShift : 0;
+        const TShiftState ctrl = Pick(4) == 0 ? ssCtrl : 0;
+        Key(keys[k], shift | ctrl, 0,
+            ((ctrl ? std::string("Ctrl+") : std::string()) + (shift ? "Shift+" : "") + names[k]).c_str());
+        break;
+      }
+      case 8: {
+        static const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+        static const char* names[] = {"Alt+Shift+Left", "Alt+Shift+Right", "Alt+Shift+Up", "Alt+Shift+Down"};
+        const int k = Pick(4);
+        Key(keys[k], ssAlt | ssShift, 0, names[k]);
+        break;
+      }
+      case 9: Click(0, "click"); break;
+      case 10: Pick(2) ? Click(ssCtrl, "Ctrl+click") : Click(ssShift, "Shift+click"); break;
+      case 11: Pick(3) ? Key(VK_TAB, 0, L'\t', "Tab") : Key(VK_TAB, ssShift, 0, "Shift+Tab"); break;
+      case 12: Pick(2) ? Key('L', ssCtrl, wchar_t(12), "Ctrl+L") : Key('L', ssCtrl | ssShift, wchar_t(12), "Ctrl+Shift+L"); break;
+      case 13: {
+        const std::wstring p = Piece(true);
+        Clipboard().SetAsText(p);
+        Log("clipboard \"" + Narrow(p) + "\"");
+        switch (Pick(3)) {
+          case 0: Key('V', ssCtrl, wchar_t(22), "Ctrl+V"); break;
+          case 1: Key(VK_INSERT, ssShift, 0, "Shift+Insert"); break;
+          default:
+            Log("WM_PASTE");
+            SendMessageW(Wnd(), WM_PASTE, 0, 0);
+            break;
+        }
+        break;
+      }
+      case 14: Pick(2) ? Key('X', ssCtrl, wchar_t(24), "Ctrl+X") : Key('A', ssCtrl, wchar_t(1), "Ctrl+A"); break;
+      case 15:
+      case 16: BlockCommand(); break;
+      case 17: LineCommand(); break;
+      case 18: Key(VK_ESCAPE, 0, 27, "Esc"); break;
+      case 19: {
+        const int k = Pick(4);
+        if (k == 0) {
+          Key(VK_INSERT, 0, 0, "Insert");
+        } else if (k == 1) {
+          // As the Alt drag does: blocks live on unwrapped rows.
+          const bool v = !M.GetColumnMode();
+          Command(v ? "word wrap off, column mode on" : "column mode off", [&] {
+            if (v) M.SetWordWrap(false);
+            M.SetColumnMode(v);
+          });
+        } else if (k == 2) {
+          const bool v = !M.GetWordWrap();
+          Command(v ? "word wrap on" : "word wrap off", [&] { M.SetWordWrap(v); });
+        } else {
+          Key(VK_INSERT, 0, 0, "Insert");
+        }
+        break;
+      }
+      case 20: {
+        Key(VK_DOWN, ssAlt | ssShift, 0, "Alt+Shift+Down");
+        if (AfterKey) AfterKey();
+        Type(Piece(false));
+        break;
+      }
+      default: {
+        Type(Piece(false));
+        break;
+      }
+    }
+  }
+
+  // The block commands as the main window gives them: with extra cursors their multi-cursor
+  // forms.
+  void BlockCommand() {
+    if (M.MultiCursorActive()) {
+      switch (Pick(4)) {
+        case 0: Command("MultiEditIndent", [&] { M.MultiEditIndent(); }); break;
+        case 1: Command("MultiEditUnIndent", [&] { M.MultiEditUnIndent(); }); break;
+        case 2: Command("MultiEditToggleComment", [&] { M.MultiEditToggleComment(); }); break;
+        default: Command("MultiEditChangeCase upper", [&] { M.MultiEditChangeCase(ctUpper); }); break;
+      }
+      return;
+    }
+    switch (Pick(8)) {
+      case 0: Command("IndentSelectedBlock", [&] { M.IndentSelectedBlock(Pick(2) == 0); }); break;
+      case 1: Command("UnIndentSelectedBlock", [&] { M.UnIndentSelectedBlock(Pick(2) == 0); }); break;
+      case 2: Command("ToggleCommentBlock", [&] { M.ToggleCommentBlock(); }); break;
+      case 3: Command("SelToCase upper", [&] { M.SelToCase(ctUpper); }); break;
+      case 4: Command("SelToCase lower", [&] { M.SelToCase(ctLower); }); break;
+      case 5: Command("MoveLinesUp", [&] { M.MoveLinesUp(); }); break;
+      case 6: Command("MoveLinesDown", [&] { M.MoveLinesDown(); }); break;
+      default: Command("JoinLines", [&] { M.JoinLines(false, Pick(2) == 0, false, true, false); }); break;
+    }
+  }
+
+  void LineCommand() {
+    switch (Pick(9)) {
+      case 0: Command("CompressLines", [&] { M.CompressLines(Pick(2) == 0); }); break;
+      case 1: Command("DeleteBlankLines", [&] { M.acnDeleteBlankLines(); }); break;
+      case 2: Command("RemoveTrailingWhiteSpaces", [&] { M.acnRemoveTrailingWhiteSpaces(false); }); break;
+      case 3: Command("ConvertTabsToSpaces", [&] { M.acnConvertTabsToSpaces(false); }); break;
+      case 4: Command("ConvertSpacesToTabs", [&] { M.acnConvertSpacesToTabs(Pick(2) == 0); }); break;
+      case 5: Command("DeleteDuplicateLines", [&] { M.acnDeleteDuplicateLines(); }); break;
+      case 6: Command("SortSelectedLines", [&] { M.SortSelectedLines(false); }); break;
+      case 7: Command("RemoveTrailingBlankLines", [&] { M.acnRemoveTrailingBlankLines(); }); break;
+      default: Command("InsertText", [&] { M.acnInsertText(L"<", L">", false, false, false, true, 0); }); break;
+    }
+  }
+
+ private:
+  std::mt19937 FRng;
+  TFakeKeyboard FKb;
+};
+
+// What lies outside the text among the caret, the selection and the extra cursors ("" when
+// nothing does). Past a row's end counts only where the caret cannot stand there.
+std::string Outside(TQvCustomMemo& m) {
+  TQvMemoStrings* lines = m.GetLines();
+  const int count = lines->GetCount();
+  const bool clamp = m.GetWordWrap() || (m.GetNotepadCursor() && !m.GetColumnMode());
+  std::string out;
+  auto check = [&](const char* what, int x, int y) {
+    if (y < 0 || y >= count || x < 0 || (clamp && x > lines->GetLineLength(y)))
+      out += std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(count) +
+             " rows; ";
+  };
+  if (count < 1) return "no rows";
+  check("caret", m.GetCurX(), m.GetCurY());
+  check("selection start", m.GetSelStartX(), m.GetSelStartY());
+  check("selection end", m.GetSelEndX(), m.GetSelEndY());
+  for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+    check("cursor caret", c.aCurX, c.aCurY);
+    check("cursor selection start", c.aSelStartX, c.aSelStartY);
+    check("cursor selection end", c.aSelEndX, c.aSelEndY);
+  }
+  return out;
+}
+
+// The walk of one seed. The history holds the text before each undo step still done, newest
+// last; a step that merges into the newest step (typing on) adds none.
+struct TWalkResult {
+  std::vector<std::string> Failures;
+  std::vector<std::string> Steps;
+};
+
+void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
+  auto f = NewMemoOnForm(std::wstring(), 400, 320);
+  TQvMemo& m = *f.Memo;
+  if (bMixedBreaks) {
+    std::vector<uint8_t> bytes(kMixedBreakFile.begin(), kMixedBreakFile.end());
+    TBytesStream stream(bytes);
+    m.GetLines()->SetCodePage(65001);
+    m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
+  } else {
+    TQvMemoTestPeer::SetText(m, kMixedText);
+  }
+  m.SetProcessShortcuts(true);
+  m.SetUndoSize(1 << 20);
+  m.SetTabOptions(seed % 2 == 0, true);
+  m.SetNotepadCursor(seed % 3 == 0);
+  auto styles = std::make_unique<TQvCustomMemoStyles>();
+  styles->SetLineCommentA(L"//");
+  m.SetStyles(std::move(styles));
+  SetFocus(m.GetHandle());
+
+  TReports reports;
+  TWalk w(m, seed);
+  gSteps = &w.Steps;
+  gSeed = seed;
+  TQvUndoList& undo = *m.GetUndoList();
+  auto done = [&] { return undo.GetCount() - undo.GetPos(); };
+  std::vector<std::wstring> history;  // the text before each done step
+  std::vector<std::wstring> redoTexts;  // the text after each undone step, next redo last
+  auto fail = [&](const std::string& what) {
+    w.Failures.push_back("after step " + std::to_string(w.Steps.size() - 1) + " (" + w.Steps.back() + "): " + what);
+  };
+  auto checkReports = [&] {
+    for (const std::string& s : reports.Messages) fail(s);
+    reports.Messages.clear();
+    const std::string out = Outside(m);
+    if (!out.empty()) fail("outside the text: " + out);
+  };
+
+  std::wstring before = Text(m);
+  int doneBefore = done();
+  // The checks after a step: the text before it comes back by one undo, the text after it by
+  // one redo. Then the next step starts from here.
+  const bool trace = std::getenv("FENWIX_RANDOM_TRACE") != nullptr;
+  const std::function<void()> checkStep = [&] {
+    if (trace)
+      std::fprintf(stderr, "%zu %s: \"%s\" caret (%d,%d) sel (%d,%d)-(%d,%d) undo %d/%d\n", w.Steps.size() - 1,
+                   w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
+                   m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), undo.GetPos(), undo.GetCount());
+    checkReports();
+    if (!w.Failures.empty()) return;
+    const std::wstring after = Text(m);
+    const int doneAfter = done();
+    bool check = true;
+    const bool newStep = doneAfter > doneBefore;
+    if (newStep) {
+      history.push_back(before);
+      redoTexts.clear();
+    } else if (doneAfter < doneBefore) {
+      fail("the step took undo steps away");
+      return;
+    } else if (after == before) {
+      check = false;  // nothing recorded: nothing to take back
+    } else if (history.empty()) {
+      fail("the text changed without an undo step");
+      return;
+    } else {
+      redoTexts.clear();
+    }
+    if (check) {
+      m.Undo();
+      checkReports();
+      if (!w.Failures.empty()) return;
+      if (Text(m) != history.back()) {
+        fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
+        return;
+      }
+      if (newStep && done() != doneBefore) {
+        fail("one undo did not take the whole step back");
+        return;
+      }
+      m.Redo();
+      checkReports();
+      if (!w.Failures.empty()) return;
+      if (Text(m) != after) {
+        fail("redo gave \"" + Narrow(Text(m)) + "\", not the text after the step \"" + Narrow(after) + "\"");
+        return;
+      }
+    }
+    before = Text(m);
+    doneBefore = done();
+  };
+  w.AfterKey = checkStep;
+
+  for (int i = 0; i < steps && w.Failures.empty(); ++i) {
+    if (w.Pick(12) == 0) {
+      // A burst of undos, then of redos, each compared with the texts recorded on the way.
+      const int n = 1 + w.Pick(4);
+      for (int k = 0; k < n && !history.empty() && w.Failures.empty(); ++k) {
+        const std::wstring after = Text(m);
+        w.Undo(false);
+        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+        checkReports();
+        if (Text(m) != history.back()) {
+          fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
+          break;
+        }
+        history.pop_back();
+        redoTexts.push_back(after);
+      }
+      const int back = w.Pick(n + 1);
+      for (int k = 0; k < back && !redoTexts.empty() && w.Failures.empty(); ++k) {
+        const std::wstring prior = Text(m);
+        w.Undo(true);
+        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+        checkReports();
+        if (Text(m) != redoTexts.back()) {
+          fail("redo gave \"" + Narrow(Text(m)) + "\", not the text after the step \"" + Narrow(redoTexts.back()) + "\"");
+          break;
+        }
+        redoTexts.pop_back();
+        history.push_back(prior);
+      }
+      before = Text(m);
+      doneBefore = done();
+      continue;
+    }
+    w.Edit();
+    if (w.Failures.empty()) checkStep();
+  }
+  gSteps = nullptr;
+  r.Failures = w.Failures;
+  r.Steps = w.Steps;
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+std::string Report(uint32_t seed, bool bMixedBreaks, const TWalkResult& r) {
+  std::ostringstream s;
+  s << "seed " << seed << (bMixedBreaks ? " (mixed line-break file)" : " (mixed text)") << ": " << r.Failures.front()
+    << "\nsteps:\n";
+  for (size_t i = 0; i < r.Steps.size(); ++i) s << "  " << i << ": " << r.Steps[i] << "\n";
+  return s.str();
+}
+
+// A walk the random test found: after a column selection made by Alt+Shift+Down was undone by
+// the edit menu, Alt+Shift+Right and Enter raised out of the window procedure and left the
+// selection's start at a negative column.
+TEST(QvMemoWindowRandom, EnterAfterAnUndoneColumnSelectionStaysInsideTheText) {
+  auto f = NewMemoOnForm(L"int main() {\r\n  return 0; // \u00DF\r\n}");
+  TQvMemo& m = *f.Memo;
+  m.SetTabOptions(false, false);
+  m.SetProcessShortcuts(true);
+  TReports reports;
+  TFakeKeyboard kb;
+  const HWND w = m.GetHandle();
+  auto show = [&](const char* what) {
+    if (!std::getenv("FENWIX_TRACE")) return;
+    std::fprintf(stderr, "%-24s text \"%s\" caret (%d,%d) sel (%d,%d)-(%d,%d) col %d multi %d cursors %zu undo %d/%d\n", what,
+                 Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(), m.GetSelStartY(), m.GetSelEndX(),
+                 m.GetSelEndY(), m.GetColumnMode(), m.GetMultiEditMode(), m.GetMultiCursorList().size(),
+                 m.GetUndoList()->GetPos(), m.GetUndoList()->GetCount());
+    for (const TMultiCursorPos& c : m.GetMultiCursorList())
+      std::fprintf(stderr, "    cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", c.aCurX, c.aCurY, c.aSelStartX, c.aSelStartY,
+                   c.aSelEndX, c.aSelEndY);
+  };
+  m.CompressLines(false);
+  show("compress");
+  kb.Type(w, L"  \u00DFb7//\t");
+  show("typed");
+  kb.Press(w, VK_TAB, 0, L'\t');
+  show("tab");
+  kb.Hold(ssCtrl);
+  const POINT p = At(m, 2, 0);
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+  SendMessageW(w, WM_LBUTTONUP, MK_CONTROL, Lp(p));
+  kb.Hold(0);
+  show("ctrl+click");
+  kb.Press(w, VK_TAB, 0, L'\t');
+  show("tab");
+  for (int i = 0; i < 4; ++i) {
+    kb.Press(w, VK_BACK, ssAlt);
+    show("alt+backspace");
+  }
+  kb.Press(w, VK_DOWN, ssAlt | ssShift);
+  show("alt+shift+down");
+  SendMessageW(w, WM_COMMAND, 772, 0);
+  show("menu undo");
+  kb.Press(w, VK_RIGHT, ssAlt | ssShift);
+  show("alt+shift+right");
+  const std::wstring beforeEnter = Text(m);
+  kb.Press(w, VK_RETURN, 0, L'\r');
+  show("enter");
+  EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
+  EXPECT_EQ("", Outside(m));
+  m.Undo();
+  EXPECT_EQ(Narrow(beforeEnter), Narrow(Text(m)));
+  EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
+}
+
+TEST(QvMemoWindowRandom, EveryStepUndoesAndRedoesExactlyAndKeepsCaretsInTheText) {
+  const int steps = EnvInt("FENWIX_RANDOM_STEPS", 150);
+  const int seeds = EnvInt("FENWIX_RANDOM_SEEDS", 8);
+  const uint32_t first = static_cast<uint32_t>(EnvInt("FENWIX_RANDOM_FIRST_SEED", 1));
+  for (uint32_t seed = first; seed < first + static_cast<uint32_t>(seeds); ++seed) {
+    for (bool mixed : {false, true}) {
+      TWalkResult r;
+      RunWalk(seed, steps, mixed, r);
+      if (!r.Failures.empty()) ADD_FAILURE() << Report(seed, mixed, r);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Cases the random walk found, each reduced to the step that went wrong: the step leaves the
+// caret, the selection and the cursors inside the text, reports nothing, one undo gives back
+// the text before it and one redo the text after it (Between runs between the two).
+TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
+  struct TCase {
+    const char* Name;
+    std::wstring Text;  // empty: the mixed line-break file
+    std::function<void(TQvMemo&, TFakeKeyboard&)> Setup, Step, Between;
+    std::wstring Want = {};  // the text after the step, when the case names it
+  };
+  const auto none = [](TQvMemo&, TFakeKeyboard&) {};
+  const std::vector<TCase> cases = {
+      {"redo of a column paste under word wrap", L"\r\n7(( x",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCursor(5, 1, true);
+         m.SetColumnMode(true);
+         Clipboard().SetAsText(L"{\r\n");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_INSERT, ssShift); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }},
+      {"cut of everything in a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1)); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'X', ssCtrl, wchar_t(24)); }, none},
+      {"joining rows of a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         for (int i = 0; i < 3; ++i) kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.JoinLines(false, false, false, true, false); }, none},
+      {"compressing blank rows of a file of mixed breaks", L"", none,
+       [](TQvMemo& m, TFakeKeyboard&) { m.CompressLines(false); }, none},
+      {"deleting blank rows of a file of mixed breaks", L"", none,
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
+      {"typing into a keyboard column block under word wrap", L"abc\r\ndef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetWordWrap(true);
+         m.SetCursor(1, 0, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"x"); }, none, L"axbc\r\ndxef"},
+      {"Delete at the end of a row ending in LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(6, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, none},
+      {"Delete past the end of a row ending in LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(12, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, none},
+      {"Backspace at the start of a row after a lone CR", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(0, 3, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, 0, L'\b'); }, none},
+      {"typing over a column selection past the end of an empty row", L"ab\r\n",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"{"); }, none},
+      {"a line command while extra cursors stand on the rows it removes", L"a\r\n\r\n\r\nbcdef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(4, 3, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 3);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
+      {"spaces to tabs under word wrap", L"        x               y\r\nshort",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWordWrap(true);
+         m.SetCursor(24, 0, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnConvertSpacesToTabs(false); }, none},
+      {"Ctrl+Shift+L on a row between a lone CR and a lone LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(1, 3, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"Ctrl+Shift+L on a row after a lone LF", L"", [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(1, 2, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"leaving column mode with a block past the rows' ends (caret only inside rows)", L"abc\r\nde",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(2, 0, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetColumnMode(false); }, none},
+      {"PgUp onto a shorter row (caret only inside rows)", L"ab\r\n" + memotest::Rows(40) + L"\r\nlong row at the end",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(15, 41, true);
+         kb.Press(m.GetHandle(), VK_PRIOR);
+         kb.Press(m.GetHandle(), VK_PRIOR);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_PRIOR); }, none},
+      {"redo of a multi-cursor group after the mode ended", L"one\r\ntwo",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"x");
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+         m.SetWordWrap(true);
+       }},
+      {"deleting duplicate rows of a file of mixed breaks", L"",
+       [](TQvMemo& m, TFakeKeyboard&) { m.GetLines()->Put(3, L"delta  epsilon"); },  // after a lone CR
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteDuplicateLines(); }, none},
+      {"word wrap switched on while extra cursors stand past the new row ends", L"one two three four five six seven eight nine ten eleven\r\nx",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(50, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 1, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+         m.SetWordWrap(true);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127); }, none},
+      {"Ctrl+Shift+L while an extra cursor stands on the last row", L"one\r\ntwo",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 2, 1);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"word wrap switched on with the caret past a row's end", L"short\r\nx",
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(20, 0, true); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }, none},
+      {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text);
+    TQvMemo& m = *f.Memo;
+    if (c.Text.empty()) {
+      std::vector<uint8_t> bytes(kMixedBreakFile.begin(), kMixedBreakFile.end());
+      TBytesStream stream(bytes);
+      m.GetLines()->SetCodePage(65001);
+      m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
+    }
+    m.SetProcessShortcuts(true);
+    m.SetAutoIndent(false);
+    TReports reports;
+    TFakeKeyboard kb;
+    c.Setup(m, kb);
+    const std::wstring before = Text(m);
+    TQvUndoList& list = *m.GetUndoList();
+    const int done = list.GetCount() - list.GetPos();
+    c.Step(m, kb);
+    const std::wstring after = Text(m);
+    if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
+    EXPECT_EQ("", Outside(m));
+    m.Undo();
+    EXPECT_EQ(Narrow(before), Narrow(Text(m)));
+    EXPECT_EQ(done, list.GetCount() - list.GetPos()) << "one undo did not take the whole step back";
+    EXPECT_EQ("", Outside(m));
+    c.Between(m, kb);
+    m.Redo();
+    EXPECT_EQ(Narrow(after), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_TRUE(m.GetMultiEditMode() || m.GetMultiCursorList().empty()) << "cursors left behind without the mode";
+    EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
+  }
+}
+
+}  // namespace
+
