@@ -67,7 +67,12 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FFont = std::make_unique<TFont>();
   FAltFont = std::make_unique<TFont>();
   FPrintFont = std::make_unique<TFont>();
-  for (TFont* f : {FFont.get(), FAltFont.get(), FPrintFont.get()}) f->SetName(L"Courier New");
+  // Asked for with a fixed pitch, so that where the face is missing the fallback is still a
+  // monospaced one and columns line up until the program sets its own font.
+  for (TFont* f : {FFont.get(), FAltFont.get(), FPrintFont.get()}) {
+    f->SetName(L"Courier New");
+    f->SetPitch(TFontPitch::fpFixed);
+  }
   FFont->SetSize(10);
   FAltFont->SetSize(10);
   FFont->SetQuality(FFontQuality);

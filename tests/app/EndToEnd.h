@@ -90,10 +90,14 @@ inline bool FocusOnDisplay(HWND Wnd) {
 
 inline bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
 // One xdotool run per character: within one run started from this process, only the first
-// typed character reached the program.
+// typed character reached the program. A pause follows each one: a Shift that xdotool pressed
+// for a capital, released but not yet seen by the program, would otherwise still hold for the
+// next character ("Hi" arrived as "HI").
 inline bool Type(const std::wstring& Text) {
-  for (wchar_t c : Text)
+  for (wchar_t c : Text) {
     if (!RunXdotool(std::wstring(L"type \"") + c + L"\"")) return false;
+    WaitUntil([] { return false; }, 150);
+  }
   return true;
 }
 
