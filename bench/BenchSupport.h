@@ -2,7 +2,10 @@
 // What every benchmark measures with: elapsed time and the process's memory.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
 
+#include "platform/Streams.h"
 #include "platform/Win.h"
 // After windows.h.
 #include <psapi.h>
@@ -25,6 +28,26 @@ inline TMemory Memory() {
 
 inline double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Writes a generated file of about Size bytes: Head, then the rows NextRow(n) gives for n = 0,
+// 1, ... (each with its line break) until the size is reached, in chunks of a few megabytes.
+// Returns the bytes written.
+template <typename TNextRow>
+int64_t WriteRows(const std::wstring& Path, int64_t Size, std::string Head, TNextRow NextRow) {
+  TFileStream f(Path, fmCreate);
+  std::string chunk = std::move(Head);
+  int64_t written = 0;
+  for (unsigned n = 0; written + static_cast<int64_t>(chunk.size()) < Size; ++n) {
+    chunk += NextRow(n);
+    if (chunk.size() > (4u << 20)) {
+      f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
+      written += static_cast<int64_t>(chunk.size());
+      chunk.clear();
+    }
+  }
+  f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
+  return written + static_cast<int64_t>(chunk.size());
 }
 
 }  // namespace bench

@@ -34,11 +34,8 @@ double MB(double bytes) { return bytes / (1024.0 * 1024.0); }
 
 int64_t WriteFile(const std::wstring& path, int64_t size, size_t lineLength) {
   static const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit"};
-  TFileStream f(path, fmCreate);
-  std::string chunk;
-  int64_t written = 0;
   unsigned seed = 1;
-  for (unsigned n = 0; written + static_cast<int64_t>(chunk.size()) < size; ++n) {
+  return bench::WriteRows(path, size, std::string(), [&](unsigned n) {
     const size_t len = lineLength / 2 + (n * 2654435761u) % (lineLength + 1);
     std::string line;
     while (line.size() < len) {
@@ -47,15 +44,8 @@ int64_t WriteFile(const std::wstring& path, int64_t size, size_t lineLength) {
       line += ' ';
     }
     line.resize(len);
-    chunk += line + "\r\n";
-    if (chunk.size() > (4u << 20)) {
-      f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
-      written += static_cast<int64_t>(chunk.size());
-      chunk.clear();
-    }
-  }
-  f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
-  return written + static_cast<int64_t>(chunk.size());
+    return line + "\r\n";
+  });
 }
 
 }  // namespace

@@ -71,22 +71,12 @@ std::string EncodeLine(const std::wstring& line, const char* encoding) {
 }
 
 int64_t WriteFile(const std::wstring& path, const char* encoding, int64_t size, size_t lineLength) {
-  TFileStream f(path, fmCreate);
-  std::string chunk;
-  if (std::string(encoding) == "UTF-16") chunk = "\xFF\xFE";
-  const std::string brk = std::string(encoding) == "UTF-16" ? std::string("\r\0\n\0", 4) : std::string("\r\n");
-  int64_t written = 0;
-  for (unsigned n = 0; written + static_cast<int64_t>(chunk.size()) < size; ++n) {
+  const bool utf16 = std::string(encoding) == "UTF-16";
+  const std::string brk = utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+  return bench::WriteRows(path, size, utf16 ? "\xFF\xFE" : "", [&](unsigned n) {
     const size_t len = lineLength / 2 + (n * 2654435761u) % (lineLength + 1);
-    chunk += EncodeLine(MakeLine(n, len, std::string(encoding) != "1252"), encoding) + brk;
-    if (chunk.size() > (4u << 20)) {
-      f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
-      written += static_cast<int64_t>(chunk.size());
-      chunk.clear();
-    }
-  }
-  f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
-  return written + static_cast<int64_t>(chunk.size());
+    return EncodeLine(MakeLine(n, len, std::string(encoding) != "1252"), encoding) + brk;
+  });
 }
 
 int64_t PlainRead(const std::wstring& path) {

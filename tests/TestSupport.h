@@ -18,6 +18,35 @@ inline std::wstring FixturePath(const std::wstring& name) {
   return WinePath(FENWIX_FIXTURES) + L"\\" + name;
 }
 
+// What a font draws with: the widths of a narrow and a wide letter, whether the face that
+// stood in has a fixed pitch, and its name (a missing face is replaced by the font mapper).
+struct TFontFacts {
+  int NarrowWidth = 0, WideWidth = 0;
+  bool FixedPitch = false;
+  std::wstring Face;
+};
+
+inline TFontFacts MeasureFont(HFONT Font) {
+  TFontFacts facts;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font);
+  SIZE narrow{}, wide{};
+  GetTextExtentPoint32W(dc, L"i", 1, &narrow);
+  GetTextExtentPoint32W(dc, L"W", 1, &wide);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  facts.NarrowWidth = narrow.cx;
+  facts.WideWidth = wide.cx;
+  // The flag clear means a fixed pitch.
+  facts.FixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+  facts.Face = face;
+  return facts;
+}
+
 // The whole content of a file; "<missing>" when it cannot be opened.
 inline std::string ReadBytes(const std::wstring& name) {
   std::string out;

@@ -35,33 +35,9 @@ class EditorFont : public ::testing::Test {
   TPromptAnswerer Previous;
 };
 
-// What the system gives for a font: the widths of "i" and "W" and whether its metric says
-// fixed pitch (the flag TMPF_FIXED_PITCH is clear for a fixed-pitch face).
-struct TFontFacts {
-  int NarrowWidth = 0, WideWidth = 0;
-  bool FixedPitch = false;
-  std::wstring Face;
-};
+using testsupport::TFontFacts;
 
-TFontFacts Measure(TFont& Font) {
-  TFontFacts facts;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font.GetHandle());
-  SIZE narrow{}, wide{};
-  GetTextExtentPoint32W(dc, L"i", 1, &narrow);
-  GetTextExtentPoint32W(dc, L"W", 1, &wide);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  wchar_t face[LF_FACESIZE] = {};
-  GetTextFaceW(dc, LF_FACESIZE, face);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  facts.NarrowWidth = narrow.cx;
-  facts.WideWidth = wide.cx;
-  facts.FixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
-  facts.Face = face;
-  return facts;
-}
+TFontFacts Measure(TFont& Font) { return testsupport::MeasureFont(Font.GetHandle()); }
 
 TEST_F(EditorFont, AMissingFaceFallsBackToAMonospacedOne) {
   const wchar_t* const faces[] = {nullptr /* the built-in default */, L"No Such Face Fenwix 7"};

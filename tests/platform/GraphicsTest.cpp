@@ -1,6 +1,8 @@
 // Font sizes at the DPI of a monitor, rounding halves to even, colour blends and system colours.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/SysUtils.h"
@@ -89,23 +91,13 @@ TEST(GraphicsTest, AFixedPitchFontOfAMissingFaceIsMonospaced) {
   font.SetName(missing);
   font.SetSize(10);
   font.SetPitch(TFontPitch::fpFixed);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.GetHandle());
-  SIZE narrow{}, wide{};
-  GetTextExtentPoint32W(dc, L"i", 1, &narrow);
-  GetTextExtentPoint32W(dc, L"W", 1, &wide);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  wchar_t face[LF_FACESIZE] = {};
-  GetTextFaceW(dc, LF_FACESIZE, face);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  EXPECT_GT(narrow.cx, 0);
-  EXPECT_EQ(narrow.cx, wide.cx);
-  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "the flag clear means fixed pitch";
+  const testsupport::TFontFacts facts = testsupport::MeasureFont(font.GetHandle());
+  EXPECT_GT(facts.NarrowWidth, 0);
+  EXPECT_EQ(facts.NarrowWidth, facts.WideWidth);
+  EXPECT_TRUE(facts.FixedPitch);
   // The face that stood in is installed, whatever case its name is written in.
-  EXPECT_TRUE(FontFaceInstalled(face));
-  EXPECT_TRUE(FontFaceInstalled(UpperCase(face)));
+  EXPECT_TRUE(FontFaceInstalled(facts.Face));
+  EXPECT_TRUE(FontFaceInstalled(UpperCase(facts.Face)));
 }
 
 }  // namespace
