@@ -6,10 +6,14 @@
 // every test creates; it fills the operations TQvCustomMemo leaves abstract.
 //
 // This header is the table of contents of the class: fields are grouped by concern with a line
-// on each, and the operations are grouped by the file that implements them
-// (QvMemo.<Concern>.cpp). The services of neighbouring subsystems that are not built yet
-// (painting, popups, syntax styles, folding) have small stand-ins in QvMemo.StandIns.cpp; each
-// real version defines the same member functions, so a stand-in left beside it fails the link.
+// on each, and the operations are grouped by the file that implements them. Every "=====" section
+// names that file (QvMemo.<Concern>.cpp); a "----" part may name a file of its own for the
+// members below it, up to the next part or section. scripts/check-memo-map.py (the test entry
+// memo_map) fails when a member is defined elsewhere, so a moved member takes its declaration
+// along. The services of subsystems that are not built yet (rewrapping, the hint popups, the
+// syntax tokenizer, folding that hides rows) have empty stand-ins in QvMemo.StandIns.cpp, each
+// labelled with the work that replaces it; the real version defines the same member functions,
+// so a stand-in left beside it fails the link.
 //
 // Positions are (column, row) pairs from 0: the column is the character index in the row (a
 // tab counts one), the row indexes the line store. Rows and logical lines differ under word
