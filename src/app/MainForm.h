@@ -8,7 +8,15 @@
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
-// command-line timer. Documents, tabs, menus and toolbars are not part of this window yet.
+// command-line timer.
+//
+// The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
+// (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
+// at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
+// MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
+// events and options, the status bar and the main menu (File and Edit) each have a file of
+// their own, named over their group of members below. Toolbars, the other menus and the panels
+// around the documents are not part of this window yet.
 #include <cstdint>
 #include <memory>
 #include <string>

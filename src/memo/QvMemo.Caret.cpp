@@ -271,3 +271,6 @@ bool TQvCustomMemo::IsInSelection(int X, int Line) const {
   if (Line == y2) return X <= x2;
   return true;
 }
+
+// The line store's host service: the caret fields set without clamping or notification.
+void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }

@@ -167,3 +167,9 @@ void TQvCustomMemo::TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLen
   TextPos = 0;
   if (FLines) FLines->GetCharPosFromXY(x, y, TextPos, LineBreakLength);
 }
+
+// The surface text is measured on: the renderer's back bitmap (or the document map's).
+HDC TQvCustomMemo::MeasureDC(bool bDocumentMap) {
+  TBitmap* bmp = bDocumentMap ? FBmpDocMapOut.get() : FBmpOut.get();
+  return bmp ? bmp->Canvas().Lock() : nullptr;
+}

@@ -50,6 +50,11 @@ void TQvCustomMemo::InvalidateLine(int LineNo) {
   }
 }
 
+void TQvCustomMemo::RedrawLine(int line) {
+  if (FClosing || !FLines || FLines->GetLockCount() > 0 || line < GetTopLine()) return;
+  InvalidateLines(line, line);
+}
+
 void TQvCustomMemo::InvalidateLines(int ay, int by) {
   if (FClosing || !HandleAllocated()) return;
   if (ay == -1 && by == -1) {

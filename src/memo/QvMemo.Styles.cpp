@@ -1,4 +1,5 @@
-// The editor's syntax styles: assigning them, and the styles in force at the caret.
+// The editor's syntax styles: assigning and dropping them, the styles in force at the caret, and
+// the tokenizer state a row's cached style holds at a column.
 #include "memo/QvMemo.h"
 
 void TQvCustomMemo::SetStyles(std::unique_ptr<TQvCustomMemoStyles> Value) {
@@ -15,3 +16,21 @@ TQvCustomMemoStyles* TQvCustomMemo::GetStyleAt(int /*cx*/, int /*cy*/) {
 }
 
 TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() { return GetStyleAt(FCurX, FCurY); }
+
+void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
+  State = TLineStyle();
+  if (!FStylesLoaded || !FLines || line < 0 || line >= FLines->GetCount()) return;
+  bool cached = false;
+  const TStyle style = GetLineStyle(line, cached);
+  for (const TLineStyle& entry : style.LineStyleList) {
+    if (entry.cx > X) break;
+    State = entry;
+  }
+  if (State.cx != X) State.BracketStart = State.BracketEnd = false;
+}
+
+// Drops the syntax styles: the editor goes on without a syntax.
+void TQvCustomMemo::FreeSyntaxStyles() {
+  FStyles.reset();
+  FStylesLoaded = false;
+}

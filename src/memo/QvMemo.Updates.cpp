@@ -430,3 +430,12 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
       InvalidateNodes(true, -1, -1);
   }
 }
+
+// Brace matching comes with the syntax tokenizer; until then no pair is found here and the
+// highlighted pair is cleared (with HighlightBracesWhenInside the worker's pair stays).
+bool TQvCustomMemo::CheckBraces(int /*x*/, int /*y*/) {
+  if (FHighlightBracesWhenInside || FClosing) return false;
+  FLeftBrace = TBracePoint();
+  FRightBrace = TBracePoint();
+  return false;
+}

@@ -173,3 +173,8 @@ int TQvCustomMemo::PrevCursorStop(int X, bool bWord) {
     if ((bWord ? attrs[i].fWordStop : attrs[i].fCharStop) && !memoscript::InsideCluster(FWB.data(), n, i)) return i;
   return 0;
 }
+
+SIZE TQvCustomMemo::ClientSize() {
+  const RECT r = GetClientRect();
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}

@@ -78,8 +78,6 @@ void TQvCustomMemo::SetTextCursorValues(int aCurX, int aCurY) {
   FCurY = aCurY;
 }
 
-void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }
-
 void TQvCustomMemo::SetLineSelection(int line, int ax, int ALen) {
   FSelStartY = FSelEndY = line;
   FSelStartX = ax;

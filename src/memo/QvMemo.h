@@ -6,10 +6,14 @@
 // every test creates; it fills the operations TQvCustomMemo leaves abstract.
 //
 // This header is the table of contents of the class: fields are grouped by concern with a line
-// on each, and the operations are grouped by the file that implements them
-// (QvMemo.<Concern>.cpp). The services of neighbouring subsystems that are not built yet
-// (painting, popups, syntax styles, folding) have small stand-ins in QvMemo.StandIns.cpp; each
-// real version defines the same member functions, so a stand-in left beside it fails the link.
+// on each, and the operations are grouped by the file that implements them. Every "=====" section
+// names that file (QvMemo.<Concern>.cpp); a "----" part may name a file of its own for the
+// members below it, up to the next part or section. scripts/check-memo-map.py (the test entry
+// memo_map) fails when a member is defined elsewhere, so a moved member takes its declaration
+// along. The services of subsystems that are not built yet (rewrapping, the hint popups, the
+// syntax tokenizer, folding that hides rows) have empty stand-ins in QvMemo.StandIns.cpp, each
+// labelled with the work that replaces it; the real version defines the same member functions,
+// so a stand-in left beside it fails the link.
 //
 // Positions are (column, row) pairs from 0: the column is the character index in the row (a
 // tab counts one), the row indexes the line store. Rows and logical lines differ under word
@@ -192,9 +196,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   friend class TQvGutter;
 
  public:
-  ~TQvCustomMemo() override;
-
   // ===== Life cycle (QvMemo.Lifecycle.cpp) ======================================================
+  ~TQvCustomMemo() override;
   // The data folder must be known before an editor is made: the macro folder is built from it.
   static TQvCustomMemo* CreateAndSetDataFolder(TComponent* AOwner, const std::wstring& szDataFolder);
   // The factory every new editor makes its worker with (the syntax subsystem installs the real
@@ -326,6 +329,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring StringToVisual(const std::wstring& W) const;
   void TextPosFromXY(int x, int y, int startRow, int& pos);
   void TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLength) const;
+  // The surface text is measured on (the renderer's off-screen bitmap).
+  HDC MeasureDC(bool bDocumentMap);
 
   // ===== View geometry (QvMemo.ViewGeometry.cpp) ================================================
   // Text area pixel x on the screen row holding pixel Y -> column and row.
@@ -344,6 +349,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Caret stops, so that a surrogate pair or a cluster is never split.
   int NextCursorStop(int X, bool bWord, int Line);
   int PrevCursorStop(int X, bool bWord);
+  SIZE ClientSize();
 
   // ===== Rows, lines and visibility (QvMemo.Rows.cpp) ===========================================
   int GetLineFromRow(int row, bool clamp);
@@ -578,7 +584,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetNoUpdate() const { return FNoUpdate; }
   bool GetOverwrite() const { return FOverwrite; }
   bool GetReadOnly() const { return FReadOnly; }
-  bool GetRegionNodes() override;
   int GetRightMargin() const override { return FRightMargin; }
   TColor GetRightMarginColor() const { return FRightMarginColor; }
   bool GetSaveWithoutTrailingSpaces() const { return FSaveWithoutTrailingSpaces; }
@@ -649,13 +654,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetAltFontHeight() const { return FAltFontHeight; }
   bool GetStylesLoaded() const { return FStylesLoaded; }
   const std::wstring& GetSyntaxName() const { return FSyntaxName; }
-  // The syntax styles (QvMemo.Styles.cpp): the editor owns them; null without a syntax.
-  void SetStyles(std::unique_ptr<TQvCustomMemoStyles> Value);
-  TQvCustomMemoStyles* GetStyles() const { return FStyles.get(); }
-  // The styles in force just left of the caret (an embedded language's, else the editor's own);
-  // null while closing or without a syntax. The arguments are not used.
-  TQvCustomMemoStyles* GetStyleAt(int cx, int cy);
-  TQvCustomMemoStyles* GetStyleAtCursor();
 
   // ---- Events ----
   QV_MEMO_EVENT(TNotifyEvent, OnChange)
@@ -948,9 +946,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
   void OnScrollTimer(TObject* Sender);
   bool GetLeftButtonDown() const { return FLeftButtonDown; }
-  // The pointer's shape at a client point (QvMemo.Hover.cpp).
-  TCursor GetCursorAt(int X, int Y) override;
   // ---- Hover (QvMemo.Hover.cpp) ----
+  // The pointer's shape at a client point.
+  TCursor GetCursorAt(int X, int Y) override;
   // The fold preview: a small window under row index showing Text, or without a text the rows
   // the fold headed there holds (at most 10). Resting the pointer on a fold glyph shows it;
   // moving off hides it.
@@ -1058,6 +1056,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ScrollHorzChange(TObject* Sender);
   // An auto-hidden bar that has a range is shown and its hide timer started again.
   void ShowAutoHiddenScrollBar(TMemoScrollBar bar);
+  // Scrolls so that the caret is inside the view.
+  void MakeCursorVisible(bool a, bool b);
+  // After the control's size changed: scroll bars, ruler and view placed again.
+  virtual void ResizeEditor();
 
   // ===== The scroll bar controls and the ruler on screen (QvMemo.Scroll.cpp) ====================
   // The two bar children, placed at the right and bottom edges of the text area; they show what
@@ -1082,6 +1084,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DoInvalidate();
   // One row after its text changed; the whole control when the row grew past the window.
   void InvalidateLine(int LineNo);
+  // Invalidates the screen rectangle of one row (nothing while closing, while the store is
+  // locked or for a row above the top row).
+  void RedrawLine(int line);
   // The rows of ay..by with the gutter; (-1, -1) is the whole text area without the gutter.
   virtual void InvalidateLines(int ay, int by);
   virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
@@ -1153,6 +1158,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void UpdateLineAndBraces(int oldline, int newline, bool bChange = false);
   // The worker's brace pair: the old and new rows repaint.
   void UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRight);
+  // Looks for the brace pair at (x, y) (negative: the caret) and makes it the highlighted pair;
+  // true when one was found.
+  virtual bool CheckBraces(int x, int y);
   // After an edit of row line: whether the fold or region structure changed (a closed fold or
   // region that the edit touched is opened). bInvalidate has no effect.
   virtual void UpdateRegion(int line, bool bForce, bool bInvalidate);
@@ -1217,6 +1225,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UpdateGutterBounds();
   // Hides the completion popup and its hints.
   void HideFormAutoCompletion();
+  void HideDocumentMapPreview();
   // The candidates of the current completion: strings with null or TQvBitmap objects (owned).
   TStringList& GetAutoCompleteList() { return *FAutoCompleteList; }
   QV_MEMO_PROP_STR(AutoCompleteString)
@@ -1240,49 +1249,53 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
       std::function<void(TObject* Sender, const std::wstring& Abbreviation, std::wstring& Expansion)>;
   QV_MEMO_EVENT(TMemoExpandAbbreviationEvent, OnExpandAbbreviation)
 
-  // ===== Neighbouring services, stand-ins until their subsystems land (QvMemo.StandIns.cpp) =====
-  // Painting and view.
-  virtual void ResizeEditor();
-  void MakeCursorVisible(bool a, bool b);
+  // ===== Stand-ins until their subsystems land (QvMemo.StandIns.cpp) ============================
+  // Empty bodies (or the neutral answer), each replaced by the work it names there; the real
+  // version defines the same member, so a stand-in left beside it fails the link.
+  // Wrapping, done by the editor itself.
   void DoWrap(bool bRepaint);
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
-  // The surface text is measured on (the renderer's off-screen bitmap) and the client size.
-  HDC MeasureDC(bool bDocumentMap);
-  SIZE ClientSize();
+  // The undo step for the trailing blanks a left row loses.
   void RemoveTrailing(int line);
   // Popups.
   void HideHint();
-  void HideDocumentMapPreview();
   void HideImageHint();
-  // Syntax styles and the worker's requests.
-  // The tokenizer state in force at column X (from 0) of row line: the last entry of the row's
-  // state list that starts at or before X; the default entry without syntax styles.
-  void GetSyntaxStateAt(int line, int X, TLineStyle& State);
+  // The help hint beside the completion list for an entry or a word.
+  void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
+  // The syntax tokenizer and its fold detection.
   void CheckForNodes(int nStart) override;
   void GetUpStyle(int stopat, bool bFolding) override;
-  void FreeSyntaxStyles();
   // Tokenizes row LineNo from column Start into Style (Stop -1: to the row's end), with fold
   // checking when asked; the state at the start of row stopat into aStyle.
   virtual void GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
   void GetUpStyle(int stopat, bool bFolding, TStyle& aStyle);
-  // Looks for the brace pair at (x, y) (negative: the caret) and makes it the highlighted pair;
-  // true when one was found.
-  virtual bool CheckBraces(int x, int y);
-  // Invalidates the screen rectangle of one row (nothing while closing, while the store is
-  // locked or for a row above the top row).
-  void RedrawLine(int line);
-  // The help hint beside the completion list for an entry or a word.
-  void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
-  // Folding.
+  // Folding that hides and shows rows.
   virtual void ToggleNode(int Line, bool bSilent, bool bAll);
   virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
+  void OpenNodesOnHiddenLine(int line) override;
+
+  // ===== Syntax styles (QvMemo.Styles.cpp) ======================================================
+  // The editor owns its styles; null without a syntax.
+  void SetStyles(std::unique_ptr<TQvCustomMemoStyles> Value);
+  TQvCustomMemoStyles* GetStyles() const { return FStyles.get(); }
+  // The styles in force just left of the caret (an embedded language's, else the editor's own);
+  // null while closing or without a syntax. The arguments are not used.
+  TQvCustomMemoStyles* GetStyleAt(int cx, int cy);
+  TQvCustomMemoStyles* GetStyleAtCursor();
+  // The tokenizer state in force at column X (from 0) of row line: the last entry of the row's
+  // state list that starts at or before X; the default entry without syntax styles.
+  void GetSyntaxStateAt(int line, int X, TLineStyle& State);
+  void FreeSyntaxStyles();
+
+  // ===== Folding state of the rows (QvMemo.Folding.cpp) =========================================
+  // Fold heads and region starts opened or closed; hiding their rows comes with folding.
+  bool GetRegionNodes() override;
   void OpenAllNodes(bool bSilent, bool bResetNodeData);
   // Close every fold and region, or those nested deeper than the first level.
   void CloseAllNodes();
   void CloseAllNestedNodes();
   void OpenNode(int Index, bool AOpen);
   void OpenRegion(int Index, bool AOpen);
-  void OpenNodesOnHiddenLine(int line) override;
 
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.
@@ -1323,7 +1336,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(TColor, SpellLineColor)
   QV_MEMO_PROP(int, SpellLineWidth)
 
-  // ===== Abstract operations that TQvMemo fills =================================================
+  // ===== Abstract operations that TQvMemo fills (in QvMemo.Component.cpp) =======================
   virtual void DrawClipTabStops() = 0;
   virtual void AnnotationBarPaint(TObject* Sender) = 0;
   virtual void AnnotationPanelBarClick(TObject* Sender) = 0;
@@ -1372,43 +1385,50 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DebugWrite(const std::wstring& ws, bool bHeading) override;
   void ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) override;
   int GetLineLength(int line) override { return WLineLength(line); }
+  // ---- Column mode (QvMemo.Column.cpp) ----
   // Column mode on or off: the release flag cleared, OnColumnModeChange fired, the font's cell
-  // measured again when the face is proportional, the view and caret placed (QvMemo.Column.cpp).
+  // measured again when the face is proportional, the view and caret placed.
   void SetColumnMode(bool Value) override;
   void SetColumnModeValue(bool Value) override { FColumnMode = Value; }
 
  protected:
+  // ===== Construction and the private helpers, under the files that define them ================
+  // ---- Construction (QvMemo.Lifecycle.cpp) ----
   // Use Create (TQvMemo) or CreateAndSetDataFolder: the second phase must run.
   explicit TQvCustomMemo(TComponent* AOwner);
 
   void CreateParams(TCreateParams& Params) override;
 
+  // ---- Row attributes (QvMemo.Attributes.cpp) ----
   // A fresh attribute with creation values that belongs to no row (the scratch object).
   TAttribute* ScratchAttribute();
 
  private:
-  // Line splitting helpers (QvMemo.SplitLines.cpp). Fit(S, n) answers how many characters of
-  // the row start S fit, n being the whole row's length; Fit(empty, -1) how many characters a
-  // row start needs to hold for that answer.
+  // ---- Line splitting helpers (QvMemo.SplitLines.cpp) ----
+  // Fit(S, n) answers how many characters of the row start S fit, n being the whole row's
+  // length; Fit(empty, -1) how many characters a row start needs to hold for that answer.
   using TSplitFit = std::function<int(const std::wstring&, int)>;
   int SplitCutPosition(const std::wstring& W, int m);
   int CutRow(const std::wstring& Row, int j, const std::wstring& Indent, const TSplitFit& Fit,
              std::vector<std::wstring>& Out, std::wstring& Record);
   void SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& Fit, bool bResetStyles);
 
-  // Edit-control message handlers (QvMemo.Messages.cpp).
+  // ---- Edit-control message handlers (QvMemo.Messages.cpp) ----
   LRESULT EmGetSel(WPARAM wParam, LPARAM lParam);
   void EmSetSel(WPARAM wParam, LPARAM lParam);
   LRESULT EmGetLine(WPARAM wParam, LPARAM lParam);
   LRESULT EmLineFromChar(WPARAM wParam);
   LRESULT EmPosFromChar(WPARAM wParam);
 
-  // Lifecycle helpers.
+  // ---- Lifecycle helpers (QvMemo.Lifecycle.cpp) ----
+  // The factory every new editor makes its worker with.
+  static TMemoWorkerFactory& DefaultWorkerFactory();
   void CreateTimers();
   TTimer* NewTimer(uint32_t Interval, TNotifyEvent OnTimer);
   void CreateWorker();
 
-  // Geometry helpers: the row's display text (control characters substituted) in FWB.
+  // ---- Geometry helpers (QvMemo.Geometry.cpp) ----
+  // The row's display text (control characters substituted) in FWB.
   int RowDisplayBuffer(int ALine);
   // The row holds nothing from U+0100 up and is laid out left to right (tabs allowed).
   bool RowIsPlain(int ALine) const;
@@ -1416,10 +1436,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int AnalysedCPtoX(const std::wstring& S, int Len, int CharX, bool bTrailing, bool& bOk);
   int AnalysedXtoCP(const std::wstring& S, int Len, int x, bool& bOk);
 
-  // How an edit of row line changed the fold and region structure (QvMemo.Updates.cpp).
+  // ---- Derived display state (QvMemo.Updates.cpp) ----
+  // How an edit of row line changed the fold and region structure.
   int RegionChangeCode(int line);
 
-  // Movement helpers (QvMemo.Movement.cpp).
+  // ---- Movement helpers (QvMemo.Movement.cpp) ----
   bool ShouldExtend(TShiftState shift) const;
   // The end of Home and End: the selection extended, or cleared with the kept pixel column.
   void FinishMove(bool bExtend);
@@ -1430,9 +1451,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void WordStartRight(bool bSkipWordSymbols);
   bool IsWordChar(wchar_t ch) const;
   int CharClass(wchar_t ch, bool bSkipWordSymbols) const;
+  // ---- Caret helper (QvMemo.Caret.cpp) ----
   int CaretPixel();
 
-  // Keyboard helpers (QvMemo.Keyboard.cpp).
+  // ---- Keyboard helpers (QvMemo.Keyboard.cpp) ----
   void ArrowKey(WORD Key, TShiftState Shift);
   void BackspaceKey(TShiftState Shift);
   void DeleteKey(TShiftState Shift);
@@ -1441,12 +1463,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ApplyAutoCorrect();
   void InsertAltCode();
   void ReleaseColumnMode();
-  // The one-shot block columns of SetColumnBlockOverride, cleared; false when none were set.
-  bool TakeColumnBlockOverride(int& vsx, int& vex);
   void ToggleOverwrite();
   void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
+  // ---- Column-selection helper (QvMemo.Column.cpp) ----
+  // The one-shot block columns of SetColumnBlockOverride, cleared; false when none were set.
+  bool TakeColumnBlockOverride(int& vsx, int& vex);
 
-  // Multi-cursor helpers (QvMemo.MultiCursor.cpp).
+  // ---- Multi-cursor helpers (QvMemo.MultiCursor.cpp) ----
   enum class TMultiEditCorrection : uint8_t { None, RowsAndColumns, OnePerCursor };
   // One edit at every cursor inside a group of undo steps: Step runs with cursor i loaded into
   // the editor's caret and selection.
@@ -1464,7 +1487,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Draws every cursor as a one-pixel bar on Canvas in the current blink phase.
   void DrawMultiCursorBars(TCanvas& Canvas);
  private:
-  // Block operation helpers (QvMemo.Blocks.cpp).
+  // ---- Block operation helpers (QvMemo.Blocks.cpp) ----
   enum class TCommentUse : uint8_t { Comment, UnComment, Toggle };
   // The document may be changed by a block operation.
   bool BlockEditable();
@@ -1478,7 +1501,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // After one row was commented or uncommented: the caret one row down, keeping its column.
   void CaretBelowRow(int Row, int Col);
 
-  // Window-message helpers (QvMemo.WindowMessages.cpp).
+  // ---- Window-message helpers (QvMemo.WindowMessages.cpp) ----
   void FocusGained();
   void FocusLost();
   void DestroySystemCaret();
@@ -1504,11 +1527,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
   void TrimSegmentAnalyses(int KeepRows);
-  // Spelling marks of row Line as zigzag underlines (QvMemo.Spell.cpp); Rect.left is the x of
-  // the row text's column 0 without horizontal scroll, top and bottom the row's band.
+  // ---- Spelling marks on screen (QvMemo.Spell.cpp) ----
+  // Spelling marks of row Line as zigzag underlines; Rect.left is the x of the row text's
+  // column 0 without horizontal scroll, top and bottom the row's band.
   void DrawSpellErrors(TCanvas& Canvas, int Line, const RECT& Rect);
 
-  // Mouse helpers (QvMemo.Mouse.cpp).
+  // ---- Mouse helpers (QvMemo.Mouse.cpp) ----
   void DoubleClickAt(int X, int Y, TShiftState Shift);
   void SelectCaretRow();
   // Middle-button panning: starts the panning window at the press (client point X, Y) with
@@ -1524,15 +1548,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int WordEndAt(int Line, int Col) const;
   // The document-pixel band of the text shown: left, top, right, bottom.
   RECT VisibleBand();
-  int WheelScrollLines() const;
-  // The pointer moved without a button: the fold preview follows it (QvMemo.Hover.cpp).
+  // ---- Hover helper (QvMemo.Hover.cpp) ----
+  // The pointer moved without a button: the fold preview follows it.
   void HoverAt(int X, int Y);
+  // ---- Wheel helpers (QvMemo.Scroll.cpp) ----
+  int WheelScrollLines() const;
   // One wheel notch down (Direction 1) or up (-1).
   bool WheelRows(int Direction, TShiftState Shift);
 
   // ===== Fields ==================================================================================
-  static TMemoWorkerFactory& DefaultWorkerFactory();
-
   // ---- Document and file ----
   std::shared_ptr<TQvMemoStrings> FLines;       // the line store; shared only with a late worker
   std::shared_ptr<TQvMemoStrings> Html;         // receives HTML output
@@ -1879,8 +1903,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 // without snippets, annotation bar and overlays does.
 class TQvMemo : public TQvCustomMemo {
  public:
+  // ===== Construction and the filled operations (QvMemo.Component.cpp) ==========================
   // Constructs, then runs the second phase. With an owner the owner frees the editor.
   static TQvMemo* Create(TComponent* AOwner);
+  // An editor without snippets, annotation bar and line overlays: these do nothing.
 
   void DrawClipTabStops() override;
   void AnnotationBarPaint(TObject* Sender) override;
@@ -1989,6 +2015,7 @@ class TQvMemo : public TQvCustomMemo {
   friend class TQvCustomMemo;
 
  private:
+  // ---- Sorting helper (QvMemo.DocumentCommands.cpp) ----
   // The quick sort: descending, numeric and unique as asked.
   void SortLines(bool bDescending, bool bUnique);
   bool FAllowTrailingBlankLineAtSave = false;
