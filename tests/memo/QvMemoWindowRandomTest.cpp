@@ -757,6 +757,22 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"Ctrl+click after a keyboard column block past a row's end (caret only inside rows)", L"abc\r\nde",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(2, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 1, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+         kb.Type(m.GetHandle(), L"x");
+       },
+       none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
