@@ -450,6 +450,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       std::fprintf(stderr, "%zu %s: \"%s\" caret (%d,%d) sel (%d,%d)-(%d,%d) undo %d/%d\n", w.Steps.size() - 1,
                    w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
                    m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), undo.GetPos(), undo.GetCount());
+    if (trace)
+      for (const TMultiCursorPos& c : m.GetMultiCursorList())
+        std::fprintf(stderr, "    cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", c.aCurX, c.aCurY, c.aSelStartX, c.aSelStartY,
+                     c.aSelEndX, c.aSelEndY);
     checkReports();
     if (!w.Failures.empty()) return;
     const std::wstring after = Text(m);
@@ -773,6 +777,17 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Type(m.GetHandle(), L"x");
        },
        none},
+      {"Enter in overwrite mode with a cursor past a row's end inside another cursor's selection of everything", L"abc\r\ndef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetOverwrite(true);
+         kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 5, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RETURN, 0, L'\r'); }, none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -792,8 +807,10 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     const std::wstring before = Text(m);
     TQvUndoList& list = *m.GetUndoList();
     const int done = list.GetCount() - list.GetPos();
+    if (std::getenv("DBG")) { for (const TMultiCursorPos& q : m.GetMultiCursorList()) std::fprintf(stderr, "  pre cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", q.aCurX, q.aCurY, q.aSelStartX, q.aSelStartY, q.aSelEndX, q.aSelEndY); }
     c.Step(m, kb);
     const std::wstring after = Text(m);
+    if (std::getenv("DBG")) { std::fprintf(stderr, "%s: \"%s\"\n", c.Name, Narrow(after).c_str()); for (const TMultiCursorPos& q : m.GetMultiCursorList()) std::fprintf(stderr, "  cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", q.aCurX, q.aCurY, q.aSelStartX, q.aSelStartY, q.aSelEndX, q.aSelEndY); }
     if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
     EXPECT_EQ("", Outside(m));
     m.Undo();
