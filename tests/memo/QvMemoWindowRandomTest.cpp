@@ -788,6 +788,14 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Hold(0);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RETURN, 0, L'\r'); }, none},
+      {"Ctrl+Shift+L under word wrap before a row whose first wrapped part is shorter than the caret's column",
+       L"short\r\none two three four five six seven\r\nbb \r\ncccc\r\nend",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWrapped(3, true);  // "bb " and "cccc" are the two parts of one line
+         m.SetWordWrap(true);
+         m.SetCursor(30, 1, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -807,10 +815,8 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     const std::wstring before = Text(m);
     TQvUndoList& list = *m.GetUndoList();
     const int done = list.GetCount() - list.GetPos();
-    if (std::getenv("DBG")) { for (const TMultiCursorPos& q : m.GetMultiCursorList()) std::fprintf(stderr, "  pre cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", q.aCurX, q.aCurY, q.aSelStartX, q.aSelStartY, q.aSelEndX, q.aSelEndY); }
     c.Step(m, kb);
     const std::wstring after = Text(m);
-    if (std::getenv("DBG")) { std::fprintf(stderr, "%s: \"%s\"\n", c.Name, Narrow(after).c_str()); for (const TMultiCursorPos& q : m.GetMultiCursorList()) std::fprintf(stderr, "  cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", q.aCurX, q.aCurY, q.aSelStartX, q.aSelStartY, q.aSelEndX, q.aSelEndY); }
     if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
     EXPECT_EQ("", Outside(m));
     m.Undo();
