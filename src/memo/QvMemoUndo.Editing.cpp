@@ -274,6 +274,12 @@ void TPasteUndo::PerformRedo() {
   if (!m) return;
   m->ClearSelection(false);
   TMemoHistoryDirection dir(*m, false);
+  if (FFilled > 0 && !FInsertAtBOL && FUndoCurX0 >= FFilled) {
+    // Text that went in past the row's end came with the spaces up to it. They go in with the
+    // text again rather than by placing the caret past the end, which word wrap does not allow.
+    PutBack(*m, FUndoCurX0 - FFilled, FUndoCurY0, std::wstring(static_cast<size_t>(FFilled), L' ') + FUnicodeText);
+    return;
+  }
   PutBack(*m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
 }
 

@@ -834,3 +834,28 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
 
 }  // namespace
 
+namespace {
+
+// A character outside the basic plane typed past a row's end comes as two halves, each an undo
+// step of its own; the first pads the row up to the caret. Undoing both and redoing the first
+// gives the padded row with the first half back.
+TEST(QvMemoWindowRandom, RedoOfTheFirstHalfOfAPairTypedPastARowsEnd) {
+  auto f = NewMemoOnForm(L"ab\r\ncd");
+  TQvMemo& m = *f.Memo;
+  m.SetCursor(5, 0, true);
+  SendMessageW(m.GetHandle(), WM_CHAR, 0xD83D, 1);
+  const std::wstring first = Text(m);
+  SendMessageW(m.GetHandle(), WM_CHAR, 0xDE00, 1);
+  EXPECT_EQ(Narrow(L"ab   \xD83D\xDE00\r\ncd"), Narrow(Text(m)));
+  m.SetWordWrap(true);
+  m.Undo();
+  EXPECT_EQ(Narrow(first), Narrow(Text(m)));
+  m.Undo();
+  EXPECT_EQ(Narrow(L"ab\r\ncd"), Narrow(Text(m)));
+  m.Redo();
+  EXPECT_EQ(Narrow(first), Narrow(Text(m)));
+  m.Redo();
+  EXPECT_EQ(Narrow(L"ab   \xD83D\xDE00\r\ncd"), Narrow(Text(m)));
+}
+
+}  // namespace
