@@ -796,6 +796,12 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetCursor(30, 1, true);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"removing trailing blank rows a selection reaches into", L"ab\r\n\r\n",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnRemoveTrailingBlankLines(); }, none, L"ab"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
