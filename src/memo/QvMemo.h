@@ -1459,6 +1459,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // column, selection ends within their rows outside column mode).
   void ClampWorkingCursor();
   void KeepCursorsInTheText();
+  void KeepCaretInRows();
   // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
   void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
  public:

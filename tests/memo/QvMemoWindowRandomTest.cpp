@@ -802,6 +802,16 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_DOWN, ssShift);
        },
        [](TQvMemo& m, TFakeKeyboard&) { m.acnRemoveTrailingBlankLines(); }, none, L"ab"},
+      {"undo under word wrap of typing over a column block past a row's end", L"ab\r\nx",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         for (int i = 0; i < 3; ++i) kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"'");
+         m.SetWordWrap(true);
+       },
+       none, L"a'\r\nx"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
