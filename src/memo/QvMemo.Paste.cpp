@@ -152,8 +152,9 @@ void TQvCustomMemo::Undo() {
   KeepCaretInRows();
 }
 
-// A step made without word wrap (a column block, text typed past a row's end) brings back
-// places past the rows' ends; where the caret cannot stand there now, they end at the rows' ends.
+// A step made without word wrap (a column block, text typed past a row's end, cursors there)
+// brings back places past the rows' ends; where the caret cannot stand there now, they end at
+// the rows' ends.
 void TQvCustomMemo::KeepCaretInRows() {
   if (!FLines || FLines->GetCount() == 0) return;
   if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
@@ -163,6 +164,12 @@ void TQvCustomMemo::KeepCaretInRows() {
   };
   clampX(FSelStartX, FSelStartY);
   clampX(FSelEndX, FSelEndY);
+  // A multi-cursor group brings its cursors back as they stood.
+  for (TMultiCursorPos& c : FMultiCursorList) {
+    clampX(c.aSelStartX, c.aSelStartY);
+    clampX(c.aSelEndX, c.aSelEndY);
+    clampX(c.aCurX, c.aCurY);
+  }
   const int x = FCurX;
   clampX(FCurX, FCurY);
   if (FCurX != x) {

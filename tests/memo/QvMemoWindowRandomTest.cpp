@@ -812,6 +812,20 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetWordWrap(true);
        },
        none, L"a'\r\nx"},
+      {"undo under word wrap of typing at cursors past a row's end", L"ab\r\ncd",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 1, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 6, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"x");
+         m.SetWordWrap(true);
+       },
+       none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
