@@ -172,7 +172,10 @@ void TMainForm::StatusBarClickAt(int X) {
     m->SetOverwrite(!m->GetOverwrite());
     SetModeStatus();
   } else if (index == pnSelection) {
-    m->SetColumnMode(!m->GetColumnMode());
+    const bool column = !m->GetColumnMode();
+    // Blocks live on unwrapped rows: word wrap goes off first, as for an Alt drag.
+    if (column && m->GetWordWrap()) m->SetWordWrap(false);
+    m->SetColumnMode(column);
     SetModeStatus();
   }
   StatusBar->Invalidate();

@@ -60,6 +60,12 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
     clampX(FSelStartX, FSelStartY);
     clampX(FSelEndX, FSelEndY);
     clampX(FCurX, FCurY);
+    // A Ctrl+click keeps the caret of the block as its first cursor before the mode ends.
+    for (TMultiCursorPos& c : FMultiCursorList) {
+      clampX(c.aSelStartX, c.aSelStartY);
+      clampX(c.aSelEndX, c.aSelEndY);
+      clampX(c.aCurX, c.aCurY);
+    }
   }
   if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
   // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the

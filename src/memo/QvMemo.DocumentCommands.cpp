@@ -497,6 +497,19 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   if (GetCurY() > last) SetCaretFields(GetInternalLines()->GetLineLength(last), last);
+  // A selection's end in the removed rows goes where the caret went: to the last row's end.
+  if (GetSelStartY() > last || GetSelEndY() > last) {
+    auto inside = [&](int& x, int& y) {
+      if (y > last) {
+        y = last;
+        x = GetInternalLines()->GetLineLength(last);
+      }
+    };
+    int ax = GetSelStartX(), ay = GetSelStartY(), bx = GetSelEndX(), by = GetSelEndY();
+    inside(ax, ay);
+    inside(bx, by);
+    SetSelectionSilent(ax, ay, bx, by);
+  }
   undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::to_wstring(removed), false);
   GetInternalUndoList()->Add(std::move(undo));
   LinesChanged(true, false, true);

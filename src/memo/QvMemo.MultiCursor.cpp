@@ -190,6 +190,39 @@ void TQvCustomMemo::ClampWorkingCursor() {
   }
 }
 
+// Each edit corrects only the cursors after it: where a later cursor's edit removed the rows or
+// the text under an earlier cursor (their selections overlapped), the earlier cursor is brought
+// back inside the text, and cursors that then coincide become one.
+void TQvCustomMemo::KeepCursorsInTheText() {
+  const int last = std::max(FLines->GetCount() - 1, 0);
+  const bool rowEnds = !FColumnMode && (FNotepadCursor || FWordWrap || FForceWrap);
+  auto clamp = [&](int& x, int& y) {
+    if (y > last) {
+      y = last;
+      x = WLineLength(last);
+    }
+    y = std::max(y, 0);
+    x = std::max(x, 0);
+    if (rowEnds) x = std::min(x, WLineLength(y));
+  };
+  for (TMultiCursorPos& c : FMultiCursorList) {
+    clamp(c.aCurX, c.aCurY);
+    clamp(c.aSelStartX, c.aSelStartY);
+    clamp(c.aSelEndX, c.aSelEndY);
+  }
+  auto same = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+    return a.aCurX == b.aCurX && a.aCurY == b.aCurY && a.aSelStartX == b.aSelStartX && a.aSelStartY == b.aSelStartY &&
+           a.aSelEndX == b.aSelEndX && a.aSelEndY == b.aSelEndY;
+  };
+  for (size_t i = 1; i < FMultiCursorList.size();) {
+    const auto end = FMultiCursorList.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::any_of(FMultiCursorList.begin(), end, [&](const TMultiCursorPos& e) { return same(e, *end); }))
+      FMultiCursorList.erase(end);
+    else
+      ++i;
+  }
+}
+
 // ---- Editing batches ---------------------------------------------------------------------------------
 
 void TQvCustomMemo::AddMultiEditBracket(bool bStart) {
@@ -246,6 +279,7 @@ void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bSto
       Pe = FSelEndY;
       Pc = FCurY;
     }
+    if (Correction != TMultiEditCorrection::None) KeepCursorsInTheText();
   } catch (...) {
     // The steps done so far stay recorded; the group is closed so that one undo takes them
     // back together and later steps do not join it.

@@ -149,6 +149,34 @@ void TQvCustomMemo::Undo() {
   // leave them anywhere. A multi-cursor group brings its own cursors back.
   if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Undo();
+  KeepCaretInRows();
+}
+
+// A step made without word wrap (a column block, text typed past a row's end, cursors there)
+// brings back places past the rows' ends; where the caret cannot stand there now, they end at
+// the rows' ends.
+void TQvCustomMemo::KeepCaretInRows() {
+  if (!FLines || FLines->GetCount() == 0) return;
+  if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
+  const int count = FLines->GetCount();
+  auto clampX = [&](int& x, int y) {
+    if (y >= 0 && y < count) x = std::clamp(x, 0, FLines->GetLineLength(y));
+  };
+  clampX(FSelStartX, FSelStartY);
+  clampX(FSelEndX, FSelEndY);
+  // A multi-cursor group brings its cursors back as they stood.
+  for (TMultiCursorPos& c : FMultiCursorList) {
+    clampX(c.aSelStartX, c.aSelStartY);
+    clampX(c.aSelEndX, c.aSelEndY);
+    clampX(c.aCurX, c.aCurY);
+  }
+  const int x = FCurX;
+  clampX(FCurX, FCurY);
+  if (FCurX != x) {
+    const int cx = FCurX;
+    FCurX = x;
+    SetTextCursor(cx, FCurY, false);
+  }
 }
 
 void TQvCustomMemo::Redo() {
@@ -160,6 +188,7 @@ void TQvCustomMemo::Redo() {
       ExitMultiEditMode();
   }
   if (FUndoList) FUndoList->Redo();
+  KeepCaretInRows();
   // A group redone after multi-cursor editing had ended brings back its text, not the mode:
   // its cursors would stay behind unseen and be moved by the arrows.
   if (!FMultiEditMode) FMultiCursorList.clear();

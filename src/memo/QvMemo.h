@@ -1481,6 +1481,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Brings the working caret and selection back into the text (rows that exist, no negative
   // column, selection ends within their rows outside column mode).
   void ClampWorkingCursor();
+  void KeepCursorsInTheText();
+  void KeepCaretInRows();
   // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
   void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
  public:

@@ -197,14 +197,18 @@ void TDeleteLineUndo::PerformUndo() {
   TQvMemoStrings& lines = *m->GetInternalLines();
   const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
   const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
+  // The rows go back before the first part of the line that took their place. The caret's
+  // column is no guide to that part: under word wrap it may lie in a later part of that line.
+  int x = 0, row = FOldUndoCurY0;
+  m->GetWrappedPos(x, row);
   if (GetAllLines()) {
     // Every row had gone and the one row left was emptied: it takes the text again.
     PutBack(*m, 0, 0, FUndoText);
-  } else if (FUndoCurY0 < lines.GetCount()) {
-    PutBack(*m, 0, FUndoCurY0, FUndoText + after);
+  } else if (row < lines.GetCount()) {
+    PutBack(*m, 0, row, FUndoText + after);
     // The first restored row carries the break before it, which the row it was put into had.
-    if (!FBreakBefore.empty() && FUndoCurY0 > 0) {
-      TAttributeRef a = lines.GetLineAttribute(FUndoCurY0);
+    if (!FBreakBefore.empty() && row > 0) {
+      TAttributeRef a = lines.GetLineAttribute(row);
       a->SetLinefeedCR(before != L"\n");
       a->SetLinefeedLF(before != L"\r");
     }
@@ -270,6 +274,12 @@ void TPasteUndo::PerformRedo() {
   if (!m) return;
   m->ClearSelection(false);
   TMemoHistoryDirection dir(*m, false);
+  if (FFilled > 0 && !FInsertAtBOL && FUndoCurX0 >= FFilled) {
+    // Text that went in past the row's end came with the spaces up to it. They go in with the
+    // text again rather than by placing the caret past the end, which word wrap does not allow.
+    PutBack(*m, FUndoCurX0 - FFilled, FUndoCurY0, std::wstring(static_cast<size_t>(FFilled), L' ') + FUnicodeText);
+    return;
+  }
   PutBack(*m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
 }
 

@@ -125,6 +125,26 @@ TEST_F(StatusPanels, ClicksOnTheModePanelsToggleInsertAndColumnModeButNotInSimpl
   EXPECT_TRUE(memo.GetColumnMode()) << "simple mode ignores clicks";
 }
 
+// Blocks live on unwrapped rows: the click that turns column mode on turns word wrap off first, as
+// an Alt drag does, so that typing into the block then writes into every row of it.
+TEST_F(StatusPanels, AClickOnTheSelectionPanelUnderWordWrapGivesAWorkingColumnBlock) {
+  TQvMemo& memo = Open(L"w.txt", "abc\r\ndef");
+  TStatusBar* bar = Form->GetStatusBar();
+  int left = 0;
+  for (int i = 0; i < 5; ++i) left += bar->GetPanel(i)->GetWidth();
+  memo.SetWordWrap(true);
+  Form->StatusBarClickAt(left + 5);
+  ASSERT_TRUE(memo.GetColumnMode());
+  EXPECT_FALSE(memo.GetWordWrap());
+  EXPECT_EQ(Panel(5), L"Column");
+  memo.SetCursor(1, 0, true);
+  WORD down = VK_DOWN;
+  memo.KeyDown(down, ssShift);
+  Type(memo, L"x");
+  EXPECT_EQ(memo.GetLines()->Get(0), L"axbc");
+  EXPECT_EQ(memo.GetLines()->Get(1), L"dxef");
+}
+
 TEST_F(StatusPanels, ModePanelsAreDrawnInTheirColoursWhileTheModeIsOn) {
   TQvMemo& memo = Open(L"d.txt", "text");
   TStatusBar* bar = Form->GetStatusBar();

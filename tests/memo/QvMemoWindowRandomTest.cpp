@@ -450,6 +450,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       std::fprintf(stderr, "%zu %s: \"%s\" caret (%d,%d) sel (%d,%d)-(%d,%d) undo %d/%d\n", w.Steps.size() - 1,
                    w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
                    m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), undo.GetPos(), undo.GetCount());
+    if (trace)
+      for (const TMultiCursorPos& c : m.GetMultiCursorList())
+        std::fprintf(stderr, "    cursor (%d,%d) sel (%d,%d)-(%d,%d)\n", c.aCurX, c.aCurY, c.aSelStartX, c.aSelStartY,
+                     c.aSelEndX, c.aSelEndY);
     checkReports();
     if (!w.Failures.empty()) return;
     const std::wstring after = Text(m);
@@ -757,6 +761,71 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"deleting the last row by Ctrl+Shift+L", L"first\r\nsecond",
        [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(3, 1, true); },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"Ctrl+click after a keyboard column block past a row's end (caret only inside rows)", L"abc\r\nde",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetNotepadCursor(true);
+         m.SetCursor(2, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 1, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+         kb.Type(m.GetHandle(), L"x");
+       },
+       none},
+      {"Enter in overwrite mode with a cursor past a row's end inside another cursor's selection of everything", L"abc\r\ndef",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetOverwrite(true);
+         kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 5, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RETURN, 0, L'\r'); }, none},
+      {"Ctrl+Shift+L under word wrap before a row whose first wrapped part is shorter than the caret's column",
+       L"short\r\none two three four five six seven\r\nbb \r\ncccc\r\nend",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWrapped(3, true);  // "bb " and "cccc" are the two parts of one line
+         m.SetWordWrap(true);
+         m.SetCursor(30, 1, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
+      {"removing trailing blank rows a selection reaches into", L"ab\r\n\r\n",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnRemoveTrailingBlankLines(); }, none, L"ab"},
+      {"undo under word wrap of typing over a column block past a row's end", L"ab\r\nx",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         for (int i = 0; i < 3; ++i) kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"'");
+         m.SetWordWrap(true);
+       },
+       none, L"a'\r\nx"},
+      {"undo under word wrap of typing at cursors past a row's end", L"ab\r\ncd",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 1, true);
+         kb.Hold(ssCtrl);
+         const POINT p = At(m, 6, 0);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+         kb.Hold(0);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Type(m.GetHandle(), L"x");
+         m.SetWordWrap(true);
+       },
+       none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -795,3 +864,28 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
 
 }  // namespace
 
+namespace {
+
+// A character outside the basic plane typed past a row's end comes as two halves, each an undo
+// step of its own; the first pads the row up to the caret. Undoing both and redoing the first
+// gives the padded row with the first half back.
+TEST(QvMemoWindowRandom, RedoOfTheFirstHalfOfAPairTypedPastARowsEnd) {
+  auto f = NewMemoOnForm(L"ab\r\ncd");
+  TQvMemo& m = *f.Memo;
+  m.SetCursor(5, 0, true);
+  SendMessageW(m.GetHandle(), WM_CHAR, 0xD83D, 1);
+  const std::wstring first = Text(m);
+  SendMessageW(m.GetHandle(), WM_CHAR, 0xDE00, 1);
+  EXPECT_EQ(Narrow(L"ab   \xD83D\xDE00\r\ncd"), Narrow(Text(m)));
+  m.SetWordWrap(true);
+  m.Undo();
+  EXPECT_EQ(Narrow(first), Narrow(Text(m)));
+  m.Undo();
+  EXPECT_EQ(Narrow(L"ab\r\ncd"), Narrow(Text(m)));
+  m.Redo();
+  EXPECT_EQ(Narrow(first), Narrow(Text(m)));
+  m.Redo();
+  EXPECT_EQ(Narrow(L"ab   \xD83D\xDE00\r\ncd"), Narrow(Text(m)));
+}
+
+}  // namespace
