@@ -1482,13 +1482,17 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // column, selection ends within their rows outside column mode).
   void ClampWorkingCursor();
   void KeepCursorsInTheText();
-  void KeepCaretInRows();
   // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
   void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
  public:
   // Draws every cursor as a one-pixel bar on Canvas in the current blink phase.
   void DrawMultiCursorBars(TCanvas& Canvas);
  private:
+  // ---- Undo entry point helper (QvMemo.Paste.cpp) ----
+  // After undo and redo: places past the rows' ends end at them where the caret cannot stand
+  // there now.
+  void KeepCaretInRows();
+
   // ---- Block operation helpers (QvMemo.Blocks.cpp) ----
   enum class TCommentUse : uint8_t { Comment, UnComment, Toggle };
   // The document may be changed by a block operation.
