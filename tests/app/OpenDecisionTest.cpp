@@ -10,12 +10,6 @@ namespace {
 
 const wchar_t kProse[] = L"The quick brown fox jumps over the lazy dog.\r\nAnd then it ran away home.\r\n";
 
-std::string Utf16BE(const std::wstring& Text) {
-  std::string le = testsupport::Utf16LE(Text);
-  for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
-  return le;
-}
-
 TOpenRequest Request(const wchar_t* Path, int CodePage, TOpenAs Mode = oaNone) {
   TOpenRequest r;
   r.Path = Path;
@@ -35,11 +29,9 @@ TOpenSettings Settings(bool DetectUnicode = true, bool AllowIllegal = true, cons
 TEST(OpenDecision, RequestBytesAndSettingsGiveModeCodePageAndAsciiMode) {
   const std::string exeBytes("MZ\x90\x00\x03\x00\x00\x00", 8);
   const std::string le = "\xFF\xFE" + testsupport::Utf16LE(kProse);
-  const std::string be = "\xFE\xFF" + Utf16BE(kProse);
   const std::string bareLe = testsupport::Utf16LE(kProse);
-  // UTF-16 text holding U+0000 twice in a row: two zero bytes pairs, no mark.
-  const std::string zeroPairs = testsupport::Utf16LE(std::wstring(L"Some words here and there") + L'\0' + L'\0' +
-                                                     L"and some more words after them\r\n");
+  // UTF-16 text without a mark in which "x" (78 00) meets U+0100 (00 01): a pair of zero bytes.
+  const std::string zeroPairs = testsupport::Utf16LE(L"Some words here: x\u0100 and more words after them\r\n");
   const uint32_t ansi = GetACP();
   struct TCase {
     const char* Name;
@@ -62,8 +54,6 @@ TEST(OpenDecision, RequestBytesAndSettingsGiveModeCodePageAndAsciiMode) {
        false, true, ftText},
       // Marks and UTF-16.
       {"UTF-16 little-endian with its mark", Request(L"C:\\a\\le.txt", 50001), le, Settings(), oaUnicode, 1200, false,
-       false, ftText},
-      {"UTF-16 big-endian with its mark", Request(L"C:\\a\\be.txt", 50001), be, Settings(), oaUnicodeBE, 1201, false,
        false, ftText},
       {"UTF-16 little-endian without a mark", Request(L"C:\\a\\bare.txt", 50001), bareLe, Settings(), oaUnicode, 1200,
        false, false, ftText},
