@@ -115,8 +115,7 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
       }
       memo->SetUseBOM(UseBOM);
     }
-    const std::wstring ext = LowerCase(ExtractFileExt(Name));
-    if (ext == L".nfo" || ext == L".diz") {
+    if (IsDosTextExtension(ExtractFileExt(Name))) {
       memo->SetIsASCII(true);
       lines->SetCodePage(437);
     }

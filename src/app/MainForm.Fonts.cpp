@@ -39,8 +39,7 @@ struct TFontSections {
 };
 
 bool IsTerminalDocument(TQvMemo& Memo) {
-  const std::wstring ext = LowerCase(ExtractFileExt(Memo.GetFilePath()));
-  return Memo.GetIsASCII() || ext == L".nfo" || ext == L".diz";
+  return Memo.GetIsASCII() || IsDosTextExtension(ExtractFileExt(Memo.GetFilePath()));
 }
 
 TFontSections SectionsFor(TQvMemo& Memo) {

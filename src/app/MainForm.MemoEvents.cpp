@@ -150,19 +150,11 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
 
 void TMainForm::ApplyEditorConfigCharset(TQvMemo* Memo) {
   if (!Memo) return;
-  static const struct {
-    const wchar_t* Charset;
-    bool Bom;
-    int CodePage;  // 0: the system ANSI code page
-  } kCharsets[] = {{L"utf-8", false, 65001},   {L"latin1", false, 0},     {L"utf-8-bom", true, 65001},
-                   {L"utf-16be", true, 1201},  {L"utf-16le", true, 1200}};
-  const std::wstring& charset = Memo->GetEdCfg_Charset();
-  for (const auto& c : kCharsets) {
-    if (charset != c.Charset) continue;
-    Memo->SetUseBOM(c.Bom);
-    Memo->GetLines()->SetCodePage(c.CodePage ? static_cast<uint32_t>(c.CodePage) : GetACP());
-    return;
-  }
+  uint32_t codePage = 0;
+  bool bom = false;
+  if (!EditorConfigCharsetCodePage(Memo->GetEdCfg_Charset(), codePage, bom)) return;
+  Memo->SetUseBOM(bom);
+  Memo->GetLines()->SetCodePage(codePage);
 }
 
 void TMainForm::SetReadOnlyState(bool Value, TQvMemo* Memo) {

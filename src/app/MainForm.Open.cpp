@@ -2,6 +2,11 @@
 // files, drops, the command line, sessions) ends in LoadFile. It turns a path into a tab with
 // an editor holding the file's text, or activates the tab that already shows it, or offers a
 // missing file as a new document. A failed open never leaves a tab behind.
+//
+// The way through: the arguments become one TOpenRequest (MakeOpenRequest), the first bytes are
+// read once when the request chose no mode (ReadFirstBytes), DecideOpen answers mode, code page
+// and ASCII mode without a window, and the line store gets its code page once, just before the
+// read.
 #include <memory>
 
 #include "app/Language.h"
@@ -49,18 +54,6 @@ std::wstring CurrentDirectory() {
   return std::wstring(buf, n <= MAX_PATH ? n : 0);
 }
 
-// The code page a forced open mode reads with; 0 when the mode forces none.
-uint32_t CodePageOfMode(TOpenAs Mode) {
-  switch (Mode) {
-    case oaASCII: return 437;
-    case oaAnsi: return GetACP();
-    case oaUTF8: return 65001;
-    case oaUnicode: return 1200;
-    case oaUnicodeBE: return 1201;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 const wchar_t* LineBreakTextKey(TSysTextType Type) {
@@ -96,35 +89,55 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName) {
   return full.empty() ? FileName : full;
 }
 
+TOpenRequest TMainForm::MakeOpenRequest(const std::wstring& FileName, int CodePage, bool ReadOnly,
+                                        bool UseDialogReadOnly, bool Reload, bool NoRecentList,
+                                        const std::wstring& DisplayPath, bool CreateIfMissing) {
+  TOpenRequest r;
+  // Whatever way this open ends, the next one detects again unless its caller says otherwise.
+  r.Mode = FOpenAs;
+  FOpenAs = oaNone;
+  r.Path = IsNetworkName(FileName) ? ExpandFileName(FileName) : AbsoluteDocumentPath(FileName);
+  r.CodePage = CodePage;
+  r.ReadOnly = ReadOnly || (UseDialogReadOnly && FOpenSaveDialog->GetReadOnly());
+  r.Reload = Reload;
+  r.NoRecentList = NoRecentList;
+  r.DisplayPath = DisplayPath;
+  r.CreateIfMissing = CreateIfMissing;
+  return r;
+}
+
 bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool UseDialogReadOnly, bool Reload,
                          bool NoRecentList, const std::wstring& DisplayPath, bool CreateIfMissing) {
-  // Whatever way this open ends, the next one detects again unless its caller says otherwise.
-  struct TResetOpenAs {
-    TOpenAs& Mode;
-    ~TResetOpenAs() { Mode = oaNone; }
-  } resetOpenAs{FOpenAs};
-  if (IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_RESTORE);
-  const std::wstring path = IsNetworkName(FileName) ? ExpandFileName(FileName) : AbsoluteDocumentPath(FileName);
+  return LoadFile(
+      MakeOpenRequest(FileName, CodePage, ReadOnly, UseDialogReadOnly, Reload, NoRecentList, DisplayPath, CreateIfMissing));
+}
 
-  if (ActivateOpenDocument(path, Reload)) return true;
+bool TMainForm::LoadFile(const TOpenRequest& Request) {
+  if (IsIconic(GetHandle())) ShowWindow(GetHandle(), SW_RESTORE);
+  const std::wstring& path = Request.Path;
+
+  if (ActivateOpenDocument(path, Request.Reload)) return true;
   if (!FileExists(path)) {
-    OfferMissingFile(path, CreateIfMissing);
+    OfferMissingFile(path, Request.CreateIfMissing);
     return false;
   }
 
   TOpenScope scope(*this);
+  // The record of the last open, which the dialogs start from.
   FOpenSaveDialog->SetFileName(path);
   FOpenSaveDialog->SetInitialDir(ExtractFileDir(path));
-  if (FOpenAs == oaNone) {
-    std::string sniffed;
-    if (IsFileType(FOpenAs, sniffed) == ftError) return false;
+  std::string firstBytes;
+  if (Request.Mode == oaNone) {
     // The file went away since it was looked for.
-    if (FOpenSaveDialog->GetFileName().empty()) return false;
+    if (!FileExists(path)) {
+      FOpenSaveDialog->SetFileName(std::wstring());
+      return false;
+    }
+    if (ReadFirstBytes(path, firstBytes) == ftError) return false;
   }
-  const bool binary = FOpenAs == oaBinary;
-  uint32_t cp = static_cast<uint32_t>(CodePage);
-  if (const uint32_t forced = CodePageOfMode(FOpenAs)) cp = forced;
-  FOpenSaveDialog->SetCodePage(static_cast<int>(cp));
+  const TOpenDecision decision = DecideOpen(Request, firstBytes, ReadOpenSettings(*SettingsIni));
+  const bool binary = decision.Binary;
+  FOpenSaveDialog->SetCodePage(static_cast<int>(decision.CodePage));
 
   TElTabSheet* sheet = NewDocumentTab(path, static_cast<TColor>(0xFFFFFF));
   TQvMemo* memo = nullptr;
@@ -136,18 +149,14 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
       memo->SetIsOpenedAsBinaryFile(true);
     }
     TQvMemoStrings* lines = memo->GetLines();
-    lines->SetCodePage(GetACP());
     lines->SetSysTextType(OpenLineBreaks());
     memo->SetCodePageXML(-1);
     ConnectDocument(memo);
     memo->SetProcessShortcuts(false);
     memo->SetFilePath(path);
     memo->SetProcessShortcuts(true);
-    // Plain text until highlighters exist; binary files say so.
-    statusText = binary ? LanguageText(L"Templates", L"0005") : LanguageText(L"Templates", L"0001");
-    const std::wstring ext = LowerCase(ExtractFileExt(path));
-    if (!binary && (FOpenAs == oaASCII || ext == L".nfo" || ext == L".diz"))
-      statusText = LanguageText(L"Templates", L"0002");
+    // Plain text until highlighters exist; binary files and DOS text say so.
+    statusText = LanguageText(L"Templates", binary ? L"0005" : decision.IsAscii ? L"0002" : L"0001");
     const bool editorConfig = SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true);
     if (editorConfig) {
       if (!FEditorConfig) FEditorConfig = std::make_unique<TEditorConfig>();
@@ -157,22 +166,16 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
     SetMemoOptions(memo);
     memo->SetFileTimeStamp(FileTimeUtc(path));
 
-    memo->SetIsASCII(!binary && (FOpenAs == oaASCII || ext == L".nfo" || ext == L".diz"));
-    if (memo->GetIsASCII()) lines->SetCodePage(cp);
-    // An EditorConfig charset this program knows decides the encoding; any other value is
-    // ignored, so that it never forces the ANSI code page onto a file of another encoding. The
-    // code page 0 (which no known charset gives) tells whether the charset was known.
-    bool charsetKnown = false;
-    if (editorConfig && !memo->GetEdCfg_Charset().empty()) {
-      lines->SetCodePage(0);
-      ApplyEditorConfigCharset(memo);
-      charsetKnown = lines->GetCodePage() != 0;
-    }
-    if (!charsetKnown) {
-      memo->SetUseBOM(false);
-      lines->SetCodePage(cp);
-    }
-    const bool charsetBom = memo->GetUseBOM();
+    memo->SetIsASCII(decision.IsAscii);
+    // The code page of the read is set once: an EditorConfig charset this program knows decides
+    // the encoding and its mark; any other value is ignored, so that it never forces the ANSI
+    // code page onto a file of another encoding.
+    uint32_t codePage = decision.CodePage;
+    bool charsetBom = false;
+    const bool charsetKnown =
+        editorConfig && EditorConfigCharsetCodePage(memo->GetEdCfg_Charset(), codePage, charsetBom);
+    memo->SetUseBOM(charsetBom);
+    lines->SetCodePage(codePage);
     {
       // A large file shows its tab and the read's progress first; whatever way the read ends,
       // the editor is shown again and the bar leaves its simple mode before anything else.
@@ -181,8 +184,8 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
         TQvMemo* Memo;
         ~TProgressEnd() { Form.EndLoadProgress(Memo); }
       } progressEnd{*this, memo};
-      if (FileSizeOf(FOpenSaveDialog->GetFileName()) >= kLoadProgressBytes) BeginLoadProgress(sheet, memo, path);
-      lines->LoadFromFile(FOpenSaveDialog->GetFileName(), true);
+      if (FileSizeOf(path) >= kLoadProgressBytes) BeginLoadProgress(sheet, memo, path);
+      lines->LoadFromFile(path, true);
     }
     // The read records the mark the file has; the project's charset says what it should have.
     if (charsetKnown) memo->SetUseBOM(charsetBom);
@@ -197,17 +200,16 @@ bool TMainForm::LoadFile(const std::wstring& FileName, int CodePage, bool ReadOn
   }
 
   TQvMemoStrings* lines = memo->GetLines();
-  if (!DisplayPath.empty()) memo->SetFilePath(DisplayPath);
+  if (!Request.DisplayPath.empty()) memo->SetFilePath(Request.DisplayPath);
   const std::wstring eol = memo->GetEdCfgEndOfLine();
   if (!eol.empty()) lines->SetSysTextType(eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac);
   const TSysTextType breaks = lines->GetSysTextType();
   statusText += L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks));
-  memo->SetAddToMRU(!NoRecentList);
+  memo->SetAddToMRU(!Request.NoRecentList);
   MRU->AddFile(path);
   SetCaption(L"Fenwix - " + path);
   SetPanelText(1, statusText);
-  const bool readOnly = ReadOnly || (UseDialogReadOnly && FOpenSaveDialog->GetReadOnly());
-  if (readOnly) {
+  if (Request.ReadOnly) {
     SetReadOnlyState(true, memo);
   } else {
     const int attr = FileGetAttr(path);
@@ -266,13 +268,13 @@ void TMainForm::OpenParamFile(const std::wstring& FileName, int CodePage, bool R
   if (name.find(L'|') == std::wstring::npos && ExtractFilePath(name).empty() && !name.empty() && name[0] != L'/')
     name = CurrentDirectory() + L"\\" + name;
   if (Hex) {
-    FOpenAs = oaHex;
     try {
-      LoadFile(name, CodePage, ReadOnly, false, Reload);
+      TOpenRequest request = MakeOpenRequest(name, CodePage, ReadOnly, false, Reload, false, std::wstring(), false);
+      request.Mode = oaHex;
+      LoadFile(request);
     } catch (const Exception&) {
       MessageDlg(LanguageText(L"Messages", L"011", L"Could not open the file!"), TMsgDlgType::mtError, mbOK);
     }
-    FOpenAs = oaNone;
     return;
   }
   if (Monitor) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/ActionStandIn.h"
+#include "app/OpenDecision.h"
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -48,25 +49,6 @@ enum class TElDrawStep;
 class TMenuItem;
 enum TSysTextType : uint8_t;
 
-// How the bytes of a file being opened are read: detected (oaNone), DOS text (code page 437),
-// the system ANSI code page, UTF-8, UTF-16 little- or big-endian, a binary file in the hex view,
-// or a text file in the hex view.
-enum TOpenAs { oaNone, oaASCII, oaAnsi, oaUTF8, oaUnicode, oaUnicodeBE, oaBinary, oaHex };
-// What the look at a file's first bytes decided: read as text, open in binary mode, or the file
-// could not be read (the reason has been shown).
-enum TFileType { ftText, ftBinary, ftError };
-
-// [EditorMisc] "OpenAsBinary" when the settings lack it: extensions, each followed by a blank.
-extern const wchar_t* const kDefaultOpenAsBinary;
-// A zero byte directly followed by another, walking from the first byte; the byte after a lone
-// zero never starts a pair.
-bool HasZeroBytePair(const std::string& Bytes);
-// The open mode that the system's UTF-16 tests (the IS_TEXT_UNICODE_ bits it reported for Bytes)
-// give: oaUnicode or oaUnicodeBE, oaBinary (ftBinary) for zero-byte pairs when control
-// characters are not allowed, else oa unchanged.
-TFileType UnicodeOpenMode(int Tests, const std::string& Bytes, bool AllowIllegalCtrlChars, TOpenAs& oa);
-// Ext (lower case, with its ".") stands in List followed by a blank.
-bool IsListedExtension(const std::wstring& List, const std::wstring& Ext);
 // The detector's candidate rows are uncertain enough to ask the user: the best candidate's
 // confidence below 75, the second's above 0, or the best one's share at most 50 per cent.
 bool NeedsCodePageQuestion(const TStrings& Candidates);
@@ -378,6 +360,9 @@ class TMainForm : public TForm {
   bool LoadFile(const std::wstring& FileName, int CodePage, bool ReadOnly = false, bool UseDialogReadOnly = false,
                 bool Reload = false, bool NoRecentList = false, const std::wstring& DisplayPath = std::wstring(),
                 bool CreateIfMissing = false);
+  // The same open for a request built by its caller; the mode chosen in the request replaces
+  // detection.
+  bool LoadFile(const TOpenRequest& Request);
   // One file named on the command line or dropped on the window: a name without folder is
   // taken in the current folder; a missing file becomes a new document without a question.
   void OpenParamFile(const std::wstring& FileName, int CodePage, bool ReadOnly, bool Reload, bool Hex, bool Monitor);
@@ -387,7 +372,8 @@ class TMainForm : public TForm {
                        bool Binary = false, bool UseBOM = true);
   // Looks at the first 4096 bytes of the dialog record's FileName: may set oa to oaASCII,
   // oaUnicode, oaUnicodeBE or oaBinary; sh receives the bytes read. A missing file empties the
-  // record's FileName (ftText); a file that cannot be read is reported (ftError).
+  // record's FileName (ftText); a file that cannot be read is reported (ftError). The open
+  // itself uses ReadFirstBytes and DecideOpen, which this combines for one file.
   TFileType IsFileType(TOpenAs& oa, std::string& sh);
   // The line store's code-page question: with uncertain candidates the user chooses one, which
   // becomes the code page of the read.
@@ -429,6 +415,14 @@ class TMainForm : public TForm {
   void OfferMissingFile(const std::wstring& Path, bool CreateIfMissing);
   void ConnectDocument(TQvMemo* Memo);
   TSysTextType OpenLineBreaks() const;
+  // The request of LoadFile's arguments: the path made absolute, the mode a caller set in
+  // FOpenAs (which goes back to oaNone: it serves one open), the dialog's read-only box when
+  // the caller defers to it.
+  TOpenRequest MakeOpenRequest(const std::wstring& FileName, int CodePage, bool ReadOnly, bool UseDialogReadOnly,
+                               bool Reload, bool NoRecentList, const std::wstring& DisplayPath, bool CreateIfMissing);
+  // The first bytes of Path that the open decides by; a file that cannot be opened for reading
+  // is reported (ftError).
+  TFileType ReadFirstBytes(const std::wstring& Path, std::string& Bytes);
   TSysTextType NewDocumentLineBreaks() const;
 
   // ---- The progress of a long load (MainForm.LoadProgress.cpp) ----
@@ -462,8 +456,8 @@ class TMainForm : public TForm {
 
  private:
   TElPageControl* PageControl1 = nullptr;            // the document tab bar, owned by this window
-  TOpenAs FOpenAs = oaNone;                          // the mode of the open in progress
-  std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // also the record of the open in progress
+  TOpenAs FOpenAs = oaNone;                          // a mode chosen for the next open only
+  std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;  // records the last open's path, folder, code page
   std::unique_ptr<TEditorConfig> FEditorConfig;      // made on first need
   bool FIsCreatingNewDocument = false;               // a tab is being built
   int FNewCount = 0;                                 // numbers the names of new documents

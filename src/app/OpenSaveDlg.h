@@ -2,9 +2,10 @@
 // TOpenSaveDialog: what the main window's open and save dialogs work with - the path, the
 // chosen files, the starting folder, the file types, the encoding with its byte-order mark and
 // the read-only, binary and recent-list boxes. The main window owns one instance for its whole
-// life; besides the dialogs, the instance is the record of the open in progress: its FileName
-// is the file being opened, its InitialDir follows the folder of the last opened file and its
-// CodePage holds the code page of the read.
+// life; besides the dialogs, the instance records the last open: LoadFile sets its FileName to
+// the file opened, its InitialDir to that file's folder and its CodePage to the code page of the
+// read. The open itself takes nothing back from it but the read-only box (TOpenRequest carries
+// the rest); IsFileType still looks at the file its FileName names.
 //
 // Only the data is here; the dialogs themselves come later. Values persist from one use to the
 // next until a caller (or Init) changes them.
