@@ -54,18 +54,10 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
   if (!Value && FLines && FLines->GetCount() > 0 && (FNotepadCursor || FWordWrap || FForceWrap)) {
     // A block may reach past the ends of its rows; where the caret cannot stand past a row's
     // end, the stream selection left behind ends at the rows' ends.
-    auto clampX = [&](int& x, int y) {
-      if (y >= 0 && y < FLines->GetCount()) x = std::clamp(x, 0, FLines->GetLineLength(y));
-    };
-    clampX(FSelStartX, FSelStartY);
-    clampX(FSelEndX, FSelEndY);
-    clampX(FCurX, FCurY);
-    // A Ctrl+click keeps the caret of the block as its first cursor before the mode ends.
-    for (TMultiCursorPos& c : FMultiCursorList) {
-      clampX(c.aSelStartX, c.aSelStartY);
-      clampX(c.aSelEndX, c.aSelEndY);
-      clampX(c.aCurX, c.aCurY);
-    }
+    // A Ctrl+click keeps the caret of the block as its first cursor before the mode ends, so
+    // the extra cursors are clamped too.
+    ClampPlacesToRowEnds();
+    if (FCurY >= 0 && FCurY < FLines->GetCount()) FCurX = std::clamp(FCurX, 0, FLines->GetLineLength(FCurY));
   }
   if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
   // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the

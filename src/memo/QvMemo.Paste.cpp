@@ -152,26 +152,32 @@ void TQvCustomMemo::Undo() {
   KeepCaretInRows();
 }
 
-// A step made without word wrap (a column block, text typed past a row's end, cursors there)
-// brings back places past the rows' ends; where the caret cannot stand there now, they end at
-// the rows' ends.
-void TQvCustomMemo::KeepCaretInRows() {
-  if (!FLines || FLines->GetCount() == 0) return;
-  if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
-  const int count = FLines->GetCount();
+// Selection ends and extra cursors past the ends of their rows end at them (the caret is the
+// caller's: it may need to move through the caret setters).
+void TQvCustomMemo::ClampPlacesToRowEnds() {
+  const int count = FLines ? FLines->GetCount() : 0;
   auto clampX = [&](int& x, int y) {
     if (y >= 0 && y < count) x = std::clamp(x, 0, FLines->GetLineLength(y));
   };
   clampX(FSelStartX, FSelStartY);
   clampX(FSelEndX, FSelEndY);
-  // A multi-cursor group brings its cursors back as they stood.
   for (TMultiCursorPos& c : FMultiCursorList) {
     clampX(c.aSelStartX, c.aSelStartY);
     clampX(c.aSelEndX, c.aSelEndY);
     clampX(c.aCurX, c.aCurY);
   }
+}
+
+// A step made without word wrap (a column block, text typed past a row's end, cursors there)
+// brings back places past the rows' ends; where the caret cannot stand there now, they end at
+// the rows' ends. A multi-cursor group brings its cursors back as they stood, so they are
+// clamped too.
+void TQvCustomMemo::KeepCaretInRows() {
+  if (!FLines || FLines->GetCount() == 0) return;
+  if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
+  ClampPlacesToRowEnds();
   const int x = FCurX;
-  clampX(FCurX, FCurY);
+  if (FCurY >= 0 && FCurY < FLines->GetCount()) FCurX = std::clamp(FCurX, 0, FLines->GetLineLength(FCurY));
   if (FCurX != x) {
     const int cx = FCurX;
     FCurX = x;

@@ -1488,10 +1488,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Draws every cursor as a one-pixel bar on Canvas in the current blink phase.
   void DrawMultiCursorBars(TCanvas& Canvas);
  private:
-  // ---- Undo entry point helper (QvMemo.Paste.cpp) ----
+  // ---- Undo entry point helpers (QvMemo.Paste.cpp) ----
   // After undo and redo: places past the rows' ends end at them where the caret cannot stand
   // there now.
   void KeepCaretInRows();
+  // Selection ends and extra cursors past their rows' ends end at them (leaving the column
+  // mode does the same).
+  void ClampPlacesToRowEnds();
 
   // ---- Block operation helpers (QvMemo.Blocks.cpp) ----
   enum class TCommentUse : uint8_t { Comment, UnComment, Toggle };

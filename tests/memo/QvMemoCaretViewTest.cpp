@@ -177,8 +177,12 @@ TEST(QvMemoCaretView, ScrollBarThumbsFollowEveryScroll) {
     ASSERT_TRUE(v.GetVisible()) << s.Name;
     EXPECT_EQ(m.GetTopLine(), m.GetVScrollPos()) << s.Name;
     EXPECT_EQ(m.GetTopLine(), ThumbOf(v)) << s.Name;
-    if (m.GetLeftCol() > 0) EXPECT_TRUE(h.GetVisible()) << s.Name;
-    if (h.GetVisible()) EXPECT_EQ(m.GetLeftCol(), ThumbOf(h)) << s.Name;
+    if (m.GetLeftCol() > 0) {
+      EXPECT_TRUE(h.GetVisible()) << s.Name;
+    }
+    if (h.GetVisible()) {
+      EXPECT_EQ(m.GetLeftCol(), ThumbOf(h)) << s.Name;
+    }
   }
   EXPECT_GE(moved, 7);
 

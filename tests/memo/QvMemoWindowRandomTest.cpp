@@ -847,7 +847,9 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
     const int done = list.GetCount() - list.GetPos();
     c.Step(m, kb);
     const std::wstring after = Text(m);
-    if (!c.Want.empty()) EXPECT_EQ(Narrow(c.Want), Narrow(after));
+    if (!c.Want.empty()) {
+      EXPECT_EQ(Narrow(c.Want), Narrow(after));
+    }
     EXPECT_EQ("", Outside(m));
     m.Undo();
     EXPECT_EQ(Narrow(before), Narrow(Text(m)));
