@@ -501,33 +501,29 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
 
   for (int i = 0; i < steps && w.Failures.empty(); ++i) {
     if (w.Pick(12) == 0) {
-      // A burst of undos, then of redos, each compared with the texts recorded on the way.
+      // A burst of undos, then of redos, each compared with the texts recorded on the way: an
+      // undo must give the text before its step, a redo the text after it.
+      const auto replay = [&](bool bRedo, int Count, std::vector<std::wstring>& Expected,
+                              std::vector<std::wstring>& Other) {
+        const char* what = bRedo ? "redo" : "undo";
+        const char* which = bRedo ? "after" : "before";
+        for (int k = 0; k < Count && !Expected.empty() && w.Failures.empty(); ++k) {
+          const std::wstring prior = Text(m);
+          w.Undo(bRedo);
+          if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+          checkReports();
+          if (Text(m) != Expected.back()) {
+            fail(std::string(what) + " gave \"" + Narrow(Text(m)) + "\", not the text " + which + " the step \"" +
+                 Narrow(Expected.back()) + "\"");
+            break;
+          }
+          Expected.pop_back();
+          Other.push_back(prior);
+        }
+      };
       const int n = 1 + w.Pick(4);
-      for (int k = 0; k < n && !history.empty() && w.Failures.empty(); ++k) {
-        const std::wstring after = Text(m);
-        w.Undo(false);
-        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
-        checkReports();
-        if (Text(m) != history.back()) {
-          fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
-          break;
-        }
-        history.pop_back();
-        redoTexts.push_back(after);
-      }
-      const int back = w.Pick(n + 1);
-      for (int k = 0; k < back && !redoTexts.empty() && w.Failures.empty(); ++k) {
-        const std::wstring prior = Text(m);
-        w.Undo(true);
-        if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
-        checkReports();
-        if (Text(m) != redoTexts.back()) {
-          fail("redo gave \"" + Narrow(Text(m)) + "\", not the text after the step \"" + Narrow(redoTexts.back()) + "\"");
-          break;
-        }
-        redoTexts.pop_back();
-        history.push_back(prior);
-      }
+      replay(false, n, history, redoTexts);
+      replay(true, w.Pick(n + 1), redoTexts, history);
       before = Text(m);
       doneBefore = done();
       continue;
