@@ -1,5 +1,6 @@
-// The editor's answers to the line store and the undo list (MemoStringsHost.h, UndoHost.h)
-// that no other concern file gives: measurements for wrapping, notifications, messages, traces.
+// The editor's answers to the line store, the undo list and the undo steps (MemoStringsHost.h,
+// UndoHost.h, QvMemoUndoEditor.h) that no other concern file gives: measurements for wrapping,
+// notifications, messages, traces, and the forwarders that name what an undo step may do.
 #include <algorithm>
 
 #include "memo/QvMemo.h"
@@ -76,3 +77,158 @@ void TQvCustomMemo::DebugWrite(const std::wstring& ws, bool bHeading) {
 void TQvCustomMemo::ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) {
   if (FOnMemoReadLanguageValue) FOnMemoReadLanguageValue(this, section, key, value);
 }
+
+// ---- What the undo steps ask of the editor ----
+
+namespace {
+// The commands a redo runs again that only the full editor has; on another editor they do
+// nothing, as the steps did nothing there.
+TQvMemo* FullEditor(TQvCustomMemo* m) { return dynamic_cast<TQvMemo*>(m); }
+}  // namespace
+
+int TQvCustomMemo::WrapStartRow(int row) const { return GetWrapStartLine(row); }
+
+int TQvCustomMemo::VisualColumn(int row, int x) { return FromRealCursorPos(row, x); }
+
+void TQvCustomMemo::SetWordWrapping(bool Value) { SetWordWrap(Value); }
+
+void TQvCustomMemo::RewrapRows(int from, int last) { InvalidateWrap(from, last, false, true, true); }
+
+void TQvCustomMemo::SelectRange(int sx, int sy, int ex, int ey, bool bRedraw) {
+  SetSelection2(sx, sy, ex, ey, bRedraw, false);
+}
+
+void TQvCustomMemo::SelectRangeSilent(int sx, int sy, int ex, int ey) { SetSelectionSilent(sx, sy, ex, ey); }
+
+void TQvCustomMemo::GetSelectionRange(int& sx, int& sy, int& ex, int& ey) const { GetSelection(sx, sy, ex, ey); }
+
+std::wstring TQvCustomMemo::SelectedText() const { return GetSelText(); }
+
+void TQvCustomMemo::SetChangeHistoryFlag(bool bUndo, bool Value) {
+  if (bUndo)
+    SetChangeHistoryUndo(Value);
+  else
+    SetChangeHistoryRedo(Value);
+}
+
+void TQvCustomMemo::ResetStylesFrom(int row) { ClearLineStylesFrom(row); }
+
+void TQvCustomMemo::RepaintRows(int first, int last) { InvalidateLines(first, last); }
+
+void TQvCustomMemo::SetViewTop(int Value) { SetTopLine(Value); }
+
+void TQvCustomMemo::SetBulkChange(bool Value) { SetReplaceAll(Value); }
+
+void TQvCustomMemo::SetDocumentModified() { SetModified(true); }
+
+void TQvCustomMemo::LoseSavedState() { ClearAndSetModified(false, false); }
+
+void TQvCustomMemo::InsertAtSelection(const std::wstring& Text, bool bInsertAtBOL) {
+  InsertSelection(Text, false, false, bInsertAtBOL, false, true, true);
+}
+
+void TQvCustomMemo::DeleteSelected() { DeleteSelection(true, false, false, false); }
+
+bool TQvCustomMemo::DeleteRow(int index) { return DeleteLine(index); }
+
+void TQvCustomMemo::InsertRow(int index, const std::wstring& Text) { InsertLine(index, Text); }
+
+std::wstring TQvCustomMemo::WholeTextLF() const { return GetMemoTextLF(); }
+
+void TQvCustomMemo::SetWholeTextLF(const std::wstring& Text) { SetMemoTextLF(Text); }
+
+void TQvCustomMemo::SetColumnBlock(int vsx, int vex) { SetColumnBlockOverride(vsx, vex); }
+
+void TQvCustomMemo::DeleteColumnBlock(bool bDelChar, bool bBackSpace) {
+  DeleteColSelection(true, true, bDelChar, bBackSpace);
+}
+
+void TQvCustomMemo::WriteColumnText(const std::wstring& Text, bool bAllColumns, bool bDropMoveText) {
+  SetColSelText(Text, bAllColumns, true, false, true, bDropMoveText);
+}
+
+void TQvCustomMemo::RestoreColumnText(const std::wstring& Text, int sy, int vx) { RestoreColumnBlock(Text, sy, vx); }
+
+std::vector<std::wstring> TQvCustomMemo::ColumnRows(const std::wstring& Text) const { return SplitColumnRows(Text); }
+
+void TQvCustomMemo::CurrentCommentStrings(bool bBlock, std::wstring& cs, std::wstring& ce) {
+  const TQvCustomMemoStyles* st = GetStyleAtCursor();
+  if (!st) return;
+  if (bBlock) {
+    if (!st->GetCommentStartA().empty() && !st->GetCommentEndA().empty()) {
+      cs = st->GetCommentStartA();
+      ce = st->GetCommentEndA();
+    }
+    return;
+  }
+  // A line comment of the form "a|b" holds its alternatives; one starting with "|" is none.
+  const std::wstring& lc = !st->GetLineCommentA().empty() ? st->GetLineCommentA() : st->GetLineCommentB();
+  if (!lc.empty() && lc[0] != L'|') cs = lc.substr(0, lc.find(L'|'));
+}
+
+void TQvCustomMemo::CommentRows(const std::wstring& cs, const std::wstring& ce) { CommentBlock(cs, ce); }
+
+void TQvCustomMemo::UnCommentRows(const std::wstring& cs, const std::wstring& ce) { UnCommentBlock(cs, ce); }
+
+void TQvCustomMemo::IndentRows() { IndentSelectedBlock(false); }
+
+void TQvCustomMemo::UnIndentRows() { UnIndentSelectedBlock(false); }
+
+void TQvCustomMemo::MoveRowsUp() {
+  if (TQvMemo* m = FullEditor(this)) m->MoveLinesUp();
+}
+
+void TQvCustomMemo::MoveRowsDown() {
+  if (TQvMemo* m = FullEditor(this)) m->MoveLinesDown();
+}
+
+void TQvCustomMemo::JoinRows(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces) {
+  if (TQvMemo* m = FullEditor(this)) m->JoinLines(bAll, bNoSpace, bSkipBlankLines, bRemoveLeadingSpaces, false);
+}
+
+void TQvCustomMemo::AlignColumns(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) {
+  if (TQvMemo* m = FullEditor(this)) m->acnColumnAlignText(del, bTabs, bRemoveString, aSize);
+}
+
+void TQvCustomMemo::DeleteBlankRows(int from, int to) {
+  if (TQvMemo* m = FullEditor(this)) m->DeleteBlankLines(from, to);
+}
+
+void TQvCustomMemo::CompressRows(bool bPreserveOneBlankLine) {
+  if (TQvMemo* m = FullEditor(this)) m->CompressLines(bPreserveOneBlankLine);
+}
+
+void TQvCustomMemo::RemoveTrailingBlankRows() {
+  if (TQvMemo* m = FullEditor(this)) m->acnRemoveTrailingBlankLines();
+}
+
+void TQvCustomMemo::ConvertTabsToSpaces() {
+  if (TQvMemo* m = FullEditor(this)) m->acnConvertTabsToSpaces(false);
+}
+
+void TQvCustomMemo::ConvertSpacesToTabs(bool bLeadingOnly) {
+  if (TQvMemo* m = FullEditor(this)) m->acnConvertSpacesToTabs(bLeadingOnly);
+}
+
+void TQvCustomMemo::RemoveCharacters(const std::wstring& ws) {
+  if (TQvMemo* m = FullEditor(this)) m->acnRemoveCharactersFromText(ws);
+}
+
+void TQvCustomMemo::RemoveZeroWidthSpaces() {
+  if (TQvMemo* m = FullEditor(this)) m->acnRemoveZeroWidthSpaces();
+}
+
+void TQvCustomMemo::InsertTextInRows(int from, int to, const std::wstring& wStart, const std::wstring& wEnd,
+                                     bool bNonBlankStart, bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines,
+                                     int nInc) {
+  if (TQvMemo* m = FullEditor(this))
+    m->InsertTextInLines(from, to, wStart, wEnd, bNonBlankStart, bTrimStart, bTrimEnd, bSkipBlankLines, nInc);
+}
+
+void TQvCustomMemo::ConvertCodePage(uint32_t cp) {
+  if (TQvMemo* m = FullEditor(this)) m->UpdateForCodePage(cp);
+}
+
+void TQvCustomMemo::BeginHexEdit() { OnBeginHexEdit(); }
+
+void TQvCustomMemo::EndHexEdit() { OnEndHexEdit(); }

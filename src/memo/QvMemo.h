@@ -39,6 +39,7 @@
 #include "memo/QvMemoStyles.h"
 #include "memo/QvMemoTypes.h"
 #include "memo/QvMemoUndo.h"
+#include "memo/QvMemoUndoEditor.h"
 #include "memo/QvMemoWorker.h"
 #include "memo/UndoHost.h"
 #include "platform/Events.h"
@@ -98,12 +99,7 @@ struct TFoldNodeVisibilityRec {
   int Inc = 0;
   bool FadeIn = false;
 };
-// One extra cursor of multi-cursor editing.
-struct TMultiCursorPos {
-  int aCurY = 0, aCurX = 0, aOldCurXPos = 0;
-  int aSelStartX = 0, aSelStartY = 0, aSelEndX = 0, aSelEndY = 0;
-  bool aSelectMode = false;
-};
+// TMultiCursorPos, one extra cursor of multi-cursor editing: QvMemoUndoEditor.h.
 struct TFindAllSettings {
   bool bFindReplace = false, bCase = false, bWord = false, bSkipTags = false, bSkipStrings = false;
   bool bSkipComments = false, bColumn = false, bRegEx = false, bSelection = false, bCursor = false;
@@ -191,7 +187,7 @@ using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstr
   const Type& Get##Name() const { return F##Name; }          \
   void Set##Name(Type Value) { F##Name = std::move(Value); }
 
-class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoHost {
+class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
   friend class TQvMemoTestPeer;
   friend class TQvGutter;
 
@@ -1385,6 +1381,58 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DebugWrite(const std::wstring& ws, bool bHeading) override;
   void ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) override;
   int GetLineLength(int line) override { return WLineLength(line); }
+  // ---- What the undo steps ask of the editor (QvMemoUndoEditor.h) ----
+  TQvMemoStrings* UndoLines() override { return FLines.get(); }
+  int WrapStartRow(int row) const override;
+  int VisualColumn(int row, int x) override;
+  void SetWordWrapping(bool Value) override;
+  void RewrapRows(int from, int last) override;
+  void SelectRange(int sx, int sy, int ex, int ey, bool bRedraw) override;
+  void SelectRangeSilent(int sx, int sy, int ex, int ey) override;
+  void GetSelectionRange(int& sx, int& sy, int& ex, int& ey) const override;
+  std::wstring SelectedText() const override;
+  std::vector<TMultiCursorPos>& MultiCursors() override { return FMultiCursorList; }
+  void SetChangeHistoryFlag(bool bUndo, bool Value) override;
+  void ResetStylesFrom(int row) override;
+  void RepaintRows(int first, int last) override;
+  bool RefreshAllowed() const override { return FLetRefresh; }
+  void SetViewTop(int Value) override;
+  void SetBulkChange(bool Value) override;
+  void SetDocumentModified() override;
+  void LoseSavedState() override;
+  void SetAsciiRows(bool Value) override { FIsASCII = Value; }
+  void InsertAtSelection(const std::wstring& Text, bool bInsertAtBOL) override;
+  void DeleteSelected() override;
+  bool DeleteRow(int index) override;
+  void InsertRow(int index, const std::wstring& Text) override;
+  std::wstring WholeTextLF() const override;
+  void SetWholeTextLF(const std::wstring& Text) override;
+  void SetColumnBlock(int vsx, int vex) override;
+  void DeleteColumnBlock(bool bDelChar, bool bBackSpace) override;
+  void WriteColumnText(const std::wstring& Text, bool bAllColumns, bool bDropMoveText) override;
+  void RestoreColumnText(const std::wstring& Text, int sy, int vx) override;
+  std::vector<std::wstring> ColumnRows(const std::wstring& Text) const override;
+  void CurrentCommentStrings(bool bBlock, std::wstring& cs, std::wstring& ce) override;
+  void CommentRows(const std::wstring& cs, const std::wstring& ce) override;
+  void UnCommentRows(const std::wstring& cs, const std::wstring& ce) override;
+  void IndentRows() override;
+  void UnIndentRows() override;
+  void MoveRowsUp() override;
+  void MoveRowsDown() override;
+  void JoinRows(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces) override;
+  void AlignColumns(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) override;
+  void DeleteBlankRows(int from, int to) override;
+  void CompressRows(bool bPreserveOneBlankLine) override;
+  void RemoveTrailingBlankRows() override;
+  void ConvertTabsToSpaces() override;
+  void ConvertSpacesToTabs(bool bLeadingOnly) override;
+  void RemoveCharacters(const std::wstring& ws) override;
+  void RemoveZeroWidthSpaces() override;
+  void InsertTextInRows(int from, int to, const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
+                        bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) override;
+  void ConvertCodePage(uint32_t cp) override;
+  void BeginHexEdit() override;
+  void EndHexEdit() override;
   // ---- Column mode (QvMemo.Column.cpp) ----
   // Column mode on or off: the release flag cleared, OnColumnModeChange fired, the font's cell
   // measured again when the face is proportional, the view and caret placed.

@@ -12,19 +12,18 @@
 #include <unordered_set>
 
 #include "common/QvUniUtils.h"
-#include "memo/QvMemo.Guards.h"
-#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoEditor.h"
 #include "platform/Exception.h"
 
 namespace {
 
-TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
 
 // After rows from First on were put back or taken out: the document counts as changed, their
 // styles are worked out again and the view follows.
-void RowsChangedFrom(TQvMemo& m, int First) {
-  m.SetModified(true);
-  m.ClearLineStylesFrom(std::max(First, 0));
+void RowsChangedFrom(TUndoEditor& m, int First) {
+  m.SetDocumentModified();
+  m.ResetStylesFrom(std::max(First, 0));
   m.LinesChanged(true, false, true);
 }
 
@@ -32,20 +31,20 @@ void RowsChangedFrom(TQvMemo& m, int First) {
 // change direction and the bulk flag set, repainting held back; all put back at the end.
 class TBulkChange {
  public:
-  TBulkChange(TQvCustomMemo& Memo, bool bUndo)
+  TBulkChange(TUndoEditor& Memo, bool bUndo)
       : FMemo(Memo), FDetached(Memo), FDirection(Memo, bUndo), FRefresh(Memo, false) {
-    FMemo.GetInternalLines()->InitSetText();
-    FMemo.SetReplaceAll(true);
+    FMemo.UndoLines()->InitSetText();
+    FMemo.SetBulkChange(true);
   }
-  ~TBulkChange() { FMemo.SetReplaceAll(false); }
+  ~TBulkChange() { FMemo.SetBulkChange(false); }
   TBulkChange(const TBulkChange&) = delete;
   TBulkChange& operator=(const TBulkChange&) = delete;
 
  private:
-  TQvCustomMemo& FMemo;
-  TMemoLinesDetached FDetached;
-  TMemoHistoryDirection FDirection;
-  TMemoRefreshFlag FRefresh;
+  TUndoEditor& FMemo;
+  TUndoLinesDetached FDetached;
+  TUndoChangeDirection FDirection;
+  TUndoRefresh FRefresh;
 };
 
 int ToInt(const std::wstring& s, int fallback) {
@@ -73,7 +72,7 @@ std::vector<int> NumberList(const std::wstring& s) {
 }
 
 // The row of logical line n in the current wrapping.
-int RowOfLine(TQvCustomMemo& m, int n) {
+int RowOfLine(TUndoEditor& m, int n) {
   int x = 0, y = n;
   m.GetWrappedPos(x, y);
   return y;
@@ -86,10 +85,21 @@ int LastRowOf(TQvMemoStrings& lines, int row) {
 }
 
 // The stored selection, its columns visual ones (tabs expanded); rows below 0: none stored.
-void SelectVisual(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
+void SelectVisual(TUndoEditor& m, int sx, int sy, int ex, int ey) {
   if (sy < 0 || ey < 0) return;
-  m.SetSelection2(m.ToRealCursorPos(sy, sx, std::wstring()), sy, m.ToRealCursorPos(ey, ex, std::wstring()), ey, false,
-                  false);
+  m.SelectRange(m.ToRealCursorPos(sy, sx, std::wstring()), sy, m.ToRealCursorPos(ey, ex, std::wstring()), ey, false);
+}
+
+// Redo by the editor's own command (which records nothing while the list performs), the
+// stored selection selected first with bSelect.
+template <class Command>
+void RunAgain(const TUndo& op, bool bSelect, Command&& command) {
+  TUndoEditor* m = EditorOf(op);
+  if (!m) return;
+  if (bSelect)
+    SelectVisual(*m, op.GetUndoSelStartX(), op.GetUndoSelStartY(), op.GetUndoSelEndX(), op.GetUndoSelEndY());
+  TUndoChangeDirection direction(*m, false);
+  command(*m);
 }
 
 void InsertVerbatim(TQvMemoStrings& lines, int row, const std::wstring& text) {
@@ -99,10 +109,10 @@ void InsertVerbatim(TQvMemoStrings& lines, int row, const std::wstring& text) {
 }
 
 // The whole text replaced, the rows reused; an empty text leaves one empty row.
-void PutWholeText(TQvCustomMemo& m, const std::wstring& text) {
-  TQvMemoStrings& lines = *m.GetInternalLines();
+void PutWholeText(TUndoEditor& m, const std::wstring& text) {
+  TQvMemoStrings& lines = *m.UndoLines();
   if (!text.empty()) {
-    m.SetMemoTextLF(text);
+    m.SetWholeTextLF(text);
     return;
   }
   if (lines.GetCount() == 0) {
@@ -261,10 +271,10 @@ void TReplaceAllUndo::AddInsertedRow(int row) { AddRow(FUndoText, L'+', row); }
 void TReplaceAllUndo::AddRemovedRow(int row) { AddRow(FUndoText, L'-', row); }
 
 void TReplaceAllUndo::Frame(bool bUndo) {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
   const int row = m->GetCurY();
-  const int vx = m->FromRealCursorPos(row, m->GetCurX());
+  const int vx = m->VisualColumn(row, m->GetCurX());
   const bool columnMode = m->GetColumnMode();
   if (columnMode != FColumn) m->SetColumnMode(FColumn);
   try {
@@ -274,7 +284,7 @@ void TReplaceAllUndo::Frame(bool bUndo) {
     throw;
   }
   if (m->GetColumnMode() != columnMode) m->SetColumnMode(columnMode);
-  const int y = std::clamp(row, 0, std::max(m->GetInternalLines()->GetCount() - 1, 0));
+  const int y = std::clamp(row, 0, std::max(m->UndoLines()->GetCount() - 1, 0));
   m->SetTextCursor(m->ToRealCursorPos(y, vx, std::wstring()), y, false);
   m->ClearSelection(true);
 }
@@ -298,9 +308,9 @@ bool TReplaceAllUndo::PerformFromRecord(bool bUndo) {
 }
 
 void TReplaceAllUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
-  TMemoHistoryDirection direction(*m, true);
+  TUndoChangeDirection direction(*m, true);
   if (PerformFromRecord(true)) return;
   // The commands' kinds keep the old lines.
   static constexpr wchar_t kOldLines[] = {replaceall::kTabsToSpaces,     replaceall::kSpacesToTabs,
@@ -310,31 +320,31 @@ void TReplaceAllUndo::PerformUndo() {
 }
 
 void TReplaceAllUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
   // The commands run again record nothing (the list is performing) and step the change
   // history as a redo.
-  TMemoHistoryDirection direction(*m, false);
+  TUndoChangeDirection direction(*m, false);
   if (PerformFromRecord(false)) return;
   switch (Kind()) {
     case replaceall::kTabsToSpaces:
-      m->acnConvertTabsToSpaces(false);
+      m->ConvertTabsToSpaces();
       break;
     case replaceall::kSpacesToTabs:
-      m->acnConvertSpacesToTabs(false);
+      m->ConvertSpacesToTabs(false);
       break;
     case replaceall::kLeadingSpacesToTabs:
-      m->acnConvertSpacesToTabs(true);
+      m->ConvertSpacesToTabs(true);
       break;
     case replaceall::kRemoveCharacters:
-      if (FUndoText.size() > 1) m->acnRemoveCharactersFromText(FUndoText.substr(1));
+      if (FUndoText.size() > 1) m->RemoveCharacters(FUndoText.substr(1));
       break;
     case replaceall::kInsertText:
-      m->InsertTextInLines(FStartLine, FEndLine, FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
+      m->InsertTextInRows(FStartLine, FEndLine, FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
                            FSkipBlankLines, FIncrement);
       break;
     case replaceall::kZeroWidth:
-      m->acnRemoveZeroWidthSpaces();
+      m->RemoveZeroWidthSpaces();
       break;
     default:
       break;
@@ -342,8 +352,8 @@ void TReplaceAllUndo::PerformRedo() {
 }
 
 void TReplaceAllUndo::OldLinesUndo() {
-  TQvMemo* m = EditorOf(*this);
-  TQvMemoStrings& lines = *m->GetInternalLines();
+  TUndoEditor* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->UndoLines();
   {
     TBulkChange bulk(*m, true);
     for (const auto& [n, text] : OldLines(FZipText)) {
@@ -357,8 +367,8 @@ void TReplaceAllUndo::OldLinesUndo() {
 }
 
 void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
-  TQvMemo* m = EditorOf(*this);
-  TQvMemoStrings& lines = *m->GetInternalLines();
+  TUndoEditor* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->UndoLines();
   const size_t close = FUndoText.find(replaceall::kTrailingBlanks, 1);
   const std::wstring body = FUndoText.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
   {
@@ -394,16 +404,25 @@ void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
 void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   // Nothing is recorded unless the row list is closed.
   if (FUndoText.size() < 2 || FUndoText.find(replaceall::kReplace, 1) == std::wstring::npos) return;
-  TQvMemo* m = EditorOf(*this);
-  TQvMemoStrings& lines = *m->GetInternalLines();
+  TUndoEditor* m = EditorOf(*this);
+  TQvMemoStrings& lines = *m->UndoLines();
   const std::vector<TChangeRecord> recs = ChangeRecords(FZipText);
   const std::wstring body = FUndoText.substr(1, FUndoText.find(replaceall::kReplace, 1) - 1);
   const wchar_t sign = body.empty() ? 0 : body[0];
   const std::vector<int> rows = sign ? NumberList(body.substr(1)) : std::vector<int>();
+  // Also after a failure: the bulk flag off, repainting allowed, the view at the top and the
+  // text reported changed.
+  auto finish = [&] {
+    m->SetBulkChange(false);
+    m->SetLetRefresh(true);
+    m->SetViewTop(0);
+    m->ResetStylesFrom(0);
+    m->LinesChanged(true, false, true);
+  };
   try {
-    TMemoLinesDetached detached(*m);
+    TUndoLinesDetached detached(*m);
     lines.InitSetText();
-    const std::wstring cur = m->GetMemoTextLF();
+    const std::wstring cur = m->WholeTextLF();
     // The text is checked against the records before any row moves.
     const std::wstring other = Rebuild(cur, recs, bUndo);
     std::vector<int> history;
@@ -414,9 +433,9 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
       history.push_back(a->ChangeHistory);
       saved.push_back(a->GetChangeSaved());
     }
-    TMemoHistoryDirection direction(*m, bUndo);
-    m->SetReplaceAll(true);
-    TMemoRefreshFlag refresh(*m, false);
+    TUndoChangeDirection direction(*m, bUndo);
+    m->SetBulkChange(true);
+    TUndoRefresh refresh(*m, false);
     // Rows go in or out before the text is put in, so that each line keeps its own attributes
     // (change history, bookmarks, folds) when the new text fills the existing rows.
     const bool remove = (sign == L'+') == bUndo;
@@ -442,20 +461,12 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
     FLineCount = static_cast<int>(history.size());
     FChangedLinesArray = std::move(history);
     FSavedChangedLinesArray = std::move(saved);
-    m->SetReplaceAll(false);
   } catch (...) {
-    m->SetReplaceAll(false);
-    m->SetLetRefresh(true);
-    m->SetTopLine(0);
-    m->ClearLineStylesFrom(0);
-    m->LinesChanged(true, false, true);
+    finish();
     throw;
   }
-  m->SetModified(true);
-  m->SetLetRefresh(true);
-  m->SetTopLine(0);
-  m->ClearLineStylesFrom(0);
-  m->LinesChanged(true, false, true);
+  m->SetDocumentModified();
+  finish();
 }
 
 // =================================================================================================
@@ -498,14 +509,14 @@ void TDeleteLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row, std::wstring
 }
 
 void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
   const std::vector<int> numbers = NumberList(FUndoText);
   if (numbers.empty()) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
+  TQvMemoStrings& lines = *m->UndoLines();
   {
-    TMemoLinesDetached detached(*m);
-    TMemoHistoryDirection direction(*m, true);
+    TUndoLinesDetached detached(*m);
+    TUndoChangeDirection direction(*m, true);
     for (size_t k = numbers.size(); k-- > 0;) {
       const std::wstring text = k < FBlankLines.size() ? FBlankLines[k] : std::wstring();
       const int row = RowOfLine(*m, numbers[k]);
@@ -515,19 +526,16 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
     }
   }
-  m->SetModified(true);
+  m->SetDocumentModified();
 }
 
 void TDeleteBlankLinesUndo::PerformUndo() {
   InsertBack(true);
-  if (TQvMemo* m = EditorOf(*this)) m->LinesChanged(true, false, true);
+  if (TUndoEditor* m = EditorOf(*this)) m->LinesChanged(true, false, true);
 }
 
 void TDeleteBlankLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection direction(*m, false);
-  m->DeleteBlankLines(FUndoSelStartY, FUndoSelEndY);
+  RunAgain(*this, false, [&](TUndoEditor& m) { m.DeleteBlankRows(FUndoSelStartY, FUndoSelEndY); });
 }
 
 void TCompressLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -536,12 +544,12 @@ void TCompressLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TCompressLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
   InsertBack(false);
   {
-    TMemoHistoryDirection direction(*m, true);
-    const int count = m->GetInternalLines()->GetCount();
+    TUndoChangeDirection direction(*m, true);
+    const int count = m->UndoLines()->GetCount();
     const bool all = FUndoSelStartY == FUndoSelEndY;
     const int from = all ? 0 : std::max(FUndoSelStartY, 0);
     const int to = all ? count - 1 : std::min(FUndoSelEndY, count - 1);
@@ -551,34 +559,26 @@ void TCompressLinesUndo::PerformUndo() {
 }
 
 void TCompressLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m) return;
-  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
-  TMemoHistoryDirection direction(*m, false);
-  m->CompressLines(FPreserveOneBlankLine);
+  RunAgain(*this, true, [&](TUndoEditor& m) { m.CompressRows(FPreserveOneBlankLine); });
 }
 
 void TDeleteTrailingBlankLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
   const int count = ToInt(FUndoText, 0);
   if (count <= 0) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
+  TQvMemoStrings& lines = *m->UndoLines();
   {
-    TMemoLinesDetached detached(*m);
-    TMemoHistoryDirection direction(*m, true);
+    TUndoLinesDetached detached(*m);
+    TUndoChangeDirection direction(*m, true);
     for (int i = 0; i < count; ++i) lines.InsertSilent(lines.GetCount(), std::wstring());
   }
-  m->SetModified(true);
+  m->SetDocumentModified();
   m->LinesChanged(true, false, true);
 }
 
 void TDeleteTrailingBlankLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m) return;
-  SelectVisual(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
-  TMemoHistoryDirection direction(*m, false);
-  m->acnRemoveTrailingBlankLines();
+  RunAgain(*this, true, [](TUndoEditor& m) { m.RemoveTrailingBlankRows(); });
 }
 
 namespace {
@@ -601,45 +601,39 @@ std::vector<std::pair<int, std::wstring>> NumberTextPairs(const std::wstring& s)
 }
 }  // namespace
 
-void TDelBookmarkedLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines() || FUndoText.empty()) return;
-  const auto pairs = NumberTextPairs(FUndoText);
-  TQvMemoStrings& lines = *m->GetInternalLines();
+namespace {
+// The marked rows put back (undo: last first, each place flagged before its row comes) or
+// deleted again (redo: in order, the row that takes the place flagged).
+void MarkedRows(const TUndo& op, bool bUndo) {
+  TUndoEditor* m = EditorOf(op);
+  if (!m || !m->UndoLines() || op.GetUndoText().empty()) return;
+  const auto pairs = NumberTextPairs(op.GetUndoText());
+  TQvMemoStrings& lines = *m->UndoLines();
   int first = 0;
   {
-    TMemoLinesDetached detached(*m);
-    TMemoHistoryDirection direction(*m, true);
-    for (size_t k = pairs.size(); k-- > 0;) {
-      const int row = RowOfLine(*m, pairs[k].first);
-      if (k + 1 == pairs.size()) first = row;
-      m->ChangeLineHistory(row);
-      InsertVerbatim(lines, row, pairs[k].second);
+    TUndoLinesDetached detached(*m);
+    TUndoChangeDirection direction(*m, bUndo);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const auto& [n, text] = pairs[bUndo ? pairs.size() - 1 - i : i];
+      const int row = RowOfLine(*m, n);
+      if (i == 0) first = row;
+      if (bUndo) {
+        m->ChangeLineHistory(row);
+        InsertVerbatim(lines, row, text);
+      } else if (row >= 0 && row < lines.GetCount()) {
+        lines.DeleteSilent(row, true);
+        if (lines.GetCount() == 0) lines.InsertSilent(0, std::wstring());
+        m->ChangeLineHistory(std::min(row, lines.GetCount() - 1));
+      }
     }
   }
   RowsChangedFrom(*m, first);
 }
+}  // namespace
 
-void TDelBookmarkedLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines() || FUndoText.empty()) return;
-  const auto pairs = NumberTextPairs(FUndoText);
-  TQvMemoStrings& lines = *m->GetInternalLines();
-  int first = 0;
-  {
-    TMemoLinesDetached detached(*m);
-    TMemoHistoryDirection direction(*m, false);
-    for (size_t k = 0; k < pairs.size(); ++k) {
-      const int row = RowOfLine(*m, pairs[k].first);
-      if (k == 0) first = row;
-      if (row < 0 || row >= lines.GetCount()) continue;
-      lines.DeleteSilent(row, true);
-      if (lines.GetCount() == 0) lines.InsertSilent(0, std::wstring());
-      m->ChangeLineHistory(std::min(row, lines.GetCount() - 1));
-    }
-  }
-  RowsChangedFrom(*m, first);
-}
+void TDelBookmarkedLinesUndo::PerformUndo() { MarkedRows(*this, true); }
+
+void TDelBookmarkedLinesUndo::PerformRedo() { MarkedRows(*this, false); }
 
 void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TSelUndo::Assign(AItem, AMemo);
@@ -658,46 +652,39 @@ std::pair<int, std::wstring> NameValue(const std::wstring& s) {
 }
 }  // namespace
 
-void TDeleteLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines() || wStrings.empty()) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
+// The rows put back (undo: last first, each with the break it had, flagged unless it is the
+// first row) or deleted again (redo: in order, the row above flagged; the last row stays).
+void TDeleteLinesUndo::Rows(bool bUndo) {
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines() || wStrings.empty()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
   int smallest = lines.GetCount();
   {
-    TMemoLinesDetached detached(*m);
-    for (size_t k = wStrings.size(); k-- > 0;) {
+    TUndoLinesDetached detached(*m);
+    for (size_t i = 0; i < wStrings.size(); ++i) {
+      const size_t k = bUndo ? wStrings.size() - 1 - i : i;
       const auto [n, text] = NameValue(wStrings[k]);
       if (n < 0) continue;
       const int row = RowOfLine(*m, n);
-      InsertVerbatim(lines, row, text);
-      // The break before the row went with it: a document of mixed breaks gets it back.
-      if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
-      if (row > 0) m->ChangeLineHistory(row);
+      if (bUndo) {
+        InsertVerbatim(lines, row, text);
+        // The break before the row went with it: a document of mixed breaks gets it back.
+        if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
+        if (row > 0) m->ChangeLineHistory(row);
+      } else {
+        if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
+        if (row > 0) m->ChangeLineHistory(row - 1);
+        lines.DeleteSilent(row, true);
+      }
       smallest = std::min(smallest, row);
     }
   }
   RowsChangedFrom(*m, smallest);
 }
 
-void TDeleteLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines() || wStrings.empty()) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
-  int smallest = lines.GetCount();
-  {
-    TMemoLinesDetached detached(*m);
-    for (const std::wstring& entry : wStrings) {
-      const int n = NameValue(entry).first;
-      if (n < 0) continue;
-      const int row = RowOfLine(*m, n);
-      if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
-      if (row > 0) m->ChangeLineHistory(row - 1);
-      lines.DeleteSilent(row, true);
-      smallest = std::min(smallest, row);
-    }
-  }
-  RowsChangedFrom(*m, smallest);
-}
+void TDeleteLinesUndo::PerformUndo() { Rows(true); }
+
+void TDeleteLinesUndo::PerformRedo() { Rows(false); }
 
 // =================================================================================================
 // TSortUndo
@@ -713,19 +700,25 @@ void TSortUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 namespace {
-// The change handler detached and the direction flag set for the work; afterwards the editor
-// is refreshed from the range's start, also after a failure.
+// The selection cleared, then (when the step has an order) the change handler detached and the
+// direction flag set for the work on the rows from the range's start; afterwards the editor is
+// refreshed from there, also after a failure.
 template <class Work>
-void SortFrame(TQvMemo& m, bool bUndo, int from, Work&& work) {
+void SortFrame(const TSortUndo& op, bool bUndo, Work&& work) {
+  TUndoEditor* m = EditorOf(op);
+  if (!m || !m->UndoLines()) return;
+  m->ClearSelection(false);
+  if (op.nLines.empty()) return;
+  const int from = op.GetUndoSelStartY();
   auto finish = [&] {
-    m.SetModified(true);
-    m.ClearLineStylesFrom(std::max(from, 0));
-    m.LinesChanged(true, false, true);
+    m->SetDocumentModified();
+    m->ResetStylesFrom(std::max(from, 0));
+    m->LinesChanged(true, false, true);
   };
   try {
-    TMemoLinesDetached detached(m);
-    TMemoHistoryDirection direction(m, bUndo);
-    work();
+    TUndoLinesDetached detached(*m);
+    TUndoChangeDirection direction(*m, bUndo);
+    work(*m, *m->UndoLines(), from);
   } catch (...) {
     finish();
     throw;
@@ -750,13 +743,7 @@ void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label)
 }
 
 void TSortUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
-  m->ClearSelection(false);
-  if (nLines.empty()) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
-  const int first = FUndoSelStartY;
-  SortFrame(*m, true, first, [&] {
+  SortFrame(*this, true, [&](TUndoEditor& m, TQvMemoStrings& lines, int first) {
     // The rows present now are the sorted rows without the dropped ones, in sorted order.
     std::unordered_set<int> dropped;
     if (wStrings)
@@ -781,19 +768,13 @@ void TSortUndo::PerformUndo() {
     }
     const int placed = static_cast<int>(label.size());
     PlaceRowsByLabels(lines, first, std::move(label));
-    for (int i = 0; i < placed; ++i) m->ChangeLineHistory(first + i);
+    for (int i = 0; i < placed; ++i) m.ChangeLineHistory(first + i);
   });
 }
 
 void TSortUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
-  m->ClearSelection(false);
-  if (nLines.empty()) return;
-  TQvMemoStrings& lines = *m->GetInternalLines();
-  const int first = FUndoSelStartY;
-  const int n = static_cast<int>(nLines.size());
-  SortFrame(*m, false, first, [&] {
+  SortFrame(*this, false, [&](TUndoEditor& m, TQvMemoStrings& lines, int first) {
+    const int n = static_cast<int>(nLines.size());
     if (first < 0 || first + n > lines.GetCount()) throw Exception(L"The rows to sort are no longer there.");
     // No text is compared again: the rows are labelled with their place and moved by the
     // recorded order.
@@ -809,7 +790,7 @@ void TSortUndo::PerformRedo() {
       label[static_cast<size_t>(from)] = first + i;
     }
     PlaceRowsByLabels(lines, first, std::move(label));
-    for (int r = first; r < first + n; ++r) m->ChangeLineHistory(r);
+    for (int r = first; r < first + n; ++r) m.ChangeLineHistory(r);
     // The rows the sort dropped go again: those whose old index is a dropped row's.
     if (wStrings) {
       std::unordered_set<int> dropped;

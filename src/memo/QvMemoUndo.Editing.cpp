@@ -8,14 +8,14 @@
 #include "memo/QvMemoUndoEditing.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "memo/QvMemo.Guards.h"
-#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoEditor.h"
 #include "platform/Exception.h"
 
 namespace {
 
-TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
 
 // A keystroke text stores a joined CR LF as a lone CR, a lone LF as itself and a lone CR as
 // kLoneCR (a noncharacter, which no text holds); the document's text has the breaks themselves.
@@ -48,8 +48,8 @@ void PositionAfter(const std::wstring& text, int& x, int& y) {
 }
 
 // Extends a row with spaces up to column x; the number of spaces added.
-int PadRow(TQvCustomMemo& m, int row, int x) {
-  TQvMemoStrings* lines = m.GetInternalLines();
+int PadRow(TUndoEditor& m, int row, int x) {
+  TQvMemoStrings* lines = m.UndoLines();
   if (!lines || row < 0 || row >= lines->GetCount() || m.GetWordWrap() || m.GetForceWrap()) return 0;
   const int len = lines->GetLineLength(row);
   if (len >= x) return 0;
@@ -58,8 +58,8 @@ int PadRow(TQvCustomMemo& m, int row, int x) {
 }
 
 // Takes back the spaces PadRow added, when they still end the row.
-void UnpadRow(TQvCustomMemo& m, int row, int added) {
-  TQvMemoStrings* lines = m.GetInternalLines();
+void UnpadRow(TUndoEditor& m, int row, int added) {
+  TQvMemoStrings* lines = m.UndoLines();
   if (added <= 0 || !lines || row < 0 || row >= lines->GetCount()) return;
   const std::wstring s = lines->Get(row);
   if (static_cast<int>(s.size()) < added) return;
@@ -68,21 +68,32 @@ void UnpadRow(TQvCustomMemo& m, int row, int added) {
 }
 
 // Puts text in at (x, y) verbatim, without recording.
-void PutBack(TQvCustomMemo& m, int x, int y, const std::wstring& text, bool bInsertAtBOL = false) {
-  m.SetSelection2(x, y, x, y, false, false);
-  m.InsertSelection(text, false, false, bInsertAtBOL, false, true, true);
+void PutBack(TUndoEditor& m, int x, int y, const std::wstring& text, bool bInsertAtBOL = false) {
+  m.SelectRange(x, y, x, y, false);
+  m.InsertAtSelection(text, bInsertAtBOL);
 }
 
 // Removes the text from (x0, y0) to (x1, y1) without recording.
-void TakeOut(TQvCustomMemo& m, int x0, int y0, int x1, int y1) {
-  m.SetSelection2(x0, y0, x1, y1, false, false);
-  m.DeleteSelection(true, false, false, false);
+void TakeOut(TUndoEditor& m, int x0, int y0, int x1, int y1) {
+  m.SelectRange(x0, y0, x1, y1, false);
+  m.DeleteSelected();
+}
+
+// Runs a step's work on its editor with the change direction of an undo (bUndo) or a redo set,
+// the selection cleared first with bClear; on a host that is no editor nothing happens.
+template <class Work>
+void OnEditor(const TUndo& op, bool bUndo, bool bClear, Work&& work) {
+  TUndoEditor* m = EditorOf(op);
+  if (!m) return;
+  TUndoChangeDirection dir(*m, bUndo);
+  if (bClear) m->ClearSelection(false);
+  work(*m);
 }
 
 // An operation with nothing to undo only moves the caret to the start of the selection.
-void CaretToSelectionStart(TQvCustomMemo& m) {
+void CaretToSelectionStart(TUndoEditor& m) {
   int sx = 0, sy = 0, ex = 0, ey = 0;
-  m.GetSelection(sx, sy, ex, ey);
+  m.GetSelectionRange(sx, sy, ex, ey);
   m.SetTextCursor(sx, sy, true);
 }
 
@@ -101,21 +112,18 @@ bool TInsertCharUndo::Append(TUndo& NewUndo) {
 }
 
 void TInsertCharUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m || FUndoText.empty()) return;
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  m->SetSelection2(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false, false);
-  // Text that is not where it was typed means the history no longer fits the document.
-  if (m->GetSelText() != KeystrokeText(FUndoText)) throw Exception(L"The typed text is not where it was typed.");
-  m->DeleteSelection(true, false, false, false);
+  if (FUndoText.empty()) return;
+  OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    m.SelectRange(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false);
+    // Text that is not where it was typed means the history no longer fits the document.
+    if (m.SelectedText() != KeystrokeText(FUndoText)) throw Exception(L"The typed text is not where it was typed.");
+    m.DeleteSelected();
+  });
 }
 
 void TInsertCharUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m || FUndoText.empty()) return;
-  TMemoHistoryDirection dir(*m, false);
-  PutBack(*m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText));
+  if (FUndoText.empty()) return;
+  OnEditor(*this, false, false, [&](TUndoEditor& m) { PutBack(m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText)); });
 }
 
 // ---- Deleted characters --------------------------------------------------------------------------
@@ -144,41 +152,31 @@ void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 // The deleted characters always run from (UndoCurX, UndoCurY) onwards: Delete keeps that place,
 // Backspace ends there.
 void TDeleteCharUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m || FUndoText.empty()) return;
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  PutBack(*m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
-  UnpadRow(*m, FUndoCurY, FFilled);
+  if (FUndoText.empty()) return;
+  OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    PutBack(m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
+    UnpadRow(m, FUndoCurY, FFilled);
+  });
 }
 
 void TDeleteCharUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m || FUndoText.empty()) return;
-  TMemoHistoryDirection dir(*m, false);
-  m->ClearSelection(false);
-  int x = FUndoCurX, y = FUndoCurY;
-  PositionAfter(KeystrokeText(FUndoText), x, y);
-  if (FFilled > 0) PadRow(*m, FUndoCurY, FUndoCurX);
-  TakeOut(*m, FUndoCurX, FUndoCurY, x, y);
+  if (FUndoText.empty()) return;
+  OnEditor(*this, false, true, [&](TUndoEditor& m) {
+    int x = FUndoCurX, y = FUndoCurY;
+    PositionAfter(KeystrokeText(FUndoText), x, y);
+    if (FFilled > 0) PadRow(m, FUndoCurY, FUndoCurX);
+    TakeOut(m, FUndoCurX, FUndoCurY, x, y);
+  });
 }
 
 // ---- Rows --------------------------------------------------------------------------------------------
 
 void TInsertLineUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  m->DeleteLine(FUndoCurY);
+  OnEditor(*this, true, true, [&](TUndoEditor& m) { m.DeleteRow(FUndoCurY); });
 }
 
 void TInsertLineUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  m->ClearSelection(false);
-  TMemoHistoryDirection dir(*m, false);
-  m->InsertLine(FUndoCurY, FUndoText);
+  OnEditor(*this, false, true, [&](TUndoEditor& m) { m.InsertRow(FUndoCurY, FUndoText); });
 }
 
 void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -190,50 +188,48 @@ void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TDeleteLineUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m || !m->GetInternalLines()) return;
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  TQvMemoStrings& lines = *m->GetInternalLines();
-  const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
-  const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
-  // The rows go back before the first part of the line that took their place. The caret's
-  // column is no guide to that part: under word wrap it may lie in a later part of that line.
-  int x = 0, row = FOldUndoCurY0;
-  m->GetWrappedPos(x, row);
-  if (GetAllLines()) {
-    // Every row had gone and the one row left was emptied: it takes the text again.
-    PutBack(*m, 0, 0, FUndoText);
-  } else if (row < lines.GetCount()) {
-    PutBack(*m, 0, row, FUndoText + after);
-    // The first restored row carries the break before it, which the row it was put into had.
-    if (!FBreakBefore.empty() && row > 0) {
-      TAttributeRef a = lines.GetLineAttribute(row);
-      a->SetLinefeedCR(before != L"\n");
-      a->SetLinefeedLF(before != L"\r");
+  OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    if (!m.UndoLines()) return;
+    TQvMemoStrings& lines = *m.UndoLines();
+    const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
+    const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
+    // The rows go back before the first part of the line that took their place. The caret's
+    // column is no guide to that part: under word wrap it may lie in a later part of that line.
+    int x = 0, row = FOldUndoCurY0;
+    m.GetWrappedPos(x, row);
+    if (GetAllLines()) {
+      // Every row had gone and the one row left was emptied: it takes the text again.
+      PutBack(m, 0, 0, FUndoText);
+    } else if (row < lines.GetCount()) {
+      PutBack(m, 0, row, FUndoText + after);
+      // The first restored row carries the break before it, which the row it was put into had.
+      if (!FBreakBefore.empty() && row > 0) {
+        TAttributeRef a = lines.GetLineAttribute(row);
+        a->SetLinefeedCR(before != L"\n");
+        a->SetLinefeedLF(before != L"\r");
+      }
+    } else {
+      const int last = lines.GetCount() - 1;
+      PutBack(m, lines.GetLineLength(last), last, before + FUndoText);
     }
-  } else {
-    const int last = lines.GetCount() - 1;
-    PutBack(*m, lines.GetLineLength(last), last, before + FUndoText);
-  }
+  });
 }
 
 void TDeleteLineUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, false);
-  TQvMemoStrings* lines = m->GetInternalLines();
-  if (FUndoSelStartY >= 0 && FUndoSelEndY > FUndoSelStartY && lines && FUndoSelEndY + 1 < lines->GetCount()) {
-    // The recorded rows end at their last row's end, which for an empty row is column 0: the
-    // very place a selection stopping short of that row ends. Selecting up to the start of the
-    // next row takes exactly the recorded rows.
-    m->SetSelection2(0, FUndoSelStartY, 0, FUndoSelEndY + 1, false, false);
-  } else if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY)) {
-    m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
-  } else {
-    m->ClearSelection(false);
-  }
-  m->DeleteLine(-1);
+  OnEditor(*this, false, false, [&](TUndoEditor& m) {
+    TQvMemoStrings* lines = m.UndoLines();
+    if (FUndoSelStartY >= 0 && FUndoSelEndY > FUndoSelStartY && lines && FUndoSelEndY + 1 < lines->GetCount()) {
+      // The recorded rows end at their last row's end, which for an empty row is column 0: the
+      // very place a selection stopping short of that row ends. Selecting up to the start of the
+      // next row takes exactly the recorded rows.
+      m.SelectRange(0, FUndoSelStartY, 0, FUndoSelEndY + 1, false);
+    } else if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY)) {
+      m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false);
+    } else {
+      m.ClearSelection(false);
+    }
+    m.DeleteRow(-1);
+  });
 }
 
 // ---- Pasted text -----------------------------------------------------------------------------------
@@ -253,34 +249,31 @@ void TPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TPasteUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, true);
-  if (FUndoText.empty()) {
-    CaretToSelectionStart(*m);
-    return;
-  }
-  const int x0 = FInsertAtBOL ? 0 : FUndoCurX0;
-  // A row trimmed since the paste is padded so that the text comes out where it went in; the
-  // padding goes again afterwards, and nothing the row had before.
-  const int added = PadRow(*m, FUndoCurY0, x0);
-  TakeOut(*m, x0, FUndoCurY0, FUndoCurX, FUndoCurY);
-  if (GetExpandAbbreviation()) m->ExitExpandClip();
-  UnpadRow(*m, FUndoCurY0, std::max(added, FFilled));
+  OnEditor(*this, true, false, [&](TUndoEditor& m) {
+    if (FUndoText.empty()) {
+      CaretToSelectionStart(m);
+      return;
+    }
+    const int x0 = FInsertAtBOL ? 0 : FUndoCurX0;
+    // A row trimmed since the paste is padded so that the text comes out where it went in; the
+    // padding goes again afterwards, and nothing the row had before.
+    const int added = PadRow(m, FUndoCurY0, x0);
+    TakeOut(m, x0, FUndoCurY0, FUndoCurX, FUndoCurY);
+    if (GetExpandAbbreviation()) m.ExitExpandClip();
+    UnpadRow(m, FUndoCurY0, std::max(added, FFilled));
+  });
 }
 
 void TPasteUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  m->ClearSelection(false);
-  TMemoHistoryDirection dir(*m, false);
-  if (FFilled > 0 && !FInsertAtBOL && FUndoCurX0 >= FFilled) {
-    // Text that went in past the row's end came with the spaces up to it. They go in with the
-    // text again rather than by placing the caret past the end, which word wrap does not allow.
-    PutBack(*m, FUndoCurX0 - FFilled, FUndoCurY0, std::wstring(static_cast<size_t>(FFilled), L' ') + FUnicodeText);
-    return;
-  }
-  PutBack(*m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
+  OnEditor(*this, false, true, [&](TUndoEditor& m) {
+    if (FFilled > 0 && !FInsertAtBOL && FUndoCurX0 >= FFilled) {
+      // Text that went in past the row's end came with the spaces up to it. They go in with the
+      // text again rather than by placing the caret past the end, which word wrap does not allow.
+      PutBack(m, FUndoCurX0 - FFilled, FUndoCurY0, std::wstring(static_cast<size_t>(FFilled), L' ') + FUnicodeText);
+      return;
+    }
+    PutBack(m, FInsertAtBOL ? 0 : FUndoCurX0, FUndoCurY0, FUnicodeText, FInsertAtBOL);
+  });
 }
 
 // ---- Replaced text -----------------------------------------------------------------------------------
@@ -300,36 +293,33 @@ void TReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TReplaceUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, true);
-  if (FUndoText.empty()) {
-    CaretToSelectionStart(*m);
-    return;
-  }
-  const std::wstring putBack = Slot();
-  m->SetSelection2(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false, false);
-  const std::wstring keep = m->GetSelText();
-  m->InsertSelection(putBack, false, false, false, false, true, true);
-  if (GetExpandAbbreviation()) m->ExitExpandClip();
-  SetSlot(keep);
-  if (FOverwriteReplace) {
-    m->SetTextCursor(FUndoSelStartX, FUndoSelStartY, true);
-  } else {
-    m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true, false);
-  }
+  OnEditor(*this, true, false, [&](TUndoEditor& m) {
+    if (FUndoText.empty()) {
+      CaretToSelectionStart(m);
+      return;
+    }
+    const std::wstring putBack = Slot();
+    m.SelectRange(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false);
+    const std::wstring keep = m.SelectedText();
+    m.InsertAtSelection(putBack, false);
+    if (GetExpandAbbreviation()) m.ExitExpandClip();
+    SetSlot(keep);
+    if (FOverwriteReplace) {
+      m.SetTextCursor(FUndoSelStartX, FUndoSelStartY, true);
+    } else {
+      m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true);
+    }
+  });
 }
 
 void TReplaceUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  m->ClearSelection(false);
-  const std::wstring insert = Slot();
-  m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false, false);
-  const std::wstring keep = m->GetSelText();
-  TMemoHistoryDirection dir(*m, false);
-  m->InsertSelection(insert, false, false, false, false, true, true);
-  SetSlot(keep);
+  OnEditor(*this, false, true, [&](TUndoEditor& m) {
+    const std::wstring insert = Slot();
+    m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false);
+    const std::wstring keep = m.SelectedText();
+    m.InsertAtSelection(insert, false);
+    SetSlot(keep);
+  });
 }
 
 // ---- Deleted selection ---------------------------------------------------------------------------
@@ -340,21 +330,18 @@ void TDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TDeleteBufUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  PadRow(*m, FUndoSelStartY, FUndoSelStartX);
-  PutBack(*m, FUndoCurX, FUndoCurY, FUnicodeText);
-  // The restored text is left selected, the caret at its end.
-  m->SetSelection2(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true, false);
+  OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    PadRow(m, FUndoSelStartY, FUndoSelStartX);
+    PutBack(m, FUndoCurX, FUndoCurY, FUnicodeText);
+    // The restored text is left selected, the caret at its end.
+    m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true);
+  });
 }
 
 void TDeleteBufUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TMemoHistoryDirection dir(*m, false);
-  TakeOut(*m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  OnEditor(*this, false, false, [&](TUndoEditor& m) {
+    TakeOut(m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  });
 }
 
 namespace {
@@ -363,13 +350,13 @@ namespace {
 // column step is undone and redone with the rows unwrapped for the time of the step.
 class TUnwrappedForColumns {
  public:
-  explicit TUnwrappedForColumns(TQvCustomMemo& m) : FMemo(m), FWrapped(m.GetWordWrap()) {
-    if (FWrapped) FMemo.SetWordWrap(false);
+  explicit TUnwrappedForColumns(TUndoEditor& m) : FMemo(m), FWrapped(m.GetWordWrap()) {
+    if (FWrapped) FMemo.SetWordWrapping(false);
   }
   ~TUnwrappedForColumns() {
     if (!FWrapped) return;
     try {
-      FMemo.SetWordWrap(true);
+      FMemo.SetWordWrapping(true);
     } catch (...) {
       // The text is whole; only its wrapping is not restored.
     }
@@ -378,9 +365,23 @@ class TUnwrappedForColumns {
   TUnwrappedForColumns& operator=(const TUnwrappedForColumns&) = delete;
 
  private:
-  TQvCustomMemo& FMemo;
+  TUndoEditor& FMemo;
   bool FWrapped;
 };
+
+// OnEditor for a column step: the rows unwrapped around the work.
+template <class Work>
+void OnColumns(const TUndo& op, bool bUndo, bool bClear, Work&& work) {
+  TUndoEditor* m = EditorOf(op);
+  if (!m) return;
+  TUnwrappedForColumns unwrapped(*m);
+  OnEditor(op, bUndo, bClear, std::forward<Work>(work));
+}
+
+// The stored selection, its columns visual ones, selected without telling anyone.
+void SelectVisualBlock(TUndoEditor& m, int sx, int sy, int ex, int ey) {
+  m.SelectRangeSilent(m.ToRealCursorPos(sy, sx, std::wstring()), sy, m.ToRealCursorPos(ey, ex, std::wstring()), ey);
+}
 
 }  // namespace
 
@@ -392,24 +393,18 @@ void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TColDeleteBufUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  m->RestoreColumnBlock(FUndoText, FUndoSelStartY, FUndoSelStartX);
-  m->InvalidateLines(FUndoSelStartY, FUndoSelEndY);
+  OnColumns(*this, true, true, [&](TUndoEditor& m) {
+    m.RestoreColumnText(FUndoText, FUndoSelStartY, FUndoSelStartX);
+    m.RepaintRows(FUndoSelStartY, FUndoSelEndY);
+  });
 }
 
 void TColDeleteBufUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
-                        m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
-  TMemoHistoryDirection dir(*m, false);
-  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
-  m->DeleteColSelection(true, true, FUndoDelChar, FUndoBackspace);
+  OnColumns(*this, false, false, [&](TUndoEditor& m) {
+    SelectVisualBlock(m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+    m.SetColumnBlock(FUndoSelStartX, FUndoSelEndX);
+    m.DeleteColumnBlock(FUndoDelChar, FUndoBackspace);
+  });
 }
 
 void TColWriteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -422,10 +417,10 @@ void TColWriteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TColWriteUndo::TakeOutPieces() {
-  TQvCustomMemo* m = EditorOf(*this);
-  TQvMemoStrings* lines = m ? m->GetInternalLines() : nullptr;
+  TUndoEditor* m = EditorOf(*this);
+  TQvMemoStrings* lines = m ? m->UndoLines() : nullptr;
   if (!lines) return;
-  std::vector<std::wstring> pieces = TQvCustomMemo::SplitColumnRows(FUnicodeText);
+  std::vector<std::wstring> pieces = m->ColumnRows(FUnicodeText);
   // Every piece is followed by a break, so the last row of the split is empty.
   if (!FUnicodeText.empty() && FUnicodeText.back() == L'\n') pieces.pop_back();
   const int rows = std::min(static_cast<int>(pieces.size()), lines->GetCount() - FUndoCurY0);
@@ -467,25 +462,18 @@ void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TColPasteUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  TakeOutPieces();
+  OnColumns(*this, true, true, [&](TUndoEditor& m) {
+    TakeOutPieces();
+  });
 }
 
 void TColPasteUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  m->ClearSelection(false);
-  const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
-  m->SetSelectionSilent(m->ToRealCursorPos(FUndoCurY0, FUndoCurX0, std::wstring()), FUndoCurY0,
-                        m->ToRealCursorPos(endY, FUndoCurX0, std::wstring()), endY);
-  TMemoHistoryDirection dir(*m, false);
-  m->SetColumnBlockOverride(FUndoCurX0, FUndoCurX0);
-  m->SetColSelText(FUndoText, FAllColumns, true, false, true, FDragDrop);
+  OnColumns(*this, false, true, [&](TUndoEditor& m) {
+    const int endY = FAllColumns ? FUndoSelEndY : FUndoCurY0;
+    SelectVisualBlock(m, FUndoCurX0, FUndoCurY0, FUndoCurX0, endY);
+    m.SetColumnBlock(FUndoCurX0, FUndoCurX0);
+    m.WriteColumnText(FUndoText, FAllColumns, FDragDrop);
+  });
 }
 
 void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
@@ -498,23 +486,16 @@ void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TColReplaceUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  TMemoHistoryDirection dir(*m, true);
-  m->ClearSelection(false);
-  TakeOutPieces();
-  m->RestoreColumnBlock(FDeletedBlock, FUndoCurY0, FUndoSelStartX);
+  OnColumns(*this, true, true, [&](TUndoEditor& m) {
+    TakeOutPieces();
+    m.RestoreColumnText(FDeletedBlock, FUndoCurY0, FUndoSelStartX);
+  });
 }
 
 void TColReplaceUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
-  if (!m) return;
-  TUnwrappedForColumns unwrapped(*m);
-  m->ClearSelection(false);
-  m->SetSelectionSilent(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
-                        m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY);
-  TMemoHistoryDirection dir(*m, false);
-  m->SetColumnBlockOverride(FUndoSelStartX, FUndoSelEndX);
-  m->SetColSelText(FCString, FColAllColumns, true, false, true, false);
+  OnColumns(*this, false, true, [&](TUndoEditor& m) {
+    SelectVisualBlock(m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+    m.SetColumnBlock(FUndoSelStartX, FUndoSelEndX);
+    m.WriteColumnText(FCString, FColAllColumns, false);
+  });
 }

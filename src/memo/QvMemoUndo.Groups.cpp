@@ -3,19 +3,19 @@
 // and asks the multi-cursor brackets to give the editor its cursors back.
 #include "memo/QvMemoUndoGroups.h"
 
-#include "memo/QvMemo.Guards.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoEditor.h"
 
 namespace {
 
-TQvCustomMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvCustomMemo*>(op.GetMemo()); }
 
 // Only the code page and byte-order mark changed: they are set, and the document stays modified
 // until it is saved (no step of the history is the saved text any more).
-void SetEncodingOnly(TQvCustomMemo& m, int cp, bool bom) {
-  if (TQvMemoStrings* lines = m.GetInternalLines()) lines->SetCodePage(static_cast<uint32_t>(cp));
+void SetEncodingOnly(TUndoEditor& m, int cp, bool bom) {
+  if (TQvMemoStrings* lines = m.UndoLines()) lines->SetCodePage(static_cast<uint32_t>(cp));
   m.SetUseBOM(bom);
-  m.SetModified(true);
-  m.ClearAndSetModified(false, false);
+  m.SetDocumentModified();
+  m.LoseSavedState();
 }
 
 }  // namespace
@@ -28,12 +28,12 @@ void TMultiEditBracketUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TMultiEditBracketUndo::RestoreCursorList() {
-  TQvCustomMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
-  m->GetMultiCursorList() = FCursorList;
+  m->MultiCursors() = FCursorList;
   if (FCursorList.empty()) return;
   const TMultiCursorPos& last = FCursorList.back();
-  m->SetSelectionSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
+  m->SelectRangeSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
   m->SetCurY(last.aCurY);
   m->SetCurX(last.aCurX);
 }
@@ -54,17 +54,17 @@ void TConvertCodepageUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TConvertCodepageUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
   if (!wList) {
     SetEncodingOnly(*m, cpFrom, bomFrom);
     return;
   }
   if (wList->empty()) return;
-  TQvMemoStrings* lines = m->GetInternalLines();
+  TQvMemoStrings* lines = m->UndoLines();
   if (!lines) return;
   {
-    TMemoHistoryDirection flag(*m, true);
+    TUndoChangeDirection flag(*m, true);
     for (int i = static_cast<int>(wList->size()) - 1; i >= 0; --i) {
       const std::wstring& text = (*wList)[static_cast<size_t>(i)];
       // A document may have fewer rows now than the copy holds; the missing ones come back.
@@ -75,37 +75,37 @@ void TConvertCodepageUndo::PerformUndo() {
     }
   }
   lines->SetCodePage(static_cast<uint32_t>(cpFrom));
-  m->SetIsASCII(asciiFrom);
+  m->SetAsciiRows(asciiFrom);
   m->LinesChanged(true, false, true);
 }
 
 void TConvertCodepageUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
   {
-    TMemoHistoryDirection flag(*m, false);
+    TUndoChangeDirection flag(*m, false);
     if (wList) {
-      if (auto* memo = dynamic_cast<TQvMemo*>(m)) memo->UpdateForCodePage(static_cast<uint32_t>(cpTo));
+      m->ConvertCodePage(static_cast<uint32_t>(cpTo));
     } else {
       SetEncodingOnly(*m, cpTo, bomTo);
     }
   }
-  m->SetIsASCII(asciiTo);
+  m->SetAsciiRows(asciiTo);
   m->LinesChanged(true, false, true);
 }
 
 // ---- Hex editing --------------------------------------------------------------------------------
 
 void TEnterHexEditUndo::PerformUndo() {
-  TQvCustomMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
-  TMemoHistoryDirection flag(*m, true);
-  m->OnBeginHexEdit();
+  TUndoChangeDirection flag(*m, true);
+  m->BeginHexEdit();
 }
 
 void TEnterHexEditUndo::PerformRedo() {
-  TQvCustomMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   if (!m) return;
-  TMemoHistoryDirection flag(*m, false);
-  m->OnEndHexEdit();
+  TUndoChangeDirection flag(*m, false);
+  m->EndHexEdit();
 }

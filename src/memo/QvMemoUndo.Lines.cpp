@@ -10,12 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QvMemo.Guards.h"
-#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoEditor.h"
 
 namespace {
 
-TQvMemo* EditorOf(const TUndo& op) { return dynamic_cast<TQvMemo*>(op.GetMemo()); }
 
 // Before a move runs again: the logical lines first..first + n selected whole (n > 0), or for
 // one line the caret placed on it at its current column. Lines, not rows: a line the block
@@ -32,17 +31,17 @@ int FirstRowOfLine(const TQvMemoStrings& lines, int L) {
   return count - 1;
 }
 
-void SelectBlock(TQvMemo& m, int first, int n) {
-  TQvMemoStrings& lines = *m.GetLines();
+void SelectBlock(TUndoEditor& m, int first, int n) {
+  TQvMemoStrings& lines = *m.UndoLines();
   const int s = std::clamp(FirstRowOfLine(lines, std::max(first, 0)), 0, lines.GetCount() - 1);
   if (n > 0) {
     int e = FirstRowOfLine(lines, first + n);
     while (e + 1 < lines.GetCount() && lines.IsLineWrapped(e + 1)) ++e;
     e = std::clamp(e, 0, lines.GetCount() - 1);
-    m.SetSelection2(0, s, lines.GetLineLength(e), e, false, false);
+    m.SelectRange(0, s, lines.GetLineLength(e), e, false);
   } else {
     const int cx = std::min(m.GetCurX(), lines.GetLineLength(s));
-    m.SetSelection2(cx, s, cx, s, false, false);
+    m.SelectRange(cx, s, cx, s, false);
   }
 }
 
@@ -76,11 +75,11 @@ size_t ChainLength(const std::vector<std::pair<int, int>>& e, size_t i) {
 }
 
 // The row where logical line a begins; -1 outside the text.
-int RowOfLine(TQvMemo& m, int a) {
+int RowOfLine(TUndoEditor& m, int a) {
   if (a < 0) return -1;
   int x = 0, y = a;
   m.GetWrappedPos(x, y);
-  return y >= 0 && y < m.GetLines()->GetCount() ? y : -1;
+  return y >= 0 && y < m.UndoLines()->GetCount() ? y : -1;
 }
 
 }  // namespace
@@ -89,39 +88,39 @@ int RowOfLine(TQvMemo& m, int a) {
 
 // The stored selection as logical lines (the frame has turned the working copies into rows).
 void TMoveLinesUpUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TMemoHistoryDirection dir(*m, true);
-  m->MoveLinesDown();
+  TUndoChangeDirection dir(*m, true);
+  m->MoveRowsDown();
 }
 
 void TMoveLinesUpUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s + 1, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TMemoHistoryDirection dir(*m, false);
-  m->MoveLinesUp();
+  TUndoChangeDirection dir(*m, false);
+  m->MoveRowsUp();
 }
 
 void TMoveLinesDownUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TMemoHistoryDirection dir(*m, true);
-  m->MoveLinesUp();
+  TUndoChangeDirection dir(*m, true);
+  m->MoveRowsUp();
 }
 
 void TMoveLinesDownUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
+  TUndoEditor* m = EditorOf(*this);
   const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY) - 1;
   if (!m || s < 0) return;
   SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TMemoHistoryDirection dir(*m, false);
-  m->MoveLinesDown();
+  TUndoChangeDirection dir(*m, false);
+  m->MoveRowsDown();
 }
 
 // ---- Splitting lines -----------------------------------------------------------------------------------
@@ -135,14 +134,14 @@ void TSplitLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TSplitLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines()) return;
-  TQvMemoStrings& lines = *m->GetLines();
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
   const auto entries = ParseRecord(FUndoText);
   int firstRow = INT_MAX, lastRow = -1;
   {
-    TMemoLinesDetached detached(*m);
-    TMemoHistoryDirection dir(*m, false);
+    TUndoLinesDetached detached(*m);
+    TUndoChangeDirection dir(*m, false);
     std::vector<std::wstring> pieces;
     for (size_t i = 0; i < entries.size();) {
       const size_t chain = ChainLength(entries, i);
@@ -184,24 +183,24 @@ void TSplitLinesUndo::PerformRedo() {
     }
   }
   if (FHardWrap)
-    m->SetWordWrap(true);
+    m->SetWordWrapping(true);
   else if (m->GetWordWrap() && lastRow >= 0)
-    m->InvalidateWrap(firstRow, lastRow, false, true, true);
+    m->RewrapRows(firstRow, lastRow);
   m->SetLetRefresh(true);
-  if (lastRow >= 0) m->ClearLineStylesFrom(firstRow);
+  if (lastRow >= 0) m->ResetStylesFrom(firstRow);
   m->LinesChanged(true, false, true);
 }
 
 void TSplitLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines()) return;
-  TQvMemoStrings& lines = *m->GetLines();
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
   const auto entries = ParseRecord(FUndoText);
   int firstRow = INT_MAX;
   {
-    TMemoLinesDetached detached(*m);
-    if (FHardWrap) m->SetWordWrap(false);
-    TMemoHistoryDirection dir(*m, true);
+    TUndoLinesDetached detached(*m);
+    if (FHardWrap) m->SetWordWrapping(false);
+    TUndoChangeDirection dir(*m, true);
     int joined = 0;  // each join took one line out
     for (size_t i = 0; i < entries.size();) {
       const size_t chain = ChainLength(entries, i);
@@ -232,9 +231,9 @@ void TSplitLinesUndo::PerformUndo() {
     }
   }
   if (m->GetWordWrap() && firstRow != INT_MAX)
-    m->InvalidateWrap(firstRow, m->GetLines()->GetCount() - 1, false, true, true);
+    m->RewrapRows(firstRow, m->UndoLines()->GetCount() - 1);
   m->SetLetRefresh(true);
-  if (firstRow != INT_MAX) m->ClearLineStylesFrom(firstRow);
+  if (firstRow != INT_MAX) m->ResetStylesFrom(firstRow);
   m->LinesChanged(true, false, true);
 }
 
@@ -251,9 +250,9 @@ void TJoinLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TJoinLinesUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines() || FUndoSelStartY < 0) return;
-  TQvMemoStrings& lines = *m->GetLines();
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines() || FUndoSelStartY < 0) return;
+  TQvMemoStrings& lines = *m->UndoLines();
   const int count = lines.GetCount();
   const int start = std::min(FUndoSelStartY, count - 1);
   // The joined text ends NumLines lines further, continuation rows included.
@@ -262,18 +261,18 @@ void TJoinLinesUndo::PerformUndo() {
     if (lines.IsLineWrapped(r)) ++end;
   while (end + 1 < count && lines.IsLineWrapped(end + 1)) ++end;
   end = std::min(end, count - 1);
-  TMemoHistoryDirection dir(*m, true);
-  m->SetSelection2(0, start, lines.GetLineLength(end), end, false, false);
-  m->InsertSelection(FZipText, false, false, false, false, true, true);
+  TUndoChangeDirection dir(*m, true);
+  m->SelectRange(0, start, lines.GetLineLength(end), end, false);
+  m->InsertAtSelection(FZipText, false);
 }
 
 void TJoinLinesUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines()) return;
-  m->SetSelection2(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
-                   m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false, false);
-  TMemoHistoryDirection dir(*m, false);
-  m->JoinLines(FAllLines, FNoSpace, FSkipBlankLines, FRemoveLeadingSpaces, false);
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  m->SelectRange(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
+                   m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false);
+  TUndoChangeDirection dir(*m, false);
+  m->JoinRows(FAllLines, FNoSpace, FSkipBlankLines, FRemoveLeadingSpaces);
 }
 
 // ---- Aligning columns ------------------------------------------------------------------------------------
@@ -290,10 +289,10 @@ void TAlignColumnsUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 }
 
 void TAlignColumnsUndo::PerformUndo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines()) return;
-  TQvMemoStrings& lines = *m->GetLines();
-  TMemoHistoryDirection dir(*m, true);
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
+  TUndoChangeDirection dir(*m, true);
   std::vector<std::wstring> old;
   for (size_t at = 0; at < FZipText.size();) {
     const size_t br = FZipText.find(L"\r\n", at);
@@ -302,7 +301,7 @@ void TAlignColumnsUndo::PerformUndo() {
     at = br + 2;
   }
   const int last = std::min(FUndoCurY, lines.GetCount() - 1);
-  m->SetSelection2(0, FUndoCurY0, lines.GetLineLength(std::max(last, 0)), last, false, false);
+  m->SelectRange(0, FUndoCurY0, lines.GetLineLength(std::max(last, 0)), last, false);
   size_t next = 0;
   size_t at = 0;
   while (at < FUndoText.size() && next < old.size()) {
@@ -320,17 +319,17 @@ void TAlignColumnsUndo::PerformUndo() {
 }
 
 void TAlignColumnsUndo::PerformRedo() {
-  TQvMemo* m = EditorOf(*this);
-  if (!m || !m->GetLines()) return;
-  TQvMemoStrings& lines = *m->GetLines();
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
   m->ClearSelection(false);
   const int last = std::clamp(FUndoSelEndY, 0, lines.GetCount() - 1);
-  m->SetSelection2(0, FUndoSelStartY, lines.GetLineLength(last), last, false, false);
+  m->SelectRange(0, FUndoSelStartY, lines.GetLineLength(last), last, false);
   const bool mode = m->GetColumnMode();
   m->SetColumnMode(FColMode);
   try {
-    TMemoHistoryDirection dir(*m, false);
-    m->acnColumnAlignText(FSeparatorString, FUseTab, FRemoveString, FaSize);
+    TUndoChangeDirection dir(*m, false);
+    m->AlignColumns(FSeparatorString, FUseTab, FRemoveString, FaSize);
   } catch (...) {
     m->SetColumnMode(mode);
     throw;

@@ -7,13 +7,16 @@
 // The block: (UndoCurX0, UndoCurY0) its start and (UndoCurX, UndoCurY) its end, logical
 // positions. After every undo and redo the two columns follow the selection the editor then
 // has, so that the next step works on the changed text.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "memo/QvMemoUndo.h"
+#include "memo/QvMemoUndoRowEdits.h"
 
-class TQvCustomMemo;
+class TQvMemoStrings;
+class TUndoEditor;
 
 // What the four block classes share: they place the block themselves, so their Undo and Redo
 // run the class's work without the caret handling of the base frame.
@@ -32,11 +35,20 @@ protected:
     // The last row is only selected up to its column 0: it is not part of the block.
     bool LastLeftOut() const { return ey > sy && ex == 0; }
   };
-  TRowBlock RowBlock(TQvCustomMemo& m) const;
+  TRowBlock RowBlock(TUndoEditor& m) const;
   // The editor's selection becomes the block.
-  TRowBlock SelectBlock(TQvCustomMemo& m) const;
+  TRowBlock SelectBlock(TUndoEditor& m) const;
   // The block's columns follow the editor's selection.
-  void FollowSelection(TQvCustomMemo& m);
+  void FollowSelection(TUndoEditor& m);
+
+  using TRowWork = std::function<void(TUndoEditor& m, TQvMemoStrings& lines, const TRowBlock& b)>;
+  using TCommand = std::function<void(TUndoEditor& m)>;
+  // Changes rows of the block with the change direction set and the store's notification
+  // detached (the selection cleared first with bClearFirst); afterwards the block follows the
+  // selection and the text is reported changed.
+  void EditRows(bool bUndo, bool bClearFirst, const TRowWork& Work);
+  // Redo: the block selected again and the editor's command run on it.
+  void RunCommand(const TCommand& Command);
 };
 
 // Rows commented. StartString the line-comment string or the block-comment start that was
@@ -78,10 +90,10 @@ public:
   void SetLines(const std::wstring& Value) { FLines = Value; }
 
 private:
-  struct TLineEntry {
-    int Row = 0, Pos = 1;
-  };
-  std::vector<TLineEntry> LineEntries() const;
+  // The line comments the command took out, as edits on rows that still exist and take part.
+  std::vector<TRowEdit> TakenOut(const TQvMemoStrings& lines) const;
+  // Line comments put back (undo) or taken out again (redo) from the recorded rows.
+  void LineComments(bool bUndo);
   int FStartX = 0, FStartY = 0, FEndX = 0, FEndY = 0;
   std::wstring FLines;
 };

@@ -2,7 +2,7 @@
 // The undo operations of changes that touch the whole document or many lines at once: replace
 // all and the whole-document clean-ups (one TReplaceAllUndo), and the commands that remove
 // lines or put them in a new order (blank lines, compressing, trailing blank lines, marked
-// lines, duplicate lines, sorting). Their undo and redo reach the editor (TQvCustomMemo) behind
+// lines, duplicate lines, sorting). Their undo and redo reach the editor (TUndoEditor, QvMemoUndoEditor.h) behind
 // the host they are given; on any other host they do nothing.
 //
 // Row numbers kept in these records are logical line numbers taken when the change was made.
@@ -179,6 +179,10 @@ class TDeleteLinesUndo : public TSelUndo {
   std::vector<uint8_t> Breaks;
   // Records a removed row: its entry and the break before it (kept on the row).
   void AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry);
+
+ private:
+  // The recorded rows put back (bUndo) or deleted again.
+  void Rows(bool bUndo);
 };
 
 // A dropped row of a sort: its text and a copy of its attribute, whose UndoNr is the row's

@@ -2,7 +2,7 @@
 // The undo operations the editor's basic editing records: typed and deleted characters (which
 // merge consecutive keystrokes), whole rows inserted and deleted, stream texts pasted, replaced
 // and deleted. Their undo and redo call the editor's own editing operations, so they reach the
-// editor (TQvCustomMemo) behind the host they are given; on any other host they do nothing.
+// editor (TUndoEditor, QvMemoUndoEditor.h) behind the host they are given; on any other host they do nothing.
 //
 // The texts these operations put back go in verbatim (no tab conversion): they are the text
 // exactly as it stood in the document.

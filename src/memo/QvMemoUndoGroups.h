@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemo.h"
 #include "memo/QvMemoUndo.h"
+#include "memo/QvMemoUndoEditor.h"
 
 // The start and end of a macro playback. They carry nothing: their caret values are 0.
 class TMacroStartUndo : public TUndo {

@@ -2,7 +2,7 @@
 // The undo operations of whole-line commands: lines moved up or down, lines split at a width,
 // lines joined, and fields aligned in columns. Moving, joining and aligning are redone by
 // running the editor's command again on the stored selection; splitting is undone and redone
-// from the recorded cut points. They reach the editor (TQvMemo) behind the host they are given;
+// from the recorded cut points. They reach the editor (TUndoEditor) behind the host they are given;
 // on any other host they do nothing.
 #include <memory>
 #include <string>
