@@ -33,50 +33,11 @@ class TMemoHaltWorker {
   bool FReleaseWhileClosing;
 };
 
-// Detaches the line store's OnChange for the guard's life and attaches the editor's own handler
-// again afterwards.
-class TMemoLinesDetached {
- public:
-  explicit TMemoLinesDetached(TQvCustomMemo& Memo) : FMemo(Memo) { FMemo.DetachLinesOnChange(); }
-  ~TMemoLinesDetached() { FMemo.AttachLinesOnChange(); }
-  TMemoLinesDetached(const TMemoLinesDetached&) = delete;
-  TMemoLinesDetached& operator=(const TMemoLinesDetached&) = delete;
+// The line store's change notification detached, and the refresh flag set, for a guard's life.
+// The undo steps' guards serve the editor's own operations as well.
+using TMemoLinesDetached = TUndoLinesDetached;
+using TMemoRefreshFlag = TUndoRefresh;
 
- private:
-  TQvCustomMemo& FMemo;
-};
-
-// Sets the refresh flag to Value for the guard's life and restores the previous value.
-class TMemoRefreshFlag {
- public:
-  TMemoRefreshFlag(TQvCustomMemo& Memo, bool Value) : FMemo(Memo), FOld(Memo.GetLetRefresh()) {
-    FMemo.SetLetRefresh(Value);
-  }
-  ~TMemoRefreshFlag() { FMemo.SetLetRefresh(FOld); }
-  TMemoRefreshFlag(const TMemoRefreshFlag&) = delete;
-  TMemoRefreshFlag& operator=(const TMemoRefreshFlag&) = delete;
-
- private:
-  TQvCustomMemo& FMemo;
-  bool FOld;
-};
-
-// Sets ChangeHistoryUndo (bUndo) or ChangeHistoryRedo for the guard's life, so that the rows an
+// ChangeHistoryUndo (bUndo) or ChangeHistoryRedo set for the guard's life, so that the rows an
 // undo or redo changes record the change in that direction.
-class TMemoHistoryDirection {
- public:
-  TMemoHistoryDirection(TQvCustomMemo& Memo, bool bUndo) : FMemo(Memo), FUndo(bUndo) { Set(true); }
-  ~TMemoHistoryDirection() { Set(false); }
-  TMemoHistoryDirection(const TMemoHistoryDirection&) = delete;
-  TMemoHistoryDirection& operator=(const TMemoHistoryDirection&) = delete;
-
- private:
-  void Set(bool Value) {
-    if (FUndo)
-      FMemo.SetChangeHistoryUndo(Value);
-    else
-      FMemo.SetChangeHistoryRedo(Value);
-  }
-  TQvCustomMemo& FMemo;
-  bool FUndo;
-};
+using TMemoHistoryDirection = TUndoChangeDirection;
