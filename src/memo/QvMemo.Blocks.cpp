@@ -217,7 +217,7 @@ void TQvCustomMemo::UnIndentFromCursor() {
   }
   if (x == col) return;
   SetSelection2(x, FCurY, col, FCurY, false, false);
-  DeleteSelection(true, true, false, false);
+  DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 // ---- Comments -----------------------------------------------------------------------------------
@@ -349,7 +349,7 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
     if (at < 0 || !Enabled(*FLines, row)) return;
     const int col = FCurX;
     SetSelection2(at, row, at + ls, row, false, false);
-    DeleteSelection(false, true, false, false);
+    DeleteSelection({.Undo = true});
     CaretBelowRow(row, col);
     return;
   }
@@ -483,7 +483,7 @@ void TQvCustomMemo::SelToCase(TCaseType ctype) {
     case ctCapitalize: Capitalize(text); break;
   }
   if (FColumnMode)
-    SetColSelText(text, false, true, false, false, false);
+    SetColSelText(text, {.Undo = true});
   else
     InsertSelection(text);
 }

@@ -314,7 +314,7 @@ void TQvCustomMemo::MultiEditBackspace() {
 void TQvCustomMemo::MultiEditDelete() {
   if (FMultiCursorList.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true,
-                    [&](size_t) { DeleteSelection(false, true, true, true); });
+                    [&](size_t) { DeleteSelection({.Undo = true, .KeepCaret = true, .MultiDelete = true}); });
   if (FWordWrap || FForceWrap) InvalidateWrap(0, FLines->GetCount() - 1, true, true, false);
   FUpdate = true;
   FUpdateFolding = true;
@@ -484,11 +484,11 @@ void TQvCustomMemo::OnMultiCursorTimer(TObject* /*Sender*/) {
 
 void TQvCustomMemo::SetSelText(const std::wstring& Value) {
   if (FColumnMode)
-    SetColSelText(Value, false, true, false, false, false);
+    SetColSelText(Value, {.Undo = true});
   else if (MultiCursorActive())
     MultiEditPaste(Value);
   else
-    InsertSelection(Value, false, false, false, false, false, false);
+    InsertSelection(Value);
 }
 
 // ---- Code page and hex editing ----------------------------------------------------------------------

@@ -83,13 +83,13 @@ void TQvCustomMemo::EnterPress() {
   FLetRefresh = true;
   const std::wstring indent = IndentAtCursor();
   if (deleteOnly) {
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
   } else if (!FOverwrite || FChangeHistoryUndo) {
-    InsertSelection(L"\r\n" + indent, true);
+    InsertSelection(L"\r\n" + indent, {.Enter = true});
   } else {
     // Overwrite mode: Enter goes to the next row and splits nothing.
-    if (HasSelection()) InsertSelection(std::wstring(), true);
-    MoveCursor(0, 1, 0, false, false, false);
+    if (HasSelection()) InsertSelection(std::wstring(), {.Enter = true});
+    MoveCursor(0, 1, 0);
   }
   FMoveCaretXY = false;
 }
@@ -211,7 +211,7 @@ bool TQvCustomMemo::SmartBackspaceDelete() {
   const int start = FindIndentStopBack(FCurY - 1, vx);
   if (start >= FCurX) return false;
   SetSelectionSilent(start, FCurY, FCurX, FCurY);
-  DeleteSelection(false, true, false, false);
+  DeleteSelection({.Undo = true});
   FLetRefresh = true;
   InvalidateLine(FCurY);
   return true;
