@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextRows.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -73,17 +74,7 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
 }
 
 std::vector<std::wstring> TQvCustomMemo::SplitColumnRows(const std::wstring& Text) {
-  std::vector<std::wstring> rows(1);
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const wchar_t c = Text[i];
-    if (c == L'\r' || c == L'\n') {
-      if (c == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') ++i;
-      rows.emplace_back();
-    } else {
-      rows.back() += c;
-    }
-  }
-  return rows;
+  return SplitTextRows(Text, TTrailingBreak::EmptyRow);
 }
 
 std::wstring TQvCustomMemo::GetColumnSelText() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/QvUniUtils.h"
+#include "common/TextRows.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
@@ -19,23 +20,6 @@
 #include "memo/QvMemoUndoEditing.h"
 
 namespace {
-
-// The rows of a text: CR LF, a lone CR and a lone LF all end a row. Breaks, when given, gets
-// each break as it was written.
-std::vector<std::wstring> SplitRows(const std::wstring& s, std::vector<std::wstring>* Breaks = nullptr) {
-  std::vector<std::wstring> rows;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != L'\r' && s[i] != L'\n') continue;
-    rows.push_back(s.substr(start, i - start));
-    const size_t at = i;
-    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
-    if (Breaks) Breaks->push_back(s.substr(at, i + 1 - at));
-    start = i + 1;
-  }
-  rows.push_back(s.substr(start));
-  return rows;
-}
 
 // Leading blanks of a row in characters; -1 for a row without text.
 int LeadingBlanks(const std::wstring& row) {
@@ -118,7 +102,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
   if (FBinaryMode)
     pieces.push_back(Text);
   else
-    pieces = SplitRows(Text, &breaks);
+    pieces = SplitTextRows(Text, TTrailingBreak::EmptyRow, &breaks);
   if (!verbatim) {
     for (std::wstring& p : pieces) {
       bool changed = false;
@@ -434,8 +418,9 @@ void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
   if (sy < 0 || sy >= FLines->GetCount()) return;
   const std::wstring row = FLines->Get(sy);
   const size_t at = std::min(static_cast<size_t>(std::max(sx, 0)), row.size());
-  const std::vector<std::wstring> pieces =
-      AValue.find(L"\r\n") == std::wstring::npos ? std::vector<std::wstring>{AValue} : SplitRows(AValue);
+  const std::vector<std::wstring> pieces = AValue.find(L"\r\n") == std::wstring::npos
+                                               ? std::vector<std::wstring>{AValue}
+                                               : SplitTextRows(AValue, TTrailingBreak::EmptyRow);
   if (pieces.size() == 1) {
     FLines->SetAt(sy, row.substr(0, at) + AValue + row.substr(at));
     ChangeLineHistory(sy);
