@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoBrackets.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -446,21 +447,14 @@ void TQvCustomMemo::ToggleCommentBlock() {
 
 bool TQvCustomMemo::EncloseSelection(wchar_t AStartChar) {
   if (FColumnMode || !BlockEditable()) return false;
-  wchar_t closing = 0;
-  if (FEncloseSelectionWithParenthesis) {
-    if (AStartChar == L'(') closing = L')';
-    if (AStartChar == L'[') closing = L']';
-    if (AStartChar == L'{') closing = L'}';
-  }
-  if (FEncloseSelectionWithQuotes) {
-    if (AStartChar == L'"' || AStartChar == L'\'' || AStartChar == L'`') closing = AStartChar;
-    if (AStartChar == 0x2018) closing = 0x2019;
-    if (AStartChar == 0x201C) closing = 0x201D;
-  }
-  if (!closing) return false;
+  const TBracketDecision d = DecideBracket(AStartChar, {.Selection = HasSelection(),
+                                                        .EncloseParens = FEncloseSelectionWithParenthesis,
+                                                        .EncloseQuotes = FEncloseSelectionWithQuotes});
+  if (d.Action != TBracketAction::Enclose) return false;
+  // A selection wholly in virtual space holds no text to enclose.
   const std::wstring text = GetSelText();
   if (text.empty()) return false;
-  InsertSelection(AStartChar + text + closing);
+  InsertSelection(AStartChar + text + d.Closer);
   return true;
 }
 
