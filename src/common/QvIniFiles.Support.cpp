@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/QvIniFiles.h"
+#include "common/TextRows.h"
 #include "platform/FileUtils.h"
 #include "platform/Win.h"
 
@@ -98,18 +99,7 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& FileName) {
 }
 
 std::vector<std::wstring> SplitLines(const std::wstring& Text) {
-  std::vector<std::wstring> lines;
-  size_t start = 0;
-  const size_t n = Text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const wchar_t c = Text[i];
-    if (c != L'\r' && c != L'\n') continue;
-    lines.emplace_back(Text, start, i - start);
-    if (c == L'\r' && i + 1 < n && Text[i + 1] == L'\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines.emplace_back(Text, start, n - start);
-  return lines;
+  return SplitTextRows(Text, TTrailingBreak::NoRow);
 }
 
 std::vector<uint8_t> EncodeLines(const std::vector<std::wstring>& Lines, const TEncoding& Encoding) {

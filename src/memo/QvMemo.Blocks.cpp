@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoBrackets.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -217,7 +218,7 @@ void TQvCustomMemo::UnIndentFromCursor() {
   }
   if (x == col) return;
   SetSelection2(x, FCurY, col, FCurY, false, false);
-  DeleteSelection(true, true, false, false);
+  DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 // ---- Comments -----------------------------------------------------------------------------------
@@ -349,7 +350,7 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
     if (at < 0 || !Enabled(*FLines, row)) return;
     const int col = FCurX;
     SetSelection2(at, row, at + ls, row, false, false);
-    DeleteSelection(false, true, false, false);
+    DeleteSelection({.Undo = true});
     CaretBelowRow(row, col);
     return;
   }
@@ -446,21 +447,14 @@ void TQvCustomMemo::ToggleCommentBlock() {
 
 bool TQvCustomMemo::EncloseSelection(wchar_t AStartChar) {
   if (FColumnMode || !BlockEditable()) return false;
-  wchar_t closing = 0;
-  if (FEncloseSelectionWithParenthesis) {
-    if (AStartChar == L'(') closing = L')';
-    if (AStartChar == L'[') closing = L']';
-    if (AStartChar == L'{') closing = L'}';
-  }
-  if (FEncloseSelectionWithQuotes) {
-    if (AStartChar == L'"' || AStartChar == L'\'' || AStartChar == L'`') closing = AStartChar;
-    if (AStartChar == 0x2018) closing = 0x2019;
-    if (AStartChar == 0x201C) closing = 0x201D;
-  }
-  if (!closing) return false;
+  const TBracketDecision d = DecideBracket(AStartChar, {.Selection = HasSelection(),
+                                                        .EncloseParens = FEncloseSelectionWithParenthesis,
+                                                        .EncloseQuotes = FEncloseSelectionWithQuotes});
+  if (d.Action != TBracketAction::Enclose) return false;
+  // A selection wholly in virtual space holds no text to enclose.
   const std::wstring text = GetSelText();
   if (text.empty()) return false;
-  InsertSelection(AStartChar + text + closing);
+  InsertSelection(AStartChar + text + d.Closer);
   return true;
 }
 
@@ -483,7 +477,7 @@ void TQvCustomMemo::SelToCase(TCaseType ctype) {
     case ctCapitalize: Capitalize(text); break;
   }
   if (FColumnMode)
-    SetColSelText(text, false, true, false, false, false);
+    SetColSelText(text, {.Undo = true});
   else
     InsertSelection(text);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextRows.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -73,17 +74,7 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
 }
 
 std::vector<std::wstring> TQvCustomMemo::SplitColumnRows(const std::wstring& Text) {
-  std::vector<std::wstring> rows(1);
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const wchar_t c = Text[i];
-    if (c == L'\r' || c == L'\n') {
-      if (c == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') ++i;
-      rows.emplace_back();
-    } else {
-      rows.back() += c;
-    }
-  }
-  return rows;
+  return SplitTextRows(Text, TTrailingBreak::EmptyRow);
 }
 
 std::wstring TQvCustomMemo::GetColumnSelText() {
@@ -162,7 +153,7 @@ bool TQvCustomMemo::TakeColumnBlockOverride(int& vsx, int& vex) {
   return set;
 }
 
-void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace) {
+void TQvCustomMemo::DeleteColSelection(const TColumnDeleteOptions& Options) {
   int overVsx = 0, overVex = 0;
   const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FWordWrap || FSyncEdit || !FLines) return;
@@ -173,8 +164,8 @@ void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
     vex = overVex;
   }
   OrderSelection(vsx, sy, vex, ey, true);
-  if (vsx == vex && !bDelChar) return;
-  if (bBackSpace && vsx == 0) return;
+  if (vsx == vex && !Options.DelChar) return;
+  if (Options.BackSpace && vsx == 0) return;
   const int count = FLines->GetCount();
   if (count == 0) {
     SetSelectionSilent(0, 0, 0, 0);
@@ -186,38 +177,37 @@ void TQvCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
 
   TMemoHaltWorker halt(*this);
   const int caretVx = FromRealCursorPos(FCurY, FCurX), caretY = FCurY;
-  int vx = bBackSpace ? 0 : vsx;
-  ClearSelection(bRepaint);
+  int vx = Options.BackSpace ? 0 : vsx;
+  ClearSelection(Options.Repaint);
   std::wstring text;
   {
     TMemoLinesDetached detached(*this);
-    text = RemoveColumnBlock(*this, sy, ey, vsx, vex, bDelChar, bBackSpace, bUndo, vx);
+    text = RemoveColumnBlock(*this, sy, ey, vsx, vex, Options.DelChar, Options.BackSpace, Options.Undo, vx);
   }
   // A Backspace where no row had a character before the column leaves the column where it was.
-  if (bBackSpace && text.find(L'\x3') == std::wstring::npos) vx = vsx;
+  if (Options.BackSpace && text.find(L'\x3') == std::wstring::npos) vx = vsx;
   MoveColumnSelection(vx, sy, ey);
   SelectionChanged();
-  if (bRepaint && FLetRefresh) Invalidate();
+  if (Options.Repaint && FLetRefresh) Invalidate();
   FOldCurX = TextLength(FCurY, FCurX, false, false);
-  if (bUndo) {
+  if (Options.Undo) {
     auto undo = std::make_unique<TColDeleteBufUndo>();
     undo->SetUndoData(this, caretVx, caretY, vx, FCurY, text, true);
     undo->SetSelection(this, vsx, sy, vex, ey);
     undo->SetDragDrop(FSetDropUndo);
-    undo->SetUndoDelChar(bDelChar);
-    undo->SetUndoBackspace(bBackSpace);
+    undo->SetUndoDelChar(Options.DelChar);
+    undo->SetUndoBackspace(Options.BackSpace);
     FUndoList->Add(std::move(undo));
   }
 }
 
-void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
-                                  bool bDropMoveText) {
+void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWriteOptions& Options) {
   int overVsx = 0, overVex = 0;
   const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FSyncEdit || FWordWrap || !FLines) return;
   FOffsetScrollMode = osmNotAllow;
   std::wstring text = AValue;
-  if (FTabAsSpaces && !bPaste && !text.empty() && text[0] == L'\t') {
+  if (FTabAsSpaces && !Options.Paste && !text.empty() && text[0] == L'\t') {
     // One width for every tab, taken from the caret's column.
     const int tab = std::max(FTabSize, 1);
     const std::wstring spaces(static_cast<size_t>(tab - FromRealCursorPos(FCurY, FCurX) % tab), L' ');
@@ -239,8 +229,8 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   }
   std::vector<std::wstring> rows = SplitColumnRows(text);
   const int h = static_cast<int>(rows.size());
-  // The block takes the height of the text, except that one row with bAllColumns fills it.
-  if (ey > sy && !(h == 1 && bAllColumns)) ey = sy + h - 1;
+  // The block takes the height of the text, except that one row with AllColumns fills it.
+  if (ey > sy && !(h == 1 && Options.AllColumns)) ey = sy + h - 1;
 
   TMemoHaltWorker halt(*this);
   const bool replace = vsx != vex;
@@ -256,7 +246,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   ClearLineStylesFrom(sy);
 
   std::vector<std::wstring> entries;
-  if (bAllColumns)
+  if (Options.AllColumns)
     entries.assign(static_cast<size_t>(ey - sy + 1), rows.front());
   else
     entries = std::move(rows);
@@ -308,27 +298,27 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
   if (!FSelectionDrag) ClearSelection(false);
   FOldCurX = TextLength(FCurY, FCurX, false, false);
 
-  if (bSelect) {
+  if (Options.Select) {
     SetSelectionSilent(ToRealCursorPos(sy, vsx, std::wstring()), sy, ToRealCursorPos(endRow, endCol, std::wstring()),
                        endRow);
     FCurY = endRow;
     FCurX = FSelEndX;
-  } else if (!FSelectionDrag && bAllColumns) {
+  } else if (!FSelectionDrag && Options.AllColumns) {
     MoveColumnSelection(endCol == vsx ? endCol + 1 : endCol, sy, ey);
   }
-  if (bUndo) {
+  if (Options.Undo) {
     std::wstring pieces;
     for (const std::wstring& e : entries) pieces += e + L"\r\n";
     std::unique_ptr<TColWriteUndo> undo;
     if (replace) {
       auto r = std::make_unique<TColReplaceUndo>();
       r->SetCString(text);
-      r->SetColAllColumns(bAllColumns);
+      r->SetColAllColumns(Options.AllColumns);
       r->SetDeletedBlock(removed);
       undo = std::move(r);
     } else {
       auto p = std::make_unique<TColPasteUndo>();
-      p->SetDragDrop(bDropMoveText);
+      p->SetDragDrop(Options.DropMoveText);
       undo = std::move(p);
     }
     undo->SetSelection(this, vsx, sy, vex, ey);
@@ -336,7 +326,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, bool bAllColumns, 
     undo->SetUndoData(this, vsx, sy, FromRealCursorPos(FCurY, FCurX), FCurY, oldText, true);
     undo->SetUnicodeText(pieces);
     undo->SetAddedLines(added);
-    undo->SetAllColumns(bAllColumns);
+    undo->SetAllColumns(Options.AllColumns);
     undo->SetAddedTrailingSpaces(addedSpaces);
     undo->SetFilled(std::move(filled));
     undo->SetAt(std::move(at));

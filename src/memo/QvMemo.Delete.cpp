@@ -42,7 +42,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
   if (FColumnMode && FSelStartY != FSelEndY) {
     // A block over several rows loses its width, or in a block of no width one character in
     // every row.
-    DeleteColSelection(true, true, !CanCopy(), !forward);
+    DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy(), .BackSpace = !forward});
     return;
   }
   if (forward) {
@@ -70,7 +70,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         q = NextCursorStop(x + 1, false, row);
       if (q - x > 1) {
         SetSelectionSilent(x, row, q, row);
-        DeleteSelection(false, true, false, false);
+        DeleteSelection({.Undo = true});
         return;
       }
       FLines->DeleteAt(row, x + 1, 1);
@@ -160,17 +160,17 @@ void TQvCustomMemo::Backspace() {
   if (FSyncEdit) {
     // Synchronised editing: one column left inside the row, then the character right of it.
     if (FCurX == 0) return;
-    MoveCursor(-1, 0, 0, false, false, false);
+    MoveCursor(-1, 0, 0);
     SyncDeleteChar();
     return;
   }
   if (HasSelection() && !FColumnMode) {
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
     return;
   }
   if (FColumnMode && FSelStartY != FSelEndY) {
     // The block's width, or in a block of no width the character before its column per row.
-    DeleteColSelection(true, true, !CanCopy(), true);
+    DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy(), .BackSpace = true});
     return;
   }
   const int oldX = FCurX, oldY = FCurY;
@@ -179,7 +179,7 @@ void TQvCustomMemo::Backspace() {
     TFlagScope moveXY(FMoveCaretXY);
     FHideCaret = true;
     ShowCaret(false);
-    MoveCursor(-1, 0, 0, false, false, false);
+    MoveCursor(-1, 0, 0);
   }
   // Never between the two halves of a surrogate pair.
   if (FCurY == oldY && FCurX > 0 && FCurX < WLineLength(FCurY) && IS_LOW_SURROGATE(WCharAt(FCurY, FCurX + 1)) &&
@@ -194,7 +194,7 @@ void TQvCustomMemo::Backspace() {
     DeleteChar(oldX, oldY);
   } else {
     SetSelectionSilent(FCurX, FCurY, oldX, oldY);
-    DeleteSelection(false, true, false, false);
+    DeleteSelection({.Undo = true});
     InvalidateLine(FCurY);
   }
   ShowCaret(true);
@@ -203,17 +203,17 @@ void TQvCustomMemo::Backspace() {
 
 void TQvCustomMemo::DeleteWordLeft() {
   if (FReadOnly || !Editable()) return;
-  MoveCursor(-1, 0, ssShift | ssCtrl, false, false, false);
-  DeleteSelection(true, true, false, false);
+  MoveCursor(-1, 0, ssShift | ssCtrl);
+  DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 void TQvCustomMemo::DeleteWordRight() {
   if (FReadOnly || !Editable()) return;
   MoveCursor(1, 0, ssShift | ssCtrl, false, true, false);
-  DeleteSelection(true, true, false, false);
+  DeleteSelection({.Repaint = true, .Undo = true});
 }
 
-void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete) {
+void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines || !HasSelection()) return;
   const int count = FLines->GetCount();
   if (count == 0 || std::min(FSelStartY, FSelEndY) < 0 || std::max(FSelStartY, FSelEndY) >= count) {
@@ -250,7 +250,7 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
   std::unique_ptr<TDeleteBufUndo> undo;
   // A selection wholly in virtual space takes no text away: no step, or undo would need one
   // press more that changes nothing.
-  if (bUndo && !(sy == ey && sx == ex)) {
+  if (Options.Undo && !(sy == ey && sx == ex)) {
     undo = std::make_unique<TDeleteBufUndo>();
     undo->SetSelection(this, sx, sy, ex, ey);
     undo->SetDragDrop(FSetDropUndo);
@@ -263,20 +263,20 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     const size_t head = std::min(static_cast<size_t>(sx), first.size());
     const size_t rest = std::min(static_cast<size_t>(ex), last.size());
     FLines->Put(sy, first.substr(0, head) + last.substr(rest));
-    if (!bSilent) {
+    if (!Options.KeepCaret) {
       FCurY = sy;
       if (FHexView)
         FCurX = sx;
       else
         SetCurX(sx);
       FCurX = sx;
-    } else if (bMultiDelete) {
+    } else if (Options.MultiDelete) {
       FCurX = sx;
       FCurY = sy;
     }
     {
       TMemoLinesDetached detached(*this);
-      ClearSelection(bRepaint);
+      ClearSelection(Options.Repaint);
       FOldCurX = TextLength(FCurY, FCurX, false, false);
       const bool wrapped = FLines->GetLineAttribute(sy)->GetWrapped();
       if (ey > sy) FLines->DeleteLinesSilent(sy + 1, ey, false);
@@ -284,21 +284,21 @@ void TQvCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     }
     ChangeLineHistory(sy);
     LinesDeleted(ey - sy);
-    if (!bMultiDelete) SelectionChanged();
+    if (!Options.MultiDelete) SelectionChanged();
     TAttributeRef a = FLines->GetLineAttribute(sy);
     a->Bookmark = bookmark;
     if (linemark) a->SetLinemark(true);
     if (undo) FUndoList->Add(std::move(undo));
-    if (bMultiDelete) return;
-    if ((FWordWrap || FForceWrap) && bRepaint) InvalidateWrap(sy, sy, false, true, true);
-    if (bRepaint) {
+    if (Options.MultiDelete) return;
+    if ((FWordWrap || FForceWrap) && Options.Repaint) InvalidateWrap(sy, sy, false, true, true);
+    if (Options.Repaint) {
       FUpdate = true;
       ClearLineStylesFrom(std::max(sy - 1, 0));
       Invalidate();
       FUpdate = false;
     }
   }
-  LinesChanged(bRepaint, false, true);
+  LinesChanged(Options.Repaint, false, true);
 }
 
 void TQvCustomMemo::DeleteSelectionSilent() {

@@ -51,9 +51,9 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
     // Dropped inside the dragged text itself: nothing moves.
     if (same && p1 < p2 && p2 < p1 + len) return;
     if (src->FColumnMode)
-      src->DeleteColSelection(false, true, false, false);
+      src->DeleteColSelection({.Undo = true});
     else
-      src->DeleteSelection(false, true, true, false);
+      src->DeleteSelection({.Undo = true, .KeepCaret = true});
     if (same) {
       // A block's text holds a line break between its rows that the deletion did not remove.
       if (p1 < p2) p2 -= src->FColumnMode ? len - 2 * (ey - sy) : len;
@@ -66,8 +66,8 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
     if (!same) src->Invalidate();
   }
   if (FColumnMode)
-    SetColSelText(text, false, true, true, false, same && bDel);
+    SetColSelText(text, {.Undo = true, .Select = true, .DropMoveText = same && bDel});
   else
-    InsertSelection(text, false, false, false, same && bDel, false, true);
+    InsertSelection(text, {.DragDrop = same && bDel, .MoveCursor = true});
   SetModified(true);
 }

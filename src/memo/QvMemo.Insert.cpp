@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/QvUniUtils.h"
+#include "common/TextRows.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
@@ -19,23 +20,6 @@
 #include "memo/QvMemoUndoEditing.h"
 
 namespace {
-
-// The rows of a text: CR LF, a lone CR and a lone LF all end a row. Breaks, when given, gets
-// each break as it was written.
-std::vector<std::wstring> SplitRows(const std::wstring& s, std::vector<std::wstring>* Breaks = nullptr) {
-  std::vector<std::wstring> rows;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != L'\r' && s[i] != L'\n') continue;
-    rows.push_back(s.substr(start, i - start));
-    const size_t at = i;
-    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
-    if (Breaks) Breaks->push_back(s.substr(at, i + 1 - at));
-    start = i + 1;
-  }
-  rows.push_back(s.substr(start));
-  return rows;
-}
 
 // Leading blanks of a row in characters; -1 for a row without text.
 int LeadingBlanks(const std::wstring& row) {
@@ -47,8 +31,7 @@ int LeadingBlanks(const std::wstring& row) {
 
 // ---- The insert core ---------------------------------------------------------------------------
 
-void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool bSelect, bool bInsertAtBOL,
-                                    bool bDragDrop, bool bNoUndo, bool bMoveCursor) {
+void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptions& Options) {
   if (FReadOnly || FSyncEdit || !FLines) return;
   FOffsetScrollMode = osmNotAllow;
   if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
@@ -72,7 +55,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
 
   std::unique_ptr<TReplaceUndo> replaceUndo;
   std::unique_ptr<TPasteUndo> pasteUndo;
-  if (!bNoUndo) {
+  if (!Options.NoUndo) {
     if (replaces) {
       replaceUndo = std::make_unique<TReplaceUndo>();
       replaceUndo->SetSelection(this, sx, sy, ex, ey);
@@ -82,13 +65,13 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   }
 
   int x = sx, y = sy;
-  if (!replaces && !bDragDrop) {
+  if (!replaces && !Options.DragDrop) {
     x = std::max(FCurX, 0);
     y = std::clamp(FCurY, 0, lastRow);
   }
 
   // Enter at or past the end of a closed fold's head: the break goes after the folded block.
-  if (bEnter && (IsClosedNode(y) || IsClosedRegion(y)) && x >= WLineLength(y)) {
+  if (Options.Enter && (IsClosedNode(y) || IsClosedRegion(y)) && x >= WLineLength(y)) {
     int row = GetNextVisibleLine(y, y + 1) - 1;
     while (row + 1 < FLines->GetCount() && FLines->GetHiddenLine(row + 1)) ++row;
     row = std::min(row, lastRow);
@@ -96,7 +79,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
       y = row;
       x = WLineLength(y);
     }
-  } else if (!bEnter && x < WLineLength(y)) {
+  } else if (!Options.Enter && x < WLineLength(y)) {
     // Typing into the head of a closed fold opens it.
     if (IsClosedNode(y))
       OpenNode(y, true);
@@ -105,13 +88,13 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   }
   if (FWordWrap || FForceWrap) x = std::min(x, WLineLength(y));
   const int recordX = x;  // the step keeps the caret's column also for an insert at column 0
-  const bool keepStyle = bEnter && !replaces && x == 0;
+  const bool keepStyle = Options.Enter && !replaces && x == 0;
 
   if (replaces) {
     TMemoRefreshFlag quiet(*this, false);
-    DeleteSelection(false, false, false, false);
+    DeleteSelection(TDeleteOptions{});
   }
-  if (bInsertAtBOL && !replaces) x = 0;
+  if (Options.InsertAtBOL && !replaces) x = 0;
   if (!FBinaryMode) ClearLineStylesFrom(keepStyle ? y + 1 : y);
 
   std::vector<std::wstring> pieces;
@@ -119,7 +102,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   if (FBinaryMode)
     pieces.push_back(Text);
   else
-    pieces = SplitRows(Text, &breaks);
+    pieces = SplitTextRows(Text, TTrailingBreak::EmptyRow, &breaks);
   if (!verbatim) {
     for (std::wstring& p : pieces) {
       bool changed = false;
@@ -132,7 +115,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   const std::wstring row = FLines->Get(y);
   const int len = static_cast<int>(row.size());
   std::wstring fill;
-  const int startX = (x > len && (bEnter || FWordWrap || FForceWrap || FNotepadCursor)) ? len : x;
+  const int startX = (x > len && (Options.Enter || FWordWrap || FForceWrap || FNotepadCursor)) ? len : x;
   if (startX > len) fill.assign(static_cast<size_t>(startX - len), L' ');
   const int at = std::min(startX, len);
 
@@ -188,30 +171,30 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
     }
   }
 
-  if (bEnter || !FPasteDoNotMoveCursor || bMoveCursor) SetTextCursor(endX, endY, false);
+  if (Options.Enter || !FPasteDoNotMoveCursor || Options.MoveCursor) SetTextCursor(endX, endY, false);
 
   if (replaceUndo) {
     replaceUndo->SetUndoData(this, startX, y, endX, endY, L"#", false);
     replaceUndo->SetUnicodeText(replaced);
-    replaceUndo->SetInsertAtBOL(bInsertAtBOL);
+    replaceUndo->SetInsertAtBOL(Options.InsertAtBOL);
     replaceUndo->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
     FUndoList->Add(std::move(replaceUndo));
   } else if (pasteUndo) {
-    pasteUndo->SetUndoData(this, bInsertAtBOL ? recordX : startX, y, endX, endY, L"#", false);
+    pasteUndo->SetUndoData(this, Options.InsertAtBOL ? recordX : startX, y, endX, endY, L"#", false);
     pasteUndo->SetFilled(static_cast<int>(fill.size()));
-    pasteUndo->SetDragDrop(bDragDrop);
-    pasteUndo->SetInsertAtBOL(bInsertAtBOL);
+    pasteUndo->SetDragDrop(Options.DragDrop);
+    pasteUndo->SetInsertAtBOL(Options.InsertAtBOL);
     pasteUndo->SetUnicodeText(undoText);
     FUndoList->Add(std::move(pasteUndo));
   }
 
-  if (bSelect) SetSelectionSilent(bInsertAtBOL && !replaces ? 0 : startX, y, endX, endY);
+  if (Options.Select) SetSelectionSilent(Options.InsertAtBOL && !replaces ? 0 : startX, y, endX, endY);
   LinesInserted(endY - y);
   if ((FWordWrap || FForceWrap) && FLetRefresh) {
     if (endY > y) SetWrapped(endY, false);
     InvalidateWrap(y, FCurY, false, true, true);
   }
-  if (!FSelectionDrag && !bSelect) ClearSelection(false);
+  if (!FSelectionDrag && !Options.Select) ClearSelection(false);
   FOldCurX = TextLength(FCurY, FCurX, false, false);
   if (!keepStyle && !FBinaryMode && !FHexView) {
     FUpdateSyntax = true;
@@ -219,9 +202,9 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, bool bEnter, bool 
   } else if (FHtml || FXML) {
     SetUpdateCodeExplorerTags(true);
   }
-  LinesChanged(false, false, !bSelect);
+  LinesChanged(false, false, !Options.Select);
   if (FLetRefresh) {
-    if (bEnter)
+    if (Options.Enter)
       InvalidateLines(y, GetLastVisibleLine());
     else
       Invalidate();
@@ -271,14 +254,14 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
   const std::wstring ch(1, C);
 
   if (!FColumnMode && !FWordWrap && !FForceWrap && WLineLength(FCurY) < FCurX) {
-    InsertSelection(ch, false, false, false, false, false, true);
+    InsertSelection(ch, {.MoveCursor = true});
     return 0;
   }
   if (FColumnMode && FSelStartY != FSelEndY) {
     // A block over several rows: the character goes into every row of it.
     std::wstring text;
     for (int i = std::abs(FSelEndY - FSelStartY); i >= 0; --i) text += i > 0 ? ch + L"\r\n" : ch;
-    SetColSelText(text, true, true, false, false, false);
+    SetColSelText(text, {.AllColumns = true, .Undo = true});
     return 1;
   }
 
@@ -297,7 +280,7 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
       replaceUndo = std::make_unique<TReplaceUndo>();
       replaceUndo->SetSelection(this, sx, sy, ex, ey);
     }
-    DeleteSelection(false, replaced.empty(), false, false);
+    DeleteSelection({.Undo = replaced.empty()});
 
     row = FCurY;
     int x = FCurX;
@@ -367,9 +350,9 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
 
 void TQvCustomMemo::InsertText(const std::wstring& AValue, bool bInsertAtBOL) {
   if (FColumnMode)
-    SetColSelText(AValue, false, true, false, false, false);
+    SetColSelText(AValue, {.Undo = true});
   else
-    InsertSelection(AValue, false, false, bInsertAtBOL);
+    InsertSelection(AValue, {.InsertAtBOL = bInsertAtBOL});
 }
 
 void TQvCustomMemo::InsertLine(int line, const std::wstring& Text) {
@@ -435,8 +418,9 @@ void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
   if (sy < 0 || sy >= FLines->GetCount()) return;
   const std::wstring row = FLines->Get(sy);
   const size_t at = std::min(static_cast<size_t>(std::max(sx, 0)), row.size());
-  const std::vector<std::wstring> pieces =
-      AValue.find(L"\r\n") == std::wstring::npos ? std::vector<std::wstring>{AValue} : SplitRows(AValue);
+  const std::vector<std::wstring> pieces = AValue.find(L"\r\n") == std::wstring::npos
+                                               ? std::vector<std::wstring>{AValue}
+                                               : SplitTextRows(AValue, TTrailingBreak::EmptyRow);
   if (pieces.size() == 1) {
     FLines->SetAt(sy, row.substr(0, at) + AValue + row.substr(at));
     ChangeLineHistory(sy);
@@ -474,7 +458,7 @@ void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd M
   for (int i = 0; i < dx && i < static_cast<int>(W.size()); ++i)
     if (W[static_cast<size_t>(i)] == L'\t') d += FTabSize - 1;
   if (FColumnMode)
-    SetColSelText(W, true, true, false, false, false);
+    SetColSelText(W, {.AllColumns = true, .Undo = true});
   else
     InsertSelection(W);
   int row = by;

@@ -228,7 +228,7 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
     else if (FAllowMultiEditMode && !FMultiCursorList.empty())
       MultiEditMoveCursors(dx, dy, Shift, false, false);
     else
-      MoveCursor(dx, dy, Shift, false, false, false);
+      MoveCursor(dx, dy, Shift);
     RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
   }
   if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
@@ -239,7 +239,7 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
       SetColumnMode(true);
       FColumnModeRelease = true;
     }
-    MoveCursor(dx, dy, ssShift, false, false, false);
+    MoveCursor(dx, dy, ssShift);
     RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
   }
   if (Key == VK_UP) FKeyUp = true;
@@ -285,9 +285,9 @@ void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
   }
   // A block of no width loses the character before its column in every row.
   if (FColumnMode)
-    DeleteColSelection(true, true, !CanCopy(), true);
+    DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy(), .BackSpace = true});
   else
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 void TQvCustomMemo::DeleteKey(TShiftState Shift) {
@@ -312,9 +312,9 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
     return;
   }
   if (FColumnMode)
-    DeleteColSelection(true, true, !CanCopy(), false);
+    DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy()});
   else
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {

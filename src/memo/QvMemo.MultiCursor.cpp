@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/QvUniUtils.h"
+#include "common/TextRows.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -32,20 +33,6 @@ void CursorRange(const TQvCustomMemo& m, const TMultiCursorPos& c, int64_t& from
   OrderSelection(sx, sy, ex, ey, false);
   from = Offset(m, sx, sy);
   to = Offset(m, ex, ey);
-}
-
-// The rows of a pasted text (a break at the very end adds no empty row).
-std::vector<std::wstring> PasteRows(const std::wstring& s) {
-  std::vector<std::wstring> rows;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != L'\r' && s[i] != L'\n') continue;
-    rows.push_back(s.substr(start, i - start));
-    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
-    start = i + 1;
-  }
-  if (start < s.size()) rows.push_back(s.substr(start));
-  return rows;
 }
 
 std::wstring WithoutLeadingBlanks(const std::wstring& s) {
@@ -314,7 +301,7 @@ void TQvCustomMemo::MultiEditBackspace() {
 void TQvCustomMemo::MultiEditDelete() {
   if (FMultiCursorList.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true,
-                    [&](size_t) { DeleteSelection(false, true, true, true); });
+                    [&](size_t) { DeleteSelection({.Undo = true, .KeepCaret = true, .MultiDelete = true}); });
   if (FWordWrap || FForceWrap) InvalidateWrap(0, FLines->GetCount() - 1, true, true, false);
   FUpdate = true;
   FUpdateFolding = true;
@@ -349,7 +336,8 @@ void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInser
   if (FMultiCursorList.empty()) return;
   // A text with as many lines as there are cursors gives each cursor its own line.
   std::vector<std::wstring> rows;
-  if (TQvUniUtils::WCalcLines(str) == static_cast<int>(FMultiCursorList.size())) rows = PasteRows(str);
+  if (TQvUniUtils::WCalcLines(str) == static_cast<int>(FMultiCursorList.size()))
+    rows = SplitTextRows(str, TTrailingBreak::NoRow);
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t i) {
     const std::wstring text = i < rows.size() ? WithoutLeadingBlanks(rows[i]) : str;
     SmartPasteText(text, bInsertAtBOL, bForce, nCurPos, bReplaceSelVariable);
@@ -484,11 +472,11 @@ void TQvCustomMemo::OnMultiCursorTimer(TObject* /*Sender*/) {
 
 void TQvCustomMemo::SetSelText(const std::wstring& Value) {
   if (FColumnMode)
-    SetColSelText(Value, false, true, false, false, false);
+    SetColSelText(Value, {.Undo = true});
   else if (MultiCursorActive())
     MultiEditPaste(Value);
   else
-    InsertSelection(Value, false, false, false, false, false, false);
+    InsertSelection(Value);
 }
 
 // ---- Code page and hex editing ----------------------------------------------------------------------

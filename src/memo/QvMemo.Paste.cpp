@@ -33,16 +33,16 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
     return;
   }
   if (FBinaryMode || (!bForce && !FSmartPaste && !FColumnMode)) {
-    InsertSelection(str, false, false, bInsertAtBOL);
+    InsertSelection(str, {.InsertAtBOL = bInsertAtBOL});
     return;
   }
   if (FColumnMode) {
     // One row of text fills every row of the block with smart paste; several rows go into as
     // many rows of the block.
     if (str.find(L"\r\n") == std::wstring::npos)
-      SetColSelText(str, FSmartPaste, true, false, true, false);
+      SetColSelText(str, {.AllColumns = FSmartPaste, .Undo = true, .Paste = true});
     else
-      SetColSelText(str, false, true, false, false, false);
+      SetColSelText(str, {.Undo = true});
     return;
   }
   int b = FCurX, r = FCurY;
@@ -77,7 +77,7 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
       ReplaceEvery(text, L"%sel%", sel);
   }
   FLetRefresh = true;
-  InsertSelection(text, false, false, bInsertAtBOL);
+  InsertSelection(text, {.InsertAtBOL = bInsertAtBOL});
   if (nCurPos < 0) return;
   int budget = nCurPos, row = r;
   while (row < FCurY) {

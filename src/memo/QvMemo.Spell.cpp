@@ -121,7 +121,7 @@ void TQvCustomMemo::SpellReplaceWordAtCursor(const std::wstring& W) {
   // As the Selection setter does: a column block takes the text in each of its rows; otherwise
   // the selection is replaced in one undo step.
   if (FColumnMode)
-    SetColSelText(W, false, true, false, false, false);
+    SetColSelText(W, {.Undo = true});
   else
     InsertSelection(W);
 }

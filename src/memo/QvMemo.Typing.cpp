@@ -2,8 +2,8 @@
 // typed without syntax styles, smart tab and smart backspace, and typing in overwrite mode.
 // Every change goes through the insert and delete cores, so each is one undo step.
 #include <algorithm>
-#include <cwctype>
 
+#include "memo/MemoBrackets.h"
 #include "memo/QvMemo.h"
 
 namespace {
@@ -29,16 +29,6 @@ int LeadingBlanks(const std::wstring& S) {
 }
 
 bool IsBlankRow(const std::wstring& S) { return LeadingBlanks(S) == static_cast<int>(S.size()); }
-
-// Without syntax styles the pairs are fixed: the opener at i closes with the closer at i.
-constexpr wchar_t kOpeners[] = L"([{\"";
-constexpr wchar_t kClosers[] = L")]}\"";
-
-int IndexIn(const wchar_t* Set, wchar_t C) {
-  for (int i = 0; Set[i]; ++i)
-    if (Set[i] == C) return i;
-  return -1;
-}
 
 }  // namespace
 
@@ -83,13 +73,13 @@ void TQvCustomMemo::EnterPress() {
   FLetRefresh = true;
   const std::wstring indent = IndentAtCursor();
   if (deleteOnly) {
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
   } else if (!FOverwrite || FChangeHistoryUndo) {
-    InsertSelection(L"\r\n" + indent, true);
+    InsertSelection(L"\r\n" + indent, {.Enter = true});
   } else {
     // Overwrite mode: Enter goes to the next row and splits nothing.
-    if (HasSelection()) InsertSelection(std::wstring(), true);
-    MoveCursor(0, 1, 0, false, false, false);
+    if (HasSelection()) InsertSelection(std::wstring(), {.Enter = true});
+    MoveCursor(0, 1, 0);
   }
   FMoveCaretXY = false;
 }
@@ -132,18 +122,17 @@ void TQvCustomMemo::OverwriteChar(wchar_t C) {
 
 bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
   if (!FAutoCloseBracesText || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
-  std::wstring row = FLines->Get(FCurY);
-  int len = static_cast<int>(row.size());
-  int x = FCurX;
-  const int p = IndexIn(kOpeners, C);
-  const int q = IndexIn(kClosers, C);
-  // A closer typed right before an equal closer that follows its opener steps over it.
-  if (q >= 0 && x > 0 && x < len && row[x - 1] == kOpeners[q] && row[x] == C) {
-    MoveCursor(1, 0, 0, false, false, false);
+  const std::wstring row = FLines->Get(FCurY);
+  const int len = static_cast<int>(row.size());
+  const int x = FCurX;
+  const wchar_t before = x > 0 && x <= len ? row[static_cast<size_t>(x - 1)] : L'\0';
+  const wchar_t after = x >= 0 && x < len ? row[static_cast<size_t>(x)] : L'\0';
+  const TBracketDecision d = DecideBracket(C, {.AutoClose = true, .Left = before, .Right = after});
+  if (d.Action == TBracketAction::StepOver) {
+    MoveCursor(1, 0, 0);
     return true;
   }
-  if (p < 0) return false;
-  const wchar_t before = x > 0 && x <= len ? row[x - 1] : 0;
+  if (d.Action != TBracketAction::Open) return false;
   // With extra cursors the pair is typed at every one of them; the editor's caret, which holds
   // the last cursor afterwards, decides whether the closer follows.
   const bool multi = MultiCursorActive();
@@ -155,23 +144,13 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
     OverwriteChar(C);
   else
     InsertChar(C);
-  row = FLines->Get(FCurY);
-  len = static_cast<int>(row.size());
-  x = FCurX;
-  const wchar_t next = x < len ? row[x] : 0;
-  const bool quote = C == L'"';
-  const bool wordBefore = (before < 128 && iswalnum(before)) || before > 255;
-  bool close = true;
-  if (quote && x <= len && wordBefore) close = false;                            // an apostrophe-like quote
-  if (!quote && x < len && next != L' ' && next != L'\t') close = false;          // before a word
-  if (quote && x < len && (IndexIn(L")]}", next) < 0)) close = false;            // before text
-  if (close) {
+  if (CloserFollows(C, before, FLines->Get(FCurY), FCurX)) {
     if (multi) {
-      MultiEditInsertChar(kClosers[p]);
+      MultiEditInsertChar(d.Closer);
       MultiEditMoveCursors(-1, 0, 0, false, false);
     } else {
-      InsertChar(kClosers[p]);
-      MoveCursor(-1, 0, 0, false, false, false);
+      InsertChar(d.Closer);
+      MoveCursor(-1, 0, 0);
     }
   }
   return true;
@@ -211,7 +190,7 @@ bool TQvCustomMemo::SmartBackspaceDelete() {
   const int start = FindIndentStopBack(FCurY - 1, vx);
   if (start >= FCurX) return false;
   SetSelectionSilent(start, FCurY, FCurX, FCurY);
-  DeleteSelection(false, true, false, false);
+  DeleteSelection({.Undo = true});
   FLetRefresh = true;
   InvalidateLine(FCurY);
   return true;

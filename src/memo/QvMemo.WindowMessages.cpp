@@ -30,7 +30,7 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPY: CopyToClipboard(); return 0;
     case WM_PASTE: PasteFromClipboard(false); return 0;
     case WM_CLEAR:
-      if (!FReadOnly) DeleteSelection(true, true, false, false);
+      if (!FReadOnly) DeleteSelection({.Repaint = true, .Undo = true});
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -39,7 +39,7 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         case 769: CopyToClipboard(); break;
         case 770: PasteFromClipboard(false); break;
         case 771:
-          if (!FReadOnly) DeleteSelection(true, true, false, false);
+          if (!FReadOnly) DeleteSelection({.Repaint = true, .Undo = true});
           break;
         case 772:
           if (!FReadOnly) Undo();
@@ -157,9 +157,9 @@ void TQvCustomMemo::CutToClipboard() {
   if (FSyncEdit)
     SyncDeleteSelection();
   else if (FColumnMode)
-    DeleteColSelection(true, true, false, false);
+    DeleteColSelection({.Repaint = true, .Undo = true});
   else
-    DeleteSelection(true, true, false, false);
+    DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 void TQvCustomMemo::PasteFromClipboard(bool /*bSmart*/) {

@@ -674,9 +674,25 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // spaces unless PreserveTab is set; its rows may be separated by CR LF, CR or LF.
   //
   // The one routine that puts a text of any length at the caret or in place of the selection.
+  // Enter: the Enter key's break (after a closed fold's block; no fold is opened). Select: the
+  // text stays selected. InsertAtBOL: at the start of the caret's row. DragDrop: a drop, at the
+  // selection's start. NoUndo: no undo step. MoveCursor: the caret goes to the text's end even
+  // with PasteDoNotMoveCursor. All off is a plain insert at the caret.
+  struct TInsertOptions {
+    bool Enter = false, Select = false, InsertAtBOL = false, DragDrop = false, NoUndo = false,
+         MoveCursor = false;
+  };
+  void InsertSelection(const std::wstring& Text, const TInsertOptions& Options);
   void InsertSelection(const std::wstring& Text, bool bEnter = false, bool bSelect = false,
                        bool bInsertAtBOL = false, bool bDragDrop = false, bool bNoUndo = false,
-                       bool bMoveCursor = false);
+                       bool bMoveCursor = false) {
+    InsertSelection(Text, {.Enter = bEnter,
+                           .Select = bSelect,
+                           .InsertAtBOL = bInsertAtBOL,
+                           .DragDrop = bDragDrop,
+                           .NoUndo = bNoUndo,
+                           .MoveCursor = bMoveCursor});
+  }
   // Types one character (code 26 types a real tab whatever the tab settings); the number of
   // characters put into the row, 0 when the insert core did the work.
   int InsertChar(wchar_t C);
@@ -702,7 +718,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void Backspace();
   void DeleteWordLeft();
   void DeleteWordRight();
-  void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete);
+  // Repaint: the changed rows are drawn again. Undo: one undo step. KeepCaret: the caret stays
+  // where it is (with MultiDelete it only takes the deleted text's place). MultiDelete: one cursor
+  // of a multi-cursor batch, which repaints and reports the selection once for all cursors.
+  struct TDeleteOptions {
+    bool Repaint = false, Undo = false, KeepCaret = false, MultiDelete = false;
+  };
+  void DeleteSelection(const TDeleteOptions& Options);
+  void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete) {
+    DeleteSelection({.Repaint = bRepaint, .Undo = bUndo, .KeepCaret = bSilent, .MultiDelete = bMultiDelete});
+  }
   void DeleteSelectionSilent();
   // The selected rows, or the whole logical line of row index (-1: the caret row).
   bool DeleteLine(int index);
@@ -823,13 +848,31 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring GetColLineText(int AStartX, int AStartY, int AEndY, int AStringLen);
   // Writes AValue into the block (replacing its text when it has width) or at the caret; each
   // row of the text goes into one row of the block, rows shorter than the block's column are
-  // filled with spaces and rows missing at the end are added. With bAllColumns the text's first
-  // row goes into every row of the block. bPaste keeps the text's tabs as they are.
+  // filled with spaces and rows missing at the end are added. With AllColumns the text's first
+  // row goes into every row of the block. Paste keeps the text's tabs as they are.
+  // Undo: one undo step. Select: the written text stays selected. DropMoveText: the step is
+  // the drop half of a move inside this editor.
+  struct TColumnWriteOptions {
+    bool AllColumns = false, Undo = false, Select = false, Paste = false, DropMoveText = false;
+  };
+  void SetColSelText(const std::wstring& AValue, const TColumnWriteOptions& Options);
   void SetColSelText(const std::wstring& AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
-                     bool bDropMoveText);
-  // Deletes the block, or with bDelChar one character per row (the one before the block's
-  // column with bBackSpace).
-  void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace);
+                     bool bDropMoveText) {
+    SetColSelText(AValue, {.AllColumns = bAllColumns,
+                           .Undo = bUndo,
+                           .Select = bSelect,
+                           .Paste = bPaste,
+                           .DropMoveText = bDropMoveText});
+  }
+  // Deletes the block, or with DelChar one character per row (the one before the block's
+  // column with BackSpace).
+  struct TColumnDeleteOptions {
+    bool Repaint = false, Undo = false, DelChar = false, BackSpace = false;
+  };
+  void DeleteColSelection(const TColumnDeleteOptions& Options);
+  void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace) {
+    DeleteColSelection({.Repaint = bRepaint, .Undo = bUndo, .DelChar = bDelChar, .BackSpace = bBackSpace});
+  }
   // The selection becomes a zero-width column at visual column vx over rows sy..ey, the caret
   // on row ey.
   void MoveColumnSelection(int vx, int sy, int ey);
