@@ -30,14 +30,14 @@ void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
 }
 
 void TQvCustomMemo::FontChanged() {
-  if (!HandleAllocated() || !FBmpOut) return;
+  if (!HandleAllocated() || !GetBmpOut()) return;
   TCanvas& control = Canvas();
   const std::wstring oldName = control.Font().GetName();
   const int oldSize = control.Font().GetSize();
 
   const int ppi = std::max(ScreenPixelsPerInch(), 1);
   if (FFontHeight != 0) FFont->SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * FFontHeight)));
-  TCanvas& text = FBmpOut->Canvas();
+  TCanvas& text = GetBmpOut()->Canvas();
   for (TCanvas* c : {&control, &text}) {
     c->Font().SetName(FFont->GetName());
     c->Font().SetPitch(FFont->GetPitch());

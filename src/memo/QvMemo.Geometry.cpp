@@ -170,6 +170,6 @@ void TQvCustomMemo::TextFromPos(int x, int y, int64_t& TextPos, int LineBreakLen
 
 // The surface text is measured on: the renderer's back bitmap (or the document map's).
 HDC TQvCustomMemo::MeasureDC(bool bDocumentMap) {
-  TBitmap* bmp = bDocumentMap ? FBmpDocMapOut.get() : FBmpOut.get();
+  TBitmap* bmp = bDocumentMap ? FBmpDocMapOut.get() : GetBmpOut();
   return bmp ? bmp->Canvas().Lock() : nullptr;
 }

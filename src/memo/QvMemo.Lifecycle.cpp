@@ -44,7 +44,6 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
 
   FDefaultEncoding = static_cast<int>(GetACP());
   FForcewrapLength = 4096;
-  FBuffer.assign(static_cast<size_t>(FForcewrapLength + 10), L' ');
   FWB.reserve(static_cast<size_t>(FForcewrapLength + 100));
 
   FCachedDelimiters = kCachedDelimiters;
@@ -59,9 +58,8 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 100, 40);
   SetTabStop(true);
   SetCursor(crIBeam);
-  FBmpOut = std::make_unique<TBitmap>(1, 1);
+  CreateRenderer();
   FBmpDocMapOut = std::make_unique<TBitmap>(1, 1);
-  FBmpOutTemp = std::make_unique<TBitmap>(1, 1);
   FGutter = std::make_unique<TQvGutter>(*this);
   CreateScrollBarsAndRuler();
   FFont = std::make_unique<TFont>();
@@ -117,8 +115,8 @@ TQvCustomMemo::~TQvCustomMemo() {
   Html.reset();
   FUndoList.reset();
   FLetRefresh = false;
-  FBmpOut.reset();
-  FBmpOutTemp.reset();
+  FRenderer.reset();
+  FRenderSource.reset();
   FBmpDocMapOut.reset();
   FGutter.reset();
   FRuler.reset();

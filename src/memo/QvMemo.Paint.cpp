@@ -1,9 +1,8 @@
-// Frame painting and invalidation. A frame is composed in the back bitmap FBmpOut (x 0 is client
-// x GutterWidth + Margin, y 0 the top of the text area): the rows the clip touches are drawn by
-// the line renderer, the area below the text is cleared, the gutter paints itself, and the back
-// bitmap is copied onto the control's canvas. A small vertical scroll shifts the previous frame
-// inside the back bitmap and renders only the rows it uncovers; a horizontal scroll (a changed
-// LeftCol) renders every row of the clip, reusing the rows' kept segment analyses.
+// Frame painting and invalidation on the editor's side. The frame itself is the renderer's
+// (TMemoRenderer, QvMemoRenderer.cpp): the paint members here forward to it, and TRenderSource
+// answers what it reads of the editor, mostly as one snapshot of the view a frame. The gutter,
+// the ruler, the scroll bars and the caret stay the editor's: the renderer asks for them at
+// the frame's start and end (BeginFrame, PrepareFrame, PaintChrome, EndFrame).
 //
 // Later layers have their places here: the hex view paints the whole frame instead (Paint), the
 // document map is composed into the back bitmap after the rows, and the ruler is painted before
@@ -104,176 +103,203 @@ void TQvCustomMemo::ResetLeftMargin(TCanvas* Canvas) {
   c.Pen().SetWidth(1);
 }
 
+
 void TQvCustomMemo::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom) {
-  if (FClosing || FRightMarginLine == mNone || Bitmap.Empty()) return;
-  const int width = Bitmap.GetWidth(), height = Bitmap.GetHeight();
-  const int testX = X0 + 1;
-  if (testX < 0 || testX >= width) return;
-  const auto plain = [](TColor c) { return static_cast<uint32_t>(ColorToRGB(c)); };
-  const auto pixel = [](uint32_t bgrx) {  // a DIB pixel (0x00RRGGBB) as a TColor (0x00BBGGRR)
-    return ((bgrx & 0xFF) << 16) | (bgrx & 0xFF00) | ((bgrx >> 16) & 0xFF);
-  };
-  const uint32_t background = plain(Bitmap.Canvas().Brush().GetColor());
-  const uint32_t caretLine = plain(FLineHighlightColor), syncEdit = plain(FSyncEditBkColor);
-  const uint32_t colour = plain(FRightMarginColor);
-  const uint32_t out = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-  int y = std::max(Top, 0);
-  int step = 1;
-  if (FRightMarginLine == mDotted) {
-    step = 2;
-    // The dots stay on the even pixel rows of the document while it scrolls.
-    if ((y + GetTopLine() * FCellSize.H) & 1) ++y;
-  }
-  const int from = std::max(X0 + 2, 0), to = std::min(X1 + 2, width - 1);
-  for (; y < Bottom && y < height; y += step) {
-    uint32_t* row = Bitmap.ScanLine(y);
-    if (!row) return;
-    const uint32_t test = pixel(row[testX]) & 0xFFFFFF;
-    if (test != background && test != caretLine && test != syncEdit) continue;
-    for (int x = from; x <= to; ++x) row[x] = (row[x] & 0xFF000000) | out;
-  }
+  if (!FClosing && FRenderer) FRenderer->DrawRightMarginLine(Bitmap, X0, Top, X1, Bottom);
 }
 
-// ---- The frame ------------------------------------------------------------------------------------------
+// ---- What the renderer reads ------------------------------------------------------------------------
+
+class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
+ public:
+  explicit TRenderSource(TQvCustomMemo& Memo) : M(Memo) {}
+
+  bool BeginFrame(TCanvas& Canvas, TMemoFrame& F) override {
+    if (!M.GetVisible() || M.FClosing || M.FSuspendPainting) return false;
+    if (M.FHexView) return false;  // the hex viewer paints the whole frame with its own code
+    if (M.FCellSize.H <= 0) return false;
+    M.FUpdateDraw = false;
+    F.Clip = Canvas.GetClipRect();
+    F.TextArea = M.EditorRect(false, -1);
+    if (IsEmptyRect(F.TextArea)) return false;
+    F.Client = M.GetClientRect();
+    return true;
+  }
+
+  void PrepareFrame(TMemoFrame& F, TMemoPaintView& View) override {
+    // A bar that no longer reaches the control's edge (the control grew) is laid out again.
+    if ((M.FHScrollVisible && M.sbHorz && M.sbHorz->GetTop() + M.sbHorz->GetHeight() < M.GetHeight() - 1) ||
+        (M.FVScrollVisible && M.sbVert && M.sbVert->GetLeft() + M.sbVert->GetWidth() < M.GetWidth() - 1))
+      M.ResizeScrollBars(false, 0);
+    // The last frame is shifted for a vertical scroll alone that nothing since has forbidden.
+    F.ScrollRows = 0;
+    if (!(M.FShowDocumentMap && M.FDocMapDrawType == dmrDocMapOnly) && M.FOffsetScrollMode == osmAllow &&
+        (M.FScrollBars == ssVertical || M.FScrollBars == ssBoth) && M.FVScrollPos != M.FPrevTopLine &&
+        M.FLeftCol == M.FLastLeftCol) {
+      if (M.FKeyIsDown && M.FKeyScroll < 2) ++M.FKeyScroll;
+      F.ScrollRows = M.FVScrollPos - M.FPrevTopLine;
+    }
+    F.ScrollExtraRows = M.FCaretScrollVDistance > 1 ? 2 : 1;
+    F.CaretScrollDistance = M.FCaretScrollVDistance;
+    F.VisibleRowMax = M.GetVisibleRowMax();
+    M.FLastLeftCol = M.FLeftCol;
+    M.FOffsetScrollMode = osmNone;
+    if (M.FGutter) M.FGutter->CalcSetGutterWidth();
+    F.GutterWidth = M.FGutterWidth;
+    GetPaintView(View);
+  }
+
+  void GetPaintView(TMemoPaintView& V) override {
+    V.TopLine = M.GetTopLine();
+    V.LeftCol = M.FLeftCol;
+    V.CellW = M.FCellSize.W;
+    V.CellH = M.FCellSize.H;
+    V.TextLead = M.FTextLead;
+    V.VisibleColumns = M.GetVisibleInfo(0);
+    V.LineCount = M.FLines ? M.FLines->GetCount() : 0;
+    V.ShowDocumentMap = M.FShowDocumentMap;
+    V.DocumentMapWidth = M.FDocumentMapInfo.Width;
+    V.CurrentDPI = M.FCurrentDPI;
+    V.TabInt = M.FTabInt;
+    V.TabSize = M.FTabSize;
+    M.GetSelection(V.SelStartX, V.SelStartY, V.SelEndX, V.SelEndY);
+    V.HasSelection = M.HasSelection();
+    V.ColumnMode = M.FColumnMode;
+    V.ExtendedSelection = M.FExtendedSelection;
+    V.TransparentSelection = M.FTransparentSelection;
+    V.CaretLine = M.FCurY;
+    V.MonospacedFont = M.FMonospacedFont;
+    V.BinaryMode = M.FBinaryMode;
+    V.FoldingActive = M.FoldingActive();
+    V.FontColor = M.FFont->GetColor();
+    V.FontStyle = M.FFont->GetStyle();
+    V.BkColor = M.FBkColor;
+    V.SelBkColor = M.FSelBkColor;
+    V.SelColor = M.FSelColor;
+    V.HighlightLine = M.FHighlightLine;
+    V.LineHighlightColor = M.FLineHighlightColor;
+    V.SyncEdit = M.FSyncEdit;
+    V.SyncEditBkColor = M.FSyncEditBkColor;
+    V.RightMargin = M.FRightMargin;
+    V.RightMarginLine = M.FRightMarginLine;
+    V.RightMarginColor = M.FRightMarginColor;
+    V.ShowTabs = M.FShowTabs;
+    V.ShowCRLF = M.FShowCRLF;
+    V.ShowSpaces = M.FShowSpaces;
+    V.CtrlColorFollowSyntax = M.FCtrlColorFollowSyntax;
+    V.CtrlColor = M.FCtrlColor;
+    V.CtrlColorBk = M.FCtrlColorBk;
+    V.AllowURLClick = M.FAllowURLClick;
+    V.UrlColor = M.FUrlColor;
+    V.HighlightMatchingWord = M.FHighlightMatchingWord;
+    V.HighlightMatchingWordStart = M.FHighlightMatchingWordStart;
+    V.HighlightMatchingWordEnd = M.FHighlightMatchingWordEnd;
+  }
+
+  bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& F, int ClipRight, POINT& TextOrigin) override {
+    // The document map is composed into the back bitmap before this once it exists.
+    M.FDocMapDrawType = dmrAllow;
+    M.PaintGutter(&Canvas);
+    if (M.FGutterWidth + F.TextArea.left > ClipRight) return false;
+    M.PaintRuler(Canvas);
+    M.ResetLeftMargin(&Back);
+    TextOrigin = POINT{M.FGutterWidth + M.FMargin, F.TextArea.top + (M.FShowRuler ? M.FRulerHeight + 1 : 0)};
+    return true;
+  }
+
+  void EndFrame(const TMemoFrame& F) override {
+    const RECT& R = F.TextArea;
+    // The rows just drawn may be wider than the horizontal bar knows.
+    if (!M.FWordWrap && (M.FScrollBars == ssHorizontal || M.FScrollBars == ssBoth)) {
+      const int W = std::max(M.FCellSize.W, 1);
+      if (!M.FHScrollVisible && (R.right - R.left) - 3 * W < M.FMaxTextWidth + M.FGutterWidth + M.FMargin)
+        M.ResizeScrollBars(false, 0);
+      else if (M.FHScrollVisible && (M.FMaxTextWidth + 3 * W) / W > M.FHScrollMax)
+        M.ResizeScrollBars(false, 0);
+    }
+    if (M.FRepositionCaret) {
+      M.ShowCaret(false);
+      M.ShowCaret(true);
+      M.FRepositionCaret = false;
+      M.FHideCaret = false;
+    }
+    M.FUpdate = false;
+    M.FPrevTopLine = M.FVScrollPos;
+    if (!M.FStylesLoaded) M.FCanSaveFileInfo = true;
+  }
+
+  int LastVisibleLine() override { return M.GetVisibleInfo(3); }
+  int LineFromRow(int Row) override { return M.GetLineFromRow(Row, true); }
+  int NextShownLine(int Line) override {
+    const int count = M.FLines ? M.FLines->GetCount() : 0;
+    int next = Line + 1;
+    while (next < count && M.FLines->GetHiddenLine(next)) ++next;
+    return next;
+  }
+  int ShownRowsBetween(int From, int To) override { return M.GetVisibleLines(From, To); }
+  void PrepareStyleAt(int Line) override {
+    M.FLetRefresh = false;
+    M.GetUpStyle(Line, false);
+    M.FLetRefresh = true;
+  }
+
+  TMemoRowPlace RowPlace(int Line) override {
+    TMemoRowPlace place;
+    place.TextRect = M.EditorRect(false, Line);
+    place.WrapIndent = M.FLineWrapIndent;
+    place.ScreenRow = M.GetRowFromLine(Line);
+    return place;
+  }
+
+  int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) override {
+    TQvMemoStrings& lines = *M.FLines;
+    const int n = lines.GetVisualBuffer(Buf, Line, M.FShowTabs, M.FShowCRLF,
+                                        M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);
+    Row.Length = lines.GetLineLength(Line);
+    Row.UrlContinues = lines.GetLineAttribute(Line)->GetURL();
+    Row.Hidden = M.FoldingActive() && lines.GetHiddenLine(Line);
+    Row.InSyncBlock = M.InSyncRows(Line);
+    return n;
+  }
+
+  bool NoteRowLength(int Length) override {
+    if (M.FMaxLength - 40 >= Length) return false;
+    M.FMaxLength = Length + 100;
+    M.ResizeScrollBars(false, 0);
+    return true;
+  }
+
+  void NoteTextWidth(int Width) override {
+    if (Width > M.FMaxTextWidth) M.FMaxTextWidth = Width;
+  }
+
+  void DecorateRow(TCanvas& Canvas, int Line, int TextOrigin, const RECT& RowRect, bool InSyncBlock,
+                   bool DocumentMap) override {
+    // Spelling marks: underlines measured from the row text's column 0 (QvMemo.Spell.cpp).
+    if (!DocumentMap)
+      M.DrawSpellErrors(Canvas, Line,
+                        RECT{TextOrigin + M.FLeftCol * M.FCellSize.W, RowRect.top, RowRect.right, RowRect.bottom});
+    if (InSyncBlock) M.DrawSyncEditFrames(Canvas, Line, TextOrigin, RowRect.top);  // the edited word's occurrences
+    if (!DocumentMap) M.DrawLineOverlay(Line);
+  }
+
+ private:
+  TQvCustomMemo& M;
+};
+
+void TQvCustomMemo::CreateRenderer() {
+  FRenderSource = std::make_unique<TRenderSource>(*this);
+  FRenderer = std::make_unique<TMemoRenderer>(*FRenderSource);
+}
+
+// ---- The frame (the renderer's) ---------------------------------------------------------------------
 
 void TQvCustomMemo::Paint() {
-  if (!GetVisible() || FClosing || !FBmpOut || FSuspendPainting) return;
-  if (FHexView) return;  // the hex viewer paints the whole frame with its own code
-  const int H = FCellSize.H;
-  if (H <= 0) return;
-  FUpdateDraw = false;
-  TCanvas& canvas = Canvas();
-  RECT clip = canvas.GetClipRect();
-  const RECT R = EditorRect(false, -1);
-  if (IsEmptyRect(R)) return;
-  const RECT client = GetClientRect();
-
-  FBmpOut->Canvas().Brush().SetColor(canvas.Brush().GetColor());
-  FBmpOut->Canvas().Pen().SetColor(canvas.Pen().GetColor());
-  try {
-    for (TBitmap* b : {FBmpOut.get(), FBmpOutTemp.get()})
-      if (b && (b->GetWidth() < client.right || b->GetHeight() < client.bottom))
-        b->SetSize(std::max<int>(b->GetWidth(), client.right), std::max<int>(b->GetHeight(), client.bottom));
-  } catch (...) {
-    // The frame goes on with the bitmaps as they are; every write below checks their size.
-  }
-  if (FBmpOut->Empty()) return;
-  // A bar that no longer reaches the control's edge (the control grew) is laid out again.
-  if ((FHScrollVisible && sbHorz && sbHorz->GetTop() + sbHorz->GetHeight() < GetHeight() - 1) ||
-      (FVScrollVisible && sbVert && sbVert->GetLeft() + sbVert->GetWidth() < GetWidth() - 1))
-    ResizeScrollBars(false, 0);
-
-  const int fullBottom = R.bottom - (R.bottom - R.top) % H;
-  bool scrolledDown = false;
-  if (!(FShowDocumentMap && FDocMapDrawType == dmrDocMapOnly) && FOffsetScrollMode == osmAllow &&
-      (FScrollBars == ssVertical || FScrollBars == ssBoth) && FVScrollPos != FPrevTopLine &&
-      FLeftCol == FLastLeftCol) {
-    if (FKeyIsDown && FKeyScroll < 2) ++FKeyScroll;
-    const int diff = FVScrollPos - FPrevTopLine;
-    if (std::abs(diff) < GetVisibleRowMax() - 1 && FBmpOutTemp && !FBmpOutTemp->Empty()) {
-      clip = client;
-      const int w = std::min(FBmpOut->GetWidth(), FBmpOutTemp->GetWidth());
-      const int h = std::min(FBmpOut->GetHeight(), FBmpOutTemp->GetHeight());
-      HDC out = FBmpOut->Canvas().GetHandle(), temp = FBmpOutTemp->Canvas().GetHandle();
-      BitBlt(temp, 0, -diff * H, w, h, out, 0, 0, SRCCOPY);
-      BitBlt(out, 0, 0, w, h, temp, 0, 0, SRCCOPY);
-      const int extra = FCaretScrollVDistance > 1 ? 2 : 1;
-      if (diff > 0) {
-        clip.top = fullBottom - (diff + extra) * H;
-        scrolledDown = true;
-      } else {
-        clip.bottom = R.top + (std::abs(diff) + extra - 1) * H;
-      }
-    }
-  }
-
-  FHighlightMatchingWordColor =
-      BlendColorPercent(FBkColor, RGB(120, 140, 180), ((ColorToRGB(FBkColor) >> 16) & 0xFF) >= 128 ? 80 : 50);
-  clip.bottom = std::min(clip.bottom, R.bottom);
-  FLastLeftCol = FLeftCol;
-  FOffsetScrollMode = osmNone;
-  FBmpOut->Canvas().Brush().SetColor(FBkColor);
-  FBmpOut->Canvas().Pen().SetColor(FBkColor);
-  if (IsEmptyRect(clip)) clip = client;
-
-  if (FGutter) FGutter->CalcSetGutterWidth();
-  if (FGutterWidth + R.left <= clip.right && clip.bottom >= R.top) PaintRows(R, clip, scrolledDown);
-
-  // The document map is composed into the back bitmap here once it exists.
-  FDocMapDrawType = dmrAllow;
-  PaintGutter(&canvas);
-  if (FGutterWidth + R.left <= clip.right) {
-    PaintRuler(canvas);
-    ResetLeftMargin(&FBmpOut->Canvas());
-    const int x = FGutterWidth + FMargin;
-    const int top = R.top + (FShowRuler ? FRulerHeight + 1 : 0);
-    const int w = std::min<int>(client.right - x, FBmpOut->GetWidth());
-    const int h = std::min<int>(R.bottom - R.top, FBmpOut->GetHeight());
-    if (w > 0 && h > 0) canvas.CopyRect(RECT{x, top, x + w, top + h}, FBmpOut->Canvas(), RECT{0, 0, w, h});
-  }
-  // The rows just drawn may be wider than the horizontal bar knows.
-  if (!FWordWrap && (FScrollBars == ssHorizontal || FScrollBars == ssBoth)) {
-    const int W = std::max(FCellSize.W, 1);
-    if (!FHScrollVisible && (R.right - R.left) - 3 * W < FMaxTextWidth + FGutterWidth + FMargin)
-      ResizeScrollBars(false, 0);
-    else if (FHScrollVisible && (FMaxTextWidth + 3 * W) / W > FHScrollMax)
-      ResizeScrollBars(false, 0);
-  }
-  if (FRepositionCaret) {
-    ShowCaret(false);
-    ShowCaret(true);
-    FRepositionCaret = false;
-    FHideCaret = false;
-  }
-  FUpdate = false;
-  FPrevTopLine = FVScrollPos;
-  if (!FStylesLoaded) FCanSaveFileInfo = true;
+  if (FRenderer) FRenderer->Paint(Canvas());
 }
 
 void TQvCustomMemo::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
-  const int H = FCellSize.H;
-  const int count = FLines ? FLines->GetCount() : 0;
-  const int last = GetVisibleInfo(3);
-  int first = GetLineFromRow(std::max(0, static_cast<int>(Clip.top - R.top) / H - 1), true);
-  if (bScrolledDown && first >= last - FCaretScrollVDistance + 1) first -= FCaretScrollVDistance;
-  first = std::max(first, 0);
-  int stop = GetLineFromRow(static_cast<int>(Clip.bottom - R.top) / H, true);
-  stop = std::min({stop, last + 1, count});
-
-  // The syntax state at the first painted row; the tokenizer's cache supplies it with a syntax.
-  FLetRefresh = false;
-  GetUpStyle(first - 1, false);
-  FLetRefresh = true;
-  TStyle style{};
-  TCanvas& bmp = FBmpOut->Canvas();
-  while (first <= stop && first < count) {
-    DrawLine(bmp, first, style, dmScreen, R, false, false);
-    int next = first + 1;
-    if (FoldingActive())
-      while (next < count && FLines->GetHiddenLine(next)) ++next;
-    first = next;
-  }
-  TrimSegmentAnalyses(GetVisibleRowMax());
-  ClearBelowRows(R, Clip);
+  FRenderer->PaintRows(R, Clip, bScrolledDown);
 }
 
-void TQvCustomMemo::ClearBelowRows(const RECT& R, const RECT& Clip) {
-  const int H = FCellSize.H;
-  const int count = FLines ? FLines->GetCount() : 0;
-  TCanvas& bmp = FBmpOut->Canvas();
-  bmp.Brush().SetColor(FBkColor);
-  bmp.Pen().SetColor(FBkColor);
-  const int top = GetVisibleLines(GetTopLine(), count) * H;
-  const RECT client = GetClientRect();
-  const int right = FShowDocumentMap ? client.right - FDocumentMapInfo.Width : static_cast<int>(Clip.right);
-  if (top < R.bottom) {
-    bmp.FillRect(RECT{0, std::max(top, 0), right, static_cast<int>(R.bottom)});
-    if (FRightMargin > 0) {
-      // The rows place the line from a text-area left below 2 taken as 0; so does the rest.
-      const int x = (R.left < 2 ? 0 : R.left) + (FRightMargin - FLeftCol) * FCellSize.W - 1;
-      DrawRightMarginLine(*FBmpOut, x, std::max(top, 0), x, R.bottom);
-    }
-  }
-  bmp.Pen().SetColor(clGray);
-  bmp.Pen().SetWidth(1);
-}
+void TQvCustomMemo::ClearBelowRows(const RECT& R, const RECT& Clip) { FRenderer->ClearBelowRows(R, Clip); }

@@ -144,7 +144,6 @@ void TQvCustomMemo::SetFontIncreaseValue(int Value) {
 
 void TQvCustomMemo::SetForcewrapLength(int Value) {
   FForcewrapLength = std::min(Value, 16384);
-  FBuffer.assign(static_cast<size_t>(std::max(FForcewrapLength, 0) + 10), L' ');
   if (FWB.size() < static_cast<size_t>(std::max(FForcewrapLength, 0) + 100))
     FWB.resize(static_cast<size_t>(FForcewrapLength + 100));
 }

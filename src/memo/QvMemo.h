@@ -36,6 +36,7 @@
 
 #include "memo/MemoStringsHost.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/QvMemoRenderer.h"  // the renderer, TMarginLineType and TDrawMode
 #include "memo/QvMemoStyles.h"
 #include "memo/QvMemoTypes.h"
 #include "memo/QvMemoUndo.h"
@@ -139,7 +140,6 @@ struct TSyncData {
 };
 
 // ---- Enumerations of the fields ----------------------------------------------------------------
-enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
 enum TScrollMode : uint8_t { smAuto, smStrict };
 enum TOffsetScrollMode : uint8_t { osmNone, osmAllow, osmNotAllow };
 enum TDocumentMapRedrawType : uint8_t { dmrNone, dmrAllow, dmrDocMapOnly, dmrRepaint, dmrUpdate, dmrForce };
@@ -148,8 +148,6 @@ enum TAutoHintParameterPosition : uint8_t { hpBelowCode, hpAboveCode };
 enum TAutoHintParameters : uint8_t { hpAuto, hpManual, hpNone };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoScrollBar : uint8_t { sbHorizontal, sbVertical };
-// The target of the line renderer.
-enum TDrawMode : uint8_t { dmScreen, dmHTML, dmPrinter, dmRTF };
 // The case changes of the selection.
 enum TCaseType : uint8_t { ctUpper, ctLower, ctInvert, ctCapitalize };
 
@@ -1117,6 +1115,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void PaintRuler(TCanvas& Canvas);
 
   // ===== View: frame painting and invalidation (QvMemo.Paint.cpp) ===============================
+  // The frame is the renderer's (TMemoRenderer, QvMemoRenderer.h): the members here that paint
+  // forward to it, and the editor answers its questions through a private adapter.
   // The whole control is repainted (nothing while NoUpdate is set or while closing).
   void Invalidate() override;
   // After a new text: the caret is placed anew at the next frame, and everything repaints.
@@ -1137,10 +1137,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // only where the test pixel (X0+1) shows a background; nothing outside the bitmap.
   void DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom);
   TQvGutter& GetGutter() const { return *FGutter; }
-  TBitmap* GetBmpOut() const { return FBmpOut.get(); }
+  TBitmap* GetBmpOut() const { return FRenderer ? FRenderer->GetBackBitmap() : nullptr; }
   int GetGutterWidth() const { return FGutterWidth; }
 
   // ===== View: the line renderer (QvMemo.PaintLine.cpp) ========================================
+  // The renderer's row drawing (TMemoRenderer::DrawLine and its parts); these forward to it.
   // Draws row Line in Mode; Style carries the syntax state from row to row. Only the screen
   // mode exists so far: printing and the HTML/RTF export add their modes here.
   bool DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect, bool MeasureOnly,
@@ -1610,7 +1611,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void CharMessage(wchar_t ch);
   void UniCharMessage(uint32_t cp);
   // ---- View: frame and renderer internals (QvMemo.Paint.cpp, QvMemo.PaintLine.cpp) ----
-  struct TRowPaint;  // the state one DrawLine call shares with its parts
+  // Forwarders to the renderer (TMemoRenderer), which defines what each does.
+  using TRowPaint = TMemoRowPaint;  // the state one DrawLine call shares with its parts
+  class TRenderSource;              // what the renderer reads of the editor (QvMemo.Paint.cpp)
+  // Makes the renderer and its view of this editor (from the constructor).
+  void CreateRenderer();
   void Paint() override;
   void PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown);
   void ClearBelowRows(const RECT& R, const RECT& Clip);
@@ -1753,7 +1758,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FFontName = L"Courier New";      // the text font's face, as last measured
   std::unique_ptr<TFont> FFont, FAltFont, FPrintFont;  // text, column/binary and printing fonts
   TFontQuality FFontQuality = TFontQuality::fqClearTypeNatural;
-  std::unique_ptr<TBitmap> FBmpOut, FBmpDocMapOut;  // the renderer's off-screen surfaces
+  std::unique_ptr<TBitmap> FBmpDocMapOut;      // the document map's off-screen surface
   int FFontHeight = 0, FAltFontHeight = 0, FOldFontHeight = 0, FOldAltFontHeight = 0;
   int FFontIncreaseValue = 0;                   // zoom steps added to the font size
   bool FMonospacedFont = true;                  // every character has the cell width
@@ -1886,16 +1891,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TTimer* FAutoCompleteTimer = nullptr;
 
   // ---- Work buffers ----
-  std::wstring FBuffer;                         // force-wrap length + 10
   std::wstring FWB;                             // one row's display text for measuring
 
   // ---- View: frame painting, gutter and renderer ----
   std::unique_ptr<TQvGutter> FGutter;          // the strip left of the text area
-  std::unique_ptr<TBitmap> FBmpOutTemp;         // scratch for shifting the back bitmap
-  // Uniscribe analyses of the complex segments drawn lately, reused while a segment's text,
-  // place and font stay the same (QvMemo.PaintLine.cpp).
-  struct TSegmentAnalyses;
-  std::shared_ptr<TSegmentAnalyses> FSegmentAnalyses;
+  // The renderer: back bitmaps, row-paint state, kept script analyses (QvMemoRenderer.h); it
+  // reads this editor through FRenderSource.
+  std::unique_ptr<IMemoRenderSource> FRenderSource;
+  std::unique_ptr<TMemoRenderer> FRenderer;
   bool FEnableLeftMargin = true;                // the gutter is shown
   bool FNumEveryLine = true;                    // off: the sparse scale of marks
   bool FShowLineChanges = true;                 // the change bar
@@ -1908,8 +1911,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TColor FUrlColor = 0xFF0000;                  // links without a syntax
   bool FTransparentSelection = false;
   bool FRepositionCaret = false;                // the caret is placed anew after the frame
-  TColor FHighlightMatchingWordColor = 0;       // recomputed by every frame
-  std::wstring FS, FST;                         // the screen row's text and the run being drawn
   // ---- Mouse, wheel and scroll bars (QvMemo.Mouse.cpp, QvMemo.Scroll.cpp) ----
   int FX = 0, FY = 0;                           // last pointer position seen with a button
   bool FLeftButtonDown = false;                 // a press that extends the selection is under way

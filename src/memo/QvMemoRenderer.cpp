@@ -1,0 +1,794 @@
+// The renderer (see QvMemoRenderer.h): the frame, the rows, the segments and the kept script
+// analyses of complex segments.
+//
+// Later layers have their places: the hex view paints the whole frame instead (the source ends
+// such a frame before it starts), the document map is composed into the back bitmap after the
+// rows, the syntax segmenter replaces the one-segment path of DrawSegments, syntax colours
+// extend SetSegmentColours, and the per-row decorations join in the source's DecorateRow.
+// Printing and the HTML/RTF export are further modes of DrawLine.
+#include "memo/QvMemoRenderer.h"
+
+#include <usp10.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "memo/MemoScript.h"
+#include "memo/QvMemo.h"  // the editor's rule of white space (a static classifier)
+
+// Analysing a complex segment (itemising, shaping with fallback fonts, placing) costs far more
+// than drawing it, and a frame mostly draws the rows of the frame before. The analyses are
+// kept by (row, first column, map or text area) and reused while the text, its place against the tab stops, the
+// width limit, the surface and its font are unchanged. Each owns the text it was made from.
+struct TMemoRenderer::TSegmentAnalyses {
+  struct TEntry {
+    std::wstring Text;
+    int TabOrigin = 0, TabInt = 0, ReqWidth = 0;
+    DWORD Flags = 0;
+    HDC DC = nullptr;
+    HGDIOBJ Font = nullptr;
+    LOGFONTW LogFont{};  // a font handle may be reused for another font once freed
+    SCRIPT_STRING_ANALYSIS SSA = nullptr;
+    // What is drawn when it differs from the text: its composed form (see ComposedAnalysis).
+    std::wstring Composed;
+    SCRIPT_STRING_ANALYSIS DrawSSA = nullptr;
+    unsigned Frame = 0;  // the frame that used it last
+    // The script engine may shape a text differently the first time it meets a font and script
+    // (its own caches fill as it goes), so an analysis is made once more at its second use and
+    // only that one is kept.
+    bool Confirmed = false;
+    TEntry() = default;
+    TEntry(const TEntry&) = delete;
+    TEntry& operator=(const TEntry&) = delete;
+    ~TEntry() {
+      if (SSA) ScriptStringFree(&SSA);
+      if (DrawSSA) ScriptStringFree(&DrawSSA);
+    }
+  };
+  std::map<std::tuple<int, int, bool>, std::unique_ptr<TEntry>> Entries;  // row, column, map
+  unsigned Frame = 1;
+
+  // An analysis holds font handles of its own (one for each run in a fallback font), so the
+  // editors of a process share one budget of kept analyses (GUI thread only).
+  static constexpr size_t kBudget = 512;
+  static std::vector<TSegmentAnalyses*>& All() {
+    static std::vector<TSegmentAnalyses*> all;
+    return all;
+  }
+  TSegmentAnalyses() { All().push_back(this); }
+  ~TSegmentAnalyses() { All().erase(std::remove(All().begin(), All().end(), this), All().end()); }
+  TSegmentAnalyses(const TSegmentAnalyses&) = delete;
+  TSegmentAnalyses& operator=(const TSegmentAnalyses&) = delete;
+};
+
+namespace {
+
+constexpr int kSegmentPiece = 1024;  // tabbed output reports widths in 16 bits
+const wchar_t* const kUrlStarts[] = {L"http://", L"mailto:", L"ftp://", L"https://", L"file://"};
+const wchar_t kUrlEnds[] = L"\u00B7'\t\" <>(){}[]";
+
+// A monospaced font draws a combining mark as a glyph of a whole cell, and the script engine,
+// which gives the mark no width of its own, leaves that glyph where its base ends: over the next
+// character instead of its base. The composed form (e and U+0301 as U+00E9) stacks the mark;
+// it is drawn in place of the text when it takes exactly the text's width, so that every pixel
+// position measured on the text stays true. Null when there is nothing to compose.
+SCRIPT_STRING_ANALYSIS ComposedAnalysis(HDC DC, const wchar_t* S, int n, DWORD Flags, int ReqWidth,
+                                        SCRIPT_TABDEF* TabDef, int Width, std::wstring& Composed) {
+  if (!std::any_of(S, S + n, memoscript::IsCombining)) return nullptr;
+  int len = NormalizeString(NormalizationC, S, n, nullptr, 0);
+  if (len <= 0) return nullptr;
+  Composed.resize(static_cast<size_t>(len));
+  len = NormalizeString(NormalizationC, S, n, Composed.data(), len);
+  if (len <= 0 || len >= n) return nullptr;
+  Composed.resize(static_cast<size_t>(len));
+  SCRIPT_STRING_ANALYSIS ssa = nullptr;
+  if (FAILED(ScriptStringAnalyse(DC, Composed.data(), len, len * 3 / 2 + 16, -1, Flags, ReqWidth, nullptr, nullptr,
+                                 nullptr, TabDef, nullptr, &ssa)))
+    return nullptr;
+  const SIZE* size = ScriptString_pSize(ssa);
+  if (!size || size->cx != Width) {
+    ScriptStringFree(&ssa);
+    return nullptr;
+  }
+  return ssa;
+}
+
+bool IsLineEndSign(wchar_t c) { return c == 0x00A4 || c == 0x00AC || c == 0x00B6; }
+
+// The earliest link start in S[From, To), or -1.
+int FindUrlStart(const wchar_t* S, int From, int To) {
+  for (int i = From; i < To; ++i)
+    for (const wchar_t* start : kUrlStarts) {
+      const int n = static_cast<int>(wcslen(start));
+      if (i + n > To) continue;
+      int k = 0;
+      while (k < n && std::towlower(S[i + k]) == start[k]) ++k;
+      if (k == n) return i;
+    }
+  return -1;
+}
+
+int FindUrlEnd(const wchar_t* S, int From, int To) {
+  for (int i = From; i < To; ++i)
+    if (wcschr(kUrlEnds, S[i])) return i;
+  return -1;
+}
+
+}  // namespace
+
+TMemoRenderer::TMemoRenderer(IMemoRenderSource& Source)
+    : FSource(Source), FBmpOut(std::make_unique<TBitmap>(1, 1)), FBmpOutTemp(std::make_unique<TBitmap>(1, 1)) {}
+
+TMemoRenderer::~TMemoRenderer() = default;
+
+void TMemoRenderer::RefreshView() {
+  if (!FInFrame) FSource.GetPaintView(FView);
+}
+
+// ---- The frame ------------------------------------------------------------------------------------------
+
+void TMemoRenderer::Paint(TCanvas& Canvas) {
+  if (!FBmpOut) return;
+  TMemoFrame& F = FFrame;
+  F = TMemoFrame{};
+  if (!FSource.BeginFrame(Canvas, F)) return;
+  RECT clip = F.Clip;
+  const RECT R = F.TextArea;
+  const RECT client = F.Client;
+
+  FBmpOut->Canvas().Brush().SetColor(Canvas.Brush().GetColor());
+  FBmpOut->Canvas().Pen().SetColor(Canvas.Pen().GetColor());
+  try {
+    for (TBitmap* b : {FBmpOut.get(), FBmpOutTemp.get()})
+      if (b && (b->GetWidth() < client.right || b->GetHeight() < client.bottom))
+        b->SetSize(std::max<int>(b->GetWidth(), client.right), std::max<int>(b->GetHeight(), client.bottom));
+  } catch (...) {
+    // The frame goes on with the bitmaps as they are; every write below checks their size.
+  }
+  if (FBmpOut->Empty()) return;
+  // From here to the end of the frame the view's snapshot holds.
+  struct TInFrame {
+    bool& Flag;
+    explicit TInFrame(bool& F) : Flag(F) { Flag = true; }
+    ~TInFrame() { Flag = false; }
+  } inFrame(FInFrame);
+  FSource.PrepareFrame(F, FView);
+  const int H = FView.CellH;
+
+  const int fullBottom = R.bottom - (R.bottom - R.top) % H;
+  bool scrolledDown = false;
+  const int diff = F.ScrollRows;
+  if (diff != 0 && std::abs(diff) < F.VisibleRowMax - 1 && FBmpOutTemp && !FBmpOutTemp->Empty()) {
+    clip = client;
+    const int w = std::min(FBmpOut->GetWidth(), FBmpOutTemp->GetWidth());
+    const int h = std::min(FBmpOut->GetHeight(), FBmpOutTemp->GetHeight());
+    HDC out = FBmpOut->Canvas().GetHandle(), temp = FBmpOutTemp->Canvas().GetHandle();
+    BitBlt(temp, 0, -diff * H, w, h, out, 0, 0, SRCCOPY);
+    BitBlt(out, 0, 0, w, h, temp, 0, 0, SRCCOPY);
+    const int extra = F.ScrollExtraRows;
+    if (diff > 0) {
+      clip.top = fullBottom - (diff + extra) * H;
+      scrolledDown = true;
+    } else {
+      clip.bottom = R.top + (std::abs(diff) + extra - 1) * H;
+    }
+  }
+
+  const TColor bk = FView.BkColor;
+  FHighlightMatchingWordColor =
+      BlendColorPercent(bk, RGB(120, 140, 180), ((ColorToRGB(bk) >> 16) & 0xFF) >= 128 ? 80 : 50);
+  clip.bottom = std::min(clip.bottom, R.bottom);
+  FBmpOut->Canvas().Brush().SetColor(bk);
+  FBmpOut->Canvas().Pen().SetColor(bk);
+  if (clip.right <= clip.left || clip.bottom <= clip.top) clip = client;
+
+  if (F.GutterWidth + R.left <= clip.right && clip.bottom >= R.top) PaintRows(R, clip, scrolledDown);
+
+  POINT origin{};
+  if (FSource.PaintChrome(Canvas, FBmpOut->Canvas(), F, clip.right, origin)) {
+    const int x = origin.x, top = origin.y;
+    const int w = std::min<int>(client.right - x, FBmpOut->GetWidth());
+    const int h = std::min<int>(R.bottom - R.top, FBmpOut->GetHeight());
+    if (w > 0 && h > 0) Canvas.CopyRect(RECT{x, top, x + w, top + h}, FBmpOut->Canvas(), RECT{0, 0, w, h});
+  }
+  FInFrame = false;
+  FSource.EndFrame(F);
+}
+
+void TMemoRenderer::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
+  RefreshView();
+  const int H = FView.CellH;
+  const int count = FView.LineCount;
+  const int last = FSource.LastVisibleLine();
+  const int distance = FFrame.CaretScrollDistance;
+  int first = FSource.LineFromRow(std::max(0, static_cast<int>(Clip.top - R.top) / H - 1));
+  if (bScrolledDown && first >= last - distance + 1) first -= distance;
+  first = std::max(first, 0);
+  int stop = FSource.LineFromRow(static_cast<int>(Clip.bottom - R.top) / H);
+  stop = std::min({stop, last + 1, count});
+
+  // The syntax state at the first painted row; the tokenizer's cache supplies it with a syntax.
+  FSource.PrepareStyleAt(first - 1);
+  TStyle style{};
+  TCanvas& bmp = FBmpOut->Canvas();
+  while (first <= stop && first < count) {
+    DrawLine(bmp, first, style, dmScreen, R, false, false);
+    first = FView.FoldingActive ? FSource.NextShownLine(first) : first + 1;
+  }
+  TrimSegmentAnalyses(FFrame.VisibleRowMax);
+  ClearBelowRows(R, Clip);
+}
+
+void TMemoRenderer::ClearBelowRows(const RECT& R, const RECT& Clip) {
+  RefreshView();
+  const int H = FView.CellH;
+  TCanvas& bmp = FBmpOut->Canvas();
+  bmp.Brush().SetColor(FView.BkColor);
+  bmp.Pen().SetColor(FView.BkColor);
+  const int top = FSource.ShownRowsBetween(FView.TopLine, FView.LineCount) * H;
+  const int right =
+      FView.ShowDocumentMap ? FFrame.Client.right - FView.DocumentMapWidth : static_cast<int>(Clip.right);
+  if (top < R.bottom) {
+    bmp.FillRect(RECT{0, std::max(top, 0), right, static_cast<int>(R.bottom)});
+    if (FView.RightMargin > 0) {
+      // The rows place the line from a text-area left below 2 taken as 0; so does the rest.
+      const int x = (R.left < 2 ? 0 : R.left) + (FView.RightMargin - FView.LeftCol) * FView.CellW - 1;
+      DrawRightMarginLine(*FBmpOut, x, std::max(top, 0), x, R.bottom);
+    }
+  }
+  bmp.Pen().SetColor(clGray);
+  bmp.Pen().SetWidth(1);
+}
+
+void TMemoRenderer::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom) {
+  RefreshView();
+  if (FView.RightMarginLine == mNone || Bitmap.Empty()) return;
+  const int width = Bitmap.GetWidth(), height = Bitmap.GetHeight();
+  const int testX = X0 + 1;
+  if (testX < 0 || testX >= width) return;
+  const auto plain = [](TColor c) { return static_cast<uint32_t>(ColorToRGB(c)); };
+  const auto pixel = [](uint32_t bgrx) {  // a DIB pixel (0x00RRGGBB) as a TColor (0x00BBGGRR)
+    return ((bgrx & 0xFF) << 16) | (bgrx & 0xFF00) | ((bgrx >> 16) & 0xFF);
+  };
+  const uint32_t background = plain(Bitmap.Canvas().Brush().GetColor());
+  const uint32_t caretLine = plain(FView.LineHighlightColor), syncEdit = plain(FView.SyncEditBkColor);
+  const uint32_t colour = plain(FView.RightMarginColor);
+  const uint32_t out = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+  int y = std::max(Top, 0);
+  int step = 1;
+  if (FView.RightMarginLine == mDotted) {
+    step = 2;
+    // The dots stay on the even pixel rows of the document while it scrolls.
+    if ((y + FView.TopLine * FView.CellH) & 1) ++y;
+  }
+  const int from = std::max(X0 + 2, 0), to = std::min(X1 + 2, width - 1);
+  for (; y < Bottom && y < height; y += step) {
+    uint32_t* row = Bitmap.ScanLine(y);
+    if (!row) return;
+    const uint32_t test = pixel(row[testX]) & 0xFFFFFF;
+    if (test != background && test != caretLine && test != syncEdit) continue;
+    for (int x = from; x <= to; ++x) row[x] = (row[x] & 0xFF000000) | out;
+  }
+}
+
+// ---- A row ------------------------------------------------------------------------------------------------
+
+bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect,
+                             bool /*MeasureOnly*/, bool DocumentMap) {
+  // Printing and the HTML/RTF export draw through their own modes here once they exist.
+  if (Mode != dmScreen) return true;
+  RefreshView();
+  TMemoRowPaint P;
+  P.Canvas = &Canvas;
+  P.Bitmap = (FBmpOut && &Canvas == &FBmpOut->Canvas()) ? FBmpOut.get() : nullptr;
+  P.Line = Line;
+  P.DocumentMap = DocumentMap;
+  if (DocumentMap) P.RowRect = Rect;
+  DrawScreenRow(P, Style);
+  return true;
+}
+
+void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
+  const int W = FView.CellW, H = FView.CellH;
+  TCanvas& C = *P.Canvas;
+  const TMemoRowPlace place = FSource.RowPlace(std::max(P.Line, 0));
+  P.TextRect = place.TextRect;
+  const int wrapIndent = place.WrapIndent;
+  if (P.DocumentMap) {
+    P.TextRect.left = P.RowRect.left;
+    P.TextRect.right = P.RowRect.right;
+  } else {
+    if (P.TextRect.left < 2) P.TextRect.left = 0;
+    const int row = place.ScreenRow;
+    P.RowRect = RECT{P.TextRect.left, P.TextRect.top + H * row, P.TextRect.right, P.TextRect.top + H * (row + 1)};
+  }
+
+  const int count = FView.LineCount;
+  const bool inStore = P.Line >= 0 && P.Line < count;
+  int n = 0;
+  if (inStore) n = FSource.RowText(P.Line, FS, P.Row);
+
+  const TColor plainBk = FView.BkColor;
+  P.RowBk = plainBk;
+  // Synchronised editing: the block's rows take its colour, also the caret's row.
+  const bool syncRow = FView.SyncEdit && !P.DocumentMap && inStore && P.Row.InSyncBlock;
+  if (syncRow) {
+    P.RowBk = FView.SyncEditBkColor;
+  } else if (FView.HighlightLine && P.Line == FView.CaretLine && !P.DocumentMap) {
+    if (FView.LineHighlightColor != plainBk) P.RowBk = FView.LineHighlightColor;
+    P.CurrentLineHighlighted = true;
+  }
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
+  C.Brush().SetColor(P.RowBk);
+  if (FView.MonospacedFont) C.FillRect(P.RowRect);
+
+  if (!inStore) {
+    C.FillRect(P.RowRect);
+    return;
+  }
+
+  P.LastIndex = n;
+  if (static_cast<int>(FST.size()) < n) FST.resize(static_cast<size_t>(n) + 100);
+  if (FSource.NoteRowLength(n)) {
+    // The layout changed under the frame (a scroll bar came or went): read the view again.
+    const bool inFrame = FInFrame;
+    FInFrame = false;
+    RefreshView();
+    FInFrame = inFrame;
+  }
+  P.SelStartX = FView.SelStartX;
+  P.SelStartY = FView.SelStartY;
+  P.SelEndX = FView.SelEndX;
+  P.SelEndY = FView.SelEndY;
+  P.SegmentRect = P.RowRect;
+  const bool inSelectionFromAbove = FView.HasSelection && P.SelStartY < P.Line && P.Line <= P.SelEndY;
+
+  // Text start, wrap indent and horizontal scroll.
+  C.Brush().SetColor(plainBk);
+  const int leftCol = FView.LeftCol;
+  if (P.DocumentMap) {
+    P.X = P.SegmentRect.left;
+  } else if (wrapIndent > 0 && leftCol * W <= P.SegmentRect.left) {
+    C.Brush().SetColor(inSelectionFromAbove ? FView.SelBkColor : plainBk);
+    C.FillRect(RECT{0, P.RowRect.top, P.SegmentRect.left, P.RowRect.bottom});
+    C.Brush().SetColor(plainBk);
+    P.SegmentRect.left -= leftCol * W;
+    P.X = P.SegmentRect.left;
+  } else {
+    if (wrapIndent > 0) P.SegmentRect.left -= wrapIndent + 1;
+    P.X = P.SegmentRect.left - leftCol * W + wrapIndent + 1;
+  }
+  P.TabOrigin = P.X;
+  // A proportional row is not cleared as a whole: the pixel strip before its text is.
+  if (!FView.MonospacedFont && P.X > P.RowRect.left)
+    C.FillRect(RECT{P.RowRect.left, P.RowRect.top, std::min<LONG>(P.X, P.RowRect.right), P.RowRect.bottom});
+
+  DrawRowRuns(P, FS.data(), n, Style);
+  // The tokenizer's cached end state of the row is the next row's state once syntaxes exist.
+
+  C.Brush().SetColor(P.RowBk);
+  // A selected line break: one cell, or to the row's end with extended selection.
+  if (!FView.ColumnMode && P.Line < count - 1 && P.SelStartY != P.SelEndY && P.SelStartY <= P.Line &&
+      P.Line < P.SelEndY) {
+    RECT r{P.X, P.RowRect.top, FView.ExtendedSelection ? static_cast<int>(P.RowRect.right) : P.X + W,
+           P.RowRect.bottom};
+    if (P.X <= 2) r.left = FView.MonospacedFont ? 0 : 1;
+    if (r.right > P.TextRect.left) {
+      C.Brush().SetColor(FView.SelBkColor);
+      C.FillRect(r);
+      C.Brush().SetColor(P.RowBk);
+      P.SegmentRect.left = r.right;
+    }
+  }
+  if (!FView.MonospacedFont && P.SegmentRect.left < P.RowRect.right)
+    C.FillRect(RECT{P.SegmentRect.left, P.RowRect.top, P.RowRect.right, P.RowRect.bottom});
+
+  if (!P.DocumentMap && FView.RightMargin > 0 && P.Bitmap) {
+    const int pw = std::max(static_cast<int>(std::nearbyint(FView.CurrentDPI / 96.0)), 1);
+    const int x0 = P.TextRect.left + (FView.RightMargin - leftCol) * W - 1;
+    C.Brush().SetColor(plainBk);  // the test pixel compares with the plain background
+    DrawRightMarginLine(*P.Bitmap, x0, P.RowRect.top, x0 + pw - 1, P.RowRect.bottom);
+  }
+  // Spelling marks (measured from the row text's column 0), the edited word's occurrences in a
+  // synchronised block; fold placeholder, indent guides, find highlights and colour swatches
+  // join them over the row band as their subsystems arrive.
+  FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
+  C.Brush().SetColor(plainBk);
+}
+
+void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
+  // With line ends shown the row's last character is its line-end placeholder, not text.
+  const bool placeholder = FView.ShowCRLF && Len > P.Row.Length && Len > 0 && IsLineEndSign(S[Len - 1]);
+  const int last = placeholder ? Len - 1 : Len;
+  bool urlContinues = P.Row.UrlContinues;
+  auto emitRun = [&](int From, int To) {
+    if (To > From) DrawSegments(P, S + From, To - From, Style);
+  };
+  int i = 0;
+  while (i < last) {
+    int runEnd = last;
+    bool tabFound = false;
+    if (FView.ShowTabs) {
+      for (int k = i; k < last; ++k)
+        if (S[k] == L'\t') {
+          runEnd = k;
+          tabFound = true;
+          break;
+        }
+    }
+    P.ControlSign = false;
+    // A link runs from i to its first delimiter or to the run's end.
+    auto emitUrl = [&] {
+      const int e = FindUrlEnd(S, i, runEnd);
+      const int urlEnd = e < 0 ? runEnd : e;
+      P.IsUrl = true;
+      emitRun(i, urlEnd);
+      P.IsUrl = false;
+      i = urlEnd;
+    };
+    if (FView.AllowURLClick && urlContinues) {
+      emitUrl();
+      urlContinues = false;
+    }
+    while (FView.AllowURLClick && i < runEnd) {
+      const int start = FindUrlStart(S, i, runEnd);
+      if (start < 0) break;
+      emitRun(i, start);
+      i = start;
+      emitUrl();
+    }
+    emitRun(i, runEnd);
+    i = runEnd;
+    if (tabFound) {
+      EmitSegment(P, S, i, 1, Style);
+      ++i;
+    }
+  }
+  if (placeholder && i == Len - 1) {
+    P.ControlSign = true;
+    EmitSegment(P, S, i, 1, Style);
+    P.ControlSign = false;
+  }
+  FSource.NoteTextWidth(FView.LeftCol * FView.CellW + P.SegmentRect.left);
+}
+
+void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
+  // Without a syntax the whole piece is one segment; the syntax segmenter cuts it here.
+  EmitSegment(P, S, 0, Len, Style);
+}
+
+void TMemoRenderer::EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style) {
+  if (Len <= 0) return;
+  if (FView.FoldingActive && P.Row.Hidden) return;
+  // Long segments go out in pieces, cut after a blank near the piece's end when there is one
+  // and never inside a surrogate pair or before a combining mark.
+  int b = Start;
+  const int end = Start + Len;
+  while (b < end) {
+    int cut = end;
+    if (end - b > kSegmentPiece) {
+      cut = b + kSegmentPiece;
+      for (int k = cut; k > cut - 20; --k)
+        if (S[k - 1] == L' ' || S[k - 1] == L'\t') {
+          cut = k;
+          break;
+        }
+      while (cut > b + 1 && memoscript::InsideCluster(S, end, cut)) --cut;
+    }
+    if (static_cast<int>(FBuffer.size()) < cut - b + 1) FBuffer.resize(static_cast<size_t>(cut - b) + 10);
+    std::copy(S + b, S + cut, FBuffer.begin());
+    P.Buf = FBuffer.data();
+    P.BufLen = cut - b;
+    DrawSegment(P, Style);
+    b = cut;
+  }
+  P.IsUrl = false;
+}
+
+void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& /*Style*/) {
+  TCanvas& C = *P.Canvas;
+  TFontStyles style = FView.FontStyle;
+  TColor text = FView.FontColor;
+  TColor back = P.RowBk;  // the row's colour: the caret line's when it is highlighted
+  // Syntax colours (comments, strings, keywords, numbers, symbols, tags, blocks) choose text
+  // and background here once a syntax is assigned; without one only links differ.
+  if (P.IsUrl) {
+    text = FView.UrlColor;
+    style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
+  }
+  if (P.ControlSign) style = 0;
+  const std::wstring& word = FView.HighlightMatchingWord;
+  if (!word.empty() && P.Line >= FView.HighlightMatchingWordStart && P.Line <= FView.HighlightMatchingWordEnd &&
+      static_cast<int>(word.size()) == P.BufLen && std::equal(P.Buf, P.Buf + P.BufLen, word.begin()))
+    back = FHighlightMatchingWordColor;
+  if (C.Font().GetColor() != text) C.Font().SetColor(text);
+  if (C.Font().GetStyle() != style) C.Font().SetStyle(style);
+  C.Brush().SetColor(back);
+}
+
+void TMemoRenderer::SplitSelection(TMemoRowPaint& P) {
+  const int n = P.BufLen;
+  P.Before = P.Selected = P.After = 0;
+  const int sx = P.SelStartX, sy = P.SelStartY, ex = P.SelEndX, ey = P.SelEndY;
+  if (sx == ex && sy == ey) {
+    P.Before = n;
+    return;
+  }
+  int f = 0, g = n;
+  if (FView.ColumnMode) {
+    if (P.Line < sy || P.Line > ey || sx == ex) {
+      P.Before = n;
+      return;
+    }
+    f = std::min(sx, ex) - P.Column;
+    g = std::max(sx, ex) - P.Column;
+  } else if (P.Line < sy || P.Line > ey) {
+    P.Before = n;
+    return;
+  } else if (sy < P.Line && P.Line < ey) {
+    P.Selected = n;
+    return;
+  } else if (sy == ey) {
+    f = sx - P.Column;
+    g = ex - P.Column;
+  } else if (P.Line == sy) {
+    f = sx - P.Column;
+  } else {
+    f = 0;
+    g = ex - P.Column;
+  }
+  f = std::clamp(f, 0, n);
+  g = std::clamp(g, 0, n);
+  if (g < f) g = f;
+  P.Before = f;
+  P.Selected = g - f;
+  P.After = n - g;
+}
+
+int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw) {
+  if (Count <= 0) return 0;
+  HDC dc = P.Canvas->Lock();
+  int tab = FView.TabInt > 0 ? FView.TabInt : std::max(FView.TabSize, 1) * std::max(FView.CellW, 1);
+  if (!bDraw) return LOWORD(GetTabbedTextExtentW(dc, S, Count, 1, &tab));
+  return LOWORD(TabbedTextOutW(dc, X, P.RowRect.top + FView.TextLead, S, Count, 1, &tab, P.TabOrigin));
+}
+
+void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
+  if (P.BufLen <= 0) return;
+  SetSegmentColours(P, Style);
+  SplitSelection(P);
+  TCanvas& C = *P.Canvas;
+  const int n = P.BufLen;
+  // Past the row's right edge nothing is drawn; the cursor still advances.
+  if (P.X >= P.SegmentRect.right && !P.DocumentMap) {
+    const int w = FView.MonospacedFont ? n * FView.CellW : TabbedOut(P, P.X, P.Buf, n, false);
+    P.Column += n;
+    P.X += w;
+    P.SegmentRect.left = P.X;
+    return;
+  }
+  // A combining mark goes through Uniscribe even where the script engine calls the text simple:
+  // plain output gives the mark a cell of its own instead of stacking it on its base.
+  const bool plain = FView.BinaryMode ||
+                     (FView.MonospacedFont && (std::all_of(P.Buf, P.Buf + n, [](wchar_t c) { return c < 256; }) ||
+                                          (ScriptIsComplex(P.Buf, n, SIC_COMPLEX) == S_FALSE &&
+                                           std::none_of(P.Buf, P.Buf + n, memoscript::IsCombining))));
+  if (!plain) {
+    DrawComplexSegment(P);
+    return;
+  }
+  int left = P.SegmentRect.left, x = P.X, total = 0;
+  auto piece = [&](int Index, int Count, bool bSelected) {
+    if (Count <= 0) return;
+    const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
+    if (bSelected) {
+      C.Brush().SetColor(FView.SelBkColor);
+      if (!FView.TransparentSelection) C.Font().SetColor(FView.SelColor);
+    }
+    const int w = DrawSegmentText(P, Index, Count, left, x, bSelected && !FView.TransparentSelection, bSelected);
+    C.Brush().SetColor(brush);
+    C.Font().SetColor(font);
+    left = x + w;
+    x += w;
+    total += w;
+  };
+  piece(0, P.Before, false);
+  piece(P.Before, P.Selected, true);
+  piece(P.Before + P.Selected, P.After, false);
+  P.SegmentRect.left = P.X + total;
+  if ((C.Font().GetStyle() & static_cast<TFontStyles>(TFontStyle::fsItalic)) && P.Buf[n - 1] != L' ' &&
+      P.Buf[n - 1] != L'\t')
+    ++P.SegmentRect.left;
+  P.Column += n;
+  P.X += total;
+}
+
+int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int Left, int X, bool Fill, bool Selected) {
+  TCanvas& C = *P.Canvas;
+  const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
+  const wchar_t* s = P.Buf + Index;
+  const bool italic = (C.Font().GetStyle() & static_cast<TFontStyles>(TFontStyle::fsItalic)) != 0;
+  if (FView.BinaryMode) {
+    const int w = FView.CellW * Count;
+    C.FillRect(RECT{Left, P.RowRect.top, X + w, P.RowRect.bottom});
+    C.Brush().SetStyle(TBrushStyle::bsClear);
+    HDC dc = C.Lock();
+    for (int i = 0; i < Count; ++i) TextOutW(dc, X + i * FView.CellW, P.RowRect.top + FView.TextLead, s + i, 1);
+    C.Brush().SetStyle(TBrushStyle::bsSolid);
+    return w;
+  }
+  if (Fill || Selected || brush != P.RowBk || brush == FHighlightMatchingWordColor) {
+    const int w = TabbedOut(P, X, s, Count, false);
+    C.FillRect(RECT{italic ? Left : Left - 1, P.RowRect.top, X + w + 1, P.RowRect.bottom});
+  }
+  C.Brush().SetStyle(TBrushStyle::bsClear);
+  const bool showSigns = FView.ShowSpaces || FView.ShowTabs || FView.ShowCRLF;
+  auto controlColours = [&] {
+    C.Font().SetColor(FView.CtrlColor);
+    if (FView.CtrlColorBk != clNone && brush != FView.SelBkColor) {
+      C.Brush().SetStyle(TBrushStyle::bsSolid);
+      C.Brush().SetColor(FView.CtrlColorBk);
+    }
+  };
+  auto segmentColours = [&] {
+    C.Font().SetColor(font);
+    C.Brush().SetStyle(TBrushStyle::bsClear);
+    C.Brush().SetColor(brush);
+  };
+  int width = 0;
+  if (Count == 1 && *s == L'\t' && FView.ShowTabs) {
+    width = TabbedOut(P, X, s, 1, false);
+    if (!FView.CtrlColorFollowSyntax) controlColours();
+    C.TextRect(RECT{X, P.RowRect.top, X + width, P.RowRect.bottom}, X, P.RowRect.top + FView.TextLead, L"\u00BB");
+    segmentColours();
+  } else if (P.ControlSign && Count == 1 && IsLineEndSign(*s) && FView.ShowCRLF) {
+    if (!FView.CtrlColorFollowSyntax) controlColours();
+    width = TabbedOut(P, X, s, 1, true);
+    segmentColours();
+  } else if (FView.ShowSpaces && !FView.CtrlColorFollowSyntax && showSigns) {
+    // Words in the segment's colours, blanks as middle dots in the control colours.
+    int i = 0;
+    while (i < Count) {
+      int j = i;
+      const bool blank = TQvCustomMemo::CharIsWhiteSpace(s[i], false);
+      while (j < Count && TQvCustomMemo::CharIsWhiteSpace(s[j], false) == blank) ++j;
+      if (blank) {
+        std::fill(FBuffer.begin() + Index + i, FBuffer.begin() + Index + j, wchar_t(0x00B7));
+        controlColours();
+      }
+      width += TabbedOut(P, X + width, s + i, j - i, true);
+      if (blank) segmentColours();
+      i = j;
+    }
+  } else {
+    width = TabbedOut(P, X, s, Count, true);
+  }
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
+  C.Brush().SetColor(brush);
+  C.Font().SetColor(font);
+  return width;
+}
+
+int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
+  TCanvas& C = *P.Canvas;
+  const int n = P.BufLen;
+  wchar_t* buf = FBuffer.data();
+  if (FView.ShowSpaces) std::replace_if(buf, buf + n, [](wchar_t c) { return c == L' ' || c == 0x00A0; }, wchar_t(0x00B7));
+  int tab = FView.TabInt > 0 ? FView.TabInt : std::max(FView.TabSize, 1) * std::max(FView.CellW, 1);
+  DWORD flags = SSA_GLYPHS | SSA_FALLBACK | SSA_TAB | SSA_LINK;
+  const bool simple = ScriptIsComplex(buf, n, SIC_COMPLEX) == S_FALSE;
+  if (simple) flags |= SSA_CLIP;
+  const int reqWidth = simple ? (FView.VisibleColumns + FView.LeftCol + 4) * std::max(FView.CellW, 1) : 0;
+  const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
+  HDC dc = C.Lock();
+
+  if (!FSegmentAnalyses) FSegmentAnalyses = std::make_shared<TSegmentAnalyses>();
+  std::unique_ptr<TSegmentAnalyses::TEntry>& slot = FSegmentAnalyses->Entries[{P.Line, P.Column, P.DocumentMap}];
+  const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
+  LOGFONTW logFont{};
+  GetObjectW(dcFont, sizeof logFont, &logFont);
+  const int origin = P.X - P.TabOrigin;
+  const bool same = slot && slot->DC == dc && slot->Font == dcFont &&
+                    memcmp(&slot->LogFont, &logFont, sizeof logFont) == 0 && slot->TabOrigin == origin &&
+                    slot->TabInt == tab && slot->Flags == flags && slot->ReqWidth == reqWidth &&
+                    slot->Text.compare(0, std::wstring::npos, buf, n) == 0;
+  if (!same || !slot->Confirmed) {
+    slot = std::make_unique<TSegmentAnalyses::TEntry>();
+    slot->Confirmed = same;
+    slot->Text.assign(buf, static_cast<size_t>(n));
+    slot->TabOrigin = origin;
+    slot->TabInt = tab;
+    slot->Flags = flags;
+    slot->ReqWidth = reqWidth;
+    slot->DC = dc;
+    slot->Font = dcFont;
+    slot->LogFont = logFont;
+    SCRIPT_TABDEF tabDef{1, 4, &tab, origin};
+    if (FAILED(ScriptStringAnalyse(dc, slot->Text.data(), n, n * 3 / 2 + 16, -1, flags, reqWidth, nullptr, nullptr,
+                                   nullptr, &tabDef, nullptr, &slot->SSA)))
+      slot->SSA = nullptr;
+    if (slot->SSA) {
+      const SIZE* size = ScriptString_pSize(slot->SSA);
+      slot->DrawSSA = ComposedAnalysis(dc, slot->Text.data(), n, flags, reqWidth, &tabDef, size ? size->cx : -1,
+                                       slot->Composed);
+    }
+  }
+  slot->Frame = FSegmentAnalyses->Frame;
+  const SCRIPT_STRING_ANALYSIS ssa = slot->SSA;
+  const SCRIPT_STRING_ANALYSIS drawn = slot->DrawSSA ? slot->DrawSSA : ssa;
+  int w = 0;
+  if (ssa) {
+    const SIZE* size = ScriptString_pSize(ssa);
+    w = size ? size->cx : 0;
+    RECT clip = P.SegmentRect;
+    if (P.SegmentRect.left < P.X + w && P.SegmentRect.left < P.SegmentRect.right) {
+      // The selected characters' extent (right-to-left runs inside it are covered by their
+      // smallest and largest edge). The text is drawn twice through the device context's clip:
+      // around the selection in the segment's colours, inside it in the selection's.
+      RECT sel{0, 0, 0, 0};
+      if (P.Selected > 0) {
+        int lo = INT_MAX, hi = INT_MIN;
+        for (int cp = P.Before; cp < P.Before + P.Selected; ++cp)
+          for (BOOL trailing : {FALSE, TRUE}) {
+            int x = 0;
+            if (SUCCEEDED(ScriptStringCPtoX(ssa, cp, trailing, &x))) {
+              lo = std::min(lo, x);
+              hi = std::max(hi, x);
+            }
+          }
+        if (lo < hi)
+          sel = RECT{std::max<LONG>(P.X + lo, clip.left), P.RowRect.top, std::min<LONG>(P.X + hi, clip.right),
+                     P.RowRect.bottom};
+      }
+      const bool hasSel = sel.right > sel.left;
+      // Opaque: a proportional row is not cleared before its text.
+      dc = C.Lock();
+      int saved = SaveDC(dc);
+      if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+      ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
+      RestoreDC(dc, saved);
+      if (hasSel) {
+        C.Brush().SetColor(FView.SelBkColor);
+        if (!FView.TransparentSelection) C.Font().SetColor(FView.SelColor);
+        if (FView.TransparentSelection) C.Brush().SetStyle(TBrushStyle::bsClear);
+        dc = C.Lock();
+        saved = SaveDC(dc);
+        IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+        ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead,
+                        ETO_CLIPPED | (FView.TransparentSelection ? 0 : ETO_OPAQUE), &sel, 0, 0, FALSE);
+        RestoreDC(dc, saved);
+        C.Brush().SetStyle(TBrushStyle::bsSolid);
+        C.Brush().SetColor(brush);
+        C.Font().SetColor(font);
+      }
+    }
+  }
+  P.SegmentRect.left = P.X + w;
+  P.Column += n;
+  P.X += w;
+  return w;
+}
+
+void TMemoRenderer::TrimSegmentAnalyses(int KeepRows) {
+  if (!FSegmentAnalyses) return;
+  TSegmentAnalyses& a = *FSegmentAnalyses;
+  if (static_cast<int>(a.Entries.size()) > 4 * std::max(KeepRows, 16)) {
+    for (auto it = a.Entries.begin(); it != a.Entries.end();)
+      it = it->second->Frame == a.Frame ? std::next(it) : a.Entries.erase(it);
+  }
+  ++a.Frame;
+  // Over the shared budget the editors not painting now give theirs up.
+  size_t total = 0;
+  for (const TSegmentAnalyses* other : TSegmentAnalyses::All()) total += other->Entries.size();
+  if (total > TSegmentAnalyses::kBudget)
+    for (TSegmentAnalyses* other : TSegmentAnalyses::All())
+      if (other != &a) other->Entries.clear();
+}

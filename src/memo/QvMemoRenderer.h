@@ -1,0 +1,224 @@
+#pragma once
+// The editor's renderer: composes a frame of the text area in a back bitmap and copies it onto
+// the control's canvas. It owns the back bitmaps, the row-paint state, the kept script analyses
+// of complex segments and the per-frame scratch text; everything it knows of the editor comes
+// through IMemoRenderSource, mostly as one snapshot of the view taken at the start of a frame
+// (TMemoPaintView) and one text fetch per row, so that it can paint without an editor (its
+// tests give it a small fixture source).
+//
+// A frame (Paint): the source starts it (TMemoFrame: the text area, the clip, whether the view
+// moved by a few rows since the last frame), the back bitmaps grow to the client, a small
+// vertical scroll shifts the previous frame inside the back bitmap so that only the uncovered
+// rows are drawn, the rows the clip touches are drawn (DrawLine), the area below the last row is
+// cleared with the right-margin line continued through it, the source paints the gutter and the
+// ruler, and the back bitmap is copied onto the canvas. x 0 of the back bitmap is client x
+// GutterWidth + Margin, y 0 the top of the text area.
+//
+// A row (DrawLine, screen mode): the row background (the caret line's own colour), the text cut
+// into runs at shown tabs and links, every run segmented and every segment drawn in up to three
+// pieces around the selection, the selected line break, the line-end sign and the right-margin
+// line; the source then adds its row decorations (spelling marks, synchronised-editing frames,
+// overlays). Plain segments of a monospaced font go through tabbed text output; everything else
+// is shaped by Uniscribe, and those analyses are kept from frame to frame.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "memo/QvMemoTypes.h"
+#include "platform/Graphics.h"
+
+// The look of the right-margin line (and of the gutter's margin line).
+enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
+// The target of the line renderer.
+enum TDrawMode : uint8_t { dmScreen, dmHTML, dmPrinter, dmRTF };
+
+// What painting reads of the editor that stays the same through a frame. Positions are (column,
+// row) pairs of the line store; the selection is in text order.
+struct TMemoPaintView {
+  // Viewport
+  int TopLine = 0, LeftCol = 0;
+  int CellW = 0, CellH = 0;
+  int TextLead = 0;        // from a row's top to where its text is drawn
+  int VisibleColumns = 0;  // whole columns the text area shows
+  int LineCount = 0;
+  bool ShowDocumentMap = false;
+  int DocumentMapWidth = 0;  // taken off the client's right while the map shows
+  int CurrentDPI = 96;
+  // Tabs: TabInt pixels a stop when set, else TabSize cells
+  int TabInt = 0, TabSize = 8;
+  // Selection and caret
+  int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+  bool HasSelection = false, ColumnMode = false, ExtendedSelection = false, TransparentSelection = false;
+  int CaretLine = 0;
+  // Fonts and modes
+  bool MonospacedFont = true, BinaryMode = false, FoldingActive = false;
+  TColor FontColor = clBlack;
+  TFontStyles FontStyle = 0;
+  // Colours
+  TColor BkColor = clWhite, SelBkColor = clHighlight, SelColor = clHighlightText;
+  bool HighlightLine = false;
+  TColor LineHighlightColor = clWhite;
+  bool SyncEdit = false;  // rows of a synchronised-editing block take SyncEditBkColor
+  TColor SyncEditBkColor = clWhite;
+  int RightMargin = 0;  // the margin line's column; 0: none
+  TMarginLineType RightMarginLine = mNone;
+  TColor RightMarginColor = clGray;
+  // Shown signs and links
+  bool ShowTabs = false, ShowCRLF = false, ShowSpaces = false, CtrlColorFollowSyntax = false;
+  TColor CtrlColor = clGray, CtrlColorBk = clNone;
+  bool AllowURLClick = false;
+  TColor UrlColor = clBlue;
+  // The word highlighted wherever it stands whole as a segment on rows Start..End
+  std::wstring HighlightMatchingWord;
+  int HighlightMatchingWordStart = -1, HighlightMatchingWordEnd = -1;
+};
+
+// One frame as the source starts it.
+struct TMemoFrame {
+  RECT TextArea{};  // the text area in client coordinates (without gutter and ruler)
+  RECT Client{};
+  RECT Clip{};      // the canvas's clip; the renderer narrows it to the rows it must draw
+  // Rows the view moved by since the last frame when the last frame may be shifted instead of
+  // drawn again (a vertical scroll without a horizontal one, no input in between that forbids
+  // it); 0: the clip is drawn as it is.
+  int ScrollRows = 0;
+  int ScrollExtraRows = 1;  // rows redrawn beyond the uncovered ones (the caret's scroll distance)
+  int CaretScrollDistance = 0;
+  int VisibleRowMax = 0;    // rows the text area holds
+  int GutterWidth = 0;
+};
+
+// One row of the line store as the renderer draws it.
+struct TMemoRowText {
+  int Length = 0;             // characters of the line itself (the shown text may add signs)
+  bool UrlContinues = false;  // a link from the row above runs on into this row
+  bool Hidden = false;        // folded away
+  bool InSyncBlock = false;   // inside the synchronised-editing block
+};
+
+// A row's place: TextRect as the editor's text area for the row, its screen row under the top
+// row, and the indent of a wrapped row's continuation.
+struct TMemoRowPlace {
+  RECT TextRect{};
+  int ScreenRow = 0;
+  int WrapIndent = 0;
+};
+
+// What the renderer asks of the editor.
+class IMemoRenderSource {
+ public:
+  virtual ~IMemoRenderSource() = default;
+  // ---- The frame ----
+  // Starts a frame on Canvas: false when nothing is to be painted (hidden, closing, another
+  // view paints itself, no cell size, an empty text area). Fills TextArea, Client and Clip.
+  virtual bool BeginFrame(TCanvas& Canvas, TMemoFrame& Frame) = 0;
+  // Lays out what the frame depends on (scroll bars, gutter width), decides ScrollRows and
+  // fills the rest of Frame and the view snapshot.
+  virtual void PrepareFrame(TMemoFrame& Frame, TMemoPaintView& View) = 0;
+  // The view snapshot alone, for drawing outside a frame.
+  virtual void GetPaintView(TMemoPaintView& View) = 0;
+  // Paints the gutter and, when the text area shows in ClipRight, the ruler; then true with
+  // the client point where the back bitmap's origin goes. Back is the back bitmap's canvas.
+  virtual bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& Frame, int ClipRight,
+                           POINT& TextOrigin) = 0;
+  // Ends the frame: the widest row seen may grow the scroll range, the caret is placed.
+  virtual void EndFrame(const TMemoFrame& Frame) = 0;
+  // ---- Rows ----
+  virtual int LastVisibleLine() = 0;
+  virtual int LineFromRow(int Row) = 0;            // the line shown on screen row Row
+  virtual int NextShownLine(int Line) = 0;         // the next line after Line not folded away
+  virtual int ShownRowsBetween(int From, int To) = 0;  // screen rows lines From..To-1 take
+  // Brings the syntax state up to Line before rows below it are drawn.
+  virtual void PrepareStyleAt(int Line) = 0;
+  virtual TMemoRowPlace RowPlace(int Line) = 0;
+  // The row's shown text (tabs, line ends and blanks as the view shows them) into Buf, and
+  // its facts; returns the shown length.
+  virtual int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) = 0;
+  // A row of Length shown characters was met: true when that changed the layout (scroll bars),
+  // after which the renderer takes the view snapshot again.
+  virtual bool NoteRowLength(int Length) = 0;
+  virtual void NoteTextWidth(int Width) = 0;  // a row's text reached Width pixels
+  // Decorations over the row band once its text is drawn: spelling marks, the synchronised
+  // block's word frames, overlays. TextOrigin is the x of the row text's column 0.
+  virtual void DecorateRow(TCanvas& Canvas, int Line, int TextOrigin, const RECT& RowRect, bool InSyncBlock,
+                           bool DocumentMap) = 0;
+};
+
+// What one DrawLine call shares with its parts. Columns are character columns of the row.
+struct TMemoRowPaint {
+  TCanvas* Canvas = nullptr;
+  TBitmap* Bitmap = nullptr;  // the canvas's bitmap when it is the back bitmap
+  int Line = 0;
+  bool DocumentMap = false;
+  TMemoRowText Row;
+  TColor RowBk = clWhite;  // the row's background: the caret line's or the synchronised block's
+  RECT TextRect{}, RowRect{}, SegmentRect{};
+  int X = 0;          // where the next segment starts
+  int TabOrigin = 0;  // x of the row text's column 0: tab stops are counted from it
+  int Column = 0;     // characters of the row already emitted
+  int LastIndex = 0;
+  int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;  // in text order
+  bool CurrentLineHighlighted = false;
+  bool ControlSign = false;  // the segment is the row's line-end sign
+  bool IsUrl = false;        // the segment is a link (cleared after every segment)
+  const wchar_t* Buf = nullptr;  // the segment being drawn
+  int BufLen = 0;
+  int Before = 0, Selected = 0, After = 0;
+};
+
+class TMemoRenderer {
+ public:
+  explicit TMemoRenderer(IMemoRenderSource& Source);
+  ~TMemoRenderer();
+  TMemoRenderer(const TMemoRenderer&) = delete;
+  TMemoRenderer& operator=(const TMemoRenderer&) = delete;
+
+  TBitmap* GetBackBitmap() const { return FBmpOut.get(); }
+  // The background of a segment holding the highlighted matching word (set by every frame).
+  TColor GetHighlightMatchingWordColor() const { return FHighlightMatchingWordColor; }
+
+  // ---- The frame ----
+  void Paint(TCanvas& Canvas);
+  void PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown);
+  void ClearBelowRows(const RECT& R, const RECT& Clip);
+  // Writes the right-margin line into Bitmap's pixel rows Top..Bottom-1, columns X0+2..X1+2,
+  // only where the test pixel (X0+1) shows a background; nothing outside the bitmap.
+  void DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom);
+
+  // ---- A row ----
+  // Draws row Line in Mode; Style carries the syntax state from row to row. Only the screen
+  // mode exists so far: printing and the HTML/RTF export add their modes here.
+  bool DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect, bool MeasureOnly,
+                bool DocumentMap);
+  void DrawScreenRow(TMemoRowPaint& P, TStyle& Style);
+  void DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style);
+  void DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style);
+  void EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style);
+  void DrawSegment(TMemoRowPaint& P, TStyle& Style);
+  int DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int Left, int X, bool Fill, bool Selected);
+  int DrawComplexSegment(TMemoRowPaint& P);
+  void SplitSelection(TMemoRowPaint& P);
+  void SetSegmentColours(TMemoRowPaint& P, const TStyle& Style);
+  int TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
+  // Frees the kept segment analyses that the last frame did not use once more than a few
+  // screens' worth are kept.
+  void TrimSegmentAnalyses(int KeepRows);
+
+ private:
+  struct TSegmentAnalyses;
+  // Outside a frame the view is read afresh; inside one the frame's snapshot holds.
+  void RefreshView();
+
+  IMemoRenderSource& FSource;
+  TMemoPaintView FView;
+  TMemoFrame FFrame;  // the frame being painted
+  bool FInFrame = false;
+  std::unique_ptr<TBitmap> FBmpOut;      // the back bitmap
+  std::unique_ptr<TBitmap> FBmpOutTemp;  // scratch for shifting the back bitmap
+  std::shared_ptr<TSegmentAnalyses> FSegmentAnalyses;
+  TColor FHighlightMatchingWordColor = 0;  // recomputed by every frame
+  std::wstring FS, FST;                    // the screen row's text and the run being drawn
+  std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
+};
