@@ -20,12 +20,7 @@ bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'[' || ch == L'{
 
 }  // namespace
 
-bool TQvCustomMemo::CharIsWhiteSpace(wchar_t ch, bool bIncludeTab) {
-  if (ch == L'\t') return bIncludeTab;
-  if ((ch >= 9 && ch <= 13) || ch == 32 || ch == 0x85 || ch == 0xA0) return true;
-  WORD type = 0;
-  return GetStringTypeW(CT_CTYPE1, &ch, 1, &type) && (type & C1_SPACE) != 0;
-}
+bool TQvCustomMemo::CharIsWhiteSpace(wchar_t ch, bool bIncludeTab) { return IsWhiteSpaceChar(ch, bIncludeTab); }
 
 bool TQvCustomMemo::IsDelimiter(wchar_t ch) const {
   return FCachedDelimiters.find(ch) != std::wstring::npos || FUserDelimiters.find(ch) != std::wstring::npos;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "memo/MemoScript.h"
-#include "memo/QvMemo.h"  // the editor's rule of white space (a static classifier)
+#include "memo/QvMemoRoutines.h"
 
 // Analysing a complex segment (itemising, shaping with fallback fonts, placing) costs far more
 // than drawing it, and a frame mostly draws the rows of the frame before. The analyses are
@@ -658,8 +658,8 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
     int i = 0;
     while (i < Count) {
       int j = i;
-      const bool blank = TQvCustomMemo::CharIsWhiteSpace(s[i], false);
-      while (j < Count && TQvCustomMemo::CharIsWhiteSpace(s[j], false) == blank) ++j;
+      const bool blank = IsWhiteSpaceChar(s[i], false);
+      while (j < Count && IsWhiteSpaceChar(s[j], false) == blank) ++j;
       if (blank) {
         std::fill(FBuffer.begin() + Index + i, FBuffer.begin() + Index + j, wchar_t(0x00B7));
         controlColours();

@@ -21,6 +21,13 @@ std::wstring& DataFolder() {
 
 }  // namespace
 
+bool IsWhiteSpaceChar(wchar_t ch, bool bIncludeTab) {
+  if (ch == L'\t') return bIncludeTab;
+  if ((ch >= 9 && ch <= 13) || ch == 32 || ch == 0x85 || ch == 0xA0) return true;
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE1, &ch, 1, &type) && (type & C1_SPACE) != 0;
+}
+
 int SkipBlanks(const std::wstring& S, int Pos) {
   const int n = static_cast<int>(S.size());
   if (Pos > n) return Pos;

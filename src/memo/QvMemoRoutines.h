@@ -15,6 +15,9 @@ class TStringList;
 // The first position at or after Pos that holds no blank; Length(S) + 1 when none does, Pos
 // itself when it lies beyond the string.
 int SkipBlanks(const std::wstring& S, int Pos);
+// The editor's rule of white space: the system's space class plus the C0 breaks, NEL and NBSP;
+// a tab counts only when bIncludeTab.
+bool IsWhiteSpaceChar(wchar_t ch, bool bIncludeTab);
 // S without leading spaces and no-break spaces, and without leading tabs too with IncludeTabs.
 std::wstring TrimLeftBlanks(const std::wstring& S, bool IncludeTabs);
 // S without trailing spaces and no-break spaces; trailing tabs stay.
