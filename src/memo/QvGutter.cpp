@@ -38,7 +38,7 @@ int TQvGutter::DigitCount(int n) {
 
 int TQvGutter::FoldColumn() const {
   if (!Memo.FoldingActive()) return 0;
-  return std::max(Memo.FCellSize.H - 2, 15);
+  return std::max(Memo.FViewport.Cell.H - 2, 15);
 }
 
 int TQvGutter::ComputeWidth() const {
@@ -47,7 +47,7 @@ int TQvGutter::ComputeWidth() const {
   if (Memo.FLineNumbers) {
     const int rows = Memo.FLines ? Memo.FLines->GetCount() : 0;
     const int digits = rows > 0 ? DigitCount(rows) : 1;
-    w = a > 0 ? a + digits * Memo.FCellSize.W : digits * Memo.FCellSize.W + 2;
+    w = a > 0 ? a + digits * Memo.FViewport.Cell.W : digits * Memo.FViewport.Cell.W + 2;
     w = std::max(w + FLineChangeWidth + FLineNumberMargin + 4, 40);
   }
   return w;
@@ -109,7 +109,7 @@ void TQvGutter::Paint(TCanvas& Canvas) {
     FWidth = 0;
     return;
   }
-  const int H = Memo.FCellSize.H;
+  const int H = Memo.FViewport.Cell.H;
   if (H <= 0 || !Memo.FLines) return;
   FTop = Memo.FShowRuler ? Memo.FRulerHeight + 1 : 0;
   RECT clip = Canvas.GetClipRect();
@@ -193,7 +193,7 @@ void TQvGutter::PaintLine(TCanvas& C, int Index, const RECT& Rect, int LineNo) {
     if (Memo.FNumEveryLine) {
       shown = bookmark ? L"\u00B7" : std::to_wstring(n);
     } else {
-      int cur = Memo.FCurY;
+      int cur = Memo.FCaretSet.CurY;
       if (Memo.FWordWrap || Memo.FForceWrap) cur = Memo.GetWrapStartLine(cur);
       shown = SparseMark(n, Index == cur, bookmark);
     }

@@ -143,8 +143,8 @@ void TQvCustomMemo::IndentSelectedBlock(bool bFullLines) {
       ChangeLineHistory(row);
     }
     PlaceBlockCaret(stopped ? 0 : ex, b.ey);
-    SetSelection2(bFullLines ? 0 : sx, b.sy, FCurX, FCurY, false, false);
-    FUndoList->Add(std::make_unique<TBlockIndentUndo>(this, b.sx, b.sy, FCurX, FCurY,
+    SetSelection2(bFullLines ? 0 : sx, b.sy, FCaretSet.CurX, FCaretSet.CurY, false, false);
+    FUndoList->Add(std::make_unique<TBlockIndentUndo>(this, b.sx, b.sy, FCaretSet.CurX, FCaretSet.CurY,
                                                       FTabAsSpaces ? std::to_wstring(width) : L"$"));
   }
   FinishBlockEdit();
@@ -194,30 +194,30 @@ void TQvCustomMemo::UnIndentSelectedBlock(bool bFullLines) {
       ChangeLineHistory(row);
     }
     PlaceBlockCaret(stopped ? 0 : std::max(ex, 0), b.ey);
-    SetSelection2(bFullLines ? 0 : std::max(sx, 0), b.sy, FCurX, FCurY, false, false);
+    SetSelection2(bFullLines ? 0 : std::max(sx, 0), b.sy, FCaretSet.CurX, FCaretSet.CurY, false, false);
     FUndoList->Add(std::make_unique<TBlockUnIndentUndo>(this, b.sx, b.sy, b.ex, b.ey, record));
   }
   FinishBlockEdit();
 }
 
 void TQvCustomMemo::UnIndentFromCursor() {
-  if (FMultiEditMode && !FMultiCursorList.empty()) {
+  if (FMultiEditMode && !FCaretSet.MultiCursors.empty()) {
     MultiEditUnIndent();
     return;
   }
-  if (!BlockEditable() || FCurY < 0 || FCurY >= FLines->GetCount()) return;
-  const std::wstring s = FLines->Get(FCurY);
-  const int col = std::min(FCurX, static_cast<int>(s.size()));
-  const int target = TextLength(FCurY, col, false, false) - FTabSize * FCellSize.W;
+  if (!BlockEditable() || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  const std::wstring s = FLines->Get(FCaretSet.CurY);
+  const int col = std::min(FCaretSet.CurX, static_cast<int>(s.size()));
+  const int target = TextLength(FCaretSet.CurY, col, false, false) - FTabSize * FViewport.Cell.W;
   int x = col;
   while (x > 0 && (s[static_cast<size_t>(x - 1)] == L' ' || s[static_cast<size_t>(x - 1)] == L'\t')) {
-    const int px = TextLength(FCurY, x - 1, false, false);
+    const int px = TextLength(FCaretSet.CurY, x - 1, false, false);
     if (px < target) break;
     --x;
     if (px == target) break;
   }
   if (x == col) return;
-  SetSelection2(x, FCurY, col, FCurY, false, false);
+  SetSelection2(x, FCaretSet.CurY, col, FCaretSet.CurY, false, false);
   DeleteSelection({.Repaint = true, .Undo = true});
 }
 
@@ -255,8 +255,9 @@ bool TQvCustomMemo::SyntaxCommentStrings(TCommentUse Use, std::wstring& Start, s
     if (st->GetCommentStartA().empty()) return false;
     Start = st->GetCommentStartA();
     End = st->GetCommentEndA();
-    const std::wstring row = FLines->Get(FCurY);
-    SetSelection2(FirstTextColumn(row), FCurY, static_cast<int>(row.size()), FCurY, false, false);
+    const std::wstring row = FLines->Get(FCaretSet.CurY);
+    SetSelection2(FirstTextColumn(row), FCaretSet.CurY, static_cast<int>(row.size()), FCaretSet.CurY, false,
+                  false);
   }
   return !Start.empty();
 }
@@ -280,9 +281,9 @@ void TQvCustomMemo::CommentBlock(const std::wstring& Value, const std::wstring& 
 
   if (!HasSelection()) {
     // The caret's line is commented and the caret goes one row down, keeping its column.
-    const int row = WalkStart(*FLines, std::clamp(FCurY, 0, FLines->GetCount() - 1));
+    const int row = WalkStart(*FLines, std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1));
     if (!Enabled(*FLines, row)) return;
-    const int col = FCurX;
+    const int col = FCaretSet.CurX;
     SetSelection2(0, row, 0, row, false, false);
     InsertSelection(cs);
     CaretBelowRow(row, col);
@@ -328,8 +329,8 @@ void TQvCustomMemo::CommentBlock(const std::wstring& Value, const std::wstring& 
       SetCurY(b.ey);
       SetCurX(stopped ? 0 : FLines->GetLineLength(b.ey));
     }
-    SetSelection2(startCol, b.sy, FCurX, FCurY, false, false);
-    auto undo = std::make_unique<TBlockCommentUndo>(this, b.sx, b.sy, FCurX, FCurY);
+    SetSelection2(startCol, b.sy, FCaretSet.CurX, FCaretSet.CurY, false, false);
+    auto undo = std::make_unique<TBlockCommentUndo>(this, b.sx, b.sy, FCaretSet.CurX, FCaretSet.CurY);
     undo->SetStartString(cs);
     undo->SetEndString(ce);
     FUndoList->Add(std::move(undo));
@@ -345,10 +346,10 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
   const int ls = static_cast<int>(cs.size()), le = static_cast<int>(ce.size());
 
   if (!HasSelection()) {
-    const int row = WalkStart(*FLines, std::clamp(FCurY, 0, FLines->GetCount() - 1));
+    const int row = WalkStart(*FLines, std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1));
     const int at = CommentAtRowStart(FLines->Get(row), cs);
     if (at < 0 || !Enabled(*FLines, row)) return;
-    const int col = FCurX;
+    const int col = FCaretSet.CurX;
     SetSelection2(at, row, at + ls, row, false, false);
     DeleteSelection({.Undo = true});
     CaretBelowRow(row, col);
@@ -375,8 +376,9 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
       ClearLineStylesFrom(b.sy);
       SetCurY(b.ey);
       SetCurX(std::max(b.sy == b.ey ? b.ex - ls - le : b.ex - le, 0));
-      SetSelection2(startPos - 1, b.sy, FCurX, FCurY, false, false);
-      auto undo = std::make_unique<TBlockUnCommentUndo>(this, startPos - 1, b.sy, FCurX, FCurY);
+      SetSelection2(startPos - 1, b.sy, FCaretSet.CurX, FCaretSet.CurY, false, false);
+      auto undo =
+          std::make_unique<TBlockUnCommentUndo>(this, startPos - 1, b.sy, FCaretSet.CurX, FCaretSet.CurY);
       undo->SetStartString(cs);
       undo->SetEndString(ce);
       undo->SetPositions(startPos, b.sy, endPos, b.ey);
@@ -405,10 +407,10 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
     ClearLineStylesFrom(b.sy);
     SetCurY(b.ey);
     SetCurX(stopped ? 0 : FLines->GetLineLength(b.ey));
-    SetSelection2(0, b.sy, FCurX, FCurY, false, false);
+    SetSelection2(0, b.sy, FCaretSet.CurX, FCaretSet.CurY, false, false);
     // Nothing removed, nothing to undo: an empty list would read as a block comment.
     if (!lines.empty()) {
-      auto undo = std::make_unique<TBlockUnCommentUndo>(this, b.sx, b.sy, FCurX, FCurY);
+      auto undo = std::make_unique<TBlockUnCommentUndo>(this, b.sx, b.sy, FCaretSet.CurX, FCaretSet.CurY);
       undo->SetStartString(cs);
       undo->SetPositions(1, b.sy, 1, b.ey);
       undo->SetLines(lines);
@@ -423,7 +425,8 @@ void TQvCustomMemo::ToggleCommentBlock() {
   TQvCustomMemoStyles* st = GetStyleAtCursor();
   if (!st) return;
   if (!HasSelection()) {
-    const std::wstring row = FLines->Get(WalkStart(*FLines, std::clamp(FCurY, 0, FLines->GetCount() - 1)));
+    const std::wstring row =
+        FLines->Get(WalkStart(*FLines, std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1)));
     for (const std::wstring& lc : {st->GetLineCommentA(), st->GetLineCommentB()}) {
       if (CommentAtRowStart(row, lc) >= 0) {
         UnCommentBlock(lc, std::wstring());
@@ -465,8 +468,10 @@ bool TQvCustomMemo::EncloseSelection(const std::wstring& AStartString) {
 void TQvCustomMemo::SelToCase(TCaseType ctype) {
   if (!BlockEditable()) return;
   if (!HasSelection()) {
-    if (FCurY < 0 || FCurY >= FLines->GetCount() || FCurX < 0 || FCurX >= FLines->GetLineLength(FCurY)) return;
-    SetSelection2(FCurX, FCurY, FCurX + 1, FCurY, false, false);
+    if (FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0 ||
+        FCaretSet.CurX >= FLines->GetLineLength(FCaretSet.CurY))
+      return;
+    SetSelection2(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX + 1, FCaretSet.CurY, false, false);
   }
   std::wstring text = GetSelText();
   if (text.empty()) return;
@@ -486,8 +491,10 @@ void TQvCustomMemo::Capitalize(std::wstring& S) {
   if (S.empty()) {
     if (!BlockEditable()) return;
     if (!HasSelection()) {
-      if (FCurY < 0 || FCurY >= FLines->GetCount() || FCurX < 0 || FCurX >= FLines->GetLineLength(FCurY)) return;
-      SetSelection2(FCurX, FCurY, FCurX + 1, FCurY, false, false);
+      if (FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0 ||
+          FCaretSet.CurX >= FLines->GetLineLength(FCaretSet.CurY))
+        return;
+      SetSelection2(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX + 1, FCaretSet.CurY, false, false);
     }
     std::wstring text = GetSelText();
     if (text.empty()) return;
@@ -506,21 +513,22 @@ void TQvCustomMemo::Capitalize(std::wstring& S) {
 // ---- Small operations at the caret --------------------------------------------------------------
 
 std::wstring TQvCustomMemo::NumberAtCursor(bool bHex) {
-  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount() || FCurX < 0) return std::wstring();
-  const std::wstring s = FLines->Get(FCurY);
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0)
+    return std::wstring();
+  const std::wstring s = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(s.size());
   const auto digit = [&](int pos) {  // 1-based
     const wchar_t c = s[static_cast<size_t>(pos - 1)];
     return (c >= L'0' && c <= L'9') || (bHex && ((c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f')));
   };
-  int left = FCurX + 1;
-  if (FSelEndX > FSelStartX)
-    left = FCurX;
-  else if (FSelStartX > FSelEndX)
-    left = FCurX + 2;
+  int left = FCaretSet.CurX + 1;
+  if (FCaretSet.SelEndX > FCaretSet.SelStartX)
+    left = FCaretSet.CurX;
+  else if (FCaretSet.SelStartX > FCaretSet.SelEndX)
+    left = FCaretSet.CurX + 2;
   if (left > len) return std::wstring();
   while (left > 0 && digit(left)) --left;
-  int right = FCurX + 1;
+  int right = FCaretSet.CurX + 1;
   while (right <= len && digit(right)) ++right;
   if (right - 1 <= left) return std::wstring();
   return s.substr(static_cast<size_t>(left), static_cast<size_t>(right - 1 - left));

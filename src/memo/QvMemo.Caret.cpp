@@ -19,25 +19,28 @@ int64_t OffsetOf(const TQvMemoStrings& Lines, int x, int y) {
 
 }  // namespace
 
-int TQvCustomMemo::CaretPixel() { return TextLength(FCurY, FCurX, false, false); }
+int TQvCustomMemo::CaretPixel() { return TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false); }
 
 void TQvCustomMemo::SetCurX(int Value) {
   const bool clampToRow = FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode);
-  if (!FWordWrap && !FForceWrap && !FNotepadCursor && Value == FCurX) return;
+  if (!FWordWrap && !FForceWrap && !FNotepadCursor && Value == FCaretSet.CurX) return;
   int a = std::max(Value, 0);
-  const int len = WLineLength(FCurY);
-  if (FLines && FCurY >= 0 && FCurY < FLines->GetCount() && len >= a + 1 && a != FCurX) {
+  const int len = WLineLength(FCaretSet.CurY);
+  if (FLines && FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount() && len >= a + 1 &&
+      a != FCaretSet.CurX) {
     // Snap to a caret stop unless everything crossed is plain one-byte text.
-    const int from = std::min(a, FCurX), to = std::max(a, FCurX);
-    if (!FLines->IsAnsiBetween(FCurY, from + 1, to + 1)) a = a > FCurX ? NextCursorStop(a, false, -1) : PrevCursorStop(a, false);
+    const int from = std::min(a, FCaretSet.CurX), to = std::max(a, FCaretSet.CurX);
+    if (!FLines->IsAnsiBetween(FCaretSet.CurY, from + 1, to + 1))
+      a = a > FCaretSet.CurX ? NextCursorStop(a, false, -1) : PrevCursorStop(a, false);
   }
   if (clampToRow && a > len) a = len;
-  FCurX = a;
-  const int oldLeftCol = FLeftCol;
+  FCaretSet.CurX = a;
+  const int oldLeftCol = FViewport.LeftCol;
   if (!FSelectionDrag) MakeCursorVisible(true, !(FDoNotScroll || FMoveCaretXY));
   StatusChanged();
   InvalidateCounter = 0;
-  if (FHighlightBraces && !HasSelection() && FLeftCol == oldLeftCol) UpdateLineAndBraces(FCurY, FCurY);
+  if (FHighlightBraces && !HasSelection() && FViewport.LeftCol == oldLeftCol)
+    UpdateLineAndBraces(FCaretSet.CurY, FCaretSet.CurY);
   // A shown caret is moved too, not only a hidden one shown: ShowCaret places it at the cell.
   if (!FMoveCaretXY) ShowCaret(true);
   FHasCursorMoved = true;
@@ -48,27 +51,27 @@ void TQvCustomMemo::SetCurY(int Value) {
   if (!FLines) return;
   if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
   const int count = FLines->GetCount();
-  const int old = FCurY;
+  const int old = FCaretSet.CurY;
   int a = std::min(Value, count - 1);
-  const int vx = FromRealCursorPos(old, FCurX);
-  FPreviousCurY = old;
+  const int vx = FromRealCursorPos(old, FCaretSet.CurX);
+  FCaretSet.PreviousCurY = old;
   if (FKeyUp) a = a + 1 - FCaretScrollVDistance;
   if (FKeyDown) a = a + FCaretScrollVDistance - 1;
-  FCurY = std::clamp(a, 0, count - 1);
-  if (FCurY != old && old >= 0 && old < count) {
+  FCaretSet.CurY = std::clamp(a, 0, count - 1);
+  if (FCaretSet.CurY != old && old >= 0 && old < count) {
     TMemoRefreshFlag noRefresh(*this, false);
     if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing) RemoveTrailing(old);
     HideHint();
   }
-  if (!FMoveCaretXY) FCurX = ToRealCursorPos(FCurY, vx, std::wstring());
+  if (!FMoveCaretXY) FCaretSet.CurX = ToRealCursorPos(FCaretSet.CurY, vx, std::wstring());
   // A hidden row is no caret position.
-  while (FCurY > 0 && FLines->GetHiddenLine(FCurY)) --FCurY;
-  if (!HasSelection()) UpdateLineAndBraces(std::min(old, FCurY), std::max(old, FCurY));
+  while (FCaretSet.CurY > 0 && FLines->GetHiddenLine(FCaretSet.CurY)) --FCaretSet.CurY;
+  if (!HasSelection()) UpdateLineAndBraces(std::min(old, FCaretSet.CurY), std::max(old, FCaretSet.CurY));
   FHasCursorMoved = true;
   if (!FDoNotScroll) MakeCursorVisible(!FMoveCaretXY, true);
   StatusChanged();
   InvalidateCounter = 0;
-  if (FShowDocumentMap && FCurY != old) FUpdateDocumentMapInvalidate = true;
+  if (FShowDocumentMap && FCaretSet.CurY != old) FUpdateDocumentMapInvalidate = true;
   if (FOnCursorChange) FOnCursorChange(this);
   if (!FMoveCaretXY) ShowCaret(true);
 }
@@ -79,8 +82,8 @@ void TQvCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {
     SetCurY(aCurY);
     SetCurX(aCurX);
   } else {
-    FCurX = aCurX;
-    FCurY = aCurY;
+    FCaretSet.CurX = aCurX;
+    FCaretSet.CurY = aCurY;
   }
   ClearSelection(true);
 }
@@ -88,8 +91,8 @@ void TQvCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {
 void TQvCustomMemo::ClearSelection(bool bRedraw) {
   FAutoHighlightWordString.clear();
   const bool had = HasSelection();
-  FSelStartX = FSelEndX = FPrevSelX = FCurX;
-  FSelStartY = FSelEndY = FPrevSelY = FCurY;
+  FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY;
   if (had && bRedraw) {
     FOffsetScrollMode = osmNone;
     SelectionChanged();
@@ -99,14 +102,14 @@ void TQvCustomMemo::ClearSelection(bool bRedraw) {
 
 void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool bInvalidateOnly,
                                     bool bAllowSmartHighlight) {
-  FSelEndX = FCurX;
-  FSelEndY = FCurY;
+  FCaretSet.SelEndX = FCaretSet.CurX;
+  FCaretSet.SelEndY = FCaretSet.CurY;
   FAutoHighlightWordString.clear();
   bool handled = false;
   if (bAllowSmartHighlight && FSmartHighlightOptions.Enabled) {
     FDocMapDrawType = dmrNone;
-    if (FSelStartY == FSelEndY && FSelStartX != FSelEndX) {
-      int x1 = FSelStartX, y1 = FSelStartY, x2 = FSelEndX, y2 = FSelEndY;
+    if (FCaretSet.SelStartY == FCaretSet.SelEndY && FCaretSet.SelStartX != FCaretSet.SelEndX) {
+      int x1 = FCaretSet.SelStartX, y1 = FCaretSet.SelStartY, x2 = FCaretSet.SelEndX, y2 = FCaretSet.SelEndY;
       OrderSelection(x1, y1, x2, y2, false);
       const int len = WLineLength(y1);
       const std::wstring text = WStringAt(y1, x1 + 1, x2 - x1, false);
@@ -127,19 +130,21 @@ void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool 
     Invalidate();
     return;
   }
-  if (bSetOldCurX) FOldCurX = CaretPixel();
+  if (bSetOldCurX) FCaretSet.OldCurX = CaretPixel();
   if (!handled) {
     if (bInvalidateAll) {
       FOffsetScrollMode = osmNotAllow;
       Invalidate();
     } else if (FColumnMode) {
-      InvalidateLines(std::min({FSelStartY, FSelEndY, FPrevSelY}), std::max({FSelStartY, FSelEndY, FPrevSelY}));
+      InvalidateLines(std::min({FCaretSet.SelStartY, FCaretSet.SelEndY, FCaretSet.PrevSelY}),
+                      std::max({FCaretSet.SelStartY, FCaretSet.SelEndY, FCaretSet.PrevSelY}));
     } else {
-      InvalidateLines(std::min(FPrevSelY, FSelEndY), std::max(FPrevSelY, FSelEndY));
+      InvalidateLines(std::min(FCaretSet.PrevSelY, FCaretSet.SelEndY),
+                      std::max(FCaretSet.PrevSelY, FCaretSet.SelEndY));
     }
   }
-  FPrevSelX = FCurX;
-  FPrevSelY = FCurY;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
   if (FOnSelectionChange) FOnSelectionChange(this, false);
 }
 
@@ -154,18 +159,18 @@ void TQvCustomMemo::SelectAll(bool Silent) {
   FOffsetScrollMode = osmNotAllow;
   const int last = FLines->GetCount() - 1;
   if (FColumnMode) {
-    const int vx = FromRealCursorPos(FCurY, FCurX);
-    FSelStartY = 0;
-    FSelStartX = ToRealCursorPos(0, vx, std::wstring());
-    FSelEndY = last;
-    FSelEndX = ToRealCursorPos(last, vx, std::wstring());
+    const int vx = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
+    FCaretSet.SelStartY = 0;
+    FCaretSet.SelStartX = ToRealCursorPos(0, vx, std::wstring());
+    FCaretSet.SelEndY = last;
+    FCaretSet.SelEndX = ToRealCursorPos(last, vx, std::wstring());
   } else {
-    FSelStartX = FSelStartY = 0;
-    FSelEndY = last;
-    FSelEndX = WLineLength(last);
+    FCaretSet.SelStartX = FCaretSet.SelStartY = 0;
+    FCaretSet.SelEndY = last;
+    FCaretSet.SelEndX = WLineLength(last);
     if (!Silent) {
-      FCurY = FSelEndY;
-      FCurX = FSelEndX;
+      FCaretSet.CurY = FCaretSet.SelEndY;
+      FCaretSet.CurX = FCaretSet.SelEndX;
       ShowCaret(true);
     }
   }
@@ -173,9 +178,9 @@ void TQvCustomMemo::SelectAll(bool Silent) {
     FSuspendPainting = oldSuspend;
     return;
   }
-  FPrevSelX = FCurX;
-  FPrevSelY = FCurY;
-  FOldCurX = CaretPixel();
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.OldCurX = CaretPixel();
   FSuspendPainting = oldSuspend;
   Invalidate();
   if (FOnSelectionChange) FOnSelectionChange(this, false);
@@ -183,17 +188,17 @@ void TQvCustomMemo::SelectAll(bool Silent) {
 }
 
 void TQvCustomMemo::SetSelection(int Start, int len, bool bSilent) {
-  PosFromText(Start, FSelStartX, FSelStartY);
-  PosFromText(static_cast<int64_t>(Start) + len, FSelEndX, FSelEndY);
+  PosFromText(Start, FCaretSet.SelStartX, FCaretSet.SelStartY);
+  PosFromText(static_cast<int64_t>(Start) + len, FCaretSet.SelEndX, FCaretSet.SelEndY);
   if (!bSilent) Invalidate();
   SelectionChanged();
 }
 
 void TQvCustomMemo::SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind) {
-  FSelStartX = StartX;
-  FSelStartY = StartY;
-  FSelEndX = EndX;
-  FSelEndY = EndY;
+  FCaretSet.SelStartX = StartX;
+  FCaretSet.SelStartY = StartY;
+  FCaretSet.SelEndX = EndX;
+  FCaretSet.SelEndY = EndY;
   if (bFind) {
     const bool oldFindScroll = FFindScroll;
     FFindScroll = true;
@@ -201,44 +206,45 @@ void TQvCustomMemo::SetSelection2(int StartX, int StartY, int EndX, int EndY, bo
     SetCurX(EndX);
     FFindScroll = oldFindScroll;
   } else {
-    FCurX = EndX;
-    FCurY = EndY;
+    FCaretSet.CurX = EndX;
+    FCaretSet.CurY = EndY;
   }
-  FPrevSelX = FCurX;
-  FPrevSelY = FCurY;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
   if (bRedraw) Invalidate();
   SelectionChanged();
 }
 
 void TQvCustomMemo::SetSelectionSilent(int StartX, int StartY, int EndX, int EndY) {
-  FSelStartX = StartX;
-  FSelStartY = StartY;
-  FSelEndX = EndX;
-  FSelEndY = EndY;
+  FCaretSet.SelStartX = StartX;
+  FCaretSet.SelStartY = StartY;
+  FCaretSet.SelEndX = EndX;
+  FCaretSet.SelEndY = EndY;
 }
 
 void TQvCustomMemo::GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const {
-  StartX = FSelStartX;
-  StartY = FSelStartY;
-  EndX = FSelEndX;
-  EndY = FSelEndY;
+  StartX = FCaretSet.SelStartX;
+  StartY = FCaretSet.SelStartY;
+  EndX = FCaretSet.SelEndX;
+  EndY = FCaretSet.SelEndY;
 }
 
 int TQvCustomMemo::GetSelStart() const {
   if (FClosing || !FLines || FLines->GetCount() == 0) return 0;
-  return static_cast<int>(OffsetOf(*FLines, FSelStartX, FSelStartY));
+  return static_cast<int>(OffsetOf(*FLines, FCaretSet.SelStartX, FCaretSet.SelStartY));
 }
 
 int TQvCustomMemo::GetSelLength() const {
   if (FClosing || !FLines || FLines->GetCount() == 0 || !HasSelection()) return 0;
-  return static_cast<int>(OffsetOf(*FLines, FSelEndX, FSelEndY) - OffsetOf(*FLines, FSelStartX, FSelStartY));
+  return static_cast<int>(OffsetOf(*FLines, FCaretSet.SelEndX, FCaretSet.SelEndY) -
+                          OffsetOf(*FLines, FCaretSet.SelStartX, FCaretSet.SelStartY));
 }
 
 void TQvCustomMemo::SetSelStart(int Value) {
   int x = 0, y = 0;
   PosFromText(Value, x, y);
-  FSelStartX = FSelEndX = FPrevSelX = FCurX = x;
-  FSelStartY = FSelEndY = FPrevSelY = FCurY = y;
+  FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX = x;
+  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY = y;
   Invalidate();
 }
 
@@ -246,8 +252,8 @@ void TQvCustomMemo::SetSelLength(int Value) {
   int x = 0, y = 0;
   PosFromText(static_cast<int64_t>(GetSelStart()) + Value, x, y);
   // The caret goes with the active end, so that a following Shift move extends from there.
-  FSelEndX = FPrevSelX = FCurX = x;
-  FSelEndY = FPrevSelY = FCurY = y;
+  FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX = x;
+  FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY = y;
   Invalidate();
 }
 
@@ -255,15 +261,15 @@ std::wstring TQvCustomMemo::GetSelText() const {
   if (FClosing || !FLines || FLines->GetCount() == 0 || !HasSelection()) return std::wstring();
   // The block as a rectangle: a copied block pastes back as the same block.
   if (FColumnMode) return const_cast<TQvCustomMemo*>(this)->GetColumnSelText();
-  int x1 = std::max(FSelStartX, 0), y1 = std::max(FSelStartY, 0);
-  int x2 = std::max(FSelEndX, 0), y2 = std::max(FSelEndY, 0);
+  int x1 = std::max(FCaretSet.SelStartX, 0), y1 = std::max(FCaretSet.SelStartY, 0);
+  int x2 = std::max(FCaretSet.SelEndX, 0), y2 = std::max(FCaretSet.SelEndY, 0);
   OrderSelection(x1, y1, x2, y2, false);
   return FLines->GetText(y1, y2, x1 + 1, x2, FBinaryMode, false, false, false);
 }
 
 bool TQvCustomMemo::IsInSelection(int X, int Line) const {
   if (!HasSelection() || X < 0 || X > WLineLength(Line)) return false;
-  int x1 = FSelStartX, y1 = FSelStartY, x2 = FSelEndX, y2 = FSelEndY;
+  int x1 = FCaretSet.SelStartX, y1 = FCaretSet.SelStartY, x2 = FCaretSet.SelEndX, y2 = FCaretSet.SelEndY;
   OrderSelection(x1, y1, x2, y2, false);
   if (Line < y1 || Line > y2) return false;
   if (y1 == y2) return x1 <= X && X <= x2;

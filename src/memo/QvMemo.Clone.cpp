@@ -19,11 +19,11 @@ void TQvCustomMemo::CloneFromMemo(TQvCustomMemo& AMemo) {
 }
 
 void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
-  FCellSize.W = W;
+  FViewport.Cell.W = W;
   FMetricHeight = H;
   FMonospacedFont = bMonospaced;
   FTextLead = FCharSpaceEx / 2;
-  FCellSize.H = H + FCharSpaceEx;
+  FViewport.Cell.H = H + FCharSpaceEx;
   FTabInt = FTabSize * W;
   FDocMapTabInt = W / 2;
   FDocumentMapInfo.CharWidth = W / 2 > 0 ? W / 2 : 1;

@@ -58,7 +58,8 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
     // A Ctrl+click keeps the caret of the block as its first cursor before the mode ends, so
     // the extra cursors are clamped too.
     ClampPlacesToRowEnds();
-    if (FCurY >= 0 && FCurY < FLines->GetCount()) FCurX = std::clamp(FCurX, 0, FLines->GetLineLength(FCurY));
+    if (FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount())
+      FCaretSet.CurX = std::clamp(FCaretSet.CurX, 0, FLines->GetLineLength(FCaretSet.CurY));
   }
   if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
   // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the
@@ -79,8 +80,8 @@ std::vector<std::wstring> TQvCustomMemo::SplitColumnRows(const std::wstring& Tex
 
 std::wstring TQvCustomMemo::GetColumnSelText() {
   if (FClosing || !FLines || FLines->GetCount() == 0 || !HasSelection()) return std::wstring();
-  int sy = FSelStartY, ey = FSelEndY;
-  int vsx = FromRealCursorPos(sy, FSelStartX), vex = FromRealCursorPos(ey, FSelEndX);
+  int sy = FCaretSet.SelStartY, ey = FCaretSet.SelEndY;
+  int vsx = FromRealCursorPos(sy, FCaretSet.SelStartX), vex = FromRealCursorPos(ey, FCaretSet.SelEndX);
   OrderSelection(vsx, sy, vex, ey, false);
   if (sy != ey && vex < vsx) std::swap(vsx, vex);
   std::wstring out;
@@ -113,8 +114,8 @@ std::wstring TQvCustomMemo::GetColLineText(int AStartX, int AStartY, int AEndY, 
 void TQvCustomMemo::MoveColumnSelection(int vx, int sy, int ey) {
   const int sx = ToRealCursorPos(sy, vx, std::wstring()), ex = ToRealCursorPos(ey, vx, std::wstring());
   SetSelectionSilent(sx, sy, ex, ey);
-  FCurX = ex;
-  FCurY = ey;
+  FCaretSet.CurX = ex;
+  FCaretSet.CurY = ey;
 }
 
 void TQvCustomMemo::RestoreColumnBlock(const std::wstring& Text, int sy, int vx) {
@@ -157,8 +158,8 @@ void TQvCustomMemo::DeleteColSelection(const TColumnDeleteOptions& Options) {
   int overVsx = 0, overVex = 0;
   const bool over = TakeColumnBlockOverride(overVsx, overVex);
   if (FReadOnly || !Editable() || FWordWrap || FSyncEdit || !FLines) return;
-  int sy = FSelStartY, ey = FSelEndY;
-  int vsx = FromRealCursorPos(sy, FSelStartX), vex = FromRealCursorPos(ey, FSelEndX);
+  int sy = FCaretSet.SelStartY, ey = FCaretSet.SelEndY;
+  int vsx = FromRealCursorPos(sy, FCaretSet.SelStartX), vex = FromRealCursorPos(ey, FCaretSet.SelEndX);
   if (over) {
     vsx = overVsx;
     vex = overVex;
@@ -176,7 +177,7 @@ void TQvCustomMemo::DeleteColSelection(const TColumnDeleteOptions& Options) {
   if (sy > ey) return;
 
   TMemoHaltWorker halt(*this);
-  const int caretVx = FromRealCursorPos(FCurY, FCurX), caretY = FCurY;
+  const int caretVx = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX), caretY = FCaretSet.CurY;
   int vx = Options.BackSpace ? 0 : vsx;
   ClearSelection(Options.Repaint);
   std::wstring text;
@@ -189,10 +190,10 @@ void TQvCustomMemo::DeleteColSelection(const TColumnDeleteOptions& Options) {
   MoveColumnSelection(vx, sy, ey);
   SelectionChanged();
   if (Options.Repaint && FLetRefresh) Invalidate();
-  FOldCurX = TextLength(FCurY, FCurX, false, false);
+  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
   if (Options.Undo) {
     auto undo = std::make_unique<TColDeleteBufUndo>();
-    undo->SetUndoData(this, caretVx, caretY, vx, FCurY, text, true);
+    undo->SetUndoData(this, caretVx, caretY, vx, FCaretSet.CurY, text, true);
     undo->SetSelection(this, vsx, sy, vex, ey);
     undo->SetDragDrop(FSetDropUndo);
     undo->SetUndoDelChar(Options.DelChar);
@@ -210,18 +211,19 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWrite
   if (FTabAsSpaces && !Options.Paste && !text.empty() && text[0] == L'\t') {
     // One width for every tab, taken from the caret's column.
     const int tab = std::max(FTabSize, 1);
-    const std::wstring spaces(static_cast<size_t>(tab - FromRealCursorPos(FCurY, FCurX) % tab), L' ');
+    const std::wstring spaces(
+        static_cast<size_t>(tab - FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX) % tab), L' ');
     std::wstring converted;
     for (wchar_t c : text) converted += c == L'\t' ? spaces : std::wstring(1, c);
     text = converted;
   }
 
-  int sy = FSelStartY, ey = FSelEndY;
-  int vsx = FromRealCursorPos(sy, FSelStartX), vex = FromRealCursorPos(ey, FSelEndX);
+  int sy = FCaretSet.SelStartY, ey = FCaretSet.SelEndY;
+  int vsx = FromRealCursorPos(sy, FCaretSet.SelStartX), vex = FromRealCursorPos(ey, FCaretSet.SelEndX);
   OrderSelection(vsx, sy, vex, ey, true);
   if (!HasSelection()) {
-    vsx = vex = FromRealCursorPos(FCurY, FCurX);
-    sy = ey = FCurY;
+    vsx = vex = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
+    sy = ey = FCaretSet.CurY;
   }
   if (over) {
     vsx = std::min(overVsx, overVex);
@@ -285,24 +287,24 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWrite
   if (entries.size() > 1) {
     endCol = FromRealCursorPos(endRow, c + static_cast<int>(w));
     if (!FPasteDoNotMoveCursor) {
-      FCurY = sy;
-      FCurX = ToRealCursorPos(sy, endCol, std::wstring());
+      FCaretSet.CurY = sy;
+      FCaretSet.CurX = ToRealCursorPos(sy, endCol, std::wstring());
     }
   } else {
     endCol = vsx + static_cast<int>(entries.front().size());
     if (!FPasteDoNotMoveCursor) {
-      FCurY = sy;
-      FCurX = c + static_cast<int>(entries.front().size());
+      FCaretSet.CurY = sy;
+      FCaretSet.CurX = c + static_cast<int>(entries.front().size());
     }
   }
   if (!FSelectionDrag) ClearSelection(false);
-  FOldCurX = TextLength(FCurY, FCurX, false, false);
+  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
 
   if (Options.Select) {
     SetSelectionSilent(ToRealCursorPos(sy, vsx, std::wstring()), sy, ToRealCursorPos(endRow, endCol, std::wstring()),
                        endRow);
-    FCurY = endRow;
-    FCurX = FSelEndX;
+    FCaretSet.CurY = endRow;
+    FCaretSet.CurX = FCaretSet.SelEndX;
   } else if (!FSelectionDrag && Options.AllColumns) {
     MoveColumnSelection(endCol == vsx ? endCol + 1 : endCol, sy, ey);
   }
@@ -323,7 +325,8 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWrite
     }
     undo->SetSelection(this, vsx, sy, vex, ey);
     // The caret is stored where the write left it, so that redo leaves it there again.
-    undo->SetUndoData(this, vsx, sy, FromRealCursorPos(FCurY, FCurX), FCurY, oldText, true);
+    undo->SetUndoData(this, vsx, sy, FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX), FCaretSet.CurY,
+                      oldText, true);
     undo->SetUnicodeText(pieces);
     undo->SetAddedLines(added);
     undo->SetAllColumns(Options.AllColumns);

@@ -103,10 +103,10 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
   }
 
   const SIZE size = list.AutoAdaptSize(FAutoCompletionHeight);
-  const int W = FCellSize.W, H = FCellSize.H;
-  const int v = FromRealCursorPos(FCurY, FCurX);
-  int left = TextLength(FCurY, v, false, false) + FGutter->GetWidth() - W * FLeftCol;
-  int top = GetRowFromLine(FCurY + 1) * H + 1 + (FShowRuler ? FRulerHeight : 0);
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int v = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
+  int left = TextLength(FCaretSet.CurY, v, false, false) + FGutter->GetWidth() - W * FViewport.LeftCol;
+  int top = GetRowFromLine(FCaretSet.CurY + 1) * H + 1 + (FShowRuler ? FRulerHeight : 0);
   const RECT R = EditorRect(true, -1);
   if (left + size.cx > R.right) left = R.right - size.cx - 5;
   if (top + size.cy > R.bottom) top = top - size.cy - H - 1;

@@ -39,15 +39,15 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
     return;
   }
   const bool forward = OldX < 0;
-  if (FColumnMode && FSelStartY != FSelEndY) {
+  if (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY) {
     // A block over several rows loses its width, or in a block of no width one character in
     // every row.
     DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy(), .BackSpace = !forward});
     return;
   }
   if (forward) {
-    OldX = FCurX;
-    OldY = FCurY;
+    OldX = FCaretSet.CurX;
+    OldY = FCaretSet.CurY;
   }
   TMemoHaltWorker halt(*this);
   auto undo = std::make_unique<TDeleteCharUndo>();
@@ -55,8 +55,8 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
   {
     TMemoRefreshFlag quiet(*this, false);
     ClearSelection(true);
-    const int row = FCurY;
-    const int x = FCurX;
+    const int row = FCaretSet.CurY;
+    const int x = FCaretSet.CurX;
     const std::wstring line = FLines->Get(row);
     const int len = static_cast<int>(line.size());
 
@@ -107,7 +107,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         undo->SetUndoData(this, OldX, OldY, at, row, std::wstring(1, c), false);
         ChangeLineHistory(row);
         FUndoList->Add(std::move(undo));
-        if (!forward) FCurX = at;
+        if (!forward) FCaretSet.CurX = at;
       }
       InvalidateWrap(row, row, false, true, true);
     } else {
@@ -146,7 +146,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       FUndoList->Add(std::move(undo));
       ClearLineStylesFrom(std::max(OldY - 1, 0));
       if (FWordWrap || FForceWrap) InvalidateWrap(row, row, false, true, true);
-      FCurX = x;
+      FCaretSet.CurX = x;
     }
   }
   UpdateInvalidate = true;
@@ -159,7 +159,7 @@ void TQvCustomMemo::Backspace() {
   if (FReadOnly || !Editable() || !FLines) return;
   if (FSyncEdit) {
     // Synchronised editing: one column left inside the row, then the character right of it.
-    if (FCurX == 0) return;
+    if (FCaretSet.CurX == 0) return;
     MoveCursor(-1, 0, 0);
     SyncDeleteChar();
     return;
@@ -168,12 +168,12 @@ void TQvCustomMemo::Backspace() {
     DeleteSelection({.Repaint = true, .Undo = true});
     return;
   }
-  if (FColumnMode && FSelStartY != FSelEndY) {
+  if (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY) {
     // The block's width, or in a block of no width the character before its column per row.
     DeleteColSelection({.Repaint = true, .Undo = true, .DelChar = !CanCopy(), .BackSpace = true});
     return;
   }
-  const int oldX = FCurX, oldY = FCurY;
+  const int oldX = FCaretSet.CurX, oldY = FCaretSet.CurY;
   {
     TFlagScope backspace(FBackSpace);
     TFlagScope moveXY(FMoveCaretXY);
@@ -182,20 +182,21 @@ void TQvCustomMemo::Backspace() {
     MoveCursor(-1, 0, 0);
   }
   // Never between the two halves of a surrogate pair.
-  if (FCurY == oldY && FCurX > 0 && FCurX < WLineLength(FCurY) && IS_LOW_SURROGATE(WCharAt(FCurY, FCurX + 1)) &&
-      IS_HIGH_SURROGATE(WCharAt(FCurY, FCurX)))
-    --FCurX;
+  if (FCaretSet.CurY == oldY && FCaretSet.CurX > 0 && FCaretSet.CurX < WLineLength(FCaretSet.CurY) &&
+      IS_LOW_SURROGATE(WCharAt(FCaretSet.CurY, FCaretSet.CurX + 1)) &&
+      IS_HIGH_SURROGATE(WCharAt(FCaretSet.CurY, FCaretSet.CurX)))
+    --FCaretSet.CurX;
   FHideCaret = false;
-  if (FCurX == oldX && FCurY == oldY) {
+  if (FCaretSet.CurX == oldX && FCaretSet.CurY == oldY) {
     ShowCaret(true);
     return;
   }
-  if (FCurY != oldY || oldX - FCurX < 2) {
+  if (FCaretSet.CurY != oldY || oldX - FCaretSet.CurX < 2) {
     DeleteChar(oldX, oldY);
   } else {
-    SetSelectionSilent(FCurX, FCurY, oldX, oldY);
+    SetSelectionSilent(FCaretSet.CurX, FCaretSet.CurY, oldX, oldY);
     DeleteSelection({.Undo = true});
-    InvalidateLine(FCurY);
+    InvalidateLine(FCaretSet.CurY);
   }
   ShowCaret(true);
   ClearSelection(false);
@@ -216,11 +217,13 @@ void TQvCustomMemo::DeleteWordRight() {
 void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines || !HasSelection()) return;
   const int count = FLines->GetCount();
-  if (count == 0 || std::min(FSelStartY, FSelEndY) < 0 || std::max(FSelStartY, FSelEndY) >= count) {
+  if (count == 0 || std::min(FCaretSet.SelStartY, FCaretSet.SelEndY) < 0 ||
+      std::max(FCaretSet.SelStartY, FCaretSet.SelEndY) >= count) {
     SetSelectionSilent(0, 0, 0, 0);
     return;
   }
-  int sx = std::max(FSelStartX, 0), sy = FSelStartY, ex = std::max(FSelEndX, 0), ey = FSelEndY;
+  int sx = std::max(FCaretSet.SelStartX, 0), sy = FCaretSet.SelStartY, ex = std::max(FCaretSet.SelEndX, 0),
+      ey = FCaretSet.SelEndY;
   OrderSelection(sx, sy, ex, ey, false);
   // The part of a selection in virtual space holds no text: undo puts the text back where it
   // really was.
@@ -254,7 +257,7 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
     undo = std::make_unique<TDeleteBufUndo>();
     undo->SetSelection(this, sx, sy, ex, ey);
     undo->SetDragDrop(FSetDropUndo);
-    undo->SetUndoData(this, FCurX, FCurY, sx, sy, L"#", false);
+    undo->SetUndoData(this, FCaretSet.CurX, FCaretSet.CurY, sx, sy, L"#", false);
     undo->SetUnicodeText(FLines->GetText(sy, ey, sx + 1, ex, FBinaryMode, false, false, false));
   }
   {
@@ -264,20 +267,20 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
     const size_t rest = std::min(static_cast<size_t>(ex), last.size());
     FLines->Put(sy, first.substr(0, head) + last.substr(rest));
     if (!Options.KeepCaret) {
-      FCurY = sy;
+      FCaretSet.CurY = sy;
       if (FHexView)
-        FCurX = sx;
+        FCaretSet.CurX = sx;
       else
         SetCurX(sx);
-      FCurX = sx;
+      FCaretSet.CurX = sx;
     } else if (Options.MultiDelete) {
-      FCurX = sx;
-      FCurY = sy;
+      FCaretSet.CurX = sx;
+      FCaretSet.CurY = sy;
     }
     {
       TMemoLinesDetached detached(*this);
       ClearSelection(Options.Repaint);
-      FOldCurX = TextLength(FCurY, FCurX, false, false);
+      FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
       const bool wrapped = FLines->GetLineAttribute(sy)->GetWrapped();
       if (ey > sy) FLines->DeleteLinesSilent(sy + 1, ey, false);
       FLines->GetLineAttribute(sy)->SetWrapped(wrapped);
@@ -303,7 +306,8 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
 
 void TQvCustomMemo::DeleteSelectionSilent() {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines || !HasSelection()) return;
-  int sx = std::max(FSelStartX, 0), sy = FSelStartY, ex = std::max(FSelEndX, 0), ey = FSelEndY;
+  int sx = std::max(FCaretSet.SelStartX, 0), sy = FCaretSet.SelStartY, ex = std::max(FCaretSet.SelEndX, 0),
+      ey = FCaretSet.SelEndY;
   OrderSelection(sx, sy, ex, ey, false);
   if (sy < 0 || ey >= FLines->GetCount()) return;
   TMemoHaltWorker halt(*this);
@@ -322,11 +326,11 @@ void TQvCustomMemo::DeleteSelectionSilent() {
 
 bool TQvCustomMemo::DeleteLine(int index) {
   if (FReadOnly || !Editable() || FSyncEdit || !FLines || FLines->GetCount() == 0) return false;
-  const int caretX = FCurX;
+  const int caretX = FCaretSet.CurX;
   const bool sel = HasSelection();
   if (!sel && index < 0) {
-    index = FCurY;
-    FCurX = 0;
+    index = FCaretSet.CurY;
+    FCaretSet.CurX = 0;
   }
   TMemoHaltWorker halt(*this);
   auto undo = std::make_unique<TDeleteLineUndo>();
@@ -336,7 +340,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
   {
     TMemoLinesDetached detached(*this);
     if (sel && index < 0) {
-      int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+      int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
       OrderSelection(sx, sy, ex, ey, false);
       sy = std::clamp(sy, 0, count - 1);
       ey = std::clamp(ey, 0, count - 1);
@@ -349,8 +353,8 @@ bool TQvCustomMemo::DeleteLine(int index) {
       text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
       first = sy;
       last = ey;
-      FCurY = first;
-      FCurX = 0;  // the caret's own row is gone
+      FCaretSet.CurY = first;
+      FCaretSet.CurX = 0;  // the caret's own row is gone
     } else {
       index = std::clamp(index, 0, count - 1);
       first = index;
@@ -385,11 +389,11 @@ bool TQvCustomMemo::DeleteLine(int index) {
   }
   // The caret first comes back into the rows that are left: the cleared selection stands on it.
   const int lastRow = FLines->GetCount() - 1;
-  if (FCurY > lastRow) FCurY = lastRow;
+  if (FCaretSet.CurY > lastRow) FCaretSet.CurY = lastRow;
   if (!FNoUpdate) ClearSelection(true);
-  undo->SetUndoData(this, caretX, first, FCurX, FCurY, text, false);
+  undo->SetUndoData(this, caretX, first, FCaretSet.CurX, FCaretSet.CurY, text, false);
   FUndoList->Add(std::move(undo));
-  if (!FNoUpdate && FCurY > lastRow) SetTextCursor(0, lastRow, true);
+  if (!FNoUpdate && FCaretSet.CurY > lastRow) SetTextCursor(0, lastRow, true);
   ChangeLineHistory(std::min(first, lastRow));
   LinesChanged(false, false, true);
   if (!FNoUpdate) {
@@ -400,7 +404,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
 }
 
 bool TQvCustomMemo::DeleteCurrentLine() {
-  if (FReadOnly || FSyncEdit || IsClosedNode(FCurY) || IsClosedRegion(FCurY)) return false;
+  if (FReadOnly || FSyncEdit || IsClosedNode(FCaretSet.CurY) || IsClosedRegion(FCaretSet.CurY)) return false;
   const bool deleted = DeleteLine(-1);
   RecordStep(cmdDeleteLine, 0, std::wstring());
   return deleted;

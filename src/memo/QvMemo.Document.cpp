@@ -97,14 +97,14 @@ void TQvCustomMemo::ReloadFile(bool bTempFile) {
     if (a.GetLinemark()) linemarks.push_back(i);
   });
   const bool wasWrapped = FWordWrap;
-  const int curX = FCurX, curY = FCurY, top = FTopLine;
+  const int curX = FCaretSet.CurX, curY = FCaretSet.CurY, top = FViewport.TopLine;
 
   FLines->LoadFromFile(path, true);
 
   SetTopLine(top);
   SetCursor(curX, curY, false);
-  if (FTopLine >= FLines->GetCount()) SetTopLine(0);
-  if (FCurY >= FLines->GetCount()) SetCursor(0, 0, false);
+  if (FViewport.TopLine >= FLines->GetCount()) SetTopLine(0);
+  if (FCaretSet.CurY >= FLines->GetCount()) SetCursor(0, 0, false);
 
   if (bTempFile) {
     FModified = true;
@@ -140,19 +140,19 @@ void TQvCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
       SetCurX(0);
       SetCurY(0);
     } else {
-      FCurX = 0;
-      FCurY = 0;
+      FCaretSet.CurX = 0;
+      FCaretSet.CurY = 0;
     }
   };
   caretHome();
-  FLeftCol = 0;
-  FTopLine = 0;
+  FViewport.LeftCol = 0;
+  FViewport.TopLine = 0;
   FLetRefresh = false;
   FWordWrap = false;
   ClearLineStyles();
   ClearBookmarks(false);
   caretHome();
-  FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+  FCaretSet.SelStartX = FCaretSet.SelStartY = FCaretSet.SelEndX = FCaretSet.SelEndY = 0;
   // Rows come back only through LinesChanged: without bInvalidate the store stays empty.
   FLines->ClearQuick();
   if (bInvalidate) {
@@ -191,8 +191,8 @@ void TQvCustomMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
     SetUpdateCodeExplorerTags(true);
     DoInvalidate();
   } else if (SetCaret && !FHexView) {
-    SetCurX(FCurX);
-    SetCurY(FCurY);
+    SetCurX(FCaretSet.CurX);
+    SetCurY(FCaretSet.CurY);
     FUpdate = false;
   }
 }
@@ -201,10 +201,12 @@ void TQvCustomMemo::OnLinesChanged(TObject* /*Sender*/) { LinesChanged(false, fa
 
 bool TQvCustomMemo::CanCopy() {
   if (FClosing) return false;
-  if (FColumnMode) return FromRealCursorPos(FSelStartY, FSelStartX) != FromRealCursorPos(FSelEndY, FSelEndX);
+  if (FColumnMode)
+    return FromRealCursorPos(FCaretSet.SelStartY, FCaretSet.SelStartX) !=
+           FromRealCursorPos(FCaretSet.SelEndY, FCaretSet.SelEndX);
   if (HasSelection()) return true;
   if (FMultiEditMode)
-    for (const TMultiCursorPos& c : FMultiCursorList)
+    for (const TMultiCursorPos& c : FCaretSet.MultiCursors)
       if (c.aSelectMode || c.aSelStartX != c.aSelEndX || c.aSelStartY != c.aSelEndY) return true;
   return false;
 }

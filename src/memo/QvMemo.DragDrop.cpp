@@ -11,7 +11,8 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
   if (FReadOnly || !FLines) return;
   TQvCustomMemo* src = SourceMemo ? SourceMemo : this;
   const bool same = src == this;
-  int sx = src->FSelStartX, sy = src->FSelStartY, ex = src->FSelEndX, ey = src->FSelEndY;
+  int sx = src->FCaretSet.SelStartX, sy = src->FCaretSet.SelStartY, ex = src->FCaretSet.SelEndX,
+      ey = src->FCaretSet.SelEndY;
   OrderSelection(sx, sy, ex, ey, false);
   // A selected closed fold head carries its folded rows along.
   if (ey == sy && src->FLines && sy < src->FLines->GetCount() && ex >= src->WLineLength(sy)) {
@@ -37,17 +38,17 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
   const int len = static_cast<int>(text.size());
   if (text.empty()) return;
   SelectionMouseDown(TMouseButton::mbLeft, 0, false, x, Y);
-  FCurX = std::max(FCurX, 0);
-  FCurY = std::max(FCurY, 0);
+  FCaretSet.CurX = std::max(FCaretSet.CurX, 0);
+  FCaretSet.CurY = std::max(FCaretSet.CurY, 0);
 
   if (bDel) {
     const int top = std::min(src->GetTopLine(), sy);
     int p1 = 0, p2 = 0;
     src->TextPosFromXY(sx, sy, top, p1);
-    src->TextPosFromXY(src->FCurX, src->FCurY, top, p2);
+    src->TextPosFromXY(src->FCaretSet.CurX, src->FCaretSet.CurY, top, p2);
     src->SetSelectionSilent(sx, sy, ex, ey);
-    src->FCurX = ex;
-    src->FCurY = ey;
+    src->FCaretSet.CurX = ex;
+    src->FCaretSet.CurY = ey;
     // Dropped inside the dragged text itself: nothing moves.
     if (same && p1 < p2 && p2 < p1 + len) return;
     if (src->FColumnMode)
@@ -59,8 +60,8 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
       if (p1 < p2) p2 -= src->FColumnMode ? len - 2 * (ey - sy) : len;
       int line = 0, col = 0;
       LineColFromCharPos(p2, top, line, col);
-      FCurX = col;
-      FCurY = line;
+      FCaretSet.CurX = col;
+      FCaretSet.CurY = line;
       ClearSelection(false);
     }
     if (!same) src->Invalidate();

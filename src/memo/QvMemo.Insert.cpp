@@ -37,8 +37,8 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
   if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
   const bool verbatim = FPreserveTab || FBinaryMode || FChangeHistoryUndo || FChangeHistoryRedo;
 
-  int sx = std::max(FSelStartX, 0), sy = std::max(FSelStartY, 0);
-  int ex = std::max(FSelEndX, 0), ey = std::max(FSelEndY, 0);
+  int sx = std::max(FCaretSet.SelStartX, 0), sy = std::max(FCaretSet.SelStartY, 0);
+  int ex = std::max(FCaretSet.SelEndX, 0), ey = std::max(FCaretSet.SelEndY, 0);
   OrderSelection(sx, sy, ex, ey, false);
   const int lastRow = FLines->GetCount() - 1;
   sy = std::min(sy, lastRow);
@@ -66,8 +66,8 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
 
   int x = sx, y = sy;
   if (!replaces && !Options.DragDrop) {
-    x = std::max(FCurX, 0);
-    y = std::clamp(FCurY, 0, lastRow);
+    x = std::max(FCaretSet.CurX, 0);
+    y = std::clamp(FCaretSet.CurY, 0, lastRow);
   }
 
   // Enter at or past the end of a closed fold's head: the break goes after the folded block.
@@ -192,10 +192,10 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
   LinesInserted(endY - y);
   if ((FWordWrap || FForceWrap) && FLetRefresh) {
     if (endY > y) SetWrapped(endY, false);
-    InvalidateWrap(y, FCurY, false, true, true);
+    InvalidateWrap(y, FCaretSet.CurY, false, true, true);
   }
   if (!FSelectionDrag && !Options.Select) ClearSelection(false);
-  FOldCurX = TextLength(FCurY, FCurX, false, false);
+  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
   if (!keepStyle && !FBinaryMode && !FHexView) {
     FUpdateSyntax = true;
     SetUpdateFolding(true);
@@ -253,14 +253,15 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
   if (FLines->GetCount() == 0) FLines->DoAdd(std::wstring());
   const std::wstring ch(1, C);
 
-  if (!FColumnMode && !FWordWrap && !FForceWrap && WLineLength(FCurY) < FCurX) {
+  if (!FColumnMode && !FWordWrap && !FForceWrap && WLineLength(FCaretSet.CurY) < FCaretSet.CurX) {
     InsertSelection(ch, {.MoveCursor = true});
     return 0;
   }
-  if (FColumnMode && FSelStartY != FSelEndY) {
+  if (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY) {
     // A block over several rows: the character goes into every row of it.
     std::wstring text;
-    for (int i = std::abs(FSelEndY - FSelStartY); i >= 0; --i) text += i > 0 ? ch + L"\r\n" : ch;
+    for (int i = std::abs(FCaretSet.SelEndY - FCaretSet.SelStartY); i >= 0; --i)
+      text += i > 0 ? ch + L"\r\n" : ch;
     SetColSelText(text, {.AllColumns = true, .Undo = true});
     return 1;
   }
@@ -268,12 +269,12 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
   TMemoHaltWorker halt(*this);
   std::unique_ptr<TReplaceUndo> replaceUndo;
   std::wstring replaced;
-  int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
   std::wstring text;
   int row = 0;
   {
     TMemoRefreshFlag quiet(*this, false);
-    SetCurY(FCurY);
+    SetCurY(FCaretSet.CurY);
     replaced = GetSelText();
     if (!replaced.empty()) {
       OrderSelection(sx, sy, ex, ey, false);
@@ -282,8 +283,8 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
     }
     DeleteSelection({.Undo = replaced.empty()});
 
-    row = FCurY;
-    int x = FCurX;
+    row = FCaretSet.CurY;
+    int x = FCaretSet.CurX;
     const int len = WLineLength(row);
     if (FWordWrap || FForceWrap) x = std::min(x, len);
     int at = x;
@@ -303,29 +304,29 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
     FMaxLength = std::max(FMaxLength, newLen);
     const int newX = at + static_cast<int>(text.size());
     if (FHexView) {
-      FCurX = newX;
+      FCaretSet.CurX = newX;
     } else {
       FLetRefresh = true;
       SetCurX(newX);
-      FCurX = newX;  // a lone half of a pair typed so far is still a caret position
+      FCaretSet.CurX = newX;  // a lone half of a pair typed so far is still a caret position
     }
-    FOldCurX = TextLength(row, FCurX, false, false);
+    FCaretSet.OldCurX = TextLength(row, FCaretSet.CurX, false, false);
     ClearSelection(false);
     ChangeLineHistory(row);
 
     // The step starts where the typed text begins, so that undo and redo need no gap filling.
     if (replaceUndo) {
-      replaceUndo->SetUndoData(this, sx, sy, FCurX, row, L"#", false);
+      replaceUndo->SetUndoData(this, sx, sy, FCaretSet.CurX, row, L"#", false);
       replaceUndo->SetUnicodeText(replaced);
       replaceUndo->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
       FUndoList->Add(std::move(replaceUndo));
     } else if (realTab) {
       auto undo = std::make_unique<TPasteUndo>();
-      undo->SetUndoData(this, at, row, FCurX, row, L"#", false);
+      undo->SetUndoData(this, at, row, FCaretSet.CurX, row, L"#", false);
       undo->SetUnicodeText(text);
       FUndoList->Add(std::move(undo));
     } else {
-      FUndoList->Add(std::make_unique<TInsertCharUndo>(this, at, row, FCurX, row, text));
+      FUndoList->Add(std::make_unique<TInsertCharUndo>(this, at, row, FCaretSet.CurX, row, text));
     }
   }
 
@@ -367,7 +368,7 @@ void TQvCustomMemo::InsertLine(int line, const std::wstring& Text) {
   }
   SetCurY(line);
   ClearSelection(true);
-  FUndoList->Add(std::make_unique<TInsertLineUndo>(this, FCurX, line, Text));
+  FUndoList->Add(std::make_unique<TInsertLineUndo>(this, FCaretSet.CurX, line, Text));
   ChangeLineHistory(line);
   ClearLineStylesFrom(line);
   if (FWordWrap) InvalidateWrap(line, line, false, true, false);
@@ -390,7 +391,7 @@ void TQvCustomMemo::InsertIndentedText(const std::wstring& s) {
     InsertSelection(s);
     return;
   }
-  const std::wstring indent(static_cast<size_t>(std::max(FCurX, 0)), L' ');
+  const std::wstring indent(static_cast<size_t>(std::max(FCaretSet.CurX, 0)), L' ');
   std::wstring out;
   size_t start = 0;
   bool first = true;
@@ -410,7 +411,7 @@ void TQvCustomMemo::InsertIndentedText(const std::wstring& s) {
 
 void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
   if (FReadOnly || FSyncEdit || !FLines) return;
-  int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
   OrderSelection(sx, sy, ex, ey, false);
   TMemoHaltWorker halt(*this);
   TMemoLinesDetached detached(*this);
@@ -445,9 +446,9 @@ void TQvCustomMemo::InsertSelectionSilent(const std::wstring& AValue) {
 void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd MacroCmd) {
   if (FReadOnly || !FLines) return;
   const bool sel = HasSelection();
-  int bx = sel ? FSelStartX : FCurX, by = sel ? FSelStartY : FCurY;
+  int bx = sel ? FCaretSet.SelStartX : FCaretSet.CurX, by = sel ? FCaretSet.SelStartY : FCaretSet.CurY;
   if (sel) {
-    int ex = FSelEndX, ey = FSelEndY;
+    int ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(bx, by, ex, ey, FColumnMode);
   }
   if (MacroCmd == cmdInsertTag)
@@ -462,7 +463,7 @@ void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd M
   else
     InsertSelection(W);
   int row = by;
-  while (row < FCurY && WLineLength(row) < bx + d) {
+  while (row < FCaretSet.CurY && WLineLength(row) < bx + d) {
     d -= WLineLength(row) + (GetWrapped(row + 1) ? 0 : 2);
     ++row;
   }
@@ -470,7 +471,7 @@ void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd M
   SetCurX(bx + d);
   if (FColumnMode) {
     // Typing goes on in every row of the block, at the offset the tag asked for.
-    FSelStartX = FSelEndX = FCurX;
+    FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.CurX;
   } else {
     ClearSelection(true);
   }

@@ -213,19 +213,19 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
   if (dx != 0) {
     // A jump further than a screen leaves a navigation point behind.
     const int threshold = FNavigationHistoryOffset != 0 ? FNavigationHistoryOffset : GetVisibleRowMax() - 2;
-    if (std::abs(FCurY - FCurrentNavigateY) > threshold) {
+    if (std::abs(FCaretSet.CurY - FCurrentNavigateY) > threshold) {
       FPrevNavigateY = FCurrentNavigateY;
-      FCurrentNavigateY = FCurY;
+      FCurrentNavigateY = FCaretSet.CurY;
     }
   }
   if (FProcessShortcuts || ExactlyShift(Shift, 0) || ExactlyShift(Shift, ssShift)) {
     ReleaseColumnMode();
     const int last = FLines ? FLines->GetCount() - 1 : 0;
-    if (Key == VK_UP && FCurY == 0)
+    if (Key == VK_UP && FCaretSet.CurY == 0)
       GoHome(Shift, false);
-    else if (Key == VK_DOWN && FCurY >= last)
+    else if (Key == VK_DOWN && FCaretSet.CurY >= last)
       GoEnd(Shift, false);
-    else if (FAllowMultiEditMode && !FMultiCursorList.empty())
+    else if (FAllowMultiEditMode && !FCaretSet.MultiCursors.empty())
       MultiEditMoveCursors(dx, dy, Shift, false, false);
     else
       MoveCursor(dx, dy, Shift);
@@ -248,7 +248,7 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
 
 void TQvCustomMemo::TabKey(TShiftState Shift) {
   if (FReadOnly || (Shift & ssCtrl)) return;
-  const bool severalRows = FSelStartY != FSelEndY;
+  const bool severalRows = FCaretSet.SelStartY != FCaretSet.SelEndY;
   if (!(Shift & ssShift) || FBinaryMode) {
     // A selection over several rows is indented as a block, never replaced by a tab.
     if (!FColumnMode && !FBinaryMode && severalRows)
@@ -262,7 +262,7 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
   }
   if (severalRows && !FColumnMode)
     UnIndentSelectedBlock(true);
-  else if (FCurX > 0)
+  else if (FCaretSet.CurX > 0)
     UnIndentFromCursor();
   else
     SetCurX(0);
@@ -318,13 +318,13 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
 }
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
-  ClearLineStylesFrom(FCurY + 1);
+  ClearLineStylesFrom(FCaretSet.CurY + 1);
   RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
   if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit) handled = InsertAutoCloseBracesText(Key);
   if (handled) return;
   const bool multi = MultiCursorActive();
-  if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FSelStartY != FSelEndY)) {
+  if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY)) {
     if (multi)
       MultiEditInsertChar(Key);
     else
@@ -339,12 +339,12 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
 // ---- Small services ----------------------------------------------------------------------------------
 
 bool TQvCustomMemo::IsTextBeforeCursor(const std::wstring& S) const {
-  if (S.empty() || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
+  if (S.empty() || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return false;
   const int n = static_cast<int>(S.size());
-  if (FCurX < n) return false;
-  const std::wstring row = FLines->Get(FCurY);
-  if (FCurX > static_cast<int>(row.size())) return false;
-  return row.compare(FCurX - n, n, S) == 0;
+  if (FCaretSet.CurX < n) return false;
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
+  if (FCaretSet.CurX > static_cast<int>(row.size())) return false;
+  return row.compare(FCaretSet.CurX - n, n, S) == 0;
 }
 
 void TQvCustomMemo::ReleaseColumnMode() {
@@ -369,7 +369,7 @@ void TQvCustomMemo::RecordStep(TMacroCmd cmd, int nr, const std::wstring& value)
 
 void TQvCustomMemo::ApplyAutoCorrect() {
   if (FRecordMacro || (!FOnWordComplete && FAutoCorrectOld.empty()) || !FLines) return;
-  if (FCurY < 0 || FCurY >= FLines->GetCount()) return;
+  if (FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
   // The word the caret stands in or just after, whole: its exact range is what gets replaced.
   int pos = 0;
   const std::wstring word = WordAtCursorPos(pos, false);
@@ -387,8 +387,8 @@ void TQvCustomMemo::ApplyAutoCorrect() {
   if (FOnWordComplete) FOnWordComplete(this, word, newWord);
   if (newWord == word) return;
   // Through the insert core, so the change is one undoable replace step with its change history.
-  SetSelectionSilent(start, FCurY, end, FCurY);
-  FCurX = end;
+  SetSelectionSilent(start, FCaretSet.CurY, end, FCaretSet.CurY);
+  FCaretSet.CurX = end;
   InsertSelection(newWord);
 }
 

@@ -80,7 +80,7 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FAltFontHeight = FAltFont->GetHeight();
   Canvas().Font().Assign(*FFont);
   Canvas().Brush().SetColor(clWhite);
-  FTabInt = FTabSize * FCellSize.W;
+  FTabInt = FTabSize * FViewport.Cell.W;
 
   Html = std::make_shared<TQvMemoStrings>(this);
   FLines = std::make_shared<TQvMemoStrings>(this);

@@ -22,11 +22,11 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 }  // namespace
 
 RECT TQvCustomMemo::VisibleBand() {
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   RECT band;
-  band.left = FLeftCol * W;
+  band.left = FViewport.LeftCol * W;
   band.top = GetTopLine() * H;
-  band.right = (GetVisibleInfo(0) + FLeftCol) * W;
+  band.right = (GetVisibleInfo(0) + FViewport.LeftCol) * W;
   band.bottom = (GetLastVisibleLine() + 1) * H;
   return band;
 }
@@ -64,8 +64,8 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   }
 
   // A press on the ruler sets the right margin at the pressed column; the press goes on.
-  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FCellSize.W > 0) {
-    FRightMargin = (X + FLeftCol * FCellSize.W - FGutterWidth - FMargin) / FCellSize.W;
+  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FViewport.Cell.W > 0) {
+    FRightMargin = (X + FViewport.LeftCol * FViewport.Cell.W - FGutterWidth - FMargin) / FViewport.Cell.W;
     if (FWordWrap) {
       FRightMargin = std::max(FRightMargin, 16);
       FWrapAtRightMargin = true;
@@ -78,13 +78,13 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 
   FDocumentMapInfo.Y = -1;
   const bool ctrl = (Shift & ssCtrl) != 0;
-  if (FAllowMultiEditMode && FMultiCursorList.empty() && ctrl) {
+  if (FAllowMultiEditMode && FCaretSet.MultiCursors.empty() && ctrl) {
     // The first Ctrl+click: the caret and selection so far become the first cursor; the
     // clicked place joins when the button is released.
     TMultiCursorPos first;
     StoreMultiCursor(first);
     first.aSelectMode = CanCopy();
-    FMultiCursorList.push_back(first);
+    FCaretSet.MultiCursors.push_back(first);
     FMultiEditMode = true;
     ShowCaret(false);
   }
@@ -96,7 +96,8 @@ void TQvCustomMemo::StartPanning(int X, int Y) {
   if (!Focused() && CanFocus()) SetFocus();
   // The panning window reads the ways it may pan from the style; the editor's bars are its own
   // controls, so the bits are set only while panning.
-  const LONG_PTR bars = (FVScrollVisible ? WS_VSCROLL : 0) | (FHScrollVisible ? WS_HSCROLL : 0);
+  const LONG_PTR bars =
+      (FViewport.VScrollVisible ? WS_VSCROLL : 0) | (FViewport.HScrollVisible ? WS_HSCROLL : 0);
   const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
   SetWindowLongPtrW(GetHandle(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL)) | bars);
   FPanning = true;
@@ -120,18 +121,18 @@ void TQvCustomMemo::EndPanning() {
 
 void TQvCustomMemo::SelectCaretRow() {
   const int last = FLines->GetCount() - 1;
-  FSelStartX = 0;
-  FSelStartY = FCurY;
-  if (FCurY < last) {
-    FCurX = 0;
-    FCurY = FCurY + 1;
+  FCaretSet.SelStartX = 0;
+  FCaretSet.SelStartY = FCaretSet.CurY;
+  if (FCaretSet.CurY < last) {
+    FCaretSet.CurX = 0;
+    FCaretSet.CurY = FCaretSet.CurY + 1;
   } else {
-    FCurX = WLineLength(FCurY);
+    FCaretSet.CurX = WLineLength(FCaretSet.CurY);
   }
-  FSelEndX = FCurX;
-  FSelEndY = FCurY;
-  FPrevSelX = FCurX;
-  FPrevSelY = FCurY;
+  FCaretSet.SelEndX = FCaretSet.CurX;
+  FCaretSet.SelEndY = FCaretSet.CurY;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
   FLastDblClick = 0;
   FDoubleClick = false;
   SelectionChanged();
@@ -139,7 +140,7 @@ void TQvCustomMemo::SelectCaretRow() {
 }
 
 bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
-  if (FInvalidatingWrap || !FLines || FCellSize.H <= 0) return true;
+  if (FInvalidatingWrap || !FLines || FViewport.Cell.H <= 0) return true;
   FOffsetScrollMode = osmNotAllow;
   if (FOnFocused && GetParent()) FOnFocused(GetParent(), this, FSpellLanguage);
   bool result = true;
@@ -156,12 +157,12 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     const int count = FLines->GetCount();
     const int col = std::max(p.x, 0);
     const int row = std::clamp(p.Y, 0, std::max(count - 1, 0));
-    RecordStep(cmdCaretMoveY, row - FCurY, std::wstring());
-    RecordStep(cmdCaretMoveX, col - FCurX, std::wstring());
+    RecordStep(cmdCaretMoveY, row - FCaretSet.CurY, std::wstring());
+    RecordStep(cmdCaretMoveX, col - FCaretSet.CurX, std::wstring());
     SetTextCursor(col, row, false);
-    FOldCurX = TextLength(FCurY, FCurX, false, false);
+    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
     // Synchronised editing ends with a press outside its block.
-    if (FSyncEdit && !InSyncRows(FCurY)) EndSyncEdit();
+    if (FSyncEdit && !InSyncRows(FCaretSet.CurY)) EndSyncEdit();
     const bool columnStart = !FColumnMode && !FColumnModeRelease && (Shift & ssShift) && (Shift & ssAlt) && !HasSelection();
     if (columnStart) {
       // Shift+Alt+click: a column block from the old caret to the click.
@@ -172,7 +173,7 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
       ExpandSelection(true, true, false, true);
     } else {
       ClearSelection(true);
-      UpdateLineAndBraces(FCurY, FCurY);
+      UpdateLineAndBraces(FCaretSet.CurY, FCaretSet.CurY);
     }
     if (Shift & ssCtrl) {
       result = false;
@@ -183,7 +184,7 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     }
   } else {
     const RECT text = EditorRect(true, -1);
-    const int H = FCellSize.H;
+    const int H = FViewport.Cell.H;
     const int line = GetLineFromRow(FloorDiv(Y - text.top, H), true);
     const int numbersRight = EditorRect(true, line).left - FMargin - H + 2;
     if (X <= numbersRight && line < FLines->GetCount()) {
@@ -213,7 +214,7 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
   bool extend = (Shift & ssShift) != 0;
   bool anchored = false;  // the Shift+click above the selection set both ends itself
   if (Row != last) {
-    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(sx, sy, ex, ey, false);
     if ((Shift & ssShift) && HasSelection() && Row < sy) {
       // Shift+click above the selection: it grows upward by whole rows from its far end.
@@ -226,35 +227,35 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
           ax = WLineLength(ay);
         }
       }
-      FSelStartX = ax;
-      FSelStartY = ay;
-      FCurX = 0;
-      FCurY = Row;
-      FSelEndX = 0;
-      FSelEndY = Row;
+      FCaretSet.SelStartX = ax;
+      FCaretSet.SelStartY = ay;
+      FCaretSet.CurX = 0;
+      FCaretSet.CurY = Row;
+      FCaretSet.SelEndX = 0;
+      FCaretSet.SelEndY = Row;
       extend = false;
       anchored = true;
-      FPrevSelX = FCurX;
-      FPrevSelY = FCurY;
+      FCaretSet.PrevSelX = FCaretSet.CurX;
+      FCaretSet.PrevSelY = FCaretSet.CurY;
     } else {
       int r = Row;
       if (FWordWrap || FForceWrap)
         while (r < last && GetWrapped(r + 1)) ++r;
-      RowEndAfter(r, FCurX, FCurY);
+      RowEndAfter(r, FCaretSet.CurX, FCaretSet.CurY);
     }
   } else {
-    FCurY = Row;
-    FCurX = WLineLength(Row);
+    FCaretSet.CurY = Row;
+    FCaretSet.CurX = WLineLength(Row);
   }
   if (extend) {
     ExpandSelection(true, true, false, true);
   } else if (!anchored) {
-    FSelStartX = 0;
-    FSelStartY = Row;
-    FSelEndX = FCurX;
-    FSelEndY = FCurY;
-    FPrevSelX = FCurX;
-    FPrevSelY = FCurY;
+    FCaretSet.SelStartX = 0;
+    FCaretSet.SelStartY = Row;
+    FCaretSet.SelEndX = FCaretSet.CurX;
+    FCaretSet.SelEndY = FCaretSet.CurY;
+    FCaretSet.PrevSelX = FCaretSet.CurX;
+    FCaretSet.PrevSelY = FCaretSet.CurY;
   }
   FLeftButtonDown = true;
   FTimerInterval = 50;
@@ -278,19 +279,19 @@ void TQvCustomMemo::GutterDragTo(int Line, int X) {
   // Whole rows from the pressed row to the row under the pointer, both included.
   Line = std::clamp(Line, 0, FLines->GetCount() - 1);
   if (Line >= FGutterRow) {
-    FSelStartX = 0;
-    FSelStartY = FGutterRow;
-    RowEndAfter(Line, FCurX, FCurY);
+    FCaretSet.SelStartX = 0;
+    FCaretSet.SelStartY = FGutterRow;
+    RowEndAfter(Line, FCaretSet.CurX, FCaretSet.CurY);
   } else {
-    RowEndAfter(FGutterRow, FSelStartX, FSelStartY);
-    FCurX = 0;
-    FCurY = Line;
+    RowEndAfter(FGutterRow, FCaretSet.SelStartX, FCaretSet.SelStartY);
+    FCaretSet.CurX = 0;
+    FCaretSet.CurY = Line;
   }
-  if (X < 1 && FLeftCol > 0) FLeftCol = 0;
-  FSelEndX = FCurX;
-  FSelEndY = FCurY;
-  FPrevSelX = FCurX;
-  FPrevSelY = FCurY;
+  if (X < 1 && FViewport.LeftCol > 0) FViewport.LeftCol = 0;
+  FCaretSet.SelEndX = FCaretSet.CurX;
+  FCaretSet.SelEndY = FCaretSet.CurY;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
   SelectionChanged();
   Invalidate();
 }
@@ -311,7 +312,7 @@ int TQvCustomMemo::WordEndAt(int Line, int Col) const {
 void TQvCustomMemo::WordDragTo(int X, int Y) {
   // The double-clicked word always stays selected; the far end snaps to word boundaries.
   if (FDoubleClickStart.x < 0) {
-    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(sx, sy, ex, ey, false);
     FDoubleClickStart = POINT{sx, sy};
     FDoubleClickEnd = POINT{ex, ey};
@@ -323,20 +324,20 @@ void TQvCustomMemo::WordDragTo(int X, int Y) {
   const bool before = line < s.y || (line == s.y && col < s.x);
   const bool after = line > e.y || (line == e.y && col > e.x);
   if (before) {
-    FSelStartX = e.x;
-    FSelStartY = e.y;
-    FCurY = line;
-    FCurX = WordStartAt(line, std::min(col + 1, WLineLength(line)));
+    FCaretSet.SelStartX = e.x;
+    FCaretSet.SelStartY = e.y;
+    FCaretSet.CurY = line;
+    FCaretSet.CurX = WordStartAt(line, std::min(col + 1, WLineLength(line)));
   } else if (after) {
-    FSelStartX = s.x;
-    FSelStartY = s.y;
-    FCurY = line;
-    FCurX = WordEndAt(line, std::max(col - 1, 0));
+    FCaretSet.SelStartX = s.x;
+    FCaretSet.SelStartY = s.y;
+    FCaretSet.CurY = line;
+    FCaretSet.CurX = WordEndAt(line, std::max(col - 1, 0));
   } else {
-    FSelStartX = s.x;
-    FSelStartY = s.y;
-    FCurX = e.x;
-    FCurY = e.y;
+    FCaretSet.SelStartX = s.x;
+    FCaretSet.SelStartY = s.y;
+    FCaretSet.CurX = e.x;
+    FCaretSet.CurY = e.y;
   }
   ExpandSelection(false, true, false, true);
 }
@@ -355,7 +356,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   FX = X;
   FY = Y;
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   if (W <= 0 || H <= 0 || FLines->GetCount() == 0) return;
   if (!FDoubleClick && (Shift & ssAlt) && !FGutterSelection) {
     if (FWordWrap) SetWordWrap(false);
@@ -364,17 +365,17 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   }
   if (FSelectionDrag && FAllowDragText) return;
   const int last = FLines->GetCount() - 1;
-  FCurY = std::min(FCurY, last);
+  FCaretSet.CurY = std::min(FCaretSet.CurY, last);
   if (FCaretVisible) ShowCaret(false);
 
   const RECT text = EditorRect(true, -1);
   const int row = FloorDiv(Y - text.top, H);
   const int line = row < 0 ? GetTopLine() + row : GetLineFromRow(row, true);
   const int py = line * H;
-  const int px = FLeftCol * W + X - EditorRect(true, std::clamp(line, 0, last)).left;
+  const int px = FViewport.LeftCol * W + X - EditorRect(true, std::clamp(line, 0, last)).left;
   const RECT band = VisibleBand();
-  const bool outside = (px < band.left && FLeftCol > 0) || px > band.right || (py < band.top && GetTopLine() > 0) ||
-                       py >= band.bottom;
+  const bool outside = (px < band.left && FViewport.LeftCol > 0) || px > band.right ||
+                       (py < band.top && GetTopLine() > 0) || py >= band.bottom;
   auto runTimer = [&](bool on) {
     if (!FScrollTimer) return;
     if (on) FScrollTimer->SetInterval(FTimerInterval);
@@ -402,30 +403,30 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (!FColumnMode) {
     // Outside column mode the caret cannot go into the blanks after a row's end.
     const int rowEnd = TextLength(t, WLineLength(t), false, false);
-    x = std::min(px, rowEnd) - FLeftCol * W + EditorRect(true, t).left;
+    x = std::min(px, rowEnd) - FViewport.LeftCol * W + EditorRect(true, t).left;
   }
   int col;
   if (px < 0) {
     col = 0;
-    FLeftCol = 0;
+    FViewport.LeftCol = 0;
   } else {
     const TFullPos p = CharXYFromXY(x, text.top + GetRowFromLine(t) * H);
     col = std::max(p.x, 0);
   }
-  FCurY = t;
-  FCurX = FColumnMode ? col : std::min(col, WLineLength(t));
+  FCaretSet.CurY = t;
+  FCaretSet.CurX = FColumnMode ? col : std::min(col, WLineLength(t));
   ExpandSelection(false, true, false, true);
 }
 
 void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
   if (!FLeftButtonDown || FClosing || !FLines || FLines->GetCount() == 0) return;
-  const int W = FCellSize.W, H = std::max(FCellSize.H, 1);
+  const int W = FViewport.Cell.W, H = std::max(FViewport.Cell.H, 1);
   if (W <= 0) return;
   const int last = FLines->GetCount() - 1;
   const RECT text = EditorRect(true, -1);
   // The pointer's own pixel, not its row's top: the speed steps are finer than a row.
   const int py = GetTopLine() * H + FY - text.top;
-  const int px = FGutterSelection ? 0 : FLeftCol * W + FX - EditorRect(true, FCurY).left;
+  const int px = FGutterSelection ? 0 : FViewport.LeftCol * W + FX - EditorRect(true, FCaretSet.CurY).left;
   const RECT band = VisibleBand();
   int s = 1;
   int interval = FScrollTimer ? static_cast<int>(FScrollTimer->GetInterval()) : FTimerInterval;
@@ -445,11 +446,11 @@ void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
     interval = 40;
   }
   if (FGutterSelection && horzOut) s = 1;
-  int targetLine = FCurY;
+  int targetLine = FCaretSet.CurY;
   if (py >= band.bottom)
-    targetLine = std::min(GetNextVisibleLine(FCurY, FCurY + s), last);
+    targetLine = std::min(GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + s), last);
   else if (py < band.top)
-    targetLine = std::max(GetPrevVisibleLine(FCurY, FCurY - s), 0);
+    targetLine = std::max(GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - s), 0);
   FTimerInterval = interval;
   if (FScrollTimer) FScrollTimer->SetInterval(static_cast<uint32_t>(interval));
   if (FGutterSelection) {
@@ -459,13 +460,14 @@ void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
   }
   if (horzOut) {
     if (px < band.left)
-      FCurX = std::max(FCurX - s, 0);
+      FCaretSet.CurX = std::max(FCaretSet.CurX - s, 0);
     else
-      FCurX = FColumnMode ? FCurX + s : std::min(FCurX + s, WLineLength(targetLine));
+      FCaretSet.CurX =
+          FColumnMode ? FCaretSet.CurX + s : std::min(FCaretSet.CurX + s, WLineLength(targetLine));
   }
-  if (targetLine != FCurY) {
-    FCurY = targetLine;
-    if (!FColumnMode) FCurX = std::min(FCurX, WLineLength(FCurY));
+  if (targetLine != FCaretSet.CurY) {
+    FCaretSet.CurY = targetLine;
+    if (!FColumnMode) FCaretSet.CurX = std::min(FCaretSet.CurX, WLineLength(FCaretSet.CurY));
   }
   MakeCursorVisible(true, true);
   ExpandSelection(true, true, false, true);
@@ -484,34 +486,35 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
   if (FScrollTimer) FScrollTimer->SetEnabled(false);
   if (FHasCaret && !FCaretVisible) {
     if (HasSelection()) {
-      RecordStep(cmdCaretMoveY, FSelEndY - FSelStartY, std::wstring());
-      RecordStep(cmdCaretMoveX, FSelEndX - FSelStartX, std::wstring());
+      RecordStep(cmdCaretMoveY, FCaretSet.SelEndY - FCaretSet.SelStartY, std::wstring());
+      RecordStep(cmdCaretMoveX, FCaretSet.SelEndX - FCaretSet.SelStartX, std::wstring());
     }
     ShowCaret(true);
   }
   // Synchronised editing: a release in the block picks the word there, outside it ends the mode.
   if (FSyncEdit) {
-    if (!InSyncRows(FCurY))
+    if (!InSyncRows(FCaretSet.CurY))
       EndSyncEdit();
     else if (FindSyncWords())
       Invalidate();
   }
   // Ctrl+click on a link hands it to the host; the click adds no cursor there.
-  if (FAllowURLClick && (Shift & ssCtrl) && Button == TMouseButton::mbLeft && TestforURLClick(FCurX, FCurY)) {
-    if (!FMultiCursorList.empty()) ExitMultiEditMode();
+  if (FAllowURLClick && (Shift & ssCtrl) && Button == TMouseButton::mbLeft &&
+      TestforURLClick(FCaretSet.CurX, FCaretSet.CurY)) {
+    if (!FCaretSet.MultiCursors.empty()) ExitMultiEditMode();
     FMultiEditMode = false;
     Invalidate();
   } else if (FAllowMultiEditMode) {
     if ((Shift & ssCtrl) && Button == TMouseButton::mbLeft) {
       AddSelectionAsMultiSelection(false);
-      FMultiEditMode = !FMultiCursorList.empty();
+      FMultiEditMode = !FCaretSet.MultiCursors.empty();
       ShowCaret(false);
       Invalidate();
     } else if (Button == TMouseButton::mbLeft) {
-      if (!FMultiCursorList.empty()) ExitMultiEditMode();
+      if (!FCaretSet.MultiCursors.empty()) ExitMultiEditMode();
       FMultiEditMode = false;
     }
-    if (FMultiCursorTimer && !FMultiCursorList.empty()) FMultiCursorTimer->SetEnabled(true);
+    if (FMultiCursorTimer && !FCaretSet.MultiCursors.empty()) FMultiCursorTimer->SetEnabled(true);
   }
 }
 
@@ -523,16 +526,16 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
   if (FLastDblClick == 0) FLastDblClick = 1;  // 0 means "none"
   FDoubleX = X;
   FDoubleY = Y;
-  if (FCurX > WLineLength(FCurY)) return;
+  if (FCaretSet.CurX > WLineLength(FCaretSet.CurY)) return;
 
-  const int len = WLineLength(FCurY);
+  const int len = WLineLength(FCaretSet.CurY);
   const bool alt = (Shift & (ssAlt | ssShift)) != 0;
   auto delim = [&](wchar_t c) { return alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c); };
-  int a = FCurX, b = FCurX;
-  int ay = FCurY, by = FCurY;
+  int a = FCaretSet.CurX, b = FCaretSet.CurX;
+  int ay = FCaretSet.CurY, by = FCaretSet.CurY;
   const bool onBrace = len > 0 && FLeftBrace.x >= 0 && FRightBrace.x >= 0 &&
-                       (FCurY == FLeftBrace.Y || FCurY == FRightBrace.Y) &&
-                       (FCurX == FLeftBrace.x || FCurX == FRightBrace.x) &&
+                       (FCaretSet.CurY == FLeftBrace.Y || FCaretSet.CurY == FRightBrace.Y) &&
+                       (FCaretSet.CurX == FLeftBrace.x || FCaretSet.CurX == FRightBrace.x) &&
                        !(FLeftBrace.x == FRightBrace.x && FLeftBrace.Y == FRightBrace.Y);
   if (onBrace) {
     // The highlighted pair: with its braces, or with Alt only what lies between them. The
@@ -543,29 +546,29 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
     ay = FLeftBrace.Y;
     by = FRightBrace.Y;
   } else if (len > 0) {
-    const wchar_t at = FCurX < len ? WCharAt(FCurY, FCurX + 1) : 0;
+    const wchar_t at = FCaretSet.CurX < len ? WCharAt(FCaretSet.CurY, FCaretSet.CurX + 1) : 0;
     const bool white = at != 0 && CharIsWhiteSpace(at, true);
     if (at != 0 && delim(at) && !white) {
       b = a + 1;
     } else if (white) {
-      while (b < len && CharIsWhiteSpace(WCharAt(FCurY, b + 1), true)) ++b;
-      while (a > 0 && CharIsWhiteSpace(WCharAt(FCurY, a), true)) --a;
+      while (b < len && CharIsWhiteSpace(WCharAt(FCaretSet.CurY, b + 1), true)) ++b;
+      while (a > 0 && CharIsWhiteSpace(WCharAt(FCaretSet.CurY, a), true)) --a;
     } else {
-      while (b < len && !delim(WCharAt(FCurY, b + 1))) ++b;
-      while (a > 0 && !delim(WCharAt(FCurY, a))) --a;
+      while (b < len && !delim(WCharAt(FCaretSet.CurY, b + 1))) ++b;
+      while (a > 0 && !delim(WCharAt(FCaretSet.CurY, a))) --a;
     }
   }
   ClearSelection(false);
   if (by > ay || b > a) {
-    FSelStartX = a;
-    FSelStartY = ay;
-    FCurX = b;
-    FCurY = by;
-    FSelEndX = b;
-    FSelEndY = by;
-    FOldCurX = TextLength(FCurY, FCurX, false, false);
-    FPrevSelX = FCurX;
-    FPrevSelY = FCurY;
+    FCaretSet.SelStartX = a;
+    FCaretSet.SelStartY = ay;
+    FCaretSet.CurX = b;
+    FCaretSet.CurY = by;
+    FCaretSet.SelEndX = b;
+    FCaretSet.SelEndY = by;
+    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+    FCaretSet.PrevSelX = FCaretSet.CurX;
+    FCaretSet.PrevSelY = FCaretSet.CurY;
   }
   SelectionChanged();
   ExpandSelection(false, true, true, true);

@@ -43,7 +43,8 @@ int TQvCustomMemo::CharClass(wchar_t ch, bool bSkipWordSymbols) const {
 }
 
 bool TQvCustomMemo::ShouldExtend(TShiftState shift) const {
-  return ((shift & ssShift) || FSelectionMode) && FCurX == FPrevSelX && FCurY == FPrevSelY;
+  return ((shift & ssShift) || FSelectionMode) && FCaretSet.CurX == FCaretSet.PrevSelX &&
+         FCaretSet.CurY == FCaretSet.PrevSelY;
 }
 
 void TQvCustomMemo::FinishMove(bool bExtend) {
@@ -51,7 +52,7 @@ void TQvCustomMemo::FinishMove(bool bExtend) {
     ExpandSelection(true, true, false, true);
   } else {
     ClearSelection(true);
-    FOldCurX = CaretPixel();
+    FCaretSet.OldCurX = CaretPixel();
   }
 }
 
@@ -78,33 +79,33 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     }
     if (dY > 0) {
       DoScroll(TMemoScrollBar::sbVertical, 1);
-      FVScrollPos = std::min(GetTopLine(), FVScrollMax);
+      FViewport.VScrollPos = std::min(GetTopLine(), FViewport.VScrollMax);
     } else if (dY < 0) {
       DoScroll(TMemoScrollBar::sbVertical, -1);
-      FVScrollPos = std::max(GetTopLine(), 0);
+      FViewport.VScrollPos = std::max(GetTopLine(), 0);
     }
   } else if (shift & ssAlt) {
-    if (dx > 0) SetCurX(WLineLength(FCurY));
+    if (dx > 0) SetCurX(WLineLength(FCaretSet.CurY));
     if (dx < 0) SetCurX(0);
     if (dY > 0) SetCurY(GetLastVisibleLine());
     if (dY < 0) SetCurY(GetTopLine());
   } else {
     bool done = false;
-    if (FCurX + dx < 0) {
+    if (FCaretSet.CurX + dx < 0) {
       if (!FWordWrap && !FBackSpace && (!FNotepadCursor || FColumnMode)) {
-        FCurX = 0;
-      } else if (FCurY > 0) {
-        const int row = GetPrevVisibleLine(FCurY, FCurY - 1);
+        FCaretSet.CurX = 0;
+      } else if (FCaretSet.CurY > 0) {
+        const int row = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - 1);
         SetCurY(row);
         SetCurX(WLineLength(row));
       } else {
-        FCurX = 0;
+        FCaretSet.CurX = 0;
       }
       FBackSpace = false;
       dx = 0;
     }
     const auto toSelectionEnd = [&](int dir) {
-      int x1 = FSelStartX, y1 = FSelStartY, x2 = FSelEndX, y2 = FSelEndY;
+      int x1 = FCaretSet.SelStartX, y1 = FCaretSet.SelStartY, x2 = FCaretSet.SelEndX, y2 = FCaretSet.SelEndY;
       OrderSelection(x1, y1, x2, y2, false);
       if (dir < 1) {
         SetCurY(y1);
@@ -116,10 +117,10 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     };
     const bool collapse = !(shift & (ssShift | ssCtrl)) && FSelectionMoveCaret && haveSel;
     if (wrapMode) {
-      if (dx > 0 && dY == 0 && FCurX + dx > WLineLength(FCurY) && !collapse) {
-        const int next = GetNextVisibleLine(FCurY, FCurY + 1);
-        if (next > FCurY && !FLines->GetHiddenLine(next)) {
-          FLeftCol = 0;
+      if (dx > 0 && dY == 0 && FCaretSet.CurX + dx > WLineLength(FCaretSet.CurY) && !collapse) {
+        const int next = GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + 1);
+        if (next > FCaretSet.CurY && !FLines->GetHiddenLine(next)) {
+          FViewport.LeftCol = 0;
           SetCurY(next);
           SetCurX(0);
           Invalidate();
@@ -127,23 +128,24 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
         done = true;
       }
       if (!done) {
-        if (dY > 0) SetCurY(GetNextVisibleLine(FCurY, FCurY + dY));
-        if (dY < 0) SetCurY(GetPrevVisibleLine(FCurY, FCurY + dY));
+        if (dY > 0) SetCurY(GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + dY));
+        if (dY < 0) SetCurY(GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY + dY));
         if ((FNotepadCursor || FWordWrap) && dY != 0 && !FColumnMode)
-          SetCurX(CharXFromPos(FCurY, FOldCurX, std::wstring()));
+          SetCurX(CharXFromPos(FCaretSet.CurY, FCaretSet.OldCurX, std::wstring()));
         else if (collapse)
           toSelectionEnd(dx);
         else
-          SetCurX(FCurX + dx);
+          SetCurX(FCaretSet.CurX + dx);
       }
     } else if (dY >= 1 || dY < 0) {
-      SetCurY(dY > 0 ? GetNextVisibleLine(FCurY, FCurY + dY) : GetPrevVisibleLine(FCurY, FCurY + dY));
-      SetCurX(FCurX + dx);
+      SetCurY(dY > 0 ? GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + dY)
+                     : GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY + dY));
+      SetCurX(FCaretSet.CurX + dx);
     } else if (collapse) {
       toSelectionEnd(dx);
     } else {
-      SetCurY(FCurY);
-      SetCurX(FCurX + dx);
+      SetCurY(FCaretSet.CurY);
+      SetCurX(FCaretSet.CurX + dx);
     }
   }
   if (extend)
@@ -152,33 +154,34 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     ClearSelection(true);
   // Synchronised editing: the caret may have entered another word.
   if (FSyncEdit && FindSyncWords()) Invalidate();
-  if (dx != 0) FOldCurX = CaretPixel();
+  if (dx != 0) FCaretSet.OldCurX = CaretPixel();
 }
 
 void TQvCustomMemo::MovePage(int dP, TShiftState shift) {
-  if (FCellSize.H <= 0) return;
+  if (FViewport.Cell.H <= 0) return;
   const bool extend = ShouldExtend(shift);
   if (shift & ssCtrl) {
     const RECT r = EditorRect(true, -1);
-    const int target = dP <= 0 ? GetTopLine() : GetTopLine() + (r.bottom - r.top) / FCellSize.H - 1;
-    MoveCursor(0, target - FCurY, shift & ~ssCtrl);
+    const int target = dP <= 0 ? GetTopLine() : GetTopLine() + (r.bottom - r.top) / FViewport.Cell.H - 1;
+    MoveCursor(0, target - FCaretSet.CurY, shift & ~ssCtrl);
     return;
   }
   const bool oldFindScroll = FFindScroll;
   FFindScroll = true;
   const int last = GetLastVisibleLine();
   if (dP <= 0) {
-    SetCurY(FCurY + GetTopLine() - last - 1);
+    SetCurY(FCaretSet.CurY + GetTopLine() - last - 1);
     if (GetTopLine() == 0) SetCurY(0);
   } else {
-    SetCurY(FCurY + last - GetTopLine() + 1);
+    SetCurY(FCaretSet.CurY + last - GetTopLine() + 1);
     if (GetTopLine() >= GetMaxTopLine()) SetCurY(FLines->GetCount() - 1);
   }
   FFindScroll = oldFindScroll;
   // The row setter keeps the visual column; where the caret cannot stand past a row's end, a
   // page move stops at the end as the arrows do.
-  if ((FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode)) && FCurX > WLineLength(FCurY))
-    SetCurX(WLineLength(FCurY));
+  if ((FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode)) &&
+      FCaretSet.CurX > WLineLength(FCaretSet.CurY))
+    SetCurX(WLineLength(FCaretSet.CurY));
   if (extend)
     ExpandSelection(false, true, false, true);
   else
@@ -195,19 +198,20 @@ void TQvCustomMemo::GoHome(TShiftState shift, bool /*bHandleWrappedLines*/) {
     if (!(extend && FColumnMode && HasSelection())) SetCurX(0);
     SetCurY(0);
   } else {
-    if (FWordWrap && FCurX == 0 && GetWrapped(FCurY)) SetCurY(GetWrapStartLine(FCurY));
-    const std::wstring row = FLines->Get(FCurY);
+    if (FWordWrap && FCaretSet.CurX == 0 && GetWrapped(FCaretSet.CurY))
+      SetCurY(GetWrapStartLine(FCaretSet.CurY));
+    const std::wstring row = FLines->Get(FCaretSet.CurY);
     int first = 0;
     while (first < static_cast<int>(row.size()) && (row[static_cast<size_t>(first)] == L' ' || row[static_cast<size_t>(first)] == L'\t')) ++first;
     if (FHomeKeyToLineStart) {
-      if (FCurX == first || row.empty()) {
-        FLeftCol = 0;
+      if (FCaretSet.CurX == first || row.empty()) {
+        FViewport.LeftCol = 0;
         SetCurX(0);
       } else {
         SetCurX(first);
       }
-    } else if (FCurX != 0) {
-      FLeftCol = 0;
+    } else if (FCaretSet.CurX != 0) {
+      FViewport.LeftCol = 0;
       SetCurX(0);
     } else if (first < static_cast<int>(row.size())) {
       SetCurX(first);
@@ -224,14 +228,14 @@ void TQvCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
   if (ctrl) {
     FDocMapDrawType = dmrRepaint;
     SetCurY(FLines->GetCount() - 1);
-    if (!(extend && FColumnMode && HasSelection())) SetCurX(WLineLength(FCurY));
+    if (!(extend && FColumnMode && HasSelection())) SetCurX(WLineLength(FCaretSet.CurY));
   } else {
-    if (FWordWrap && FCurX >= WLineLength(FCurY)) {
-      int row = FCurY;
+    if (FWordWrap && FCaretSet.CurX >= WLineLength(FCaretSet.CurY)) {
+      int row = FCaretSet.CurY;
       while (row + 1 < FLines->GetCount() && GetWrapped(row + 1)) ++row;
-      if (row != FCurY) SetCurY(row);
+      if (row != FCaretSet.CurY) SetCurY(row);
     }
-    SetCurX(WLineLength(FCurY));
+    SetCurX(WLineLength(FCaretSet.CurY));
   }
   FinishMove(extend);
 }
@@ -240,23 +244,23 @@ void TQvCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
 // S[v]. Rows are taken without their trailing spaces and no-break spaces.
 
 void TQvCustomMemo::WordRight(bool bSkipWordSymbols) {
-  const std::wstring s = TrimRightBlanks(FLines->Get(FCurY));
+  const std::wstring s = TrimRightBlanks(FLines->Get(FCaretSet.CurY));
   const int n = static_cast<int>(s.size());
-  if (FColumnMode && FCurX >= n) return;
-  if (FCurX >= n) {
-    const int next = GetNextVisibleLine(FCurY, FCurY + 1);
-    if (next > FCurY && !FLines->GetHiddenLine(next)) {
+  if (FColumnMode && FCaretSet.CurX >= n) return;
+  if (FCaretSet.CurX >= n) {
+    const int next = GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + 1);
+    if (next > FCaretSet.CurY && !FLines->GetHiddenLine(next)) {
       const std::wstring t = FLines->Get(next);
       int i = 0;
       while (i < static_cast<int>(t.size()) && (t[static_cast<size_t>(i)] == L' ' || t[static_cast<size_t>(i)] == L'\t')) ++i;
       SetCurY(next);
       SetCurX(i);
     } else {
-      SetCurX(FCurX + 1);
+      SetCurX(FCaretSet.CurX + 1);
     }
     return;
   }
-  int v = FCurX + 1;
+  int v = FCaretSet.CurX + 1;
   for (; v < n; ++v) {
     const wchar_t before = s[static_cast<size_t>(v - 1)], after = s[static_cast<size_t>(v)];
     const bool afterBreak = IsDelimiter(after) || CharIsWhiteSpace(after, true);
@@ -270,14 +274,14 @@ void TQvCustomMemo::WordRight(bool bSkipWordSymbols) {
 }
 
 void TQvCustomMemo::WordEndRight(bool bSkipWordSymbols) {
-  const std::wstring s = TrimRightBlanks(FLines->Get(FCurY));
+  const std::wstring s = TrimRightBlanks(FLines->Get(FCaretSet.CurY));
   const int n = static_cast<int>(s.size());
-  if (FColumnMode && FCurX >= n) return;
-  if (FCurX >= n) {
+  if (FColumnMode && FCaretSet.CurX >= n) return;
+  if (FCaretSet.CurX >= n) {
     WordRight(bSkipWordSymbols);
     return;
   }
-  int v = FCurX + 1;
+  int v = FCaretSet.CurX + 1;
   for (; v < n; ++v) {
     const wchar_t before = s[static_cast<size_t>(v - 1)], after = s[static_cast<size_t>(v)];
     const bool afterBreak = IsDelimiter(after) || CharIsWhiteSpace(after, true);
@@ -292,15 +296,15 @@ void TQvCustomMemo::WordEndRight(bool bSkipWordSymbols) {
 }
 
 void TQvCustomMemo::WordLeft(bool bSkipWordSymbols) {
-  if (FColumnMode && FCurX == 0) return;
-  const std::wstring s = TrimRightBlanks(FLines->Get(FCurY));
+  if (FColumnMode && FCaretSet.CurX == 0) return;
+  const std::wstring s = TrimRightBlanks(FLines->Get(FCaretSet.CurY));
   const int n = static_cast<int>(s.size());
-  int v = FCurX - 1;
+  int v = FCaretSet.CurX - 1;
   if (v > n) v = n - 1;
   if (v < 0) {
-    if (FCurY > 0) {
-      SetCurY(FCurY - 1);
-      SetCurX(WLineLength(FCurY));
+    if (FCaretSet.CurY > 0) {
+      SetCurY(FCaretSet.CurY - 1);
+      SetCurX(WLineLength(FCaretSet.CurY));
     } else {
       SetCurX(0);
     }
@@ -321,9 +325,9 @@ void TQvCustomMemo::WordLeft(bool bSkipWordSymbols) {
 }
 
 void TQvCustomMemo::WordStartLeft(bool bSkipWordSymbols) {
-  if (FColumnMode && FCurX == 0) return;
-  if (FCurX == 0) {
-    int row = FCurY - 1;
+  if (FColumnMode && FCaretSet.CurX == 0) return;
+  if (FCaretSet.CurX == 0) {
+    int row = FCaretSet.CurY - 1;
     while (row >= 0 && TrimRightBlanks(FLines->Get(row)).empty()) --row;
     if (row < 0) {
       SetCurY(0);
@@ -334,9 +338,9 @@ void TQvCustomMemo::WordStartLeft(bool bSkipWordSymbols) {
     SetCurX(static_cast<int>(TrimRightBlanks(FLines->Get(row)).size()));
     return;
   }
-  const std::wstring s = FLines->Get(FCurY);
+  const std::wstring s = FLines->Get(FCaretSet.CurY);
   auto cls = [&](int i) { return i < static_cast<int>(s.size()) ? CharClass(s[static_cast<size_t>(i)], bSkipWordSymbols) : 1; };
-  int v = FCurX - 1;
+  int v = FCaretSet.CurX - 1;
   while (v >= 0 && cls(v) == 1) --v;
   if (v < 0) {
     SetCurX(0);
@@ -348,12 +352,12 @@ void TQvCustomMemo::WordStartLeft(bool bSkipWordSymbols) {
 }
 
 void TQvCustomMemo::WordStartRight(bool bSkipWordSymbols) {
-  const std::wstring s = TrimRightBlanks(FLines->Get(FCurY));
+  const std::wstring s = TrimRightBlanks(FLines->Get(FCaretSet.CurY));
   const int n = static_cast<int>(s.size());
-  if (FColumnMode && FCurX >= n) return;
+  if (FColumnMode && FCaretSet.CurX >= n) return;
   auto cls = [&](const std::wstring& t, int i) { return CharClass(t[static_cast<size_t>(i)], bSkipWordSymbols); };
-  if (FCurX >= n) {
-    for (int row = FCurY + 1; row < FLines->GetCount(); ++row) {
+  if (FCaretSet.CurX >= n) {
+    for (int row = FCaretSet.CurY + 1; row < FLines->GetCount(); ++row) {
       const std::wstring t = TrimRightBlanks(FLines->Get(row));
       if (t.empty()) continue;
       int i = 0;
@@ -364,11 +368,11 @@ void TQvCustomMemo::WordStartRight(bool bSkipWordSymbols) {
     }
     return;
   }
-  if (FCurX == n - 1) {
+  if (FCaretSet.CurX == n - 1) {
     SetCurX(n);
     return;
   }
-  int v = FCurX;
+  int v = FCaretSet.CurX;
   const int c = cls(s, v);
   while (v < n && cls(s, v) == c) ++v;
   if (v >= n) {

@@ -62,7 +62,7 @@ void TQvCustomMemo::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
   int64_t newStart = 0, newEnd = 0;
   CursorRange(*this, n, newStart, newEnd);
 
-  for (auto it = FMultiCursorList.begin(); it != FMultiCursorList.end(); ++it) {
+  for (auto it = FCaretSet.MultiCursors.begin(); it != FCaretSet.MultiCursors.end(); ++it) {
     TMultiCursorPos& e = *it;
     if (n.aSelectMode) {
       int64_t exStart = 0, exEnd = 0;
@@ -82,24 +82,25 @@ void TQvCustomMemo::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
       }
     } else if (e.aCurX == aCurX && e.aCurY == aCurY) {
       // A second click on a cursor takes it away.
-      FMultiCursorList.erase(it);
+      FCaretSet.MultiCursors.erase(it);
       return;
     }
     if (e.aCurY > aCurY || (e.aCurY == aCurY && e.aCurX > aCurX)) {
-      FMultiCursorList.insert(it, n);
+      FCaretSet.MultiCursors.insert(it, n);
       return;
     }
   }
-  FMultiCursorList.push_back(n);
+  FCaretSet.MultiCursors.push_back(n);
   if (FOnSelectionChange) FOnSelectionChange(this, true);
 }
 
 void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
   if (FAllowMultiEditMode && FLines) {
     if (GetSelLength() < 1) {
-      AddMultiCursorPos(FCurX, FCurY, FCurX, FCurY, FCurX, FCurY);
+      AddMultiCursorPos(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX,
+                        FCaretSet.CurY);
     } else {
-      int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+      int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
       OrderSelection(sx, sy, ex, ey, false);
       const int count = FLines->GetCount();
       if (ey >= count) {
@@ -108,11 +109,12 @@ void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
       }
       if (sx == 0 && ex == 0 && sy != ey) {
         // Whole rows selected again: the cursor that starts on (or spans) the first row goes.
-        auto it = std::find_if(FMultiCursorList.begin(), FMultiCursorList.end(), [&](const TMultiCursorPos& c) {
-          return c.aSelStartY == sy || (c.aSelStartY <= sy && sy < c.aSelEndY);
-        });
-        if (it != FMultiCursorList.end()) {
-          FMultiCursorList.erase(it);
+        auto it = std::find_if(FCaretSet.MultiCursors.begin(), FCaretSet.MultiCursors.end(),
+                               [&](const TMultiCursorPos& c) {
+                                 return c.aSelStartY == sy || (c.aSelStartY <= sy && sy < c.aSelEndY);
+                               });
+        if (it != FCaretSet.MultiCursors.end()) {
+          FCaretSet.MultiCursors.erase(it);
         } else {
           AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
         }
@@ -120,8 +122,8 @@ void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
         AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
       }
     }
-    SetSelectionSilent(FCurX, FCurY, FCurX, FCurY);
-    if (!FMultiCursorList.empty()) FMultiEditMode = true;
+    SetSelectionSilent(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX, FCaretSet.CurY);
+    if (!FCaretSet.MultiCursors.empty()) FMultiEditMode = true;
     if (bRedraw) Invalidate();
   }
   if (FOnSelectionChange) FOnSelectionChange(this, true);
@@ -129,11 +131,12 @@ void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
 
 void TQvCustomMemo::ExitMultiEditMode() {
   if (!FMultiEditMode) return;
-  if (FWordWrap && !FMultiCursorList.empty()) {
-    const TMultiCursorPos& first = FMultiCursorList.front();
-    InvalidateWrap(std::min(first.aSelStartY, first.aSelEndY), FMultiCursorList.back().aCurY, true, true, false);
+  if (FWordWrap && !FCaretSet.MultiCursors.empty()) {
+    const TMultiCursorPos& first = FCaretSet.MultiCursors.front();
+    InvalidateWrap(std::min(first.aSelStartY, first.aSelEndY), FCaretSet.MultiCursors.back().aCurY, true,
+                   true, false);
   }
-  FMultiCursorList.clear();
+  FCaretSet.MultiCursors.clear();
   FMultiEditMode = false;
   if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(false);
   if (FSmartHighlightOptions.Enabled) FAutoHighlightWordString.clear();
@@ -145,35 +148,35 @@ void TQvCustomMemo::ExitMultiEditMode() {
 // ---- Loading and storing a cursor ------------------------------------------------------------------
 
 void TQvCustomMemo::LoadMultiCursor(const TMultiCursorPos& c) {
-  FCurY = c.aCurY;
-  FCurX = c.aCurX;
-  FOldCurX = TextLength(c.aCurY, c.aCurX, false, false);
-  FSelStartX = c.aSelStartX;
-  FSelStartY = c.aSelStartY;
-  FSelEndX = c.aSelEndX;
-  FSelEndY = c.aSelEndY;
+  FCaretSet.CurY = c.aCurY;
+  FCaretSet.CurX = c.aCurX;
+  FCaretSet.OldCurX = TextLength(c.aCurY, c.aCurX, false, false);
+  FCaretSet.SelStartX = c.aSelStartX;
+  FCaretSet.SelStartY = c.aSelStartY;
+  FCaretSet.SelEndX = c.aSelEndX;
+  FCaretSet.SelEndY = c.aSelEndY;
 }
 
 void TQvCustomMemo::StoreMultiCursor(TMultiCursorPos& c) const {
-  c.aSelStartX = FSelStartX;
-  c.aSelStartY = FSelStartY;
-  c.aSelEndX = FSelEndX;
-  c.aSelEndY = FSelEndY;
-  c.aCurX = FCurX;
-  c.aCurY = FCurY;
+  c.aSelStartX = FCaretSet.SelStartX;
+  c.aSelStartY = FCaretSet.SelStartY;
+  c.aSelEndX = FCaretSet.SelEndX;
+  c.aSelEndY = FCaretSet.SelEndY;
+  c.aCurX = FCaretSet.CurX;
+  c.aCurY = FCaretSet.CurY;
 }
 
 void TQvCustomMemo::ClampWorkingCursor() {
   const int last = std::max(FLines->GetCount() - 1, 0);
-  FCurY = std::clamp(FCurY, 0, last);
-  FSelStartY = std::clamp(FSelStartY, 0, last);
-  FSelEndY = std::clamp(FSelEndY, 0, last);
-  FCurX = std::max(FCurX, 0);
-  FSelStartX = std::max(FSelStartX, 0);
-  FSelEndX = std::max(FSelEndX, 0);
+  FCaretSet.CurY = std::clamp(FCaretSet.CurY, 0, last);
+  FCaretSet.SelStartY = std::clamp(FCaretSet.SelStartY, 0, last);
+  FCaretSet.SelEndY = std::clamp(FCaretSet.SelEndY, 0, last);
+  FCaretSet.CurX = std::max(FCaretSet.CurX, 0);
+  FCaretSet.SelStartX = std::max(FCaretSet.SelStartX, 0);
+  FCaretSet.SelEndX = std::max(FCaretSet.SelEndX, 0);
   if (!FColumnMode) {
-    FSelStartX = std::min(FSelStartX, WLineLength(FSelStartY));
-    FSelEndX = std::min(FSelEndX, WLineLength(FSelEndY));
+    FCaretSet.SelStartX = std::min(FCaretSet.SelStartX, WLineLength(FCaretSet.SelStartY));
+    FCaretSet.SelEndX = std::min(FCaretSet.SelEndX, WLineLength(FCaretSet.SelEndY));
   }
 }
 
@@ -192,7 +195,7 @@ void TQvCustomMemo::KeepCursorsInTheText() {
     x = std::max(x, 0);
     if (rowEnds) x = std::min(x, WLineLength(y));
   };
-  for (TMultiCursorPos& c : FMultiCursorList) {
+  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
     clamp(c.aCurX, c.aCurY);
     clamp(c.aSelStartX, c.aSelStartY);
     clamp(c.aSelEndX, c.aSelEndY);
@@ -201,10 +204,11 @@ void TQvCustomMemo::KeepCursorsInTheText() {
     return a.aCurX == b.aCurX && a.aCurY == b.aCurY && a.aSelStartX == b.aSelStartX && a.aSelStartY == b.aSelStartY &&
            a.aSelEndX == b.aSelEndX && a.aSelEndY == b.aSelEndY;
   };
-  for (size_t i = 1; i < FMultiCursorList.size();) {
-    const auto end = FMultiCursorList.begin() + static_cast<std::ptrdiff_t>(i);
-    if (std::any_of(FMultiCursorList.begin(), end, [&](const TMultiCursorPos& e) { return same(e, *end); }))
-      FMultiCursorList.erase(end);
+  for (size_t i = 1; i < FCaretSet.MultiCursors.size();) {
+    const auto end = FCaretSet.MultiCursors.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::any_of(FCaretSet.MultiCursors.begin(), end,
+                    [&](const TMultiCursorPos& e) { return same(e, *end); }))
+      FCaretSet.MultiCursors.erase(end);
     else
       ++i;
   }
@@ -218,53 +222,56 @@ void TQvCustomMemo::AddMultiEditBracket(bool bStart) {
     op = std::make_unique<TMultiEditStartUndo>();
   else
     op = std::make_unique<TMultiEditEndUndo>();
-  op->SetUndoData(this, FCurX, FCurY, FCurX, FCurY, std::wstring(), false);
-  op->SetCursorList(FMultiCursorList);
+  op->SetUndoData(this, FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX, FCaretSet.CurY, std::wstring(),
+                  false);
+  op->SetCursorList(FCaretSet.MultiCursors);
   FUndoList->Add(std::move(op));
 }
 
 void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bStoreBack,
                                       const std::function<void(size_t)>& Step) {
-  if (FMultiCursorList.empty() || !FLines || !FUndoList) return;
+  if (FCaretSet.MultiCursors.empty() || !FLines || !FUndoList) return;
   AddMultiEditBracket(true);
   TMemoLinesDetached detached(*this);
   try {
     int R = 0, C = 0, K = 1;
     int Ps = -1, Pe = -1, Pc = -1;
-    for (size_t i = 0; i < FMultiCursorList.size(); ++i) {
-      LoadMultiCursor(FMultiCursorList[i]);
+    for (size_t i = 0; i < FCaretSet.MultiCursors.size(); ++i) {
+      LoadMultiCursor(FCaretSet.MultiCursors[i]);
       if (Correction != TMultiEditCorrection::None) {
-        FSelStartY += R;
-        FSelEndY += R;
-        FCurY += R;
+        FCaretSet.SelStartY += R;
+        FCaretSet.SelEndY += R;
+        FCaretSet.CurY += R;
         const int shift = Correction == TMultiEditCorrection::OnePerCursor ? -K : C;
-        const bool s = FSelStartY == Ps, e = FSelEndY == Pe, c = FCurY == Pc;
-        if (s) FSelStartX += shift;
-        if (e) FSelEndX += shift;
-        if (c) FCurX += shift;
-        if (Correction == TMultiEditCorrection::RowsAndColumns && (FSelStartY != FSelEndY || !(s || e || c))) C = 0;
+        const bool s = FCaretSet.SelStartY == Ps, e = FCaretSet.SelEndY == Pe, c = FCaretSet.CurY == Pc;
+        if (s) FCaretSet.SelStartX += shift;
+        if (e) FCaretSet.SelEndX += shift;
+        if (c) FCaretSet.CurX += shift;
+        if (Correction == TMultiEditCorrection::RowsAndColumns &&
+            (FCaretSet.SelStartY != FCaretSet.SelEndY || !(s || e || c)))
+          C = 0;
       }
       // A cursor whose selection overlapped the one before it lost part of its text to that
       // edit: what is left of it stays inside the text.
       ClampWorkingCursor();
-      const int L0 = WLineLength(FCurY);
+      const int L0 = WLineLength(FCaretSet.CurY);
       const int N0 = FLines->GetCount();
       Step(i);
       if (bStoreBack) {
-        StoreMultiCursor(FMultiCursorList[i]);
-        FMultiCursorList[i].aSelectMode = false;
+        StoreMultiCursor(FCaretSet.MultiCursors[i]);
+        FCaretSet.MultiCursors[i].aSelectMode = false;
       }
       if (Correction == TMultiEditCorrection::None) continue;
       R += FLines->GetCount() - N0;
       if (Correction == TMultiEditCorrection::RowsAndColumns) {
-        const int L1 = WLineLength(FCurY);
+        const int L1 = WLineLength(FCaretSet.CurY);
         C = L1 == L0 ? 0 : C + (L1 - L0);
       } else {
-        K = (FSelStartY == Ps || FSelEndY == Pe || FCurY == Pc) ? K + 1 : 1;
+        K = (FCaretSet.SelStartY == Ps || FCaretSet.SelEndY == Pe || FCaretSet.CurY == Pc) ? K + 1 : 1;
       }
-      Ps = FSelStartY;
-      Pe = FSelEndY;
-      Pc = FCurY;
+      Ps = FCaretSet.SelStartY;
+      Pe = FCaretSet.SelEndY;
+      Pc = FCaretSet.CurY;
     }
     if (Correction != TMultiEditCorrection::None) KeepCursorsInTheText();
   } catch (...) {
@@ -281,25 +288,25 @@ void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bSto
 }
 
 void TQvCustomMemo::MultiEditInsertChar(wchar_t wc) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { InsertChar(wc); });
   Invalidate();
 }
 
 void TQvCustomMemo::MultiEditOverwriteChar(wchar_t wc) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { OverwriteChar(wc); });
   Invalidate();
 }
 
 void TQvCustomMemo::MultiEditBackspace() {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { Backspace(); });
   Invalidate();
 }
 
 void TQvCustomMemo::MultiEditDelete() {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true,
                     [&](size_t) { DeleteSelection({.Undo = true, .KeepCaret = true, .MultiDelete = true}); });
   if (FWordWrap || FForceWrap) InvalidateWrap(0, FLines->GetCount() - 1, true, true, false);
@@ -313,30 +320,30 @@ void TQvCustomMemo::MultiEditDelete() {
 }
 
 void TQvCustomMemo::MultiEditDeleteChar(int OldX, int OldY) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::OnePerCursor, true, [&](size_t) { DeleteChar(OldX, OldY); });
   Invalidate();
 }
 
 void TQvCustomMemo::MultiEditEnterPress() {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { EnterPress(); });
   Invalidate();
   if (FOnSelectionChange) FOnSelectionChange(this, true);
 }
 
 void TQvCustomMemo::MultiEditPaste(const std::wstring& wc) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t) { InsertText(wc, false); });
   Invalidate();
 }
 
 void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInsertAtBOL, bool bForce, int nCurPos,
                                             bool bReplaceSelVariable) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   // A text with as many lines as there are cursors gives each cursor its own line.
   std::vector<std::wstring> rows;
-  if (TQvUniUtils::WCalcLines(str) == static_cast<int>(FMultiCursorList.size()))
+  if (TQvUniUtils::WCalcLines(str) == static_cast<int>(FCaretSet.MultiCursors.size()))
     rows = SplitTextRows(str, TTrailingBreak::NoRow);
   RunMultiEditBatch(TMultiEditCorrection::RowsAndColumns, true, [&](size_t i) {
     const std::wstring text = i < rows.size() ? WithoutLeadingBlanks(rows[i]) : str;
@@ -348,11 +355,11 @@ void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInser
 // ---- Moving every cursor ---------------------------------------------------------------------------
 
 void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode) {
-  for (TMultiCursorPos& c : FMultiCursorList) {
+  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
     LoadMultiCursor(c);
     ClampWorkingCursor();
-    FPrevSelX = FCurX;
-    FPrevSelY = FCurY;
+    FCaretSet.PrevSelX = FCaretSet.CurX;
+    FCaretSet.PrevSelY = FCaretSet.CurY;
     Move();
     StoreMultiCursor(c);
     c.aSelectMode = SelectMode();
@@ -361,17 +368,17 @@ void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std
 }
 
 void TQvCustomMemo::MultiEditChangeCase(TCaseType ctype) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::None, false, [&](size_t) { SelToCase(ctype); });
   Invalidate();
 }
 
 // The block steps keep each cursor's selection mode: the cursor still carries its block.
 void TQvCustomMemo::RunMultiEditBlockStep(const std::function<void()>& Step) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::None, false, [&](size_t i) {
     Step();
-    TMultiCursorPos& c = FMultiCursorList[i];
+    TMultiCursorPos& c = FCaretSet.MultiCursors[i];
     const bool selectMode = c.aSelectMode;
     StoreMultiCursor(c);
     c.aSelectMode = selectMode;
@@ -393,19 +400,19 @@ void TQvCustomMemo::MultiEditToggleComment() {
 
 void TQvCustomMemo::MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool bSkipWordSymbols,
                                          bool bOnlyBeginningOfWord) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(false);
   MoveEveryCursor(
       [&] {
         MoveCursor(ax, ay, shift, bSkipWordSymbols, bOnlyBeginningOfWord, false);
-        FOldCurX = TextLength(FCurY, FCurX, false, false);
+        FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
       },
       [&] { return CanCopy() || HasSelection(); });
   if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(true);
 }
 
 void TQvCustomMemo::MultiEditSelectHomeEnd(bool bHome) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   MoveEveryCursor(
       [&] {
         if (bHome)
@@ -417,14 +424,14 @@ void TQvCustomMemo::MultiEditSelectHomeEnd(bool bHome) {
 }
 
 void TQvCustomMemo::MultiEditSelectLine() {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   MoveEveryCursor(
       [&] {
-        FSelStartX = 0;
-        FSelStartY = FCurY;
-        FCurX = WLineLength(FCurY);
-        FSelEndX = FCurX;
-        FSelEndY = FCurY;
+        FCaretSet.SelStartX = 0;
+        FCaretSet.SelStartY = FCaretSet.CurY;
+        FCaretSet.CurX = WLineLength(FCaretSet.CurY);
+        FCaretSet.SelEndX = FCaretSet.CurX;
+        FCaretSet.SelEndY = FCaretSet.CurY;
         ExpandSelection(false, true, false, true);
       },
       [] { return true; });
@@ -432,7 +439,7 @@ void TQvCustomMemo::MultiEditSelectLine() {
 
 void TQvCustomMemo::MultiEditSelectWord(bool bForward, bool bSkipWordSymbols, bool bOnlyBeginningOfWord,
                                         bool bDeleteWord) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   MoveEveryCursor(
       [&] {
         MoveCursor(bForward ? 1 : -1, 0, ssShift | ssCtrl, bSkipWordSymbols, bOnlyBeginningOfWord, bDeleteWord);
@@ -443,27 +450,29 @@ void TQvCustomMemo::MultiEditSelectWord(bool bForward, bool bSkipWordSymbols, bo
 // ---- Drawing -----------------------------------------------------------------------------------------
 
 void TQvCustomMemo::DrawMultiCursorBars(TCanvas& Canvas) {
-  if (FMultiCursorList.empty() || FCellSize.H <= 0) return;
+  if (FCaretSet.MultiCursors.empty() || FViewport.Cell.H <= 0) return;
   TPen& pen = Canvas.Pen();
   const TColor oldColor = pen.GetColor();
   const int oldWidth = pen.GetWidth();
   pen.SetWidth(1);
   const TColor solid = FFont ? FFont->GetColor() : TColor(0);
   const RECT E = EditorRect(true, -1);
-  for (const TMultiCursorPos& c : FMultiCursorList) {
+  for (const TMultiCursorPos& c : FCaretSet.MultiCursors) {
     TColor colour = solid;
-    if (!FMultiCursorSolid) colour = (c.aCurY == FCurY && FHighlightLine) ? FLineHighlightColor : FBkColor;
+    if (!FMultiCursorSolid)
+      colour = (c.aCurY == FCaretSet.CurY && FHighlightLine) ? FLineHighlightColor : FBkColor;
     pen.SetColor(colour);
-    const int left = E.left + TextLength(c.aCurY, c.aCurX, false, false) - FCellSize.W * FLeftCol;
-    const int top = E.top + FCellSize.H * GetRowFromLine(c.aCurY) + 1;
-    if (left >= E.left) Canvas.Rectangle(left, top, left + 1, top + FCellSize.H - 2);
+    const int left =
+        E.left + TextLength(c.aCurY, c.aCurX, false, false) - FViewport.Cell.W * FViewport.LeftCol;
+    const int top = E.top + FViewport.Cell.H * GetRowFromLine(c.aCurY) + 1;
+    if (left >= E.left) Canvas.Rectangle(left, top, left + 1, top + FViewport.Cell.H - 2);
   }
   pen.SetColor(oldColor);
   pen.SetWidth(oldWidth);
 }
 
 void TQvCustomMemo::OnMultiCursorTimer(TObject* /*Sender*/) {
-  if (FMultiCursorList.empty()) return;
+  if (FCaretSet.MultiCursors.empty()) return;
   FMultiCursorSolid = !FMultiCursorSolid;
   if (HandleAllocated()) DrawMultiCursorBars(Canvas());
 }

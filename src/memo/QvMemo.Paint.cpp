@@ -38,8 +38,8 @@ void TQvCustomMemo::InvalidateLine(int LineNo) {
   if (FClosing || !FLines || FLines->GetLockCount() > 0 || LineNo < GetTopLine()) return;
   // Without a syntax a row's end state never changes what follows, so one row repaints; the
   // tokenizer's comparison of the states before and after the row joins here with syntaxes.
-  const int W = FCellSize.W, H = FCellSize.H;
-  const int visibleWidth = (GetVisibleInfo(0) + FLeftCol) * W;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int visibleWidth = (GetVisibleInfo(0) + FViewport.LeftCol) * W;
   if (visibleWidth > TextLength(LineNo, FLines->GetLineLength(LineNo) + 1, false, false) - H) {
     InvalidateLines(LineNo, LineNo);
   } else {
@@ -60,7 +60,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
     InvalidateRect(EditorRect(true, -1));
     return;
   }
-  const int H = FCellSize.H;
+  const int H = FViewport.Cell.H;
   if (H <= 0) return;
   const int lastVisible = GetVisibleInfo(3);
   if (ay == -1) ay = GetTopLine();
@@ -78,7 +78,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
   if (FShowDocumentMap) {
     if (FDocMapDrawType == dmrAllow) FDocMapDrawType = dmrNone;
     r.right = FGutterWidth + r.right - FDocumentMapInfo.Width + 3;
-    if (FVScrollVisible && sbVert) r.right += sbVert->GetWidth();
+    if (FViewport.VScrollVisible && sbVert) r.right += sbVert->GetWidth();
   }
   if (!IsEmptyRect(r)) InvalidateRect(r);
 }
@@ -117,7 +117,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
   bool BeginFrame(TCanvas& Canvas, TMemoFrame& F) override {
     if (!M.GetVisible() || M.FClosing || M.FSuspendPainting) return false;
     if (M.FHexView) return false;  // the hex viewer paints the whole frame with its own code
-    if (M.FCellSize.H <= 0) return false;
+    if (M.FViewport.Cell.H <= 0) return false;
     M.FUpdateDraw = false;
     F.Clip = Canvas.GetClipRect();
     F.TextArea = M.EditorRect(false, -1);
@@ -128,21 +128,23 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
 
   void PrepareFrame(TMemoFrame& F, TMemoPaintView& View) override {
     // A bar that no longer reaches the control's edge (the control grew) is laid out again.
-    if ((M.FHScrollVisible && M.sbHorz && M.sbHorz->GetTop() + M.sbHorz->GetHeight() < M.GetHeight() - 1) ||
-        (M.FVScrollVisible && M.sbVert && M.sbVert->GetLeft() + M.sbVert->GetWidth() < M.GetWidth() - 1))
+    if ((M.FViewport.HScrollVisible && M.sbHorz &&
+         M.sbHorz->GetTop() + M.sbHorz->GetHeight() < M.GetHeight() - 1) ||
+        (M.FViewport.VScrollVisible && M.sbVert &&
+         M.sbVert->GetLeft() + M.sbVert->GetWidth() < M.GetWidth() - 1))
       M.ResizeScrollBars(false, 0);
     // The last frame is shifted for a vertical scroll alone that nothing since has forbidden.
     F.ScrollRows = 0;
     if (!(M.FShowDocumentMap && M.FDocMapDrawType == dmrDocMapOnly) && M.FOffsetScrollMode == osmAllow &&
-        (M.FScrollBars == ssVertical || M.FScrollBars == ssBoth) && M.FVScrollPos != M.FPrevTopLine &&
-        M.FLeftCol == M.FLastLeftCol) {
+        (M.FScrollBars == ssVertical || M.FScrollBars == ssBoth) &&
+        M.FViewport.VScrollPos != M.FViewport.PrevTopLine && M.FViewport.LeftCol == M.FViewport.LastLeftCol) {
       if (M.FKeyIsDown && M.FKeyScroll < 2) ++M.FKeyScroll;
-      F.ScrollRows = M.FVScrollPos - M.FPrevTopLine;
+      F.ScrollRows = M.FViewport.VScrollPos - M.FViewport.PrevTopLine;
     }
     F.ScrollExtraRows = M.FCaretScrollVDistance > 1 ? 2 : 1;
     F.CaretScrollDistance = M.FCaretScrollVDistance;
     F.VisibleRowMax = M.GetVisibleRowMax();
-    M.FLastLeftCol = M.FLeftCol;
+    M.FViewport.LastLeftCol = M.FViewport.LeftCol;
     M.FOffsetScrollMode = osmNone;
     if (M.FGutter) M.FGutter->CalcSetGutterWidth();
     F.GutterWidth = M.FGutterWidth;
@@ -151,9 +153,9 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
 
   void GetPaintView(TMemoPaintView& V) override {
     V.TopLine = M.GetTopLine();
-    V.LeftCol = M.FLeftCol;
-    V.CellW = M.FCellSize.W;
-    V.CellH = M.FCellSize.H;
+    V.LeftCol = M.FViewport.LeftCol;
+    V.CellW = M.FViewport.Cell.W;
+    V.CellH = M.FViewport.Cell.H;
     V.TextLead = M.FTextLead;
     V.VisibleColumns = M.GetVisibleInfo(0);
     V.LineCount = M.FLines ? M.FLines->GetCount() : 0;
@@ -167,7 +169,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.ColumnMode = M.FColumnMode;
     V.ExtendedSelection = M.FExtendedSelection;
     V.TransparentSelection = M.FTransparentSelection;
-    V.CaretLine = M.FCurY;
+    V.CaretLine = M.FCaretSet.CurY;
     V.MonospacedFont = M.FMonospacedFont;
     V.BinaryMode = M.FBinaryMode;
     V.FoldingActive = M.FoldingActive();
@@ -211,10 +213,11 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     const RECT& R = F.TextArea;
     // The rows just drawn may be wider than the horizontal bar knows.
     if (!M.FWordWrap && (M.FScrollBars == ssHorizontal || M.FScrollBars == ssBoth)) {
-      const int W = std::max(M.FCellSize.W, 1);
-      if (!M.FHScrollVisible && (R.right - R.left) - 3 * W < M.FMaxTextWidth + M.FGutterWidth + M.FMargin)
+      const int W = std::max(M.FViewport.Cell.W, 1);
+      if (!M.FViewport.HScrollVisible &&
+          (R.right - R.left) - 3 * W < M.FMaxTextWidth + M.FGutterWidth + M.FMargin)
         M.ResizeScrollBars(false, 0);
-      else if (M.FHScrollVisible && (M.FMaxTextWidth + 3 * W) / W > M.FHScrollMax)
+      else if (M.FViewport.HScrollVisible && (M.FMaxTextWidth + 3 * W) / W > M.FViewport.HScrollMax)
         M.ResizeScrollBars(false, 0);
     }
     if (M.FRepositionCaret) {
@@ -224,7 +227,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
       M.FHideCaret = false;
     }
     M.FUpdate = false;
-    M.FPrevTopLine = M.FVScrollPos;
+    M.FViewport.PrevTopLine = M.FViewport.VScrollPos;
     if (!M.FStylesLoaded) M.FCanSaveFileInfo = true;
   }
 
@@ -278,7 +281,8 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     // Spelling marks: underlines measured from the row text's column 0 (QvMemo.Spell.cpp).
     if (!DocumentMap)
       M.DrawSpellErrors(Canvas, Line,
-                        RECT{TextOrigin + M.FLeftCol * M.FCellSize.W, RowRect.top, RowRect.right, RowRect.bottom});
+                        RECT{TextOrigin + M.FViewport.LeftCol * M.FViewport.Cell.W, RowRect.top,
+                             RowRect.right, RowRect.bottom});
     if (InSyncBlock) M.DrawSyncEditFrames(Canvas, Line, TextOrigin, RowRect.top);  // the edited word's occurrences
     if (!DocumentMap) M.DrawLineOverlay(Line);
   }

@@ -45,14 +45,14 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
       SetColSelText(str, {.Undo = true});
     return;
   }
-  int b = FCurX, r = FCurY;
+  int b = FCaretSet.CurX, r = FCaretSet.CurY;
   if (HasSelection()) {
-    if (FSelEndY < FSelStartY) {
-      b = FSelEndX;
-      r = FSelEndY;
+    if (FCaretSet.SelEndY < FCaretSet.SelStartY) {
+      b = FCaretSet.SelEndX;
+      r = FCaretSet.SelEndY;
     } else {
-      b = FSelStartX;
-      r = FSelStartY;
+      b = FCaretSet.SelStartX;
+      r = FCaretSet.SelStartY;
     }
   }
   // Every row after the first keeps its own indentation, shifted right by the base column.
@@ -80,7 +80,7 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
   InsertSelection(text, {.InsertAtBOL = bInsertAtBOL});
   if (nCurPos < 0) return;
   int budget = nCurPos, row = r;
-  while (row < FCurY) {
+  while (row < FCaretSet.CurY) {
     const int offers = WLineLength(row) - b;
     if (budget <= offers) break;
     budget -= offers + (GetWrapped(row + 1) ? 0 : 2);
@@ -91,10 +91,11 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
 }
 
 void TQvCustomMemo::DuplicateCurrentLine() {
-  if (FReadOnly || FSyncEdit || !FLines || IsClosedNode(FCurY) || IsClosedRegion(FCurY)) return;
+  if (FReadOnly || FSyncEdit || !FLines || IsClosedNode(FCaretSet.CurY) || IsClosedRegion(FCaretSet.CurY))
+    return;
   const int count = FLines->GetCount();
   if (HasSelection()) {
-    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(sx, sy, ex, ey, false);
     sy = std::clamp(sy, 0, count - 1);
     ey = std::clamp(ey, 0, count - 1);
@@ -104,8 +105,8 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     if (ex > 0) ex = WLineLength(ey);
     const std::wstring text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
     SetSelectionSilent(ex, ey, ex, ey);
-    FCurX = ex;
-    FCurY = ey;
+    FCaretSet.CurX = ex;
+    FCaretSet.CurY = ey;
     ClearSelection(false);
     int newStart = ey;
     if (ex > 0) {
@@ -114,29 +115,29 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     } else {
       InsertText(text, false);
     }
-    FSelStartX = 0;
-    FSelStartY = newStart;
-    FCurY = ey + (ey - sy) + (ex > 0 ? 1 : 0);
-    FCurX = ex;
+    FCaretSet.SelStartX = 0;
+    FCaretSet.SelStartY = newStart;
+    FCaretSet.CurY = ey + (ey - sy) + (ex > 0 ? 1 : 0);
+    FCaretSet.CurX = ex;
     ExpandSelection(false, true, false, true);
     RecordStep(cmdDuplicateLine, 0, std::wstring());
     return;
   }
-  if (FCurY < 0 || FCurY >= count) return;
+  if (FCaretSet.CurY < 0 || FCaretSet.CurY >= count) return;
   if (FWordWrap || FForceWrap) {
-    const int x = FCurX;
-    int first = FCurY, last = FCurY;
+    const int x = FCaretSet.CurX;
+    int first = FCaretSet.CurY, last = FCaretSet.CurY;
     while (first > 0 && GetWrapped(first)) --first;
     while (last + 1 < count && GetWrapped(last + 1)) ++last;
     std::wstring text;
     for (int r = first; r <= last; ++r) text += FLines->Get(r);
     SetSelectionSilent(WLineLength(last), last, WLineLength(last), last);
-    FCurX = WLineLength(last);
-    FCurY = last;
+    FCaretSet.CurX = WLineLength(last);
+    FCaretSet.CurY = last;
     InsertText(L"\r\n" + text, false);
     SetCurX(x);
   } else {
-    InsertLine(FCurY + 1, FLines->Get(FCurY));
+    InsertLine(FCaretSet.CurY + 1, FLines->Get(FCaretSet.CurY));
   }
   RecordStep(cmdDuplicateLine, 0, std::wstring());
 }
@@ -159,9 +160,9 @@ void TQvCustomMemo::ClampPlacesToRowEnds() {
   auto clampX = [&](int& x, int y) {
     if (y >= 0 && y < count) x = std::clamp(x, 0, FLines->GetLineLength(y));
   };
-  clampX(FSelStartX, FSelStartY);
-  clampX(FSelEndX, FSelEndY);
-  for (TMultiCursorPos& c : FMultiCursorList) {
+  clampX(FCaretSet.SelStartX, FCaretSet.SelStartY);
+  clampX(FCaretSet.SelEndX, FCaretSet.SelEndY);
+  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
     clampX(c.aSelStartX, c.aSelStartY);
     clampX(c.aSelEndX, c.aSelEndY);
     clampX(c.aCurX, c.aCurY);
@@ -176,12 +177,13 @@ void TQvCustomMemo::KeepCaretInRows() {
   if (!FLines || FLines->GetCount() == 0) return;
   if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
   ClampPlacesToRowEnds();
-  const int x = FCurX;
-  if (FCurY >= 0 && FCurY < FLines->GetCount()) FCurX = std::clamp(FCurX, 0, FLines->GetLineLength(FCurY));
-  if (FCurX != x) {
-    const int cx = FCurX;
-    FCurX = x;
-    SetTextCursor(cx, FCurY, false);
+  const int x = FCaretSet.CurX;
+  if (FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount())
+    FCaretSet.CurX = std::clamp(FCaretSet.CurX, 0, FLines->GetLineLength(FCaretSet.CurY));
+  if (FCaretSet.CurX != x) {
+    const int cx = FCaretSet.CurX;
+    FCaretSet.CurX = x;
+    SetTextCursor(cx, FCaretSet.CurY, false);
   }
 }
 
@@ -197,5 +199,5 @@ void TQvCustomMemo::Redo() {
   KeepCaretInRows();
   // A group redone after multi-cursor editing had ended brings back its text, not the mode:
   // its cursors would stay behind unseen and be moved by the arrows.
-  if (!FMultiEditMode) FMultiCursorList.clear();
+  if (!FMultiEditMode) FCaretSet.MultiCursors.clear();
 }

@@ -246,7 +246,7 @@ void TQvCustomMemo::SetShowDocumentMap(bool Value) {
 
 void TQvCustomMemo::SetTabSize(int Value) {
   FTabSize = FEdCfg_IndentSize > 0 ? FEdCfg_IndentSize : Value;
-  FTabInt = FTabSize * FCellSize.W;
+  FTabInt = FTabSize * FViewport.Cell.W;
 }
 
 void TQvCustomMemo::SetTabOptions(bool bTabAsSpaces, bool bPreserveTab) {
@@ -310,9 +310,9 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
       y = std::clamp(y, 0, last);
       x = std::clamp(x, 0, FLines->GetLineLength(y));
     };
-    clamp(FCurX, FCurY);
-    clamp(FSelStartX, FSelStartY);
-    clamp(FSelEndX, FSelEndY);
+    clamp(FCaretSet.CurX, FCaretSet.CurY);
+    clamp(FCaretSet.SelStartX, FCaretSet.SelStartY);
+    clamp(FCaretSet.SelEndX, FCaretSet.SelEndY);
   }
   if (modified != GetModified()) FModified = wasModifiedFlag;
 }
@@ -335,8 +335,8 @@ void TQvCustomMemo::SetMemoActive(bool Value) {
 }
 
 void TQvCustomMemo::SetLeftCol(int Value) {
-  if (FLeftCol < 0) return;
-  FLeftCol = Value;
+  if (FViewport.LeftCol < 0) return;
+  FViewport.LeftCol = Value;
   Invalidate();
 }
 

@@ -21,19 +21,19 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
   if (Value == 0) return;
   if (bar == TMemoScrollBar::sbHorizontal) {
     // Before the bar has a range (nothing laid out yet) only the left end limits.
-    const int limit = FHScrollMax > 0 ? FHScrollMax : INT_MAX;
-    const int col = std::clamp(FLeftCol + Value, 0, std::max(limit, FLeftCol));
-    if (col == FLeftCol) return;
-    FLeftCol = col;
+    const int limit = FViewport.HScrollMax > 0 ? FViewport.HScrollMax : INT_MAX;
+    const int col = std::clamp(FViewport.LeftCol + Value, 0, std::max(limit, FViewport.LeftCol));
+    if (col == FViewport.LeftCol) return;
+    FViewport.LeftCol = col;
     // The thumb shows the left column itself, whatever moved the view before.
-    FHScrollPos = col;
+    FViewport.HScrollPos = col;
     UpdateScrollBarControls();
     ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     if (FOnHScrollChange) FOnHScrollChange(this);
     // The ruler's scale moves with the text at once, not at the next frame.
     if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
     Invalidate();
-    ShowCaret(FCurX >= FLeftCol);
+    ShowCaret(FCaretSet.CurX >= FViewport.LeftCol);
     return;
   }
   if (FOffsetScrollMode == osmNone) FOffsetScrollMode = osmAllow;
@@ -46,7 +46,7 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     SetTopLine(0);
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
-  ShowCaret(FCurY >= GetTopLine());
+  ShowCaret(FCaretSet.CurY >= GetTopLine());
 }
 
 // Scrolls the least that brings the caret's cell into the text area: sideways by the caret's
@@ -57,13 +57,13 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
 // is taken up here as well.
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
   if (FClosing || FReplaceAll || FHexView || FSelectionDrag || !FLines) return;
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   bool barsChanged = false;
   if (bHorizontal && W > 0) {
     const int cols = std::max(GetVisiblePosCount(), 1);
-    const int left = FLeftCol * W, right = (cols + FLeftCol) * W;
-    const int x = TextLength(FCurY, FCurX, false, false);
-    int col = FLeftCol;
+    const int left = FViewport.LeftCol * W, right = (cols + FViewport.LeftCol) * W;
+    const int x = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+    int col = FViewport.LeftCol;
     if (x < left) {
       if (FLeftButtonDown)
         col -= (left - x + W - 1) / W;
@@ -81,22 +81,22 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
       // The caret went past the widest text seen: the bar's range grows with it.
       if (x > FMaxTextWidth - W) {
         FMaxTextWidth = x + 4 * W;
-        FHScrollMax = std::max(FHScrollMax, (x + 4 * W) / W);
+        FViewport.HScrollMax = std::max(FViewport.HScrollMax, (x + 4 * W) / W);
         barsChanged = true;
       }
     }
     col = std::max(col, 0);
-    if (col > FLeftCol) {
+    if (col > FViewport.LeftCol) {
       // The range reaches the view's right edge, so that the thumb can stand at the left column
       // (the bar's last position is its maximum less its page).
       const int reach = col + cols + 1;
       if ((FMaxTextWidth + 4 * W) / W < reach) FMaxTextWidth = (reach - 4) * W;
-      if (FHScrollMax < reach) FHScrollMax = reach;
+      if (FViewport.HScrollMax < reach) FViewport.HScrollMax = reach;
       barsChanged = true;
     }
-    if (col != FLeftCol || FHScrollPos != col) {
-      FLeftCol = col;
-      FHScrollPos = col;
+    if (col != FViewport.LeftCol || FViewport.HScrollPos != col) {
+      FViewport.LeftCol = col;
+      FViewport.HScrollPos = col;
       barsChanged = true;
       // The ruler's scale moves with the text at once.
       if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
@@ -106,11 +106,11 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
     if (barsChanged) {
       // A bar that was not needed before may be now (its height then takes a row off the view,
       // which the vertical step below already counts).
-      if (!FHScrollVisible || FHScrollPage <= 0)
+      if (!FViewport.HScrollVisible || FViewport.HScrollPage <= 0)
         ResizeScrollBars(false, 0);
       else
         UpdateScrollBarControls();
-      if (FLeftCol > 0) ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
+      if (FViewport.LeftCol > 0) ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     }
   }
   if (bVertical && H > 0) {
@@ -118,16 +118,16 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
     const int rows = std::max(GetVisibleRowMax(), 1);
     const int last = GetLastVisibleLine();
     int target = top;
-    if (FCurY < top) {
+    if (FCaretSet.CurY < top) {
       if (FFindScroll)
-        target = GetPrevVisibleLine(FCurY, FCurY - rows / 2);
+        target = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - rows / 2);
       else
-        target = FKeyUp ? FCurY : FCurY - FCaretScrollVDistance + 1;
-    } else if (FCurY >= last && GetRowFromLine(FCurY) >= rows - 1) {
+        target = FKeyUp ? FCaretSet.CurY : FCaretSet.CurY - FCaretScrollVDistance + 1;
+    } else if (FCaretSet.CurY >= last && GetRowFromLine(FCaretSet.CurY) >= rows - 1) {
       if (FFindScroll) {
-        target = GetPrevVisibleLine(FCurY, FCurY - rows / 2);
+        target = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - rows / 2);
       } else {
-        const int to = FKeyDown ? FCurY : FCurY + FCaretScrollVDistance - 1;
+        const int to = FKeyDown ? FCaretSet.CurY : FCaretSet.CurY + FCaretScrollVDistance - 1;
         // Rows below the last whole row shown, so that the caret row becomes that row.
         const int e = GetRowFromLine(std::min(to, FLines->GetCount() - 1)) - (rows - 1);
         if (e > 0) target = GetNextVisibleLine(top, top + e);
@@ -192,7 +192,7 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
   } else if (n == -1) {
     DoScrollPage(TMemoScrollBar::sbVertical, Direction);
   }
-  if (FCurY >= GetTopLine()) ShowCaret(true);
+  if (FCaretSet.CurY >= GetTopLine()) ShowCaret(true);
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   return true;
@@ -200,26 +200,26 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
 
 void TQvCustomMemo::DoMouseWheelLeft(TShiftState /*Shift*/, POINT /*MousePos*/) {
   DoScroll(TMemoScrollBar::sbHorizontal, -std::abs(WheelScrollLines()));
-  FHScrollPos = FLeftCol;
+  FViewport.HScrollPos = FViewport.LeftCol;
   if (FOnHScrollChange) FOnHScrollChange(nullptr);
 }
 
 void TQvCustomMemo::DoMouseWheelRight(TShiftState /*Shift*/, POINT /*MousePos*/) {
   DoScroll(TMemoScrollBar::sbHorizontal, std::abs(WheelScrollLines()));
-  FHScrollPos = FLeftCol;
+  FViewport.HScrollPos = FViewport.LeftCol;
   if (FOnHScrollChange) FOnHScrollChange(nullptr);
 }
 
 void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   const bool wantV = FScrollBars == ssVertical || FScrollBars == ssBoth;
   const bool wantH = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
-  if (!wantV) FVScrollVisible = false;
-  if (!wantH) FHScrollVisible = false;
+  if (!wantV) FViewport.VScrollVisible = false;
+  if (!wantH) FViewport.HScrollVisible = false;
   // HasLoaded is the main window's to set; the ranges follow the text whoever filled it.
   if (!FLetRefresh || !FLines) return;
   // A caret row shown whole before the layout stays whole after it (a horizontal bar that now
   // appears takes the bottom row's room).
-  const int caretRow = FLines->GetCount() > 0 ? GetRowFromLine(FCurY) : -1;
+  const int caretRow = FLines->GetCount() > 0 ? GetRowFromLine(FCaretSet.CurY) : -1;
   const bool caretRowShown = caretRow >= 0 && caretRow < GetVisibleRowMax();
   const int rowMax = GetVisibleRowMax();
   if (wantV) {
@@ -228,55 +228,56 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
     int a = hex ? hexRows + 1 : GetVisibleLineCount();
     if (FGreedyVerticalScroll) a = rowMax + (hex ? hexRows : GetVisibleLineCount()) - 2;
     if (rowMax <= 0 || a < rowMax) {
-      FVScrollPage = -1;
-      FVScrollMax = std::max(a, 0);
-      FVScrollPos = 0;
-      FTopLine = 0;
-      FRealTopLine = 0;
-      FVScrollVisible = false;
+      FViewport.VScrollPage = -1;
+      FViewport.VScrollMax = std::max(a, 0);
+      FViewport.VScrollPos = 0;
+      FViewport.TopLine = 0;
+      FViewport.RealTopLine = 0;
+      FViewport.VScrollVisible = false;
       FCanShowVScrollbar = false;
     } else {
-      FVScrollMax = a;
-      FVScrollPage = rowMax;
+      FViewport.VScrollMax = a;
+      FViewport.VScrollPage = rowMax;
       if (GetTopLine() > GetMaxTopLine()) SetTopLine(GetMaxTopLine());
-      FVScrollPos = std::min(GetVisibleLines(0, GetTopLine()), a);
+      FViewport.VScrollPos = std::min(GetVisibleLines(0, GetTopLine()), a);
       FCanShowVScrollbar = true;
       // An auto-hidden bar keeps its state here; the change handler below shows it.
       if (FHexView)
-        FVScrollVisible = true;
+        FViewport.VScrollVisible = true;
       else if (FShowDocumentMap)
-        FVScrollVisible = !FDocumentmapHideScrollbar;
+        FViewport.VScrollVisible = !FDocumentmapHideScrollbar;
       else
-        FVScrollVisible = FVScrollVisible || !FAutoHideVertScrollBar;
+        FViewport.VScrollVisible = FViewport.VScrollVisible || !FAutoHideVertScrollBar;
     }
   }
   if (wantH) {
     const int v = GetVisiblePosCount();
-    const int W = std::max(FCellSize.W, 1);
+    const int W = std::max(FViewport.Cell.W, 1);
     int amax = FHexView ? FMaxLength : (FMaxTextWidth + 4 * W) / W;
     amax = std::max(amax, AMaxLen);
     const bool wrapped = !FHexView && FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll;
     if (wrapped) {
-      FHScrollVisible = false;
-      FHScrollPage = -1;
+      FViewport.HScrollVisible = false;
+      FViewport.HScrollPage = -1;
     } else if (v > 0 && v < amax) {
-      FHScrollMax = amax;
-      FHScrollPage = v + 1;
-      FHScrollPos = FLeftCol;
-      FHScrollVisible = FHScrollVisible || !FAutoHideHorzScrollBar;
+      FViewport.HScrollMax = amax;
+      FViewport.HScrollPage = v + 1;
+      FViewport.HScrollPos = FViewport.LeftCol;
+      FViewport.HScrollVisible = FViewport.HScrollVisible || !FAutoHideHorzScrollBar;
     } else {
-      if (FCurX < v) {
-        FHScrollVisible = false;
-        FHScrollPage = -1;
+      if (FCaretSet.CurX < v) {
+        FViewport.HScrollVisible = false;
+        FViewport.HScrollPage = -1;
       }
-      FLeftCol = 0;
+      FViewport.LeftCol = 0;
     }
   }
   // A horizontal bar that came or went changed the rows the vertical page holds.
-  if (wantV && FVScrollPage > 0 && GetVisibleRowMax() > 0) FVScrollPage = GetVisibleRowMax();
+  if (wantV && FViewport.VScrollPage > 0 && GetVisibleRowMax() > 0)
+    FViewport.VScrollPage = GetVisibleRowMax();
   UpdateScrollBarControls();
-  if (caretRowShown && wantV && FVScrollPage > 0) {
-    const int rows = GetVisibleRowMax(), row = GetRowFromLine(FCurY);
+  if (caretRowShown && wantV && FViewport.VScrollPage > 0) {
+    const int rows = GetVisibleRowMax(), row = GetRowFromLine(FCaretSet.CurY);
     if (rows > 0 && row >= rows) {
       const int top = GetTopLine();
       SetTopLine(GetNextVisibleLine(top, top + row - rows + 1));
@@ -306,9 +307,10 @@ void TQvCustomMemo::ShowAutoHiddenScrollBar(TMemoScrollBar bar) {
   const bool vertical = bar == TMemoScrollBar::sbVertical;
   // Only a bar with something to scroll comes back: a short text keeps its bars hidden.
   if (vertical ? !FAutoHideVertScrollBar || FShowDocumentMap || !FCanShowVScrollbar
-               : !FAutoHideHorzScrollBar || FHScrollPage <= 0 || (FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll))
+               : !FAutoHideHorzScrollBar || FViewport.HScrollPage <= 0 ||
+                     (FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll))
     return;
-  bool& visible = vertical ? FVScrollVisible : FHScrollVisible;
+  bool& visible = vertical ? FViewport.VScrollVisible : FViewport.HScrollVisible;
   if (!visible) {
     visible = true;
     UpdateScrollBarControls();
@@ -323,8 +325,8 @@ void TQvCustomMemo::ScrollHorzChange(TObject* /*Sender*/) { ShowAutoHiddenScroll
 
 void TQvCustomMemo::ScrollVertTimerOff(TObject* /*Sender*/) {
   if (FScrollVTimerOff) FScrollVTimerOff->SetEnabled(false);
-  if (FClosing || FShowDocumentMap || !FAutoHideVertScrollBar || !FVScrollVisible) return;
-  FVScrollVisible = false;
+  if (FClosing || FShowDocumentMap || !FAutoHideVertScrollBar || !FViewport.VScrollVisible) return;
+  FViewport.VScrollVisible = false;
   UpdateScrollBarControls();
   Invalidate();
 }
@@ -332,8 +334,8 @@ void TQvCustomMemo::ScrollVertTimerOff(TObject* /*Sender*/) {
 void TQvCustomMemo::ScrollHorzTimerOff(TObject* /*Sender*/) {
   if (FScrollHTimerOff) FScrollHTimerOff->SetEnabled(false);
   // A view scrolled sideways keeps its bar, or the way back would be gone.
-  if (FClosing || !FAutoHideHorzScrollBar || FLeftCol != 0 || !FHScrollVisible) return;
-  FHScrollVisible = false;
+  if (FClosing || !FAutoHideHorzScrollBar || FViewport.LeftCol != 0 || !FViewport.HScrollVisible) return;
+  FViewport.HScrollVisible = false;
   UpdateScrollBarControls();
   Invalidate();
 }
@@ -359,7 +361,7 @@ void ConnectAutoHide(TScrollBar& Bar, TTimer* Timer, const bool& Visible, std::f
 void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
   FAutoHideVertScrollBar = Value;
   if (!sbVert) return;
-  ConnectAutoHide(*sbVert, FScrollVTimerOff, FVScrollVisible,
+  ConnectAutoHide(*sbVert, FScrollVTimerOff, FViewport.VScrollVisible,
                   [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }, Value);
   // Without auto-hide a needed bar is shown for good.
   if (!Value) ResizeScrollBars(false, 0);
@@ -368,7 +370,7 @@ void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
 void TQvCustomMemo::SetAutoHideHorzScrollBar(bool Value) {
   FAutoHideHorzScrollBar = Value;
   if (!sbHorz) return;
-  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FHScrollVisible,
+  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FViewport.HScrollVisible,
                   [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); }, Value);
   if (!Value) ResizeScrollBars(false, 0);
 }
@@ -384,7 +386,7 @@ void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {
   const int page = vertical ? GetVisibleRowMax() : GetVisiblePosCount();
   if (Code == SB_PAGEUP) Pos -= page;
   if (Code == SB_PAGEDOWN) Pos += page;
-  DoScroll(bar, Pos - (vertical ? FVScrollPos : FHScrollPos));
+  DoScroll(bar, Pos - (vertical ? FViewport.VScrollPos : FViewport.HScrollPos));
 }
 
 // After a size change (or a change of what takes room: the ruler): the ruler, the bars and a
@@ -421,7 +423,7 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
     b->SetOnScroll([this, Bar](TObject*, TScrollCode Code, int& Pos) {
       ScrollBarScroll(Bar, static_cast<int>(Code), Pos);
       // The thumb lands where the view went (the view may stop short of the report).
-      Pos = Bar == TMemoScrollBar::sbVertical ? FVScrollPos : FHScrollPos;
+      Pos = Bar == TMemoScrollBar::sbVertical ? FViewport.VScrollPos : FViewport.HScrollPos;
     });
     b->SetParent(this);
     return b;
@@ -433,21 +435,21 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
 void TQvCustomMemo::UpdateScrollBarControls() {
   if (FClosing || !sbVert || !sbHorz) return;
   // Hidden first, so that the text area measured below is the one the shown bars leave.
-  if (!FVScrollVisible) sbVert->SetVisible(false);
-  if (!FHScrollVisible) sbHorz->SetVisible(false);
+  if (!FViewport.VScrollVisible) sbVert->SetVisible(false);
+  if (!FViewport.HScrollVisible) sbHorz->SetVisible(false);
   const RECT r = EditorRect(true, -1);
-  if (FVScrollVisible) {
+  if (FViewport.VScrollVisible) {
     sbVert->SetBounds(r.right, r.top, kScrollBarSize, std::max<int>(r.bottom - r.top, 0));
-    sbVert->SetPageSize(FVScrollPage);
-    sbVert->SetParams(FVScrollPos, 0, std::max(FVScrollMax, 0));
+    sbVert->SetPageSize(FViewport.VScrollPage);
+    sbVert->SetParams(FViewport.VScrollPos, 0, std::max(FViewport.VScrollMax, 0));
     sbVert->SetVisible(true);
   }
-  if (FHScrollVisible) {
+  if (FViewport.HScrollVisible) {
     const SIZE client = ClientSize();
-    const int narrow = FVScrollVisible ? kScrollBarSize : 0;
+    const int narrow = FViewport.VScrollVisible ? kScrollBarSize : 0;
     sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), kScrollBarSize);
-    sbHorz->SetPageSize(FHScrollPage);
-    sbHorz->SetParams(FHScrollPos, 0, std::max(FHScrollMax, 0));
+    sbHorz->SetPageSize(FViewport.HScrollPage);
+    sbHorz->SetParams(FViewport.HScrollPos, 0, std::max(FViewport.HScrollMax, 0));
     sbHorz->SetVisible(true);
   }
 }
@@ -457,7 +459,7 @@ void TQvCustomMemo::ResizeRuler() {
   const bool shown = FShowRuler && !FHexView;
   FRuler->SetVisible(shown);
   const SIZE client = ClientSize();
-  FRuler->SetWidth(client.cx - (shown && FVScrollVisible ? kScrollBarSize : 0));
+  FRuler->SetWidth(client.cx - (shown && FViewport.VScrollVisible ? kScrollBarSize : 0));
   // The height of a digit at the ruler's own 8 points, plus room for the ticks; measured once a
   // window gives the canvas something to measure on.
   if (shown && HandleAllocated() && FRuler->GetFontName() != Canvas().Font().GetName()) {
@@ -481,8 +483,8 @@ void TQvCustomMemo::PaintRuler(TCanvas& Canvas) {
   TRulerView view;
   view.GutterWidth = FGutterWidth;
   view.Margin = FMargin;
-  view.CellWidth = FCellSize.W;
-  view.LeftCol = FLeftCol;
+  view.CellWidth = FViewport.Cell.W;
+  view.LeftCol = FViewport.LeftCol;
   view.CaretX = FCaretX == 0xFFFF ? 0 : static_cast<int>(FCaretX);
   view.HasSelection = CanCopy();
   FRuler->Paint(Canvas, view);

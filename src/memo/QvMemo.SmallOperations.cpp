@@ -10,10 +10,10 @@ void TQvCustomMemo::OverwriteWithString(const std::wstring& AString) {
   const int first = static_cast<int>(cr == std::wstring::npos ? AString.size() : cr);
   // Only the characters of the caret's row after the start are covered; a start in the blanks
   // after the row's end covers nothing.
-  const int rowLen = WLineLength(FCurY);
-  FSelStartY = FSelEndY = FCurY;
-  FSelEndX = FSelStartX + std::min(first, std::max(0, rowLen - FSelStartX));
-  FCurX = FSelEndX;
+  const int rowLen = WLineLength(FCaretSet.CurY);
+  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.CurY;
+  FCaretSet.SelEndX = FCaretSet.SelStartX + std::min(first, std::max(0, rowLen - FCaretSet.SelStartX));
+  FCaretSet.CurX = FCaretSet.SelEndX;
   InsertSelection(AString);
 }
 

@@ -109,16 +109,16 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
   const int count = FLines->GetCount();
   int first = 0, last = count - 1;
   if (!bAll) {
-    first = std::clamp(std::min(FSelStartY, FSelEndY), 0, count - 1);
-    last = std::clamp(std::max(FSelStartY, FSelEndY), 0, count - 1);
+    first = std::clamp(std::min(FCaretSet.SelStartY, FCaretSet.SelEndY), 0, count - 1);
+    last = std::clamp(std::max(FCaretSet.SelStartY, FCaretSet.SelEndY), 0, count - 1);
   }
   while (first > 0 && FLines->IsLineWrapped(first)) --first;
   // The range ends with the whole of its last logical line, also when that is the last one.
   while (last + 1 < count && FLines->IsLineWrapped(last + 1)) ++last;
-  const bool spansRows = FSelStartY != FSelEndY;
+  const bool spansRows = FCaretSet.SelStartY != FCaretSet.SelEndY;
   const bool hardWrapIndent = bIndentWrap || (FHardWrapAtRightMargin && FIndentWrappedLines);
-  const int curX0 = FCurX, curY0 = FCurY;
-  int cx = FCurX, cy = FCurY;
+  const int curX0 = FCaretSet.CurX, curY0 = FCaretSet.CurY;
+  int cx = FCaretSet.CurX, cy = FCaretSet.CurY;
 
   std::wstring record;
   record.reserve(static_cast<size_t>(last - first + 1) * 10 + 100);
@@ -189,13 +189,14 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
       cx = FLines->GetLineLength(endRow);
       cy = endRow;
     }
-    FCurX = cx;
-    FCurY = cy;
-    SetTextCursor(FCurX, FCurY, false);
-    FPrevSelX = FCurX;
-    FPrevSelY = FCurY;
+    FCaretSet.CurX = cx;
+    FCaretSet.CurY = cy;
+    SetTextCursor(FCaretSet.CurX, FCaretSet.CurY, false);
+    FCaretSet.PrevSelX = FCaretSet.CurX;
+    FCaretSet.PrevSelY = FCaretSet.CurY;
     if (!record.empty()) {
-      auto undo = std::make_unique<TSplitLinesUndo>(this, curX0, curY0, FCurX, FCurY, record);
+      auto undo =
+          std::make_unique<TSplitLinesUndo>(this, curX0, curY0, FCaretSet.CurX, FCaretSet.CurY, record);
       undo->SetHardWrap(FHardWrapAtRightMargin);
       undo->SetHardWrapIndent(hardWrapIndent);
       FUndoList->Add(std::move(undo));
@@ -207,7 +208,7 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
 }
 
 void TQvCustomMemo::SplitLines(bool bAll, int nRightMargin, bool bIndentWrap) {
-  const int cw = std::max(FCellSize.W, 1);
+  const int cw = std::max(FViewport.Cell.W, 1);
   int width;
   if (nRightMargin >= 1)
     width = nRightMargin * cw;
@@ -254,7 +255,8 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
     OpenAllNodes(false, true);
     FSuspendPainting = true;
     // Caret and selection ends, moved to their logical line as the rows are joined.
-    int cx = FCurX, cy = FCurY, sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    int cx = FCaretSet.CurX, cy = FCaretSet.CurY, sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY,
+        ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     struct TPos {
       int* x;
       int* y;
@@ -294,11 +296,11 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
       SetSelectionSilent(sx, sy, ex, ey);
       FLetRefresh = true;
       FSuspendPainting = false;
-      FTopLine = FRealTopLine;
+      FViewport.TopLine = FViewport.RealTopLine;
     }
     if (bRepaint) {
-      FCurX = cx;
-      FCurY = cy;
+      FCaretSet.CurX = cx;
+      FCaretSet.CurY = cy;
       SetRegionNodes(true);
       ClearLineStylesFrom(0);
       Invalidate();

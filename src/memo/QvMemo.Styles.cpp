@@ -15,7 +15,7 @@ TQvCustomMemoStyles* TQvCustomMemo::GetStyleAt(int /*cx*/, int /*cy*/) {
   return FStyles.get();
 }
 
-TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() { return GetStyleAt(FCurX, FCurY); }
+TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() { return GetStyleAt(FCaretSet.CurX, FCaretSet.CurY); }
 
 void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
   State = TLineStyle();

@@ -73,7 +73,7 @@ void TQvCustomMemo::DrawSyncBlock() {
     // Taking a new block while edits of the old one are pending records them first: the rows
     // were written without undo steps, and the new block's text already holds the edits.
     RecordSyncStep();
-    int sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+    int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(sx, sy, ex, ey, false);
     FSyncBlock = GetSelText();
     ClearSelection(true);
@@ -85,7 +85,7 @@ void TQvCustomMemo::DrawSyncBlock() {
     FSyncBlockEndX = ex;
   } else {
     RecordSyncStep();
-    FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+    FCaretSet.SelStartX = FCaretSet.SelStartY = FCaretSet.SelEndX = FCaretSet.SelEndY = 0;
     d = TSyncData();
     FSyncModified = false;
     FSyncSavedPending = false;
@@ -107,12 +107,12 @@ bool TQvCustomMemo::InSyncRows(int Row) const { return Row >= FSyncData.yStart &
 bool TQvCustomMemo::FindSyncWords() {
   if (!FLines || FLines->GetCount() == 0) return false;
   TSyncData& d = FSyncData;
-  const int curY = FCurY, c = FCurX;
+  const int curY = FCaretSet.CurY, c = FCaretSet.CurX;
   std::wstring word;
-  if (HasSelection() && FSelStartY == FSelEndY) {
+  if (HasSelection() && FCaretSet.SelStartY == FCaretSet.SelEndY) {
     word = GetSelText();
     d.WordStartCurY = curY;
-    d.WordStartCurX = std::min(FSelStartX, FSelEndX) + 1;
+    d.WordStartCurX = std::min(FCaretSet.SelStartX, FCaretSet.SelEndX) + 1;
     d.SelAtCaret = true;
   } else if (!d.WordAtCaret.empty() && curY == d.WordStartCurY && d.WordStartCurX <= c + 1 &&
              c < d.WordStartCurX + Len(d.WordAtCaret)) {
@@ -199,7 +199,7 @@ int TQvCustomMemo::SyncOccurrenceAt(int Col, int& Start) const {
   Start = 0;
   int index = -1;
   for (const TSyncRow& sr : FSyncData.aPos) {
-    if (sr.line != FCurY) continue;
+    if (sr.line != FCaretSet.CurY) continue;
     for (int i = 0; i < sr.LinePosCount; ++i) {
       const int p = sr.LinePositions[static_cast<size_t>(i)];
       if (p - 1 > Col) break;
@@ -213,10 +213,10 @@ int TQvCustomMemo::SyncOccurrenceAt(int Col, int& Start) const {
 
 bool TQvCustomMemo::SyncCaretInWord(int& Index, int& Start) {
   if (!FLines || FLines->GetCount() == 0) return false;
-  if (FCurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
+  if (FCaretSet.CurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
   const auto inside = [&] {
-    Index = SyncOccurrenceAt(FCurX, Start);
-    return Index >= 0 && FCurX <= Start - 1 + Len(FSyncData.WordAtCaret);
+    Index = SyncOccurrenceAt(FCaretSet.CurX, Start);
+    return Index >= 0 && FCaretSet.CurX <= Start - 1 + Len(FSyncData.WordAtCaret);
   };
   if (inside()) return true;
   // The caret got here without a move that collects (Home, End, a set caret): collect now.
@@ -232,7 +232,7 @@ void TQvCustomMemo::SyncInsertString(const std::wstring& Value) {
   const std::wstring text = Value.substr(0, Value.find_first_of(L"\r\n"));
   int k = 0, b = 0;
   if (text.empty() || !SyncCaretInWord(k, b)) return;
-  const int c = FCurX;
+  const int c = FCaretSet.CurX;
   TSyncData& d = FSyncData;
   d.oldWordAtCaret = d.WordAtCaret;
   d.WordAtCaret.insert(static_cast<size_t>(c - b + 1), text);
@@ -248,7 +248,7 @@ void TQvCustomMemo::SyncDeleteChar() {
   if (FReadOnly || !FSyncEdit || !FLines || FSyncData.WordAtCaret.empty()) return;
   int k = 0, b = 0;
   if (!SyncCaretInWord(k, b)) return;
-  const int c = FCurX;
+  const int c = FCaretSet.CurX;
   TSyncData& d = FSyncData;
   const int at = c - b + 1;
   if (at >= Len(d.WordAtCaret)) return;  // the caret ends the word: nothing of it to its right
@@ -263,9 +263,10 @@ void TQvCustomMemo::SyncDeleteChar() {
 
 void TQvCustomMemo::SyncDeleteSelection() {
   if (FReadOnly || !FSyncEdit || !FLines || FSyncData.WordAtCaret.empty()) return;
-  if (!HasSelection() || FSelStartY != FSelEndY || FSelStartY != FCurY) return;
-  const int m = std::min(FSelStartX, FSelEndX);
-  const int w = std::abs(FSelEndX - FSelStartX);
+  if (!HasSelection() || FCaretSet.SelStartY != FCaretSet.SelEndY || FCaretSet.SelStartY != FCaretSet.CurY)
+    return;
+  const int m = std::min(FCaretSet.SelStartX, FCaretSet.SelEndX);
+  const int w = std::abs(FCaretSet.SelEndX - FCaretSet.SelStartX);
   // The occurrence is the one the selection starts in, also when the caret stands at the
   // selection's far end where a next occurrence may begin.
   int b = 0;
@@ -295,7 +296,7 @@ void TQvCustomMemo::DrawSyncEditFrames(TCanvas& Canvas, int Line, int Left, int 
   for (int i = 0; i < it->LinePosCount; ++i) {
     const int p = it->LinePositions[static_cast<size_t>(i)];
     const RECT r{Left + TextLength(Line, p - 1, false, false), Top, Left + TextLength(Line, p + n - 1, false, false),
-                 Top + FCellSize.H};
+                 Top + FViewport.Cell.H};
     Canvas.FrameRect(r);
   }
   Canvas.Brush().SetColor(savedBrush);

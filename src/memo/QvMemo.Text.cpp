@@ -19,15 +19,16 @@ void TQvCustomMemo::WDeleteAt(int Line, int Index, int Len) {
   if (FLines) FLines->DeleteAt(Line, Index, Len);
 }
 
-wchar_t TQvCustomMemo::CharAtPosX(int X) const { return WCharAt(FCurY, X); }
+wchar_t TQvCustomMemo::CharAtPosX(int X) const { return WCharAt(FCaretSet.CurY, X); }
 
-wchar_t TQvCustomMemo::CharAtCursor() const { return WCharAt(FCurY, FCurX); }
+wchar_t TQvCustomMemo::CharAtCursor() const { return WCharAt(FCaretSet.CurY, FCaretSet.CurX); }
 
 int TQvCustomMemo::CharValueAtCursor() const {
-  if (FCurX < 0 || FCurY < 0 || !FLines) return -1;
-  if (WLineLength(FCurY) >= FCurX + 1) return static_cast<uint16_t>(WCharAt(FCurY, FCurX + 1));
-  if (FCurY >= FLines->GetCount() - 1) return -1;
-  TAttributeRef next = FLines->GetLineAttribute(FCurY + 1);
+  if (FCaretSet.CurX < 0 || FCaretSet.CurY < 0 || !FLines) return -1;
+  if (WLineLength(FCaretSet.CurY) >= FCaretSet.CurX + 1)
+    return static_cast<uint16_t>(WCharAt(FCaretSet.CurY, FCaretSet.CurX + 1));
+  if (FCaretSet.CurY >= FLines->GetCount() - 1) return -1;
+  TAttributeRef next = FLines->GetLineAttribute(FCaretSet.CurY + 1);
   const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
   if (cr && !lf) return -13;
   if (lf && !cr) return -10;

@@ -34,7 +34,7 @@ bool IsBlankRow(const std::wstring& S) { return LeadingBlanks(S) == static_cast<
 
 void TQvCustomMemo::EnterPress() {
   if (!Editable() || FReadOnly || FSyncEdit || !FLines) return;
-  if (FColumnMode && FSelStartY != FSelEndY) return;
+  if (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY) return;
   if (FBinaryMode) {
     InsertChar(L'\r');
     InsertChar(L'\n');
@@ -50,22 +50,22 @@ void TQvCustomMemo::EnterPress() {
       M.ShowCaret(true);
     }
   } caretBack{*this};
-  SetCurY(FCurY);
+  SetCurY(FCaretSet.CurY);
   // Enter inside the head row of a closed fold opens the fold; a selection that starts in
   // folded text is only deleted, so no break lands among hidden rows.
   bool deleteOnly = false;
   if (FAllowNodes && FRegionNodes) {
-    const int len = WLineLength(FCurY);
-    const bool inside = FCurX > 0 && FCurX < len;
-    if (inside && IsClosedNode(FCurY)) {
-      OpenNode(FCurY, true);
-    } else if (inside && IsClosedRegion(FCurY)) {
-      OpenRegion(FCurY, true);
+    const int len = WLineLength(FCaretSet.CurY);
+    const bool inside = FCaretSet.CurX > 0 && FCaretSet.CurX < len;
+    if (inside && IsClosedNode(FCaretSet.CurY)) {
+      OpenNode(FCaretSet.CurY, true);
+    } else if (inside && IsClosedRegion(FCaretSet.CurY)) {
+      OpenRegion(FCaretSet.CurY, true);
     } else if (HasSelection()) {
-      int sx = FSelStartX, sy = FSelStartY;
-      if (FSelEndY < sy || (FSelEndY == sy && FSelEndX < sx)) {
-        sx = FSelEndX;
-        sy = FSelEndY;
+      int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY;
+      if (FCaretSet.SelEndY < sy || (FCaretSet.SelEndY == sy && FCaretSet.SelEndX < sx)) {
+        sx = FCaretSet.SelEndX;
+        sy = FCaretSet.SelEndY;
       }
       deleteOnly = (IsClosedNode(sy) && sx >= WLineLength(sy)) || IsClosedRegion(sy);
     }
@@ -85,22 +85,23 @@ void TQvCustomMemo::EnterPress() {
 }
 
 std::wstring TQvCustomMemo::IndentAtCursor() {
-  if (!FAutoIndent || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
-  int first = FCurY;
+  if (!FAutoIndent || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount())
+    return std::wstring();
+  int first = FCaretSet.CurY;
   while (first > 0 && GetWrapped(first)) --first;
   const std::wstring row = FLines->Get(first);
-  const int n = std::min(LeadingBlanks(row), std::max(FCurX, 0));
+  const int n = std::min(LeadingBlanks(row), std::max(FCaretSet.CurX, 0));
   const std::wstring lead = row.substr(0, static_cast<size_t>(n));
   return FTabAsSpaces ? ExpandTabs(lead, FTabSize) : lead;
 }
 
 void TQvCustomMemo::OverwriteChar(wchar_t C) {
   if (!FLines) return;
-  SetCurY(FCurY);
-  const int y = FCurY;
+  SetCurY(FCaretSet.CurY);
+  const int y = FCaretSet.CurY;
   const int len = WLineLength(y);
-  if ((FWordWrap || FForceWrap) && FCurX > len) SetCurX(len);
-  const int x0 = FCurX;
+  if ((FWordWrap || FForceWrap) && FCaretSet.CurX > len) SetCurX(len);
+  const int x0 = FCaretSet.CurX;
   if (C == L'\t' && FTabAsSpaces) {
     // A tab only moves to the next stop, or to the row's end when that is nearer.
     const int tab = std::max(FTabSize, 1);
@@ -121,10 +122,11 @@ void TQvCustomMemo::OverwriteChar(wchar_t C) {
 }
 
 bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
-  if (!FAutoCloseBracesText || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
-  const std::wstring row = FLines->Get(FCurY);
+  if (!FAutoCloseBracesText || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount())
+    return false;
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(row.size());
-  const int x = FCurX;
+  const int x = FCaretSet.CurX;
   const wchar_t before = x > 0 && x <= len ? row[static_cast<size_t>(x - 1)] : L'\0';
   const wchar_t after = x >= 0 && x < len ? row[static_cast<size_t>(x)] : L'\0';
   const TBracketDecision d = DecideBracket(C, {.AutoClose = true, .Left = before, .Right = after});
@@ -144,7 +146,7 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
     OverwriteChar(C);
   else
     InsertChar(C);
-  if (CloserFollows(C, before, FLines->Get(FCurY), FCurX)) {
+  if (CloserFollows(C, before, FLines->Get(FCaretSet.CurY), FCaretSet.CurX)) {
     if (multi) {
       MultiEditInsertChar(d.Closer);
       MultiEditMoveCursors(-1, 0, 0, false, false);
@@ -157,9 +159,10 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
 }
 
 bool TQvCustomMemo::SmartTabInsert() {
-  if (!FSmartTab || FCurY <= 0 || FOverwrite || HasSelection() || FColumnMode || !FLines) return false;
-  const int a = FromRealCursorPos(FCurY, FCurX);
-  const int b = FindIndentStop(FCurY - 1, a, true);
+  if (!FSmartTab || FCaretSet.CurY <= 0 || FOverwrite || HasSelection() || FColumnMode || !FLines)
+    return false;
+  const int a = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
+  const int b = FindIndentStop(FCaretSet.CurY - 1, a, true);
   if (a >= b) return false;
   InsertSelection(std::wstring(static_cast<size_t>(b - a), L' '));
   return true;
@@ -176,23 +179,24 @@ int TQvCustomMemo::FindIndentStop(int Row, int Column, bool bVisual) {
     while (i < n && s[i] != L' ') ++i;
     while (i < n && s[i] == L' ') ++i;
     if (i >= n || i <= Column) return -1;
-    return bVisual ? i : ToRealCursorPos(FCurY, i, std::wstring());
+    return bVisual ? i : ToRealCursorPos(FCaretSet.CurY, i, std::wstring());
   }
   return -1;
 }
 
 bool TQvCustomMemo::SmartBackspaceDelete() {
-  if (!FSmartBackspace || FWordWrap || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
-  const std::wstring s = ExpandTabs(FLines->Get(FCurY), FTabSize);
+  if (!FSmartBackspace || FWordWrap || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount())
+    return false;
+  const std::wstring s = ExpandTabs(FLines->Get(FCaretSet.CurY), FTabSize);
   const int lead = LeadingBlanks(s);
-  const int vx = FromRealCursorPos(FCurY, FCurX);
+  const int vx = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
   if (lead == 0 || lead != vx) return false;
-  const int start = FindIndentStopBack(FCurY - 1, vx);
-  if (start >= FCurX) return false;
-  SetSelectionSilent(start, FCurY, FCurX, FCurY);
+  const int start = FindIndentStopBack(FCaretSet.CurY - 1, vx);
+  if (start >= FCaretSet.CurX) return false;
+  SetSelectionSilent(start, FCaretSet.CurY, FCaretSet.CurX, FCaretSet.CurY);
   DeleteSelection({.Undo = true});
   FLetRefresh = true;
-  InvalidateLine(FCurY);
+  InvalidateLine(FCaretSet.CurY);
   return true;
 }
 
@@ -203,7 +207,7 @@ int TQvCustomMemo::FindIndentStopBack(int Row, int Column) {
     if (row.empty()) continue;
     const std::wstring s = ExpandTabs(row, FTabSize);
     const int lead = std::min(LeadingBlanks(s), Column);
-    if (lead < Column) return ToRealCursorPos(FCurY, lead, std::wstring());
+    if (lead < Column) return ToRealCursorPos(FCaretSet.CurY, lead, std::wstring());
   }
   return 0;
 }

@@ -189,7 +189,8 @@ int TQvCustomMemo::RegionChangeCode(int line) {
   }
   if (!Style.NodeStyles.empty()) {
     const TNodeStyle& N = Style.NodeStyles[Style.NodeStyles.size() - 1];
-    if ((N.Id == line) != A.GetNodeHead() || ((FHtml || FXML) && TagNameBeingTyped(FLines->Get(line), FCurX)) ||
+    if ((N.Id == line) != A.GetNodeHead() ||
+        ((FHtml || FXML) && TagNameBeingTyped(FLines->Get(line), FCaretSet.CurX)) ||
         (N.Start == line) != A.GetNodeBegin() || (N.Stop == line) != A.GetNodeEnd())
       return 1;
   }
@@ -261,8 +262,10 @@ void TQvCustomMemo::UpdateCachedLineStyle(int line, const TStyle& Style, bool bF
 // ---- The highlighted tag pair -------------------------------------------------------------------
 
 bool TQvCustomMemo::UpdateTagPosData(int a) {
-  if (!FHighlightHtml || !FHighlightXML || !FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return false;
-  const int cx = FCurX, cy = FCurY;
+  if (!FHighlightHtml || !FHighlightXML || !FLines || FCaretSet.CurY < 0 ||
+      FCaretSet.CurY >= FLines->GetCount())
+    return false;
+  const int cx = FCaretSet.CurX, cy = FCaretSet.CurY;
   if (cx < 0 || cx > FLines->GetLineLength(cy)) return false;
   TTagPosData& t = FTagPosData;
   bool moved = false;
@@ -401,10 +404,11 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
       FOpenSelStart = FOpenSelEnd = POINT{0, 0};
       return;
     }
-    if ((FOpenCurX > 0 || FOpenCurY > 0) && FCurX == 0 && FCurY == 0 && GetSelLength() == 0) {
+    if ((FOpenCurX > 0 || FOpenCurY > 0) && FCaretSet.CurX == 0 && FCaretSet.CurY == 0 &&
+        GetSelLength() == 0) {
       if (FShowDocumentMap) FDocMapDrawType = dmrRepaint;
       SetCursor(FOpenCurX, FOpenCurY, true);
-      FOldCurX = TextLength(FCurY, FCurX, false, false);
+      FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
     }
   }
 

@@ -166,13 +166,13 @@ bool IsRightPathChar(wchar_t c) {
 
 std::wstring TQvCustomMemo::TagAtCursor(int& x) const {
   x = 0;
-  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
-  const std::wstring s = FLines->Get(FCurY);
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return std::wstring();
+  const std::wstring s = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(s.size());
-  if (FCurX > len || FCurX < 0) return std::wstring();
+  if (FCaretSet.CurX > len || FCaretSet.CurX < 0) return std::wstring();
   // The character right of the caret, or the one left of it when there is none or a blank.
-  int p = FCurX + 1;
-  if (p > len || s[p - 1] == L' ' || s[p - 1] == L'\t') p = FCurX;
+  int p = FCaretSet.CurX + 1;
+  if (p > len || s[p - 1] == L' ' || s[p - 1] == L'\t') p = FCaretSet.CurX;
   if (p >= 1 && p <= len && s[p - 1] == L'<') ++p;
   int b = p, e = p;
   if (len > 0 && p >= 1 && p <= len) {
@@ -254,10 +254,10 @@ std::wstring TQvCustomMemo::TagFromCursor(int& cx, int& cy) {
 }
 
 std::wstring TQvCustomMemo::GetFilepathUnderCursor() const {
-  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount()) return std::wstring();
-  const std::wstring s = FLines->Get(FCurY);
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return std::wstring();
+  const std::wstring s = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(s.size());
-  const int caret = std::clamp(FCurX, 0, len);
+  const int caret = std::clamp(FCaretSet.CurX, 0, len);
   // Positions count from 1: position caret is the character left of the caret.
   int i = caret;
   int start = 0;

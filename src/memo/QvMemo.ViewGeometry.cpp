@@ -26,7 +26,7 @@ int NearestCell(int x, int W) { return x <= 0 ? 0 : x / W + ((x % W > W / 2) ? 1
 
 TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::wstring& ws) {
   TFullPos result;
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   if (W <= 0 || H <= 0) return result;
   const int row = Y / H;
   result.Y = bPrinter ? row : GetLineFromRow(row, true);
@@ -60,19 +60,19 @@ TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::ws
 }
 
 int TQvCustomMemo::CharXFromPos(int Line, int X, const std::wstring& ws) {
-  return CharXYFromPos(X, GetRowFromLine(Line) * FCellSize.H, false, ws).x;
+  return CharXYFromPos(X, GetRowFromLine(Line) * FViewport.Cell.H, false, ws).x;
 }
 
 TFullPos TQvCustomMemo::CharXYFromXY(int X, int Y, bool bPrinter, bool clamp) {
   TFullPos result;
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   if (W <= 0 || H <= 0) return result;
   RECT r = EditorRect(true, -1);
   result.Y = std::max(GetLineFromRow((Y - r.top) / H, clamp), 0);
   int n = 0;
   if (FLines && result.Y < FLines->GetCount()) n = RowDisplayBuffer(result.Y);
   r = EditorRect(true, result.Y);
-  const int e = FLeftCol * W + X - r.left;
+  const int e = FViewport.LeftCol * W + X - r.left;
   if (e <= 0) return result;
   if (n == 0 || FBinaryMode || (FMonospacedFont && RowIsPlain(result.Y))) {
     const int v = NearestCell(e, W);
@@ -97,7 +97,8 @@ RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
   if (FClosing) return r;
   const double scale = FCurrentDPI / 96.0;
   auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
-  const bool vBar = (FScrollBars == ssVertical || FScrollBars == ssBoth) && FVScrollVisible && sbVert;
+  const bool vBar =
+      (FScrollBars == ssVertical || FScrollBars == ssBoth) && FViewport.VScrollVisible && sbVert;
   // The map's width holds the vertical bar beside it.
   FDocumentMapInfo.Width = std::clamp(round(scale * FDocumentMapWidth), round(scale * 100), round(scale * 500)) +
                            (vBar ? sbVert->GetWidth() : 0);
@@ -116,20 +117,20 @@ RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
   FLineWrapIndent = 0;
   if (!FBinaryMode && FIndentWrappedLines && GetWrapped(line)) {
     try {
-      FLineWrapIndent = std::clamp(FLines->GetMainLineIndent(line) - 1, 0, 8 * FCellSize.W);
+      FLineWrapIndent = std::clamp(FLines->GetMainLineIndent(line) - 1, 0, 8 * FViewport.Cell.W);
     } catch (...) {
       FLineWrapIndent = 0;
     }
   }
   if (vBar && !(!bMemoWindow && FShowDocumentMap)) r.right -= sbVert->GetWidth();
-  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FHScrollVisible && sbHorz)
+  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FViewport.HScrollVisible && sbHorz)
     r.bottom -= sbHorz->GetHeight();
   r.left = gutter + FLineWrapIndent + FMargin;
   return r;
 }
 
 int TQvCustomMemo::GetVisibleInfo(int index) {
-  const int W = FCellSize.W, H = FCellSize.H;
+  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   if (W <= 0 || H <= 0) return 0;
   const RECT r = EditorRect(true, -1);
   switch (index) {
@@ -148,7 +149,7 @@ int TQvCustomMemo::GetVisiblePosCount() const { return const_cast<TQvCustomMemo*
 // Uniscribe marks a cluster's first character as a stop; a surrogate pair's second half or a
 // combining mark is refused as well, whatever the script engine says of it.
 int TQvCustomMemo::NextCursorStop(int X, bool bWord, int Line) {
-  if (Line < 0) Line = FCurY;
+  if (Line < 0) Line = FCaretSet.CurY;
   const int len = WLineLength(Line);
   if (X < 0 || len == 0) return std::min(X, len);
   const int i0 = std::min(X, len);
@@ -162,10 +163,10 @@ int TQvCustomMemo::NextCursorStop(int X, bool bWord, int Line) {
 }
 
 int TQvCustomMemo::PrevCursorStop(int X, bool bWord) {
-  const int len = WLineLength(FCurY);
+  const int len = WLineLength(FCaretSet.CurY);
   const int n0 = std::min(X, len);
   if (X <= 0 || len == 0 || n0 >= len) return n0;
-  const int n = RowDisplayBuffer(FCurY);
+  const int n = RowDisplayBuffer(FCaretSet.CurY);
   TScriptAnalysis ssa(nullptr, FWB.data(), n, SSA_BREAK | SSA_TAB, FTabInt);
   const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
   if (!attrs) return n0;

@@ -5,7 +5,7 @@
 
 #include "memo/QvMemo.h"
 
-int TQvCustomMemo::GetTopLine() const { return std::max(FTopLine, 0); }
+int TQvCustomMemo::GetTopLine() const { return std::max(FViewport.TopLine, 0); }
 
 int TQvCustomMemo::GetMaxTopLine() {
   const int count = FLines ? FLines->GetCount() : 0;
@@ -17,33 +17,33 @@ int TQvCustomMemo::GetMaxTopLine() {
 }
 
 void TQvCustomMemo::SetTopLine(int Value) {
-  if (!FUpdateDraw) FPrevTopLine = FVScrollPos;
+  if (!FUpdateDraw) FViewport.PrevTopLine = FViewport.VScrollPos;
   FUpdateDraw = true;
   const int t = std::min(std::max(Value, 0), GetMaxTopLine());
   const int d = GetVisibleLines(GetTopLine(), t);
-  FRealTopLine = t == 0 ? 0 : GetRealLine(t);
-  FTopLine = t;
-  FTopLineObject = (!FHexView && FLines && t < FLines->GetCount()) ? FLines->GetObject(t) : nullptr;
-  if (Value > FVScrollMax - FVScrollPage) {
+  FViewport.RealTopLine = t == 0 ? 0 : GetRealLine(t);
+  FViewport.TopLine = t;
+  FViewport.TopLineObject = (!FHexView && FLines && t < FLines->GetCount()) ? FLines->GetObject(t) : nullptr;
+  if (Value > FViewport.VScrollMax - FViewport.VScrollPage) {
     int c = FHexView && FHexBytesPerRow > 0 ? static_cast<int>(FLines->GetHexCount() / FHexBytesPerRow)
                                             : GetVisibleLineCount();
     if (FGreedyVerticalScroll) c += GetVisibleRowMax() - 2;
-    if (c < FVScrollPage) FVScrollPage = c;
-    if (c < FVScrollPos) FVScrollPos = c;
-    FVScrollMax = c;
+    if (c < FViewport.VScrollPage) FViewport.VScrollPage = c;
+    if (c < FViewport.VScrollPos) FViewport.VScrollPos = c;
+    FViewport.VScrollMax = c;
   }
-  FVScrollPos = std::max(std::min(FVScrollMax, FVScrollPos + d), 0);
+  FViewport.VScrollPos = std::max(std::min(FViewport.VScrollMax, FViewport.VScrollPos + d), 0);
   // The thumb stands where the view is after every kind of scroll, not only after a layout.
   if (d != 0) UpdateScrollBarControls();
   Invalidate();
 }
 
 void TQvCustomMemo::SetTopRow(int Value) {
-  if (Value > FVScrollMax || !FLines) return;
-  int k = std::abs(Value - FVScrollPos);
+  if (Value > FViewport.VScrollMax || !FLines) return;
+  int k = std::abs(Value - FViewport.VScrollPos);
   int row = GetTopLine();
   const int count = FLines->GetCount();
-  if (Value > FVScrollPos) {
+  if (Value > FViewport.VScrollPos) {
     while (k > 0 && row < count - 1) {
       ++row;
       if (!FLines->GetHiddenLine(row)) --k;
@@ -74,14 +74,14 @@ void TQvCustomMemo::SetTextCursor(int cx, int cy, bool bClearSelection) {
 }
 
 void TQvCustomMemo::SetTextCursorValues(int aCurX, int aCurY) {
-  FCurX = aCurX;
-  FCurY = aCurY;
+  FCaretSet.CurX = aCurX;
+  FCaretSet.CurY = aCurY;
 }
 
 void TQvCustomMemo::SetLineSelection(int line, int ax, int ALen) {
-  FSelStartY = FSelEndY = line;
-  FSelStartX = ax;
-  FSelEndX = ax + ALen;
+  FCaretSet.SelStartY = FCaretSet.SelEndY = line;
+  FCaretSet.SelStartX = ax;
+  FCaretSet.SelEndX = ax + ALen;
 }
 
 void TQvCustomMemo::GetUnwrappedLinePos(int& cy) {
@@ -106,19 +106,19 @@ void TQvCustomMemo::CharRect(int CharX, int line, RECT& Rect) {
   if (line < count && CharX > 0) {
     x = TextLength(line, CharX, false, false);
   } else if (line >= count && CharX > 0) {
-    x = CharX * FCellSize.W;
+    x = CharX * FViewport.Cell.W;
     line = std::max(count - 1, 0);
   }
   const int row = GetRowFromLine(line);
-  Rect.left = r.left + x - FCellSize.W * FLeftCol;
-  Rect.right = Rect.left + FCellSize.W;
-  Rect.top = r.top + 1 + row * FCellSize.H;
-  Rect.bottom = Rect.top + FCellSize.H;
+  Rect.left = r.left + x - FViewport.Cell.W * FViewport.LeftCol;
+  Rect.right = Rect.left + FViewport.Cell.W;
+  Rect.top = r.top + 1 + row * FViewport.Cell.H;
+  Rect.bottom = Rect.top + FViewport.Cell.H;
 }
 
 void TQvCustomMemo::GetGutterRect(const RECT& Rect, RECT& Result) const {
   Result = Rect;
-  Result.right = Rect.left - FMargin - FCellSize.H + 2;
+  Result.right = Rect.left - FMargin - FViewport.Cell.H + 2;
   Result.left = Rect.left - FGutterWidth;
 }
 

@@ -206,8 +206,8 @@ void TQvCustomMemo::DestroySystemCaret() {
 void TQvCustomMemo::MakeCaret() {
   if (FClosing || !HandleAllocated()) return;
   DestroySystemCaret();
-  const int h = std::max(FCellSize.H - 2, 1);
-  const int w = FOverwrite ? std::max(FCellSize.W, 1) : (FCaretWidth > 0 ? FCaretWidth : 1);
+  const int h = std::max(FViewport.Cell.H - 2, 1);
+  const int w = FOverwrite ? std::max(FViewport.Cell.W, 1) : (FCaretWidth > 0 ? FCaretWidth : 1);
   FHasCaret = ::CreateCaret(GetHandle(), nullptr, w, h) != FALSE;
   FCaretVisible = false;
   FCaretX = FCaretY = 0xFFFF;
@@ -221,14 +221,14 @@ void TQvCustomMemo::RefreshCaret() {
 
 void TQvCustomMemo::ShowCaret(bool bShow) {
   if (FClosing || !FHasCaret) return;
-  if (FMultiEditMode && !FMultiCursorList.empty()) {
+  if (FMultiEditMode && !FCaretSet.MultiCursors.empty()) {
     if (FCaretVisible) ::HideCaret(GetHandle());
     FCaretVisible = false;
     return;
   }
   if (FHexView) return;
-  if (FNotepadCursor && !FColumnMode && FLines && FCurX > WLineLength(FCurY)) {
-    FCurX = WLineLength(FCurY);
+  if (FNotepadCursor && !FColumnMode && FLines && FCaretSet.CurX > WLineLength(FCaretSet.CurY)) {
+    FCaretSet.CurX = WLineLength(FCaretSet.CurY);
     if (FOnCursorChange) FOnCursorChange(this);
   }
   auto hide = [this] {
@@ -242,7 +242,7 @@ void TQvCustomMemo::ShowCaret(bool bShow) {
   if (!(Focused() || FAutoCompleteDot || FFileDrag)) return;
   if (!FLines || FLines->GetCount() == 0) return;
   RECT r{};
-  CharRect(FCurX, FCurY, r);
+  CharRect(FCaretSet.CurX, FCaretSet.CurY, r);
   const RECT area = EditorRect(false, -1);
   const RECT text = EditorRect(true, -1);
   // Scrolled out of view, sideways or above or below the rows shown: no caret is drawn over the
@@ -274,8 +274,10 @@ void TQvCustomMemo::PlaceImeWindow() {
   COMPOSITIONFORM form{};
   form.dwStyle = CFS_RECT;
   form.rcArea = EditorRect(false, -1);
-  form.ptCurrentPos.x = TextLength(FCurY, FCurX, false, false) + FGutterWidth - FLeftCol * FCellSize.W;
-  form.ptCurrentPos.y = GetRowFromLine(FCurY) * FCellSize.H + 1 + (FShowRuler ? FRulerHeight + 1 : 0);
+  form.ptCurrentPos.x = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false) + FGutterWidth -
+                        FViewport.LeftCol * FViewport.Cell.W;
+  form.ptCurrentPos.y =
+      GetRowFromLine(FCaretSet.CurY) * FViewport.Cell.H + 1 + (FShowRuler ? FRulerHeight + 1 : 0);
   ime.SetCompositionWindow(context, &form);
   ime.ReleaseContext(GetHandle(), context);
 }

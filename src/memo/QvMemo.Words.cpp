@@ -98,23 +98,23 @@ std::wstring TQvCustomMemo::WordAtCursor(bool bSetSelection) {
 
 std::wstring TQvCustomMemo::WordAtCursorPos(int& Pos, bool bSetSelection) {
   if (!FLines || FLines->GetCount() == 0) return std::wstring();
-  if (FCurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
-  const std::wstring row = FLines->Get(FCurY);
-  if (FCurX < 0 || FCurX > static_cast<int>(row.size())) return std::wstring();
+  if (FCaretSet.CurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
+  if (FCaretSet.CurX < 0 || FCaretSet.CurX > static_cast<int>(row.size())) return std::wstring();
   int Start = 0, End = 0;
   if (FSyncEdit)
-    SpanAround(row, FCurX, [this](wchar_t c) { return IsSyncDelimiter(c); }, Start, End);
+    SpanAround(row, FCaretSet.CurX, [this](wchar_t c) { return IsSyncDelimiter(c); }, Start, End);
   else
-    SpanAround(row, FCurX, [this](wchar_t c) { return IsWhiteSpace(c); }, Start, End);
+    SpanAround(row, FCaretSet.CurX, [this](wchar_t c) { return IsWhiteSpace(c); }, Start, End);
   Pos = Start;
   if (bSetSelection) {
-    FSelStartX = Start - 1;
-    FSelEndX = End;
-    FSelStartY = FSelEndY = FCurY;
-    FCurX = End;
-    FOldCurX = TextLength(FCurY, FCurX, false, false);
-    FPrevSelX = FCurX;
-    FPrevSelY = FCurY;
+    FCaretSet.SelStartX = Start - 1;
+    FCaretSet.SelEndX = End;
+    FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.CurY;
+    FCaretSet.CurX = End;
+    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+    FCaretSet.PrevSelX = FCaretSet.CurX;
+    FCaretSet.PrevSelY = FCaretSet.CurY;
   }
   return Span(row, Start, End);
 }
@@ -125,19 +125,19 @@ std::wstring TQvCustomMemo::WordAtXY(int x, int Y) const {
 
 std::wstring TQvCustomMemo::FullWordAtCursor() {
   if (!FLines || FLines->GetCount() == 0) return std::wstring();
-  if (FCurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
-  const std::wstring row = FLines->Get(FCurY);
+  if (FCaretSet.CurY >= FLines->GetCount()) SetCurY(FLines->GetCount() - 1);
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(row.size());
-  if (FCurX < 0 || FCurX > len) return std::wstring();
+  if (FCaretSet.CurX < 0 || FCaretSet.CurX > len) return std::wstring();
   // In HTML the word also ends at a tag's brackets: "<" on the right, ">" on the left.
-  int End = FCurX;
-  for (int i = FCurX + 1; i <= len; ++i) {
+  int End = FCaretSet.CurX;
+  for (int i = FCaretSet.CurX + 1; i <= len; ++i) {
     const wchar_t c = row[static_cast<size_t>(i - 1)];
     if (c == L' ' || c == L'\t' || (FHtml && c == L'<')) break;
     End = i;
   }
-  int Start = FCurX + 1;
-  for (int i = FCurX; i >= 1; --i) {
+  int Start = FCaretSet.CurX + 1;
+  for (int i = FCaretSet.CurX; i >= 1; --i) {
     const wchar_t c = row[static_cast<size_t>(i - 1)];
     if (c == L' ' || c == L'\t' || (FHtml && c == L'>')) break;
     Start = i;
@@ -149,7 +149,7 @@ std::wstring TQvCustomMemo::FullWordAtXY(int x, int Y) const {
   return SpanAtXY(FLines.get(), x, Y, [](wchar_t c) { return c == L' ' || c == L'\t'; });
 }
 
-std::wstring TQvCustomMemo::TokenAtCursor() const { return TokenAtXY(FCurX, FCurY, false); }
+std::wstring TQvCustomMemo::TokenAtCursor() const { return TokenAtXY(FCaretSet.CurX, FCaretSet.CurY, false); }
 
 std::wstring TQvCustomMemo::TokenAtXY(int x, int Y, bool bSymbolBoundary) const {
   if (!FLines || Y < 0 || Y >= FLines->GetCount() || x < 0) return std::wstring();
@@ -191,13 +191,14 @@ std::wstring TQvCustomMemo::TokenAtLeftOfXY(int x, int Y, bool /*bCheckLeftPoint
 }
 
 std::wstring TQvCustomMemo::IdentifierAtCursor() const {
-  if (!FLines || FCurY < 0 || FCurY >= FLines->GetCount() || FCurX < 0) return std::wstring();
-  const std::wstring row = FLines->Get(FCurY);
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0)
+    return std::wstring();
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
   const int len = static_cast<int>(row.size());
-  if (FCurX + 1 > len) return std::wstring();
-  int left = FCurX + 1;
+  if (FCaretSet.CurX + 1 > len) return std::wstring();
+  int left = FCaretSet.CurX + 1;
   while (left >= 1 && IsIdentifierChar(row[static_cast<size_t>(left - 1)])) --left;
-  int right = FCurX + 1;
+  int right = FCaretSet.CurX + 1;
   while (right <= len && IsIdentifierChar(row[static_cast<size_t>(right - 1)])) ++right;
   if (right - left - 1 <= 0) return std::wstring();
   return TrimBlanks(row.substr(static_cast<size_t>(left), static_cast<size_t>(right - left - 1)));
@@ -205,18 +206,18 @@ std::wstring TQvCustomMemo::IdentifierAtCursor() const {
 
 void TQvCustomMemo::TripleClickSelectLine() {
   if (!FLines || FLines->GetCount() == 0) return;
-  const int row = std::clamp(FCurY, 0, FLines->GetCount() - 1);
-  FSelStartX = 0;
-  FSelStartY = row;
+  const int row = std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1);
+  FCaretSet.SelStartX = 0;
+  FCaretSet.SelStartY = row;
   if (row + 1 < FLines->GetCount()) {
-    FSelEndX = 0;
-    FSelEndY = row + 1;
+    FCaretSet.SelEndX = 0;
+    FCaretSet.SelEndY = row + 1;
   } else {
-    FSelEndX = WLineLength(row);
-    FSelEndY = row;
+    FCaretSet.SelEndX = WLineLength(row);
+    FCaretSet.SelEndY = row;
   }
-  SetCurY(FSelEndY);
-  SetCurX(FSelEndX);
+  SetCurY(FCaretSet.SelEndY);
+  SetCurX(FCaretSet.SelEndX);
   FLetRefresh = true;
   ExpandSelection(false, true, true, false);
 }

@@ -51,6 +51,8 @@
 #include "platform/Forms.h"
 #include "platform/StringList.h"
 #include "memo/QvMemoCompletion.h"
+#include "memo/QvMemoCaretSet.h"
+#include "memo/QvMemoViewport.h"
 
 class TMacroHolder;
 enum TMacroCmd : int;
@@ -68,11 +70,6 @@ class TQvDocumentMapPreviewWindow;
 class TPanel;
 
 // ---- Records of the editor ---------------------------------------------------------------------
-// One character cell of the current font, in pixels.
-struct TCellSize {
-  int W = 0;
-  int H = 0;
-};
 // A highlighted brace: column, row, length; x -1 means none.
 struct TBracePoint {
   int x = -1;
@@ -100,7 +97,6 @@ struct TFoldNodeVisibilityRec {
   int Inc = 0;
   bool FadeIn = false;
 };
-// TMultiCursorPos, one extra cursor of multi-cursor editing: QvMemoUndoEditor.h.
 struct TFindAllSettings {
   bool bFindReplace = false, bCase = false, bWord = false, bSkipTags = false, bSkipStrings = false;
   bool bSkipComments = false, bColumn = false, bRegEx = false, bSelection = false, bCursor = false;
@@ -388,13 +384,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void RefreshNodes();
   bool GetIsJSON() const;
   // The vertical scroll bar's model: position in visible rows, range and page.
-  int GetVScrollPos() const { return FVScrollPos; }
-  int GetVScrollMax() const { return FVScrollMax; }
-  int GetVScrollPage() const { return FVScrollPage; }
+  int GetVScrollPos() const { return FViewport.VScrollPos; }
+  int GetVScrollMax() const { return FViewport.VScrollMax; }
+  int GetVScrollPage() const { return FViewport.VScrollPage; }
 
   // ===== Caret and selection (QvMemo.Caret.cpp) =================================================
-  int GetCurX() const override { return FCurX; }
-  int GetCurY() const override { return FCurY; }
+  int GetCurX() const override { return FCaretSet.CurX; }
+  int GetCurY() const override { return FCaretSet.CurY; }
   void SetCurX(int Value) override;
   void SetCurY(int Value) override;
   void SetCaretFields(int X, int Y) override;
@@ -408,7 +404,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind);
   void SetSelectionSilent(int StartX, int StartY, int EndX, int EndY);
   void GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const;
-  bool HasSelection() const { return FSelStartX != FSelEndX || FSelStartY != FSelEndY; }
+  bool HasSelection() const { return FCaretSet.HasSelection(); }
   int GetSelStart() const;
   void SetSelStart(int Value);
   int GetSelLength() const;
@@ -491,7 +487,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetThemeLight(TColor Value) { FThemeLight = Value; }
 
   // ---- Plain properties (read and write their field) ----
-  QV_MEMO_PROP(int, aCurX)
+  int GetaCurX() const { return FCaretSet.aCurX; }
+  void SetaCurX(int Value) { FCaretSet.aCurX = Value; }
   QV_MEMO_PROP(bool, AlwaysShowFoldNodes)
   QV_MEMO_PROP(bool, AutoCloseBraces)
   QV_MEMO_PROP(TColor, BackgroundColor)
@@ -519,7 +516,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, NewAtStartup)
   QV_MEMO_PROP(bool, NewDocument)
   QV_MEMO_PROP(bool, NotepadCursor)
-  QV_MEMO_PROP(int, PreviousCurY)
+  int GetPreviousCurY() const { return FCaretSet.PreviousCurY; }
+  void SetPreviousCurY(int Value) { FCaretSet.PreviousCurY = Value; }
   QV_MEMO_PROP(bool, RecordMacro)
   QV_MEMO_PROP(bool, ResetUndoBuffer)
   QV_MEMO_PROP(bool, SelectionMode)
@@ -601,9 +599,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetMemoActive() const { return FMemoActive; }
   bool GetColumnMode() const override { return FColumnMode; }
   bool GetHexView() const override { return FHexView; }
-  int GetLeftCol() const { return FLeftCol; }
+  int GetLeftCol() const { return FViewport.LeftCol; }
   void SetLeftCol(int Value);
-  const TCellSize& GetCellSize() const { return FCellSize; }
+  const TCellSize& GetCellSize() const { return FViewport.Cell; }
   bool GetMonospacedFont() const override { return FMonospacedFont; }
   int GetZoomValue() const { return FZoomValue; }
   int GetMaxLength() const override { return FMaxLength; }
@@ -612,16 +610,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetUseBOM(bool Value) override { FUseBOM = Value; }
   bool GetLetRefresh() const { return FLetRefresh; }
   void SetLetRefresh(bool Value) override { FLetRefresh = Value; }
-  int GetRealTopLine() const override { return FRealTopLine; }
-  void SetRealTopLine(int Value) override { FRealTopLine = Value; }
+  int GetRealTopLine() const override { return FViewport.RealTopLine; }
+  void SetRealTopLine(int Value) override { FViewport.RealTopLine = Value; }
   bool GetIsASCII() const override { return FIsASCII; }
   void SetIsASCII(bool Value) { FIsASCII = Value; }
   unsigned GetDefaultEncoding() const override { return static_cast<unsigned>(FDefaultEncoding); }
   TTextCoding GetTextCoding() const { return FTextCoding; }
-  int GetSelStartX() const override { return FSelStartX; }
-  int GetSelStartY() const override { return FSelStartY; }
-  int GetSelEndX() const override { return FSelEndX; }
-  int GetSelEndY() const override { return FSelEndY; }
+  int GetSelStartX() const override { return FCaretSet.SelStartX; }
+  int GetSelStartY() const override { return FCaretSet.SelStartY; }
+  int GetSelEndX() const override { return FCaretSet.SelEndX; }
+  int GetSelEndY() const override { return FCaretSet.SelEndY; }
   bool GetCaretState() const { return FCaretVisible; }
 
   // ---- Settings the main window copies into every document editor ----
@@ -640,7 +638,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
   QV_MEMO_PROP(TSmartHighlightOptions, SmartHighlightOptions)
   bool GetMultiEditMode() const { return FMultiEditMode; }
-  int GetMultiCursorCount() const { return static_cast<int>(FMultiCursorList.size()); }
+  int GetMultiCursorCount() const { return static_cast<int>(FCaretSet.MultiCursors.size()); }
   bool GetUseAltFont() const { return FUseAltFont; }
   TFont& GetAltFont() { return *FAltFont; }
   TFont& GetPrintFont() { return *FPrintFont; }
@@ -757,10 +755,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== URLs at a position (QvMemo.Urls.cpp) =====================================================
   // The URL at (cx, cy), continued over soft-wrapped rows flagged URL; empty when none.
   std::wstring GetURLStringAt(int cx, int cy) const;
-  std::wstring GetURLStringAtCursor() const { return GetURLStringAt(FCurX, FCurY); }
+  std::wstring GetURLStringAtCursor() const { return GetURLStringAt(FCaretSet.CurX, FCaretSet.CurY); }
   // Hands the URL at the position (or the caret) to OnURLClick; true when it did.
   bool TestforURLClick(int cx, int cy);
-  bool TestforURLClick() { return TestforURLClick(FCurX, FCurY); }
+  bool TestforURLClick() { return TestforURLClick(FCaretSet.CurX, FCaretSet.CurY); }
   // Column X of the row text S (with attribute la) lies on a URL.
   bool TestURLAtPos(const std::wstring& S, int X, const TAttribute& la) const;
   // Sets or clears the URL flag of the continuation rows of row LineNo.
@@ -790,7 +788,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // as one undoable group; a later cursor is corrected by the rows and columns the edits before
   // it added or removed. After a batch the editor's own caret and selection hold the last
   // cursor. The system caret stays hidden; the cursors are drawn as blinking one-pixel bars.
-  std::vector<TMultiCursorPos>& GetMultiCursorList() { return FMultiCursorList; }
+  std::vector<TMultiCursorPos>& GetMultiCursorList() { return FCaretSet.MultiCursors; }
   bool GetAllowMultiEditMode() const { return FAllowMultiEditMode; }
   void SetAllowMultiEditMode(bool Value) { FAllowMultiEditMode = Value; }
   void SetMultiEditMode(bool Value) override;
@@ -821,7 +819,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The blink step: the bars drawn in the text colour and the background by turns.
   void OnMultiCursorTimer(TObject* Sender);
   // Multi-cursor mode is on and there are cursors.
-  bool MultiCursorActive() const { return FMultiEditMode && !FMultiCursorList.empty(); }
+  bool MultiCursorActive() const { return FMultiEditMode && !FCaretSet.MultiCursors.empty(); }
   // The Selection property's setter: the text replaces the selection (at every cursor in
   // multi-cursor mode, into the block in column mode) as one undo step.
   void SetSelText(const std::wstring& Value);
@@ -1070,11 +1068,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ResizeScrollBars(bool bRedraw, int AMaxLen);
   // A bar reports a scroll: Code is the system's SB_* code, Pos the position the bar reports.
   void ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos);
-  bool GetVScrollVisible() const { return FVScrollVisible; }
-  bool GetHScrollVisible() const { return FHScrollVisible; }
-  int GetHScrollPos() const { return FHScrollPos; }
-  int GetHScrollMax() const { return FHScrollMax; }
-  int GetHScrollPage() const { return FHScrollPage; }
+  bool GetVScrollVisible() const { return FViewport.VScrollVisible; }
+  bool GetHScrollVisible() const { return FViewport.HScrollVisible; }
+  int GetHScrollPos() const { return FViewport.HScrollPos; }
+  int GetHScrollMax() const { return FViewport.HScrollMax; }
+  int GetHScrollPage() const { return FViewport.HScrollPage; }
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
@@ -1356,7 +1354,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // it also becomes the selection (the caret stays, nothing repaints). Empty at or after the
   // row's end and on a delimiter.
   std::wstring SpellWordAt(int cx, int cy, bool bSelect);
-  std::wstring SpellWordAtCursor(bool bSelect) { return SpellWordAt(FCurX, FCurY, bSelect); }
+  std::wstring SpellWordAtCursor(bool bSelect) {
+    return SpellWordAt(FCaretSet.CurX, FCaretSet.CurY, bSelect);
+  }
   // The word at the caret (else the selection there is) replaced by W, in one undo step.
   void SpellReplaceWordAtCursor(const std::wstring& W);
   // Every row's marks are dropped and the row flagged for a new check (after a dictionary
@@ -1390,7 +1390,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Host services for the line store and the undo list (QvMemo.Hosts.cpp) ==================
   bool GetHandleCSV() const override;
   void SetHasTabs(bool Value) override;
-  int GetCellWidth() const override { return FCellSize.W; }
+  int GetCellWidth() const override { return FViewport.Cell.W; }
   int TextFitCount(const std::wstring& S, int MaxWidth) override;
   int TextWidth(const std::wstring& S) override;
   int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
@@ -1435,7 +1435,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SelectRangeSilent(int sx, int sy, int ex, int ey) override;
   void GetSelectionRange(int& sx, int& sy, int& ex, int& ey) const override;
   std::wstring SelectedText() const override;
-  std::vector<TMultiCursorPos>& MultiCursors() override { return FMultiCursorList; }
+  std::vector<TMultiCursorPos>& MultiCursors() override { return FCaretSet.MultiCursors; }
   void SetChangeHistoryFlag(bool bUndo, bool Value) override;
   void ResetStylesFrom(int row) override;
   void RepaintRows(int first, int last) override;
@@ -1693,12 +1693,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::unique_ptr<TAttribute> FScratchAttribute;  // handed out for rows that cannot be read
 
   // ---- Caret and selection ----
-  int FCurX = 0, FCurY = 0;                     // caret: column, row
-  int FaCurX = 0;                               // the published aCurX (writes no side effects)
-  int FOldCurX = 0;                             // pixel x kept across vertical moves
-  int FPreviousCurY = 0;
-  int FSelStartX = 0, FSelStartY = 0, FSelEndX = 0, FSelEndY = 0;  // anchor and active end
-  int FPrevSelX = 0, FPrevSelY = 0;             // the caret when the selection last changed
+  TMemoCaretSet FCaretSet;                      // caret, selection, extra cursors
   uint32_t FCaretX = 0xFFFF, FCaretY = 0xFFFF;  // caret pixel position given to the system
   bool FHasCaret = false, FCaretVisible = false, FHideCaret = false;
   int FCaretWidth = 1;                          // -1: automatic
@@ -1706,7 +1701,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FMoveCaretXY = false;                    // SetTextCursor moves both coordinates
   bool FOverwrite = false, FColumnMode = false, FSelectionMode = false;
   bool FMultiEditMode = false;
-  std::vector<TMultiCursorPos> FMultiCursorList;
   bool FAllowMultiEditMode = true;               // the mode may be switched on at all
   bool FMultiCursorSolid = false;               // blink phase: bars in the text colour
   bool FSyncEdit = false;
@@ -1723,13 +1717,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TSmartHighlightOptions FSmartHighlightOptions;
 
   // ---- View geometry ----
-  int FTopLine = 0;                             // first row shown
-  int FRealTopLine = 0;                         // the same as a logical line
-  TObject* FTopLineObject = nullptr;            // the top row's attribute, to find it again
-  int FPrevTopLine = 0;
+  TMemoViewport FViewport;                      // top line, left column, cell, scroll model
   bool FUpdateDraw = false;                     // a scroll is pending for the renderer
-  int FLeftCol = 0, FLastLeftCol = 0;           // first visible column
-  TCellSize FCellSize;                          // the current font's cell
   int FMetricHeight = 0;                        // the font's height before CharSpaceEx
   int FCharSpaceEx = 0, FCharSpaceExTemp = 0, FTextLead = 0;  // extra cell height
   int FMargin = 1, FGutterWidth = 32, FRightMargin = 80, FZoomValue = 100, FCurrentDPI = 96;
@@ -1741,7 +1730,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TOffsetScrollMode FOffsetScrollMode = osmNone;
   int FKeyScroll = 0;
   bool FGreedyVerticalScroll = false;
-  int FVScrollPos = 0, FVScrollMax = 0, FVScrollPage = 0;  // the vertical bar's model
   bool FLetRefresh = true;                      // painting and rewrapping allowed
   bool FReplaceAll = false;                     // a bulk rewrite of many rows is running
   bool FNoUpdate = false, FSuspendPainting = false;
@@ -1923,8 +1911,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   UINT FDoubleClickTime = ::GetDoubleClickTime();
   int FTimerInterval = 50;                      // the scroll timer's last interval
   int FWheelLinesOverride = 0;                  // rows per notch when not 0 (-1 = a page)
-  bool FVScrollVisible = false, FHScrollVisible = false, FCanShowVScrollbar = false;
-  int FHScrollPos = 0, FHScrollMax = 0, FHScrollPage = -1;
+  bool FCanShowVScrollbar = false;
   bool FAutoHideVertScrollBar = false, FAutoHideHorzScrollBar = false;
   bool FAllowFoldHint = true;                   // resting on a fold glyph previews the fold
   TFoldHintWindow* FFoldHint = nullptr;         // owned as a component of the control

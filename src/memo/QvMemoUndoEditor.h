@@ -10,16 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "memo/QvMemoCaretSet.h"
 #include "memo/QvMemoUndo.h"
 
 class TQvMemoStrings;
-
-// One extra cursor of multi-cursor editing.
-struct TMultiCursorPos {
-  int aCurY = 0, aCurX = 0, aOldCurXPos = 0;
-  int aSelStartX = 0, aSelStartY = 0, aSelEndX = 0, aSelEndY = 0;
-  bool aSelectMode = false;
-};
 
 class TUndoEditor : public TUndoHost {
  public:

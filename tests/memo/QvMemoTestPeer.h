@@ -31,9 +31,9 @@ class TQvMemoTestPeer {
   static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
   static int& MaxTextWidth(TQvCustomMemo& m) { return m.FMaxTextWidth; }
   static int& GutterWidth(TQvCustomMemo& m) { return m.FGutterWidth; }
-  static int& LeftCol(TQvCustomMemo& m) { return m.FLeftCol; }
-  static int& VScrollMax(TQvCustomMemo& m) { return m.FVScrollMax; }
-  static int& VScrollPage(TQvCustomMemo& m) { return m.FVScrollPage; }
+  static int& LeftCol(TQvCustomMemo& m) { return m.FViewport.LeftCol; }
+  static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.VScrollMax; }
+  static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.VScrollPage; }
   static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
   static std::wstring& SyntaxName(TQvCustomMemo& m) { return m.FSyntaxName; }
   static int& CurrentDPI(TQvCustomMemo& m) { return m.FCurrentDPI; }
@@ -41,7 +41,7 @@ class TQvMemoTestPeer {
   static std::shared_ptr<TMemoWorkerLink> Link(TQvCustomMemo& m) { return m.FWorkerLink; }
   static int FLineWrapIndent(TQvCustomMemo& m) { return m.FLineWrapIndent; }
   static std::wstring& WorkBuffer(TQvCustomMemo& m) { return m.FWB; }
-  static int OldCurX(TQvCustomMemo& m) { return m.FOldCurX; }
+  static int OldCurX(TQvCustomMemo& m) { return m.FCaretSet.OldCurX; }
   static int& RulerHeight(TQvCustomMemo& m) { return m.FRulerHeight; }
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
@@ -55,10 +55,10 @@ class TQvMemoTestPeer {
   static const std::array<int, 21>& Alines(TQvCustomMemo& m) { return m.FAlines; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
-    m.FPrevSelX = ex;
-    m.FPrevSelY = ey;
-    m.FCurX = ex;
-    m.FCurY = ey;
+    m.FCaretSet.PrevSelX = ex;
+    m.FCaretSet.PrevSelY = ey;
+    m.FCaretSet.CurX = ex;
+    m.FCaretSet.CurY = ey;
   }
 };
 
