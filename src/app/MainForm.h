@@ -104,6 +104,12 @@ class TMainForm : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
+  // The window moved to a monitor of another DPI: the tab bar's fonts and tab height follow.
+  void FormAfterMonitorDpiChanged(TObject* Sender, int OldDPI, int NewDPI);
+  // The user starts or ends moving or sizing the window: every tab's editor is inactive
+  // meanwhile (MemoActive False) and active again after it.
+  void WMEnterSizeMove() { TellEditorsOfSizeMove(true); }
+  void WMExitSizeMove() { TellEditorsOfSizeMove(false); }
   // Computes the normal-position rectangle from the settings into Placement.
   void SetWindowBounds(WINDOWPLACEMENT& Placement, int& Left, int& Top);
   // The first main window (the application's main form) owns the shared objects.
@@ -142,6 +148,9 @@ class TMainForm : public TForm {
   bool GetOpenInNewWindow() const { return FOpenInNewWindow; }
   TTimer* GetParamsTimer() const { return ParamsTimer; }
   TActionList* GetActionList() const { return ActionList1; }
+  // The work of the paste-text message (any program may send it): Text replaces the current
+  // document's selection, or goes in at the caret; nothing without a current document.
+  void PasteText(const std::wstring& Text);
   int GetKeyboardCodePage() const { return FKeyboardCodePage; }
   TQvMRUList* GetMRU() const { return MRU; }
   // The named colours of CSS, one "name=#rrggbb" line each.
@@ -180,6 +189,9 @@ class TMainForm : public TForm {
   void SetReadOnlyState(bool Value, TQvMemo* Memo);
   // The fonts and tab options of the editor's kind of document.
   void SetFontAndTabs(TQvMemo* Editor, bool UseAltFont);
+  // The folds a newly opened document closes at once ([EditorMisc] Fold1: all, else Fold2:
+  // nested ones); nothing while the window has no current document.
+  void SetFoldOnOpen(TQvMemo* Editor);
   // The status bar's panels: 2 state, 4 and 5 modes, 6 caret position and character, 7 encoding
   // (code page 0: the default one).
   void SetModifiedStatus(bool Modified, bool ReadOnly);
@@ -283,6 +295,7 @@ class TMainForm : public TForm {
   void LoadRecentFiles();
   std::wstring ShortcutFileName() const;
   int WindowDpi();
+  void TellEditorsOfSizeMove(bool Entering);
 
   // ---- Saving documents ----
   // The document editor Editor stands for (nullptr: the current one), or nullptr.
@@ -384,6 +397,13 @@ class TMainForm : public TForm {
   // The first tab whose editor has path s (letter case ignored); -1 when none.
   int FindDocMemo(const std::wstring& s);
   bool IsFileOpen(const std::wstring& FileName, int& nPage);
+  // The current document gets another code page and byte-order mark, as one undo step (a DOS
+  // document leaves its DOS characters instead) that leaves it modified; the text in memory
+  // stays, the next save writes it in the new form. Nothing without a current document.
+  void ChangeEncoding(uint32_t codePage, bool withBOM);
+  // The current document is a binary file (with orHexView also: shown in the hex view); False
+  // without a current document.
+  bool IsBinaryOrHexView(bool orHexView = false);
   // An enabled editor that is not closing and has a parent.
   static bool IsValidMemo(TWinControl* Control);
   TElPageControl* GetPageControl() const { return PageControl1; }
