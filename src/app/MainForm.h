@@ -8,7 +8,8 @@
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
-// command-line timer.
+// command-line timer; text that any program sends the same way (code 1009) is pasted into the
+// current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
 // (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
