@@ -127,6 +127,16 @@ class TMainForm : public TForm {
   // it could not be shown.
   int Prompt(const std::wstring& ACaption, const std::wstring& APrompt, TMsgDlgButtons AButtons, TMsgDlgType AType,
              int X = -1, int Y = -1);
+  // The Languages menu: one radio item "[id] - name" per language of "\language\_list.ver"
+  // (languages without a name left out), the active one checked. It is filled as it first
+  // opens; a missing list is reported and tried again at the next opening. The menu waits for
+  // a place in the menu bar.
+  TMenuItem* GetLanguagesMenu() const { return LanguagesMenu; }
+  void LanguagesMenuClick(TObject* Sender);
+  void LanguagesMenuSubMenuPopup(TObject* Sender) { LanguagesMenuClick(Sender); }
+  // An item of the Languages menu: its language becomes [Customize] Language and is loaded,
+  // when its file lies in "\language\"; otherwise nothing changes.
+  void LanguageItemClick(TObject* Sender);
 
   // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
   // The steps of a pending command line (items each followed by "|"; an empty item ends it).
@@ -349,6 +359,8 @@ class TMainForm : public TForm {
   TAction* CloseAllAction = nullptr;
   TAction* ExitAction = nullptr;
   TAction* ReadOnlyAction = nullptr;
+  TMenuItem* LanguagesMenu = nullptr;      // owned by this window, like its items
+  std::vector<std::wstring> FLanguageIds;  // the language of each item of LanguagesMenu
 
   // ---- Messages ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
