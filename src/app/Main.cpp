@@ -1,10 +1,11 @@
 // Program entry: decides the settings folder, hands the command line to a running instance
-// (and ends) or becomes the first instance, then creates the main window and runs the message
-// loop until the main window is closed.
+// (and ends) or becomes the first instance, registers the style files, then creates the main
+// window and runs the message loop until the main window is closed.
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
+#include "app/Styles.h"
 #include "platform/Application.h"
 #include "platform/Win.h"
 
@@ -44,6 +45,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetUseUserSettingsFolder(UseUserSettingsFolder());
     Application->Initialize();
     if (HandedToFirstInstance()) return 0;
+    LoadStyles();
     auto* form = new TMainForm(Application);  // owned and freed by the application object
     Application->SetMainForm(form);
     form->Show();

@@ -1,12 +1,17 @@
 // The documents of the window: a tab sheet on the tab bar with one editor filling it. Building
 // a document's tab and editor, the empty new document, and the lookups by which the rest of the
-// shell finds the editor of a tab and the tab of a path.
+// shell finds the editor of a tab and the tab of a path; the current document's encoding.
+#include <memory>
+#include <utility>
+
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndo.h"
+#include "memo/QvMemoUndoGroups.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -182,4 +187,36 @@ int TMainForm::FindDocMemo(const std::wstring& s) {
 bool TMainForm::IsFileOpen(const std::wstring& FileName, int& nPage) {
   nPage = FindDocMemo(FileName);
   return nPage >= 0;
+}
+
+// ---- The current document's encoding -------------------------------------------------------------
+
+void TMainForm::ChangeEncoding(uint32_t codePage, bool withBOM) {
+  TQvMemo* memo = CurrentMemo();
+  if (!memo) return;
+  TQvMemoStrings* lines = memo->GetLines();
+  if (memo->GetIsASCII()) {
+    // DOS characters are held raw; the document leaves that mode as ordinary text.
+    memo->ConvertAsciiLinesToString();
+    memo->SetIsASCII(false);
+  } else if (TQvUndoList* undo = memo->GetUndoList()) {
+    // The rows stay as they are: undo only gives back the code page and the mark.
+    auto op = std::make_unique<TConvertCodepageUndo>();
+    op->SetUndoData(memo, memo->GetCurX(), memo->GetCurY(), memo->GetCurX(), memo->GetCurY(), std::wstring(), false);
+    op->cpFrom = static_cast<int>(lines->GetCodePage());
+    op->cpTo = static_cast<int>(codePage);
+    op->bomFrom = memo->GetUseBOM();
+    op->bomTo = withBOM;
+    undo->Add(std::move(op));
+  }
+  lines->SetCodePage(codePage);
+  memo->SetUseBOM(withBOM);
+  memo->SetModified(true);
+  memo->ClearAndSetModified(false, false);
+}
+
+bool TMainForm::IsBinaryOrHexView(bool orHexView) {
+  TQvMemo* memo = CurrentMemo();
+  if (!memo) return false;
+  return memo->GetBinaryMode() || (orHexView && memo->GetHexView());
 }

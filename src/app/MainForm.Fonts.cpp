@@ -133,3 +133,13 @@ void TMainForm::SetFontAndTabs(TQvMemo* Editor, bool UseAltFont) {
   print.SetName(s.Read(L"PrintFont", L"Courier New", false));
   print.SetSize(s.ReadNumber(L"PrintFontSize", 10, false));
 }
+
+void TMainForm::SetFoldOnOpen(TQvMemo* Editor) {
+  if (!Editor || !CurrentMemo()) return;
+  // Folding everything includes the nested folds: the second switch is only read without it.
+  if (SettingsIni->ReadBool(L"EditorMisc", L"Fold1", false))
+    Editor->SetOpenAndFoldAll(true);
+  else if (SettingsIni->ReadBool(L"EditorMisc", L"Fold2", false))
+    Editor->SetOpenAndFoldNested(true);
+  // [EditorMisc] Fold3 (always close nested folds) waits for the editor's property of it.
+}

@@ -1,8 +1,12 @@
 // The main window's side of the single-instance guard: registration in the shared block, the
-// command line and text that other instances send, and the end of the Windows session.
+// command line that a second start sends, the text that any program may send to be pasted into
+// the current document, and the end of the Windows session.
+#include <utility>
+
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/ShellGlobals.h"
+#include "memo/QvMemo.h"
 #include "platform/ShortCutPass.h"
 
 void TMainForm::RegisterInstanceWindow() {
@@ -28,6 +32,8 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
     case WM_COPYDATA: return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_QUERYENDSESSION: return WMQueryEndSession(wParam, lParam);
+    case WM_ENTERSIZEMOVE: WMEnterSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
+    case WM_EXITSIZEMOVE: WMExitSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
     default: return TForm::WndProc(Msg, wParam, lParam);
   }
 }
@@ -48,8 +54,26 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
       ParamsTimer->SetEnabled(true);
     }
   }
-  // cdPasteText goes into the current document, which this window does not hold yet.
+  if (Data->dwData == cdPasteText) PasteText(text);
   return cdAnswer;
+}
+
+void TMainForm::PasteText(const std::wstring& Text) {
+  TQvMemo* memo = CurrentMemo();
+  if (!memo) return;
+  if (memo->HasSelection()) {
+    // The text goes where the selection begins in the document, whichever way it was made;
+    // the selection stays for the paste to replace.
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo->GetSelection(sx, sy, ex, ey);
+    if (ey < sy || (ey == sy && ex < sx)) {
+      std::swap(sx, ex);
+      std::swap(sy, ey);
+    }
+    memo->SetSelectionSilent(sx, sy, ex, ey);
+    memo->SetCaretFields(sx, sy);
+  }
+  memo->SmartPasteText(Text, false, true, -1, false);
 }
 
 LRESULT TMainForm::WMQueryEndSession(WPARAM, LPARAM lParam) {

@@ -83,25 +83,33 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetOverwritePasteMode(Flag(kEditorMisc, L"OverwritePasteMode", false));
   m.SetDocumentmapHideScrollbar(Flag(kEditorMisc, L"DocumentMapHideScrollbar", false));
   m.SetDocumentMapWidth(static_cast<int>(std::floor(SettingsIni->ReadFloat(L"Options EditMisc", L"DocumentmapWidth", 180.0))));
+  m.SetMapHintCtrl(Flag(kEditorMisc, L"DocumentMapHintWithCtrl", false));
   m.SetAllowURLClick(Flag(kEditorMisc, L"URLAware", false));
+  m.SetEncloseSelectionWithParenthesis(Flag(kEditorMisc, L"EncloseSelectionWithBraces", true));
+  m.SetEncloseSelectionWithQuotes(Flag(kEditorMisc, L"EncloseSelectionWithQuotes", false));
   m.SetNavigationHistoryOffset(NumberText(kEditorMisc, L"NavigationHistoryOffset", 0));
   const int quality = Number(kCustomize, L"MemoFontQuality", 0);
   m.SetFontQuality(quality >= 0 && quality <= static_cast<int>(TFontQuality::fqClearTypeNatural)
                        ? static_cast<TFontQuality>(quality)
                        : TFontQuality::fqDefault);
+  m.SetSpellLineColor(static_cast<TColor>(Number(kEditorMisc, L"SpellLineColor", 0x0000FF)));
+  m.SetSpellLineWidth(Number(kEditorMisc, L"SpellLineWidth", 1));
   m.SetGreedyVerticalScroll(Flag(kEditorMisc, L"GreedyVerticalScroll", true));
   m.SetHomeKeyToLineStart(Flag(kEditorMisc, L"HomeKeyToLineStart", false));
   m.SetAllowDragText(!Flag(kEditorMisc, L"Disdrag", false));
+  m.SetAllowMultiEditMode(Flag(kEditorMisc, L"AllowMultipleEditing", true));
   m.SetCaretScrollDistance(Number(kEditorMisc, L"Distance", 10));
   m.SetCaretScrollVDistance(Number(kEditorMisc, L"VDistance", 1));
   m.SetCaretWidth(Number(kEditorMisc, L"CaretWidth", 1));
   m.SetAllowNodes(Flag(kEditorMisc, L"AllowFolding", true));
   m.SetAlwaysShowFoldNodes(Flag(kEditorMisc, L"AlwaysShowFoldIcons", false));
+  m.SetAllowFoldHint(Flag(kEditorMisc, L"DisplayFoldHint", true));
   m.SetIgnoreSmallFoldsNr(Number(kEditorMisc, L"IgnoreFoldsNr", 5));
   m.SetNodeColor(static_cast<TColor>(Number(kCustomize, L"FoldBorderColor", 0x808080)));
   m.SetPasteDoNotMoveCursor(Flag(kEditorMisc, L"PasteNotMoveCursor", false));
   m.SetAutoIndent(Flag(kEditorMisc, L"Indent", true));
   m.SetShowCursorLine(Flag(kEditorMisc, L"ShowCursorLine", false));
+  m.SetShowIndentLines(Flag(kEditorMisc, L"IndentLines", false));
   m.SetAutoCloseBraces(Flag(kEditorMisc, L"AutoCloseBraces", true));
   m.SetAutoCloseBracesText(Flag(kEditorMisc, L"AutoCloseBracesText", false));
   TSmartHighlightOptions smart;
@@ -124,6 +132,8 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetSelectionMoveCaret(Flag(kEditorMisc, L"SelectionMoveCaret", false));
   m.SetIndentWrappedLines(Flag(kEditorMisc, L"IndentWrappedLines", true));
   m.SetForcewrapLength(std::max(Number(kEditorMisc, L"MaxColumnWidth", 8192), 512));
+  m.SetAutoHideVertScrollBar(Flag(kEditorMisc, L"AutoHideVertScrollbar", false));
+  m.SetAutoHideHorzScrollBar(Flag(kEditorMisc, L"AutoHideHorzScrollbar", false));
 
   SetFontAndTabs(Memo, m.GetUseAltFont());
 
@@ -137,7 +147,11 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   // 0 and 50001 (detect) both mean the system ANSI code page for new text.
   const int encoding = Number(kEditorMisc, L"DefaultOpenEncoding", 0);
   m.SetDefaultEncoding(encoding == 0 || encoding == 50001 ? static_cast<int>(GetACP()) : encoding);
+  TAutoCompletion& completion = m.GetAutoCompletion();
+  completion.Active = true;
+  completion.Delay = NumberText(kEditorMisc, L"AutoCompleteDelayValue", 500);
   m.SetSaveWithoutTrailingSpaces(Flag(kSave, L"RemoveTrailing", false));
+  m.SetAllowTrailingBlankLineAtSave(Flag(kSave, L"SaveWithOneTrailingBlankLine", false));
   m.SetWrapAtComplexBreakpoints(Flag(kEditorMisc, L"WrapAtComplexBreakpoints", false));
   // "∞" (and anything after it) means no limit; an empty text keeps the editor's size.
   const std::wstring undo = SettingsIni->ValueExists(kEditorMisc, L"UndoRedoSize")

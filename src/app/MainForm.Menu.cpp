@@ -214,6 +214,8 @@ void TMainForm::CreateMainMenu() {
   fill(emEdit, kEditMenu, std::size(kEditMenu));
   MainMenu->GetItems()->Add(emFile);
   MainMenu->GetItems()->Add(emEdit);
+  LanguagesMenu = new TMenuItem(this);
+  LanguagesMenu->SetOnClick([this](TObject* Sender) { LanguagesMenuSubMenuPopup(Sender); });
 }
 
 void TMainForm::SetMenuBarCaptions() {

@@ -222,6 +222,7 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     // filled here, or they would keep what the previous tab (or nothing) left in them.
     ShowDocumentStatus();
     FOpenSaveDialog->SetFileName(path);
+    SetFoldOnOpen(memo);
     memo->SetHasLoaded(true);
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
     memo->SetLetRefresh(true);

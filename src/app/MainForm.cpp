@@ -9,6 +9,7 @@
 #include "app/ShellUtils.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
+#include "memo/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
@@ -65,6 +66,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
   SetOnClose([this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
   SetOnDestroy([this](TObject* Sender) { FormDestroy(Sender); });
+  SetOnAfterMonitorDpiChanged(
+      [this](TObject* Sender, int OldDPI, int NewDPI) { FormAfterMonitorDpiChanged(Sender, OldDPI, NewDPI); });
   DoCreate();
 }
 
@@ -236,6 +239,31 @@ void TMainForm::WriteSettingsFile() {
     SettingsIni->UpdateFile();
   } catch (const std::exception& E) {
     Application->HandleException(E);
+  }
+}
+
+void TMainForm::FormAfterMonitorDpiChanged(TObject*, int OldDPI, int NewDPI) {
+  if (OldDPI <= 0 || NewDPI <= 0 || !PageControl1) return;
+  auto scaled = [&](int Value) { return static_cast<int>(Round(static_cast<double>(Value) * NewDPI / OldDPI)); };
+  // The tabs' captions and buttons grow with the monitor; the editors follow their own DPI.
+  PageControl1->Font().SetSize(scaled(PageControl1->Font().GetSize()));
+  PageControl1->ActiveTabFont().SetSize(scaled(PageControl1->ActiveTabFont().GetSize()));
+  PageControl1->SetTabHeight(scaled(PageControl1->GetTabButtonHeight()));
+}
+
+void TMainForm::TellEditorsOfSizeMove(bool Entering) {
+  if (!PageControl1) return;
+  for (int page = 0; page < PageControl1->GetPageCount(); ++page) {
+    TElTabSheet* sheet = PageControl1->GetPage(page);
+    if (!sheet || sheet->GetControlCount() == 0) continue;
+    // The document's editor: the first enabled one, else whatever the tab holds last.
+    TWinControl* control = nullptr;
+    for (int i = 0; i < sheet->GetControlCount(); ++i) {
+      control = sheet->GetControl(i);
+      if (dynamic_cast<TQvMemo*>(control) && control->GetEnabled()) break;
+    }
+    // An inactive editor skips the work of painting while the window is dragged or sized.
+    if (auto* memo = dynamic_cast<TQvMemo*>(control)) memo->SetMemoActive(!Entering);
   }
 }
 

@@ -8,7 +8,8 @@
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
-// command-line timer.
+// command-line timer; text that any program sends the same way (code 1009) is pasted into the
+// current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
 // (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
@@ -104,6 +105,12 @@ class TMainForm : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
+  // The window moved to a monitor of another DPI: the tab bar's fonts and tab height follow.
+  void FormAfterMonitorDpiChanged(TObject* Sender, int OldDPI, int NewDPI);
+  // The user starts or ends moving or sizing the window: every tab's editor is inactive
+  // meanwhile (MemoActive False) and active again after it.
+  void WMEnterSizeMove() { TellEditorsOfSizeMove(true); }
+  void WMExitSizeMove() { TellEditorsOfSizeMove(false); }
   // Computes the normal-position rectangle from the settings into Placement.
   void SetWindowBounds(WINDOWPLACEMENT& Placement, int& Left, int& Top);
   // The first main window (the application's main form) owns the shared objects.
@@ -120,6 +127,16 @@ class TMainForm : public TForm {
   // it could not be shown.
   int Prompt(const std::wstring& ACaption, const std::wstring& APrompt, TMsgDlgButtons AButtons, TMsgDlgType AType,
              int X = -1, int Y = -1);
+  // The Languages menu: one radio item "[id] - name" per language of "\language\_list.ver"
+  // (languages without a name left out), the active one checked. It is filled as it first
+  // opens; a missing list is reported and tried again at the next opening. The menu waits for
+  // a place in the menu bar.
+  TMenuItem* GetLanguagesMenu() const { return LanguagesMenu; }
+  void LanguagesMenuClick(TObject* Sender);
+  void LanguagesMenuSubMenuPopup(TObject* Sender) { LanguagesMenuClick(Sender); }
+  // An item of the Languages menu: its language becomes [Customize] Language and is loaded,
+  // when its file lies in "\language\"; otherwise nothing changes.
+  void LanguageItemClick(TObject* Sender);
 
   // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
   // The steps of a pending command line (items each followed by "|"; an empty item ends it).
@@ -142,6 +159,9 @@ class TMainForm : public TForm {
   bool GetOpenInNewWindow() const { return FOpenInNewWindow; }
   TTimer* GetParamsTimer() const { return ParamsTimer; }
   TActionList* GetActionList() const { return ActionList1; }
+  // The work of the paste-text message (any program may send it): Text replaces the current
+  // document's selection, or goes in at the caret; nothing without a current document.
+  void PasteText(const std::wstring& Text);
   int GetKeyboardCodePage() const { return FKeyboardCodePage; }
   TQvMRUList* GetMRU() const { return MRU; }
   // The named colours of CSS, one "name=#rrggbb" line each.
@@ -180,6 +200,9 @@ class TMainForm : public TForm {
   void SetReadOnlyState(bool Value, TQvMemo* Memo);
   // The fonts and tab options of the editor's kind of document.
   void SetFontAndTabs(TQvMemo* Editor, bool UseAltFont);
+  // The folds a newly opened document closes at once ([EditorMisc] Fold1: all, else Fold2:
+  // nested ones); nothing while the window has no current document.
+  void SetFoldOnOpen(TQvMemo* Editor);
   // The status bar's panels: 2 state, 4 and 5 modes, 6 caret position and character, 7 encoding
   // (code page 0: the default one).
   void SetModifiedStatus(bool Modified, bool ReadOnly);
@@ -283,6 +306,7 @@ class TMainForm : public TForm {
   void LoadRecentFiles();
   std::wstring ShortcutFileName() const;
   int WindowDpi();
+  void TellEditorsOfSizeMove(bool Entering);
 
   // ---- Saving documents ----
   // The document editor Editor stands for (nullptr: the current one), or nullptr.
@@ -335,6 +359,8 @@ class TMainForm : public TForm {
   TAction* CloseAllAction = nullptr;
   TAction* ExitAction = nullptr;
   TAction* ReadOnlyAction = nullptr;
+  TMenuItem* LanguagesMenu = nullptr;      // owned by this window, like its items
+  std::vector<std::wstring> FLanguageIds;  // the language of each item of LanguagesMenu
 
   // ---- Messages ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
@@ -384,6 +410,13 @@ class TMainForm : public TForm {
   // The first tab whose editor has path s (letter case ignored); -1 when none.
   int FindDocMemo(const std::wstring& s);
   bool IsFileOpen(const std::wstring& FileName, int& nPage);
+  // The current document gets another code page and byte-order mark, as one undo step (a DOS
+  // document leaves its DOS characters instead) that leaves it modified; the text in memory
+  // stays, the next save writes it in the new form. Nothing without a current document.
+  void ChangeEncoding(uint32_t codePage, bool withBOM);
+  // The current document is a binary file (with orHexView also: shown in the hex view); False
+  // without a current document.
+  bool IsBinaryOrHexView(bool orHexView = false);
   // An enabled editor that is not closing and has a parent.
   static bool IsValidMemo(TWinControl* Control);
   TElPageControl* GetPageControl() const { return PageControl1; }

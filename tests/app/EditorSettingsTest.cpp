@@ -1,0 +1,215 @@
+// Every editor setting that the main window copies into a document's editor, read back from the
+// editor of a file opened in a started window: once with a settings file that names none of
+// them (the built-in defaults), once with one that sets each to something else. A setting that
+// never reaches the editor, reaches another property or loses its default shows as one row.
+// Also the fold-on-open switches, which an open hands to the editor of the new document.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocumentWindow.h"
+#include "memo/QvMemo.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+struct TEditorSetting {
+  const wchar_t* Section;
+  const wchar_t* Key;
+  const wchar_t* Value;        // written to the settings file
+  long long Default;           // the editor's value without the key
+  long long Set;               // the editor's value with it
+  std::function<long long(TQvMemo&)> Read;
+  // Checked with no other setting given: a later setting of the table switches it off.
+  bool Alone = false;
+};
+
+// The editor properties are read as numbers; a flag is 0 or 1.
+template <typename T>
+long long N(T Value) {
+  return static_cast<long long>(Value);
+}
+
+const std::vector<TEditorSetting>& Table() {
+  static const std::vector<TEditorSetting> table = {
+      {L"Hex General", L"TextBytesPerRow", L"32", 16, 32, [](TQvMemo& m) { return N(m.GetHexBytesPerRow()); }},
+      {L"Hex General", L"TextBytesPerColumn", L"4", 1, 4, [](TQvMemo& m) { return N(m.GetHexBytesPerColumn()); }},
+      {L"Hex General", L"TextAscii", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHexTextAsAscii()); }},
+      {L"EditorMisc", L"HighlightMinNumLines", L"7", 3, 7, [](TQvMemo& m) { return N(m.GetHighlightCurrentNodeMin()); }},
+      {L"EditorMisc", L"TripleClickSelectLine", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetTripleClickToSelectLine()); }},
+      {L"EditorMisc", L"EditDelimiters", L"#@", 23, 2, [](TQvMemo& m) { return N(m.GetUserDelimiters().size()); }},
+      {L"EditorMisc", L"OverwritePasteMode", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetOverwritePasteMode()); }},
+      {L"Options EditMisc", L"DocumentmapWidth", L"250.7", 180, 250, [](TQvMemo& m) { return N(m.GetDocumentMapWidth()); }},
+      {L"EditorMisc", L"DocumentMapHintWithCtrl", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetMapHintCtrl()); }},
+      {L"EditorMisc", L"URLAware", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAllowURLClick()); }},
+      {L"EditorMisc", L"EncloseSelectionWithBraces", L"0", 1, 0,
+       [](TQvMemo& m) { return N(m.GetEncloseSelectionWithParenthesis()); }},
+      {L"EditorMisc", L"EncloseSelectionWithQuotes", L"1", 0, 1,
+       [](TQvMemo& m) { return N(m.GetEncloseSelectionWithQuotes()); }},
+      {L"EditorMisc", L"NavigationHistoryOffset", L"4", 0, 4, [](TQvMemo& m) { return N(m.GetNavigationHistoryOffset()); }},
+      {L"Customize", L"MemoFontQuality", L"3", 0, 3, [](TQvMemo& m) { return N(m.GetFontQuality()); }},
+      {L"EditorMisc", L"SpellLineColor", L"65280", 0x0000FF, 0x00FF00, [](TQvMemo& m) { return N(m.GetSpellLineColor()); }},
+      {L"EditorMisc", L"SpellLineWidth", L"3", 1, 3, [](TQvMemo& m) { return N(m.GetSpellLineWidth()); }},
+      {L"EditorMisc", L"GreedyVerticalScroll", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetGreedyVerticalScroll()); }},
+      {L"EditorMisc", L"HomeKeyToLineStart", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHomeKeyToLineStart()); }},
+      {L"EditorMisc", L"Disdrag", L"1", 1, 0, [](TQvMemo& m) { return N(m.GetAllowDragText()); }},
+      {L"EditorMisc", L"AllowMultipleEditing", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowMultiEditMode()); }},
+      {L"EditorMisc", L"Distance", L"4", 10, 4, [](TQvMemo& m) { return N(m.GetCaretScrollDistance()); }},
+      {L"EditorMisc", L"VDistance", L"3", 1, 3, [](TQvMemo& m) { return N(m.GetCaretScrollVDistance()); }},
+      {L"EditorMisc", L"CaretWidth", L"2", 1, 2, [](TQvMemo& m) { return N(m.GetCaretWidth()); }},
+      {L"EditorMisc", L"AllowFolding", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowNodes()); }},
+      {L"EditorMisc", L"AlwaysShowFoldIcons", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAlwaysShowFoldNodes()); }},
+      {L"EditorMisc", L"DisplayFoldHint", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowFoldHint()); }},
+      {L"EditorMisc", L"IgnoreFoldsNr", L"9", 5, 9, [](TQvMemo& m) { return N(m.GetIgnoreSmallFoldsNr()); }},
+      {L"Customize", L"FoldBorderColor", L"255", 0x808080, 0x0000FF, [](TQvMemo& m) { return N(m.GetNodeColor()); }},
+      {L"EditorMisc", L"PasteNotMoveCursor", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetPasteDoNotMoveCursor()); }},
+      {L"EditorMisc", L"Indent", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAutoIndent()); }},
+      {L"EditorMisc", L"ShowCursorLine", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowCursorLine()); }},
+      {L"EditorMisc", L"IndentLines", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowIndentLines()); }},
+      {L"EditorMisc", L"AutoCloseBraces", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAutoCloseBraces()); }},
+      {L"EditorMisc", L"AutoCloseBracesText", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAutoCloseBracesText()); }},
+      {L"EditorMisc", L"SmartHighlightEnable", L"0", 1, 0,
+       [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().Enabled); }},
+      {L"EditorMisc", L"SmartHighlightCase", L"1", 0, 1,
+       [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().CaseSensitive); }},
+      {L"EditorMisc", L"SmartHighlightWholeWords", L"0", 1, 0,
+       [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().OnlyWholeWords); }},
+      {L"EditorMisc", L"SmartBackspace", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSmartBackspace()); }},
+      {L"EditorMisc", L"SmartPaste", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSmartPaste()); }},
+      {L"EditorMisc", L"ShowRuler", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowRuler()); }},
+      {L"EditorMisc", L"ShowDocumentMap", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowDocumentMap()); }},
+      {L"EditorMisc", L"WrapAtRightMargin", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtRightMargin()); },
+       true},
+      {L"EditorMisc", L"WrapAtColumn", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtColumn()); }},
+      {L"EditorMisc", L"WrapAtColumnValue", L"100", 80, 100, [](TQvMemo& m) { return N(m.GetWrapAtColumnValue()); }},
+      {L"EditorMisc", L"WrapAtAbsoluteMargin", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtAbsoluteMargin()); }},
+      {L"EditorMisc", L"HardWrapAtRightMargin", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHardWrapAtRightMargin()); }},
+      {L"EditorMisc", L"NotepadCursor", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetNotepadCursor()); }},
+      {L"EditorMisc", L"ResetUndo", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetResetUndoBuffer()); }},
+      {L"EditorMisc", L"KeepTrailing", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetKeepTrailing()); }},
+      {L"EditorMisc", L"SelectionMoveCaret", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSelectionMoveCaret()); }},
+      {L"EditorMisc", L"IndentWrappedLines", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetIndentWrappedLines()); }},
+      {L"EditorMisc", L"MaxColumnWidth", L"10000", 8192, 10000, [](TQvMemo& m) { return N(m.GetForcewrapLength()); }},
+      {L"EditorMisc", L"AutoHideVertScrollbar", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAutoHideVertScrollBar()); }},
+      {L"EditorMisc", L"AutoHideHorzScrollbar", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAutoHideHorzScrollBar()); }},
+      {L"EditorMisc", L"ShowWhiteSpaces", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowSpaces() && m.GetShowTabs()); }},
+      {L"EditorMisc", L"CtrlFollowSyntax", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetCtrlColorFollowSyntax()); }},
+      {L"EditorMisc", L"ShowLineBreaks", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowCRLF()); }},
+      {L"EditorMisc", L"DetectUTF8", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetDetectUTF8()); }},
+      {L"EditorMisc", L"DetectAll", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetDetectAll()); }},
+      {L"EditorMisc", L"DefaultOpenEncoding", L"65001", GetACP(), 65001, [](TQvMemo& m) { return N(m.GetDefaultEncoding()); }},
+      {L"EditorMisc", L"AutoCompleteDelayValue", L"250", 500, 250,
+       [](TQvMemo& m) { return N(m.GetAutoCompletion().Active ? m.GetAutoCompletion().Delay : -1); }},
+      {L"Save", L"RemoveTrailing", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSaveWithoutTrailingSpaces()); }},
+      {L"Save", L"SaveWithOneTrailingBlankLine", L"1", 0, 1,
+       [](TQvMemo& m) { return N(m.GetAllowTrailingBlankLineAtSave()); }},
+      {L"EditorMisc", L"WrapAtComplexBreakpoints", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtComplexBreakpoints()); }},
+      {L"EditorMisc", L"UndoRedoSize", L"250", 100, 250, [](TQvMemo& m) { return N(m.GetUndoSize()); }},
+      {L"Customize", L"GUIFontSize", L"11", 8, 11, [](TQvMemo& m) { return N(m.GetListFontSize()); }},
+  };
+  return table;
+}
+
+class EditorSettings : public DocumentWindow {
+ protected:
+  // A started window with this settings file, and a file opened in it; its editor.
+  TQvMemo& Open(const std::wstring& Settings) {
+    WriteSettings(Settings);
+    Create().Show();
+    EXPECT_TRUE(Form->LoadFile(MakeFile(L"a.txt", "one\r\ntwo\r\n"), 50001));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    if (!memo) throw std::runtime_error("no document");
+    return *memo;
+  }
+  // The settings file text that gives each setting of the table its value.
+  static std::wstring AllSet() {
+    std::wstring text;
+    for (const TEditorSetting& s : Table())
+      if (!s.Alone) text += std::wstring(L"[") + s.Section + L"]\r\n" + s.Key + L"=" + s.Value + L"\r\n";
+    return text;
+  }
+};
+
+TEST_F(EditorSettings, EachSettingReachesTheEditorOfAnOpenedFile) {
+  {
+    SCOPED_TRACE("no settings: the defaults");
+    TQvMemo& memo = Open(L"");
+    for (const TEditorSetting& s : Table()) EXPECT_EQ(s.Read(memo), s.Default) << "[" << s.Section << "] " << s.Key;
+    EXPECT_EQ(memo.GetListFontName(), L"Tahoma");
+  }
+  TearDown();
+  SetUp();
+  {
+    SCOPED_TRACE("every setting given");
+    TQvMemo& memo = Open(AllSet());
+    for (const TEditorSetting& s : Table()) {
+      if (s.Alone) continue;
+      EXPECT_EQ(s.Read(memo), s.Set) << "[" << s.Section << "] " << s.Key;
+    }
+    EXPECT_EQ(memo.GetUserDelimiters(), L"#@");
+  }
+  for (const TEditorSetting& s : Table()) {
+    if (!s.Alone) continue;
+    SCOPED_TRACE("alone");
+    TearDown();
+    SetUp();
+    TQvMemo& memo = Open(std::wstring(L"[") + s.Section + L"]\r\n" + s.Key + L"=" + s.Value + L"\r\n");
+    EXPECT_EQ(s.Read(memo), s.Set) << "[" << s.Section << "] " << s.Key;
+  }
+}
+
+TEST_F(EditorSettings, TheSettingsComeBackOverWhatACommandChangedForOneDocument) {
+  TQvMemo& memo = Open(AllSet());
+  memo.SetShowRuler(false);
+  memo.SetAllowMultiEditMode(true);
+  memo.GetAutoCompletion().Delay = 1;
+  Form->SetMemoOptions(&memo);
+  EXPECT_TRUE(memo.GetShowRuler());
+  EXPECT_FALSE(memo.GetAllowMultiEditMode());
+  EXPECT_EQ(memo.GetAutoCompletion().Delay, 250);
+}
+
+TEST_F(EditorSettings, ABinaryDocumentTakesTheBinaryHexLayout) {
+  WriteSettings(
+      L"[Hex General]\r\nBinaryBytesPerRow=8\r\nBinaryBytesPerColumn=2\r\nBinaryAscii=1\r\nTextBytesPerRow=32\r\n");
+  Create().Show();
+  ASSERT_TRUE(Form->LoadFile(MakeFile(L"b.bin", std::string("\x01\x00\x02", 3)), 50001));
+  TQvMemo* memo = Form->GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(memo->GetBinaryMode());
+  EXPECT_EQ(memo->GetHexBytesPerRow(), 8);
+  EXPECT_EQ(memo->GetHexBytesPerColumn(), 2);
+  EXPECT_TRUE(memo->GetHexTextAsAscii());
+}
+
+TEST_F(EditorSettings, FoldOnOpenFoldsEverythingOrElseTheNestedFolds) {
+  const struct {
+    const char* Name;
+    const wchar_t* Settings;
+    bool All, Nested;
+  } cases[] = {
+      {"neither", L"", false, false},
+      {"all", L"[EditorMisc]\r\nFold1=1\r\n", true, false},
+      {"nested", L"[EditorMisc]\r\nFold2=1\r\n", false, true},
+      {"all wins over nested", L"[EditorMisc]\r\nFold1=1\r\nFold2=1\r\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TQvMemo& memo = Open(c.Settings);
+    EXPECT_EQ(memo.GetOpenAndFoldAll(), c.All);
+    EXPECT_EQ(memo.GetOpenAndFoldNested(), c.Nested);
+  }
+}
+
+TEST_F(EditorSettings, FoldOnOpenWaitsForACurrentDocument) {
+  WriteSettings(L"[EditorMisc]\r\nFold1=1\r\n");
+  Create();
+  TQvMemo* loose = TQvMemo::Create(Form);
+  Form->SetFoldOnOpen(loose);
+  EXPECT_FALSE(loose->GetOpenAndFoldAll()) << "the window has no document yet";
+  Form->SetFoldOnOpen(nullptr);  // no editor at all: nothing to do
+}
+
+}  // namespace
