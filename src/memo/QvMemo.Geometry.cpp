@@ -121,16 +121,14 @@ int TQvCustomMemo::ToRealStringPos(int vx, const std::wstring& W, int indx, int 
 int TQvCustomMemo::FromRealCursorPos(int line, int x) {
   if (x <= 0 || FClosing || !FLines) return x;
   const int tab = std::max(FTabSize, 1);
-  const int len = FLines->GetLineLength(line);
-  const std::wstring row = len > 0 ? FLines->Get(line) : std::wstring();
+  // Read in place: every caret move asks this, and copying a long row each time cost more than
+  // the walk over it.
+  const TMemoRowItem* item = FLines->GetPointerToListItem(line);
+  const std::wstring_view row = item ? item->FString : std::wstring_view();
+  const int n = std::min(x, static_cast<int>(row.size()));
   int v = 0;
-  for (int i = 0; i < x; ++i) {
-    if (i < len && row[static_cast<size_t>(i)] == L'\t')
-      v += tab - v % tab;
-    else
-      ++v;
-  }
-  return v;
+  for (int i = 0; i < n; ++i) v = row[static_cast<size_t>(i)] == L'\t' ? v + tab - v % tab : v + 1;
+  return v + (x - n);
 }
 
 std::wstring TQvCustomMemo::StringToVisual(const std::wstring& W) const {
