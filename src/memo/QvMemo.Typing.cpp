@@ -5,6 +5,7 @@
 
 #include "memo/MemoBrackets.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoUndoEditing.h"
 
 namespace {
 
@@ -115,6 +116,15 @@ void TQvCustomMemo::OverwriteChar(wchar_t C) {
   if (x0 < len) {
     const int next = std::min(NextCursorStop(x0, false, y), len);
     SetSelectionSilent(x0, y, std::max(next, x0 + 1), y);
+    // One character over one: a step that only exchanges the two, so that a run of overtyped
+    // characters is undone one by one. Anything else (a pair of halves) is a replacement.
+    const std::wstring replaced = GetSelText();
+    if (replaced.size() == 1 && C != L'\t') {
+      const std::wstring typed(1, C);
+      InsertSelection(typed, {.NoUndo = true});
+      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(this, x0, y, replaced, typed));
+      return;
+    }
   } else {
     ClearSelection(false);
   }

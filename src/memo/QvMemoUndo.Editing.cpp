@@ -12,6 +12,7 @@
 
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndoEditor.h"
+#include "memo/QvMemoUndoRowEdits.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -125,6 +126,26 @@ void TInsertCharUndo::PerformRedo() {
   if (FUndoText.empty()) return;
   OnEditor(*this, false, false, [&](TUndoEditor& m) { PutBack(m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText)); });
 }
+
+// ---- Overtyped characters ------------------------------------------------------------------------
+
+void TOverwriteCharUndo::Exchange(bool bForward) {
+  OnEditor(*this, !bForward, true, [&](TUndoEditor& m) {
+    TQvMemoStrings* lines = m.UndoLines();
+    if (!lines) return;
+    // The typed character stands where the replaced one stood: the one edit either way.
+    const std::vector<TRowEdit> edit{{FUndoCurY0, FUndoCurX0, FUndoText, FUnicodeText}};
+    for (int row : ApplyRowEdits(*lines, edit, bForward)) {
+      m.ChangeLineHistory(row);
+      m.ResetStylesFrom(row);
+      m.RepaintRows(row, row);
+    }
+  });
+}
+
+void TOverwriteCharUndo::PerformUndo() { Exchange(false); }
+
+void TOverwriteCharUndo::PerformRedo() { Exchange(true); }
 
 // ---- Deleted characters --------------------------------------------------------------------------
 

@@ -25,6 +25,25 @@ public:
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TInsertCharUndo>(); }
 };
 
+// One character typed over another (overwrite mode). UndoText is the character replaced,
+// UnicodeText the one typed over it; (UndoCurX0, UndoCurY0) is where it stands and the caret
+// ends one column further. Each overtyped character is a step of its own: undoing a run of
+// them one by one gives back the old characters one by one.
+class TOverwriteCharUndo : public TUndo {
+public:
+  TOverwriteCharUndo() : TUndo(ukOverwriteChar) {}
+  TOverwriteCharUndo(TUndoHost* aMemo, int x, int y, const std::wstring& Replaced, const std::wstring& Typed)
+      : TUndo(ukOverwriteChar, aMemo, x, y, x + static_cast<int>(Typed.size()), y, Replaced, false) {
+    SetUnicodeText(Typed);
+  }
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TOverwriteCharUndo>(); }
+
+private:
+  void Exchange(bool bForward);
+};
+
 // Characters removed with Delete or Backspace; UndoText holds them in text order, CR standing
 // for a joined line break.
 class TDeleteCharUndo : public TUndo {

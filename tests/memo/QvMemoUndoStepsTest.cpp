@@ -1,0 +1,138 @@
+// Undo steps as round trips through the editor: from a fixture document with a caret or a
+// selection, an operation records the expected steps; undoing them all gives back the text,
+// caret and selection exactly; redoing them all gives the operation's result exactly; undoing
+// once more gives the fixture's text again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QvMemoTestPeer.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndo.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+struct TState {
+  std::wstring Rows;  // rows joined with "|"
+  int CurX = 0, CurY = 0;
+  int SelStartX = -1, SelStartY = -1, SelEndX = -1, SelEndY = -1;
+  bool operator==(const TState&) const = default;
+};
+
+std::wstring JoinedRows(TQvCustomMemo& m) {
+  std::wstring out;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
+    if (i) out += L'|';
+    out += m.GetLines()->Get(i);
+  }
+  return out;
+}
+
+TState StateOf(TQvCustomMemo& m) {
+  TState s;
+  s.Rows = JoinedRows(m);
+  s.CurX = m.GetCurX();
+  s.CurY = m.GetCurY();
+  m.GetSelection(s.SelStartX, s.SelStartY, s.SelEndX, s.SelEndY);
+  // An empty selection is only the caret.
+  if (s.SelStartX == s.SelEndX && s.SelStartY == s.SelEndY) s.SelStartX = s.SelStartY = s.SelEndX = s.SelEndY = -1;
+  return s;
+}
+
+std::string Show(const TState& s) {
+  std::string out;
+  for (wchar_t c : s.Rows) out += c < 128 ? static_cast<char>(c) : '?';
+  return out + " caret(" + std::to_string(s.CurX) + "," + std::to_string(s.CurY) + ") sel(" +
+         std::to_string(s.SelStartX) + "," + std::to_string(s.SelStartY) + "-" + std::to_string(s.SelEndX) + "," +
+         std::to_string(s.SelEndY) + ")";
+}
+
+struct TStepCase {
+  const char* Name;
+  std::wstring Text;   // rows joined with CR LF
+  int SX, SY, EX, EY;  // selection anchor and caret (equal: no selection)
+  std::function<void(TQvMemo&)> Op;
+  std::wstring WantRows;
+  int WantX, WantY;
+  std::vector<TUndoKind> WantSteps;  // the steps the operation records, oldest first
+  std::function<void(TQvMemo&)> Setup = nullptr;
+};
+
+void RunStepCase(const TStepCase& c) {
+  SCOPED_TRACE(c.Name);
+  auto m = NewMemo(c.Text);
+  if (c.Setup) c.Setup(*m);
+  TQvMemoTestPeer::SetSelectionFields(*m, c.SX, c.SY, c.EX, c.EY);
+  const TState before = StateOf(*m);
+  TQvUndoList& list = *m->GetUndoList();
+  const int had = list.GetCount();
+
+  c.Op(*m);
+  const TState after = StateOf(*m);
+  EXPECT_EQ(c.WantRows, after.Rows);
+  EXPECT_EQ(c.WantX, after.CurX);
+  EXPECT_EQ(c.WantY, after.CurY);
+  std::vector<TUndoKind> steps;
+  // The list keeps its newest step first.
+  for (int i = list.GetCount() - had - 1; i >= 0; --i) steps.push_back(list.Get(i)->GetKind());
+  ASSERT_EQ(c.WantSteps, steps);
+  const int n = static_cast<int>(steps.size());
+
+  for (int i = 0; i < n; ++i) m->Undo();
+  EXPECT_EQ(before, StateOf(*m)) << "undo gave " << Show(StateOf(*m)) << ", want " << Show(before);
+  EXPECT_FALSE(m->GetModified());
+
+  for (int i = 0; i < n; ++i) m->Redo();
+  EXPECT_EQ(after, StateOf(*m)) << "redo gave " << Show(StateOf(*m)) << ", want " << Show(after);
+
+  // Back once more: a step undone a second time must not depend on having just been recorded.
+  for (int i = 0; i < n; ++i) m->Undo();
+  EXPECT_EQ(before.Rows, JoinedRows(*m));
+}
+
+// A logical line "abcdefgh" shown as two rows under word wrap.
+void WrappedSecondRow(TQvMemo& m) {
+  m.GetLines()->GetLineAttribute(1)->SetWrapped(true);
+  m.SetWordWrap(true);
+}
+
+void Overtype(TQvMemo& m, const std::wstring& s) {
+  m.SetOverwrite(true);
+  for (wchar_t c : s) {
+    wchar_t key = c;
+    m.KeyPress(key);
+  }
+}
+
+TEST(QvMemoUndoSteps, Overtyping) {
+  const TStepCase cases[] = {
+      {"one character in the middle", L"abcd", 1, 0, 1, 0, [](TQvMemo& m) { Overtype(m, L"X"); }, L"aXcd", 2, 0,
+       {ukOverwriteChar}},
+      {"the last character of a row", L"ab\r\ncd", 1, 0, 1, 0, [](TQvMemo& m) { Overtype(m, L"X"); }, L"aX|cd", 2, 0,
+       {ukOverwriteChar}},
+      // Each overtyped character is a step of its own: a run is undone character by character.
+      {"several in a row", L"abcdef", 1, 0, 1, 0, [](TQvMemo& m) { Overtype(m, L"XYZ"); }, L"aXYZef", 4, 0,
+       {ukOverwriteChar, ukOverwriteChar, ukOverwriteChar}},
+      {"on the second row", L"ab\r\ncdef", 2, 1, 2, 1, [](TQvMemo& m) { Overtype(m, L"XY"); }, L"ab|cdXY", 4, 1,
+       {ukOverwriteChar, ukOverwriteChar}},
+      // Positions are kept by logical line: the second row continues the first.
+      {"in a wrapped row", L"abcd\r\nefgh", 1, 1, 1, 1, [](TQvMemo& m) { Overtype(m, L"XY"); }, L"abcd|eXYh", 3, 1,
+       {ukOverwriteChar, ukOverwriteChar}, WrappedSecondRow},
+      // At the row's end nothing is replaced: the row grows, as typed text does.
+      {"at the row end extends the row", L"ab\r\ncd", 2, 0, 2, 0, [](TQvMemo& m) { Overtype(m, L"X"); }, L"abX|cd", 3,
+       0, {ukPaste}},
+      {"over the end into new text", L"abc", 2, 0, 2, 0, [](TQvMemo& m) { Overtype(m, L"XY"); }, L"abXY", 4, 0,
+       {ukOverwriteChar, ukPaste}},
+      // A selection is replaced by the character, overwrite mode or not.
+      {"with a selection", L"hello", 1, 0, 4, 0, [](TQvMemo& m) { Overtype(m, L"E"); }, L"hEo", 2, 0, {ukReplace}},
+      {"with a selection, then over the rest", L"hello", 1, 0, 3, 0, [](TQvMemo& m) { Overtype(m, L"EF"); }, L"hEFo",
+       3, 0, {ukReplace, ukOverwriteChar}},
+  };
+  for (const TStepCase& c : cases) RunStepCase(c);
+}
+
+}  // namespace
