@@ -147,6 +147,32 @@ void TOverwriteCharUndo::PerformUndo() { Exchange(false); }
 
 void TOverwriteCharUndo::PerformRedo() { Exchange(true); }
 
+// ---- Trailing blanks ------------------------------------------------------------------------------
+
+namespace {
+
+// The blanks taken off the end of row (forward) or put back there (backward). The end is where
+// they go, whatever the row holds now: the edit is built from the row's current length.
+void TrailingEdit(const TUndo& op, const std::wstring& blanks, int row, bool bForward) {
+  OnEditor(op, !bForward, false, [&](TUndoEditor& m) {
+    TQvMemoStrings* lines = m.UndoLines();
+    if (!lines || blanks.empty() || row < 0 || row >= lines->GetCount()) return;
+    const int len = lines->GetLineLength(row);
+    const int at = bForward ? std::max(len - static_cast<int>(blanks.size()), 0) : len;
+    const std::vector<TRowEdit> edit{{row, at, blanks, std::wstring()}};
+    for (int r : ApplyRowEdits(*lines, edit, bForward)) {
+      m.ChangeLineHistory(r);
+      m.RepaintRows(r, r);
+    }
+  });
+}
+
+}  // namespace
+
+void TRemoveTrailingUndo::PerformUndo() { TrailingEdit(*this, FUndoText, FUndoCurY0, false); }
+
+void TRemoveTrailingUndo::PerformRedo() { TrailingEdit(*this, FUndoText, FUndoCurY0, true); }
+
 // ---- Deleted characters --------------------------------------------------------------------------
 
 bool TDeleteCharUndo::Append(TUndo& NewUndo) {

@@ -101,6 +101,18 @@ private:
   std::wstring FBreakAfter;
 };
 
+// Trailing blanks a changed row lost when the caret left it; UndoText holds them,
+// (UndoCurX0, UndoCurY0) and (UndoCurX, UndoCurY) are both the caret column and the row.
+class TRemoveTrailingUndo : public TSelUndo {
+public:
+  TRemoveTrailingUndo() : TSelUndo(ukRemoveTrailing) {}
+  TRemoveTrailingUndo(TUndoHost* aMemo, int curx, int line, const std::wstring& Blanks)
+      : TSelUndo(ukRemoveTrailing, aMemo, curx, line, curx, line, Blanks, false) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TRemoveTrailingUndo>(); }
+};
+
 // A stream text inserted where nothing was selected; UnicodeText is the text.
 class TPasteUndo : public TUndo {
 public:
