@@ -336,3 +336,75 @@ void TAlignColumnsUndo::PerformRedo() {
   }
   m->SetColumnMode(mode);
 }
+
+// ---- Duplicated lines ------------------------------------------------------------------------------
+
+namespace {
+
+// The last row of the logical line that row belongs to.
+int LogicalLineEnd(TQvMemoStrings& lines, int row) {
+  const int count = lines.GetCount();
+  while (row + 1 < count && lines.GetLineAttribute(row + 1)->GetWrapped()) ++row;
+  return row;
+}
+
+// Rows go and come whole, with their own attributes: a text edit at a row's end would need a
+// row after an empty last line to stand for its break.
+void InsertRowsSilent(TQvMemoStrings& lines, int at, const std::vector<std::wstring>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int r = at + static_cast<int>(i);
+    lines.InsertSilent(r, std::wstring());
+    lines.SetAt(r, rows[i]);  // verbatim: the store's insertion would convert tabs
+  }
+}
+
+}  // namespace
+
+void TDuplicateLinesExUndo::PerformUndo() {
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
+  const int count = lines.GetCount();
+  if (FUndoCurY0 < 0 || FUndoCurY0 >= count) return;
+  const int last = LogicalLineEnd(lines, FUndoCurY0);
+  const int copiesEnd = LogicalLineEnd(lines, std::min(FUndoCurY, count - 1));
+  if (copiesEnd <= last) return;
+  TUndoLinesDetached detached(*m);
+  {
+    TUndoChangeDirection dir(*m, true);
+    m->LinesDeleted(copiesEnd - last);
+    for (int r = last; r < copiesEnd; ++r) lines.DeleteSilent(last + 1, false);
+  }
+  m->SetLetRefresh(true);
+  m->LinesChanged(true, false, true);
+}
+
+void TDuplicateLinesExUndo::PerformRedo() {
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TQvMemoStrings& lines = *m->UndoLines();
+  if (FUndoCurY0 < 0 || FUndoCurY0 >= lines.GetCount()) return;
+  const long asked = std::wcstol(FUndoText.c_str(), nullptr, 10);
+  if (asked <= 0 || asked > INT_MAX) return;
+  const int nr = static_cast<int>(asked);
+  const int first = m->WrapStartRow(FUndoCurY0);
+  const int last = LogicalLineEnd(lines, FUndoCurY0);
+  // Each copy takes the line's rows as they stand, wrapped the same way.
+  std::vector<std::wstring> copies;
+  for (int i = 0; i < nr; ++i)
+    for (int r = first; r <= last; ++r) copies.push_back(lines.Get(r));
+  const int span = last - first + 1;
+  TUndoLinesDetached detached(*m);
+  {
+    TUndoChangeDirection dir(*m, false);
+    InsertRowsSilent(lines, last + 1, copies);
+    for (int i = 0; i < nr * span; ++i) {
+      const int r = last + 1 + i;
+      if (r >= lines.GetCount()) break;
+      lines.GetLineAttribute(r)->SetWrapped(i % span != 0);
+      m->ChangeLineHistory(r);
+    }
+  }
+  m->SetLetRefresh(true);
+  m->LinesChanged(true, false, true);
+}

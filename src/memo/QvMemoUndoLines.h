@@ -84,6 +84,19 @@ private:
   bool FSkipBlankLines = false;
 };
 
+// The caret's logical line copied a number of times below itself. UndoText is the number of
+// copies in decimal; UndoCurY0 is the copied line, UndoCurY lies on the last copy. Undo takes
+// the copies out, redo puts that many copies of the line as it then is back below it.
+class TDuplicateLinesExUndo : public TUndo {
+public:
+  TDuplicateLinesExUndo() : TUndo(ukDuplicateLinesEx) {}
+  TDuplicateLinesExUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, int Copies)
+      : TUndo(ukDuplicateLinesEx, aMemo, curx0, cury0, curx, cury, std::to_wstring(Copies), false) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDuplicateLinesExUndo>(); }
+};
+
 // ZipText: the old text of every changed row, each followed by CR LF; UndoText: the changed
 // rows' indexes, each followed by "|". The stored selection and the caret pair are the range.
 class TAlignColumnsUndo : public TSelUndo {

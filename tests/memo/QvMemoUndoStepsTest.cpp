@@ -11,6 +11,8 @@
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndo.h"
+#include "memo/QvMemoUndoEditing.h"
+#include "memo/QvMemoUndoLines.h"
 
 using memotest::NewMemo;
 
@@ -60,6 +62,8 @@ struct TStepCase {
   int WantX, WantY;
   std::vector<TUndoKind> WantSteps;  // the steps the operation records, oldest first
   std::function<void(TQvMemo&)> Setup = nullptr;
+  // A step that does not know where the caret went puts it back on its own row on redo.
+  int RedoX = -1, RedoY = -1;
 };
 
 void RunStepCase(const TStepCase& c) {
@@ -68,6 +72,7 @@ void RunStepCase(const TStepCase& c) {
   if (c.Setup) c.Setup(*m);
   TQvMemoTestPeer::SetSelectionFields(*m, c.SX, c.SY, c.EX, c.EY);
   const TState before = StateOf(*m);
+  const bool wasModified = m->GetModified();
   TQvUndoList& list = *m->GetUndoList();
   const int had = list.GetCount();
 
@@ -81,13 +86,19 @@ void RunStepCase(const TStepCase& c) {
   for (int i = list.GetCount() - had - 1; i >= 0; --i) steps.push_back(list.Get(i)->GetKind());
   ASSERT_EQ(c.WantSteps, steps);
   const int n = static_cast<int>(steps.size());
+  if (n == 0) return;
 
   for (int i = 0; i < n; ++i) m->Undo();
   EXPECT_EQ(before, StateOf(*m)) << "undo gave " << Show(StateOf(*m)) << ", want " << Show(before);
-  EXPECT_FALSE(m->GetModified());
+  EXPECT_EQ(wasModified, m->GetModified());
 
   for (int i = 0; i < n; ++i) m->Redo();
-  EXPECT_EQ(after, StateOf(*m)) << "redo gave " << Show(StateOf(*m)) << ", want " << Show(after);
+  TState redone = after;
+  if (c.RedoX >= 0) {
+    redone.CurX = c.RedoX;
+    redone.CurY = c.RedoY;
+  }
+  EXPECT_EQ(redone, StateOf(*m)) << "redo gave " << Show(StateOf(*m)) << ", want " << Show(after);
 
   // Back once more: a step undone a second time must not depend on having just been recorded.
   for (int i = 0; i < n; ++i) m->Undo();
@@ -133,6 +144,96 @@ TEST(QvMemoUndoSteps, Overtyping) {
        3, 0, {ukReplace, ukOverwriteChar}},
   };
   for (const TStepCase& c : cases) RunStepCase(c);
+}
+
+// The document as the caret's leaving the row left it; the step that removal records is added,
+// and undone, redone and undone again.
+struct TTrailingCase {
+  const char* Name;
+  std::wstring Text;    // rows joined with CR LF, blanks already removed
+  int Row, CaretX;      // the row that lost them and the caret column then
+  std::wstring Blanks;  // what it lost
+  std::wstring WantRows;  // with the blanks back
+};
+
+TEST(QvMemoUndoSteps, TrailingBlanksOfALeftRow) {
+  const TTrailingCase cases[] = {
+      {"spaces", L"ab\r\ncd", 0, 4, L"  ", L"ab  |cd"},
+      {"blanks and tabs together", L"ab\r\ncd", 0, 5, L" \t ", L"ab \t |cd"},
+      {"the last row", L"ab\r\ncd", 1, 3, L" ", L"ab|cd "},
+      {"a row of blanks only", L"\r\ncd", 0, 2, L"  ", L"  |cd"},
+  };
+  for (const TTrailingCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    const int other = c.Row == 0 ? 1 : 0;
+    TQvMemoTestPeer::SetSelectionFields(*m, 0, other, 0, other);
+    const TState trimmed = StateOf(*m);
+    m->GetUndoList()->Add(std::make_unique<TRemoveTrailingUndo>(m.get(), c.CaretX, c.Row, c.Blanks));
+
+    m->Undo();
+    const TState undone = StateOf(*m);
+    EXPECT_EQ(c.WantRows, undone.Rows);
+    EXPECT_EQ(c.CaretX, undone.CurX);
+    EXPECT_EQ(c.Row, undone.CurY);
+
+    // The step does not know where the caret went: redo leaves it on the row it trims.
+    m->Redo();
+    TState want = trimmed;
+    want.CurX = c.CaretX;
+    want.CurY = c.Row;
+    EXPECT_EQ(want, StateOf(*m)) << "redo gave " << Show(StateOf(*m)) << ", want " << Show(want);
+
+    m->Undo();
+    EXPECT_EQ(undone, StateOf(*m)) << "undo again gave " << Show(StateOf(*m));
+  }
+}
+
+// The document already holds the copies, as the duplicating command leaves it; the step it
+// records is added, and undone, redone and undone again.
+struct TDuplicateCase {
+  const char* Name;
+  std::wstring Text;    // rows joined with CR LF, copies included
+  int Line, Copies;     // the copied logical line and the number of copies
+  int CaretX, CaretY;   // the caret, on the last copy
+  std::wstring WantRows;  // without the copies
+  std::function<void(TQvMemo&)> Setup = nullptr;
+};
+
+TEST(QvMemoUndoSteps, DuplicatedLines) {
+  const TDuplicateCase cases[] = {
+      {"a middle line three times", L"a\r\nbb\r\nbb\r\nbb\r\nbb\r\nc", 1, 3, 1, 4, L"a|bb|c"},
+      {"the last line once", L"a\r\nbb\r\nbb", 1, 1, 2, 2, L"a|bb"},
+      {"the only line twice", L"x\r\nx\r\nx", 0, 2, 0, 2, L"x"},
+      // Under word wrap a line of two rows is copied as two rows each time.
+      {"a wrapped line", L"abcd\r\nefgh\r\nabcd\r\nefgh\r\nz", 0, 1, 1, 3, L"abcd|efgh|z",
+       [](TQvMemo& m) {
+         m.GetLines()->GetLineAttribute(1)->SetWrapped(true);
+         m.GetLines()->GetLineAttribute(3)->SetWrapped(true);
+         m.SetWordWrap(true);
+       }},
+  };
+  for (const TDuplicateCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    if (c.Setup) c.Setup(*m);
+    TQvMemoTestPeer::SetSelectionFields(*m, c.CaretX, c.CaretY, c.CaretX, c.CaretY);
+    const TState duplicated = StateOf(*m);
+    m->GetUndoList()->Add(
+        std::make_unique<TDuplicateLinesExUndo>(m.get(), c.CaretX, c.Line, c.CaretX, c.CaretY, c.Copies));
+
+    m->Undo();
+    const TState undone = StateOf(*m);
+    EXPECT_EQ(c.WantRows, undone.Rows);
+    EXPECT_EQ(c.CaretX, undone.CurX);
+    EXPECT_EQ(c.Line, undone.CurY);
+
+    m->Redo();
+    EXPECT_EQ(duplicated, StateOf(*m)) << "redo gave " << Show(StateOf(*m)) << ", want " << Show(duplicated);
+
+    m->Undo();
+    EXPECT_EQ(undone, StateOf(*m)) << "undo again gave " << Show(StateOf(*m));
+  }
 }
 
 }  // namespace
