@@ -68,6 +68,28 @@ TEST_F(EditorEndToEnd, TabAndShiftTabIndentAndUnindentSelectedRows) {
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
+// Overtyping from the keyboard: Insert switches to overwrite, the typed letters replace the
+// first two, and undoing both (one step a character) gives the file's original bytes back.
+TEST_F(EditorEndToEnd, OvertypedTextUndoesToTheOriginalBytes) {
+  const std::wstring path = File(L"over.txt", "abcdef\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {path});
+  ASSERT_NE(main, nullptr);
+  if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+  const auto press = [](const wchar_t* key) {
+    const bool sent = Keys(key);
+    WaitUntil([] { return false; }, 300);
+    return sent;
+  };
+  ASSERT_TRUE(press(L"Insert"));
+  ASSERT_TRUE(Type(L"XY"));
+  ASSERT_TRUE(press(L"ctrl+s"));
+  EXPECT_TRUE(FileBecomes(path, "XYcdef\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
+  for (const wchar_t* key : {L"ctrl+z", L"ctrl+z", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  EXPECT_TRUE(FileBecomes(path, "abcdef\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
 // The question is the program's own message box: the test finds it among the program's windows,
 // gives it the display's focus and presses Escape (Cancel) and then Return (its default button,
 // Yes).
