@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
 
 using memotest::NewMemo;
 
@@ -126,6 +127,31 @@ TEST(QvMemoProperties, WordWrapIsNoModification) {
   EXPECT_FALSE(m->GetModified());
   m->SetWordWrap(false);
   EXPECT_FALSE(m->GetModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The gutter keeps its colours itself: the editor's properties are views of them, and word
+// completion is a switch of the completion settings as well.
+TEST(QvMemoProperties, GutterColoursAndWordCompletionLiveInTheirObjects) {
+  auto m = NewMemo();
+  EXPECT_EQ(TColor(0xFF00000F), m->GetGutterColor());
+  EXPECT_EQ(TColor(0xFFFFFF), m->GetGutterColorTo());
+  EXPECT_EQ(TColor(0), m->GetGutterTextColor());
+  m->SetGutterColor(0x112233);
+  m->SetGutterColorTo(0x445566);
+  m->SetGutterTextColor(0x778899);
+  EXPECT_EQ(TColor(0x112233), m->GetGutter().GetColor());
+  EXPECT_EQ(TColor(0x445566), m->GetGutter().GetColorTo());
+  EXPECT_EQ(TColor(0x778899), m->GetGutter().GetTextColor());
+
+  EXPECT_FALSE(m->GetWordCompleteActive());
+  m->SetWordCompleteActive(true);
+  EXPECT_TRUE(m->GetAutoCompletion().WordCompletion);
+  m->SetWordCompleteActive(false);
+  EXPECT_FALSE(m->GetAutoCompletion().WordCompletion);
 }
 
 }  // namespace
