@@ -227,6 +227,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Measures the cell of the text font again (after a change of font, size, zoom, quality,
   // line spacing or DPI); nothing while the control has no window.
   void FontChanged();
+  // The same for the alternative font (column and binary mode with UseAltFont): only the faces
+  // that report themselves as modern fixed-pitch count as monospaced, and the substitute face
+  // stands in for column mode alone.
+  void AltFontChanged();
   // The text font (the control's font is the canvas's); set through SetFont.
   TFont& GetFont() { return *FFont; }
   void SetFont(const TFont& Value);
