@@ -141,5 +141,5 @@ void TMainForm::SetFoldOnOpen(TQvMemo* Editor) {
     Editor->SetOpenAndFoldAll(true);
   else if (SettingsIni->ReadBool(L"EditorMisc", L"Fold2", false))
     Editor->SetOpenAndFoldNested(true);
-  // [EditorMisc] Fold3 (always close nested folds) waits for the editor's property of it.
+  Editor->SetAllwaysCloseNestedNodes(SettingsIni->ReadBool(L"EditorMisc", L"Fold3", false));
 }

@@ -10,6 +10,7 @@
 #include "common/CharsetMap.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
+#include "platform/SysUtils.h"
 #include "platform/Win.h"
 
 #include <shellapi.h>
@@ -35,6 +36,25 @@ int Number(const wchar_t* Section, const wchar_t* Key, int Default) {
 // Keys the settings dialog stores as text: a text that is no whole number gives the default.
 int NumberText(const wchar_t* Section, const wchar_t* Key, int Default) {
   return StrToIntDefault(SettingsIni->ReadString(Section, Key, std::to_wstring(Default)), Default);
+}
+
+TColor Colour(const wchar_t* Section, const wchar_t* Key, int Default) {
+  return static_cast<TColor>(Number(Section, Key, Default));
+}
+
+// [EditorMisc] HighlightColorsInFileTypes: highlighter names separated by "|", any case.
+bool ColorHighlighterListed(const std::wstring& Name) {
+  if (Name.empty()) return false;
+  const std::wstring list =
+      SettingsIni->ReadString(kEditorMisc, L"HighlightColorsInFileTypes", L"AutoIt|css|Html|JScript|less|PHP|python|sass|");
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t bar = list.find(L'|', start);
+    if (bar == std::wstring::npos) bar = list.size();
+    if (SameText(list.substr(start, bar - start), Name)) return true;
+    start = bar + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -77,7 +97,11 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
     m.SetHexTextAsAscii(Flag(kHexGeneral, L"TextAscii", false));
   }
 
+  const double scale = MonitorPPI() / 96.0;
+  m.SetHighlightCurrentNode(Flag(kEditorMisc, L"HighlightStructure", true));
+  m.SetHighlightCurrentNodeAll(Flag(kEditorMisc, L"HighlightStructVertHorz", true));
   m.SetHighlightCurrentNodeMin(Number(kEditorMisc, L"HighlightMinNumLines", 3));
+  m.SetIndentGuideWidth(static_cast<int>(std::nearbyint(Number(kEditorMisc, L"IndentGuideWidth", 2) * scale)));
   m.SetTripleClickToSelectLine(Flag(kEditorMisc, L"TripleClickSelectLine", true));
   m.SetUserDelimiters(SettingsIni->ReadString(kEditorMisc, L"EditDelimiters", kDefaultEditDelimiters));
   m.SetOverwritePasteMode(Flag(kEditorMisc, L"OverwritePasteMode", false));
@@ -94,29 +118,55 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
                        : TFontQuality::fqDefault);
   m.SetSpellLineColor(static_cast<TColor>(Number(kEditorMisc, L"SpellLineColor", 0x0000FF)));
   m.SetSpellLineWidth(Number(kEditorMisc, L"SpellLineWidth", 1));
+  m.SetIndentLineWidth(static_cast<int>(std::floor(Number(kEditorMisc, L"IndentLineWidth", 1) * scale)));
+  m.SetHandleCSV(Flag(kEditorMisc, L"HandleCSV", true));
   m.SetGreedyVerticalScroll(Flag(kEditorMisc, L"GreedyVerticalScroll", true));
+  m.SetHomeEndKeysIgnoreSoftBreaks(Flag(kEditorMisc, L"HomeEndKeysIgnoreSoftBreaks", false));
   m.SetHomeKeyToLineStart(Flag(kEditorMisc, L"HomeKeyToLineStart", false));
+  m.SetWordCompleteActive(Flag(kEditorMisc, L"WordCompletion", false));
+  m.SetEndTagsAtCompletion(Flag(kEditorMisc, L"EndTagsAtCompletion", false));
+  m.SetSystemSelectionColors(Flag(kEditorMisc, L"Syscolors", false));
   m.SetAllowDragText(!Flag(kEditorMisc, L"Disdrag", false));
   m.SetAllowMultiEditMode(Flag(kEditorMisc, L"AllowMultipleEditing", true));
+  m.SetCopyLineToClipboard(Flag(kEditorMisc, L"CopyLineToClipboard", false));
   m.SetCaretScrollDistance(Number(kEditorMisc, L"Distance", 10));
   m.SetCaretScrollVDistance(Number(kEditorMisc, L"VDistance", 1));
   m.SetCaretWidth(Number(kEditorMisc, L"CaretWidth", 1));
   m.SetAllowNodes(Flag(kEditorMisc, L"AllowFolding", true));
   m.SetAlwaysShowFoldNodes(Flag(kEditorMisc, L"AlwaysShowFoldIcons", false));
+  m.SetFoldComments(Flag(kEditorMisc, L"FoldComments", false));
   m.SetAllowFoldHint(Flag(kEditorMisc, L"DisplayFoldHint", true));
+  m.SetOnlyDisplayNamedFolds(Flag(kEditorMisc, L"OnlyDisplayNamedFolds", false));
+  m.SetIgnoreSmallFolds(Flag(kEditorMisc, L"IgnoreFolds", false));
   m.SetIgnoreSmallFoldsNr(Number(kEditorMisc, L"IgnoreFoldsNr", 5));
   m.SetNodeColor(static_cast<TColor>(Number(kCustomize, L"FoldBorderColor", 0x808080)));
   m.SetPasteDoNotMoveCursor(Flag(kEditorMisc, L"PasteNotMoveCursor", false));
   m.SetAutoIndent(Flag(kEditorMisc, L"Indent", true));
   m.SetShowCursorLine(Flag(kEditorMisc, L"ShowCursorLine", false));
-  m.SetShowIndentLines(Flag(kEditorMisc, L"IndentLines", false));
+  const bool indentLines = Flag(kEditorMisc, L"IndentLines", false);
+  m.SetShowIndentLines(indentLines);
+  m.SetShowIndentLineOnActiveNode(indentLines && Flag(kEditorMisc, L"ShowIndentLineOnActiveNode", false));
+  m.SetShowIndentLinesDotted(Flag(kEditorMisc, L"IndentLinesDotted", true));
+  m.SetShowIndentLinesDashed(Flag(kEditorMisc, L"IndentLinesDashed", false));
   m.SetAutoCloseBraces(Flag(kEditorMisc, L"AutoCloseBraces", true));
   m.SetAutoCloseBracesText(Flag(kEditorMisc, L"AutoCloseBracesText", false));
+  m.SetAutoCloseBlocks(Flag(kEditorMisc, L"AutoCloseBlock", true));
+  m.SetIndentLineColor1(Colour(kCustomize, L"IndentColor1", 0x30DA30));
+  m.SetIndentLineColor2(Colour(kCustomize, L"IndentColor2", 0xFF99CC));
+  m.SetIndentLineColor3(Colour(kCustomize, L"IndentColor3", 0xFFAA7F));
   TSmartHighlightOptions smart;
   smart.Enabled = Flag(kEditorMisc, L"SmartHighlightEnable", true);
   smart.CaseSensitive = Flag(kEditorMisc, L"SmartHighlightCase", false);
   smart.OnlyWholeWords = Flag(kEditorMisc, L"SmartHighlightWholeWords", true);
   m.SetSmartHighlightOptions(smart);
+  m.SetHighlightWordsColor(Colour(kEditorMisc, L"HighlightColorWords", 0x0000FF));
+  m.SetHighlightWordsColorText(Colour(kEditorMisc, L"HighlightColorWordsText", 0x00FFFF));
+  m.SetAutoHighlightWordsColor(Colour(kEditorMisc, L"AutoHighlightColorWords", 0xFFCC00));
+  m.SetAutoHighlightWordsColorText(Colour(kEditorMisc, L"AutoHighlightColorWordsText", 0xFFFFFF));
+  m.SetHighlightSelectionColor(Colour(kEditorMisc, L"HighlightColorSelection", 0x50B450));
+  m.SetHighlightFindColor(Colour(kEditorMisc, L"HighlightColorFind", 0x0078FF));
+  m.SetHighlightSelectionColorText(Colour(kEditorMisc, L"HighlightColorSelectionText", 0xFFFFFF));
+  m.SetHighlightFindColorText(Colour(kEditorMisc, L"HighlightColorFindText", 0xFFFFFF));
   m.SetSmartBackspace(Flag(kEditorMisc, L"SmartBackspace", false));
   m.SetSmartPaste(Flag(kEditorMisc, L"SmartPaste", false));
   m.SetShowRuler(Flag(kEditorMisc, L"ShowRuler", false));
@@ -142,6 +192,11 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetShowTabs(spaces);
   m.SetCtrlColorFollowSyntax(Flag(kEditorMisc, L"CtrlFollowSyntax", false));
   m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
+  // Colour values show as colours only in the highlighters the user listed.
+  m.SetHighlightColorValues(Flag(kEditorMisc, L"HighlightColors", true) && m.GetStylesLoaded() &&
+                            ColorHighlighterListed(m.GetSyntaxName()));
+  m.SetHtmlMultiSyntax(Flag(kEditorMisc, L"HtmlMultiSyntax", true));
+  m.SetAllowSyntaxInStrings(Flag(kEditorMisc, L"AllowSyntaxInStrings", false));
   m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));
   m.SetDetectAll(Flag(kEditorMisc, L"DetectAll", false));
   // 0 and 50001 (detect) both mean the system ANSI code page for new text.

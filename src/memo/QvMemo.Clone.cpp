@@ -99,6 +99,69 @@ void TQvCustomMemo::FontChanged() {
   }
 }
 
+void TQvCustomMemo::AltFontChanged() {
+  if (!HandleAllocated() || !GetBmpOut()) return;
+  TCanvas& control = Canvas();
+  const std::wstring oldName = control.Font().GetName();
+  const int oldSize = control.Font().GetSize();
+
+  const int ppi = std::max(ScreenPixelsPerInch(), 1);
+  if (FAltFontHeight != 0)
+    FAltFont->SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * FAltFontHeight)));
+  TCanvas& text = GetBmpOut()->Canvas();
+  for (TCanvas* c : {&control, &text}) {
+    c->Font().SetName(FAltFont->GetName());
+    c->Font().SetPitch(FAltFont->GetPitch());
+    c->Font().SetSize(FAltFont->GetSize() + FFontIncreaseValue);
+    c->Font().SetStyle(0);
+  }
+  FBmpDocMapOut->Canvas().Font().SetName(FAltFont->GetName());
+  FBmpDocMapOut->Canvas().Font().SetPitch(FAltFont->GetPitch());
+  FBmpDocMapOut->Canvas().Font().SetSize(FAltFont->GetSize());
+  FBmpDocMapOut->Canvas().Font().SetStyle(0);
+
+  TEXTMETRICW plain{}, bold{};
+  GetTextMetricsW(text.Lock(), &plain);
+  text.Font().SetStyle(static_cast<TFontStyles>(TFontStyle::fsBold));
+  GetTextMetricsW(text.Lock(), &bold);
+  text.Font().SetStyle(0);
+  FDisableBoldItalic = bold.tmOverhang > 0 || plain.tmAveCharWidth < bold.tmAveCharWidth;
+
+  // Only the modern fixed-pitch families (TrueType or not) count as monospaced here.
+  int w;
+  bool mono;
+  if (plain.tmPitchAndFamily == 0x36 || plain.tmPitchAndFamily == 0x30) {
+    w = text.TextWidth(L"W");
+    mono = true;
+  } else if (FColumnMode) {
+    for (TCanvas* c : {&control, &text}) {
+      c->Font().SetName(L"Consolas");
+      c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
+      c->Font().SetStyle(0);
+      c->Font().SetSize(FAltFont->GetSize() + FFontIncreaseValue);
+    }
+    w = control.TextWidth(L"W");
+    mono = true;
+  } else {
+    w = plain.tmAveCharWidth;
+    mono = false;
+  }
+  for (TFont* f : {FAltFont.get(), &control.Font(), &text.Font(), &FBmpDocMapOut->Canvas().Font()})
+    f->SetQuality(FFontQuality);
+  SetCellMetrics(w, plain.tmHeight, mono);
+
+  if (control.Font().GetName() != oldName || control.Font().GetSize() != oldSize) {
+    FLines->ClearSSA();
+    SetUpdateFolding(true);
+    FDoThreadInvalidate = true;
+    if (FLetRefresh) {
+      ResizeScrollBars(false, 0);
+      Invalidate();
+      if (FCaretVisible) MakeCaret();
+    }
+  }
+}
+
 void TQvCustomMemo::SetFont(const TFont& Value) {
   FFontHeight = Value.GetHeight();
   FUseAltFont = false;

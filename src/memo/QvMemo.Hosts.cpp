@@ -6,7 +6,7 @@
 #include "memo/QvMemo.h"
 #include "platform/Dialogs.h"
 
-bool TQvCustomMemo::GetHandleCSV() const { return true; }
+bool TQvCustomMemo::GetHandleCSV() const { return FHandleCSV; }
 
 void TQvCustomMemo::SetHasTabs(bool /*Value*/) {}
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "memo/QvGutter.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "platform/Timer.h"
@@ -364,4 +365,42 @@ void TQvCustomMemo::SetShowRuler(bool Value) {
   if (FOpeningFile || FHexView) return;
   FLetRefresh = true;
   ResizeEditor();
+}
+
+// The caret-column guide is drawn with this pen when ShowCursorLine is on.
+void TQvCustomMemo::SetCursorLineColor(TColor Value) {
+  FCursorLineColor = Value;
+  if (FShowCursorLine) Invalidate();
+}
+
+void TQvCustomMemo::SetCursorLineType(TMarginLineType Value) {
+  FCursorLineType = Value;
+  if (FShowCursorLine) Invalidate();
+}
+
+// The gutter keeps its own colours; the editor's properties read and write them there. Its width
+// is measured on every frame, so a repaint also places the text after a colour change.
+void TQvCustomMemo::SetGutterColor(TColor Value) {
+  if (Value == FGutter->GetColor()) return;
+  FGutter->SetColor(Value);
+  Invalidate();
+}
+
+TColor TQvCustomMemo::GetGutterColor() const { return FGutter->GetColor(); }
+
+void TQvCustomMemo::SetGutterColorTo(TColor Value) {
+  FGutter->SetColorTo(Value);
+  Invalidate();
+}
+
+TColor TQvCustomMemo::GetGutterColorTo() const { return FGutter->GetColorTo(); }
+
+void TQvCustomMemo::SetGutterTextColor(TColor Value) { FGutter->SetTextColor(Value); }
+
+TColor TQvCustomMemo::GetGutterTextColor() const { return FGutter->GetTextColor(); }
+
+// Word completion offers the document's words in the completion list.
+void TQvCustomMemo::SetWordCompleteActive(bool Value) {
+  FWordCompleteActive = Value;
+  FAutoCompletion.WordCompletion = Value;
 }

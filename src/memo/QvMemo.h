@@ -227,6 +227,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Measures the cell of the text font again (after a change of font, size, zoom, quality,
   // line spacing or DPI); nothing while the control has no window.
   void FontChanged();
+  // The same for the alternative font (column and binary mode with UseAltFont): only the faces
+  // that report themselves as modern fixed-pitch count as monospaced, and the substitute face
+  // stands in for column mode alone.
+  void AltFontChanged();
   // The text font (the control's font is the canvas's); set through SetFont.
   TFont& GetFont() { return *FFont; }
   void SetFont(const TFont& Value);
@@ -485,6 +489,22 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetThemeFace(TColor Value) { FThemeFace = Value; }
   TColor GetThemeLight() const { return FThemeLight; }
   void SetThemeLight(TColor Value) { FThemeLight = Value; }
+  void SetCursorLineColor(TColor Value);
+  TColor GetCursorLineColor() const { return FCursorLineColor; }
+  void SetCursorLineType(TMarginLineType Value);
+  TMarginLineType GetCursorLineType() const { return FCursorLineType; }
+  void SetGutterColor(TColor Value);
+  TColor GetGutterColor() const;
+  void SetGutterColorTo(TColor Value);
+  TColor GetGutterColorTo() const;
+  void SetGutterTextColor(TColor Value);
+  TColor GetGutterTextColor() const;
+  void SetWordCompleteActive(bool Value);
+  bool GetWordCompleteActive() const { return FWordCompleteActive; }
+  bool GetDocumentmapHideScrollbar() const { return FDocumentmapHideScrollbar; }
+  // Delimited files (.csv, .psv, .tsv) keep line breaks inside quoted fields; off reads them
+  // as plain text. The line store asks through GetHandleCSV.
+  void SetHandleCSV(bool Value) { FHandleCSV = Value; }
 
   // ---- Plain properties (read and write their field) ----
   int GetaCurX() const { return FCaretSet.aCurX; }
@@ -635,6 +655,43 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(int, NavigationHistoryOffset)
   QV_MEMO_PROP(int, ListFontSize)
   QV_MEMO_PROP_STR(ListFontName)
+  // Stored for the subsystems that read them: structure highlight and folding, indentation
+  // guides, completion, syntax, selection colours and the find/selection/word highlights.
+  QV_MEMO_PROP(bool, HighlightCurrentNode)
+  QV_MEMO_PROP(bool, HighlightCurrentNodeAll)
+  QV_MEMO_PROP(int, IndentGuideWidth)
+  QV_MEMO_PROP(int, IndentLineWidth)
+  QV_MEMO_PROP(bool, HomeEndKeysIgnoreSoftBreaks)
+  QV_MEMO_PROP(bool, EndTagsAtCompletion)
+  QV_MEMO_PROP(bool, SystemSelectionColors)
+  QV_MEMO_PROP(bool, CopyLineToClipboard)
+  QV_MEMO_PROP(bool, FoldComments)
+  QV_MEMO_PROP(bool, OnlyDisplayNamedFolds)
+  QV_MEMO_PROP(bool, IgnoreSmallFolds)
+  QV_MEMO_PROP(bool, AllwaysCloseNestedNodes)
+  QV_MEMO_PROP(bool, ShowIndentLineOnActiveNode)
+  QV_MEMO_PROP(bool, ShowIndentLinesDotted)
+  QV_MEMO_PROP(bool, ShowIndentLinesDashed)
+  QV_MEMO_PROP(bool, AutoCloseBlocks)
+  QV_MEMO_PROP(TColor, IndentLineColor1)
+  QV_MEMO_PROP(TColor, IndentLineColor2)
+  QV_MEMO_PROP(TColor, IndentLineColor3)
+  QV_MEMO_PROP(TColor, HighlightFindColor)
+  QV_MEMO_PROP(TColor, HighlightFindColorText)
+  QV_MEMO_PROP(TColor, HighlightSelectionColor)
+  QV_MEMO_PROP(TColor, HighlightSelectionColorText)
+  QV_MEMO_PROP(TColor, HighlightWordsColor)
+  QV_MEMO_PROP(TColor, HighlightWordsColorText)
+  QV_MEMO_PROP(TColor, AutoHighlightWordsColor)
+  QV_MEMO_PROP(TColor, AutoHighlightWordsColorText)
+  QV_MEMO_PROP(bool, HighlightColorValues)
+  QV_MEMO_PROP(bool, HtmlMultiSyntax)
+  QV_MEMO_PROP(bool, AllowSyntaxInStrings)
+  QV_MEMO_PROP(bool, MultiColorBraces)
+  QV_MEMO_PROP(bool, BraceHighlightBold)
+  QV_MEMO_PROP(bool, BraceHighlightRectangle)
+  QV_MEMO_PROP(bool, BraceHighlightUnderline)
+  QV_MEMO_PROP(bool, SearchHighlightEnabled)
   void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
   QV_MEMO_PROP(TSmartHighlightOptions, SmartHighlightOptions)
   bool GetMultiEditMode() const { return FMultiEditMode; }
@@ -1857,7 +1914,29 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FLineNumbers = false, FShowCursorLine = false, FShowSpaces = false, FUseRTL = false;
   int FLineNumberStart = 1;
 
+  TColor FCursorLineColor = 0;                  // the caret-column guide's pen
+  TMarginLineType FCursorLineType = TMarginLineType::mNone;
+  int FIndentLineWidth = 1, FIndentGuideWidth = 1;
+  bool FShowIndentLinesDotted = true, FShowIndentLinesDashed = false, FShowIndentLineOnActiveNode = false;
+
+  // ---- Settings stored for subsystems that read them (folding, syntax, completion, keys) ----
+  bool FHighlightCurrentNode = false, FHighlightCurrentNodeAll = true;
+  bool FFoldComments = false, FOnlyDisplayNamedFolds = false, FIgnoreSmallFolds = false;
+  bool FAllwaysCloseNestedNodes = false;
+  bool FHomeEndKeysIgnoreSoftBreaks = false, FCopyLineToClipboard = false, FAutoCloseBlocks = false;
+  bool FWordCompleteActive = false, FEndTagsAtCompletion = false;
+  bool FHtmlMultiSyntax = false, FAllowSyntaxInStrings = false;
+  bool FHandleCSV = true;                       // quoted fields of delimited files may hold line breaks
+  bool FSystemSelectionColors = false, FHighlightColorValues = true, FMultiColorBraces = false;
+  bool FBraceHighlightBold = false, FBraceHighlightRectangle = false, FBraceHighlightUnderline = false;
+  bool FSearchHighlightEnabled = false;
+
   // ---- Colours ----
+  TColor FIndentLineColor1 = 0, FIndentLineColor2 = 0, FIndentLineColor3 = 0;
+  TColor FHighlightFindColor = 0x0078FF, FHighlightFindColorText = 0xFFFFFF;
+  TColor FHighlightSelectionColor = 0x50B450, FHighlightSelectionColorText = 0xFFFFFF;
+  TColor FHighlightWordsColor = 0x0000FF, FHighlightWordsColorText = 0x00FFFF;
+  TColor FAutoHighlightWordsColor = 0x008000, FAutoHighlightWordsColorText = 0xFFFFFF;
   TColor FBkColor = 0xFFFFFF, FBackgroundColor = 0xFFFFFF, FSelColor = 0xFFFFFF, FSelBkColor = 0x800000;
   TColor FRightMarginColor = 0xE2E2E2, FThemeLight = 0xFFFFFF, FThemeDark = 0xFF00001B, FThemeFace = 0;
   TColor FSelectionColor = 0xFF00000D;

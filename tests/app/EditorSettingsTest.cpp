@@ -35,7 +35,11 @@ const std::vector<TEditorSetting>& Table() {
       {L"Hex General", L"TextBytesPerRow", L"32", 16, 32, [](TQvMemo& m) { return N(m.GetHexBytesPerRow()); }},
       {L"Hex General", L"TextBytesPerColumn", L"4", 1, 4, [](TQvMemo& m) { return N(m.GetHexBytesPerColumn()); }},
       {L"Hex General", L"TextAscii", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHexTextAsAscii()); }},
+      {L"EditorMisc", L"HighlightStructure", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetHighlightCurrentNode()); }},
+      {L"EditorMisc", L"HighlightStructVertHorz", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetHighlightCurrentNodeAll()); }},
       {L"EditorMisc", L"HighlightMinNumLines", L"7", 3, 7, [](TQvMemo& m) { return N(m.GetHighlightCurrentNodeMin()); }},
+      // Pixel widths are scaled by the monitor's pixels per inch: 96 on the test display.
+      {L"EditorMisc", L"IndentGuideWidth", L"3", 2, 3, [](TQvMemo& m) { return N(m.GetIndentGuideWidth()); }},
       {L"EditorMisc", L"TripleClickSelectLine", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetTripleClickToSelectLine()); }},
       {L"EditorMisc", L"EditDelimiters", L"#@", 23, 2, [](TQvMemo& m) { return N(m.GetUserDelimiters().size()); }},
       {L"EditorMisc", L"OverwritePasteMode", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetOverwritePasteMode()); }},
@@ -50,30 +54,56 @@ const std::vector<TEditorSetting>& Table() {
       {L"Customize", L"MemoFontQuality", L"3", 0, 3, [](TQvMemo& m) { return N(m.GetFontQuality()); }},
       {L"EditorMisc", L"SpellLineColor", L"65280", 0x0000FF, 0x00FF00, [](TQvMemo& m) { return N(m.GetSpellLineColor()); }},
       {L"EditorMisc", L"SpellLineWidth", L"3", 1, 3, [](TQvMemo& m) { return N(m.GetSpellLineWidth()); }},
+      {L"EditorMisc", L"IndentLineWidth", L"2", 1, 2, [](TQvMemo& m) { return N(m.GetIndentLineWidth()); }},
+      {L"EditorMisc", L"HandleCSV", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetHandleCSV()); }},
       {L"EditorMisc", L"GreedyVerticalScroll", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetGreedyVerticalScroll()); }},
+      {L"EditorMisc", L"HomeEndKeysIgnoreSoftBreaks", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHomeEndKeysIgnoreSoftBreaks()); }},
       {L"EditorMisc", L"HomeKeyToLineStart", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHomeKeyToLineStart()); }},
+      {L"EditorMisc", L"WordCompletion", L"1", 0, 1,
+       [](TQvMemo& m) { return N(m.GetWordCompleteActive() && m.GetAutoCompletion().WordCompletion); }},
+      {L"EditorMisc", L"EndTagsAtCompletion", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetEndTagsAtCompletion()); }},
+      {L"EditorMisc", L"Syscolors", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSystemSelectionColors()); }},
       {L"EditorMisc", L"Disdrag", L"1", 1, 0, [](TQvMemo& m) { return N(m.GetAllowDragText()); }},
       {L"EditorMisc", L"AllowMultipleEditing", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowMultiEditMode()); }},
+      {L"EditorMisc", L"CopyLineToClipboard", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetCopyLineToClipboard()); }},
       {L"EditorMisc", L"Distance", L"4", 10, 4, [](TQvMemo& m) { return N(m.GetCaretScrollDistance()); }},
       {L"EditorMisc", L"VDistance", L"3", 1, 3, [](TQvMemo& m) { return N(m.GetCaretScrollVDistance()); }},
       {L"EditorMisc", L"CaretWidth", L"2", 1, 2, [](TQvMemo& m) { return N(m.GetCaretWidth()); }},
       {L"EditorMisc", L"AllowFolding", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowNodes()); }},
       {L"EditorMisc", L"AlwaysShowFoldIcons", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAlwaysShowFoldNodes()); }},
+      {L"EditorMisc", L"FoldComments", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetFoldComments()); }},
       {L"EditorMisc", L"DisplayFoldHint", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAllowFoldHint()); }},
+      {L"EditorMisc", L"OnlyDisplayNamedFolds", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetOnlyDisplayNamedFolds()); }},
+      {L"EditorMisc", L"IgnoreFolds", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetIgnoreSmallFolds()); }},
       {L"EditorMisc", L"IgnoreFoldsNr", L"9", 5, 9, [](TQvMemo& m) { return N(m.GetIgnoreSmallFoldsNr()); }},
       {L"Customize", L"FoldBorderColor", L"255", 0x808080, 0x0000FF, [](TQvMemo& m) { return N(m.GetNodeColor()); }},
       {L"EditorMisc", L"PasteNotMoveCursor", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetPasteDoNotMoveCursor()); }},
       {L"EditorMisc", L"Indent", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAutoIndent()); }},
       {L"EditorMisc", L"ShowCursorLine", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowCursorLine()); }},
       {L"EditorMisc", L"IndentLines", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowIndentLines()); }},
+      {L"EditorMisc", L"ShowIndentLineOnActiveNode", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowIndentLineOnActiveNode()); }},
+      {L"EditorMisc", L"IndentLinesDotted", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetShowIndentLinesDotted()); }},
+      {L"EditorMisc", L"IndentLinesDashed", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowIndentLinesDashed()); }},
       {L"EditorMisc", L"AutoCloseBraces", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAutoCloseBraces()); }},
       {L"EditorMisc", L"AutoCloseBracesText", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAutoCloseBracesText()); }},
+      {L"EditorMisc", L"AutoCloseBlock", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetAutoCloseBlocks()); }},
+      {L"Customize", L"IndentColor1", L"255", 0x30DA30, 0x0000FF, [](TQvMemo& m) { return N(m.GetIndentLineColor1()); }},
+      {L"Customize", L"IndentColor2", L"256", 0xFF99CC, 0x000100, [](TQvMemo& m) { return N(m.GetIndentLineColor2()); }},
+      {L"Customize", L"IndentColor3", L"257", 0xFFAA7F, 0x000101, [](TQvMemo& m) { return N(m.GetIndentLineColor3()); }},
       {L"EditorMisc", L"SmartHighlightEnable", L"0", 1, 0,
        [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().Enabled); }},
       {L"EditorMisc", L"SmartHighlightCase", L"1", 0, 1,
        [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().CaseSensitive); }},
       {L"EditorMisc", L"SmartHighlightWholeWords", L"0", 1, 0,
        [](TQvMemo& m) { return N(m.GetSmartHighlightOptions().OnlyWholeWords); }},
+      {L"EditorMisc", L"HighlightColorWords", L"1", 0x0000FF, 1, [](TQvMemo& m) { return N(m.GetHighlightWordsColor()); }},
+      {L"EditorMisc", L"HighlightColorWordsText", L"2", 0x00FFFF, 2, [](TQvMemo& m) { return N(m.GetHighlightWordsColorText()); }},
+      {L"EditorMisc", L"AutoHighlightColorWords", L"3", 0xFFCC00, 3, [](TQvMemo& m) { return N(m.GetAutoHighlightWordsColor()); }},
+      {L"EditorMisc", L"AutoHighlightColorWordsText", L"4", 0xFFFFFF, 4, [](TQvMemo& m) { return N(m.GetAutoHighlightWordsColorText()); }},
+      {L"EditorMisc", L"HighlightColorSelection", L"5", 0x50B450, 5, [](TQvMemo& m) { return N(m.GetHighlightSelectionColor()); }},
+      {L"EditorMisc", L"HighlightColorFind", L"6", 0x0078FF, 6, [](TQvMemo& m) { return N(m.GetHighlightFindColor()); }},
+      {L"EditorMisc", L"HighlightColorSelectionText", L"7", 0xFFFFFF, 7, [](TQvMemo& m) { return N(m.GetHighlightSelectionColorText()); }},
+      {L"EditorMisc", L"HighlightColorFindText", L"8", 0xFFFFFF, 8, [](TQvMemo& m) { return N(m.GetHighlightFindColorText()); }},
       {L"EditorMisc", L"SmartBackspace", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSmartBackspace()); }},
       {L"EditorMisc", L"SmartPaste", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSmartPaste()); }},
       {L"EditorMisc", L"ShowRuler", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowRuler()); }},
@@ -95,6 +125,10 @@ const std::vector<TEditorSetting>& Table() {
       {L"EditorMisc", L"ShowWhiteSpaces", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowSpaces() && m.GetShowTabs()); }},
       {L"EditorMisc", L"CtrlFollowSyntax", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetCtrlColorFollowSyntax()); }},
       {L"EditorMisc", L"ShowLineBreaks", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowCRLF()); }},
+      // A plain text has no highlighter styles: colour values are never shown as colours there.
+      {L"EditorMisc", L"HighlightColors", L"1", 0, 0, [](TQvMemo& m) { return N(m.GetHighlightColorValues()); }},
+      {L"EditorMisc", L"HtmlMultiSyntax", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetHtmlMultiSyntax()); }},
+      {L"EditorMisc", L"AllowSyntaxInStrings", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAllowSyntaxInStrings()); }},
       {L"EditorMisc", L"DetectUTF8", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetDetectUTF8()); }},
       {L"EditorMisc", L"DetectAll", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetDetectAll()); }},
       {L"EditorMisc", L"DefaultOpenEncoding", L"65001", GetACP(), 65001, [](TQvMemo& m) { return N(m.GetDefaultEncoding()); }},
@@ -105,6 +139,8 @@ const std::vector<TEditorSetting>& Table() {
        [](TQvMemo& m) { return N(m.GetAllowTrailingBlankLineAtSave()); }},
       {L"EditorMisc", L"WrapAtComplexBreakpoints", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtComplexBreakpoints()); }},
       {L"EditorMisc", L"UndoRedoSize", L"250", 100, 250, [](TQvMemo& m) { return N(m.GetUndoSize()); }},
+      {L"EditorMisc", L"DocumentMapHideScrollbar", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetDocumentmapHideScrollbar()); }},
+      {L"EditorMisc", L"Fold3", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetAllwaysCloseNestedNodes()); }},
       {L"Customize", L"GUIFontSize", L"11", 8, 11, [](TQvMemo& m) { return N(m.GetListFontSize()); }},
   };
   return table;
@@ -155,6 +191,46 @@ TEST_F(EditorSettings, EachSettingReachesTheEditorOfAnOpenedFile) {
     SetUp();
     TQvMemo& memo = Open(std::wstring(L"[") + s.Section + L"]\r\n" + s.Key + L"=" + s.Value + L"\r\n");
     EXPECT_EQ(s.Read(memo), s.Set) << "[" << s.Section << "] " << s.Key;
+  }
+}
+
+TEST_F(EditorSettings, TheActiveNodeGuideNeedsTheIndentationGuides) {
+  const struct {
+    const char* Name;
+    const wchar_t* Settings;
+    bool ActiveNode;
+  } cases[] = {
+      {"guides off", L"[EditorMisc]\r\nShowIndentLineOnActiveNode=1\r\n", false},
+      {"guides on", L"[EditorMisc]\r\nIndentLines=1\r\nShowIndentLineOnActiveNode=1\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Open(c.Settings).GetShowIndentLineOnActiveNode(), c.ActiveNode);
+  }
+}
+
+// A delimited file keeps a quoted field's line break inside its row unless the setting is off.
+TEST_F(EditorSettings, HandleCSVDecidesWhetherAQuotedBreakEndsARow) {
+  const struct {
+    const char* Name;
+    const wchar_t* Settings;
+    int Rows;
+  } cases[] = {
+      {"default", L"", 2},
+      {"off", L"[EditorMisc]\r\nHandleCSV=0\r\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    WriteSettings(c.Settings);
+    Create().Show();
+    ASSERT_TRUE(Form->LoadFile(MakeFile(L"d.csv", "1,\"two\r\nlines\",3\r\n4,5,6"), 50001));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->GetLines()->GetCount(), c.Rows);
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
 
 using memotest::NewMemo;
+using memotest::NewMemoOnForm;
 
 namespace {
 
@@ -126,6 +128,66 @@ TEST(QvMemoProperties, WordWrapIsNoModification) {
   EXPECT_FALSE(m->GetModified());
   m->SetWordWrap(false);
   EXPECT_FALSE(m->GetModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The gutter keeps its colours itself: the editor's properties are views of them, and word
+// completion is a switch of the completion settings as well.
+TEST(QvMemoProperties, GutterColoursAndWordCompletionLiveInTheirObjects) {
+  auto m = NewMemo();
+  EXPECT_EQ(TColor(0xFF00000F), m->GetGutterColor());
+  EXPECT_EQ(TColor(0xFFFFFF), m->GetGutterColorTo());
+  EXPECT_EQ(TColor(0), m->GetGutterTextColor());
+  m->SetGutterColor(0x112233);
+  m->SetGutterColorTo(0x445566);
+  m->SetGutterTextColor(0x778899);
+  EXPECT_EQ(TColor(0x112233), m->GetGutter().GetColor());
+  EXPECT_EQ(TColor(0x445566), m->GetGutter().GetColorTo());
+  EXPECT_EQ(TColor(0x778899), m->GetGutter().GetTextColor());
+
+  EXPECT_FALSE(m->GetWordCompleteActive());
+  m->SetWordCompleteActive(true);
+  EXPECT_TRUE(m->GetAutoCompletion().WordCompletion);
+  m->SetWordCompleteActive(false);
+  EXPECT_FALSE(m->GetAutoCompletion().WordCompletion);
+}
+
+}  // namespace
+
+namespace {
+
+// The alternative font measures its own cell: a proportional face outside column mode is not
+// monospaced and its cell takes the face's own metrics; without a window nothing is measured.
+TEST(QvMemoProperties, TheAlternativeFontMeasuresItsOwnCell) {
+  auto loose = NewMemo(L"x");
+  const TCellSize before = loose->GetCellSize();
+  loose->GetAltFont().SetName(L"DejaVu Sans");
+  loose->AltFontChanged();
+  EXPECT_EQ(before.W, loose->GetCellSize().W);
+  EXPECT_EQ(before.H, loose->GetCellSize().H);
+
+  auto f = NewMemoOnForm(L"x");
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.FontChanged();
+  ASSERT_TRUE(m.GetMonospacedFont());
+  const TCellSize mono = m.GetCellSize();
+  m.GetAltFont().SetName(L"DejaVu Sans");
+  m.GetAltFont().SetSize(30);
+  m.SetAltFontHeight(m.GetAltFont().GetHeight());
+  m.AltFontChanged();
+  EXPECT_FALSE(m.GetMonospacedFont());
+  EXPECT_GT(m.GetCellSize().H, mono.H);  // three times the size: a taller cell
+  m.FontChanged();  // back to the text font
+  EXPECT_TRUE(m.GetMonospacedFont());
+  EXPECT_EQ(mono.H, m.GetCellSize().H);
 }
 
 }  // namespace
