@@ -29,25 +29,21 @@ void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
   FDocumentMapInfo.CharWidth = W / 2 > 0 ? W / 2 : 1;
 }
 
-void TQvCustomMemo::FontChanged() {
-  if (!HandleAllocated() || !GetBmpOut()) return;
-  TCanvas& control = Canvas();
-  const std::wstring oldName = control.Font().GetName();
-  const int oldSize = control.Font().GetSize();
-
+TEXTMETRICW TQvCustomMemo::ApplyFontToCanvases(TFont& Font, int DesignHeight) {
   const int ppi = std::max(ScreenPixelsPerInch(), 1);
-  if (FFontHeight != 0) FFont->SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * FFontHeight)));
+  if (DesignHeight != 0) Font.SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * DesignHeight)));
   TCanvas& text = GetBmpOut()->Canvas();
-  for (TCanvas* c : {&control, &text}) {
-    c->Font().SetName(FFont->GetName());
-    c->Font().SetPitch(FFont->GetPitch());
-    c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
+  for (TCanvas* c : {&Canvas(), &text}) {
+    c->Font().SetName(Font.GetName());
+    c->Font().SetPitch(Font.GetPitch());
+    c->Font().SetSize(Font.GetSize() + FFontIncreaseValue);
     c->Font().SetStyle(0);
   }
-  FBmpDocMapOut->Canvas().Font().SetName(FFont->GetName());
-  FBmpDocMapOut->Canvas().Font().SetPitch(FFont->GetPitch());
-  FBmpDocMapOut->Canvas().Font().SetSize(FFont->GetSize());
-  FBmpDocMapOut->Canvas().Font().SetStyle(0);
+  TFont& map = FBmpDocMapOut->Canvas().Font();
+  map.SetName(Font.GetName());
+  map.SetPitch(Font.GetPitch());
+  map.SetSize(Font.GetSize());
+  map.SetStyle(0);
 
   // Bold that is wider or overhangs would change the cell: then neither bold nor italic is drawn.
   TEXTMETRICW plain{}, bold{};
@@ -56,6 +52,40 @@ void TQvCustomMemo::FontChanged() {
   GetTextMetricsW(text.Lock(), &bold);
   text.Font().SetStyle(0);
   FDisableBoldItalic = bold.tmOverhang > 0 || plain.tmAveCharWidth < bold.tmAveCharWidth;
+  return plain;
+}
+
+void TQvCustomMemo::UseFixedPitchStandIn(const TFont& Font) {
+  // Columns need equal cells: a fixed-pitch face of the same size stands in.
+  for (TCanvas* c : {&Canvas(), &GetBmpOut()->Canvas()}) {
+    c->Font().SetName(L"Consolas");
+    c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
+    c->Font().SetStyle(0);
+    c->Font().SetSize(Font.GetSize() + FFontIncreaseValue);
+  }
+}
+
+void TQvCustomMemo::FinishFontChange(TFont& Font, const std::wstring& OldName, int OldSize) {
+  TCanvas& control = Canvas();
+  for (TFont* f : {&Font, &control.Font(), &GetBmpOut()->Canvas().Font(), &FBmpDocMapOut->Canvas().Font()})
+    f->SetQuality(FFontQuality);
+  if (control.Font().GetName() == OldName && control.Font().GetSize() == OldSize) return;
+  FLines->ClearSSA();
+  SetUpdateFolding(true);
+  FDoThreadInvalidate = true;
+  if (FLetRefresh) {
+    ResizeScrollBars(false, 0);
+    Invalidate();
+    if (FCaretVisible) MakeCaret();
+  }
+}
+
+void TQvCustomMemo::FontChanged() {
+  if (!HandleAllocated() || !GetBmpOut()) return;
+  const std::wstring oldName = Canvas().Font().GetName();
+  const int oldSize = Canvas().Font().GetSize();
+  const TEXTMETRICW plain = ApplyFontToCanvases(*FFont, FFontHeight);
+  TCanvas& text = GetBmpOut()->Canvas();
 
   int w, h;
   bool mono;
@@ -66,13 +96,7 @@ void TQvCustomMemo::FontChanged() {
     text.Font().SetStyle(0);
     mono = true;
   } else if (FColumnMode || FBinaryMode) {
-    // Columns need equal cells: a fixed-pitch face of the same size stands in.
-    for (TCanvas* c : {&control, &text}) {
-      c->Font().SetName(L"Consolas");
-      c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
-      c->Font().SetStyle(0);
-      c->Font().SetSize(FFont->GetSize() + FFontIncreaseValue);
-    }
+    UseFixedPitchStandIn(*FFont);
     w = text.TextWidth(L"W");
     h = plain.tmHeight;
     mono = true;
@@ -81,85 +105,34 @@ void TQvCustomMemo::FontChanged() {
     h = plain.tmHeight;
     mono = false;
   }
-  for (TFont* f : {FFont.get(), &control.Font(), &text.Font(), &FBmpDocMapOut->Canvas().Font()})
-    f->SetQuality(FFontQuality);
   FFontName = FFont->GetName();
   SetCellMetrics(w, h, mono);
   FInternalFontLeading = plain.tmInternalLeading > 0;
-
-  if (control.Font().GetName() != oldName || control.Font().GetSize() != oldSize) {
-    FLines->ClearSSA();
-    SetUpdateFolding(true);
-    FDoThreadInvalidate = true;
-    if (FLetRefresh) {
-      ResizeScrollBars(false, 0);
-      Invalidate();
-      if (FCaretVisible) MakeCaret();
-    }
-  }
+  FinishFontChange(*FFont, oldName, oldSize);
 }
 
 void TQvCustomMemo::AltFontChanged() {
   if (!HandleAllocated() || !GetBmpOut()) return;
-  TCanvas& control = Canvas();
-  const std::wstring oldName = control.Font().GetName();
-  const int oldSize = control.Font().GetSize();
-
-  const int ppi = std::max(ScreenPixelsPerInch(), 1);
-  if (FAltFontHeight != 0)
-    FAltFont->SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * FAltFontHeight)));
-  TCanvas& text = GetBmpOut()->Canvas();
-  for (TCanvas* c : {&control, &text}) {
-    c->Font().SetName(FAltFont->GetName());
-    c->Font().SetPitch(FAltFont->GetPitch());
-    c->Font().SetSize(FAltFont->GetSize() + FFontIncreaseValue);
-    c->Font().SetStyle(0);
-  }
-  FBmpDocMapOut->Canvas().Font().SetName(FAltFont->GetName());
-  FBmpDocMapOut->Canvas().Font().SetPitch(FAltFont->GetPitch());
-  FBmpDocMapOut->Canvas().Font().SetSize(FAltFont->GetSize());
-  FBmpDocMapOut->Canvas().Font().SetStyle(0);
-
-  TEXTMETRICW plain{}, bold{};
-  GetTextMetricsW(text.Lock(), &plain);
-  text.Font().SetStyle(static_cast<TFontStyles>(TFontStyle::fsBold));
-  GetTextMetricsW(text.Lock(), &bold);
-  text.Font().SetStyle(0);
-  FDisableBoldItalic = bold.tmOverhang > 0 || plain.tmAveCharWidth < bold.tmAveCharWidth;
+  const std::wstring oldName = Canvas().Font().GetName();
+  const int oldSize = Canvas().Font().GetSize();
+  const TEXTMETRICW plain = ApplyFontToCanvases(*FAltFont, FAltFontHeight);
 
   // Only the modern fixed-pitch families (TrueType or not) count as monospaced here.
   int w;
   bool mono;
   if (plain.tmPitchAndFamily == 0x36 || plain.tmPitchAndFamily == 0x30) {
-    w = text.TextWidth(L"W");
+    w = GetBmpOut()->Canvas().TextWidth(L"W");
     mono = true;
   } else if (FColumnMode) {
-    for (TCanvas* c : {&control, &text}) {
-      c->Font().SetName(L"Consolas");
-      c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
-      c->Font().SetStyle(0);
-      c->Font().SetSize(FAltFont->GetSize() + FFontIncreaseValue);
-    }
-    w = control.TextWidth(L"W");
+    UseFixedPitchStandIn(*FAltFont);
+    w = Canvas().TextWidth(L"W");
     mono = true;
   } else {
     w = plain.tmAveCharWidth;
     mono = false;
   }
-  for (TFont* f : {FAltFont.get(), &control.Font(), &text.Font(), &FBmpDocMapOut->Canvas().Font()})
-    f->SetQuality(FFontQuality);
   SetCellMetrics(w, plain.tmHeight, mono);
-
-  if (control.Font().GetName() != oldName || control.Font().GetSize() != oldSize) {
-    FLines->ClearSSA();
-    SetUpdateFolding(true);
-    FDoThreadInvalidate = true;
-    if (FLetRefresh) {
-      ResizeScrollBars(false, 0);
-      Invalidate();
-      if (FCaretVisible) MakeCaret();
-    }
-  }
+  FinishFontChange(*FAltFont, oldName, oldSize);
 }
 
 void TQvCustomMemo::SetFont(const TFont& Value) {

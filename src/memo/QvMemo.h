@@ -1542,6 +1542,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
  protected:
   // ===== Construction and the private helpers, under the files that define them ================
+  // ---- Font measuring helpers (QvMemo.Clone.cpp) ----
+  // Puts Font (its height scaled to the DPI from DesignHeight, when given) on the control's,
+  // the back bitmap's and the map's canvases; returns the plain face's metrics and decides
+  // whether bold and italic may be drawn.
+  TEXTMETRICW ApplyFontToCanvases(TFont& Font, int DesignHeight);
+  // The fixed-pitch face column mode measures when the font is proportional.
+  void UseFixedPitchStandIn(const TFont& Font);
+  // The font quality on every canvas; a changed face or size re-lays the view out.
+  void FinishFontChange(TFont& Font, const std::wstring& OldName, int OldSize);
   // ---- Construction (QvMemo.Lifecycle.cpp) ----
   // Use Create (TQvMemo) or CreateAndSetDataFolder: the second phase must run.
   explicit TQvCustomMemo(TComponent* AOwner);

@@ -15,40 +15,10 @@ using memotest::NewMemo;
 
 namespace {
 
-struct TSnapshot {
-  std::wstring Rows;  // rows joined with "|"
-  int CurX = 0, CurY = 0;
-  int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
-  bool operator==(const TSnapshot&) const = default;
-};
-
-std::wstring Rows(TQvCustomMemo& m) {
-  std::wstring out;
-  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
-    if (i) out += L'|';
-    out += m.GetLines()->Get(i);
-  }
-  return out;
-}
-
-TSnapshot Snap(TQvCustomMemo& m) {
-  TSnapshot s;
-  s.Rows = Rows(m);
-  s.CurX = m.GetCurX();
-  s.CurY = m.GetCurY();
-  m.GetSelection(s.SelStartX, s.SelStartY, s.SelEndX, s.SelEndY);
-  // An empty selection is only the caret: where its fields stand does not matter.
-  if (s.SelStartX == s.SelEndX && s.SelStartY == s.SelEndY) s.SelStartX = s.SelStartY = s.SelEndX = s.SelEndY = -1;
-  return s;
-}
-
-std::string Show(const TSnapshot& s) {
-  std::string out;
-  for (wchar_t c : s.Rows) out += c < 128 ? static_cast<char>(c) : '?';
-  return out + " caret(" + std::to_string(s.CurX) + "," + std::to_string(s.CurY) + ") sel(" +
-         std::to_string(s.SelStartX) + "," + std::to_string(s.SelStartY) + "-" + std::to_string(s.SelEndX) + "," +
-         std::to_string(s.SelEndY) + ")";
-}
+using TSnapshot = memotest::TEditSnapshot;
+using memotest::Show;
+using memotest::Snap;
+const auto Rows = memotest::JoinedRows;
 
 struct TCase {
   const char* Name;

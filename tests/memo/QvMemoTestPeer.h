@@ -185,4 +185,43 @@ inline TMemoOnForm NewMemoOnForm(const std::wstring& text = std::wstring(), int 
   return r;
 }
 
+
+// What an edit and its undo must put back exactly: the rows (joined with "|"), the caret and
+// the selection (-1s when it is only the caret).
+struct TEditSnapshot {
+  std::wstring Rows;
+  int CurX = 0, CurY = 0;
+  int SelStartX = -1, SelStartY = -1, SelEndX = -1, SelEndY = -1;
+  bool operator==(const TEditSnapshot&) const = default;
+};
+
+inline std::wstring JoinedRows(TQvCustomMemo& m) {
+  std::wstring out;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
+    if (i) out += L'|';
+    out += m.GetLines()->Get(i);
+  }
+  return out;
+}
+
+inline TEditSnapshot Snap(TQvCustomMemo& m) {
+  TEditSnapshot s;
+  s.Rows = JoinedRows(m);
+  s.CurX = m.GetCurX();
+  s.CurY = m.GetCurY();
+  m.GetSelection(s.SelStartX, s.SelStartY, s.SelEndX, s.SelEndY);
+  // An empty selection is only the caret: where its fields stand does not matter.
+  if (s.SelStartX == s.SelEndX && s.SelStartY == s.SelEndY) s.SelStartX = s.SelStartY = s.SelEndX = s.SelEndY = -1;
+  return s;
+}
+
+// The snapshot as a failure message shows it (non-ASCII characters as '?').
+inline std::string Show(const TEditSnapshot& s) {
+  std::string out;
+  for (wchar_t c : s.Rows) out += c < 128 ? static_cast<char>(c) : '?';
+  return out + " caret(" + std::to_string(s.CurX) + "," + std::to_string(s.CurY) + ") sel(" +
+         std::to_string(s.SelStartX) + "," + std::to_string(s.SelStartY) + "-" + std::to_string(s.SelEndX) + "," +
+         std::to_string(s.SelEndY) + ")";
+}
+
 }  // namespace memotest

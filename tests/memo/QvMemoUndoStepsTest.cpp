@@ -18,40 +18,10 @@ using memotest::NewMemo;
 
 namespace {
 
-struct TState {
-  std::wstring Rows;  // rows joined with "|"
-  int CurX = 0, CurY = 0;
-  int SelStartX = -1, SelStartY = -1, SelEndX = -1, SelEndY = -1;
-  bool operator==(const TState&) const = default;
-};
-
-std::wstring JoinedRows(TQvCustomMemo& m) {
-  std::wstring out;
-  for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
-    if (i) out += L'|';
-    out += m.GetLines()->Get(i);
-  }
-  return out;
-}
-
-TState StateOf(TQvCustomMemo& m) {
-  TState s;
-  s.Rows = JoinedRows(m);
-  s.CurX = m.GetCurX();
-  s.CurY = m.GetCurY();
-  m.GetSelection(s.SelStartX, s.SelStartY, s.SelEndX, s.SelEndY);
-  // An empty selection is only the caret.
-  if (s.SelStartX == s.SelEndX && s.SelStartY == s.SelEndY) s.SelStartX = s.SelStartY = s.SelEndX = s.SelEndY = -1;
-  return s;
-}
-
-std::string Show(const TState& s) {
-  std::string out;
-  for (wchar_t c : s.Rows) out += c < 128 ? static_cast<char>(c) : '?';
-  return out + " caret(" + std::to_string(s.CurX) + "," + std::to_string(s.CurY) + ") sel(" +
-         std::to_string(s.SelStartX) + "," + std::to_string(s.SelStartY) + "-" + std::to_string(s.SelEndX) + "," +
-         std::to_string(s.SelEndY) + ")";
-}
+using TState = memotest::TEditSnapshot;
+using memotest::JoinedRows;
+using memotest::Show;
+const auto StateOf = memotest::Snap;
 
 struct TStepCase {
   const char* Name;
