@@ -12,6 +12,14 @@ namespace {
 
 using namespace e2e;
 
+// One key a run, with a pause after it: a modifier of one key, released but not yet seen by the
+// program, would otherwise still hold for the next (ctrl+Home then Down scrolled).
+bool Press(const wchar_t* key) {
+  const bool sent = Keys(key);
+  WaitUntil([] { return false; }, 300);
+  return sent;
+}
+
 TEST_F(EditorEndToEnd, TypedTextIsSavedInTheFilesOwnEncodingAndLineBreaks) {
   const std::string hiW = testsupport::Utf16LE(L"Hi ");
   struct TCase {
@@ -52,17 +60,10 @@ TEST_F(EditorEndToEnd, TabAndShiftTabIndentAndUnindentSelectedRows) {
   HWND main = StartWith(fenwix, {path});
   ASSERT_NE(main, nullptr);
   if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
-  // One key a run, with a pause after each: a modifier of one key, released but not yet seen
-  // by the program, would otherwise still hold for the next (ctrl+Home then Down scrolled).
-  const auto press = [](const wchar_t* key) {
-    const bool sent = Keys(key);
-    WaitUntil([] { return false; }, 300);
-    return sent;
-  };
-  for (const wchar_t* key : {L"ctrl+Home", L"Down", L"shift+Down", L"shift+Down", L"Tab", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  for (const wchar_t* key : {L"ctrl+Home", L"Down", L"shift+Down", L"shift+Down", L"Tab", L"ctrl+s"}) ASSERT_TRUE(Press(key));
   EXPECT_TRUE(FileBecomes(path, "int main() {\r\n\treturn 0;\r\n\tfoo();\r\n}\r\n"))
       << testing::PrintToString(testsupport::ReadBytes(path));
-  for (const wchar_t* key : {L"shift+Tab", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  for (const wchar_t* key : {L"shift+Tab", L"ctrl+s"}) ASSERT_TRUE(Press(key));
   EXPECT_TRUE(FileBecomes(path, "int main() {\r\nreturn 0;\r\nfoo();\r\n}\r\n"))
       << testing::PrintToString(testsupport::ReadBytes(path));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
@@ -76,16 +77,11 @@ TEST_F(EditorEndToEnd, OvertypedTextUndoesToTheOriginalBytes) {
   HWND main = StartWith(fenwix, {path});
   ASSERT_NE(main, nullptr);
   if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
-  const auto press = [](const wchar_t* key) {
-    const bool sent = Keys(key);
-    WaitUntil([] { return false; }, 300);
-    return sent;
-  };
-  ASSERT_TRUE(press(L"Insert"));
+  ASSERT_TRUE(Press(L"Insert"));
   ASSERT_TRUE(Type(L"XY"));
-  ASSERT_TRUE(press(L"ctrl+s"));
+  ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "XYcdef\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
-  for (const wchar_t* key : {L"ctrl+z", L"ctrl+z", L"ctrl+s"}) ASSERT_TRUE(press(key));
+  for (const wchar_t* key : {L"ctrl+z", L"ctrl+z", L"ctrl+s"}) ASSERT_TRUE(Press(key));
   EXPECT_TRUE(FileBecomes(path, "abcdef\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
