@@ -621,6 +621,15 @@ TEST(QvMemoWindowRandom, EveryStepUndoesAndRedoesExactlyAndKeepsCaretsInTheText)
 
 namespace {
 
+// A Ctrl+click on a cell through the window procedure: with multi-cursor editing it adds a cursor.
+void CtrlClick(TQvMemo& m, TFakeKeyboard& kb, int col, int row) {
+  kb.Hold(ssCtrl);
+  const POINT p = At(m, col, row);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+  SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+  kb.Hold(0);
+}
+
 // Cases the random walk found, each reduced to the step that went wrong: the step leaves the
 // caret, the selection and the cursors inside the text, reports nothing, one undo gives back
 // the text before it and one redo the text after it (Between runs between the two).
@@ -676,11 +685,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"a line command while extra cursors stand on the rows it removes", L"a\r\n\r\n\r\nbcdef",
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetCursor(4, 3, true);
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 2, 3);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 2, 3);
        },
        [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, none},
       {"spaces to tabs under word wrap", L"        x               y\r\nshort",
@@ -713,11 +718,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"redo of a multi-cursor group after the mode ended", L"one\r\ntwo",
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetCursor(1, 0, true);
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 2, 1);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 2, 1);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) {
          kb.Type(m.GetHandle(), L"x");
@@ -733,22 +734,14 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"word wrap switched on while extra cursors stand past the new row ends", L"one two three four five six seven eight nine ten eleven\r\nx",
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetCursor(50, 0, true);
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 1, 1);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 1, 1);
          m.SetWordWrap(true);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127); }, none},
       {"Ctrl+Shift+L while an extra cursor stands on the last row", L"one\r\ntwo",
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetCursor(1, 0, true);
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 2, 1);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 2, 1);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12)); }, none},
       {"word wrap switched on with the caret past a row's end", L"short\r\nx",
@@ -765,11 +758,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), VK_ESCAPE, 0, 27);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) {
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 1, 0);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 1, 0);
          kb.Type(m.GetHandle(), L"x");
        },
        none},
@@ -777,11 +766,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetOverwrite(true);
          kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 5, 0);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 5, 0);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RETURN, 0, L'\r'); }, none},
       {"Ctrl+Shift+L under word wrap before a row whose first wrapped part is shorter than the caret's column",
@@ -811,11 +796,7 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
       {"undo under word wrap of typing at cursors past a row's end", L"ab\r\ncd",
        [](TQvMemo& m, TFakeKeyboard& kb) {
          m.SetCursor(1, 1, true);
-         kb.Hold(ssCtrl);
-         const POINT p = At(m, 6, 0);
-         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-         SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-         kb.Hold(0);
+         CtrlClick(m, kb, 6, 0);
        },
        [](TQvMemo& m, TFakeKeyboard& kb) {
          kb.Type(m.GetHandle(), L"x");
