@@ -42,21 +42,6 @@ TColor Colour(const wchar_t* Section, const wchar_t* Key, int Default) {
   return static_cast<TColor>(Number(Section, Key, Default));
 }
 
-// [EditorMisc] HighlightColorsInFileTypes: highlighter names separated by "|", any case.
-bool ColorHighlighterListed(const std::wstring& Name) {
-  if (Name.empty()) return false;
-  const std::wstring list =
-      SettingsIni->ReadString(kEditorMisc, L"HighlightColorsInFileTypes", L"AutoIt|css|Html|JScript|less|PHP|python|sass|");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t bar = list.find(L'|', start);
-    if (bar == std::wstring::npos) bar = list.size();
-    if (SameText(list.substr(start, bar - start), Name)) return true;
-    start = bar + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 TQvMemo* TMainForm::ResolveMemo(TQvMemo* Memo) { return Memo ? Memo : CurrentMemo(); }
@@ -194,7 +179,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
   // Colour values show as colours only in the highlighters the user listed.
   m.SetHighlightColorValues(Flag(kEditorMisc, L"HighlightColors", true) && m.GetStylesLoaded() &&
-                            ColorHighlighterListed(m.GetSyntaxName()));
+                            IsColorHighlighterType(m.GetSyntaxName()));
   m.SetHtmlMultiSyntax(Flag(kEditorMisc, L"HtmlMultiSyntax", true));
   m.SetAllowSyntaxInStrings(Flag(kEditorMisc, L"AllowSyntaxInStrings", false));
   m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));

@@ -102,10 +102,21 @@ void TMainForm::FormCreate(TObject*) {
     }
     LanguageIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::UTF8());
   }
+  FActiveColorHighlighterTypes = std::make_unique<TStringList>();
+  FActiveColorHighlighterTypes->SetSorted(true);
+  FActiveColorHighlighterTypes->SetDelimiter(L'|');
+  FActiveColorHighlighterTypes->SetStrictDelimiter(true);
+  FActiveColorHighlighterTypes->SetDelimitedText(SettingsIni->ReadString(
+      L"EditorMisc", L"HighlightColorsInFileTypes", L"AutoIt|css|Html|JScript|less|PHP|python|sass|"));
+  FPerlRegEx = std::make_unique<TPerlRegEx>();
+  FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
+  FDefaultTextExtension = L".txt";
+  FBEHunspell1 = std::make_unique<TBEHunspell>();
   int left = 0, top = 0;
   SetWindowBounds(FWindata, left, top);
   NormalExit = true;
   SetLanguage();
+  FSnippetsConfig = std::make_unique<TQvIniFile>(folder + L"\\Data\\SnippetsConfig.ini");
   // The shortcut file: applied when it exists, otherwise made from the built-in shortcuts.
   const std::wstring kb = ShortcutFileName();
   if (FileExists(kb)) {
@@ -117,6 +128,11 @@ void TMainForm::FormCreate(TObject*) {
       // An unwritable settings folder: the built-in shortcuts stay; the close reports it.
     }
   }
+}
+
+bool TMainForm::IsColorHighlighterType(const std::wstring& SyntaxName) const {
+  int at = 0;
+  return !SyntaxName.empty() && FActiveColorHighlighterTypes && FActiveColorHighlighterTypes->Find(SyntaxName, at);
 }
 
 void TMainForm::SetWindowBounds(WINDOWPLACEMENT& Placement, int& Left, int& Top) {

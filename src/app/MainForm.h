@@ -28,6 +28,9 @@
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "common/QvIniFiles.h"
+#include "platform/Hunspell.h"
+#include "platform/RegEx.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
 
@@ -166,6 +169,11 @@ class TMainForm : public TForm {
   TQvMRUList* GetMRU() const { return MRU; }
   // The named colours of CSS, one "name=#rrggbb" line each.
   const TStringList& GetHTMLColorNames() const { return *FHTMLColorNames; }
+  // True when documents of this highlighter show their colour values (read at creation).
+  bool IsColorHighlighterType(const std::wstring& SyntaxName) const;
+  TPerlRegEx* GetPerlRegEx() const { return FPerlRegEx.get(); }
+  TBEHunspell* GetSpellChecker() const { return FBEHunspell1.get(); }
+  TQvIniFile* GetSnippetsConfig() const { return FSnippetsConfig.get(); }
   // The code page of the keyboard layout now in use, for the editors' typed characters.
   void UpdateKeyboardCodePage() { FKeyboardCodePage = KeyboardCodePage(); }
   // A shell file operation with this window as the owner of its progress and question boxes.
@@ -376,6 +384,11 @@ class TMainForm : public TForm {
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
+  // Highlighters whose documents show colour values as swatches (sorted, any case).
+  std::unique_ptr<TStringList> FActiveColorHighlighterTypes;
+  std::unique_ptr<TPerlRegEx> FPerlRegEx;       // the window's pattern object: any case, multi-line
+  std::unique_ptr<TBEHunspell> FBEHunspell1;    // the spell checker; a dictionary loads on choice
+  std::unique_ptr<TQvIniFile> FSnippetsConfig;  // "\Data\SnippetsConfig.ini"
 
   // ---- Documents: opening, detection on open, lookups (MainForm.Open.cpp, MainForm.Detect.cpp,
   //      MainForm.Documents.cpp) ----

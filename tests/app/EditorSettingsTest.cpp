@@ -289,3 +289,28 @@ TEST_F(EditorSettings, FoldOnOpenWaitsForACurrentDocument) {
 }
 
 }  // namespace
+
+// The highlighters whose colour values show as swatches: the list is read when the window is
+// made, any letter case, and an empty name is never on it.
+TEST_F(EditorSettings, ColourValuesShowInTheListedHighlightersOnly) {
+  const struct {
+    const char* Name;
+    const wchar_t* Settings;
+    const wchar_t* Syntax;
+    bool Listed;
+  } cases[] = {
+      {"default list", L"", L"css", true},
+      {"default list, other case", L"", L"HTML", true},
+      {"default list, not listed", L"", L"Cpp", false},
+      {"own list", L"[EditorMisc]\r\nHighlightColorsInFileTypes=Cpp|Rust\r\n", L"rust", true},
+      {"own list replaces the default", L"[EditorMisc]\r\nHighlightColorsInFileTypes=Cpp|Rust\r\n", L"css", false},
+      {"no name", L"", L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    WriteSettings(c.Settings);
+    EXPECT_EQ(Create().IsColorHighlighterType(c.Syntax), c.Listed);
+  }
+}
