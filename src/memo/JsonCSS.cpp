@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "memo/QvMemoStyles.h"
+
 #include "common/QvIniFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
@@ -33,10 +35,11 @@ std::shared_ptr<const json> TJsonDocumentCache::Get(const std::wstring& FileName
   const int64_t size = FileSizeOf(FileName);
   TEntry& entry = FEntries[AnsiUpperCase(FileName)];
   // The size guards against a rewrite within the time stamp's resolution.
-  if (entry.Size >= 0 && entry.Time == time && entry.Size == size) return entry.Document;
+  if (entry.Parsed && entry.Time == time && entry.Size == size) return entry.Document;
   entry.Document = ParseJsonDataFile(FileName);
+  entry.Parsed = true;
   entry.Time = time;
-  entry.Size = size < 0 ? 0 : size;
+  entry.Size = size;
   ++FParseCount;
   return entry.Document;
 }

@@ -12,8 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "memo/QvMemoStyles.h"
 #include "platform/StringList.h"
+
+// The completion entry (memo/QvMemoStyles.h). Declared only, so that the style object's header
+// can include this one for the forwards of its Load operations.
+class TQvBitmap;
 
 // What the data readers need of the style object they serve.
 struct TJsonDataSource {
@@ -40,7 +43,8 @@ public:
 
 private:
   struct TEntry {
-    uint64_t Time = 0;
+    bool Parsed = false;
+    uint64_t Time = 0;   // last-write time; 0 when it could not be read
     int64_t Size = -1;
     std::shared_ptr<const nlohmann::json> Document;
   };

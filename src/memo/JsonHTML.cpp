@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "memo/QvMemoStyles.h"
+
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
 

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "memo/JsonCSS.h"
 #include "memo/JsonHTML.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/FileUtils.h"
 
 namespace {
