@@ -137,7 +137,7 @@ bool TQvCustomMemo::FindSyncWords() {
   d.aPos.clear();
   d.WordAtCaret = word;
   if (word.empty()) return true;
-  const TQvCustomMemoStyles* styles = GetStyles();
+  const TQvCustomMemoStyles* styles = GetSyntaxStyles();
   const bool caseSensitive = !styles || styles->GetKeywordCase();
   const int n = Len(word);
   const int last = std::min(d.yEnd, FLines->GetCount() - 1);

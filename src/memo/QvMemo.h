@@ -111,19 +111,7 @@ struct TRTFTableRanges {
   int nASP = 0, nPHP = 0, nJS = 0, nVB = 0, nCSS = 0, nCF = 0, nSVG = 0;
 };
 
-// ---- Synchronised editing: the occurrences of the edited word --------------------------------
-// The 1-based start positions of the occurrences on one row, ascending.
-class TSyncRow {
- public:
-  void AddLinePos(int n) {
-    if (LinePositions.size() == LinePositions.capacity()) LinePositions.reserve(LinePositions.size() + 10);
-    LinePositions.push_back(n);
-    ++LinePosCount;
-  }
-  int line = 0;
-  int LinePosCount = 0;
-  std::vector<int> LinePositions;
-};
+// ---- Synchronised editing: the occurrences of the edited word (TSyncRow: QvSyntaxTypes.h) ----
 // The block (ordered start and end) and the word edited in it.
 struct TSyncData {
   bool SelAtCaret = false;          // the word is a selected part of a row: no whole-word rule
@@ -1370,9 +1358,45 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void OpenNodesOnHiddenLine(int line) override;
 
   // ===== Syntax styles (QvMemo.Styles.cpp) ======================================================
-  // The editor owns its styles; null without a syntax.
-  void SetStyles(std::unique_ptr<TQvCustomMemoStyles> Value);
-  TQvCustomMemoStyles* GetStyles() const { return FStyles.get(); }
+  // The GUI thread's style set; null without a syntax. Sets are shared pointers because one set
+  // may fill several slots (the HTML set is also HtmlStyle, the ASP.NET code set both the ASP and
+  // the JavaScript slot) and a slot may outlive the load that filled it. Every setter here
+  // ignores values while the editor is closing.
+  void SetSyntaxStyles(std::shared_ptr<TQvCustomMemoStyles> Value);
+  TQvCustomMemoStyles* GetSyntaxStyles() const { return FStyles.get(); }
+  // Hands the GUI set over and leaves the editor without one (the loader moves a nested load's
+  // set into a sub-syntax slot).
+  std::shared_ptr<TQvCustomMemoStyles> TakeSyntaxStyles();
+  // The worker thread's set: its own instance (TQvCustomMemoStyles::Clone), never the GUI set,
+  // so the loader can free the GUI set and the tokenizer can write ScriptType on either thread
+  // without a race. Replaced only while the worker is between jobs (the worker guards the call).
+  void SetSyntaxStylesThread(std::shared_ptr<TQvCustomMemoStyles> Value);
+  TQvCustomMemoStyles* GetSyntaxStylesThread() const { return FStylesThread.get(); }
+  // The sets of the languages embedded in an HTML document and the host HTML set itself.
+  void SetHtmlStyle(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleASP(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStylePHP(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleJS(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleVB(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleCSS(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleCF(std::shared_ptr<TQvCustomMemoStyles> Value);
+  void SetHtmlStyleSVG(std::shared_ptr<TQvCustomMemoStyles> Value);
+  TQvCustomMemoStyles* GetHtmlStyle() const { return FHtmlStyle.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleASP() const { return FHtmlStyleASP.get(); }
+  TQvCustomMemoStyles* GetHtmlStylePHP() const { return FHtmlStylePHP.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleJS() const { return FHtmlStyleJS.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleVB() const { return FHtmlStyleVB.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleCSS() const { return FHtmlStyleCSS.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleCF() const { return FHtmlStyleCF.get(); }
+  TQvCustomMemoStyles* GetHtmlStyleSVG() const { return FHtmlStyleSVG.get(); }
+  // The hyperscript set has no property setter: the loader writes the field as it is.
+  TQvCustomMemoStyles* GetHtmlStyleHyperscript() const { return FHtmlStyleHyperscript.get(); }
+  void SetHtmlStyleHyperscriptField(std::shared_ptr<TQvCustomMemoStyles> Value) {
+    FHtmlStyleHyperscript = std::move(Value);
+  }
+  // The file name of the ASP language of the last HTML load.
+  const std::wstring& GetASPLanguage() const { return FASPLanguage; }
+  void SetASPLanguage(const std::wstring& Value);
   // The styles in force just left of the caret (an embedded language's, else the editor's own);
   // null while closing or without a syntax. The arguments are not used.
   TQvCustomMemoStyles* GetStyleAt(int cx, int cy);
@@ -1856,7 +1880,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FCaseSensitive = false, FTagsCaseSensitive = false, FXML = false, FHtml = false;
   bool FStylesLoaded = false;                   // syntax styles are assigned
   std::wstring FSyntaxName;                     // their syntax's name
-  std::unique_ptr<TQvCustomMemoStyles> FStyles;  // the syntax styles, null without a syntax
+  std::shared_ptr<TQvCustomMemoStyles> FStyles;  // the syntax styles, null without a syntax
+  std::shared_ptr<TQvCustomMemoStyles> FStylesThread;  // the worker's own copy of them
+  std::shared_ptr<TQvCustomMemoStyles> FHtmlStyle, FHtmlStyleASP, FHtmlStylePHP, FHtmlStyleJS;
+  std::shared_ptr<TQvCustomMemoStyles> FHtmlStyleVB, FHtmlStyleCSS, FHtmlStyleCF, FHtmlStyleSVG;
+  std::shared_ptr<TQvCustomMemoStyles> FHtmlStyleHyperscript;
+  std::wstring FASPLanguage;                    // ASP language file of the last HTML load
 
   // ---- Highlights ----
   bool FHighlightBraces = true, FHighlightBracesWhenInside = true, FHighlightWordInsideMethod = true;

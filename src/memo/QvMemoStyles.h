@@ -1,68 +1,23 @@
 #pragma once
 // TQvCustomMemoStyles: the compiled settings of one language for one editor. The syntax loader
-// builds one per load and hands it to the editor, which owns it. This is the part the editing
-// core reads (the syntax's name and symbols, its comment strings, keyword case, the automatic
-// completion characters and its script type); the loader and tokenizer fill the rest in when
-// they arrive.
+// (QvSyntax) builds one per load and hands it to the editor, which owns it; an HTML document has
+// further ones for its embedded languages. The tokenizer, renderer, fold engine, code explorer,
+// completion and hints read it.
+//
+// Threads: a set is filled on the GUI thread before the editor publishes it. The editor's worker
+// reads its own set (SyntaxStylesThread), a deep copy made by Clone, never the GUI thread's one:
+// the loader frees the GUI set at the next load, and the tokenizer writes ScriptType of the set
+// it scans, so one shared set would be freed under the worker or written by both threads.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "common/MemIni.h"
 #include "memo/QvMemoCompletion.h"
 #include "memo/QvMemoTypes.h"
-#include "platform/Object.h"
-
-class TQvCustomMemoStyles : public TObject {
-public:
-  TQvCustomMemoStyles() = default;
-  TQvCustomMemoStyles(const TQvCustomMemoStyles&) = delete;
-  TQvCustomMemoStyles& operator=(const TQvCustomMemoStyles&) = delete;
-
-  const std::wstring& GetSyntaxName() const { return FSyntaxName; }
-  void SetSyntaxName(const std::wstring& Value) { FSyntaxName = Value; }
-  // The characters the syntax treats as symbols (operators and punctuation).
-  const std::wstring& GetSymbols() const { return FSymbols; }
-  void SetSymbols(const std::wstring& Value) { FSymbols = Value; }
-
-  // Block comments ("/*" and "*/"), a second pair, and two line comments ("//", "#"). A line
-  // comment may hold a "|": commenting uses only the part before it.
-  const std::wstring& GetCommentStartA() const { return FCommentStartA; }
-  void SetCommentStartA(const std::wstring& Value) { FCommentStartA = Value; }
-  const std::wstring& GetCommentEndA() const { return FCommentEndA; }
-  void SetCommentEndA(const std::wstring& Value) { FCommentEndA = Value; }
-  const std::wstring& GetCommentStartB() const { return FCommentStartB; }
-  void SetCommentStartB(const std::wstring& Value) { FCommentStartB = Value; }
-  const std::wstring& GetCommentEndB() const { return FCommentEndB; }
-  void SetCommentEndB(const std::wstring& Value) { FCommentEndB = Value; }
-  const std::wstring& GetLineCommentA() const { return FLineCommentA; }
-  void SetLineCommentA(const std::wstring& Value) { FLineCommentA = Value; }
-  const std::wstring& GetLineCommentB() const { return FLineCommentB; }
-  void SetLineCommentB(const std::wstring& Value) { FLineCommentB = Value; }
-
-  // The syntax's keywords are case-sensitive.
-  bool GetKeywordCase() const { return FKeywordCase; }
-  void SetKeywordCase(bool Value) { FKeywordCase = Value; }
-
-  // Typing one of these opens the completion list; 0 for none.
-  wchar_t GetAutoCompleteCharA() const { return FAutoCompleteCharA; }
-  void SetAutoCompleteCharA(wchar_t Value) { FAutoCompleteCharA = Value; }
-  wchar_t GetAutoCompleteCharB() const { return FAutoCompleteCharB; }
-  void SetAutoCompleteCharB(wchar_t Value) { FAutoCompleteCharB = Value; }
-  wchar_t GetAutoCompleteCharC() const { return FAutoCompleteCharC; }
-  void SetAutoCompleteCharC(wchar_t Value) { FAutoCompleteCharC = Value; }
-
-  // The embedded-language kind these styles stand for (scHtml for markup, scCSS for style
-  // sheets, scNone for a plain language).
-  TScriptType GetScriptType() const { return FScriptType; }
-  void SetScriptType(TScriptType Value) { FScriptType = Value; }
-
-private:
-  std::wstring FSyntaxName;
-  std::wstring FSymbols;
-  std::wstring FCommentStartA, FCommentEndA, FCommentStartB, FCommentEndB;
-  std::wstring FLineCommentA, FLineCommentB;
-  bool FKeywordCase = false;
-  wchar_t FAutoCompleteCharA = 0, FAutoCompleteCharB = 0, FAutoCompleteCharC = 0;
-  TScriptType FScriptType = scNone;
-};
+#include "memo/QvSyntaxTypes.h"
+#include "platform/Component.h"
+#include "platform/Graphics.h"
 
 // ---- Completion entries ----------------------------------------------------------------------
 // A completion item of a language server as a list entry keeps it.
@@ -91,3 +46,202 @@ class TQvBitmap : public TObject {
   bool IsCompletionItem = false;  // Item is filled
   TQvCompletionItem Item;
 };
+
+// ---- The style set -----------------------------------------------------------------------------
+// The plain (copyable) settings of a style set, kept together so that a copy for the worker
+// thread cannot miss one.
+struct TStylesData {
+  bool FAddProjectClassesToCompletion{}, FAllowCmdEF{}, FAllowCmdIN{}, FAllowCmdLF{},
+      FAllowEscapeOutsideString{}, FAllowHighlightBetweenTags{}, FAllowNestedComments{},
+      FAutoCompleteTags{}, FBraceHighlightBold{}, FBraceHighlightUnderline{}, FCommentEndA_Line{},
+      FCommentEndB_Line{}, FControlCharFollowSyntax{}, FCustomDraw{}, FHasRegExKeywords{}, FKeywordCase{},
+      FLineCommentIfFirstChar{}, FNodeOpt_AlwaysAllowNesting{}, FNodeOpt_Case{},
+      FNodeOpt_FoldLineComments{}, FNodeOpt_FoldOnIndention{}, FNumbersAsSymbols{},
+      FOnlyHighlightInBlock{}, FStringLine{}, FTagCase{};
+  int FAutoCompleteSort{}, FOnlyLineCommentIfFirstChar{}, FOnlyLineCommentIfFirstCharB{}, FTagBoldness{},
+      FTextBoldness{};
+  wchar_t FAutoCompleteCharA{}, FAutoCompleteCharB{}, FAutoCompleteCharC{}, FCharSymbol{},
+      FString2Symbol{}, FStringSymbol{}, FVerbatimStringStart{};
+  TColor FBkColor{}, FBraceHighlightColor{}, FBraceHighlightColorE{}, FBraceHighlightTextColor{},
+      FBraceHighlightTextColorE{}, FControlCharColor{}, FControlCharColorBk{}, FFoldHighlightColor{},
+      FFoldHighlightColor2{}, FHint1Color{}, FHint1ColorBk{}, FHint2Color{}, FHint2ColorBk{},
+      FHint3Color{}, FHint3ColorBk{}, FHTMLTagHighlightColor1{}, FHTMLTagHighlightColor2{},
+      FHTMLTagHighlightColor3{}, FLineHighlightBorderColor{}, FLineHighlightColor{}, FSelBkColor{},
+      FSelColor{}, FSyncEditBkColor{}, FSyncEditColor{}, FTagColor{}, FTagColorBk{}, FTextColor{},
+      FTextColorBK{}, FXMLTagHighlightColor1{}, FXMLTagHighlightColor2{}, FXMLTagHighlightColor3{};
+  TFontStyles FBraceHighlightStyle{}, FBraceHighlightStyleE{}, FTagStyle{}, FTextStyle{};
+  std::wstring FAutoCloseBlockEnd, FAutoCloseBlockStart, FAutoCloseBraceEnd, FAutoCloseBraceStart,
+      FBlockEsc, FCommentDocA, FCommentDocB, FCommentEndA, FCommentEndB, FCommentEsc, FCommentStartA,
+      FCommentStartB, FDigitSeparator, FEndOpenBlockAt, FEscape, FFileName, FHereDocSymbol, FHexIdentifier,
+      FHtmlHighlighterASP, FHtmlHighlighterCF, FHtmlHighlighterCSS, FHtmlHighlighterJS,
+      FHtmlHighlighterPHP, FHtmlHighlighterVB, FLineCommentA, FLineCommentB, FList_Class,
+      FList_Class_Separator, FList_Enum, FList_Method, FList_NS, FList_Property, FList_Struct,
+      FNodeOpt_DefaultBegin, FNodeOpt_DefaultEnd, FNodeOpt_AllowedWordSymbols, FNodeOpt_Seperators,
+      FNumericChars, FRgn_CommentStart, FSymbols, FSymbolWordsA, FSymbolWordsB, FSymbolWordsC, FSyntaxName;
+  TCharStyle FAttributeName, FAttributeValue, FCharStyle, FCommentStyle, FFoldMarkStyle, FHexNumberStyle,
+      FLineCommentStyle, FNumberStyle, FStringStyle, FSymbolsStyle, FSymbolWordsAStyle, FSymbolWordsBStyle,
+      FSymbolWordsCStyle;
+};
+
+
+#define QV_STYLE_PROP(Type, Name)                  \
+  Type Get##Name() const { return FData.F##Name; } \
+  void Set##Name(Type Value) { FData.F##Name = Value; }
+#define QV_STYLE_PROP_STR(Name)                                      \
+  const std::wstring& Get##Name() const { return FData.F##Name; }    \
+  void Set##Name(const std::wstring& Value) { FData.F##Name = Value; }
+#define QV_STYLE_CHARSTYLE(Name)                                 \
+  TCharStyle& Get##Name() { return FData.F##Name; }              \
+  const TCharStyle& Get##Name() const { return FData.F##Name; }  \
+  void Set##Name(const TCharStyle& Value) { FData.F##Name = Value; }
+
+class TQvCustomMemoStyles : public TComponent {
+ public:
+  // Without a companion file (SynIni null).
+  explicit TQvCustomMemoStyles(TComponent* AOwner = nullptr);
+  // For the syntax file Filename: its companion INI file is Filename with the extension ".ini"
+  // (a missing file reads as empty); the hint colours start as "none" (clNone).
+  TQvCustomMemoStyles(TComponent* AOwner, const std::wstring& Filename);
+  ~TQvCustomMemoStyles() override;
+
+  // A deep copy with its own lists, groups and companion file, for the worker thread. The
+  // completion caches (GUI thread only) start empty in the copy.
+  std::unique_ptr<TQvCustomMemoStyles> Clone() const;
+
+  // Lexical settings from the syntax file, colours and weights from the colour settings. Notes:
+  // Symbols are the characters highlighted as symbols; a line comment may hold alternatives
+  // separated by "|"; KeywordCase: keywords are case-sensitive; AutoCompleteCharA..C open the
+  // completion list (0 for none); AutoCompleteSort is 0, 1 or 2; OnlyLineCommentIfFirstChar(B)
+  // 0 anywhere, 1 after blanks only, 2 first column only; SymbolWordsA..C keep a blank at each end.
+  QV_STYLE_PROP(bool, AddProjectClassesToCompletion) QV_STYLE_PROP(bool, AllowCmdEF)
+  QV_STYLE_PROP(bool, AllowCmdIN) QV_STYLE_PROP(bool, AllowCmdLF)
+  QV_STYLE_PROP(bool, AllowEscapeOutsideString) QV_STYLE_PROP(bool, AllowHighlightBetweenTags)
+  QV_STYLE_PROP(bool, AllowNestedComments) QV_STYLE_PROP(bool, AutoCompleteTags)
+  QV_STYLE_PROP(bool, BraceHighlightBold) QV_STYLE_PROP(bool, BraceHighlightUnderline)
+  QV_STYLE_PROP(bool, CommentEndA_Line) QV_STYLE_PROP(bool, CommentEndB_Line)
+  QV_STYLE_PROP(bool, ControlCharFollowSyntax) QV_STYLE_PROP(bool, CustomDraw)
+  QV_STYLE_PROP(bool, HasRegExKeywords) QV_STYLE_PROP(bool, KeywordCase)
+  QV_STYLE_PROP(bool, LineCommentIfFirstChar) QV_STYLE_PROP(bool, NodeOpt_AlwaysAllowNesting)
+  QV_STYLE_PROP(bool, NodeOpt_Case) QV_STYLE_PROP(bool, NodeOpt_FoldLineComments)
+  QV_STYLE_PROP(bool, NodeOpt_FoldOnIndention) QV_STYLE_PROP(bool, NumbersAsSymbols)
+  QV_STYLE_PROP(bool, OnlyHighlightInBlock) QV_STYLE_PROP(bool, StringLine) QV_STYLE_PROP(bool, TagCase)
+  QV_STYLE_PROP(int, AutoCompleteSort) QV_STYLE_PROP(int, OnlyLineCommentIfFirstChar)
+  QV_STYLE_PROP(int, OnlyLineCommentIfFirstCharB) QV_STYLE_PROP(int, TagBoldness)
+  QV_STYLE_PROP(int, TextBoldness)
+  QV_STYLE_PROP(wchar_t, AutoCompleteCharA) QV_STYLE_PROP(wchar_t, AutoCompleteCharB)
+  QV_STYLE_PROP(wchar_t, AutoCompleteCharC) QV_STYLE_PROP(wchar_t, CharSymbol)
+  QV_STYLE_PROP(wchar_t, String2Symbol) QV_STYLE_PROP(wchar_t, StringSymbol)
+  QV_STYLE_PROP(wchar_t, VerbatimStringStart)
+  QV_STYLE_PROP(TColor, BkColor) QV_STYLE_PROP(TColor, BraceHighlightColor)
+  QV_STYLE_PROP(TColor, BraceHighlightColorE) QV_STYLE_PROP(TColor, BraceHighlightTextColor)
+  QV_STYLE_PROP(TColor, BraceHighlightTextColorE) QV_STYLE_PROP(TColor, ControlCharColor)
+  QV_STYLE_PROP(TColor, ControlCharColorBk) QV_STYLE_PROP(TColor, FoldHighlightColor)
+  QV_STYLE_PROP(TColor, FoldHighlightColor2) QV_STYLE_PROP(TColor, Hint1Color)
+  QV_STYLE_PROP(TColor, Hint1ColorBk) QV_STYLE_PROP(TColor, Hint2Color) QV_STYLE_PROP(TColor, Hint2ColorBk)
+  QV_STYLE_PROP(TColor, Hint3Color) QV_STYLE_PROP(TColor, Hint3ColorBk)
+  QV_STYLE_PROP(TColor, HTMLTagHighlightColor1) QV_STYLE_PROP(TColor, HTMLTagHighlightColor2)
+  QV_STYLE_PROP(TColor, HTMLTagHighlightColor3) QV_STYLE_PROP(TColor, LineHighlightBorderColor)
+  QV_STYLE_PROP(TColor, LineHighlightColor) QV_STYLE_PROP(TColor, SelBkColor)
+  QV_STYLE_PROP(TColor, SelColor) QV_STYLE_PROP(TColor, SyncEditBkColor)
+  QV_STYLE_PROP(TColor, SyncEditColor) QV_STYLE_PROP(TColor, TagColor) QV_STYLE_PROP(TColor, TagColorBk)
+  QV_STYLE_PROP(TColor, TextColor) QV_STYLE_PROP(TColor, TextColorBK)
+  QV_STYLE_PROP(TColor, XMLTagHighlightColor1) QV_STYLE_PROP(TColor, XMLTagHighlightColor2)
+  QV_STYLE_PROP(TColor, XMLTagHighlightColor3)
+  QV_STYLE_PROP(TFontStyles, BraceHighlightStyle) QV_STYLE_PROP(TFontStyles, BraceHighlightStyleE)
+  QV_STYLE_PROP(TFontStyles, TagStyle) QV_STYLE_PROP(TFontStyles, TextStyle)
+  QV_STYLE_PROP_STR(AutoCloseBlockEnd) QV_STYLE_PROP_STR(AutoCloseBlockStart)
+  QV_STYLE_PROP_STR(AutoCloseBraceEnd) QV_STYLE_PROP_STR(AutoCloseBraceStart) QV_STYLE_PROP_STR(BlockEsc)
+  QV_STYLE_PROP_STR(CommentDocA) QV_STYLE_PROP_STR(CommentDocB) QV_STYLE_PROP_STR(CommentEndA)
+  QV_STYLE_PROP_STR(CommentEndB) QV_STYLE_PROP_STR(CommentEsc) QV_STYLE_PROP_STR(CommentStartA)
+  QV_STYLE_PROP_STR(CommentStartB) QV_STYLE_PROP_STR(DigitSeparator) QV_STYLE_PROP_STR(EndOpenBlockAt)
+  QV_STYLE_PROP_STR(Escape) QV_STYLE_PROP_STR(FileName) QV_STYLE_PROP_STR(HereDocSymbol)
+  QV_STYLE_PROP_STR(HexIdentifier) QV_STYLE_PROP_STR(HtmlHighlighterASP)
+  QV_STYLE_PROP_STR(HtmlHighlighterCF) QV_STYLE_PROP_STR(HtmlHighlighterCSS)
+  QV_STYLE_PROP_STR(HtmlHighlighterJS) QV_STYLE_PROP_STR(HtmlHighlighterPHP)
+  QV_STYLE_PROP_STR(HtmlHighlighterVB) QV_STYLE_PROP_STR(LineCommentA) QV_STYLE_PROP_STR(LineCommentB)
+  QV_STYLE_PROP_STR(List_Class) QV_STYLE_PROP_STR(List_Class_Separator) QV_STYLE_PROP_STR(List_Enum)
+  QV_STYLE_PROP_STR(List_Method) QV_STYLE_PROP_STR(List_NS) QV_STYLE_PROP_STR(List_Property)
+  QV_STYLE_PROP_STR(List_Struct) QV_STYLE_PROP_STR(NodeOpt_DefaultBegin)
+  QV_STYLE_PROP_STR(NodeOpt_DefaultEnd) QV_STYLE_PROP_STR(NodeOpt_AllowedWordSymbols)
+  QV_STYLE_PROP_STR(NodeOpt_Seperators) QV_STYLE_PROP_STR(NumericChars) QV_STYLE_PROP_STR(Rgn_CommentStart)
+  QV_STYLE_PROP_STR(Symbols) QV_STYLE_PROP_STR(SymbolWordsA) QV_STYLE_PROP_STR(SymbolWordsB)
+  QV_STYLE_PROP_STR(SymbolWordsC) QV_STYLE_PROP_STR(SyntaxName)
+  QV_STYLE_CHARSTYLE(AttributeName) QV_STYLE_CHARSTYLE(AttributeValue) QV_STYLE_CHARSTYLE(CharStyle)
+  QV_STYLE_CHARSTYLE(CommentStyle) QV_STYLE_CHARSTYLE(FoldMarkStyle) QV_STYLE_CHARSTYLE(HexNumberStyle)
+  QV_STYLE_CHARSTYLE(LineCommentStyle) QV_STYLE_CHARSTYLE(NumberStyle) QV_STYLE_CHARSTYLE(StringStyle)
+  QV_STYLE_CHARSTYLE(SymbolsStyle) QV_STYLE_CHARSTYLE(SymbolWordsAStyle)
+  QV_STYLE_CHARSTYLE(SymbolWordsBStyle) QV_STYLE_CHARSTYLE(SymbolWordsCStyle)
+
+
+  // The embedded-language kind these styles stand for (scHtml for markup, scCSS for style
+  // sheets, scNone for a plain language).
+  TScriptType GetScriptType() const { return FScriptType; }
+  void SetScriptType(TScriptType Value) { FScriptType = Value; }
+  // The file name given to the constructor (base of the companion files).
+  const std::wstring& GetSyntaxPathName() const { return FSyntaxPathName; }
+  // The companion INI file, null without one.
+  TIniFileW* GetSynIni() const { return FSynIni.get(); }
+
+  // ---- Groups, blocks and fold definitions, in file order; owned ----
+  std::vector<std::unique_ptr<TKeyWord>>& GetKeyWords() { return FKeyWords; }
+  const std::vector<std::unique_ptr<TKeyWord>>& GetKeyWords() const { return FKeyWords; }
+  std::vector<std::unique_ptr<TKeyWord>>& GetTags() { return FTags; }
+  const std::vector<std::unique_ptr<TKeyWord>>& GetTags() const { return FTags; }
+  std::vector<std::unique_ptr<TBlock>>& GetBlocks() { return FBlocks; }
+  const std::vector<std::unique_ptr<TBlock>>& GetBlocks() const { return FBlocks; }
+  std::vector<std::unique_ptr<TNodes>>& GetNodes() { return FNodes; }
+  const std::vector<std::unique_ptr<TNodes>>& GetNodes() const { return FNodes; }
+  // Fold Ids, fold words and region words: sorted, duplicates ignored.
+  THashedStringList& GetNodeIdList() { return FNodeIdList; }
+  const THashedStringList& GetNodeIdList() const { return FNodeIdList; }
+
+  // ---- String lists, owned ----
+  TStringList& GetCodeExplorerHintList() { return FCodeExplorerHintList; }  // legend "digit=name"
+  TStringList& GetFoldListExclude() { return FFoldListExclude; }
+  TStringList& GetNodeOpt_AsBegin() { return FNodeOpt_AsBegin; }
+  TStringList& GetNodeOpt_AutoIdExcludes() { return FNodeOpt_AutoIdExcludes; }
+  TStringList& GetNodeOpt_Sections() { return FNodeOpt_Sections; }
+  TStringList& GetRgn_Start() { return FRgn_Start; }
+  TStringList& GetRgn_End() { return FRgn_End; }
+  const TStringList& GetRgn_Start() const { return FRgn_Start; }
+  const TStringList& GetRgn_End() const { return FRgn_End; }
+  // ListAuto is the list itself; setting AutoCompletion copies the given list into it.
+  TStringList& GetListAuto() { return FListAuto; }
+  void SetAutoCompletion(const TStrings& Value) { FListAuto.Assign(Value); }
+  // Caches of the completion data, filled on first use on the GUI thread.
+  TStringList& GetMenuList() { return FMenuList; }
+  TStringList& GetTagList() { return FTagList; }
+  TStringList& GetEndTagList() { return FEndTagList; }
+
+  THintParameter& GetHintParameter() { return FHintParameter; }
+  const THintParameter& GetHintParameter() const { return FHintParameter; }
+  void SetHintParameter(const THintParameter& Value) { FHintParameter = Value; }
+
+  // A completion entry for the kind letter ch: null for the character 0 and "-"; otherwise an
+  // entry whose nr is the letter's image (-1 for a letter without one).
+  static std::unique_ptr<TQvBitmap> CreateBitmap(wchar_t ch);
+
+  // Drawing hooks of descendants; nothing here.
+  virtual void DrawKeyword(TCanvas& Canvas, const std::wstring& Keyword, RECT& Rect) {}
+  virtual void DrawTag(TCanvas& Canvas, const std::wstring& Tag, RECT& Rect) {}
+
+ private:
+  void Init();
+
+  TStylesData FData;
+  TScriptType FScriptType = scNone;
+  std::wstring FSyntaxPathName;
+  std::unique_ptr<TIniFileW> FSynIni;
+  std::vector<std::unique_ptr<TKeyWord>> FKeyWords, FTags;
+  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  std::vector<std::unique_ptr<TNodes>> FNodes;
+  THashedStringList FNodeIdList;
+  TStringList FCodeExplorerHintList, FFoldListExclude, FNodeOpt_AsBegin, FNodeOpt_AutoIdExcludes;
+  TStringList FNodeOpt_Sections, FRgn_Start, FRgn_End, FListAuto;
+  TStringList FMenuList, FTagList{true}, FEndTagList{true};
+  THintParameter FHintParameter;
+};
+
+#undef QV_STYLE_PROP
+#undef QV_STYLE_PROP_STR
+#undef QV_STYLE_CHARSTYLE

@@ -63,10 +63,10 @@ std::unique_ptr<TQvCustomMemoStyles> Syntax(const std::wstring& lineA, const std
   return st;
 }
 
-void CStyle(TQvMemo& m) { m.SetStyles(Syntax(L"//", L"/*", L"*/")); }
-void BlockOnlyStyle(TQvMemo& m) { m.SetStyles(Syntax(L"", L"/*", L"*/")); }
-void HtmlStyle(TQvMemo& m) { m.SetStyles(Syntax(L"", L"<!--", L"-->", scHtml)); }
-void CssStyle(TQvMemo& m) { m.SetStyles(Syntax(L"//", L"/*", L"*/", scCSS)); }
+void CStyle(TQvMemo& m) { m.SetSyntaxStyles(Syntax(L"//", L"/*", L"*/")); }
+void BlockOnlyStyle(TQvMemo& m) { m.SetSyntaxStyles(Syntax(L"", L"/*", L"*/")); }
+void HtmlStyle(TQvMemo& m) { m.SetSyntaxStyles(Syntax(L"", L"<!--", L"-->", scHtml)); }
+void CssStyle(TQvMemo& m) { m.SetSyntaxStyles(Syntax(L"//", L"/*", L"*/", scCSS)); }
 void TabsAsTabs(TQvMemo& m) { m.SetTabOptions(false, true); }
 // Row 1 continues row 0 under word wrap: "abcd" + "efgh" is one logical line.
 void WrappedSecondRow(TQvMemo& m) {
@@ -249,7 +249,7 @@ TEST(QvMemoBlocks, RedoUsesTheCommentStringsInForce) {
   m->CommentBlock(L"", L"");
   ASSERT_EQ(L"//a|//b", ViewOf(*m).Rows);
   m->Undo();
-  m->GetStyles()->SetLineCommentA(L"#|x");
+  m->GetSyntaxStyles()->SetLineCommentA(L"#|x");
   m->Redo();
   EXPECT_EQ(L"#a|#b", ViewOf(*m).Rows);
   m->Undo();

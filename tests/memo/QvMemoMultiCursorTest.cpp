@@ -167,7 +167,7 @@ TEST(QvMemoMultiCursor, BlockOperationsAtEveryCursorUndoAsOneStep) {
     m.SetTabOptions(false, true);
     auto styles = std::make_unique<TQvCustomMemoStyles>();
     styles->SetLineCommentA(L"//");
-    m.SetStyles(std::move(styles));
+    m.SetSyntaxStyles(std::move(styles));
     // Each cursor selects the start of its row: "al", "be", and "ray" at the end of row 2.
     m.AddMultiCursorPos(0, 0, 2, 0, 2, 0);
     m.AddMultiCursorPos(0, 1, 2, 1, 2, 1);

@@ -66,7 +66,7 @@ TEST(QvMemoSyncEdit, TypingChangesEveryWholeOccurrenceInTheBlock) {
     if (c.KeywordCase >= 0) {
       auto styles = std::make_unique<TQvCustomMemoStyles>();
       styles->SetKeywordCase(c.KeywordCase == 1);
-      m.SetStyles(std::move(styles));
+      m.SetSyntaxStyles(std::move(styles));
     }
     StartSync(m, 0, 0, c.Ex, c.Ey);
     Click(m, c.Col, c.Row);

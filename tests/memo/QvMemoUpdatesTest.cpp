@@ -56,7 +56,7 @@ class TProbeMemo : public TQvMemo {
 std::unique_ptr<TProbeMemo> FoldingMemo(int rows) {
   auto m = TProbeMemo::Make(Rows(rows));
   // A syntax with fold points turns folding by the syntax on.
-  m->SetStyles(std::make_unique<TQvCustomMemoStyles>());
+  m->SetSyntaxStyles(std::make_unique<TQvCustomMemoStyles>());
   m->SetAllowNodes(true);
   m->SetRegionNodes(true);
   return m;
@@ -369,7 +369,7 @@ TEST(QvMemoUpdates, RegionUpdatesOfStyleSheetsAndMarkupAskForThePreviewAndTags) 
   auto m = FoldingMemo(5);
   auto styles = std::make_unique<TQvCustomMemoStyles>();
   styles->SetSyntaxName(L"css");
-  m->SetStyles(std::move(styles));
+  m->SetSyntaxStyles(std::move(styles));
   m->UpdateRegion(1, false, false);
   EXPECT_TRUE(m->GetCanUpdatePreviewFile());
   EXPECT_FALSE(m->GetUpdateCodeExplorerTags());

@@ -419,7 +419,7 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
   m.SetNotepadCursor(seed % 3 == 0);
   auto styles = std::make_unique<TQvCustomMemoStyles>();
   styles->SetLineCommentA(L"//");
-  m.SetStyles(std::move(styles));
+  m.SetSyntaxStyles(std::move(styles));
   SetFocus(m.GetHandle());
 
   TReports reports;
