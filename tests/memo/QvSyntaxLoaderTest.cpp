@@ -9,6 +9,8 @@
 
 #include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
+#include "common/MemIni.h"
+#include "common/QvIniFiles.h"
 #include "memo/QvSyntax.h"
 #include "platform/Exception.h"
 
@@ -391,6 +393,77 @@ TEST_F(QvSyntaxSubSyntax, SecondFormReadsNotesAndSamplesWithoutSubSyntaxes) {
   // A missing file changes nothing.
   L.Loader.LoadStyleFromFile(*L.Memo, Dir.File(L"none.syx"), L"X", samples, info);
   EXPECT_EQ(Names(samples), L"<p>");
+}
+
+// ---- The older format and the built-in definitions ----
+
+TEST(QvSyntaxConvert, OlderFilesBecomeSyntaxAndCompanionSections) {
+  TempDir dir;
+  WriteLines(dir.File(L"old.txt"),
+             {"{$PHP;php.syx}", "{First note}", "{Second note}", "[options]", "LineCommentA=\"//\" ; a comment",
+              "CaseSensitive=Yes", "HighlightUrl=n", "Escape=\\\\", "BlockName=Doc", "BlockOnLine=y",
+              "BlockStart=/**", "Fold_Id=func", "Fold_Begin=function", "Fold_List_Exclude=if",
+              "Rgn_Start=#region", "CommentDocA=///", "[end]", "[keywords]", "*Reserved", "if", "else", "*",
+              "int", "[end]", "[autohint]", "foo(a; b)", "[end]", "[usermenu]", "Bold|<b>?</b>|x", "Plain",
+              "[end]", "[autocomplete]", "*Math.", "floor|floor()+m", "ceil|ceil()+m", "[end]", "[BeginSample]",
+              "<?php ; kept as is", "[EndSample]"});
+  TQvMemIniFile syx(dir.File(L"new.syx")), ini(dir.File(L"new.ini"));
+  TQvSyntax().ConvertToNew(dir.File(L"old.txt"), syx, ini);
+  struct Case {
+    TCustomIniFile* File;
+    const wchar_t* Section;
+    const wchar_t* Key;
+    const wchar_t* Value;
+  } cases[] = {
+      {&ini, L"MultiHighlight", L"Syntax", L"PHP"},     {&ini, L"MultiHighlight", L"File", L"php.syx"},
+      {&ini, L"Comment", L"2", L"Second note"},         {&syx, L"Options", L"LineCommentA", L"//"},
+      {&syx, L"Options", L"Case", L"1"},                {&syx, L"Options", L"HighlightUrl", L"0"},
+      {&syx, L"Options", L"Escape", L"\\"},            {&syx, L"Block", L"1_Name", L"Doc"},
+      {&syx, L"Block", L"1_OnLine", L"true"},           {&syx, L"Block", L"1_AsString", L"false"},
+      {&syx, L"Block", L"1_Start", L"/**"},             {&syx, L"Fold", L"1_Id", L"func"},
+      {&syx, L"Fold", L"1_Begin", L"function"},         {&syx, L"Fold", L"1_NoParentOfId", L"false"},
+      {&syx, L"FoldOptions", L"List_Exclude", L"if"},   {&syx, L"Region", L"Start", L"#region"},
+      {&syx, L"Options", L"CommentDocA", L"<none>"},    {&syx, L"Keywords", L"Reserved", L"if|else"},
+      {&syx, L"Keywords", L"2", L"int"},                {&ini, L"Hints", L"1", L"foo(a"},
+      {&ini, L"UserMenu", L"1", L"Bold|<b>?</b>+x"},    {&ini, L"UserMenu", L"2", L"Plain|+0"},
+      {&ini, L"AutoComplete", L"Math.", L"floor|floor()+m##ceil|ceil()+m"},
+      {&ini, L"Sample", L"1", L"<?php ; kept as is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.Section) + L"/" + c.Key);
+    EXPECT_EQ(c.File->ReadString(c.Section, c.Key, L"<none>"), c.Value);
+  }
+}
+
+TEST(QvSyntaxConvert, BuiltInDefinitionsGiveTheEditorAStyleSet) {
+  TempDir dir;
+  WriteLines(dir.File(L"synfile.ini"), {"[UserMenu]", "1=old"});
+  TLoaded l;
+  l.Loader.SetSynFileSyntax(*l.Memo, dir.File(L"synfile.syx"));
+  ASSERT_NE(l.Memo->GetSyntaxStyles(), nullptr);
+  EXPECT_EQ(l.Memo->GetSyntaxName(), L"SynFile");
+  EXPECT_NE(l.Memo->GetSyntaxStylesThread(), l.Memo->GetSyntaxStyles());
+  EXPECT_EQ(l.S().GetNodes().size(), 7u);
+  EXPECT_EQ(l.S().GetKeyWords().size(), 2u);
+  EXPECT_EQ(l.S().GetKeyWords()[1]->KeyWords.GetCount(), 58);
+  EXPECT_GE(l.S().GetNodeIdList().IndexOf(L"[end]"), 0);
+  EXPECT_TRUE(l.Memo->GetUrlAware());
+  TStringList menu(true);
+  l.S().LoadUserMenu(menu, false, false, false);
+  EXPECT_EQ(menu.GetCount(), 65);
+  EXPECT_EQ(menu.Get(0), L"[Options]");
+  EXPECT_EQ(dynamic_cast<TQvBitmap*>(menu.GetObject(64))->sValue, L"DigitSeparator = \"\"");
+
+  l.Loader.SetScriptSyntax(*l.Memo, 0, dir.File(L"script.syx"));
+  EXPECT_EQ(l.S().GetAutoCompleteCharA(), L'.');
+  TIniFileW ini(dir.File(L"synfile.ini"));
+  TStringList keys;
+  ini.ReadSection(L"UserMenu", keys);
+  EXPECT_EQ(keys.GetCount(), 66) << "the editor's set (with its companion file) is reused";
+  EXPECT_EQ(ini.ReadString(L"UserMenu", L"5", L""), L"IntToStr(i: Integer)|IntToStr()+m");
+  TStringList list(true);
+  l.S().LoadKeyList(L"AutoComplete", L"Document.", list);
+  EXPECT_GT(list.GetCount(), 5);
 }
 
 }  // namespace
