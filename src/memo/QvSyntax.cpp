@@ -48,10 +48,6 @@ bool ParseBoolean(const std::wstring& Value) {
   throw EConvertError(L"'" + Value + L"' is not a valid boolean value");
 }
 
-void SetChar(const std::wstring& Value, const std::function<void(wchar_t)>& Set) {
-  if (!Value.empty()) Set(Value[0]);
-}
-
 // "closer -line": the closer is the text before the one character in front of "-line".
 void SetCommentEnd(const std::wstring& Value, const std::function<void(const std::wstring&)>& SetEnd,
                    const std::function<void(bool)>& SetLine) {

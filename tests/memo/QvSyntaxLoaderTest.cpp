@@ -361,6 +361,22 @@ TEST_F(QvSyntaxSubSyntax, AFailingSubSyntaxLeavesNoStylesAndRestoresTheFlags) {
   EXPECT_EQ(Group(L.Memo->GetHtmlStylePHP()), L"php");
 }
 
+// Damaged list and companion files: the main file still loads, and what cannot be read is empty.
+TEST_F(QvSyntaxSubSyntax, DamagedListAndCompanionFilesAreReadAsFarAsTheyGo) {
+  std::string garbage = "[Highlighters\r\n=\r\n\x00\xFF\xFE[[]]\r\n2\r\n";
+  for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 31) & 0xFF);
+  garbage += "\r\n[Highlighters]\r\n3=js.syx\r\n";
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"HtmlMulti.ini"), garbage));
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"html.ini"), garbage + "[UserMenu]\r\n=\r\n|\r\n+\r\n=|+\r\n"));
+  L.Loader.LoadStyleFromFile(L.Memo.get(), Dir.File(L"html.syx"), L"HTML", 0, L"");
+  ASSERT_NE(L.Memo->GetSyntaxStyles(), nullptr);
+  EXPECT_EQ(L.Memo->GetHtmlStylePHP(), nullptr);
+  TStringList items(true);
+  EXPECT_NO_THROW(L.S().LoadUserMenu(items, true, false, false));
+  EXPECT_NO_THROW(L.S().LoadKeyList(L"Highlighters", L"3", items));
+  EXPECT_NO_THROW(L.S().LoadHintList());
+}
+
 TEST_F(QvSyntaxSubSyntax, AspxLoadsItsCodeLanguagesOnlyAfterCodeLang1) {
   WriteLines(Dir.File(L"aspx.syx"), {"[Keywords]", "aspx=x"});
   WriteLines(Dir.File(L"ASPXMulti.ini"), {"[Highlighters]", "CodeLang1=", "CodeLang2=vb.syx", "1=css.syx"});
