@@ -17,22 +17,22 @@ namespace {
 
 // ---- Value forms --------------------------------------------------------------------------------
 
-// Pieces separated by "|", left to right; two bars in a row give an empty piece, one trailing
+// Items separated by "|", left to right; two bars in a row give an empty item, one trailing
 // bar adds nothing, an empty value gives none.
 std::vector<std::wstring> BarList(const std::wstring& Value) {
-  std::vector<std::wstring> pieces;
-  if (Value.empty()) return pieces;
+  std::vector<std::wstring> items;
+  if (Value.empty()) return items;
   size_t from = 0;
   for (;;) {
     const size_t bar = Value.find(L'|', from);
     if (bar == std::wstring::npos) {
-      if (from < Value.size()) pieces.push_back(Value.substr(from));
+      if (from < Value.size()) items.push_back(Value.substr(from));
       break;
     }
-    pieces.push_back(Value.substr(from, bar - from));
+    items.push_back(Value.substr(from, bar - from));
     from = bar + 1;
   }
-  return pieces;
+  return items;
 }
 
 // A number (other than zero: true) or "True"/"False" in any case; anything else makes the load
@@ -269,9 +269,9 @@ void ReadFoldOption(TQvCustomMemoStyles& S, const std::wstring& Key, const std::
   } else if (Key == L"List_Exclude") {
     S.GetFoldListExclude().Clear();
     S.GetNodeOpt_AutoIdExcludes().Clear();
-    for (const std::wstring& piece : BarList(Value)) {
-      S.GetFoldListExclude().Add(piece);
-      S.GetNodeOpt_AutoIdExcludes().Add(piece);
+    for (const std::wstring& item : BarList(Value)) {
+      S.GetFoldListExclude().Add(item);
+      S.GetNodeOpt_AutoIdExcludes().Add(item);
     }
   }
 }
@@ -279,9 +279,9 @@ void ReadFoldOption(TQvCustomMemoStyles& S, const std::wstring& Key, const std::
 void ReadRegion(TQvCustomMemoStyles& S, const std::wstring& Key, const std::wstring& Value) {
   if (Key == L"Start" || Key == L"End") {
     TStringList& list = Key == L"Start" ? S.GetRgn_Start() : S.GetRgn_End();
-    for (const std::wstring& piece : BarList(Value)) {
-      list.Add(piece);
-      S.GetNodeIdList().Add(piece);
+    for (const std::wstring& item : BarList(Value)) {
+      list.Add(item);
+      S.GetNodeIdList().Add(item);
     }
   } else if (Key == L"CommentStart") {
     S.SetRgn_CommentStart(Value);
@@ -364,13 +364,13 @@ void ReadFold(TQvCustomMemoStyles& S, TNodes*& Node, const std::wstring& Key, co
   if (!Node) EntryBeforeItsOpener(L"[Fold]", Key);
   if (Key == L"Begin") {
     Node->wStart = Value;
-    for (std::wstring piece : BarList(Value)) {
-      piece.erase(std::remove(piece.begin(), piece.end(), L'@'), piece.end());
-      S.GetNodeIdList().Add(piece);
+    for (std::wstring item : BarList(Value)) {
+      item.erase(std::remove(item.begin(), item.end(), L'@'), item.end());
+      S.GetNodeIdList().Add(item);
     }
   } else if (Key == L"End") {
     Node->wEnd = Value;
-    for (const std::wstring& piece : BarList(Value)) S.GetNodeIdList().Add(piece);
+    for (const std::wstring& item : BarList(Value)) S.GetNodeIdList().Add(item);
   } else if (Key == L"Level") {
     Node->level = LevelOf(Value);
   } else if (Key == L"ListItem") {
