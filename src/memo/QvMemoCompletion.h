@@ -37,4 +37,5 @@ struct TAutoCompletion {
   bool DropDownSizing = true;
   bool WordCompletion = false;
   bool Abbreviations = false;    // the list offers abbreviations (with their expansion hint)
+  bool ShowImages = false;       // the list shows kind images (a syntax with tags turns it on)
 };

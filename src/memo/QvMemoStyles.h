@@ -221,12 +221,29 @@ class TQvCustomMemoStyles : public TComponent {
   // entry whose nr is the letter's image (-1 for a letter without one).
   static std::unique_ptr<TQvBitmap> CreateBitmap(wchar_t ch);
 
+  // ---- The companion file (QvMemoStyles.Companion.cpp). Without one (SynIni null) each does
+  // nothing and leaves its list as it is. Lists that receive entries own them (TQvBitmap).
+  // Parameters of HintParameter := the lines (name=value) of section "Hints".
+  void LoadHintList();
+  // Items := the key names of Section (capacity at least 64).
+  void LoadSection(const std::wstring& Section, TStrings& Items);
+  // Items := one entry per line "key=label|value+kind" of section "UserMenu" (read once, then
+  // cached). In tag-completion mode lines starting with "»" or "&" are skipped and the value
+  // loses its first character. bStartTags and bStopTags are not read.
+  void LoadUserMenu(TStringList& Items, bool bTagComplete, bool bStartTags, bool bStopTags);
+  // Appends the entries of key list Key of Section ("AutoComplete" or "TagComplete"): items
+  // "label|value+kind" separated by "#" and one more character; an item "@name" includes the key
+  // list of that name (each key at most once per call, so a list including itself ends).
+  void LoadKeyList(const std::wstring& Section, const std::wstring& Key, TStringList& Items);
+
   // Drawing hooks of descendants; nothing here.
   virtual void DrawKeyword(TCanvas& Canvas, const std::wstring& Keyword, RECT& Rect) {}
   virtual void DrawTag(TCanvas& Canvas, const std::wstring& Tag, RECT& Rect) {}
 
  private:
   void Init();
+  void LoadKeyList(const std::wstring& Section, const std::wstring& Key, TStringList& Items,
+                   std::vector<std::wstring>& Visited);
 
   TStylesData FData;
   TScriptType FScriptType = scNone;
@@ -239,6 +256,7 @@ class TQvCustomMemoStyles : public TComponent {
   TStringList FCodeExplorerHintList, FFoldListExclude, FNodeOpt_AsBegin, FNodeOpt_AutoIdExcludes;
   TStringList FNodeOpt_Sections, FRgn_Start, FRgn_End, FListAuto;
   TStringList FMenuList, FTagList{true}, FEndTagList{true};
+  bool FMenuListRead = false;  // FMenuList holds the [UserMenu] lines
   THintParameter FHintParameter;
 };
 

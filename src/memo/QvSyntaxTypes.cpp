@@ -3,6 +3,14 @@
 
 #include "platform/Exception.h"
 
+std::unique_ptr<TPerlRegEx> NewKeywordRegEx(const std::wstring& Pattern, TPerlRegExOptions Options) {
+  auto re = std::make_unique<TPerlRegEx>();
+  re->SetOptions(Options);
+  re->SetRegEx(Pattern);
+  re->SetMatchLimit(kKeywordRegExMatchLimit);
+  return re;
+}
+
 TKeyWord::TKeyWord() {
   // Words are looked up exactly as written; a tag group switches to ignoring case when it is
   // filled (QvSyntax).

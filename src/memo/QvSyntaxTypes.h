@@ -12,6 +12,7 @@
 #include "memo/QvMemoTypes.h"
 #include "platform/Graphics.h"
 #include "platform/Object.h"
+#include "platform/RegEx.h"
 #include "platform/StringList.h"
 
 // The most blocks, keyword groups or tag groups one syntax may have: the tokenizer stores their
@@ -21,6 +22,16 @@ constexpr int kMaxSyntaxGroups = 127;
 
 // Adds one to a counter kept in one signed byte (such as a nesting depth) and stays at 127.
 inline int8_t SaturatingIncrement(int8_t Value) { return Value < 127 ? static_cast<int8_t>(Value + 1) : Value; }
+
+// The backtracking budget of one match of a keyword-group pattern. The patterns come from
+// user-editable syntax files and run on every row the tokenizer scans, on the GUI thread too: a
+// pattern that backtracks catastrophically must fail fast instead of freezing the editor.
+constexpr uint32_t kKeywordRegExMatchLimit = 1000000;
+
+// The compiled-pattern object for a keyword group's pattern (TKeyWord::sRegEx), with the match
+// limit set. A match that exceeds it raises ERegularExpressionError; the caller takes that as no
+// match. Each thread keeps its own objects.
+std::unique_ptr<TPerlRegEx> NewKeywordRegEx(const std::wstring& Pattern, TPerlRegExOptions Options);
 
 // How a fold definition nests and whether it folds by indentation.
 enum TNodeLevelType : uint8_t {

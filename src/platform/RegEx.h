@@ -104,6 +104,11 @@ public:
   void Study();
   bool GetCompiled() const;
   bool GetStudied() const { return FStudied; }
+  // The most backtracking steps one Match or MatchAgain may take before it gives up with
+  // ERegularExpressionError; 0 (the start value) leaves PCRE2's own limit of ten million. Set a
+  // lower one for patterns users write that run on every row.
+  uint32_t GetMatchLimit() const { return FMatchLimit; }
+  void SetMatchLimit(uint32_t value) { FMatchLimit = value; }
 
   // --- Subject and search range. Setting the subject sets Start to 1, Stop to its length and
   // forgets the last match.
@@ -159,6 +164,7 @@ private:
   int FStop = 0;
   bool FStudied = false;
   bool FFoundMatch = false;
+  uint32_t FMatchLimit = 0;
   // Offsets of the last match, 0-based, two per group; kUnset for groups that did not match.
   std::vector<size_t> FOffsets;
   // An empty match at FEmptyAt (0-based) asks the next MatchAgain from there for a non-empty one.

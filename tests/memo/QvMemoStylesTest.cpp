@@ -5,12 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoStyles.h"
 #include "memo/QvSyntaxTypes.h"
 #include "platform/Exception.h"
 
 namespace {
+
+std::wstring Names(const TStrings& l) {
+  std::wstring out;
+  for (int i = 0; i < l.GetCount(); ++i) out += (i ? L"," : L"") + l.Get(i);
+  return out;
+}
 
 TEST(QvMemoStyles, CreateBitmapGivesTheImageOfEachKindLetter) {
   struct Case {
@@ -170,6 +177,109 @@ TEST(QvSyntaxSmallLists, IntListKeepsOrderAndRefusesBadIndexes) {
   EXPECT_THROW(l.GetInteger(3), EListError);
   EXPECT_THROW(l.Insert(5, 1), EListError);
   EXPECT_THROW(l.Delete(-1), EListError);
+}
+
+// ---- The companion file ----
+
+// A style set for t.syx in a fresh folder whose t.ini holds Ini (written as UTF-16 with its mark).
+struct TCompanion {
+  explicit TCompanion(const std::wstring& Ini, const std::wstring& SyntaxName = L"t") {
+    testsupport::WriteBytes(Dir.File(L"t.ini"), "\xFF\xFE" + testsupport::Utf16LE(Ini));
+    Styles = std::make_unique<TQvCustomMemoStyles>(nullptr, Dir.File(L"t.syx"));
+    Styles->SetSyntaxName(SyntaxName);
+  }
+  testsupport::TempDir Dir;
+  std::unique_ptr<TQvCustomMemoStyles> Styles;
+};
+
+// "label=value/details:kind" per entry; the kind "-" for an entry without object.
+std::wstring Entries(const TStringList& l) {
+  std::wstring out;
+  for (int i = 0; i < l.GetCount(); ++i) {
+    const auto* b = dynamic_cast<const TQvBitmap*>(l.GetObject(i));
+    out += (i ? L" " : L"") + l.Get(i) + L"=" +
+           (b ? b->sValue + L"/" + b->sDetails + L":" + std::wstring(1, b->ch) : std::wstring(L"-"));
+  }
+  return out;
+}
+
+TEST(QvMemoStylesCompanion, UserMenuLinesSplitIntoLabelValueAndKind) {
+  TCompanion c(L"[UserMenu]\r\nimg=img|<img src=\"?\">+x\r\nb=bold\r\n\u00BBcolor=\u00BBcolor|#+k\r\n"
+               L"&amp;=&amp;|&amp;+e\r\nk=kind|v+ abc \r\nm=minus|v+-\r\nn=plus|a+b\r\n");
+  TStringList items(true);
+  c.Styles->LoadUserMenu(items, false, false, false);
+  EXPECT_EQ(Entries(items),
+            L"img=<img src=\"?\">/:x bold=/:0 \u00BBcolor=#/Open a color dialog to select a color value.:k "
+            L"&amp;=&amp;/Entity names or entity numbers can be used to display reserved HTML characters.\\n\\n"
+            L"Ampersand & = &amp;:e kind=v/:a minus=- plus=a/:b");
+  c.Styles->LoadUserMenu(items, true, false, false);
+  EXPECT_EQ(Entries(items), L"img=img src=\"?\">/:x bold=/:0 kind=/:a minus=- plus=/:b");
+}
+
+TEST(QvMemoStylesCompanion, KeyListsIncludeOtherListsAndFallBackToWildcardKeys) {
+  TCompanion c(L"[AutoComplete]\r\nk=a|alpha+v##@more##b|beta+f\r\n@more=m|mu+ abc \r\n"
+               L"*.floor()=f|floor+m\r\nself=x|1+v##@self##@loop\r\n@loop=y|2+v##self\r\n"
+               L"noBar=justvalue+p##+\r\n"
+               L"[TagComplete]\r\ndiv*=z|zz+t##B|bb+t##a|aa+t\r\n");
+  struct Case {
+    const wchar_t* Section;
+    const wchar_t* Key;
+    const wchar_t* Expected;
+  } cases[] = {
+      {L"AutoComplete", L"k", L"a=alpha/:v m=mu/:c b=beta/:f"},
+      {L"AutoComplete", L"Math.floor(x)", L"f=floor/:m"},
+      {L"AutoComplete", L"", L""},
+      {L"AutoComplete", L"missing", L""},
+      // A list including itself, directly or round a loop, is read once.
+      {L"AutoComplete", L"self", L"x=1/:v y=2/:v =self/:0"},
+      {L"AutoComplete", L"noBar", L"=justvalue/:p =/:0"},
+      {L"TagComplete", L"div", L"B=bb/:t a=aa/:t z=zz/:t"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Key);
+    TStringList items(true);
+    c.Styles->LoadKeyList(k.Section, k.Key, items);
+    EXPECT_EQ(Entries(items), k.Expected);
+  }
+}
+
+TEST(QvMemoStylesCompanion, CssKeyListsPutTheValueIntoTheDetails) {
+  TCompanion c(L"[AutoComplete]\r\n@position=absolute|positioned box+9\r\n", L"css");
+  TStringList items(true);
+  c.Styles->LoadKeyList(L"AutoComplete", L"@position", items);
+  EXPECT_EQ(Entries(items), L"absolute=absolute/positioned box:9");
+  TCompanion other(L"[AutoComplete]\r\n@position=absolute|positioned box+9\r\n", L"php");
+  items.Clear();
+  other.Styles->LoadKeyList(L"AutoComplete", L"@position", items);
+  EXPECT_EQ(Entries(items), L"absolute=positioned box/:9");
+}
+
+TEST(QvMemoStylesCompanion, HintsSectionsAndNoCompanionFile) {
+  TCompanion c(L"[Hints]\r\nfoo=foo(a; b)\r\nbar=bar()\r\n[Words]\r\none=1\r\ntwo=2\r\n");
+  c.Styles->LoadHintList();
+  EXPECT_EQ(Names(c.Styles->GetHintParameter().GetParameters()), L"foo=foo(a; b),bar=bar()");
+  TStringList keys;
+  keys.Add(L"old");
+  c.Styles->LoadSection(L"Words", keys);
+  EXPECT_EQ(Names(keys), L"one,two");
+
+  TQvCustomMemoStyles none;
+  TStringList items(true);
+  items.Add(L"kept");
+  none.LoadUserMenu(items, false, false, false);
+  none.LoadKeyList(L"AutoComplete", L"k", items);
+  none.LoadSection(L"Words", items);
+  none.LoadHintList();
+  EXPECT_EQ(Names(items), L"kept");
+}
+
+// A pattern from a syntax file that backtracks exponentially must give up within the limit.
+TEST(QvMemoStylesCompanion, KeywordPatternsRunWithAMatchLimit) {
+  std::unique_ptr<TPerlRegEx> re = NewKeywordRegEx(L"(a+)+$", TPerlRegExOptions());
+  re->SetSubject(std::wstring(21, L'a') + L"b");
+  EXPECT_THROW(re->Match(), ERegularExpressionError);
+  re->SetSubject(L"xx aaa");
+  EXPECT_TRUE(re->Match());
 }
 
 }  // namespace
