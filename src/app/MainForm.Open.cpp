@@ -155,8 +155,13 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     memo->SetProcessShortcuts(false);
     memo->SetFilePath(path);
     memo->SetProcessShortcuts(true);
-    // Plain text until highlighters exist; binary files and DOS text say so.
-    statusText = LanguageText(L"Templates", binary ? L"0005" : decision.IsAscii ? L"0002" : L"0001");
+    // Binary files and the hex view take the plain highlighter and say they are binary.
+    // The highlighter choice sees the mode of this open (DOS text is the ASCII one).
+    const TOpenAs chosenMode = FOpenAs;
+    FOpenAs = decision.IsAscii ? oaASCII : Request.Mode;
+    SetSyntaxForFile(binary ? L".txt" : LowerCase(ExtractFileExt(path)), *memo, true, statusText);
+    FOpenAs = chosenMode;
+    if (binary) statusText = LanguageText(L"Templates", L"0005");
     const bool editorConfig = SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true);
     if (editorConfig) {
       if (!FEditorConfig) FEditorConfig = std::make_unique<TEditorConfig>();
@@ -227,6 +232,7 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
     memo->SetLetRefresh(true);
     memo->SuspendThread(false);
+    ActivateHighlighterForTab(*sheet, *memo);
   } else {
     sheet->SetTabVisible(true);
   }

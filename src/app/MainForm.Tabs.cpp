@@ -125,6 +125,7 @@ void TMainForm::PageControl1Change(TObject*) {
     SetCaption(L"Fenwix - " + memo->GetFilePath());
     SetReadOnlyState(memo->GetReadOnly(), memo);
     ShowDocumentStatus();
+    if (TElTabSheet* sheet = PageControl1->GetActivePage()) ActivateHighlighterForTab(*sheet, *memo);
   }
   if (TQvMemo* memo = GetMemoControl(-1)) {
     try {

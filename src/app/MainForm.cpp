@@ -10,6 +10,7 @@
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
 #include "memo/QvMemo.h"
+#include "memo/QvSyntax.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
@@ -102,6 +103,8 @@ void TMainForm::FormCreate(TObject*) {
     }
     LanguageIni = std::make_unique<TMemIniFileW>(std::wstring(), TEncoding::UTF8());
   }
+  FSyntaxIni = std::make_unique<TMemIniFileW>(folder + L"\\Syntax\\_list.ver", TEncoding::Unicode());
+  FSyntax = new TQvSyntax(this);
   FActiveColorHighlighterTypes = std::make_unique<TStringList>();
   FActiveColorHighlighterTypes->SetSorted(true);
   FActiveColorHighlighterTypes->SetDelimiter(L'|');

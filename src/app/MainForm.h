@@ -48,6 +48,9 @@ class TOpenSaveDialog;
 class TEditorConfig;
 class TElPageControl;
 class TElTabSheet;
+class TQvSyntax;
+class TQvCustomMemoStyles;
+class TMemIniFileW;
 class TMainMenu;
 enum class TElDrawStep;
 class TMenuItem;
@@ -389,6 +392,41 @@ class TMainForm : public TForm {
   std::unique_ptr<TPerlRegEx> FPerlRegEx;       // the window's pattern object: any case, multi-line
   std::unique_ptr<TBEHunspell> FBEHunspell1;    // the spell checker; a dictionary loads on choice
   std::unique_ptr<TQvIniFile> FSnippetsConfig;  // "\Data\SnippetsConfig.ini"
+
+  // ---- Highlighters of documents (MainForm.Syntax.cpp) -----------------------------------------
+ public:
+  // The highlighter of an extension (with its dot): its [FileExt] entry; [EditorMisc]
+  // BlankHighlighter for none; ".syx" mapped to "SynFile" gives none.
+  std::wstring GetSyntaxForExt(const std::wstring& Ext);
+  // The highlighter named by a caption: "PlainText" and "Terminal" for the plain-text and ASCII
+  // captions, else the caption itself.
+  std::wstring SyntaxFromCaption(const std::wstring& Caption);
+  // Chooses and applies a document's highlighter by its extension, unless the user chose one by
+  // hand; FileTypeText gets the status bar's text for the document type.
+  void SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText);
+  void FindSyntax(TQvMemo& Memo, const std::wstring& Ext, std::wstring& Name, std::wstring& LoadedName);
+  // Loads the syntax file of highlighter Name ([Name] File, the user's folder first); a file that
+  // cannot be read is reported and leaves the document plain. Writes the group counts back.
+  void LoadSyntax(TQvMemo& Memo, const std::wstring& Name, std::wstring& LoadedName);
+  // A syntax file whose first line is ";{$tag;file|script}" stands for another file: Path
+  // becomes that file's and ScriptSyntax the script part. True when the line redirected.
+  bool CheckForSyntaxRedirect(std::wstring& Path, std::wstring& ScriptSyntax);
+  // Applies the highlighter named by Caption to the document (as a pick from the menu does).
+  void ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption);
+  // The colour theme's colours for one style set (until themes are read: its defaults).
+  void LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles);
+  void ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo);
+  // Once per tab: a document without a highlighter whose extension the syntax list knows is
+  // offered that highlighter; on Yes it is registered, takes the list's extensions and applies.
+  void ActivateHighlighterForTab(TElTabSheet& Sheet, TQvMemo& Memo);
+  void AddHighlighterToSyntaxList(const std::wstring& Name);
+  void AssignExtensionsToHighlighter(const std::wstring& Extensions, const std::wstring& Name);
+  TQvSyntax* GetSyntax() const { return FSyntax; }
+
+ private:
+  void ApplyHighlighter(TQvMemo& Memo, const std::wstring& LoadedName, bool Plain);
+  std::unique_ptr<TMemIniFileW> FSyntaxIni;  // "\Syntax\_list.ver"
+  TQvSyntax* FSyntax = nullptr;              // the first window's loader, shared by the others
 
   // ---- Documents: opening, detection on open, lookups (MainForm.Open.cpp, MainForm.Detect.cpp,
   //      MainForm.Documents.cpp) ----

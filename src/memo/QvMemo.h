@@ -2207,6 +2207,13 @@ class TQvMemo : public TQvCustomMemo {
   bool GetTextModeWordWrap() const { return FTextModeWordWrap; }
   TDateTime GetTextModeFileTimeStamp() const { return FTextModeFileTimeStamp; }
 
+  // The highlighter the document shows ("PlainText", "Terminal" or a highlighter's name), and
+  // whether the user chose it by hand: automatic choices then leave the document alone.
+  const std::wstring& GetSyntaxType() const { return FSyntaxType; }
+  void SetSyntaxType(const std::wstring& Value) { FSyntaxType = Value; }
+  bool GetManualHighlighter() const { return FManualHighlighter; }
+  void SetManualHighlighter(bool Value) { FManualHighlighter = Value; }
+
  protected:
   explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}
 
@@ -2215,6 +2222,8 @@ class TQvMemo : public TQvCustomMemo {
   bool FTextModeEncodingBOM = false;
   bool FTextModeWordWrap = false;
   TDateTime FTextModeFileTimeStamp = 0;
+  std::wstring FSyntaxType;
+  bool FManualHighlighter = false;
 
  public:
   friend class TQvCustomMemo;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/MemIni.h"
+#include "memo/JsonHTML.h"
 #include "memo/QvMemoCompletion.h"
 #include "memo/QvMemoTypes.h"
 #include "memo/QvSyntaxTypes.h"
@@ -208,10 +209,8 @@ class TQvCustomMemoStyles : public TComponent {
   // ListAuto is the list itself; setting AutoCompletion copies the given list into it.
   TStringList& GetListAuto() { return FListAuto; }
   void SetAutoCompletion(const TStrings& Value) { FListAuto.Assign(Value); }
-  // Caches of the completion data, filled on first use on the GUI thread.
+  // The cache of the user menu, filled on first use on the GUI thread.
   TStringList& GetMenuList() { return FMenuList; }
-  TStringList& GetTagList() { return FTagList; }
-  TStringList& GetEndTagList() { return FEndTagList; }
 
   THintParameter& GetHintParameter() { return FHintParameter; }
   const THintParameter& GetHintParameter() const { return FHintParameter; }
@@ -236,6 +235,18 @@ class TQvCustomMemoStyles : public TComponent {
   // list of that name (each key at most once per call, so a list including itself ends).
   void LoadKeyList(const std::wstring& Section, const std::wstring& Key, TStringList& Items);
 
+  // ---- CSS and HTML completion data (QvMemoStyles.Json.cpp): the syntax file's ".Json" data
+  // file ("css.json" beside it for CSS); without one they give nothing.
+  void LoadCSSHint(const std::wstring& ASection, const std::wstring& AKey, std::wstring& sHint, std::wstring& sSyntax);
+  void LoadCSSUserMenu(TStringList& AItems, const std::wstring& key);
+  void LoadHTMLHint(const std::wstring& ATag, const std::wstring& Attribute, std::wstring& sHint,
+                    const std::wstring& sDefault);
+  void LoadHTMLUserMenu(TStringList& AItems, const std::wstring& tag, const std::wstring& key, bool bTagComplete,
+                        bool bStartTags, bool bStopTags);
+  // The opening and closing tags, built once per style set and copied into Items.
+  void LoadTagList(TStrings& Items);
+  void LoadStopTagList(TStrings& Items);
+
   // Drawing hooks of descendants; nothing here.
   virtual void DrawKeyword(TCanvas& Canvas, const std::wstring& Keyword, RECT& Rect) {}
   virtual void DrawTag(TCanvas& Canvas, const std::wstring& Tag, RECT& Rect) {}
@@ -255,7 +266,8 @@ class TQvCustomMemoStyles : public TComponent {
   THashedStringList FNodeIdList;
   TStringList FCodeExplorerHintList, FFoldListExclude, FNodeOpt_AsBegin, FNodeOpt_AutoIdExcludes;
   TStringList FNodeOpt_Sections, FRgn_Start, FRgn_End, FListAuto;
-  TStringList FMenuList, FTagList{true}, FEndTagList{true};
+  TStringList FMenuList;
+  TJsonTagCache FTagList, FEndTagList;
   bool FMenuListRead = false;  // FMenuList holds the [UserMenu] lines
   THintParameter FHintParameter;
 };
