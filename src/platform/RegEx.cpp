@@ -116,7 +116,7 @@ void TPerlRegEx::Study() {
   // JIT is an optimisation only: where it is missing or fails the interpreter is used.
   if (pcre2_jit_compile(c.Code, PCRE2_JIT_COMPLETE) != 0) return;
   c.JitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
-  c.Context = pcre2_match_context_create(nullptr);
+  if (!c.Context) c.Context = pcre2_match_context_create(nullptr);
   if (c.JitStack && c.Context) pcre2_jit_stack_assign(c.Context, nullptr, c.JitStack);
   c.Jitted = true;
 }
@@ -145,6 +145,10 @@ bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
   const size_t length = static_cast<size_t>(std::max(FStop, 0));
   if (startOffset > length) return false;
   TCompiled& c = *FCompiled;
+  if (FMatchLimit) {
+    if (!c.Context) c.Context = pcre2_match_context_create(nullptr);
+    if (c.Context) pcre2_set_match_limit(c.Context, FMatchLimit);
+  }
   PCRE2_SPTR subject = Sptr(FSubject);
   int rc = pcre2_match(c.Code, subject, length, startOffset, extraOptions, c.Data, c.Context);
   if (c.Jitted && rc == PCRE2_ERROR_JIT_STACKLIMIT) {

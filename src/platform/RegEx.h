@@ -105,6 +105,11 @@ public:
   bool GetCompiled() const;
   bool GetStudied() const { return FStudied; }
 
+  // The most steps one match may take (PCRE2's match limit); 0: PCRE2's default. A match
+  // that needs more raises ERegularExpressionError, so a hostile pattern cannot stall a caller.
+  void SetMatchLimit(uint32_t value) { FMatchLimit = value; }
+  uint32_t GetMatchLimit() const { return FMatchLimit; }
+
   // --- Subject and search range. Setting the subject sets Start to 1, Stop to its length and
   // forgets the last match.
   const std::wstring& GetSubject() const { return FSubject; }
@@ -158,6 +163,7 @@ private:
   int FStart = 1;
   int FStop = 0;
   bool FStudied = false;
+  uint32_t FMatchLimit = 0;
   bool FFoundMatch = false;
   // Offsets of the last match, 0-based, two per group; kUnset for groups that did not match.
   std::vector<size_t> FOffsets;
