@@ -93,13 +93,11 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
   if (index < 0) index = 0;
   try {
     TMonitorGuard guard(FLines->GetLock());
-    for (int i = index; i < FLines->GetCount(); ++i) {
-      const TMemoRowItem* item = FLines->GetPointerToListItem(i);
-      if (!item) break;
-      // A row without its own attribute still reads as reset: nothing to clear there.
-      if (!item->FObject) continue;
-      FLines->GetLineAttribute(i)->Style.SetValue(0, false);
-    }
+    // A row without its own attribute still reads as reset: nothing to clear there, and no
+    // attribute is made for it.
+    FLines->ForEachOwnAttribute([&](int Row, TAttribute& A) {
+      if (Row >= index) A.Style.SetValue(0, false);
+    });
   } catch (...) {
     // A row walk that fails leaves the rest to the next rescan.
   }

@@ -70,7 +70,7 @@ TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() {
 // with what its attribute holds.
 void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
   State = TLineStyle();
-  if (!FStyles || !FLines || line < 0 || line >= FLines->GetCount()) return;
+  if (!FStylesLoaded || !FLines || line < 0 || line >= FLines->GetCount()) return;
   bool cached = false;
   const TStyle style = GetLineStyle(line, cached);
   for (const TLineStyle& entry : style.LineStyleList) {
