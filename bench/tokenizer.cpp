@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
 
   const bench::TMemory before = bench::Memory();
   t = std::chrono::steady_clock::now();
+  // Row by row, as painting and the worker go: each row starts from the cached row above.
   TStyle last;
-  big->GetUpStyle(rows - 1, false, last);
+  for (int r = 0; r < rows; ++r) big->GetUpStyle(r, false, last);
   const double pass = bench::Seconds(t);
   const bench::TMemory after = bench::Memory();
 
