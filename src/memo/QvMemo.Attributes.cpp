@@ -61,6 +61,8 @@ TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
     return result;
   }
   int row = std::min(index, FLines->GetCount() - 1);
+  // The worker writes row states too: read them under the same lock it writes them with.
+  TMonitorGuard guard(FLines->GetLock());
   // Placeholder rows carry no state of their own.
   while (row > 0 && !FLines->GetLineAttribute(row)->Enabled) --row;
   result = FLines->GetLineAttribute(row)->Style;
@@ -77,7 +79,11 @@ void TQvCustomMemo::SetLineStyle(int index, const TStyle& LineStyle) {
 
 void TQvCustomMemo::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
   if (FClosing || !FLines) return;
+  // The GUI thread reads and writes the same states under the store's lock.
+  TMonitorGuard guard(FLines->GetLock());
+  if (index < 0 || index >= FLines->GetCount()) return;
   FLines->SetLineStyle(index, LineStyle);
+  FLines->GetLineAttribute(index)->Style.SetValue(0, true);
 }
 
 void TQvCustomMemo::ClearLineStyles() { ClearLineStylesFrom(0); }
@@ -87,16 +93,17 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
   if (index < 0) index = 0;
   try {
     TMonitorGuard guard(FLines->GetLock());
-    for (int i = index; i < FLines->GetCount(); ++i) {
-      const TMemoRowItem* item = FLines->GetPointerToListItem(i);
-      if (!item) break;
-      // A row without its own attribute still reads as reset: nothing to clear there.
-      if (!item->FObject) continue;
-      FLines->GetLineAttribute(i)->Style.SetValue(0, false);
-    }
+    // A row without its own attribute still reads as reset: nothing to clear there, and no
+    // attribute is made for it.
+    FLines->ForEachOwnAttribute([&](int Row, TAttribute& A) {
+      if (Row >= index) A.Style.SetValue(0, false);
+    });
   } catch (...) {
     // A row walk that fails leaves the rest to the next rescan.
   }
+  // With a syntax an edit may change the state every row below starts from: the shown rows
+  // from here down are drawn again, and painting tokenizes them anew.
+  if (FStyles && !FStyles->GetSyntaxName().empty()) InvalidateLines(index, -1);
 }
 
 void TQvCustomMemo::ClearLineAttribute(int index, bool bCheckNode) {

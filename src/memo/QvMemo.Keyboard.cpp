@@ -318,7 +318,8 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
 }
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
-  ClearLineStylesFrom(FCaretSet.CurY + 1);
+  // A row's stored state is the one at its end, so the typed row's own state is stale too.
+  ClearLineStylesFrom(FCaretSet.CurY);
   RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
   if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit) handled = InsertAutoCloseBracesText(Key);

@@ -196,7 +196,16 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.HighlightMatchingWord = M.FHighlightMatchingWord;
     V.HighlightMatchingWordStart = M.FHighlightMatchingWordStart;
     V.HighlightMatchingWordEnd = M.FHighlightMatchingWordEnd;
+    const TQvCustomMemoStyles* st = M.FStyles.get();
+    V.SyntaxColours = st && !st->GetSyntaxName().empty();
+    if (V.SyntaxColours) {
+      V.CommentColor = st->GetCommentStyle().GetTextColor();
+      V.LineCommentColor = st->GetLineCommentStyle().GetTextColor();
+      V.StringColor = st->GetStringStyle().GetTextColor();
+    }
   }
+
+  void RowStyle(int Line, TStyle& Style) override { M.GetUpStyle(Line, false, Style); }
 
   bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& F, int ClipRight, POINT& TextOrigin) override {
     // The document map is composed into the back bitmap before this once it exists.

@@ -23,15 +23,6 @@ void TQvCustomMemo::HideImageHint() {}
 void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& /*AString*/, bool /*bEmmet*/, bool /*bWordInText*/,
                                         TObject* /*item*/) {}
 
-// ---- Tokenizer: replaced by the syntax tokenizer and its fold detection ----------------------------
-// Without it a row's start state is a cleared one.
-
-void TQvCustomMemo::CheckForNodes(int /*nStart*/) {}
-void TQvCustomMemo::GetUpStyle(int /*stopat*/, bool /*bFolding*/) {}
-void TQvCustomMemo::GetUpLineStyle(int /*LineNo*/, int /*Start*/, int /*Stop*/, TStyle& /*Style*/,
-                                   bool /*bCheckFolding*/) {}
-void TQvCustomMemo::GetUpStyle(int /*stopat*/, bool bFolding, TStyle& aStyle) { aStyle.Clear(bFolding); }
-
 // ---- Folding: replaced when the editor hides and shows the rows of folds ---------------------------
 
 void TQvCustomMemo::ToggleNode(int /*Line*/, bool /*bSilent*/, bool /*bAll*/) {}

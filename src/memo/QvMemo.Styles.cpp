@@ -49,15 +49,25 @@ void TQvCustomMemo::SetASPLanguage(const std::wstring& Value) {
   if (!FClosing) FASPLanguage = Value;
 }
 
-// Embedded languages have no styles of their own yet, so the editor's styles are in force
-// everywhere.
+// The set in force just left of the caret, whatever position is given: the comment commands,
+// which pass column 0, expect the set at the caret.
 TQvCustomMemoStyles* TQvCustomMemo::GetStyleAt(int /*cx*/, int /*cy*/) {
   if (FClosing) return nullptr;
-  return FStyles.get();
+  if (!FStyles) return nullptr;
+  TLineStyle state;
+  GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX - 1, state);
+  return SyntaxStylesFromScriptType(state.ScriptType);
 }
 
-TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() { return GetStyleAt(FCaretSet.CurX, FCaretSet.CurY); }
+TQvCustomMemoStyles* TQvCustomMemo::GetStyleAtCursor() {
+  if (FClosing || !FStyles) return nullptr;
+  TLineStyle state;
+  GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX, state);
+  return SyntaxStylesFromScriptType(state.ScriptType);
+}
 
+// Reads the stored state only: nothing is tokenized here, so a row never tokenized answers
+// with what its attribute holds.
 void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
   State = TLineStyle();
   if (!FStylesLoaded || !FLines || line < 0 || line >= FLines->GetCount()) return;
@@ -70,14 +80,22 @@ void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
   if (State.cx != X) State.BracketStart = State.BracketEnd = false;
 }
 
-// Drops the syntax styles: the editor goes on without a syntax.
-// A set held by several slots goes when its last holder lets it go. The hyperscript set stays:
-// only an HTML load replaces it.
+// Drops the syntax styles: the editor goes on without a syntax. Each set goes once, when its
+// last slot lets it go (one set may serve the host, ASP and JS slots at once). The hyperscript
+// set stays: only an HTML load replaces it.
 void TQvCustomMemo::FreeSyntaxStyles() {
+  FLetRefresh = false;
   FStyles.reset();
   FStylesThread.reset();
+  FOldStyles.reset();
+  FOldStylesThread.reset();
+  FSVGHTMLStyleThreadBackup.reset();
+  FHtmlThreadStyle.reset();
   FStylesLoaded = false;
   for (auto* slot : {&FHtmlStyle, &FHtmlStyleASP, &FHtmlStylePHP, &FHtmlStyleJS, &FHtmlStyleSVG, &FHtmlStyleVB,
                      &FHtmlStyleCSS, &FHtmlStyleCF})
     slot->reset();
+  // Compiled patterns belong to the sets just dropped.
+  FStyleRegExList.reset();
+  FLetRefresh = true;
 }

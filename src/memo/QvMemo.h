@@ -1345,17 +1345,51 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void HideImageHint();
   // The help hint beside the completion list for an entry or a word.
   void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
-  // The syntax tokenizer and its fold detection.
-  void CheckForNodes(int nStart) override;
-  void GetUpStyle(int stopat, bool bFolding) override;
-  // Tokenizes row LineNo from column Start into Style (Stop -1: to the row's end), with fold
-  // checking when asked; the state at the start of row stopat into aStyle.
-  virtual void GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
-  void GetUpStyle(int stopat, bool bFolding, TStyle& aStyle);
   // Folding that hides and shows rows.
   virtual void ToggleNode(int Line, bool bSilent, bool bAll);
   virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
   void OpenNodesOnHiddenLine(int line) override;
+
+  // ===== Line tokenizer and row states (QvMemo.Tokenizer.cpp) ===================================
+  // Every row's stored state is the tokenizer state at the END of the row (with the row's own
+  // state changes in LineStyleList); a row starts from the stored state of the row above. Row
+  // states are written and read under the line store's lock on both threads, because the worker
+  // writes them too. The GUI thread scans with FStyles and its own pattern cache, the worker with
+  // FStylesThread and another: the two never share a style pointer or a compiled pattern.
+  //
+  // Resets State to the state at a line start (the here-document word, the row's state list,
+  // the tag group, the comment depth and a few saved fields stay; see the definition).
+  void ClearStyle(TStyle& State, bool bFolding);
+  // Recomputes highlighting and folding from row nStart: its state and those below are stale and
+  // the worker is asked to redo both.
+  void CheckForNodes(int nStart) override;
+  // The state at the end of row stopat, computed from the nearest cached row above and stored
+  // into every row it passes (the form without aStyle drops the result).
+  void GetUpStyle(int stopat, bool bFolding) override;
+  void GetUpStyle(int stopat, bool bFolding, TStyle& aStyle);
+  // Advances Style over row LineNo on the GUI thread: the whole row for Start 0 and Stop -1,
+  // else Stop characters from column Start (1-based). GetUpLineStyleFromThread is the one scan
+  // for both threads (bThread: the worker's rows, style set and pattern cache; bThreadInSync:
+  // the worker's set and cache while the GUI thread runs it for the worker). Always false.
+  virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  bool GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding,
+                                bool bCheckSpelling, bool bThread, bool bThreadInSync);
+  // Appends a bracket met by the tokenizer to the row's Braces1..3 by its place in FLeftBraces
+  // or FRightBraces (1..3); la null: the row's own attribute, taken under the store's lock.
+  virtual void AddBrace(wchar_t ch, int row, TAttribute* la);
+  // The style set serving a script type (FStyles for none, markup or a set not loaded).
+  TQvCustomMemoStyles* SyntaxStylesFromScriptType(TScriptType st);
+  // Switches the GUI thread's current set (FStyles, FOldStyles) for script type st while a row
+  // is read, under Lock; the thread forms switch FStylesThread / FOldStylesThread only.
+  TQvCustomMemoStyles* SetHtmlStylePointer(TScriptType st, TStyle& State, bool bSetOld);
+  void SetHtmlStylePointerOld(TStyle& State);
+  TQvCustomMemoStyles* SetHtmlThreadStylePointer(TScriptType st, TStyle& State, bool bSetOld);
+  void SetHtmlThreadStylePointerOld(TStyle& State);
+  // 1 when column X of row line (from 0) is in a comment or line comment, 2 in a string, else 0.
+  int IsCommentOrString(int line, int X);
+  // Patterns of the syntax files cannot stall the editor: a match that needs more steps than
+  // this counts as no match.
+  static constexpr uint32_t kUserPatternMatchLimit = 200000;
 
   // ===== Syntax styles (QvMemo.Styles.cpp) ======================================================
   // The GUI thread's style set; null without a syntax. Sets are shared pointers because one set
@@ -1885,6 +1919,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::shared_ptr<TQvCustomMemoStyles> FHtmlStyle, FHtmlStyleASP, FHtmlStylePHP, FHtmlStyleJS;
   std::shared_ptr<TQvCustomMemoStyles> FHtmlStyleVB, FHtmlStyleCSS, FHtmlStyleCF, FHtmlStyleSVG;
   std::shared_ptr<TQvCustomMemoStyles> FHtmlStyleHyperscript;
+  // The set current before the last switch, per side; the worker's SVG set while an SVG element
+  // is open in its scan; the worker's host set.
+  std::shared_ptr<TQvCustomMemoStyles> FOldStyles, FOldStylesThread, FSVGHTMLStyleThreadBackup;
+  std::shared_ptr<TQvCustomMemoStyles> FHtmlThreadStyle;
+  // Compiled patterns by pattern text, one cache per thread (QvMemo.Tokenizer.cpp).
+  std::shared_ptr<class TStyleRegExCache> FStyleRegExList, FStyleRegExThreadList;
+  bool FisDefault = false;                      // the default multi-syntax highlighter
+  int FASPXLanguage = 0;                        // 2: a bare script tag is VBScript
+  // Option texts of the GUI set in force, refreshed on every switch.
+  std::wstring FtmpNoStart, FtmpNo, FtmpNoHex, FTempdelimiters;
   std::wstring FASPLanguage;                    // ASP language file of the last HTML load
 
   // ---- Highlights ----

@@ -292,6 +292,7 @@ bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
   P.Line = Line;
   P.DocumentMap = DocumentMap;
   if (DocumentMap) P.RowRect = Rect;
+  if (FView.SyntaxColours) FSource.RowStyle(Line, Style);
   DrawScreenRow(P, Style);
   return true;
 }
@@ -461,8 +462,31 @@ void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TSt
 }
 
 void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
-  // Without a syntax the whole piece is one segment; the syntax segmenter cuts it here.
-  EmitSegment(P, S, 0, Len, Style);
+  // Without a syntax the whole piece is one segment.
+  if (!FView.SyntaxColours || Style.LineStyleList.empty()) {
+    EmitSegment(P, S, 0, Len, Style);
+    return;
+  }
+  // With one the piece is cut where the row's state changes; S starts at row column P.Column.
+  const auto& list = Style.LineStyleList;
+  auto kindOf = [](const TLineStyle& e) { return e.inLineComment ? 2 : e.inComment ? 1 : e.inString ? 3 : 0; };
+  const int base = P.Column;
+  size_t k = 0;
+  while (k + 1 < list.size() && list[k + 1].cx <= base) ++k;
+  int i = 0;
+  while (i < Len) {
+    // Columns before the first change hold the state the row started with (leading blanks).
+    const int kind = kindOf(list[k]);
+    int end = Len;
+    size_t next = k + 1;
+    while (next < list.size() && kindOf(list[next]) == kind) ++next;
+    if (next < list.size()) end = std::clamp(list[next].cx - base, i + 1, Len);
+    P.SyntaxKind = kind;
+    EmitSegment(P, S, i, end - i, Style);
+    i = end;
+    if (next < list.size()) k = next;
+  }
+  P.SyntaxKind = 0;
 }
 
 void TMemoRenderer::EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style) {
@@ -500,6 +524,10 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& /*Style*/)
   TColor back = P.RowBk;  // the row's colour: the caret line's when it is highlighted
   // Syntax colours (comments, strings, keywords, numbers, symbols, tags, blocks) choose text
   // and background here once a syntax is assigned; without one only links differ.
+  if (P.SyntaxKind != 0) {
+    const TColor c = P.SyntaxKind == 1 ? FView.CommentColor : P.SyntaxKind == 2 ? FView.LineCommentColor : FView.StringColor;
+    if (c != static_cast<TColor>(0x1FFFFFFF)) text = c;
+  }
   if (P.IsUrl) {
     text = FView.UrlColor;
     style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);

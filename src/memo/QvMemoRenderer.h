@@ -70,6 +70,10 @@ struct TMemoPaintView {
   TColor CtrlColor = clGray, CtrlColorBk = clNone;
   bool AllowURLClick = false;
   TColor UrlColor = clBlue;
+  // Syntax colours of comments, line comments and strings; SyntaxColours false: no syntax, the
+  // rows take the plain path.
+  bool SyntaxColours = false;
+  TColor CommentColor = clBlack, LineCommentColor = clBlack, StringColor = clBlack;
   // The word highlighted wherever it stands whole as a segment on rows Start..End
   std::wstring HighlightMatchingWord;
   int HighlightMatchingWordStart = -1, HighlightMatchingWordEnd = -1;
@@ -132,6 +136,9 @@ class IMemoRenderSource {
   virtual int ShownRowsBetween(int From, int To) = 0;  // screen rows lines From..To-1 take
   // Brings the syntax state up to Line before rows below it are drawn.
   virtual void PrepareStyleAt(int Line) = 0;
+  // The stored state at the end of Line (tokenized now when stale) into Style, whose
+  // LineStyleList then cuts the row into its comment, string and other runs.
+  virtual void RowStyle(int /*Line*/, TStyle& /*Style*/) {}
   virtual TMemoRowPlace RowPlace(int Line) = 0;
   // The row's shown text (tabs, line ends and blanks as the view shows them) into Buf, and
   // its facts; returns the shown length.
@@ -163,6 +170,8 @@ struct TMemoRowPaint {
   bool CurrentLineHighlighted = false;
   bool ControlSign = false;  // the segment is the row's line-end sign
   bool IsUrl = false;        // the segment is a link (cleared after every segment)
+  // The syntax kind of the segment: 0 other text, 1 block comment, 2 line comment, 3 string.
+  int SyntaxKind = 0;
   const wchar_t* Buf = nullptr;  // the segment being drawn
   int BufLen = 0;
   int Before = 0, Selected = 0, After = 0;

@@ -35,6 +35,8 @@ class TQvMemoTestPeer {
   static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.VScrollMax; }
   static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.VScrollPage; }
   static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
+  static bool& Html(TQvCustomMemo& m) { return m.FHtml; }
+  static bool& HtmlMultiSyntax(TQvCustomMemo& m) { return m.FHtmlMultiSyntax; }
   static std::wstring& SyntaxName(TQvCustomMemo& m) { return m.FSyntaxName; }
   static int& CurrentDPI(TQvCustomMemo& m) { return m.FCurrentDPI; }
   static const std::wstring& CachedDelimiters(TQvCustomMemo& m) { return m.FCachedDelimiters; }

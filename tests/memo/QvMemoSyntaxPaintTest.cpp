@@ -1,0 +1,101 @@
+// Rows of a document with a syntax painted in the syntax's colours: block comments, line
+// comments and strings take their own text colour (the editor's when the colour is unset), and
+// typing or undoing a comment start recolours the rows below it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "QvMemoKeys.h"
+#include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+using memotest::TMemoOnForm;
+
+namespace {
+
+constexpr TColor kText = 0x000000, kComment = 0x008000, kLineComment = 0x800000, kString = 0x0000C0;
+constexpr TColor kUnset = 0x1FFFFFFF;
+
+TMemoOnForm SyntaxMemo(const std::wstring& text, TColor stringColour = kString) {
+  TMemoOnForm f = NewMemoOnForm(text, 400, 200);
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  font.SetQuality(TFontQuality::fqNonAntialiased);
+  font.SetColor(kText);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  m.SetBkColor(0xFFFFFF);
+  m.SetHighlightLine(false);
+  m.SetRightMargin(0);
+  m.GetGutter().SetColorTo(clNone);
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetCommentStartA(L"/*");
+  s->SetCommentEndA(L"*/");
+  s->SetLineCommentA(L"//");
+  s->SetStringSymbol(L'1');
+  s->GetCommentStyle().SetTextColor(kComment);
+  s->GetLineCommentStyle().SetTextColor(kLineComment);
+  s->GetStringStyle().SetTextColor(stringColour);
+  m.SetSyntaxStyles(s);
+  return f;
+}
+
+// The glyph pixels of each colour in row r, columns c .. c+n-1.
+int Pixels(TQvMemo& m, int c, int r, int n, TColor colour) {
+  TBitmap b;
+  m.PaintTo(b);
+  const int G = m.GetGutterWidth(), W = m.GetCellSize().W, H = m.GetCellSize().H;
+  int count = 0;
+  for (int y = r * H; y < (r + 1) * H; ++y)
+    for (int x = G + 1 + c * W; x < G + 1 + (c + n) * W; ++x) count += (b.GetPixel(x, y) & 0xFFFFFF) == colour;
+  return count;
+}
+
+TEST(QvMemoSyntaxPaint, CommentsAndStringsTakeTheirColours) {
+  struct Case {
+    const wchar_t* Text;
+    int Col, Row, Len;
+    TColor Colour;
+  } cases[] = {
+      {L"ab /* cd */ ef", 6, 0, 2, kComment},
+      {L"ab /* cd */ ef", 12, 0, 2, kText},
+      {L"x = 1; // note", 10, 0, 4, kLineComment},
+      {L"x = \"str\";", 5, 0, 3, kString},
+      {L"/* a\r\nbb\r\n*/ cc", 0, 1, 2, kComment},
+      {L"/* a\r\nbb\r\n*/ cc", 3, 2, 2, kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
+    auto f = SyntaxMemo(c.Text);
+    EXPECT_GT(Pixels(*f.Memo, c.Col, c.Row, c.Len, c.Colour), 0);
+    for (TColor other : {kText, kComment, kLineComment, kString})
+      if (other != c.Colour) EXPECT_EQ(0, Pixels(*f.Memo, c.Col, c.Row, c.Len, other));
+  }
+}
+
+TEST(QvMemoSyntaxPaint, AnUnsetColourDrawsInTheTextColour) {
+  auto f = SyntaxMemo(L"x = \"str\";", kUnset);
+  EXPECT_GT(Pixels(*f.Memo, 5, 0, 3, kText), 0);
+}
+
+TEST(QvMemoSyntaxPaint, TypingACommentStartRecoloursTheRowsBelowAndUndoRestoresThem) {
+  auto f = SyntaxMemo(L"aa\r\nbb\r\ncc");
+  TQvMemo& m = *f.Memo;
+  EXPECT_EQ(0, Pixels(m, 0, 2, 2, kComment));
+  m.SetCursor(0, 1, true);
+  TFakeKeyboard kb;
+  kb.Type(m.GetHandle(), L"/*");
+  EXPECT_GT(Pixels(m, 0, 2, 2, kComment), 0);
+  while (m.CanUndo()) m.Undo();
+  EXPECT_EQ(0, Pixels(m, 0, 2, 2, kComment));
+  EXPECT_GT(Pixels(m, 0, 2, 2, kText), 0);
+}
+
+}  // namespace

@@ -1,0 +1,489 @@
+// The line tokenizer and the stored row states: comments, strings, blocks and here-documents
+// as the state list of a row records them; the search for a start row; the states kept equal to
+// a fresh tokenization after edits and undo; the locking of row states between the threads;
+// the embedded-language switching of each thread's own style pointer; pattern limits; hostile
+// rows.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QvMemoKeys.h"
+#include "QvMemoTestPeer.h"
+#include "platform/RegEx.h"
+
+using memotest::NewMemo;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+// A C-like syntax: block and line comments, strings and characters with a backslash escape,
+// one keyword group.
+std::shared_ptr<TQvCustomMemoStyles> CStyles() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetCommentStartA(L"/*");
+  s->SetCommentEndA(L"*/");
+  s->SetLineCommentA(L"//");
+  s->SetStringSymbol(L'1');
+  s->SetCharSymbol(L'\'');
+  s->SetEscape(L"\\");
+  auto kw = std::make_unique<TKeyWord>();
+  kw->Name = L"Keywords";
+  kw->KeyWords.Add(L"int");
+  s->GetKeyWords().push_back(std::move(kw));
+  return s;
+}
+
+// A syntax whose A comments nest ("(*" .. "*)").
+std::shared_ptr<TQvCustomMemoStyles> NestedStyles() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"Nested");
+  s->SetCommentStartA(L"(*");
+  s->SetCommentEndA(L"*)");
+  s->SetAllowNestedComments(true);
+  s->SetStringSymbol(L'1');
+  return s;
+}
+
+// A syntax with here-documents, a pattern block and a literal block with an escape.
+std::shared_ptr<TQvCustomMemoStyles> BlockStyles() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"Blocks");
+  s->SetHereDocSymbol(L"<<");
+  s->SetStringSymbol(L'1');
+  s->SetBlockEsc(L"\\");
+  auto lit = std::make_unique<TBlock>();
+  lit->Name = L"Sq";
+  lit->Start = L"[[";
+  lit->Stop = L"]]";
+  lit->ForceColor = true;
+  s->GetBlocks().push_back(std::move(lit));
+  auto pat = std::make_unique<TBlock>();
+  pat->Name = L"#re";
+  pat->Start = L"\\$\\{";
+  pat->Stop = L"\\}";
+  pat->ForceColor = true;
+  s->GetBlocks().push_back(std::move(pat));
+  return s;
+}
+
+// The end state of every row, tokenized from scratch on a copy of the editor's text.
+std::vector<TStyle> FreshStates(TQvCustomMemo& m, std::shared_ptr<TQvCustomMemoStyles> styles) {
+  auto copy = NewMemo(m.GetMemoText());
+  copy->SetSyntaxStyles(std::move(styles));
+  std::vector<TStyle> out;
+  for (int r = 0; r < copy->GetLines()->GetCount(); ++r) {
+    TStyle s;
+    copy->GetUpStyle(r, false, s);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Compares what the editor's GetUpStyle gives for every row with a fresh tokenization.
+void ExpectStatesFresh(TQvCustomMemo& m, std::shared_ptr<TQvCustomMemoStyles> styles) {
+  const std::vector<TStyle> fresh = FreshStates(m, std::move(styles));
+  ASSERT_EQ(static_cast<int>(fresh.size()), m.GetLines()->GetCount());
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) {
+    TStyle s;
+    m.GetUpStyle(r, false, s);
+    // The cached bit tells how the state was reached, not what it is.
+    TStyle want = fresh[r];
+    want.SetValue(0, false);
+    s.SetValue(0, false);
+    const std::wstring row = m.GetLines()->Get(r);
+    auto show = [](const TStyle& t) {
+      std::string o = std::to_string(t.Properties.FBooleanArray) + " c" + std::to_string(t.Properties.CommentStyle) +
+                      " b" + std::to_string(t.Properties.BracketId) + " [";
+      for (const TLineStyle& e : t.LineStyleList)
+        o += std::to_string(e.cx) + (e.inComment ? "c" : "") + (e.inString ? "s" : "") + " ";
+      return o + "] " + std::to_string(t.Properties.Brace1Level) + " " + std::to_string(t.Properties.Index);
+    };
+    EXPECT_TRUE(s == want) << "row " << r << ": " << std::string(row.begin(), row.end()) << "\n got  " << show(s)
+                           << "\n want " << show(want);
+  }
+}
+
+// The kind of each column of a row by the stored state: 'c' comment or line comment, 's'
+// string, '.' other.
+std::string Kinds(TQvCustomMemo& m, int row) {
+  TStyle s;
+  m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
+  std::string out;
+  const int n = static_cast<int>(m.GetLines()->Get(row).size());
+  for (int x = 0; x < n; ++x) {
+    const int k = m.IsCommentOrString(row, x);
+    out += k == 1 ? 'c' : k == 2 ? 's' : '.';
+  }
+  return out;
+}
+
+TEST(QvMemoTokenizer, RowsReadAsCommentsStringsAndCode) {
+  struct Case {
+    const wchar_t* Text;
+    int Row;
+    const char* Want;
+  } cases[] = {
+      // A block comment counts from its text (after the start and blanks) to the second
+      // character of its end.
+      {L"a /* b */ c", 0, ".....ccc..."},
+      {L"x = \"a\\\"b\"; y", 0, "....ssssss..."},  // an escaped quote does not close
+      {L"x = \"a\\\\\" y", 0, "....sssss.."},       // two escapes: the quote closes
+      {L"x // rest", 0, "..ccccccc"},
+      {L"a /* open\r\nstill */ b", 1, "ccccccc..."},
+      {L"s = \"/* no\" c", 0, "....sssssss.."},     // a comment start inside a string
+      {L"// \"q\"", 0, "cccccc"},
+      {L"12--3 x", 0, "......."},                     // a number run swallows what follows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Want));
+    auto m = NewMemo(c.Text);
+    m->SetSyntaxStyles(CStyles());
+    EXPECT_EQ(c.Want, Kinds(*m, c.Row));
+  }
+}
+
+TEST(QvMemoTokenizer, CommentOnOneRowRecordsItsStartAndItsEnd) {
+  auto m = NewMemo(L"a /* b */ c");
+  m->SetSyntaxStyles(CStyles());
+  TStyle s;
+  m->GetUpStyle(0, false, s);
+  // One entry where the comment text begins (after the start and its blanks), one at the
+  // second character of the end string.
+  std::vector<std::pair<int, bool>> got;
+  for (const TLineStyle& e : s.LineStyleList) got.emplace_back(e.cx, e.inComment);
+  const std::vector<std::pair<int, bool>> want{{0, false}, {5, true}, {8, false}, {11, false}};
+  EXPECT_EQ(want, got);
+  // The first column of the comment's entry already answers 1.
+  EXPECT_EQ(1, m->IsCommentOrString(0, 5));
+}
+
+TEST(QvMemoTokenizer, LineCommentRuleCountsIndentedCommentsOnlyWithRuleOne) {
+  for (int rule : {0, 1, 2}) {
+    SCOPED_TRACE(rule);
+    auto m = NewMemo(L"  // c\r\nx // d");
+    auto st = CStyles();
+    st->SetOnlyLineCommentIfFirstChar(rule);
+    m->SetSyntaxStyles(st);
+    EXPECT_EQ(rule == 2 ? "......" : "..cccc", Kinds(*m, 0));
+    EXPECT_EQ(rule == 0 ? "..cccc" : "......", Kinds(*m, 1));
+  }
+}
+
+TEST(QvMemoTokenizer, NestedCommentsCloseAtTheirOwnDepthAndSaturate) {
+  auto m = NewMemo(L"(* a (* b *) c *) d\r\n(* x");
+  m->SetSyntaxStyles(NestedStyles());
+  EXPECT_EQ("...ccccccccccccccc.", Kinds(*m, 0));
+  TStyle s;
+  m->GetUpStyle(1, false, s);
+  EXPECT_EQ(1, s.Properties.NestedCommentIndex);
+  // 200 starts on one row: the depth stays at 127 instead of wrapping to a negative number.
+  std::wstring deep;
+  for (int i = 0; i < 200; ++i) deep += L"(* ";
+  auto d = NewMemo(deep);
+  d->SetSyntaxStyles(NestedStyles());
+  d->GetUpStyle(0, false, s);
+  EXPECT_EQ(127, s.Properties.NestedCommentIndex);
+  EXPECT_TRUE(s.Properties.GetValue(2));
+}
+
+TEST(QvMemoTokenizer, HereDocumentsAndBlocks) {
+  struct Case {
+    const wchar_t* Text;
+    int Row;
+    int8_t WantId;  // block id at the end of the row
+  } cases[] = {
+      {L"x <<EOT\r\nbody EOT more\r\ny", 0, -2},
+      {L"x <<EOT\r\nbody\r\nEOT\r\ny", 1, -2},
+      {L"x <<EOT\r\nbody\r\nEOT\r\ny", 2, -1},   // the word ends it at the row start
+      {L"x <<\"END\"\r\nEND", 1, -1},          // a quoted word loses its quotes
+      {L"a [[ b\r\nc ]] d", 0, 1},
+      {L"a [[ b\r\nc ]] d", 1, -1},
+      {L"a \\[[ b", 0, -1},                      // an escaped start does not open
+      {L"q ${ab} z", 0, -1},                     // a pattern block opens and closes on the row
+      {L"q ${ab", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Row << " " << std::string(c.Text, c.Text + wcslen(c.Text)));
+    auto m = NewMemo(c.Text);
+    m->SetSyntaxStyles(BlockStyles());
+    TStyle s;
+    m->GetUpStyle(c.Row, false, s);
+    EXPECT_EQ(c.WantId, s.Block.Id);
+  }
+}
+
+TEST(QvMemoTokenizer, ClearStyleKeepsTheHereDocumentWordButNoBlock) {
+  auto m = NewMemo(L"x");
+  TStyle s;
+  s.Block.HereDocString = TCompactString(std::wstring(L"EOT"));
+  s.Block.Id = -2;
+  s.Properties.FBooleanArray = 0xFFFFFFFFu;
+  s.Properties.Brace1Level = 4;
+  m->ClearStyle(s, true);
+  EXPECT_EQ(L"EOT", s.Block.HereDocString.str());
+  EXPECT_EQ(-1, s.Block.Id);
+  EXPECT_EQ((1u << 14) | (1u << 16), s.Properties.FBooleanArray);
+  EXPECT_EQ(0, s.Properties.Brace1Level);
+  EXPECT_EQ(-1, s.Properties.BracketId);
+}
+
+TEST(QvMemoTokenizer, BracesAreCountedAndCollectedOutsideCommentsAndStrings) {
+  auto m = NewMemo(L"f(a[1], { \"(\" /* ) */ }\r\n) ]");
+  m->SetSyntaxStyles(CStyles());
+  TStyle s;
+  m->GetUpStyle(0, false, s);
+  EXPECT_EQ(1, s.Properties.Brace1Level);
+  EXPECT_EQ(0, s.Properties.Brace2Level);
+  EXPECT_EQ(0, s.Properties.Brace3Level);
+  EXPECT_EQ(L"(", m->GetLineAttributes(0)->Braces1.str());
+  EXPECT_EQ(L"{}", m->GetLineAttributes(0)->Braces2.str());
+  m->GetUpStyle(1, false, s);
+  EXPECT_EQ(0, s.Properties.Brace1Level);
+  EXPECT_EQ(-1, s.Properties.Brace3Level);
+}
+
+TEST(QvMemoTokenizer, StartRowIsTheNearestCachedRowOrABlankOneAfterAHundred) {
+  // Rows 0..4 keep their states after ClearLineStylesFrom(5); the rescan starts at row 5 from
+  // the state of row 4, so a fake state planted in row 4 carries on.
+  std::wstring text;
+  for (int i = 0; i < 12; ++i) text += L"x\r\n";
+  auto m = NewMemo(text + L"x");
+  m->SetSyntaxStyles(CStyles());
+  TStyle s;
+  m->GetUpStyle(12, false, s);
+  bool cached = false;
+  TStyle planted = m->GetLineStyle(4, cached);
+  planted.Properties.SetValue(2, true);  // in a comment
+  planted.Properties.CommentStyle = 1;
+  m->SetLineStyle(4, planted);
+  m->ClearLineStylesFrom(5);
+  m->GetLineStyle(4, cached);
+  EXPECT_TRUE(cached);
+  m->GetUpStyle(10, false, s);
+  EXPECT_TRUE(s.Properties.GetValue(2));
+
+  // 150 uncached rows with a blank one at row 20: the search stops there and starts from the
+  // stale state of the row below it.
+  std::wstring many;
+  for (int i = 0; i < 150; ++i) many += (i == 20 ? L"" : L"y") + std::wstring(L"\r\n");
+  auto b = NewMemo(many + L"y");
+  b->SetSyntaxStyles(CStyles());
+  TStyle stale;
+  b->ClearStyle(stale, true);
+  stale.Properties.Brace2Level = 7;
+  b->SetLineStyle(21, stale);
+  b->ClearLineStylesFrom(0);
+  b->GetUpStyle(130, false, s);
+  EXPECT_EQ(7, s.Properties.Brace2Level);
+}
+
+TEST(QvMemoTokenizer, StatesMatchAFreshTokenizationAfterEditsAndUndo) {
+  auto f = NewMemoOnForm(L"int a;\r\nchar *s = \"x\";\r\nint b; /* c */\r\nint d;\r\n// e\r\nint f;");
+  TQvMemo& m = *f.Memo;
+  m.SetSyntaxStyles(CStyles());
+  TFakeKeyboard kb;
+  auto settle = [&] {
+    TStyle s;
+    m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
+  };
+  settle();
+  // Type "/*" at the start of row 1: every row below turns into a comment.
+  m.SetCursor(0, 1, true);
+  kb.Type(m.GetHandle(), L"/*");
+  ExpectStatesFresh(m, CStyles());
+  EXPECT_EQ(1, m.IsCommentOrString(2, 2));
+  EXPECT_EQ(0, m.IsCommentOrString(3, 2));
+  // Delete the "*/" of row 2: the comment runs on.
+  const std::wstring row2 = m.GetLines()->Get(2);
+  const int close = static_cast<int>(row2.find(L"*/"));
+  m.SetSelection2(close, 2, close + 2, 2, false, false);
+  kb.Press(m.GetHandle(), VK_DELETE);
+  ExpectStatesFresh(m, CStyles());
+  EXPECT_EQ(1, m.IsCommentOrString(3, 2));
+  // Break the string of row 1 with a line break.
+  m.SetCursor(13, 1, true);
+  kb.Type(m.GetHandle(), L"\r");
+  ExpectStatesFresh(m, CStyles());
+  // Undo everything: the states are those of the original text again.
+  while (m.CanUndo()) m.Undo();
+  ExpectStatesFresh(m, CStyles());
+  EXPECT_EQ(0, m.IsCommentOrString(3, 2));
+}
+
+TEST(QvMemoTokenizer, QueriesOfRowsNeverTokenizedGiveTheDefault) {
+  auto m = NewMemo(L"a /* b");
+  TLineStyle st;
+  m->GetSyntaxStateAt(0, 3, st);
+  EXPECT_TRUE(st == TLineStyle());  // no syntax
+  m->SetSyntaxStyles(CStyles());
+  m->GetSyntaxStateAt(0, 3, st);
+  EXPECT_EQ(-1, st.cx);  // nothing recomputed
+  EXPECT_EQ(-1, st.BracketId);
+  EXPECT_EQ(0, m->IsCommentOrString(0, 3));
+}
+
+// The worker writes row states under the store's lock; so must every reader and writer.
+TEST(QvMemoTokenizer, RowStateWritesAndReadsWaitForTheStoreLock) {
+  auto m = NewMemo(L"a\r\nb");
+  m->SetSyntaxStyles(CStyles());
+  TStyle s;
+  m->ClearStyle(s, true);
+  struct Op {
+    const char* Name;
+    std::function<void()> Run;
+  } ops[] = {
+      {"SetLineStyleFromThread", [&] { m->SetLineStyleFromThread(1, s); }},
+      {"GetLineStyle", [&] {
+         bool c = false;
+         m->GetLineStyle(1, c);
+       }},
+      {"GetUpLineStyle", [&] {
+         TStyle t;
+         m->GetUpLineStyle(1, 0, -1, t, false);
+       }},
+  };
+  for (Op& op : ops) {
+    SCOPED_TRACE(op.Name);
+    std::atomic<bool> done{false};
+    std::thread t;
+    {
+      TMonitorGuard guard(m->GetLines()->GetLock());
+      t = std::thread([&] {
+        op.Run();
+        done = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      EXPECT_FALSE(done.load());
+    }
+    t.join();
+    EXPECT_TRUE(done.load());
+  }
+}
+
+// An HTML set with JS and SVG sub-sets.
+struct THtmlSets {
+  std::shared_ptr<TQvCustomMemoStyles> Html, Js, Svg;
+};
+THtmlSets HtmlSets() {
+  THtmlSets h;
+  h.Html = std::make_shared<TQvCustomMemoStyles>();
+  h.Html->SetSyntaxName(L"HTML");
+  h.Html->SetCommentStartA(L"<!--");
+  h.Html->SetCommentEndA(L"-->");
+  h.Html->SetStringSymbol(L'1');
+  h.Js = CStyles();
+  h.Js->SetSyntaxName(L"JavaScript");
+  h.Svg = std::make_shared<TQvCustomMemoStyles>();
+  h.Svg->SetSyntaxName(L"SVG");
+  h.Svg->SetStringSymbol(L'1');
+  return h;
+}
+
+TEST(QvMemoTokenizer, EmbeddedScriptsSwitchOnlyTheirOwnSidesStyles) {
+  auto m = NewMemo(L"<p>x</p>\r\n<script>\r\nvar a; // c\r\n</script>\r\n<svg>\r\n<script>\r\n/* j */\r\n</script>\r\n</svg>");
+  THtmlSets h = HtmlSets();
+  m->SetHtmlStyle(h.Html);
+  m->SetHtmlStyleJS(h.Js);
+  m->SetHtmlStyleSVG(h.Svg);
+  m->SetSyntaxStyles(h.Html);
+  auto workerSet = std::shared_ptr<TQvCustomMemoStyles>(h.Html->Clone());
+  m->SetSyntaxStylesThread(workerSet);
+  TQvMemoTestPeer::Html(*m) = true;
+  TQvMemoTestPeer::HtmlMultiSyntax(*m) = true;
+  TStyle s;
+  m->GetUpStyle(2, false, s);
+  EXPECT_TRUE(s.Properties.GetValue(10));  // in the script
+  EXPECT_EQ(scJS, s.Properties.ScriptType);
+  EXPECT_EQ(1, m->IsCommentOrString(2, 9));  // the JS line comment
+  m->GetUpStyle(3, false, s);
+  EXPECT_FALSE(s.Properties.GetValue(10));
+  EXPECT_TRUE(s.GetValue(2));  // the closing script tag was met
+  // Inside the SVG element the JS block keeps scSVG, so only the closing svg tag ends it.
+  m->GetUpStyle(6, false, s);
+  EXPECT_EQ(scSVG, s.Properties.ScriptType);
+  m->GetUpStyle(8, false, s);
+  EXPECT_EQ(scHtml, s.Properties.ScriptType);
+  // The GUI scan met the svg tag: the worker's set is untouched.
+  EXPECT_EQ(workerSet.get(), m->GetSyntaxStylesThread());
+}
+
+TEST(QvMemoTokenizer, FreeingTheStylesReleasesASharedSetOnce) {
+  auto m = NewMemo(L"x");
+  THtmlSets h = HtmlSets();
+  std::weak_ptr<TQvCustomMemoStyles> html = h.Html, js = h.Js;
+  m->SetHtmlStyle(h.Html);
+  m->SetHtmlStyleASP(h.Js);
+  m->SetHtmlStyleJS(h.Js);
+  m->SetSyntaxStyles(h.Js);  // a sub-syntax is current
+  h = THtmlSets();
+  m->FreeSyntaxStyles();
+  EXPECT_TRUE(html.expired());
+  EXPECT_TRUE(js.expired());
+  EXPECT_EQ(nullptr, m->GetSyntaxStyles());
+  EXPECT_EQ(nullptr, m->GetHtmlStyleASP());
+}
+
+TEST(QvMemoTokenizer, PatternsOverTheirMatchLimitCountAsNoMatch) {
+  // A pattern that backtracks exponentially on a row that almost matches: within PCRE2's own
+  // limit it fails after millions of steps, within the editor's it gives up early.
+  TPerlRegEx re;
+  re.SetRegEx(L"(a+)+[bc]");
+  re.SetSubject(std::wstring(20, L'a'));
+  EXPECT_FALSE(re.Match());
+  re.SetMatchLimit(TQvCustomMemo::kUserPatternMatchLimit);
+  EXPECT_THROW(re.Match(), ERegularExpressionError);
+  // In a syntax the block simply does not open.
+  auto st = std::make_shared<TQvCustomMemoStyles>();
+  st->SetSyntaxName(L"Slow");
+  auto b = std::make_unique<TBlock>();
+  b->Name = L"#slow";
+  b->Start = L"(a+)+[bc]";
+  b->Stop = L"c";
+  st->GetBlocks().push_back(std::move(b));
+  auto m = NewMemo(std::wstring(20, L'a'));
+  m->SetSyntaxStyles(st);
+  TStyle s;
+  m->GetUpStyle(0, false, s);
+  EXPECT_EQ(-1, s.Block.Id);
+}
+
+TEST(QvMemoTokenizer, HostileRowsNeverStopTheScan) {
+  struct Case {
+    const char* Name;
+    std::wstring Row;
+  } cases[] = {
+      {"1 MB of text", std::wstring(1 << 20, L'x')},
+      {"1 MB of comment starts", [] {
+         std::wstring r;
+         while (r.size() < (1u << 20)) r += L"/*";
+         return r;
+       }()},
+      {"1 MB of quotes", std::wstring(1 << 20, L'"')},
+      {"1 MB of brackets", std::wstring(1 << 20, L'(')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Row + L"\r\nnext");
+    m->SetSyntaxStyles(CStyles());
+    TStyle s;
+    m->GetUpStyle(1, false, s);
+    EXPECT_FALSE(s.LineStyleList.empty());
+  }
+  std::wstring nested;
+  for (int i = 0; i < 100000; ++i) nested += L"(*";
+  auto m = NewMemo(nested);
+  m->SetSyntaxStyles(NestedStyles());
+  TStyle s;
+  m->GetUpStyle(0, false, s);
+  EXPECT_EQ(127, s.Properties.NestedCommentIndex);
+}
+
+}  // namespace
