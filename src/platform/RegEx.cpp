@@ -145,10 +145,6 @@ bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
   const size_t length = static_cast<size_t>(std::max(FStop, 0));
   if (startOffset > length) return false;
   TCompiled& c = *FCompiled;
-  if (FMatchLimit) {
-    if (!c.Context) c.Context = pcre2_match_context_create(nullptr);
-    if (c.Context) pcre2_set_match_limit(c.Context, FMatchLimit);
-  }
   PCRE2_SPTR subject = Sptr(FSubject);
   if (FMatchLimit != 0 && !c.Context) c.Context = pcre2_match_context_create(nullptr);
   if (c.Context) pcre2_set_match_limit(c.Context, FMatchLimit != 0 ? FMatchLimit : 10000000u);

@@ -110,11 +110,6 @@ public:
   uint32_t GetMatchLimit() const { return FMatchLimit; }
   void SetMatchLimit(uint32_t value) { FMatchLimit = value; }
 
-  // The most steps one match may take (PCRE2's match limit); 0: PCRE2's default. A match
-  // that needs more raises ERegularExpressionError, so a hostile pattern cannot stall a caller.
-  void SetMatchLimit(uint32_t value) { FMatchLimit = value; }
-  uint32_t GetMatchLimit() const { return FMatchLimit; }
-
   // --- Subject and search range. Setting the subject sets Start to 1, Stop to its length and
   // forgets the last match.
   const std::wstring& GetSubject() const { return FSubject; }
@@ -168,7 +163,6 @@ private:
   int FStart = 1;
   int FStop = 0;
   bool FStudied = false;
-  uint32_t FMatchLimit = 0;
   bool FFoundMatch = false;
   uint32_t FMatchLimit = 0;
   // Offsets of the last match, 0-based, two per group; kUnset for groups that did not match.
