@@ -10,6 +10,7 @@
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoStyles.h"
 #include "memo/QvSyntaxTypes.h"
+#include "platform/Timer.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
@@ -302,6 +303,48 @@ TEST(QvMemoTypingStyles, CtrlSpaceTypesNoSpace) {
     EXPECT_EQ(c.Want, m.GetMemoText());
     kb.Type(m.GetHandle(), L"x");  // the next key types again
     EXPECT_NE(std::wstring::npos, m.GetMemoText().find(L'x'));
+  }
+}
+
+// Which typed characters start the completion timer (what it shows is decided when it fires).
+TEST(QvMemoTypingStyles, CompletionTimerStartsOnItsCharacters) {
+  struct Case {
+    const char* Name;
+    const wchar_t* Row;
+    const wchar_t* Typed;
+    bool Html, InTag, WordComplete;
+    bool Want;
+  } cases[] = {
+      {"HTML: a tag opens", L"", L"<", true, false, false, true},
+      {"HTML: a blank in a tag", L"<p", L" ", true, true, false, true},
+      {"HTML: a blank outside tags", L"p", L" ", true, false, false, false},
+      {"HTML: a quote after = in a tag", L"<p a=", L"\"", true, true, false, true},
+      {"HTML: an end tag's slash", L"<", L"/", true, true, false, true},
+      {"plain: a tag is no trigger", L"", L"<", false, false, false, false},
+      {"plain: an arrow", L"p-", L">", false, false, false, true},
+      {"plain: a lone >", L"p", L">", false, false, false, false},
+      {"word completion: a letter", L"ab", L"c", false, false, true, true},
+      {"word completion: a symbol of the styles", L"ab", L";", false, false, true, false},
+      {"word completion: a blank", L"ab", L" ", false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Row);
+    TQvMemo& m = *f.Memo;
+    auto st = Styles(L"", L"");
+    st->SetSymbols(L";.,");
+    m.SetSyntaxStyles(st);
+    m.SetIsHtml(c.Html);
+    m.SetWordCompleteActive(c.WordComplete);
+    TLineStyle state;
+    state.inTag = c.InTag;
+    SetRowState(m, 0, state);
+    m.SetCursor(static_cast<int>(std::wstring(c.Row).size()), 0, true);
+    TFakeKeyboard kb;
+    kb.Type(m.GetHandle(), c.Typed);
+    TTimer* timer = TQvMemoTestPeer::AutoCompleteTimer(m);
+    ASSERT_NE(nullptr, timer);
+    EXPECT_EQ(c.Want, timer->GetEnabled());
   }
 }
 
