@@ -2,12 +2,14 @@
 // a selection that can be dragged and over the document map, the gutter's own cursor over the
 // line numbers) and the fold preview shown while it rests on a fold glyph.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "memo/QvMemo.h"
 #include "platform/Forms.h"
 #include "platform/Math.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -135,4 +137,50 @@ TPopupWindow* TQvCustomMemo::GetFoldHint() const { return FFoldHint; }
 const std::vector<std::wstring>& TQvCustomMemo::GetFoldHintLines() const {
   static const std::vector<std::wstring> kNone;
   return FFoldHint ? FFoldHint->Lines : kNone;
+}
+
+// ---- Document map drag and the colour hint -----------------------------------------------------------
+
+void TQvCustomMemo::ScrollToDocumentMapY(int Y) {
+  const int H = FDocumentMapInfo.LineHeight;
+  if (H <= 0) return;
+  const int vmax = FViewport.VScrollMax, page = FViewport.VScrollPage, pos = FViewport.VScrollPos;
+  const int height = GetClientHeight();
+  int delta = 0;
+  if (static_cast<long long>(vmax) * H > height) {
+    // The map is taller than the control: the pointer's place between the half bands at the
+    // top and the bottom is the place in the document.
+    const double d = (H + static_cast<double>(H) * page) / 2.0;
+    const double span = height - 2.0 * d;
+    if (span <= 0) return;
+    delta = static_cast<int>(std::floor(vmax / span * (Y - d))) - pos;
+  } else {
+    delta = static_cast<int>(std::floor(static_cast<double>(Y - FDocumentMapInfo.PageStartTop) / H - page / 2.0));
+  }
+  DoScroll(TMemoScrollBar::sbVertical, delta);
+}
+
+void TQvCustomMemo::OnColorHintTimer(TObject* /*Sender*/) {
+  if (FColorHintTimer) FColorHintTimer->SetEnabled(false);
+  if (FClosing) {
+    HideHint();
+    HideImageHint();
+    return;
+  }
+  // The colour hint is shown here, over a colour literal under the pointer, once it exists.
+}
+
+void TQvCustomMemo::OpenColorDialog() {
+  if (FClosing || !FLines) return;
+  const TColorHintInfo& info = FColorHintInfo;
+  if (info.PosY < 0 || info.PosY >= FLines->GetCount()) return;
+  // The literal's place counts from 1; it is kept inside its row.
+  const int len = WLineLength(info.PosY);
+  const int from = std::clamp(info.PosX - 1, 0, len);
+  const int to = std::clamp(info.PosX + info.PosLen - 1, from, len);
+  SetSelectionSilent(from, info.PosY, to, info.PosY);
+  FCaretSet.CurY = info.PosY;
+  FCaretSet.CurX = to;
+  ExpandSelection(false, true, false, true);
+  if (FOnShowColorDialog) FOnShowColorDialog(this);
 }

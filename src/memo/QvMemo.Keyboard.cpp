@@ -22,6 +22,44 @@ constexpr WORD kVkAlt = VK_MENU;
 
 bool ExactlyShift(TShiftState Shift, TShiftState Want) { return (Shift & (ssShift | ssAlt | ssCtrl)) == Want; }
 
+bool IsNameChar(wchar_t c) { return c > L' ' && c != L'=' && c != L'>' && c != L'<' && c != L'"' && c != L'\''; }
+
+// Column x of Row lies inside the quoted value of a style attribute of a tag that starts on the
+// row: what the HTML tokenizer reports as HTML there is CSS to the user.
+bool InStyleAttributeValue(const std::wstring& Row, int x) {
+  const int n = std::min<int>(x, static_cast<int>(Row.size()));
+  bool inTag = false;
+  wchar_t quote = 0;
+  std::wstring name, lastName;
+  for (int i = 0; i < n; ++i) {
+    const wchar_t c = Row[static_cast<size_t>(i)];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (!inTag) {
+      if (c == L'<') {
+        inTag = true;
+        name.clear();
+        lastName.clear();
+      }
+      continue;
+    }
+    if (c == L'>') {
+      inTag = false;
+    } else if (c == L'"' || c == L'\'') {
+      quote = c;
+    } else if (c == L'=') {
+      lastName = name;
+      name.clear();
+    } else if (IsNameChar(c)) {
+      if (i > 0 && !IsNameChar(Row[static_cast<size_t>(i - 1)])) name.clear();
+      name += static_cast<wchar_t>(towlower(c));
+    }
+  }
+  return quote != 0 && lastName == L"style";
+}
+
 }  // namespace
 
 // ---- Notifications -------------------------------------------------------------------------------
@@ -47,7 +85,20 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     case VK_TAB: TabKey(Shift); break;
     case VK_ESCAPE:
+      // Find-all highlights go with Esc as well once the editor keeps them.
       if (FMultiEditMode) ExitMultiEditMode();
+      break;
+    case VK_SPACE:
+      if (!FProcessShortcuts) break;
+      if (ExactlyShift(Shift, ssCtrl)) {
+        // Ctrl+Space opens the completion list; the space the key also makes is not typed.
+        if (!FReadOnly && FAutoCompletion.Active) {
+          FLetShowAutoCompletion = false;
+          FAutoCompleteDot = false;
+          // The list itself is shown here once the completion popup's filling exists.
+        }
+      }
+      // Ctrl+Shift+Space: the parameter hint, once it exists.
       break;
     case VK_PRIOR:
     case VK_NEXT:
@@ -104,6 +155,8 @@ void TQvCustomMemo::KeyUp(WORD& Key, TShiftState Shift) {
 void TQvCustomMemo::KeyPress(wchar_t& Key) {
   if (FHexView) return;
   if (FReadOnly || !Editable()) return;
+  // The character of the Ctrl+Space that opened the completion list.
+  if (FAutoCompletion.Active && !FLetShowAutoCompletion) return;
   TCustomControl::KeyPress(Key);
   if (!FAltCode.empty()) {
     // The character the system makes of the Alt sequence itself: the code is inserted on
@@ -122,6 +175,9 @@ void TQvCustomMemo::KeyPress(wchar_t& Key) {
   } else if (Key != 0 && Key != L'\b') {
     DoKeyCommand(static_cast<WORD>(Key), 0);
   }
+  if (Key == L'>' && !FRecordMacro && FStyles && (FStyles->GetAutoCompleteTags() || FEndTagsAtCompletion))
+    AutoCloseTag();
+  if (!hadSelection && Key != 0) CompletionTriggers(Key);
   Key = 0;
 }
 
@@ -322,7 +378,8 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
   ClearLineStylesFrom(FCaretSet.CurY);
   RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
-  if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit) handled = InsertAutoCloseBracesText(Key);
+  if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit)
+    handled = FStyles ? InsertAutoCloseBrace(Key) : InsertAutoCloseBracesText(Key);
   if (handled) return;
   const bool multi = MultiCursorActive();
   if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY)) {
@@ -335,9 +392,65 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
   } else {
     OverwriteChar(Key);
   }
+  if (!FRecordMacro && FStyles && !bHadSelection) InsertAutoCloseBlock(Key);
+}
+
+// ---- Completion triggers ------------------------------------------------------------------------------
+
+void TQvCustomMemo::ArmAutoCompletion(wchar_t /*Key*/) {
+  // The timer decides what to show when it fires (completion list, tag or attribute list).
+  if (FAutoCompleteTimer) {
+    FAutoCompleteTimer->SetEnabled(false);
+    FAutoCompleteTimer->SetEnabled(true);
+  }
+}
+
+void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  auto inTag = [this] {
+    TLineStyle state;
+    GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX, state);
+    return state.inTag;
+  };
+  const std::wstring row = FLines->Get(FCaretSet.CurY);
+  const int x = FCaretSet.CurX;
+  if (FHtml) {
+    // The typed character is left of the caret: the one before it is at x - 2.
+    const bool afterEquals = x >= 2 && x - 2 < static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'=';
+    if (Key == L'<' || (Key == L' ' && (inTag() || ScriptTypeAtCursor() == scCSS)) ||
+        (Key == L'"' && afterEquals && inTag()) || (Key == L'/' && IsTextBeforeCursor(L"</") && inTag())) {
+      ArmAutoCompletion(Key);
+      return;
+    }
+  }
+  if (!FRecordMacro && FWordCompleteActive && Key > L' ' && Key != 127) {
+    // Word completion takes every printable character; the rules below are not tried.
+    const TQvCustomMemoStyles* st = FHtml ? FHtmlStyle.get() : FStyles.get();
+    if (!st) st = FStyles.get();
+    const bool wordChar = st ? st->GetSymbols().find(Key) == std::wstring::npos && Key != L'\'' && Key != L'"'
+                             : !IsWordDelimiter(Key);
+    if (wordChar) ArmAutoCompletion(Key);
+    return;
+  }
+  // An arrow ("->") asks for the members of what stands before it.
+  if (!FRecordMacro && FAutoCompletion.Active && FStyles && Key == L'>' && x > 1 &&
+      x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-')
+    ArmAutoCompletion(Key);
 }
 
 // ---- Small services ----------------------------------------------------------------------------------
+
+TScriptType TQvCustomMemo::ScriptTypeAt(int y, int x) {
+  if (FClosing) return scNone;
+  TLineStyle state;
+  GetSyntaxStateAt(y, x, state);
+  const TScriptType type = static_cast<TScriptType>(state.ScriptType & 0x7F);
+  if (type == scHtml && FLines && y >= 0 && y < FLines->GetCount() && InStyleAttributeValue(FLines->Get(y), x))
+    return scCSS;
+  return type;
+}
+
+TScriptType TQvCustomMemo::ScriptTypeAtCursor() { return ScriptTypeAt(FCaretSet.CurY, FCaretSet.CurX); }
 
 bool TQvCustomMemo::IsTextBeforeCursor(const std::wstring& S) const {
   if (S.empty() || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return false;

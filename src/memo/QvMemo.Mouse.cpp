@@ -76,6 +76,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     }
   }
 
+  if (Button == TMouseButton::mbLeft && DocumentMapMouseDown(X, Y)) return;
   FDocumentMapInfo.Y = -1;
   const bool ctrl = (Shift & ssCtrl) != 0;
   if (FAllowMultiEditMode && FCaretSet.MultiCursors.empty() && ctrl) {
@@ -90,6 +91,24 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   }
   if (SelectionMouseDown(Button, Shift, true, X, Y) && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
   if (FAllowMultiEditMode && ctrl && Button == TMouseButton::mbLeft) FLeftButtonDown = true;
+}
+
+bool TQvCustomMemo::DocumentMapMouseDown(int X, int Y) {
+  const int page = FViewport.VScrollPage;
+  if (!FShowDocumentMap || page <= 0 || X <= EditorRect(false, -1).right + FGutterWidth + 2) return false;
+  const DocumentMapRecord& map = FDocumentMapInfo;
+  FLeftButtonDown = true;
+  FDocumentMapHandleY = Y - map.PageStartTop;
+  const int H = map.LineHeight;
+  if (H <= 0) return true;  // no map drawn yet: nothing to scroll by
+  const int half = page / 2;
+  const int delta = (Y - map.PageStartTop) / H - half;
+  // A press on the page band scrolls and keeps the button down, so the band can be dragged;
+  // elsewhere the map only scrolls.
+  const bool onBand = map.PageStartTop <= Y && Y <= map.PageStartTop + page * H + H;
+  if (H != half) DoScroll(TMemoScrollBar::sbVertical, delta);
+  FLeftButtonDown = onBand;
+  return true;
 }
 
 void TQvCustomMemo::StartPanning(int X, int Y) {
@@ -352,6 +371,19 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
     HoverAt(X, Y);
     return;
   }
+  if (FShowDocumentMap && (FDocumentHandleDrag || X > EditorRect(false, -1).right + FGutterWidth + 2)) {
+    // The map's page band follows the pointer while it is dragged.
+    const DocumentMapRecord& map = FDocumentMapInfo;
+    const int band = map.PageStartTop + map.LineHeight * (FViewport.VScrollPage + 1);
+    if (FDocumentHandleDrag || (map.PageStartTop <= Y && Y <= band)) {
+      FDocumentHandleDrag = true;
+      HideDocumentMapPreview();
+      ScrollToDocumentMapY(Y);
+      FX = X;
+      FY = Y;
+      return;
+    }
+  }
   // A tremble of the hand is no move.
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   FX = X;
@@ -482,6 +514,7 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
   FDoubleClick = false;
   FFileDrag = false;
   FLeftButtonDown = false;
+  FDocumentHandleDrag = false;
   FGutterSelection = false;
   if (FScrollTimer) FScrollTimer->SetEnabled(false);
   if (FHasCaret && !FCaretVisible) {

@@ -13,6 +13,7 @@
 
 #include "memo/QvGutter.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
 #include "platform/StdCtrls.h"
 
 namespace {
@@ -212,7 +213,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     M.FDocMapDrawType = dmrAllow;
     M.PaintGutter(&Canvas);
     if (M.FGutterWidth + F.TextArea.left > ClipRight) return false;
-    M.PaintRuler(Canvas);
+    M.DrawRuler(Canvas);
     M.ResetLeftMargin(&Back);
     TextOrigin = POINT{M.FGutterWidth + M.FMargin, F.TextArea.top + (M.FShowRuler ? M.FRulerHeight + 1 : 0)};
     return true;
@@ -287,7 +288,9 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
 
   void DecorateRow(TCanvas& Canvas, int Line, int TextOrigin, const RECT& RowRect, bool InSyncBlock,
                    bool DocumentMap) override {
-    // Spelling marks: underlines measured from the row text's column 0 (QvMemo.Spell.cpp).
+    // Indent guides, then spelling marks: underlines measured from the row text's column 0
+    // (QvMemo.Spell.cpp).
+    if (!DocumentMap) M.DrawIndentLines(Canvas, Line, RowRect);
     if (!DocumentMap)
       M.DrawSpellErrors(Canvas, Line,
                         RECT{TextOrigin + M.FViewport.LeftCol * M.FViewport.Cell.W, RowRect.top,
@@ -316,3 +319,115 @@ void TQvCustomMemo::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
 }
 
 void TQvCustomMemo::ClearBelowRows(const RECT& R, const RECT& Clip) { FRenderer->ClearBelowRows(R, Clip); }
+
+// ---- Ruler and indent guides ----------------------------------------------------------------------
+
+void TQvCustomMemo::DrawRuler(TCanvas& Canvas) {
+  if (FShowRuler) PaintRuler(Canvas);
+}
+
+void TQvCustomMemo::DrawIndentLines(TCanvas& Canvas, int Line, const RECT& Rect) {
+  DrawIndentGuides(Canvas, Line, TStyle(), Rect);
+}
+
+void TQvCustomMemo::DrawIndentGuides(TCanvas& Canvas, int Line, const TStyle& /*Style*/, const RECT& Rect) {
+  if (FClosing || (!FShowIndentLines && !FHighlightCurrentNode) || !FStyles || !FMonospacedFont || !FLines) return;
+  if (FShowIndentLineOnActiveNode && FKeyScroll >= 2 && FKeyIsDown) return;
+  if (Line < 0 || Line >= FLines->GetCount() || FLines->GetHiddenLine(Line) || GetWrapped(Line)) return;
+  const int W = std::max(FViewport.Cell.W, 1);
+  const int step = std::max(FTabSize, 1) * W;
+  auto indentOf = [&](int row) { return FLines->GetVisualIndent(row, FTabSize, true, true); };
+  // The fold around the caret; its rows are known once folding fills CurFoldStart/CurFoldEnd.
+  const bool foldKnown = FCurFoldStart >= 0 && FCurFoldEnd > FCurFoldStart;
+  int minX = 0, foldX = -1;
+  if (FShowIndentLines && FShowIndentLineOnActiveNode && foldKnown) {
+    if (Line < FCurFoldStart || Line > FCurFoldEnd) return;
+    minX = std::max(indentOf(FCurFoldStart), 0);
+  }
+  // A fold too short to be emphasised keeps its ordinary guide.
+  if (FHighlightCurrentNode && foldKnown && Line >= FCurFoldStart && Line <= FCurFoldEnd &&
+      FCurFoldEnd - FCurFoldStart + 1 >= FHighlightCurrentNodeMin)
+    foldX = std::max(indentOf(FCurFoldStart), 0);
+
+  int indentX = indentOf(Line);
+  if (indentX < 0) {
+    // A blank row carries on the guides of the rows around it.
+    int above = Line - 1;
+    while (above >= 0 && indentOf(above) < 0) --above;
+    indentX = above >= 0 ? indentOf(above) + 1 : -1;
+    int below = Line + 1;
+    const int count = FLines->GetCount();
+    while (below < count && indentOf(below) < 0) ++below;
+    if (below < count) {
+      const int c = indentOf(below);
+      if (c < indentX - 1)
+        indentX = c + 1;
+      else if (c + 1 == indentX)
+        indentX = c - step + 1;
+    }
+  }
+
+  if (FHighlightCurrentNode && foldX >= 0) {
+    const int level = foldX / step - 1;
+    const int d = indentOf(Line);
+    if (FHighlightCurrentNodeAll) {
+      if (d >= foldX || d < 0) DrawIndentGuide(Canvas, foldX, Line, Rect, level, true, d == foldX);
+    } else if (foldX < d || d < 0) {
+      DrawIndentGuide(Canvas, foldX, Line, Rect, level, true, false);
+    }
+  }
+  if (!FShowIndentLines) return;
+  int level = 0;
+  for (int X = step; X < indentX; X += step, ++level)
+    if (X != foldX && X >= minX) DrawIndentGuide(Canvas, X, Line, Rect, level, false, false);
+}
+
+bool TQvCustomMemo::DrawIndentGuide(TCanvas& Canvas, int X, int Line, const RECT& Rect, int Level, bool bCurrent,
+                                    bool bAtIndent) {
+  if (FClosing || !FLines || Line < 0 || Line >= FLines->GetCount() || !FMonospacedFont) return false;
+  const int W = FViewport.Cell.W;
+  TColor colour = RGB(128, 128, 128);
+  if (Level >= 0) colour = Level % 3 == 1 ? FIndentLineColor1 : Level % 3 == 2 ? FIndentLineColor2 : FIndentLineColor3;
+  TPen& pen = Canvas.Pen();
+  pen.SetWidth(FIndentLineWidth);
+  pen.SetStyle(FShowIndentLinesDashed && !bCurrent && !FShowIndentLinesDotted ? TPenStyle::psDot : TPenStyle::psSolid);
+  if (bCurrent) {
+    colour = static_cast<TColor>(IndentGuideColor(Level));
+    pen.SetWidth(FIndentGuideWidth);
+    FIndentGuideColor = colour;
+  }
+  pen.SetColor(colour);
+  const int scrolled = FViewport.LeftCol * W;
+  if (FShowIndentLinesDotted && !bCurrent) {
+    pen.SetWidth(1);
+    const int x = X + Rect.left - scrolled - FIndentLineWidth / 2 - 2;
+    for (int y = Rect.top + (Rect.top & 1); y < Rect.bottom; y += 2) {
+      Canvas.MoveTo(x, y);
+      Canvas.LineTo(x + FIndentLineWidth, y);
+    }
+    return true;
+  }
+  const int half = std::max(1, FIndentGuideWidth / 2);
+  const int gx = X + Rect.left - scrolled;
+  const int x = FHighlightCurrentNode && Level < 0 ? gx + 1 : gx - half + 1;
+  if (FHighlightCurrentNode && bCurrent) {
+    const int yb = Rect.bottom - half;
+    const bool longFold = FCurFoldEnd > FCurFoldStart;
+    if (Line == FCurFoldStart && longFold) {
+      // The fold's first row: a connector from the guide to the end of the row's text.
+      if (FHighlightCurrentNodeAll) {
+        Canvas.MoveTo(x, yb);
+        Canvas.LineTo(Rect.left + TextLength(Line, WLineLength(Line), false, false) - scrolled - FIndentGuideWidth / 2,
+                      yb);
+      }
+      return true;
+    }
+    if (FHighlightCurrentNodeAll && bAtIndent && Line >= FCurFoldEnd && longFold) {
+      Canvas.MoveTo(x, yb);
+      Canvas.LineTo(x + W - FIndentGuideWidth / 2, yb);
+    }
+  }
+  Canvas.MoveTo(x, Rect.top);
+  Canvas.LineTo(x, Rect.bottom);
+  return true;
+}

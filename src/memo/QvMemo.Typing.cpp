@@ -5,7 +5,9 @@
 
 #include "memo/MemoBrackets.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoUndoEditing.h"
+#include "memo/QvSyntaxTypes.h"
 
 namespace {
 
@@ -30,6 +32,15 @@ int LeadingBlanks(const std::wstring& S) {
 }
 
 bool IsBlankRow(const std::wstring& S) { return LeadingBlanks(S) == static_cast<int>(S.size()); }
+
+bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
+
+// A letter or digit, or any character beyond Latin-1: a quote typed after it is an apostrophe.
+bool IsWordBefore(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c > 255;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
@@ -220,4 +231,148 @@ int TQvCustomMemo::FindIndentStopBack(int Row, int Column) {
     if (lead < Column) return ToRealCursorPos(FCaretSet.CurY, lead, std::wstring());
   }
   return 0;
+}
+
+// ---- Closing with the syntax styles ---------------------------------------------------------------
+
+bool TQvCustomMemo::AutoCloseAllowedAt(int y, int x) {
+  TLineStyle state;
+  GetSyntaxStateAt(y, x, state);
+  bool ok = !state.inComment && !state.inLineComment && !state.inTag && !state.inString;
+  if (FHtml) ok = ok && state.inScript;
+  if (FXML) ok = ok && state.inBlock;
+  return ok;
+}
+
+bool TQvCustomMemo::InsertAutoCloseBrace(wchar_t C) {
+  if (!FAutoCloseBraces || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return false;
+  const TQvCustomMemoStyles* st = GetStyleAtCursor();
+  if (!st || st->GetAutoCloseBraceStart().empty() || st->GetAutoCloseBraceEnd().empty()) return false;
+  const std::wstring openers = st->GetAutoCloseBraceStart(), closers = st->GetAutoCloseBraceEnd();
+  const int y = FCaretSet.CurY, x = FCaretSet.CurX;
+  const std::wstring row = FLines->Get(y);
+  const int len = static_cast<int>(row.size());
+  const wchar_t before = x > 0 && x <= len ? row[static_cast<size_t>(x - 1)] : L'\0';
+  const wchar_t at = x >= 0 && x < len ? row[static_cast<size_t>(x)] : L'\0';
+  // A closer typed between its opener and an equal closer steps over the closer.
+  const size_t q = closers.find(C);
+  auto stepsOver = [&] {
+    return q != std::wstring::npos && q < openers.size() && x > 0 && x < len && before == openers[q] && at == C;
+  };
+  const size_t p = openers.find(C);
+  if (p == std::wstring::npos || p >= closers.size()) {
+    if (!stepsOver() || !AutoCloseAllowedAt(y, x)) return false;
+    MoveCursor(1, 0, 0);
+    return true;
+  }
+  const bool ok = AutoCloseAllowedAt(y, x);
+  if (ok && stepsOver()) {
+    MoveCursor(1, 0, 0);
+    return true;
+  }
+  const bool multi = MultiCursorActive();
+  if (multi && FOverwrite)
+    MultiEditOverwriteChar(C);
+  else if (multi)
+    MultiEditInsertChar(C);
+  else if (FOverwrite)
+    OverwriteChar(C);
+  else
+    InsertChar(C);
+  if (!ok) return true;
+  const std::wstring now = FLines->Get(FCaretSet.CurY);
+  const int n = static_cast<int>(now.size()), cx = FCaretSet.CurX;
+  const wchar_t next = cx >= 0 && cx < n ? now[static_cast<size_t>(cx)] : L'\0';
+  const bool quote = IsQuote(C);
+  if (quote && cx <= n && IsWordBefore(before)) return true;  // an apostrophe
+  if (!quote && cx < n && !IsBlank(next)) return true;        // before a word
+  if (quote && cx < n) {
+    TLineStyle state;
+    GetSyntaxStateAt(FCaretSet.CurY, cx, state);
+    if (!state.inTag && (closers.find(next) == std::wstring::npos || IsQuote(next))) return true;
+  }
+  if (multi) {
+    MultiEditInsertChar(closers[p]);
+    MultiEditMoveCursors(-1, 0, 0, false, false);
+  } else {
+    InsertChar(closers[p]);
+    MoveCursor(-1, 0, 0);
+  }
+  return true;
+}
+
+void TQvCustomMemo::InsertAutoCloseBlock(wchar_t C) {
+  if (!FAutoCloseBlocks || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  const TQvCustomMemoStyles* st = GetStyleAtCursor();
+  if (!st || st->GetAutoCloseBlockStart().empty() || st->GetAutoCloseBlockEnd().empty()) return;
+  const std::wstring opener = st->GetAutoCloseBlockStart(), closer = st->GetAutoCloseBlockEnd();
+  if (C != opener.back() || !IsTextBeforeCursor(opener)) return;
+  const int y = FCaretSet.CurY, x = FCaretSet.CurX;
+  const std::wstring row = FLines->Get(y);
+  const int len = static_cast<int>(row.size());
+  // A word opener ("begin") counts only as a whole word, not as the tail of another one.
+  const int start = x - static_cast<int>(opener.size());
+  if (!IsWordDelimiter(opener.front()) && start > 0 && !IsWordDelimiter(row[static_cast<size_t>(start - 1)])) return;
+  if (x < len && !IsBlank(row[static_cast<size_t>(x)])) return;
+  TLineStyle state;
+  GetSyntaxStateAt(y, x - 1, state);
+  if (state.inComment || state.inLineComment || state.inTag || state.inString) return;
+  if (FAutoBlockOnLine) {
+    InsertSelection(closer);
+    SetTextCursor(FCaretSet.CurX - static_cast<int>(closer.size()), FCaretSet.CurY, true);
+    return;
+  }
+  const std::wstring indent = row.substr(0, static_cast<size_t>(LeadingBlanks(row)));
+  std::wstring inner = indent + L"\t";
+  if (FTabAsSpaces) inner = ExpandTabs(inner, FTabSize);
+  InsertSelection(L"\r\n" + inner + L"\r\n" + indent + closer);
+  SetTextCursor(WLineLength(y + 1), y + 1, true);
+}
+
+void TQvCustomMemo::AutoCloseTag() {
+  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  const int y = FCaretSet.CurY, x = FCaretSet.CurX;
+  const std::wstring row = FLines->Get(y);
+  const int len = static_cast<int>(row.size());
+  if (x < 1 || x > len || row[static_cast<size_t>(x - 1)] != L'>') return;
+  TLineStyle state;
+  GetSyntaxStateAt(y, x - 1, state);
+  bool markup = FHtml && state.inTag;
+  if (!markup && state.inBlock) {
+    if (const TQvCustomMemoStyles* st = GetStyleAtCursor())
+      for (const auto& b : st->GetBlocks())
+        if (b && b->Start == L"<" && b->Stop == L">") markup = true;
+  }
+  if (!markup) return;
+  if (x < len && row[static_cast<size_t>(x)] > L' ' && row[static_cast<size_t>(x)] != L'<') return;
+  // "<br/>" and "<br />" close themselves.
+  const int i = x - 2;
+  if (i >= 0 && (row[static_cast<size_t>(i)] == L'/' || (row[static_cast<size_t>(i)] == L' ' && i > 0 &&
+                                                          row[static_cast<size_t>(i - 1)] == L'/')))
+    return;
+  // The nearest '<' before the '>', on this row or above.
+  int ty = y, tx = -1;
+  std::wstring s = row.substr(0, static_cast<size_t>(std::max(i + 1, 0)));
+  for (;;) {
+    const size_t at = s.rfind(L'<');
+    if (at != std::wstring::npos) {
+      tx = static_cast<int>(at);
+      break;
+    }
+    if (--ty < 0) return;
+    s = FLines->Get(ty);
+  }
+  const std::wstring tagRow = ty == y ? row : s;
+  const size_t from = static_cast<size_t>(tx + 1);
+  const size_t limit = ty == y ? static_cast<size_t>(x) : tagRow.size();
+  if (from >= limit) return;
+  // End tags, declarations ("<!DOCTYPE") and processing instructions ("<?xml") have no end tag.
+  const wchar_t first = tagRow[from];
+  if (first == L'/' || first == L'!' || first == L'?') return;
+  size_t end = tagRow.find_first_of(L" \t", from);
+  if (end == std::wstring::npos || end > limit) end = tagRow.find(L'>', from);
+  if (end == std::wstring::npos || end > limit) end = limit;
+  const std::wstring name = tagRow.substr(from, end - from);
+  if (name.empty()) return;
+  InsertTagShortcut(L"</" + name + L">", 0, cmdInsertTag);
 }

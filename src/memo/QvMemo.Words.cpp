@@ -221,3 +221,25 @@ void TQvCustomMemo::TripleClickSelectLine() {
   FLetRefresh = true;
   ExpandSelection(false, true, true, false);
 }
+
+// ---- Embedded languages ---------------------------------------------------------------------------
+
+TQvCustomMemoStyles* TQvCustomMemo::SyntaxStylesFromScriptType(int ScriptType) const {
+  // The tokenizer marks a script state with the high bit; the language is the rest.
+  const int type = ScriptType & 0x7F;
+  TQvCustomMemoStyles* set = nullptr;
+  switch (type) {
+    case scNone:
+    case scHtml: set = FHtmlStyle.get(); break;
+    case scASP: set = FHtmlStyleASP.get(); break;
+    case scPHP: set = FHtmlStylePHP.get(); break;
+    case scJS: set = FHtmlStyleJS.get(); break;
+    case scVB: set = FHtmlStyleVB.get(); break;
+    case scCSS: set = FHtmlStyleCSS.get(); break;
+    case scCF: set = FHtmlStyleCF.get(); break;
+    case scSVG: set = FHtmlStyleSVG.get(); break;
+    case scHyperscript: set = FHtmlStyleHyperscript.get(); break;
+    default: break;
+  }
+  return set ? set : FStyles.get();
+}

@@ -796,6 +796,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring TokenAtLeftOfXY(int x, int Y, bool bCheckLeftPoint, bool bWordComplete, const std::wstring& strAllow) const;
   std::wstring IdentifierAtCursor() const;
   void TripleClickSelectLine();
+  // The style set of an embedded language (scJS: the JavaScript set, ...); the editor's own
+  // styles for scNone, scHtml's missing set, a set not loaded and any unknown value. The high
+  // bit (128) of the value is ignored.
+  TQvCustomMemoStyles* SyntaxStylesFromScriptType(int ScriptType) const;
 
   // ===== URLs at a position (QvMemo.Urls.cpp) =====================================================
   // The URL at (cx, cy), continued over soft-wrapped rows flagged URL; empty when none.
@@ -969,6 +973,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DoKeyCommand(WORD Key, TShiftState Shift);
   // The Length(S) characters just left of the caret equal S.
   bool IsTextBeforeCursor(const std::wstring& S) const;
+  // The embedded language in force at column x of row y (scCSS inside the quoted value of a
+  // style attribute of an HTML tag); scNone while closing. ScriptTypeAtCursor: at the caret.
+  TScriptType ScriptTypeAt(int y, int x);
+  TScriptType ScriptTypeAtCursor();
   // The text an Alt + numeric-pad code gives ("0228" -> U+00E4, "1" -> U+263A); empty when the
   // digits give no character (above U+10FFFF, overflowing, none).
   static std::wstring AltCodeToText(const std::wstring& Digits, bool bRawBytes, bool bIsASCII);
@@ -990,6 +998,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring IndentAtCursor();
   // Closes ( [ { and " typed without syntax styles; True when the key was handled.
   bool InsertAutoCloseBracesText(wchar_t C);
+  // The same with the brace pairs of the syntax styles at the caret (AutoCloseBraceStart/End),
+  // not inside comments, strings or tags; True when the key was handled.
+  bool InsertAutoCloseBrace(wchar_t C);
+  // After C was typed: a block opener of the styles (AutoCloseBlockStart) gets its closer, on
+  // the same row (AutoBlockOnLine) or two rows below with the caret on an indented middle row.
+  void InsertAutoCloseBlock(wchar_t C);
+  // After '>' closed an HTML or XML start tag: its end tag is put after the caret.
+  void AutoCloseTag();
+  QV_MEMO_PROP(bool, AutoBlockOnLine)
   // Smart tab: blanks up to the next word start of the row above; True when it inserted them.
   bool SmartTabInsert();
   // Smart backspace: from the end of the leading blanks back to the indent of a row above;
@@ -1039,6 +1056,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   const std::vector<std::wstring>& GetFoldHintLines() const;
   QV_MEMO_PROP(bool, AllowFoldHint)
   bool GetSelectionDrag() const { return FSelectionDrag; }
+  // Scrolls so that the document map's page band follows the pointer at client height Y.
+  void ScrollToDocumentMapY(int Y);
+  // The colour hint's timer: the pointer has rested; the hint over a colour literal is due.
+  void OnColorHintTimer(TObject* Sender);
+  // Selects the colour literal the colour hint describes and asks the host for its dialog.
+  void OpenColorDialog();
+  QV_MEMO_EVENT(TNotifyEvent, OnShowColorDialog)
 
   // ===== Drag and drop of text (QvMemo.DragDrop.cpp) ==============================================
   // Puts dragged text at client point (x, Y): bDel moves (the source's selection is deleted),
@@ -1179,6 +1203,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Writes the right-margin line into Bitmap's pixel rows Top..Bottom-1, columns X0+2..X1+2,
   // only where the test pixel (X0+1) shows a background; nothing outside the bitmap.
   void DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom);
+  // The ruler, when it is shown.
+  virtual void DrawRuler(TCanvas& Canvas);
+  // The indentation guides of row Line (DrawIndentGuides with no tokenizer state).
+  virtual void DrawIndentLines(TCanvas& Canvas, int Line, const RECT& Rect);
+  // Decides the guides of row Line and draws them; Rect is the row's band with its left at the
+  // text area's left. Style is not read.
+  virtual void DrawIndentGuides(TCanvas& Canvas, int Line, const TStyle& Style, const RECT& Rect);
+  // One guide at text pixel X of row Line: bCurrent is the guide of the fold around the caret,
+  // bAtIndent that the row's own indent is X. False when nothing could be drawn.
+  virtual bool DrawIndentGuide(TCanvas& Canvas, int X, int Line, const RECT& Rect, int Level, bool bCurrent,
+                               bool bAtIndent);
+  TColor GetIndentGuideColor() const { return FIndentGuideColor; }
   TQvGutter& GetGutter() const { return *FGutter; }
   TBitmap* GetBmpOut() const { return FRenderer ? FRenderer->GetBackBitmap() : nullptr; }
   int GetGutterWidth() const { return FGutterWidth; }
@@ -1681,6 +1717,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ReleaseColumnMode();
   void ToggleOverwrite();
   void RecordStep(TMacroCmd cmd, int nr, const std::wstring& value);
+  // After a typed character: the rules that start the completion timer or the parameter hint.
+  void CompletionTriggers(wchar_t Key);
+  void ArmAutoCompletion(wchar_t Key);
+  // ---- Typing automation helpers (QvMemo.Typing.cpp) ----
+  // The syntax state at (y, x) allows closing a brace or block: no comment, string or tag; in
+  // HTML only inside a script, in XML only inside a block.
+  bool AutoCloseAllowedAt(int y, int x);
   // ---- Column-selection helper (QvMemo.Column.cpp) ----
   // The one-shot block columns of SetColumnBlockOverride, cleared; false when none were set.
   bool TakeColumnBlockOverride(int& vsx, int& vex);
@@ -1777,6 +1820,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int WordEndAt(int Line, int Col) const;
   // The document-pixel band of the text shown: left, top, right, bottom.
   RECT VisibleBand();
+  // A left press on the document map (right of the text area): scrolls and, on the page
+  // band, lets the band be dragged. False when the press is not the map's.
+  bool DocumentMapMouseDown(int X, int Y);
   // ---- Hover helper (QvMemo.Hover.cpp) ----
   // The pointer moved without a button: the fold preview follows it.
   void HoverAt(int X, int Y);
@@ -1963,10 +2009,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TMemoColumnModeChange FOnColumnModeChange;
   bool FLetShowAutoCompletion = true;
   bool FDocumentMapScroll = false;
+  bool FDocumentHandleDrag = false;             // the map's page band is being dragged
+  int FDocumentMapHandleY = 0;                  // where on the band it was pressed
   bool FAutoCloseBracesText = false;            // close braces and quotes without syntax styles
   std::vector<std::wstring> FAutoCorrectOld, FAutoCorrectNew;
   TAllowEvent FOnOverwriteToggle;
   TMemoWordEvent FOnWordComplete;
+  TNotifyEvent FOnShowColorDialog;
 
   // ---- Focus and window messages ----
   bool FPanning = false;                        // middle-button panning is on
@@ -1999,6 +2048,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TColor FCursorLineColor = 0;                  // the caret-column guide's pen
   TMarginLineType FCursorLineType = TMarginLineType::mNone;
   int FIndentLineWidth = 1, FIndentGuideWidth = 1;
+  TColor FIndentGuideColor = 0;                // the colour of the last current-fold guide drawn
   bool FShowIndentLinesDotted = true, FShowIndentLinesDashed = false, FShowIndentLineOnActiveNode = false;
 
   // ---- Settings stored for subsystems that read them (folding, syntax, completion, keys) ----
@@ -2007,6 +2057,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FAllwaysCloseNestedNodes = false;
   bool FHomeEndKeysIgnoreSoftBreaks = false, FCopyLineToClipboard = false, FAutoCloseBlocks = false;
   bool FWordCompleteActive = false, FEndTagsAtCompletion = false;
+  bool FAutoBlockOnLine = false;                // a closed block's closer stays on the opener's row
   bool FHtmlMultiSyntax = false, FAllowSyntaxInStrings = false;
   bool FHandleCSV = true;                       // quoted fields of delimited files may hold line breaks
   bool FSystemSelectionColors = false, FHighlightColorValues = true, FMultiColorBraces = false;

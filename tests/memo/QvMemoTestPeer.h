@@ -45,6 +45,9 @@ class TQvMemoTestPeer {
   static std::wstring& WorkBuffer(TQvCustomMemo& m) { return m.FWB; }
   static int OldCurX(TQvCustomMemo& m) { return m.FCaretSet.OldCurX; }
   static int& RulerHeight(TQvCustomMemo& m) { return m.FRulerHeight; }
+  static int& CurFoldStart(TQvCustomMemo& m) { return m.FCurFoldStart; }
+  static int& CurFoldEnd(TQvCustomMemo& m) { return m.FCurFoldEnd; }
+  static TTimer* AutoCompleteTimer(TQvCustomMemo& m) { return m.FAutoCompleteTimer; }
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
   static TTimer* ScrollVTimerOff(TQvCustomMemo& m) { return m.FScrollVTimerOff; }
