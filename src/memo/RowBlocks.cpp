@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "memo/QvMemoTypes.h"
 
 namespace {
@@ -31,8 +35,7 @@ void Store(char* P, std::wstring_view S, bool bNarrow) {
     std::memmove(P, S.data(), S.size() * sizeof(wchar_t));
     return;
   }
-  const wchar_t* s = S.data();
-  for (size_t i = 0, n = S.size(); i < n; ++i) P[i] = static_cast<char>(s[i]);
+  NarrowChars(S.data(), S.size(), P);
 }
 
 // C written at P at the width given (narrowing only a text that fits).
@@ -46,19 +49,49 @@ void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
 }  // namespace
 
 bool FitsOneByte(std::wstring_view S) {
-  // Chunks ORed together (which the compiler does many at a time), stopping at the first chunk
-  // with a wider character, so that a CJK row costs a few characters' look.
+  // Sixteen characters at a time ORed together, looked at every 64, so that a CJK row costs a
+  // few characters' look and an ASCII one a pass at memory speed.
   const wchar_t* p = S.data();
   size_t n = S.size();
-  while (n > 0) {
-    const size_t take = std::min<size_t>(n, 64);
-    unsigned acc = 0;
-    for (size_t i = 0; i < take; ++i) acc |= static_cast<unsigned>(p[i]);
-    if (acc > 0xFF) return false;
-    p += take;
-    n -= take;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  while (n >= 64) {
+    __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    for (int k = 1; k < 8; ++k) acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(acc, high), _mm_setzero_si128())) != 0xFFFF) return false;
+    p += 64;
+    n -= 64;
   }
-  return true;
+#endif
+  unsigned acc = 0;
+  for (size_t i = 0; i < n; ++i) acc |= static_cast<unsigned>(p[i]);
+  return acc <= 0xFF;
+}
+
+void WidenBytes(const char* P, size_t N, wchar_t* Q) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= N; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i + 8), _mm_unpackhi_epi8(b, zero));
+  }
+#endif
+  for (; i < N; ++i) Q[i] = static_cast<wchar_t>(static_cast<unsigned char>(P[i]));
+}
+
+void NarrowChars(const wchar_t* P, size_t N, char* Q) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // The characters lie below U+0100, so the saturating pack keeps each one's low byte.
+  for (; i + 16 <= N; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < N; ++i) Q[i] = static_cast<char>(P[i]);
 }
 
 // =================================================================================================

@@ -97,6 +97,11 @@ class TBlockMemory {
   int FFailIn = -1;
 };
 
+// Bytes that are code points widened to UTF-16, and UTF-16 characters that all lie below U+0100
+// narrowed to bytes, sixteen at a time (rows are read and written whole on every keystroke).
+void WidenBytes(const char* P, size_t N, wchar_t* Q);
+void NarrowChars(const wchar_t* P, size_t N, char* Q);
+
 // A row's characters as stored: Len bytes that are code points (Narrow), or Len UTF-16 units.
 // Valid until the next change of rows.
 struct TRowChars {
@@ -118,9 +123,7 @@ struct TRowChars {
     }
     const size_t at = Out.size();
     Out.resize(at + Len);
-    const auto* p = static_cast<const unsigned char*>(Data);
-    wchar_t* q = Out.data() + at;
-    for (size_t i = 0; i < Len; ++i) q[i] = static_cast<wchar_t>(p[i]);
+    WidenBytes(static_cast<const char*>(Data), Len, Out.data() + at);
   }
   // A view of the characters in UTF-16: the stored ones, or a one-byte row widened into Buf.
   std::wstring_view View(std::wstring& Buf) const {
@@ -156,6 +159,7 @@ class TRowText {
   size_t length() const { return View().size(); }
   bool empty() const { return View().empty(); }
   const wchar_t* data() const& { return View().data(); }
+  const wchar_t* data() const&& = delete;
   wchar_t operator[](size_t i) const { return View()[i]; }
   friend bool operator==(const TRowText& A, std::wstring_view B) { return A.View() == B; }
 
