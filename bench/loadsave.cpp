@@ -3,9 +3,10 @@
 // many CJK words, loads it into a line store, saves it again, checks that the saved bytes are
 // the file's, and frees the store. Each figure is printed beside the reference it is measured
 // against, taken in the same run on the same file:
-//   load   against its floor: decoding the file into one UTF-16 buffer with the system
-//          converter plus touching as much fresh memory as the store's text needs (one byte a
-//          character for rows below U+0100, two for the others) (goal: within 1.25 times);
+//   load   against its floor: decoding the file block by block into one reused buffer with
+//          the system converter plus touching as much fresh memory as the store's text needs
+//          (one byte a character for rows below U+0100, two for the others) (goal: within 1.25
+//          times);
 //          and against the decoding alone, as before;
 //   memory the store's memory after loading, per byte of the file (goal: at most 1.3 for
 //          mostly-ASCII UTF-8 and 1252 text);
@@ -151,6 +152,33 @@ void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::w
   f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
+// The system decoder alone: the file read in blocks and each decoded into one reused buffer
+// (so that no fresh memory is touched). Returns the seconds.
+double DecodeOnly(const std::wstring& path, const char* encoding) {
+  if (std::string(encoding) == "UTF-16") return 0;  // nothing to decode
+  const auto t = std::chrono::steady_clock::now();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  const UINT cp = std::string(encoding) == "1252" ? 1252 : CP_UTF8;
+  std::vector<char> block(1 << 20);
+  std::vector<wchar_t> out(block.size() + 1);
+  size_t carry = 0;
+  DWORD got = 0;
+  while (ReadFile(h, block.data() + carry, static_cast<DWORD>(block.size() - carry), &got, nullptr) && got > 0) {
+    const size_t n = carry + got;
+    size_t use = n;
+    if (cp == CP_UTF8) {
+      while (use > 0 && (static_cast<uint8_t>(block[use - 1]) & 0xC0) == 0x80) --use;
+      if (use > 0 && static_cast<uint8_t>(block[use - 1]) >= 0xC0) --use;
+    }
+    MultiByteToWideChar(cp, 0, block.data(), static_cast<int>(use), out.data(), static_cast<int>(out.size()));
+    carry = n - use;
+    std::memmove(block.data(), block.data() + use, carry);
+  }
+  CloseHandle(h);
+  return Seconds(t);
+}
+
 // The bytes the store's text takes: one a character for a line below U+0100, two for others.
 size_t StoredTextBytes(const std::wstring& text) {
   size_t bytes = 0, start = 0;
@@ -270,7 +298,7 @@ int main(int argc, char** argv) {
               peak / (1024.0 * 1024.0), peak / static_cast<double>(bytes));
 
   // The references, after the store is gone.
-  double decodeTime = 0, encodeTime = 0, touchTime = 0;
+  double decodeTime = 0, encodeTime = 0, floorTime = 0;
   size_t chars = 0, stored = 0;
   {
     std::wstring text;
@@ -278,12 +306,12 @@ int main(int argc, char** argv) {
     chars = ReadAndDecode(src, encoding, text);
     decodeTime = Seconds(t);
     stored = StoredTextBytes(text);
-    touchTime = TouchFreshMemory(stored);
+    floorTime = TouchFreshMemory(stored) + DecodeOnly(src, encoding);
     t = std::chrono::steady_clock::now();
     EncodeAndWrite(dst, encoding, text);
     encodeTime = Seconds(t);
   }
-  Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", decodeTime + touchTime,
+  Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", floorTime,
           "at most 1.25");
   Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
   Compare(encoding, "memory", perByte, "B/byte", "the stored text alone", double(stored) / double(bytes),
