@@ -1,11 +1,15 @@
-// Loading and saving large documents: writes a file in each of UTF-8, UTF-16 and Windows-1252,
-// loads it into a line store, saves it again, checks that the saved bytes are the file's, and
-// frees the store. Each figure is printed beside the reference it is measured against, taken in
-// the same run on the same file:
-//   load   against reading the file and decoding it into one UTF-16 buffer with the system
-//          converter (goal: within 2 times);
-//   memory the store's memory after loading, per byte of the file (goal: at most 2.5 for
-//          mostly-ASCII text, whose UTF-16 alone takes 2);
+// Loading and saving large documents: writes a file in each of UTF-8, UTF-16 and Windows-1252
+// (mostly ASCII text with some Latin-1 words and a rare CJK one), and in UTF-8 of text with
+// many CJK words, loads it into a line store, saves it again, checks that the saved bytes are
+// the file's, and frees the store. Each figure is printed beside the reference it is measured
+// against, taken in the same run on the same file:
+//   load   against its floor: decoding the file block by block into one reused buffer with
+//          the system converter plus touching as much fresh memory as the store's text needs
+//          (one byte a character for rows below U+0100, two for the others) (goal: within 1.25
+//          times);
+//          and against the decoding alone, as before;
+//   memory the store's memory after loading, per byte of the file (goal: at most 1.3 for
+//          mostly-ASCII UTF-8 and 1252 text);
 //   save   against encoding the whole text into one buffer and writing it (goal: within 2 times);
 //   close  against the load (goal: under a tenth).
 //
@@ -43,15 +47,23 @@ void Report(const char* encoding, const char* what, int64_t bytes, double secs) 
               secs > 0 ? MB(bytes) / secs : 0.0);
 }
 
-// One line of text: words of the sample, some of them with characters beyond ASCII.
-std::wstring MakeLine(unsigned seed, size_t length, bool wide) {
-  static const wchar_t* words[] = {L"lorem", L"ipsum", L"dolor", L"sit", L"amet", L"caf\u00e9", L"na\u00efve",
-                                   L"r\u00e9sum\u00e9", L"\u00fcber", L"\u4e2d\u6587", L"\u65e5\u672c"};
-  const size_t count = wide ? 11 : 9;  // Windows-1252 has no Chinese
+// One line of text: words of the sample, some of them with characters beyond ASCII. With
+// cjk, Chinese words are as common as the others; otherwise (mostly-ASCII text) one word in
+// a few thousand is Chinese, and none in Windows-1252, which has none.
+std::wstring MakeLine(unsigned seed, size_t length, bool wide, bool cjk) {
+  static const wchar_t* words[] = {L"lorem", L"ipsum", L"dolor", L"sit", L"amet", L"consectetur", L"adipiscing",
+                                   L"elit", L"sed", L"caf\u00e9", L"na\u00efve", L"r\u00e9sum\u00e9", L"\u00fcber",
+                                   L"\u4e2d\u6587", L"\u65e5\u672c"};
   std::wstring line;
   while (line.size() < length) {
     seed = seed * 1103515245u + 12345u;
-    line += words[(seed >> 16) % count];
+    const unsigned pick = seed >> 16;
+    if (cjk)
+      line += words[pick % 15];
+    else if (wide && pick % 4096 == 0)
+      line += words[13 + pick / 4096 % 2];
+    else
+      line += words[pick % 13 < 12 ? pick % 9 : 9 + pick / 13 % 4];  // an accented word in about 13
     line += L' ';
   }
   line.resize(length);
@@ -67,7 +79,7 @@ std::string EncodeLine(const std::wstring& line, const char* encoding) {
     }
     return out;
   }
-  return CharsetMap::WideStringToCodePage(line, std::string(encoding) == "UTF-8" ? 65001 : 1252);
+  return CharsetMap::WideStringToCodePage(line, std::string(encoding) == "1252" ? 1252 : 65001);
 }
 
 int64_t WriteFile(const std::wstring& path, const char* encoding, int64_t size, size_t lineLength) {
@@ -75,7 +87,7 @@ int64_t WriteFile(const std::wstring& path, const char* encoding, int64_t size, 
   const std::string brk = utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
   return bench::WriteRows(path, size, utf16 ? "\xFF\xFE" : "", [&](unsigned n) {
     const size_t len = lineLength / 2 + (n * 2654435761u) % (lineLength + 1);
-    return EncodeLine(MakeLine(n, len, std::string(encoding) != "1252"), encoding) + brk;
+    return EncodeLine(MakeLine(n, len, std::string(encoding) != "1252", std::string(encoding) == "UTF-8-CJK"), encoding) + brk;
   });
 }
 
@@ -98,7 +110,7 @@ size_t ReadAndDecode(const std::wstring& path, const char* encoding, std::wstrin
   LARGE_INTEGER size{};
   GetFileSizeEx(h, &size);
   const bool wide = std::string(encoding) == "UTF-16";
-  const UINT cp = std::string(encoding) == "UTF-8" ? CP_UTF8 : 1252;
+  const UINT cp = std::string(encoding) == "1252" ? 1252 : CP_UTF8;
   text.resize(static_cast<size_t>(size.QuadPart) / (wide ? 2 : 1) + 1);
   std::vector<char> block(1 << 20);
   size_t chars = 0, carry = 0;
@@ -131,13 +143,68 @@ void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::w
   if (std::string(encoding) == "UTF-16") {
     bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
   } else {
-    const UINT cp = std::string(encoding) == "UTF-8" ? CP_UTF8 : 1252;
+    const UINT cp = std::string(encoding) == "1252" ? 1252 : CP_UTF8;
     bytes.resize(text.size() * 3);
     bytes.resize(static_cast<size_t>(WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()),
                                                          bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
   }
   TFileStream f(path, fmCreate);
   f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// The system decoder alone: the file read in blocks and each decoded into one reused buffer
+// (so that no fresh memory is touched). Returns the seconds.
+double DecodeOnly(const std::wstring& path, const char* encoding) {
+  if (std::string(encoding) == "UTF-16") return 0;  // nothing to decode
+  const auto t = std::chrono::steady_clock::now();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  const UINT cp = std::string(encoding) == "1252" ? 1252 : CP_UTF8;
+  std::vector<char> block(1 << 20);
+  std::vector<wchar_t> out(block.size() + 1);
+  size_t carry = 0;
+  DWORD got = 0;
+  while (ReadFile(h, block.data() + carry, static_cast<DWORD>(block.size() - carry), &got, nullptr) && got > 0) {
+    const size_t n = carry + got;
+    size_t use = n;
+    if (cp == CP_UTF8) {
+      while (use > 0 && (static_cast<uint8_t>(block[use - 1]) & 0xC0) == 0x80) --use;
+      if (use > 0 && static_cast<uint8_t>(block[use - 1]) >= 0xC0) --use;
+    }
+    MultiByteToWideChar(cp, 0, block.data(), static_cast<int>(use), out.data(), static_cast<int>(out.size()));
+    carry = n - use;
+    std::memmove(block.data(), block.data() + use, carry);
+  }
+  CloseHandle(h);
+  return Seconds(t);
+}
+
+// The bytes the store's text takes: one a character for a line below U+0100, two for others.
+size_t StoredTextBytes(const std::wstring& text) {
+  size_t bytes = 0, start = 0;
+  unsigned widest = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == L'\n' || text[i] == L'\r') {
+      bytes += (widest > 0xFF ? 2 : 1) * (i - start);
+      widest = 0;
+      start = i + 1;
+    } else {
+      widest |= static_cast<unsigned>(text[i]);
+    }
+  }
+  return bytes;
+}
+
+// Fresh memory of the size given, written once, as a store's text is written when it is
+// loaded: what the system's giving and mapping those pages costs.
+double TouchFreshMemory(size_t bytes) {
+  auto t = std::chrono::steady_clock::now();
+  char* p = static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (!p) return 0;
+  std::memset(p, 'a', bytes);
+  const double secs = Seconds(t);
+  VirtualFree(p, 0, MEM_RELEASE);
+  return secs;
 }
 
 void Compare(const char* encoding, const char* what, double value, const char* unit, const char* reference,
@@ -186,7 +253,7 @@ int main(int argc, char** argv) {
   const std::string folderArg = argc > 3 ? argv[3] : UTF8Encode(ExcludeTrailingPathDelimiter(GetTempFolder()));
   if (argc <= 4) {
     int failed = 0;
-    for (const char* encoding : {"UTF-8", "UTF-16", "1252"}) {
+    for (const char* encoding : {"UTF-8", "1252", "UTF-16", "UTF-8-CJK"}) {
       std::fflush(stdout);
       failed |= RunChild(argv[0], std::to_string(megabytes) + " " + std::to_string(lineLength) + " \"" + folderArg +
                                       "\" " + encoding);
@@ -231,20 +298,26 @@ int main(int argc, char** argv) {
               peak / (1024.0 * 1024.0), peak / static_cast<double>(bytes));
 
   // The references, after the store is gone.
-  double decodeTime = 0, encodeTime = 0;
-  size_t chars = 0;
+  double decodeTime = 0, encodeTime = 0, floorTime = 0;
+  size_t chars = 0, stored = 0;
   {
     std::wstring text;
     auto t = std::chrono::steady_clock::now();
     chars = ReadAndDecode(src, encoding, text);
     decodeTime = Seconds(t);
+    stored = StoredTextBytes(text);
+    floorTime = TouchFreshMemory(stored) + DecodeOnly(src, encoding);
     t = std::chrono::steady_clock::now();
     EncodeAndWrite(dst, encoding, text);
     encodeTime = Seconds(t);
   }
+  Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", floorTime,
+          "at most 1.25");
   Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
-  Compare(encoding, "memory", perByte, "B/byte", "UTF-16 of the text alone", 2.0 * double(chars) / double(bytes),
-          "at most 2.5 B/byte for mostly-ASCII text");
+  Compare(encoding, "memory", perByte, "B/byte", "the stored text alone", double(stored) / double(bytes),
+          "at most 1.3 B/byte for mostly-ASCII UTF-8 and 1252");
+  std::printf("%-8s %-28s %10.1f MB  (UTF-16: %.1f MB)\n", encoding, "stored text", MB(int64_t(stored)),
+              MB(int64_t(2 * chars)));
   Compare(encoding, "save", saveTime, "s", "encode into one buffer and write", encodeTime, "at most 2");
   Compare(encoding, "close", closeTime, "s", "the load", loadTime, "under 0.1");
   (void)rows;

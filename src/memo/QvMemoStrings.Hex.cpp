@@ -87,12 +87,12 @@ int TQvMemoStrings::GetHexBuffer(std::wstring& sBuffer, int64_t startByte, int l
   if (found) {
     int offset = std::max<int>(nPos.x, 1);
     for (int r = std::max<int>(nPos.y, 0); r < RowCount() && static_cast<int>(bytes.size()) < len; ++r, offset = 1) {
-      const std::wstring_view row = Row(r);
+      const TRowChars row = RowChars(r);
       const bool brk = HardBreakAfter(r, binary);
-      const int rowBytes = static_cast<int>(row.size()) + (brk ? 1 : 0);
+      const int rowBytes = static_cast<int>(row.Len) + (brk ? 1 : 0);
       int k = offset;
       for (; k <= rowBytes && static_cast<int>(bytes.size()) < len; ++k)
-        bytes += k <= static_cast<int>(row.size()) ? row[static_cast<size_t>(k - 1)] : BreakByteBefore(r + 1);
+        bytes += k <= static_cast<int>(row.Len) ? row[static_cast<size_t>(k - 1)] : BreakByteBefore(r + 1);
       nPos.y = r;
       nPos.x = k;
     }

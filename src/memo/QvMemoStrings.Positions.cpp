@@ -149,7 +149,7 @@ std::wstring TQvMemoStrings::GetUnwrappedLine(int Index, int& nLines) const {
   while (last + 1 < RowCount() && Attr(last + 1)->GetWrapped()) total += FRows.Length(++last);
   std::wstring out;
   out.reserve(total);
-  for (int r = first; r <= last; ++r) out += Row(r);
+  for (int r = first; r <= last; ++r) AppendRowText(r, out);
   nLines = last - first + 1;
   return out;
 }

@@ -33,13 +33,13 @@ const wchar_t kControlPictures[32] = {
 
 wchar_t TQvMemoStrings::GetCharAt(int line, int index) const {
   if (!InRange(line) || index < 1) return 0;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   return static_cast<size_t>(index) <= row.size() ? row[static_cast<size_t>(index - 1)] : 0;
 }
 
 std::wstring TQvMemoStrings::GetStringAt(int line, int index, int len, bool bTrim) const {
   if (!InRange(line) || index < 1 || len <= 0) return std::wstring();
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   if (static_cast<size_t>(index) > row.size()) return std::wstring();
   size_t from = static_cast<size_t>(index - 1);
   size_t to = std::min(row.size(), from + static_cast<size_t>(len));
@@ -52,7 +52,7 @@ std::wstring TQvMemoStrings::GetStringAt(int line, int index, int len, bool bTri
 
 int TQvMemoStrings::GetBuffer(int Index, std::wstring& s) const {
   if (!InRange(Index)) return 0;
-  const std::wstring row(Row(Index));
+  const std::wstring row = RowString(Index);
   if (row.empty()) return 0;
   try {
     if (s.size() < row.size()) s.resize(row.size() + 100);
@@ -66,14 +66,14 @@ int TQvMemoStrings::GetBuffer(int Index, std::wstring& s) const {
 std::wstring TQvMemoStrings::GetTabExpanded(int Index) const {
   if (!InRange(Index)) return std::wstring();
   bool changed = false;
-  return TQvUniUtils::WConvertTabToSpace(std::wstring(Row(Index)), FMemo ? FMemo->GetTabSize() : 8,
+  return TQvUniUtils::WConvertTabToSpace(RowString(Index), FMemo ? FMemo->GetTabSize() : 8,
                                          changed);
 }
 
 std::wstring TQvMemoStrings::GetMainLineIndentString(int line) const {
   if (!InRange(line)) return std::wstring();
   while (line > 0 && Attr(line)->GetWrapped()) --line;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   size_t n = 0;
   while (n < row.size() && IsBlank(row[n])) ++n;
   return row.substr(0, n);
@@ -82,7 +82,8 @@ std::wstring TQvMemoStrings::GetMainLineIndentString(int line) const {
 std::wstring TQvMemoStrings::RemoveTrailingBlanks(int line, bool bSpacesOnly) {
   if (!InRange(line)) return std::wstring();
   TMonitorGuard guard(FLock);
-  const std::wstring_view row = Row(line);
+  const TRowText text = Row(line);
+  const std::wstring_view row = text;
   size_t n = row.size();
   while (n > 0 && IsBlank(row[n - 1]) && !(bSpacesOnly && row[n - 1] == L'\t')) --n;
   std::wstring removed(row.substr(n));
@@ -95,13 +96,13 @@ std::wstring TQvMemoStrings::RemoveTrailingBlanks(int line, bool bSpacesOnly) {
 
 bool TQvMemoStrings::IsLineBlank(int line) const {
   if (!InRange(line)) return true;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   return std::all_of(row.begin(), row.end(), IsUnicodeWhiteSpace);
 }
 
 bool TQvMemoStrings::IsAnsiBetween(int line, int ns, int ne) const {
   if (!InRange(line)) return true;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   const int len = static_cast<int>(row.size());
   ns = std::max(ns, 1);
   ne = ne < 1 ? len : std::min(ne, len);
@@ -114,13 +115,13 @@ bool TQvMemoStrings::IsAnsiBetween(int line, int ns, int ne) const {
 
 bool TQvMemoStrings::CompareLines(int line1, int line2) const {
   if (!InRange(line1) || !InRange(line2)) return false;
-  const std::wstring a(Row(line1));
+  const std::wstring a = RowString(line1);
   return !a.empty() && Row(line2) == a;
 }
 
 int TQvMemoStrings::GetVisualIndent(int Index, int TabSize, bool bInPixels, bool SkipBlankLines) const {
   if (!InRange(Index)) return 0;
-  const std::wstring row(Row(Index));
+  const std::wstring row = RowString(Index);
   if (row.empty()) return -1;
   const int tab = std::max(TabSize, 1);
   int col = 0;
@@ -135,22 +136,22 @@ int TQvMemoStrings::GetVisualIndent(int Index, int TabSize, bool bInPixels, bool
 
 int TQvMemoStrings::WPosAt(int line, const std::wstring& SubStr, int index, bool bWildcards) const {
   if (!InRange(line)) return 0;
-  return TQvUniUtils::WPosEx(SubStr, std::wstring(Row(line)), index, bWildcards);
+  return TQvUniUtils::WPosEx(SubStr, RowString(line), index, bWildcards);
 }
 
 int TQvMemoStrings::WNCPosAt(int line, const std::wstring& Sub, int index) const {
   if (!InRange(line)) return 0;
-  return TQvUniUtils::WNCPosEx(Sub, std::wstring(Row(line)), index);
+  return TQvUniUtils::WNCPosEx(Sub, RowString(line), index);
 }
 
 int TQvMemoStrings::WRPosAt(int line, const std::wstring& SubStr, int index) const {
   if (!InRange(line)) return 0;
-  return WRPosEx(SubStr, std::wstring(Row(line)), index);
+  return WRPosEx(SubStr, RowString(line), index);
 }
 
 int TQvMemoStrings::WTextPosAt(int line, const std::wstring& sub, int index, int max, bool bLowerCase) const {
   if (!InRange(line)) return 0;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   if (index + max > static_cast<int>(row.size())) max = static_cast<int>(row.size());
   return TQvUniUtils::WTextPos(sub, row, index, max, bLowerCase);
 }
@@ -158,7 +159,7 @@ int TQvMemoStrings::WTextPosAt(int line, const std::wstring& sub, int index, int
 int TQvMemoStrings::WRegexPosAt(int line, const std::wstring& Sub, int index, std::wstring& sx) const {
   sx.clear();
   if (!InRange(line) || !FOnRegExFind) return -1;
-  const std::wstring row(Row(line));
+  const std::wstring row = RowString(line);
   if (row.empty()) return -1;
   int found = -1;
   FOnRegExFind(Sub, row, static_cast<int>(row.size()), index, sx, found);
@@ -177,7 +178,7 @@ bool TQvMemoStrings::LineBreakFollows(int Index) const {
 std::wstring TQvMemoStrings::GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
                                        bool bTabExpanded, bool bSubCtrl) const {
   if (!InRange(Index)) return std::wstring();
-  std::wstring s(Row(Index));
+  std::wstring s = RowString(Index);
   const bool ascii = FMemo && FMemo->GetIsASCII();
   // Control pictures come first: the marks added below lie in the upper half, which the
   // IBM PC view would otherwise redraw.
@@ -241,7 +242,7 @@ void TQvMemoStrings::ReplaceRow(int Index, std::wstring Text, bool bReport) {
 
 void TQvMemoStrings::LineConvertAnsiToAnsi(int index, uint32_t nCodepage) {
   if (!InRange(index)) return;
-  const std::string bytes = EncodeToCodePage(std::wstring(Row(index)), FCodePage);
+  const std::string bytes = EncodeToCodePage(RowString(index), FCodePage);
   std::wstring text;
   // Bytes that nothing came out of (a code page that cannot be read) leave the row as it was.
   if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, nCodepage) && !bytes.empty()) return;
@@ -258,7 +259,7 @@ void TQvMemoStrings::ConvertAnsiLinesToAnsi(uint32_t cp) {
 
 void TQvMemoStrings::ConvertStringLinesToAnsi(uint32_t cp) {
   for (int i = 0; i < RowCount(); ++i) {
-    const std::string bytes = EncodeToCodePage(std::wstring(Row(i)), cp);
+    const std::string bytes = EncodeToCodePage(RowString(i), cp);
     std::wstring text;
     if (!DecodeFromCodePage(bytes.data(), bytes.size(), text, cp) && !bytes.empty()) continue;
     ReplaceRow(i, std::move(text), true);
@@ -267,7 +268,7 @@ void TQvMemoStrings::ConvertStringLinesToAnsi(uint32_t cp) {
 
 void TQvMemoStrings::ConvertStringLinesToAscii(uint32_t cp) {
   for (int i = 0; i < RowCount(); ++i)
-    ReplaceRow(i, BinaryToString(EncodeToCodePage(std::wstring(Row(i)), cp), -1), true);
+    ReplaceRow(i, BinaryToString(EncodeToCodePage(RowString(i), cp), -1), true);
 }
 
 void TQvMemoStrings::ConvertAsciiLinesToString() {
@@ -279,7 +280,7 @@ void TQvMemoStrings::ConvertAsciiLinesToString() {
   }
   for (int b = 0; b < 32; ++b) table[static_cast<size_t>(b)] = kControlPictures[b];
   for (int i = 0; i < RowCount(); ++i) {
-    std::wstring text(Row(i));
+    std::wstring text = RowString(i);
     for (wchar_t& c : text)
       if (c < 0x0100) c = table[c];
     ReplaceRow(i, std::move(text), false);

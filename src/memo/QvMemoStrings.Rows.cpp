@@ -114,7 +114,7 @@ void TQvMemoStrings::RawInsert(int Index, std::wstring_view S, std::unique_ptr<T
 
 void TQvMemoStrings::RawDelete(int Index, int n) {
   if (n <= 0) return;
-  FRows.ForEach(Index, n, [&](std::wstring_view, uintptr_t slot) {
+  FRows.ForEachSlot(Index, n, [&](uintptr_t slot) {
     const TAttribute* a = TRowBlocks::AttributeOf(slot);
     if (!a || !a->GetHidden()) --FVisibleCount;
   });
@@ -135,7 +135,7 @@ void TQvMemoStrings::CheckVisibleCount() {
     FVisibleCount = FMemo->GetVisibleLines(0, RowCount());
   } else {
     int n = 0;
-    FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) {
+    FRows.ForEachSlot(0, RowCount(), [&](uintptr_t slot) {
       const TAttribute* a = TRowBlocks::AttributeOf(slot);
       if (!a || !a->GetHidden()) ++n;
     });
@@ -395,7 +395,7 @@ void TQvMemoStrings::SetAt(int line, const std::wstring& S) {
 int TQvMemoStrings::InsertAt(int line, const std::wstring& S, int index) {
   if (!InRange(line)) return 0;
   TMonitorGuard guard(FLock);
-  std::wstring row(Row(line));
+  std::wstring row = RowString(line);
   const size_t at = index < 1 ? 0 : std::min(static_cast<size_t>(index - 1), row.size());
   row.insert(at, S);
   SetRowText(line, row);
@@ -405,7 +405,7 @@ int TQvMemoStrings::InsertAt(int line, const std::wstring& S, int index) {
 int TQvMemoStrings::DeleteAt(int line, int index, int len) {
   if (!InRange(line)) return 0;
   TMonitorGuard guard(FLock);
-  std::wstring row(Row(line));
+  std::wstring row = RowString(line);
   if (index >= 1 && len > 0 && static_cast<size_t>(index) <= row.size()) {
     row.erase(static_cast<size_t>(index - 1), static_cast<size_t>(len));
     SetRowText(line, row);
@@ -416,7 +416,7 @@ int TQvMemoStrings::DeleteAt(int line, int index, int len) {
 void TQvMemoStrings::OverWriteAt(int line, const std::wstring& S, int index) {
   if (!InRange(line) || index < 1) return;
   TMonitorGuard guard(FLock);
-  std::wstring row(Row(line));
+  std::wstring row = RowString(line);
   const size_t at = static_cast<size_t>(index - 1);
   if (at >= row.size()) return;
   const size_t n = std::min(S.size(), row.size() - at);
@@ -427,7 +427,7 @@ void TQvMemoStrings::OverWriteAt(int line, const std::wstring& S, int index) {
 void TQvMemoStrings::CopyLineTo(int sourceline, int destline) {
   if (!InRange(sourceline) || !InRange(destline)) return;
   TMonitorGuard guard(FLock);
-  const std::wstring joined = std::wstring(Row(destline)) + std::wstring(Row(sourceline));
+  const std::wstring joined = RowString(destline) + RowString(sourceline);
   SetRowText(destline, joined);
 }
 
@@ -446,7 +446,7 @@ void TQvMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
 
 std::wstring TQvMemoStrings::Get(int Index) const {
   if (!InRange(Index)) return std::wstring();
-  return std::wstring(Row(Index));
+  return RowString(Index);
 }
 
 int TQvMemoStrings::GetLineLength(int Index) const {
@@ -466,7 +466,7 @@ std::unique_ptr<TAttribute> TQvMemoStrings::GetLineAttributeObject(int Index) co
 
 const TMemoRowItem* TQvMemoStrings::GetPointerToListItem(int index) const {
   if (!InRange(index)) return nullptr;
-  FItem.FString = Row(index);
+  FItem.FString = RowChars(index).View(FItemText);
   FItem.FObject = Attr(index);
   return &FItem;
 }
@@ -501,7 +501,7 @@ void TQvMemoStrings::ClearSSA() {
 void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn) const {
   TMonitorGuard guard(FLock);
   int row = 0;
-  FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) {
+  FRows.ForEachSlot(0, RowCount(), [&](uintptr_t slot) {
     if (TAttribute* a = TRowBlocks::AttributeOf(slot)) Fn(row, *a);
     ++row;
   });
@@ -509,7 +509,7 @@ void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttr
 
 int TQvMemoStrings::GetOwnAttributeCount() const {
   int n = 0;
-  FRows.ForEach(0, RowCount(), [&](std::wstring_view, uintptr_t slot) { n += TRowBlocks::AttributeOf(slot) != nullptr; });
+  FRows.ForEachSlot(0, RowCount(), [&](uintptr_t slot) { n += TRowBlocks::AttributeOf(slot) != nullptr; });
   return n;
 }
 
@@ -643,7 +643,7 @@ void TQvMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
 std::wstring TQvMemoStrings::GetLineStringFromThread(int index) const {
   TMonitorGuard guard(FLock);
   if (!InRange(index)) return std::wstring();
-  return std::wstring(Row(index));
+  return RowString(index);
 }
 
 TAttributeRef TQvMemoStrings::GetLineAttributeFromThread(int Index) const {
@@ -685,7 +685,7 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
   CheckRow(NewIndex);
   WithinUpdate([&] {
     TMonitorGuard guard(FLock);
-    const std::wstring text(Row(CurIndex));
+    const std::wstring text = RowString(CurIndex);
     const uintptr_t slot = FRows.Slot(CurIndex);
     FRows.SetSlot(CurIndex, 0);  // the attribute travels with the row, it is not freed
     FRows.Delete(CurIndex, 1);
@@ -696,8 +696,8 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
 bool TQvMemoStrings::Find(const std::wstring& S, int& Index) const {
   // The first row that does not sort before S, ignoring case.
   const auto rows = std::views::iota(0, RowCount());
-  Index = *std::ranges::partition_point(rows, [&](int i) { return AnsiCompareText(std::wstring(Row(i)), S) < 0; });
-  return Index < RowCount() && AnsiCompareText(std::wstring(Row(Index)), S) == 0;
+  Index = *std::ranges::partition_point(rows, [&](int i) { return AnsiCompareText(RowString(i), S) < 0; });
+  return Index < RowCount() && AnsiCompareText(RowString(Index), S) == 0;
 }
 
 void TQvMemoStrings::Sort() {
@@ -722,7 +722,7 @@ void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
     texts.reserve(order.size());
     slots.reserve(order.size());
     for (int r : order) {
-      texts.emplace_back(Row(r));
+      texts.push_back(RowString(r));
       slots.push_back(FRows.Slot(r));
     }
     for (int i = 0; i < RowCount(); ++i) FRows.SetSlot(i, 0);  // the attributes move, they are not freed

@@ -87,7 +87,7 @@ void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) cons
 void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
   const TAttribute* a = Attr(Index);
   if (!a->Enabled) return;
-  Out += Row(Index);
+  AppendRowText(Index, Out);
   if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return;
   const TAttribute* next = Attr(Index + 1);
   if (next->GetWrapped()) return;  // the rows of one logical line are joined
@@ -112,7 +112,7 @@ bool TQvMemoStrings::HasTextToWrite() const {
   for (std::ptrdiff_t i = 0; i < RowCount(); ++i) {
     const TAttribute* a = Attr(i);
     if (!a->Enabled) continue;
-    if (!Row(i).empty() || ++enabled > 1) return true;
+    if (RowChars(i).Len != 0 || ++enabled > 1) return true;
   }
   return false;
 }

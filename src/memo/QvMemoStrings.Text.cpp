@@ -116,7 +116,7 @@ bool TQvMemoStrings::StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmp
     FAddToLastLine = false;
     const int forceLen = FMemo ? FMemo->GetForcewrapLength() : INT_MAX;
     const int lastRow = RowCount() - 1;
-    std::wstring last(Row(lastRow));
+    std::wstring last = RowString(lastRow);
     const int64_t lastLen = static_cast<int64_t>(last.size());
     if (lastLen + static_cast<int64_t>(Len) < forceLen) {
       last.append(P, Len);
@@ -274,9 +274,10 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
   endy = std::max(std::min(endy, last), 0);
   startx = std::max(startx, 0);
   endx = std::max(endx, 0);
-  const std::wstring_view first = Row(starty);
+  const TRowText firstText = Row(starty), finalText = Row(endy);
+  const std::wstring_view first = firstText;
   if (startx > static_cast<int>(first.size())) startx = static_cast<int>(first.size()) + 1;
-  const std::wstring_view final = Row(endy);
+  const std::wstring_view final = finalText;
   if (endx > static_cast<int>(final.size())) endx = static_cast<int>(final.size());
   const size_t from = static_cast<size_t>(std::max(startx, 1) - 1);
 
@@ -321,7 +322,7 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
   if (size_t n = breakAfter(starty, brk)) out.append(brk, n);
   for (int i = starty + 1; i < endy; ++i) {
     if (!Attr(i)->Enabled) continue;
-    out += Row(i);
+    AppendRowText(i, out);
     if (size_t n = breakAfter(i, brk)) out.append(brk, n);
   }
   out.append(final.substr(0, static_cast<size_t>(endx)));

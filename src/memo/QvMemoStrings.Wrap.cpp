@@ -97,7 +97,7 @@ int TQvMemoStrings::IndentOfText(const std::wstring& S) const {
 int TQvMemoStrings::GetMainLineIndent(int line) {
   if (!InRange(line)) return 0;
   while (line > 0 && Attr(line)->GetWrapped()) --line;
-  return IndentOfText(std::wstring(Row(line)));
+  return IndentOfText(RowString(line));
 }
 
 void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
@@ -468,5 +468,5 @@ bool TQvMemoStrings::IsTextComplex(const std::wstring& s) {
 }
 
 bool TQvMemoStrings::IsTextComplex(int Line) const {
-  return InRange(Line) && IsTextComplex(std::wstring(Row(Line)));
+  return InRange(Line) && IsTextComplex(RowString(Line));
 }

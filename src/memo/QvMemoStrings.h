@@ -411,8 +411,18 @@ class TQvMemoStrings : public TElWideStringList {
   // the background thread and the GUI thread may both ask).
   TAttribute* AttrW(std::ptrdiff_t i) const;
   static const TAttribute& DefaultAttribute(uintptr_t Flags);
-  // The row's text; the view lasts until the next change of rows.
-  std::wstring_view Row(std::ptrdiff_t i) const { return FRows.Text(static_cast<int>(i)); }
+  // The row's text in UTF-16 (a one-byte row widened into the object); a view of it lasts
+  // while the object does and until the next change of rows.
+  TRowText Row(std::ptrdiff_t i) const { return FRows.Text(static_cast<int>(i)); }
+  // The row's characters as stored, for loops that only scan; valid until the next change.
+  TRowChars RowChars(std::ptrdiff_t i) const { return FRows.Chars(static_cast<int>(i)); }
+  // The row's text in UTF-16 added to Out.
+  void AppendRowText(std::ptrdiff_t i, std::wstring& Out) const { RowChars(i).AppendTo(Out); }
+  std::wstring RowString(std::ptrdiff_t i) const {
+    std::wstring s;
+    AppendRowText(i, s);
+    return s;
+  }
   int RowCount() const { return FRows.Count(); }
   bool InRange(int i) const { return i >= 0 && i < FRows.Count(); }
   // The slot a new row gets: the flags of the line reset under the current line-break type.
@@ -561,6 +571,7 @@ class TQvMemoStrings : public TElWideStringList {
   int FWrapLine = 0;
   mutable TRowBlocks FRows;
   mutable TMemoRowItem FItem;  // what GetPointerToListItem lends
+  mutable std::wstring FItemText;  // its text when the row is kept one byte per character
 
   // Parse state that runs over the pieces of one load.
   TParseTotals FTotals;

@@ -9,16 +9,90 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "memo/QvMemoTypes.h"
 
 namespace {
 
-// A row's text must fit the 31 bits its offset leaves.
+// A row's text must fit the 31 bits its offset and its length leave.
 void CheckLength(size_t n) {
   if (n >= 0x7FFFFFFFu) throw std::length_error("row too long");
 }
 
+// Where a text of the given width may start at or after At: UTF-16 at an even byte.
+size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1) & ~size_t(1); }
+
+size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
+
+// S written at P, one byte per character when bNarrow (every character then fits). S may
+// overlap P only when both are UTF-16.
+void Store(char* P, std::wstring_view S, bool bNarrow) {
+  if (S.empty()) return;
+  if (!bNarrow) {
+    std::memmove(P, S.data(), S.size() * sizeof(wchar_t));
+    return;
+  }
+  NarrowChars(S.data(), S.size(), P);
+}
+
+// C written at P at the width given (narrowing only a text that fits).
+void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
+  if (C.Narrow)
+    std::memcpy(P, C.Data, C.Len);
+  else
+    Store(P, C.Wide(), bNarrow);
+}
+
 }  // namespace
+
+bool FitsOneByte(std::wstring_view S) {
+  // Sixteen characters at a time ORed together, looked at every 64, so that a CJK row costs a
+  // few characters' look and an ASCII one a pass at memory speed.
+  const wchar_t* p = S.data();
+  size_t n = S.size();
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  while (n >= 64) {
+    __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    for (int k = 1; k < 8; ++k) acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(acc, high), _mm_setzero_si128())) != 0xFFFF) return false;
+    p += 64;
+    n -= 64;
+  }
+#endif
+  unsigned acc = 0;
+  for (size_t i = 0; i < n; ++i) acc |= static_cast<unsigned>(p[i]);
+  return acc <= 0xFF;
+}
+
+void WidenBytes(const char* P, size_t N, wchar_t* Q) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= N; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i + 8), _mm_unpackhi_epi8(b, zero));
+  }
+#endif
+  for (; i < N; ++i) Q[i] = static_cast<wchar_t>(static_cast<unsigned char>(P[i]));
+}
+
+void NarrowChars(const wchar_t* P, size_t N, char* Q) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // The characters lie below U+0100, so the saturating pack keeps each one's low byte.
+  for (; i + 16 <= N; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < N; ++i) Q[i] = static_cast<char>(P[i]);
+}
 
 // =================================================================================================
 // The pool
@@ -37,6 +111,7 @@ size_t TBlockMemory::UnitsOf(int Class) {
 }
 
 void* TBlockMemory::Get(size_t& Bytes) {
+  if (FFailIn >= 0 && FFailIn-- == 0) throw std::bad_alloc();
   const size_t units = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1);
   Bytes = units * kUnit;
   if (Bytes > kLargest) {
@@ -106,7 +181,7 @@ TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
   try {
     b->Rows = Allocate<TRowRec>(RowCap);
     b->RowCap = static_cast<uint32_t>(RowCap);
-    b->Text = Allocate<wchar_t>(TextCap);
+    b->Text = Allocate<char>(TextCap);
     b->TextCap = TextCap;
   } catch (...) {
     Release(b->Rows, b->RowCap);
@@ -128,15 +203,31 @@ void TRowBlocks::FreeBlock(TBlock* B, bool bAttributes) {
   Release(B, 1);
 }
 
-void TRowBlocks::Compact(TBlock& B) {
-  size_t cap = B.Live;
-  wchar_t* text = Allocate<wchar_t>(cap);
-  size_t at = 0;
-  for (uint32_t k = 0; k < B.RowCount; ++k) {
+template <typename FSrc>
+void TRowBlocks::Repack(TBlock& B, uint32_t n, FSrc&& Src) {
+  // The size first (with the widths the rows will have), so that the one allocation comes
+  // before any change.
+  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
+  size_t size = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    const TRowChars c = CharsOf(Src(k), B.Rows[k]);
+    const bool narrow = narrowed(c);
+    size = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
+  }
+  CheckLength(size);
+  size_t cap = size;
+  char* text = Allocate<char>(cap);
+  size_t at = 0, live = 0;
+  for (uint32_t k = 0; k < n; ++k) {
     TRowRec& r = B.Rows[k];
-    std::memcpy(text + at, TextOf(B, r).data(), r.Len * sizeof(wchar_t));
+    const TRowChars c = CharsOf(Src(k), r);
+    const bool narrow = narrowed(c);
+    at = AlignFor(at, narrow);
+    StoreChars(text + at, c, narrow);
     r.Start = static_cast<uint32_t>(at);
-    at += r.Len;
+    r.Len = static_cast<uint32_t>(c.Len) | (narrow ? kNarrow : 0);
+    at += BytesFor(c.Len, narrow);
+    live += BytesFor(c.Len, narrow);
   }
   Release(B.Text, B.TextCap);
   Release(B.Extra, B.ExtraCap);
@@ -145,35 +236,40 @@ void TRowBlocks::Compact(TBlock& B) {
   B.TextCap = cap;
   B.Extra = nullptr;
   B.ExtraUsed = B.ExtraCap = 0;
+  B.Live = live;
 }
 
-uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S) {
+void TRowBlocks::Compact(TBlock& B) {
+  Repack(B, B.RowCount, [&](uint32_t) -> const TBlock& { return B; });
+}
+
+uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S, bool bNarrow) {
   CheckLength(S.size());
-  if (B.ExtraUsed + S.size() > B.ExtraCap) {
+  const size_t bytes = BytesFor(S.size(), bNarrow);
+  const size_t at = AlignFor(B.ExtraUsed, bNarrow);
+  if (at + bytes > B.ExtraCap) {
     // The buffers may hold at most about twice what the rows use before they are rewritten.
-    if (B.TextUsed + B.ExtraUsed > 2 * B.Live + 4096) {
+    if (B.TextUsed + B.ExtraUsed > 2 * B.Live + 8192) {
       const std::wstring copy(S);  // S may lie in the buffers being rewritten
       Compact(B);
-      return PutExtra(B, copy);
+      return PutExtra(B, copy, bNarrow);
     }
-    size_t cap = std::max({B.ExtraUsed + S.size(), 2 * B.ExtraCap, size_t(64)});
+    size_t cap = std::max({at + bytes, 2 * B.ExtraCap, size_t(128)});
     CheckLength(cap);
-    wchar_t* extra = Allocate<wchar_t>(cap);
+    char* extra = Allocate<char>(cap);
     // S may lie in the old buffer, which therefore goes only after the copy below.
-    if (B.ExtraUsed) std::memcpy(extra, B.Extra, B.ExtraUsed * sizeof(wchar_t));
-    wchar_t* old = B.Extra;
+    if (B.ExtraUsed) std::memcpy(extra, B.Extra, B.ExtraUsed);
+    char* old = B.Extra;
     const size_t oldCap = B.ExtraCap;
     B.Extra = extra;
     B.ExtraCap = cap;
-    const size_t at = B.ExtraUsed;
-    if (!S.empty()) std::memcpy(B.Extra + at, S.data(), S.size() * sizeof(wchar_t));
-    B.ExtraUsed += S.size();
+    Store(B.Extra + at, S, bNarrow);
+    B.ExtraUsed = at + bytes;
     Release(old, oldCap);
     return static_cast<uint32_t>(at) | kInExtra;
   }
-  const size_t at = B.ExtraUsed;
-  if (!S.empty()) std::memcpy(B.Extra + at, S.data(), S.size() * sizeof(wchar_t));
-  B.ExtraUsed += S.size();
+  Store(B.Extra + at, S, bNarrow);
+  B.ExtraUsed = at + bytes;
   return static_cast<uint32_t>(at) | kInExtra;
 }
 
@@ -189,8 +285,8 @@ void TRowBlocks::Seal(TBlock& B) {
   B.RowCap = static_cast<uint32_t>(rowCap);
   if (B.Extra) return;
   size_t textCap = B.TextUsed;
-  wchar_t* text = Allocate<wchar_t>(textCap);
-  std::memcpy(text, B.Text, B.TextUsed * sizeof(wchar_t));
+  char* text = Allocate<char>(textCap);
+  std::memcpy(text, B.Text, B.TextUsed);
   Release(B.Text, B.TextCap);
   B.Text = text;
   B.TextCap = textCap;
@@ -276,54 +372,66 @@ TRowBlocks::TLocation TRowBlocks::Locate(int Row) const {
 // Changes
 
 void TRowBlocks::SetText(int Row, std::wstring_view S) {
+  CheckLength(S.size());
   const TLocation l = Locate(Row);
   TBlock& b = *l.Block;
   TRowRec& r = b.Rows[l.Offset];
-  if (S.size() <= r.Len) {
-    // In place; what the row no longer uses stays unused until the block is rewritten.
-    wchar_t* at = (r.Start & kInExtra) ? b.Extra + (r.Start & ~kInExtra) : b.Text + r.Start;
-    if (!S.empty()) std::memmove(at, S.data(), S.size() * sizeof(wchar_t));
-    b.Live -= r.Len - S.size();
-    r.Len = static_cast<uint32_t>(S.size());
-    return;
+  // A one-byte row stays so while its text fits; a wider character makes it a UTF-16 row,
+  // whose text is written to its new place (below) before the row changes. A UTF-16 row stays
+  // UTF-16 until its block is rewritten.
+  const bool wasNarrow = (r.Len & kNarrow) != 0;
+  const bool narrow = wasNarrow && FitsOneByte(S);
+  const uint32_t len = static_cast<uint32_t>(S.size()) | (narrow ? kNarrow : 0);
+  if (narrow == wasNarrow) {
+    char* at = ((r.Start & kInExtra) ? b.Extra : b.Text) + (r.Start & ~kInExtra);
+    if (S.size() <= LenOf(r)) {
+      // In place; what the row no longer uses stays unused until the block is rewritten.
+      Store(at, S, narrow);
+      b.Live -= BytesOf(r) - BytesFor(S.size(), narrow);
+      r.Len = len;
+      return;
+    }
+    if (!(r.Start & kInExtra) && r.Start + BytesOf(r) == b.TextUsed && r.Start + BytesFor(S.size(), narrow) <= b.TextCap) {
+      // The row's text ends the main buffer, which has room: it grows where it is (a loaded
+      // line continued by the next block of the file).
+      Store(at, S, narrow);
+      b.TextUsed = r.Start + BytesFor(S.size(), narrow);
+      b.Live += BytesFor(S.size(), narrow) - BytesOf(r);
+      r.Len = len;
+      return;
+    }
   }
-  if (!(r.Start & kInExtra) && r.Start + r.Len == b.TextUsed && r.Start + S.size() <= b.TextCap) {
-    // The row's text ends the main buffer, which has room: it grows where it is (a loaded
-    // line continued by the next block of the file).
-    std::memmove(b.Text + r.Start, S.data(), S.size() * sizeof(wchar_t));
-    b.TextUsed = r.Start + S.size();
-    b.Live += S.size() - r.Len;
-    r.Len = static_cast<uint32_t>(S.size());
-    return;
-  }
-  const uint32_t start = PutExtra(b, S);  // may rewrite the block, so r is read again
+  const uint32_t start = PutExtra(b, S, narrow);  // may rewrite the block, so r is read again
   TRowRec& row = b.Rows[l.Offset];
-  b.Live += S.size() - row.Len;
+  b.Live = b.Live - BytesOf(row) + BytesFor(S.size(), narrow);
   row.Start = start;
-  row.Len = static_cast<uint32_t>(S.size());
+  row.Len = len;
 }
 
 void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
   CheckLength(S.size());
+  const bool narrow = FitsOneByte(S);
+  const size_t bytes = BytesFor(S.size(), narrow);
+  const uint32_t len = static_cast<uint32_t>(S.size()) | (narrow ? kNarrow : 0);
   if (Row == FCount) {
     // Appending: rows go into the last block's main buffer while it has room; a full block
     // gets its buffers cut to what it holds and a new block follows it. Loading therefore
     // leaves every block filled and exact.
     TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
-    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) &&
-        last->TextUsed + S.size() <= last->TextCap) {
+    const size_t at = last ? AlignFor(last->TextUsed, narrow) : 0;
+    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) && at + bytes <= last->TextCap) {
       GrowRows(*last, last->RowCount + 1);
-      std::memcpy(last->Text + last->TextUsed, S.data(), S.size() * sizeof(wchar_t));
-      last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(last->TextUsed), static_cast<uint32_t>(S.size())};
-      last->TextUsed += S.size();
-      last->Live += S.size();
+      Store(last->Text + at, S, narrow);
+      last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(at), len};
+      last->TextUsed = at + bytes;
+      last->Live += bytes;
       ++FCount;
       Adjust(FBlocks.size() - 1, 1);
       return;
     }
-    if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || last->TextUsed + S.size() > kLoadText) {
+    if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || at + bytes > kLoadBytes) {
       if (last) Seal(*last);
-      TBlock* b = NewBlock(kMaxRows, std::max(kLoadText, S.size()));
+      TBlock* b = NewBlock(kMaxRows, std::max(kLoadBytes, bytes));
       try {
         if (FTree.empty()) FTree.push_back(0);
         // Room first (growing geometrically), so that neither push below can fail.
@@ -354,11 +462,11 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
   TBlock& b = *FBlocks[index];
   const uint32_t offset = static_cast<uint32_t>(Row - first);
   GrowRows(b, b.RowCount + 1);
-  const uint32_t start = PutExtra(b, S);
+  const uint32_t start = PutExtra(b, S, narrow);
   std::memmove(b.Rows + offset + 1, b.Rows + offset, (b.RowCount - offset) * sizeof(TRowRec));
-  b.Rows[offset] = {Slot, start, static_cast<uint32_t>(S.size())};
+  b.Rows[offset] = {Slot, start, len};
   ++b.RowCount;
-  b.Live += S.size();
+  b.Live += bytes;
   ++FCount;
   Adjust(index, 1);
   Remember(index, first);
@@ -367,26 +475,18 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
 void TRowBlocks::Split(size_t Index, uint32_t From) {
   TBlock& a = *FBlocks[Index];
   const uint32_t moved = a.RowCount - From;
-  size_t text = 0;
-  for (uint32_t k = From; k < a.RowCount; ++k) text += a.Rows[k].Len;
-  TBlock* b = NewBlock(std::min<size_t>(moved + moved / 2 + 8, kMaxRows), text);
-  size_t at = 0;
-  for (uint32_t k = From; k < a.RowCount; ++k) {
-    const TRowRec& r = a.Rows[k];
-    std::memcpy(b->Text + at, TextOf(a, r).data(), r.Len * sizeof(wchar_t));
-    b->Rows[b->RowCount++] = {r.Slot, static_cast<uint32_t>(at), r.Len};
-    at += r.Len;
-  }
-  b->TextUsed = at;
-  b->Live = at;
+  TBlock* b = NewBlock(std::min<size_t>(moved + moved / 2 + 8, kMaxRows), 0);
   try {
+    std::memcpy(b->Rows, a.Rows + From, moved * sizeof(TRowRec));
+    Repack(*b, moved, [&](uint32_t) -> const TBlock& { return a; });
+    b->RowCount = moved;
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1, b);
   } catch (...) {
+    b->RowCount = 0;
     FreeBlock(b, false);
     throw;
   }
   a.RowCount = From;
-  a.Live -= at;
   Compact(a);
   Rebuild();
 }
@@ -395,24 +495,9 @@ void TRowBlocks::Join(size_t Index) {
   TBlock& a = *FBlocks[Index];
   TBlock* b = FBlocks[Index + 1];
   GrowRows(a, a.RowCount + b->RowCount);
-  size_t cap = a.Live + b->Live;
-  wchar_t* text = Allocate<wchar_t>(cap);
-  size_t at = 0;
-  auto take = [&](TBlock& From, uint32_t k, uint32_t To) {
-    const TRowRec r = From.Rows[k];
-    std::memcpy(text + at, TextOf(From, r).data(), r.Len * sizeof(wchar_t));
-    a.Rows[To] = {r.Slot, static_cast<uint32_t>(at), r.Len};
-    at += r.Len;
-  };
-  for (uint32_t k = 0; k < a.RowCount; ++k) take(a, k, k);
-  for (uint32_t k = 0; k < b->RowCount; ++k) take(*b, k, a.RowCount + k);
-  Release(a.Text, a.TextCap);
-  Release(a.Extra, a.ExtraCap);
-  a.Text = text;
-  a.TextUsed = a.Live = at;
-  a.TextCap = cap;
-  a.Extra = nullptr;
-  a.ExtraUsed = a.ExtraCap = 0;
+  std::memcpy(a.Rows + a.RowCount, b->Rows, b->RowCount * sizeof(TRowRec));
+  const uint32_t na = a.RowCount;
+  Repack(a, na + b->RowCount, [&](uint32_t k) -> const TBlock& { return k < na ? a : *b; });
   a.RowCount += b->RowCount;
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1);
   FreeBlock(b, false);
@@ -445,7 +530,7 @@ void TRowBlocks::Delete(int Row, int n) {
     const int take = std::min<int>(n, static_cast<int>(b.RowCount) - offset);
     // The caller holds the store's lock: no reader sees the rows between the two steps.
     for (int k = offset; k < offset + take; ++k) {
-      b.Live -= b.Rows[k].Len;
+      b.Live -= BytesOf(b.Rows[k]);
       FreeAttribute(b.Rows[k].Slot);
     }
     std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
@@ -490,7 +575,7 @@ void TRowBlocks::Swap(int A, int B) {
     std::swap(la.Block->Rows[la.Offset], lb.Block->Rows[lb.Offset]);
     return;
   }
-  const std::wstring ta(Text(A)), tb(Text(B));
+  const std::wstring ta(Text(A).Str()), tb(Text(B).Str());
   const uintptr_t sa = Slot(A), sb = Slot(B);
   SetText(A, tb);
   SetText(B, ta);
@@ -503,8 +588,8 @@ void TRowBlocks::Clear() {
   // one by one, and no piece is touched to be put back.
   for (TBlock* b : FBlocks) {
     for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(b->Rows[k].Slot);
-    if (b->TextCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Text, b->TextCap);
-    if (b->ExtraCap * sizeof(wchar_t) > TBlockMemory::kLargest) Release(b->Extra, b->ExtraCap);
+    if (b->TextCap > TBlockMemory::kLargest) Release(b->Text, b->TextCap);
+    if (b->ExtraCap > TBlockMemory::kLargest) Release(b->Extra, b->ExtraCap);
   }
   FBlocks.clear();
   FBlocks.shrink_to_fit();

@@ -12,6 +12,15 @@
 // pair and Wrapped) in its low bits; the store reads such a row as the line-reset values with
 // those flags. The container owns the attributes in the slots and frees them with their rows.
 //
+// Width: a row whose characters all lie below U+0100 is kept one byte per character (the byte
+// is the code point); other rows are kept in UTF-16. The flag is per row (kNarrow in its length
+// word), so that one wide character costs its own row only. A row is made one-byte when it is
+// added (loading adds every row) and when its block is rewritten whole; a write that brings a
+// wider character into a one-byte row writes the new text as UTF-16 to a new place first and
+// only then switches the row (a failed allocation leaves the row as it was); otherwise a write
+// keeps the row's width. Readers that want UTF-16 get a widened copy of a one-byte row
+// (TRowText); readers that only scan can take the stored characters as they are (TRowChars).
+//
 // A changed row whose text grows is written at the end of its block's buffer; the space it
 // left is reclaimed when the block runs out of room (so a block's buffer holds at most about
 // twice the text of its rows, and a freshly loaded one exactly its text).
@@ -30,6 +39,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +71,9 @@ class TBlockMemory {
   void Release();
   // Bytes taken from the heap: chunks and large pieces.
   size_t HeldBytes() const { return FHeld; }
+  // For tests of running out of memory: the request N requests from now (0: the next) fails
+  // as a heap that has no more would.
+  void FailRequest(int N) { FFailIn = N; }
 
  private:
   struct TFree {
@@ -81,7 +94,83 @@ class TBlockMemory {
   char* FEnd = nullptr;
   size_t FChunkSize = 0;  // of the newest chunk; the next is twice as large, up to kLastChunk
   size_t FHeld = 0;
+  int FFailIn = -1;
 };
+
+// Bytes that are code points widened to UTF-16, and UTF-16 characters that all lie below U+0100
+// narrowed to bytes, sixteen at a time (rows are read and written whole on every keystroke).
+void WidenBytes(const char* P, size_t N, wchar_t* Q);
+void NarrowChars(const wchar_t* P, size_t N, char* Q);
+
+// A row's characters as stored: Len bytes that are code points (Narrow), or Len UTF-16 units.
+// Valid until the next change of rows.
+struct TRowChars {
+  const void* Data = nullptr;
+  size_t Len = 0;
+  bool Narrow = false;
+
+  std::string_view Bytes() const { return {static_cast<const char*>(Data), Len}; }
+  std::wstring_view Wide() const { return {static_cast<const wchar_t*>(Data), Len}; }
+  wchar_t operator[](size_t i) const {
+    return Narrow ? static_cast<wchar_t>(static_cast<const unsigned char*>(Data)[i])
+                  : static_cast<const wchar_t*>(Data)[i];
+  }
+  // The characters in UTF-16 added to Out.
+  void AppendTo(std::wstring& Out) const {
+    if (!Narrow) {
+      Out.append(Wide());
+      return;
+    }
+    const size_t at = Out.size();
+    Out.resize(at + Len);
+    WidenBytes(static_cast<const char*>(Data), Len, Out.data() + at);
+  }
+  // A view of the characters in UTF-16: the stored ones, or a one-byte row widened into Buf.
+  std::wstring_view View(std::wstring& Buf) const {
+    if (!Narrow) return Wide();
+    Buf.clear();
+    AppendTo(Buf);
+    return Buf;
+  }
+};
+
+// A row's text in UTF-16, as the readers of the store take it: a view of the stored text of a
+// UTF-16 row, or a widened copy of a one-byte row held by the object itself. Keep the object
+// while using its text: a view taken from a temporary one would outlive the copy, so a
+// temporary does not convert to a view.
+class TRowText {
+ public:
+  TRowText() = default;
+  explicit TRowText(const TRowChars& C) {
+    if (C.Narrow) {
+      FOwn = true;
+      C.AppendTo(FBuf);
+    } else {
+      FView = C.Wide();
+    }
+  }
+  std::wstring_view View() const& { return FOwn ? std::wstring_view(FBuf) : FView; }
+  std::wstring_view View() const&& = delete;
+  operator std::wstring_view() const& { return View(); }
+  operator std::wstring_view() const&& = delete;
+  std::wstring Str() const { return std::wstring(View()); }
+
+  size_t size() const { return View().size(); }
+  size_t length() const { return View().size(); }
+  bool empty() const { return View().empty(); }
+  const wchar_t* data() const& { return View().data(); }
+  const wchar_t* data() const&& = delete;
+  wchar_t operator[](size_t i) const { return View()[i]; }
+  friend bool operator==(const TRowText& A, std::wstring_view B) { return A.View() == B; }
+
+ private:
+  std::wstring FBuf;
+  std::wstring_view FView;
+  bool FOwn = false;
+};
+
+// True when every character of S lies below U+0100.
+bool FitsOneByte(std::wstring_view S);
 
 class TRowBlocks {
  public:
@@ -91,11 +180,11 @@ class TRowBlocks {
   static constexpr uintptr_t kFlags = 7;
   // Rows of one block at most. Small blocks keep an edit's work small: the rows after it in
   // its block move, and the index over the blocks is a few steps deep even for tens of
-  // millions of rows. Appended rows fill a block to kFillRows (or kLoadText characters), so
+  // millions of rows. Appended rows fill a block to kFillRows (or kLoadBytes of text), so
   // that a loaded block takes some insertions before it splits.
   static constexpr int kMaxRows = 128;
   static constexpr int kFillRows = kMaxRows * 3 / 4;
-  static constexpr size_t kLoadText = 4096;
+  static constexpr size_t kLoadBytes = 8192;
   // Room for rows a full block keeps when its buffers are cut to what it holds.
   static constexpr int kSpareRows = 8;
 
@@ -105,13 +194,19 @@ class TRowBlocks {
   TRowBlocks& operator=(const TRowBlocks&) = delete;
 
   int Count() const { return FCount; }
-  std::wstring_view Text(int Row) const {
+  // The row's characters as stored, and its text in UTF-16.
+  TRowChars Chars(int Row) const {
     const TLocation l = Locate(Row);
-    return TextOf(*l.Block, l.Block->Rows[l.Offset]);
+    return CharsOf(*l.Block, l.Block->Rows[l.Offset]);
   }
+  TRowText Text(int Row) const { return TRowText(Chars(Row)); }
   size_t Length(int Row) const {
     const TLocation l = Locate(Row);
-    return l.Block->Rows[l.Offset].Len;
+    return LenOf(l.Block->Rows[l.Offset]);
+  }
+  bool IsOneByte(int Row) const {
+    const TLocation l = Locate(Row);
+    return (l.Block->Rows[l.Offset].Len & kNarrow) != 0;
   }
   // The slot word: an attribute pointer, or flags alone (no bit above kFlags).
   uintptr_t Slot(int Row) const {
@@ -138,32 +233,47 @@ class TRowBlocks {
   // Every row and block goes.
   void Clear();
 
-  // Calls F(text, slot) for rows From..From+n-1 in order, block by block.
+  // Calls F(chars, slot) for rows From..From+n-1 in order, block by block.
   template <typename F>
-  void ForEach(int From, int n, F&& Fn) const {
+  void ForEachChars(int From, int n, F&& Fn) const {
     while (n > 0) {
       const TLocation l = Locate(From);
       const TBlock* b = l.Block;
       const int take = std::min<int>(n, static_cast<int>(b->RowCount) - l.Offset);
       for (int k = 0; k < take; ++k) {
         const TRowRec& r = b->Rows[l.Offset + k];
-        Fn(TextOf(*b, r), std::atomic_ref<const uintptr_t>(r.Slot).load(std::memory_order_acquire));
+        Fn(CharsOf(*b, r), std::atomic_ref<const uintptr_t>(r.Slot).load(std::memory_order_acquire));
       }
       From += take;
       n -= take;
     }
+  }
+  // The same with the text in UTF-16 (a one-byte row widened for the call).
+  template <typename F>
+  void ForEach(int From, int n, F&& Fn) const {
+    std::wstring buf;
+    ForEachChars(From, n, [&](const TRowChars& c, uintptr_t slot) { Fn(c.View(buf), slot); });
+  }
+  // The same with the slot alone.
+  template <typename F>
+  void ForEachSlot(int From, int n, F&& Fn) const {
+    ForEachChars(From, n, [&](const TRowChars&, uintptr_t slot) { Fn(slot); });
   }
 
   // Blocks in use, and the bytes the blocks and the index hold (for tests and measurements;
   // the attributes not counted).
   size_t BlockCount() const { return FBlocks.size(); }
   size_t StorageBytes() const;
+  // The pool the blocks take their memory from (for tests that make it run out).
+  TBlockMemory& Memory() { return FMemory; }
 
  private:
   // A row's text lies in its block's main buffer, or, with kInExtra in Start, in the block's
   // second buffer, which takes the texts of rows inserted or lengthened after loading (so that
-  // the first edit of a block need not move the block's whole text).
+  // the first edit of a block need not move the block's whole text). Start counts bytes; a
+  // UTF-16 text starts at an even one. Len counts characters, with kNarrow for a one-byte row.
   static constexpr uint32_t kInExtra = 0x80000000u;
+  static constexpr uint32_t kNarrow = 0x80000000u;
   struct TRowRec {
     uintptr_t Slot;
     uint32_t Start;
@@ -173,17 +283,19 @@ class TRowBlocks {
     TRowRec* Rows = nullptr;
     uint32_t RowCount = 0;
     uint32_t RowCap = 0;
-    wchar_t* Text = nullptr;  // main buffer
+    char* Text = nullptr;  // main buffer (sizes in bytes)
     size_t TextUsed = 0;
     size_t TextCap = 0;
-    wchar_t* Extra = nullptr;  // second buffer
+    char* Extra = nullptr;  // second buffer
     size_t ExtraUsed = 0;
     size_t ExtraCap = 0;
-    size_t Live = 0;  // characters the rows use
+    size_t Live = 0;  // bytes the rows' texts use
   };
-  static std::wstring_view TextOf(const TBlock& B, const TRowRec& R) {
-    return (R.Start & kInExtra) ? std::wstring_view(B.Extra + (R.Start & ~kInExtra), R.Len)
-                                : std::wstring_view(B.Text + R.Start, R.Len);
+  static size_t LenOf(const TRowRec& R) { return R.Len & ~kNarrow; }
+  static size_t BytesOf(const TRowRec& R) { return (R.Len & kNarrow) ? (R.Len & ~kNarrow) : 2 * size_t(R.Len); }
+  static TRowChars CharsOf(const TBlock& B, const TRowRec& R) {
+    const char* base = (R.Start & kInExtra) ? B.Extra : B.Text;
+    return {base + (R.Start & ~kInExtra), LenOf(R), (R.Len & kNarrow) != 0};
   }
   struct TLocation {
     TBlock* Block;
@@ -215,11 +327,16 @@ class TRowBlocks {
   TBlock* NewBlock(size_t RowCap, size_t TextCap);
   void FreeBlock(TBlock* B, bool bAttributes);
   static void FreeAttribute(uintptr_t Slot);
-  // Copies S into B's second buffer (compacting the block first when its buffers hold much
-  // more than its rows use); the Start word of the copy.
-  uint32_t PutExtra(TBlock& B, std::wstring_view S);
+  // Copies S into B's second buffer, one byte per character when bNarrow (compacting the
+  // block first when its buffers hold much more than its rows use); the Start word of the copy.
+  uint32_t PutExtra(TBlock& B, std::wstring_view S, bool bNarrow);
   // Every row's text into one exact main buffer, in row order; the second buffer freed.
   void Compact(TBlock& B);
+  // The texts of B's first n rows (each lying in the block Src(k) gives) packed into one fresh,
+  // exact main buffer of B, UTF-16 rows that fit narrowed; B's old buffers freed. Nothing
+  // changes when the buffer cannot be had.
+  template <typename FSrc>
+  void Repack(TBlock& B, uint32_t n, FSrc&& Src);
   void GrowRows(TBlock& B, size_t Need);
   // Gives a full block buffers of what it holds (and kSpareRows more rows).
   void Seal(TBlock& B);

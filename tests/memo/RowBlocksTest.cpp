@@ -191,3 +191,195 @@ TEST(BlockMemory, PiecesAreLargeEnoughAndNeverShared) {
   memory.Release();
   EXPECT_EQ(memory.HeldBytes(), 0u);
 }
+
+TEST(RowBlocks, OneByteAndWideRowsAgreeWithAPlainListAfterEveryStep) {
+  // Rows of ASCII, of Latin-1 and with wider characters, mixed in every block. Writes that
+  // bring a wider character into a one-byte row widen it; writes of narrow text into either
+  // kind, insertions, deletions and swaps move rows between the two widths and between blocks,
+  // whose rewriting (split, join, compaction) narrows rows again. Texts, lengths and slots are
+  // compared with a plain list after every step.
+  for (unsigned seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    Freed = 0;
+    int made = 0;
+    {
+      TRowBlocks rows;
+      std::vector<std::wstring> model;
+      std::vector<uintptr_t> slots;
+      auto character = [&](unsigned kind) -> wchar_t {
+        if (kind == 0) return static_cast<wchar_t>(L'a' + rng() % 26);
+        if (kind == 1) return static_cast<wchar_t>(0x80 + rng() % 0x80);  // Latin-1, up to U+00FF
+        return rng() % 2 ? static_cast<wchar_t>(0x100 + rng() % 64) : static_cast<wchar_t>(0x4E00 + rng() % 500);
+      };
+      auto text = [&] {
+        const unsigned size = rng() % 100;
+        const size_t n = size == 0 ? 3000 + rng() % 3000 : size < 15 ? 100 + rng() % 300 : rng() % 50;
+        const unsigned mix = rng() % 10;  // most rows ASCII, some Latin-1, some wider
+        std::wstring s;
+        for (size_t k = 0; k < n; ++k) s += character(mix < 6 ? 0 : mix < 8 ? (rng() % 4 == 0) : (rng() % 8 == 0) * 2);
+        return s;
+      };
+      auto slot = [&]() -> uintptr_t {
+        if (rng() % 8 != 0) return rng() % 8;
+        ++made;
+        return reinterpret_cast<uintptr_t>(new TCountedAttribute);
+      };
+      for (int i = 0; i < 600; ++i) {
+        model.push_back(text());
+        slots.push_back(slot());
+        rows.Append(model.back(), slots.back());
+      }
+      int widened = 0, narrowRows = 0, wideRows = 0;
+      for (int step = 0; step < 2500; ++step) {
+        const int n = rows.Count();
+        const unsigned op = rng() % 12;
+        const int at = n ? static_cast<int>(rng() % static_cast<unsigned>(n)) : 0;
+        const size_t i = static_cast<size_t>(at);
+        if (op < 3 || n == 0) {
+          const int count = op == 0 ? 1 + static_cast<int>(rng() % 30) : 1;
+          for (int k = 0; k < count; ++k) {
+            model.insert(model.begin() + at, text());
+            slots.insert(slots.begin() + at, slot());
+            rows.Insert(at, model[i], slots[i]);
+          }
+        } else if (op < 5) {
+          const int count = std::min(n - at, op == 3 ? 1 + static_cast<int>(rng() % 40) : 1);
+          rows.Delete(at, count);
+          model.erase(model.begin() + at, model.begin() + at + count);
+          slots.erase(slots.begin() + at, slots.begin() + at + count);
+        } else if (op < 9) {
+          // Typing: a character added (a wider one now and then) or the row cut short; or a
+          // new text.
+          const bool wasOneByte = rows.IsOneByte(at);
+          std::wstring t = model[i];
+          if (op == 5)
+            t.insert(rng() % (t.size() + 1), 1, character(rng() % 3));
+          else if (op == 6)
+            t.resize(t.size() / 2);
+          else if (op == 7)
+            t += character(2);
+          else
+            t = text();
+          rows.SetText(at, t);
+          model[i] = std::move(t);
+          widened += wasOneByte && !rows.IsOneByte(at);
+          // A one-byte row widens only for a wider character, and a UTF-16 row does not narrow
+          // on a write.
+          ASSERT_EQ(rows.IsOneByte(at), wasOneByte && FitsOneByte(model[i])) << "step " << step;
+        } else if (op < 11) {
+          const int b = static_cast<int>(rng() % static_cast<unsigned>(n));
+          rows.Swap(at, b);
+          std::swap(model[i], model[static_cast<size_t>(b)]);
+          std::swap(slots[i], slots[static_cast<size_t>(b)]);
+        } else {
+          delete TRowBlocks::AttributeOf(rows.Slot(at));  // the old attribute is the caller's
+          slots[i] = slot();
+          rows.SetSlot(at, slots[i]);
+        }
+        ASSERT_EQ(rows.Count(), static_cast<int>(model.size())) << "step " << step;
+        for (size_t r = 0; r < model.size(); ++r) {
+          const int row = static_cast<int>(r);
+          ASSERT_EQ(rows.Text(row), model[r]) << "step " << step << ", row " << r;
+          ASSERT_EQ(rows.Length(row), model[r].size()) << "step " << step << ", row " << r;
+          ASSERT_EQ(rows.Slot(row), slots[r]) << "step " << step << ", row " << r;
+          ASSERT_TRUE(!rows.IsOneByte(row) || FitsOneByte(model[r])) << "step " << step << ", row " << r;
+          (rows.IsOneByte(row) ? narrowRows : wideRows) += 1;
+        }
+      }
+      // The stored characters, read in order as saving reads them, agree too.
+      size_t r = 0;
+      rows.ForEachChars(0, rows.Count(), [&](const TRowChars& c, uintptr_t) {
+        std::wstring s;
+        c.AppendTo(s);
+        EXPECT_EQ(s, model[r]) << r;
+        for (size_t k = 0; k < c.Len && k < 3; ++k) EXPECT_EQ(c[k], model[r][k]);
+        ++r;
+      });
+      EXPECT_EQ(r, model.size());
+      EXPECT_GT(widened, 20);
+      EXPECT_GT(narrowRows, 0);
+      EXPECT_GT(wideRows, 0);
+    }
+    EXPECT_EQ(Freed, made);
+  }
+}
+
+TEST(RowBlocks, RowsBelowU0100AreKeptOneBytePerCharacter) {
+  // The width is decided by the widest character wherever it stands (the check looks at
+  // characters many at a time, so its edges are tried).
+  struct TCase {
+    size_t Length;
+    size_t WidePlace;  // SIZE_MAX: none
+    wchar_t Wide;
+    bool OneByte;
+  };
+  const TCase cases[] = {
+      {0, SIZE_MAX, 0, true},         {1, 0, 0xFF, true},    {1, 0, 0x100, false},
+      {63, 62, 0x100, false},         {64, 63, 0xFFFF, false}, {65, 64, 0x4E2D, false},
+      {200, 130, 0x0101, false},      {200, 130, 0xE9, true},  {5000, 4999, 0x2014, false},
+      {5000, SIZE_MAX, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Length << " at " << c.WidePlace);
+    std::wstring s(c.Length, L'q');
+    if (c.WidePlace != SIZE_MAX) s[c.WidePlace] = c.Wide;
+    EXPECT_EQ(FitsOneByte(s), c.OneByte);
+    TRowBlocks rows;
+    rows.Append(L"before", 0);
+    rows.Append(s, 0);
+    rows.Insert(1, s, 0);  // the general way, into the second buffer
+    for (int r : {1, 2}) {
+      EXPECT_EQ(rows.IsOneByte(r), c.OneByte);
+      EXPECT_EQ(rows.Text(r), s);
+    }
+    EXPECT_EQ(rows.Text(0), L"before");
+  }
+
+  // Loaded text takes one byte per character: about half the memory of the same rows in
+  // UTF-16 (the rows' records and the blocks' headers being the rest).
+  auto stored = [](wchar_t Last) {
+    TRowBlocks rows;
+    for (int i = 0; i < 200000; ++i) rows.Append(std::wstring(59, L'a' + i % 26) + Last, TRowBlocks::kLF);
+    return rows.StorageBytes();
+  };
+  EXPECT_LT(stored(0xE9), stored(0x100) * 65 / 100);
+}
+
+TEST(RowBlocks, AWriteThatCannotHaveItsMemoryLeavesTheRowAsItWas) {
+  // A wider character written into a one-byte row needs a new place for the row's UTF-16
+  // text; when the memory cannot be had, the row keeps its old text and width, the other rows
+  // theirs, and the same write succeeds once memory is there.
+  struct TCase {
+    const char* Name;
+    std::wstring Text;      // the new text of row 1
+    bool bAppendedFirst;    // row 1 given a text in the second buffer before
+  };
+  const TCase cases[] = {
+      {"wider character into a loaded row", std::wstring(300, L'x') + L'\x4E2D', false},
+      {"wider character into an edited row", std::wstring(300, L'y') + L'\x0100', true},
+      {"long one-byte text", std::wstring(9000, L'\xE9'), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRowBlocks rows;
+    std::vector<std::wstring> model;
+    for (int i = 0; i < 50; ++i) {
+      model.push_back(TextOf(i) + L"\xE9");
+      rows.Append(model.back(), 0);
+    }
+    if (c.bAppendedFirst) {
+      model[1] += L"more";
+      rows.SetText(1, model[1]);
+    }
+    ASSERT_TRUE(rows.IsOneByte(1));
+    rows.Memory().FailRequest(0);
+    EXPECT_THROW(rows.SetText(1, c.Text), std::bad_alloc);
+    rows.Memory().FailRequest(-1);
+    EXPECT_TRUE(rows.IsOneByte(1));
+    for (int i = 0; i < rows.Count(); ++i) ASSERT_EQ(rows.Text(i), model[static_cast<size_t>(i)]) << i;
+    rows.SetText(1, c.Text);
+    model[1] = c.Text;
+    for (int i = 0; i < rows.Count(); ++i) ASSERT_EQ(rows.Text(i), model[static_cast<size_t>(i)]) << i;
+  }
+}
