@@ -8,6 +8,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndoEditing.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void TQvCustomMemo::SetCurY(int Value) {
   FCaretSet.CurY = std::clamp(a, 0, count - 1);
   if (FCaretSet.CurY != old && old >= 0 && old < count) {
     TMemoRefreshFlag noRefresh(*this, false);
-    if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing) RemoveTrailing(old);
+    if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing && !TrailingTrimHeld()) RemoveTrailing(old);
     HideHint();
   }
   if (!FMoveCaretXY) FCaretSet.CurX = ToRealCursorPos(FCaretSet.CurY, vx, std::wstring());
@@ -280,3 +281,23 @@ bool TQvCustomMemo::IsInSelection(int X, int Line) const {
 
 // The line store's host service: the caret fields set without clamping or notification.
 void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }
+
+// An undo or redo puts rows back exactly as they were, blanks included.
+bool TQvCustomMemo::TrailingTrimHeld() const {
+  return FTrailingTrimHeld > 0 || (FUndoList && FUndoList->GetIsPerforming());
+}
+
+// Only a row edited since the last save loses its blanks: a row the user merely passes over is
+// left as the file had it, so moving through a document never modifies it.
+void TQvCustomMemo::RemoveTrailing(int line) {
+  if (!FLines || line < 0 || line >= FLines->GetCount()) return;
+  {
+    TAttributeRef a = FLines->GetLineAttribute(line);
+    if (!a->GetChanged() || a->GetChangeSaved()) return;
+  }
+  const std::wstring removed = FLines->RemoveTrailingBlanks(line, false);
+  if (removed.empty()) return;
+  ChangeLineHistory(line);
+  InvalidateLine(line);
+  if (FUndoList) FUndoList->Add(std::make_unique<TRemoveTrailingUndo>(this, FCaretSet.CurX, line, removed));
+}

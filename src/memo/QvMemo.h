@@ -415,6 +415,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetSelLength(int Value);
   std::wstring GetSelText() const;
   bool IsInSelection(int X, int Line) const;
+  // Takes the trailing blanks off a row changed since the last save, as one undo step.
+  void RemoveTrailing(int line);
+  // Editing operations move the caret as part of their work; a row they leave keeps its blanks
+  // (the edit, and its undo, count on them). Held while an edit runs, nested.
+  void HoldTrailingTrim() { ++FTrailingTrimHeld; }
+  void ReleaseTrailingTrim() {
+    if (FTrailingTrimHeld > 0) --FTrailingTrimHeld;
+  }
+  bool TrailingTrimHeld() const;
 
   // ===== Cursor movement (QvMemo.Movement.cpp) ==================================================
   void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols = false,
@@ -1350,8 +1359,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Wrapping, done by the editor itself.
   void DoWrap(bool bRepaint);
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
-  // The undo step for the trailing blanks a left row loses.
-  void RemoveTrailing(int line);
   // Popups.
   void HideHint();
   void HideImageHint();
@@ -1794,6 +1801,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TScrollStyle FScrollBars = ssBoth;
   TScrollMode FScrollMode = smAuto;
   TOffsetScrollMode FOffsetScrollMode = osmNone;
+  int FTrailingTrimHeld = 0;  // edits under way that move the caret (HoldTrailingTrim)
   int FKeyScroll = 0;
   bool FGreedyVerticalScroll = false;
   bool FLetRefresh = true;                      // painting and rewrapping allowed
