@@ -279,6 +279,61 @@ bool TQvCustomMemo::IsInSelection(int X, int Line) const {
   return true;
 }
 
+void TQvCustomMemo::SetSelStartPos(int line, int col, int length) {
+  if (!FLines || line < 0 || line >= FLines->GetCount()) return;
+  const int x = ToRealCursorPos(line, col, std::wstring());
+  FCaretSet.SelStartX = x;
+  FCaretSet.SelStartY = FCaretSet.SelEndY = line;
+  FCaretSet.SelEndX = x + length;
+  // Like a find: the found text is brought towards the middle of the view.
+  const bool oldFindScroll = FFindScroll;
+  FFindScroll = true;
+  SetCurY(line);
+  SetCurX(FCaretSet.SelEndX);
+  FFindScroll = oldFindScroll;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
+  Invalidate();
+}
+
+int TQvCustomMemo::GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const {
+  if (FClosing || !FLines) return 0;
+  return FLines->SelectionLength(const_cast<TQvCustomMemo*>(this), bIncludeCRLF, bRealCRLF);
+}
+
+int TQvCustomMemo::GetSelectionRanges(TStrings& ls) {
+  ls.Clear();
+  if (!CanCopy()) return 0;
+  auto add = [&ls](int first, int last) {
+    ls.Add(std::to_wstring(first) + L"=" + std::to_wstring(last));
+    return std::abs(last - first) + 1;
+  };
+  if (MultiCursorActive()) {
+    int rows = 0;
+    for (const TMultiCursorPos& c : FCaretSet.MultiCursors) rows += add(c.aSelStartY, c.aSelEndY);
+    return rows;
+  }
+  return add(std::min(FCaretSet.SelStartY, FCaretSet.SelEndY), std::max(FCaretSet.SelStartY, FCaretSet.SelEndY));
+}
+
+void TQvCustomMemo::ApplyChange(const std::wstring& newText, const TLSPRange& range) {
+  int sx = static_cast<int>(range.start.character), sy = static_cast<int>(range.start.line);
+  int ex = static_cast<int>(range.end.character), ey = static_cast<int>(range.end.line);
+  GetWrappedPos(sx, sy);
+  GetWrappedPos(ex, ey);
+  SetSelection2(sx, sy, ex, ey, false, false);
+  SetSelText(newText);
+}
+
+void TQvCustomMemo::ClearLineAndBraces(bool ARedraw) {
+  if (!FHighlightBracesWhenInside) {
+    FLeftBrace = TBracePoint{-1, -1, 0};
+    FRightBrace = TBracePoint{-1, -1, 0};
+    FAlines.fill(-1);
+  }
+  if (ARedraw) Invalidate();
+}
+
 // The line store's host service: the caret fields set without clamping or notification.
 void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }
 

@@ -51,6 +51,7 @@
 #include "platform/Forms.h"
 #include "platform/StringList.h"
 #include "memo/QvMemoCompletion.h"
+#include "memo/QvMemoLsp.h"
 #include "memo/QvMemoCaretSet.h"
 #include "memo/QvMemoViewport.h"
 
@@ -415,6 +416,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetSelLength(int Value);
   std::wstring GetSelText() const;
   bool IsInSelection(int X, int Line) const;
+  // A one-row selection from visual column col of line, length characters long.
+  void SetSelStartPos(int line, int col, int length);
+  int GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const;
+  // One "first=last" row entry per selection into ls; the number of selected rows.
+  int GetSelectionRanges(TStrings& ls);
+  // Replaces a range given in logical lines by newText, as the Selection setter does.
+  void ApplyChange(const std::wstring& newText, const TLSPRange& range);
+  void ClearLineAndBraces(bool ARedraw);
   // Takes the trailing blanks off a row changed since the last save, as one undo step.
   void RemoveTrailing(int line);
   // Editing operations move the caret as part of their work; a row they leave keeps its blanks
@@ -1142,6 +1151,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
+  // smStrict: in a direction without a scroll bar the caret is held inside the window.
+  QV_MEMO_PROP(TScrollMode, ScrollMode)
+  // TopLine, RealTopLine and the bar's position worked out again from row 0, after a rewrap or
+  // a replacement of much of the text.
+  void ResetTopLine();
   // Auto-hidden bars: a bar is shown when the view scrolls, the pointer moves over the editor
   // or enters the bar, and hidden again 3 seconds after the last of these (the horizontal one
   // only while LeftCol is 0). Each has its own hide timer, whose handler is below.
