@@ -1325,6 +1325,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
       std::function<void(TObject* Sender, const TStringList& ls, bool bNew, bool& bReturn)>;
   QV_MEMO_EVENT(TMemoUpdateCodeExplorerTagsListEvent, OnUpdateCodeExplorerTagsList)
 
+  // ===== Matching ends and fold marks in a range (QvMemo.Matching.cpp) ==========================
+  // True when a row from from to to (either order) starts or ends a fold or a region.
+  virtual bool HasNodesInRange(int from, int to);
+  // The caret to the other end of the highlighted tag pair, else of the highlighted bracket
+  // pair, else of the current fold; the selection is cleared.
+  virtual void MoveToMatchingBrace();
+
   // ===== Completion popup, map preview and small view updates (QvMemo.Completion.cpp) =========
   // Refilters the completion popup by the typed text (a dotted prefix typed before is kept),
   // sizes it and places it at the caret; an empty result hides it and gives the focus back.
