@@ -254,6 +254,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetMemoText(const std::wstring& Value);
   std::wstring GetMemoTextLF() const;
   void SetMemoTextLF(const std::wstring& Value);
+  // AValue into row Y before its character x + 1 (0-based column x; past the row's end the gap
+  // is filled with blanks), straight into the line store: no undo step, the caret stays. A row
+  // holds no line break, so AValue counts up to its first one.
+  void InsertTextAtXY(const std::wstring& AValue, int x, int Y);
 
   // ===== Row attributes and change history (QvMemo.Attributes.cpp) ==============================
   // The row's own attribute; while closing, for a row outside the store or after a failure the
