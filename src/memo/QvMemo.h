@@ -182,6 +182,9 @@ using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstr
   const Type& Get##Name() const { return F##Name; }          \
   void Set##Name(Type Value) { F##Name = std::move(Value); }
 
+class THashedStringList;
+class TShape;
+
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
   friend class TQvMemoTestPeer;
   friend class TQvGutter;
@@ -213,6 +216,24 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetHaltBkThread(bool Value);
   IMemoWorker* GetBkThread() const { return FBkThread.get(); }
   TMacroHolder* GetMacroHolder() const { return FMacroHolder.get(); }
+  // The lists the editor owns for its whole life. The find, selection and word highlights are
+  // hashed, so that the painter asks them for a word cheaply.
+  THashedStringList& HighlightFinds() { return *FHighlightFinds; }
+  THashedStringList& HighlightSelections() { return *FHighlightSelections; }
+  THashedStringList& HighlightWords() { return *FHighlightWords; }
+  // Highlighted expressions, each with its options as the entry's object (owned).
+  TStringList& HighlightExpressionList() { return *FHighlightExpressionList; }
+  // Style expressions of the syntax, one list for the GUI thread and one for the worker.
+  TStringList& StyleRegExList() { return *FStyleRegExList; }
+  TStringList& StyleRegExThreadList() { return *FStyleRegExThreadList; }
+  TStringList& GetTodoList() { return *FTodoList; }
+  TStringList& FolderList() { return *FFolderList; }
+  TStringList& GetMonitorLogFileOptions() { return *FMonitorLogFileOptions; }
+  TStringList& LSPDiagnostics() { return *FLSPDiagnostics; }
+  std::vector<TLSPRange>& LSPHighlightList() { return FLSPHighlightList; }
+  std::vector<TLSPTextDocumentContentChangeEvent>& MemoChanges() { return FMemoChanges; }
+  // The frame around the caret row (hidden until the cursor-line option shows it).
+  TShape* CursorLine() const { return FCursorLine; }
 
   // ===== Store access, cloning and fonts (QvMemo.Clone.cpp) =====================================
   TQvMemoStrings* GetInternalLines() const { return FLines.get(); }
@@ -1614,6 +1635,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The factory every new editor makes its worker with.
   static TMemoWorkerFactory& DefaultWorkerFactory();
   void CreateTimers();
+  void CreateOwnedLists();
+  void FreeOwnedLists();
   TTimer* NewTimer(uint32_t Interval, TNotifyEvent OnTimer);
   void CreateWorker();
 
@@ -1760,6 +1783,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool WheelRows(int Direction, TShiftState Shift);
 
   // ===== Fields ==================================================================================
+  // ---- Owned lists (made by the constructor, freed by the destructor) ----
+  std::unique_ptr<THashedStringList> FHighlightFinds, FHighlightSelections, FHighlightWords;
+  std::unique_ptr<TStringList> FHighlightExpressionList, FStyleRegExList, FStyleRegExThreadList;
+  std::unique_ptr<TStringList> FTodoList, FFolderList, FMonitorLogFileOptions, FLSPDiagnostics;
+  std::vector<TLSPRange> FLSPHighlightList;
+  std::vector<TLSPTextDocumentContentChangeEvent> FMemoChanges;
+  TShape* FCursorLine = nullptr;  // owned by the control as a component
   // ---- Document and file ----
   std::shared_ptr<TQvMemoStrings> FLines;       // the line store; shared only with a late worker
   std::shared_ptr<TQvMemoStrings> Html;         // receives HTML output
