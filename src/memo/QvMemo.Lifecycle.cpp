@@ -180,13 +180,25 @@ TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {
 }
 
 void TQvCustomMemo::CreateTimers() {
-  // Until their subsystems land, the view and assistance timers only stop themselves.
+  // Timers whose work belongs to windows not built yet (the document-map preview, the
+  // abbreviation and completion help hints, the colour hint, the automatic completion list)
+  // only stop themselves until those windows land.
   auto stopper = [](TTimer*& slot) {
     return [&slot](TObject*) {
       if (slot) slot->SetEnabled(false);
     };
   };
-  FoldNodeFadeTimer = NewTimer(1000, stopper(FoldNodeFadeTimer));
+  // The fold glyphs fade in or out over the steps the fade record counts; each step shows the
+  // record's state in the gutter's fold column, the last one stops the timer.
+  FoldNodeFadeTimer = NewTimer(1000, [this](TObject*) {
+    if (FClosing || --FoldNodesVisibilityRec.Inc <= 0) FoldNodeFadeTimer->SetEnabled(false);
+    if (FClosing) return;
+    FFoldNodesVisible = FoldNodesVisibilityRec.FadeIn;
+    if (HandleAllocated()) {
+      const RECT column{0, 0, FGutterWidth, GetHeight()};
+      ::InvalidateRect(GetHandle(), &column, FALSE);
+    }
+  });
   FDocumentMapPreviewTimer = NewTimer(300, stopper(FDocumentMapPreviewTimer));
   FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
   FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));

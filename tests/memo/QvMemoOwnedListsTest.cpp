@@ -5,6 +5,7 @@
 #include "QvMemoTestPeer.h"
 #include "common/QvIniFiles.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Timer.h"
 
 using memotest::NewMemo;
 
@@ -46,6 +47,24 @@ TEST(QvMemoOwnedLists, TheCaretRowFrameStartsHiddenAndLetsClicksThrough) {
   EXPECT_FALSE(frame->GetEnabled());
   EXPECT_EQ(TShapeType::stRectangle, frame->GetShape());
   EXPECT_EQ(clGray, frame->Pen().GetColor());
+}
+
+// The fold glyphs' fade: the glyphs take the faded-to state and the timer stops after the
+// record's steps, in both directions.
+TEST(QvMemoOwnedLists, TheFoldFadeTimerShowsTheFadedStateAndStopsAfterItsSteps) {
+  auto m = NewMemo(L"a");
+  m->SetAlwaysShowFoldNodes(false);
+  TTimer* t = TQvMemoTestPeer::FoldFadeTimer(*m);
+  for (bool fadeIn : {false, true, false}) {
+    SCOPED_TRACE(fadeIn);
+    m->SetFoldNodesVisible(fadeIn);
+    ASSERT_TRUE(t->GetEnabled());
+    for (int step = 1; step <= 3; ++step) {
+      t->GetOnTimer()(t);
+      EXPECT_EQ(fadeIn, m->GetFoldNodesVisible());
+      EXPECT_EQ(step < 3, t->GetEnabled()) << step;
+    }
+  }
 }
 
 }  // namespace

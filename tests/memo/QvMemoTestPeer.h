@@ -46,6 +46,7 @@ class TQvMemoTestPeer {
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
   static TTimer* ScrollVTimerOff(TQvCustomMemo& m) { return m.FScrollVTimerOff; }
+  static TTimer* FoldFadeTimer(TQvCustomMemo& m) { return m.FoldNodeFadeTimer; }
   static void SetCurrentFold(TQvCustomMemo& m, int first, int last) {
     m.FCurFoldStart = first;
     m.FCurFoldEnd = last;
