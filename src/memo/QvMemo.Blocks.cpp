@@ -96,6 +96,7 @@ void TQvCustomMemo::PlaceBlockCaret(int x, int y) {
     explicit THold(bool& f) : Flag(f) { Flag = true; }
     ~THold() { Flag = false; }
   } hold(FDoNotScroll);
+  TMemoKeepTrailing keep(*this);
   SetCurY(y);
   SetCurX(x);
 }
@@ -265,6 +266,7 @@ bool TQvCustomMemo::SyntaxCommentStrings(TCommentUse Use, std::wstring& Start, s
 // After a single row was commented or uncommented: the caret goes one row down, keeping its
 // column, so that repeated presses work down the rows.
 void TQvCustomMemo::CaretBelowRow(int Row, int Col) {
+  TMemoKeepTrailing keep(*this);
   FMoveCaretXY = true;
   SetCurY(Row + 1);
   SetCurX(Col);

@@ -8,6 +8,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoUndoEditing.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void TQvCustomMemo::SetCurY(int Value) {
   FCaretSet.CurY = std::clamp(a, 0, count - 1);
   if (FCaretSet.CurY != old && old >= 0 && old < count) {
     TMemoRefreshFlag noRefresh(*this, false);
-    if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing) RemoveTrailing(old);
+    if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing && !TrailingTrimHeld()) RemoveTrailing(old);
     HideHint();
   }
   if (!FMoveCaretXY) FCaretSet.CurX = ToRealCursorPos(FCaretSet.CurY, vx, std::wstring());
@@ -278,5 +279,80 @@ bool TQvCustomMemo::IsInSelection(int X, int Line) const {
   return true;
 }
 
+void TQvCustomMemo::SetSelStartPos(int line, int col, int length) {
+  if (!FLines || line < 0 || line >= FLines->GetCount()) return;
+  const int x = ToRealCursorPos(line, col, std::wstring());
+  FCaretSet.SelStartX = x;
+  FCaretSet.SelStartY = FCaretSet.SelEndY = line;
+  FCaretSet.SelEndX = x + length;
+  // Like a find: the found text is brought towards the middle of the view.
+  const bool oldFindScroll = FFindScroll;
+  FFindScroll = true;
+  SetCurY(line);
+  SetCurX(FCaretSet.SelEndX);
+  FFindScroll = oldFindScroll;
+  FCaretSet.PrevSelX = FCaretSet.CurX;
+  FCaretSet.PrevSelY = FCaretSet.CurY;
+  Invalidate();
+}
+
+int TQvCustomMemo::GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const {
+  if (FClosing || !FLines) return 0;
+  return FLines->SelectionLength(const_cast<TQvCustomMemo*>(this), bIncludeCRLF, bRealCRLF);
+}
+
+int TQvCustomMemo::GetSelectionRanges(TStrings& ls) {
+  ls.Clear();
+  if (!CanCopy()) return 0;
+  auto add = [&ls](int first, int last) {
+    ls.Add(std::to_wstring(first) + L"=" + std::to_wstring(last));
+    return std::abs(last - first) + 1;
+  };
+  if (MultiCursorActive()) {
+    int rows = 0;
+    for (const TMultiCursorPos& c : FCaretSet.MultiCursors) rows += add(c.aSelStartY, c.aSelEndY);
+    return rows;
+  }
+  return add(std::min(FCaretSet.SelStartY, FCaretSet.SelEndY), std::max(FCaretSet.SelStartY, FCaretSet.SelEndY));
+}
+
+void TQvCustomMemo::ApplyChange(const std::wstring& newText, const TLSPRange& range) {
+  int sx = static_cast<int>(range.start.character), sy = static_cast<int>(range.start.line);
+  int ex = static_cast<int>(range.end.character), ey = static_cast<int>(range.end.line);
+  GetWrappedPos(sx, sy);
+  GetWrappedPos(ex, ey);
+  SetSelection2(sx, sy, ex, ey, false, false);
+  SetSelText(newText);
+}
+
+void TQvCustomMemo::ClearLineAndBraces(bool ARedraw) {
+  if (!FHighlightBracesWhenInside) {
+    FLeftBrace = TBracePoint{-1, -1, 0};
+    FRightBrace = TBracePoint{-1, -1, 0};
+    FAlines.fill(-1);
+  }
+  if (ARedraw) Invalidate();
+}
+
 // The line store's host service: the caret fields set without clamping or notification.
 void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }
+
+// An undo or redo puts rows back exactly as they were, blanks included.
+bool TQvCustomMemo::TrailingTrimHeld() const {
+  return FTrailingTrimHeld > 0 || (FUndoList && FUndoList->GetIsPerforming());
+}
+
+// Only a row edited since the last save loses its blanks: a row the user merely passes over is
+// left as the file had it, so moving through a document never modifies it.
+void TQvCustomMemo::RemoveTrailing(int line) {
+  if (!FLines || line < 0 || line >= FLines->GetCount()) return;
+  {
+    TAttributeRef a = FLines->GetLineAttribute(line);
+    if (!a->GetChanged() || a->GetChangeSaved()) return;
+  }
+  const std::wstring removed = FLines->RemoveTrailingBlanks(line, false);
+  if (removed.empty()) return;
+  ChangeLineHistory(line);
+  InvalidateLine(line);
+  if (FUndoList) FUndoList->Add(std::make_unique<TRemoveTrailingUndo>(this, FCaretSet.CurX, line, removed));
+}

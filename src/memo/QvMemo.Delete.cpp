@@ -157,6 +157,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
 
 void TQvCustomMemo::Backspace() {
   if (FReadOnly || !Editable() || !FLines) return;
+  TMemoKeepTrailing keep(*this);
   if (FSyncEdit) {
     // Synchronised editing: one column left inside the row, then the character right of it.
     if (FCaretSet.CurX == 0) return;
@@ -204,12 +205,14 @@ void TQvCustomMemo::Backspace() {
 
 void TQvCustomMemo::DeleteWordLeft() {
   if (FReadOnly || !Editable()) return;
+  TMemoKeepTrailing keep(*this);
   MoveCursor(-1, 0, ssShift | ssCtrl);
   DeleteSelection({.Repaint = true, .Undo = true});
 }
 
 void TQvCustomMemo::DeleteWordRight() {
   if (FReadOnly || !Editable()) return;
+  TMemoKeepTrailing keep(*this);
   MoveCursor(1, 0, ssShift | ssCtrl, false, true, false);
   DeleteSelection({.Repaint = true, .Undo = true});
 }

@@ -13,8 +13,10 @@ class TMemoHaltWorker {
   explicit TMemoHaltWorker(TQvCustomMemo& Memo, bool bReleaseWhileClosing = true)
       : FMemo(Memo), FWasHalted(Memo.GetHaltBkThread()), FReleaseWhileClosing(bReleaseWhileClosing) {
     FMemo.SuspendThread(true);
+    FMemo.HoldTrailingTrim();
   }
   ~TMemoHaltWorker() {
+    FMemo.ReleaseTrailingTrim();
     if (FWasHalted) return;
     if (!FReleaseWhileClosing && FMemo.GetClosing()) return;
     try {
@@ -31,6 +33,19 @@ class TMemoHaltWorker {
   TQvCustomMemo& FMemo;
   bool FWasHalted;
   bool FReleaseWhileClosing;
+};
+
+// Rows the caret leaves keep their trailing blanks for the guard's life: for edits that move
+// the caret as a step of their work without halting the worker themselves.
+class TMemoKeepTrailing {
+ public:
+  explicit TMemoKeepTrailing(TQvCustomMemo& Memo) : FMemo(Memo) { FMemo.HoldTrailingTrim(); }
+  ~TMemoKeepTrailing() { FMemo.ReleaseTrailingTrim(); }
+  TMemoKeepTrailing(const TMemoKeepTrailing&) = delete;
+  TMemoKeepTrailing& operator=(const TMemoKeepTrailing&) = delete;
+
+ private:
+  TQvCustomMemo& FMemo;
 };
 
 // The line store's change notification detached, and the refresh flag set, for a guard's life.

@@ -2,12 +2,14 @@
 // before anything they read goes, and the control of the background worker.
 #include <utility>
 
+#include "common/QvIniFiles.h"
 #include "memo/QvGutter.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvRuler.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 
@@ -40,6 +42,7 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FBookmarkList.fill(false);
 
   CreateTimers();
+  CreateOwnedLists();
   ClearEditorConfigProperties();
 
   FDefaultEncoding = static_cast<int>(GetACP());
@@ -91,6 +94,45 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FUndoList->SetMasterMemo(this);
 }
 
+void TQvCustomMemo::CreateOwnedLists() {
+  FMonitorLogFileOptions = std::make_unique<TStringList>();
+  FStyleRegExList = std::make_unique<TStringList>(true);
+  FStyleRegExThreadList = std::make_unique<TStringList>(true);
+  FFolderList = std::make_unique<TStringList>();
+  FLSPDiagnostics = std::make_unique<TStringList>();
+  FHighlightExpressionList = std::make_unique<TStringList>(true);
+  FTodoList = std::make_unique<TStringList>();
+  FHighlightSelections = std::make_unique<THashedStringList>();
+  FHighlightWords = std::make_unique<THashedStringList>();
+  FHighlightFinds = std::make_unique<THashedStringList>();
+  // The caret row's frame: a grey rectangle that lets clicks through to the text.
+  FCursorLine = new TShape(this);
+  FCursorLine->SetParent(this);
+  FCursorLine->SetVisible(false);
+  FCursorLine->SetEnabled(false);
+  FCursorLine->SetShape(TShapeType::stRectangle);
+  FCursorLine->Brush().SetStyle(TBrushStyle::bsClear);
+  FCursorLine->Pen().SetColor(clGray);
+  FCursorLine->Pen().SetStyle(TPenStyle::psSolid);
+  FCursorLine->Pen().SetMode(TPenMode::pmCopy);
+}
+
+// After the worker is gone (it reads the style expressions and fills the task list).
+void TQvCustomMemo::FreeOwnedLists() {
+  FMonitorLogFileOptions.reset();
+  FFolderList.reset();
+  FTodoList.reset();
+  FHighlightSelections.reset();
+  FHighlightWords.reset();
+  FHighlightFinds.reset();
+  FMemoChanges.clear();
+  FLSPDiagnostics.reset();
+  FStyleRegExList.reset();
+  FStyleRegExThreadList.reset();
+  FLSPHighlightList.clear();
+  FHighlightExpressionList.reset();
+}
+
 TQvCustomMemo* TQvCustomMemo::CreateAndSetDataFolder(TComponent* AOwner, const std::wstring& szDataFolder) {
   SetDataFolder(szDataFolder);
   return TQvMemo::Create(AOwner);
@@ -111,6 +153,7 @@ TQvCustomMemo::~TQvCustomMemo() {
   FOnCursorChange = nullptr;
   if (FLines) FLines->SetOnChange(nullptr);
   FMacroHolder.reset();
+  FreeOwnedLists();
   FLines.reset();
   Html.reset();
   FUndoList.reset();
@@ -137,13 +180,25 @@ TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {
 }
 
 void TQvCustomMemo::CreateTimers() {
-  // Until their subsystems land, the view and assistance timers only stop themselves.
+  // Timers whose work belongs to windows not built yet (the document-map preview, the
+  // abbreviation and completion help hints, the colour hint, the automatic completion list)
+  // only stop themselves until those windows land.
   auto stopper = [](TTimer*& slot) {
     return [&slot](TObject*) {
       if (slot) slot->SetEnabled(false);
     };
   };
-  FoldNodeFadeTimer = NewTimer(1000, stopper(FoldNodeFadeTimer));
+  // The fold glyphs fade in or out over the steps the fade record counts; each step shows the
+  // record's state in the gutter's fold column, the last one stops the timer.
+  FoldNodeFadeTimer = NewTimer(1000, [this](TObject*) {
+    if (FClosing || --FoldNodesVisibilityRec.Inc <= 0) FoldNodeFadeTimer->SetEnabled(false);
+    if (FClosing) return;
+    FFoldNodesVisible = FoldNodesVisibilityRec.FadeIn;
+    if (HandleAllocated()) {
+      const RECT column{0, 0, FGutterWidth, GetHeight()};
+      ::InvalidateRect(GetHandle(), &column, FALSE);
+    }
+  });
   FDocumentMapPreviewTimer = NewTimer(300, stopper(FDocumentMapPreviewTimer));
   FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
   FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));

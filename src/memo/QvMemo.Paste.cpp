@@ -143,6 +143,9 @@ void TQvCustomMemo::DuplicateCurrentLine() {
 }
 
 void TQvCustomMemo::Undo() {
+  // Leaving the extra cursors or the synchronised block, and the caret's place after the step,
+  // belong to the undo: no row loses its blanks on the way.
+  TMemoKeepTrailing keep(*this);
   // Synchronised edits are no steps of the list until the mode ends: end it first, so that
   // they are recorded and the undo takes them back instead of a step under them.
   if (FSyncEdit) EndSyncEdit();
@@ -188,6 +191,7 @@ void TQvCustomMemo::KeepCaretInRows() {
 }
 
 void TQvCustomMemo::Redo() {
+  TMemoKeepTrailing keep(*this);
   if (FSyncEdit) EndSyncEdit();
   // As for undo, except before a multi-cursor group, which brings its own cursors back.
   if (FMultiEditMode && FUndoList) {

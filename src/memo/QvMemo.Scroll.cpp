@@ -71,6 +71,9 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
         col = x / W - cols / 2;
       else
         col = x / W - FCaretScrollDistance;
+    } else if (x > right && FScrollMode == smStrict && FScrollBars != ssHorizontal && FScrollBars != ssBoth) {
+      // No bar to show the view moved: the caret stops at the right edge instead.
+      FCaretSet.CurX = CharXFromPos(FCaretSet.CurY, right, std::wstring());
     } else if (x > right) {
       if (FLeftButtonDown)
         col += (x - right + W - 1) / W;
@@ -124,7 +127,10 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
       else
         target = FKeyUp ? FCaretSet.CurY : FCaretSet.CurY - FCaretScrollVDistance + 1;
     } else if (FCaretSet.CurY >= last && GetRowFromLine(FCaretSet.CurY) >= rows - 1) {
-      if (FFindScroll) {
+      if (FScrollMode == smStrict && FScrollBars != ssVertical && FScrollBars != ssBoth) {
+        // Held inside the window: the caret stays on the last row shown.
+        FCaretSet.CurY = last;
+      } else if (FFindScroll) {
         target = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - rows / 2);
       } else {
         const int to = FKeyDown ? FCaretSet.CurY : FCaretSet.CurY + FCaretScrollVDistance - 1;
@@ -141,6 +147,22 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
       if (FOnVScrollChange) FOnVScrollChange(this);
     }
   }
+}
+
+void TQvCustomMemo::ResetTopLine() {
+  const int old = FViewport.TopLine;
+  FViewport.TopLine = FViewport.RealTopLine = FViewport.PrevTopLine = 0;
+  const int t = std::clamp(old, 0, GetMaxTopLine());
+  FViewport.RealTopLine = t <= 0 ? 0 : GetRealLine(t);
+  FViewport.TopLine = t;
+  FViewport.TopLineObject = (!FHexView && FLines && t < FLines->GetCount()) ? FLines->GetObject(t) : nullptr;
+  if (FViewport.VScrollMax < t) {
+    FViewport.VScrollMax = GetVisibleLineCount();
+    if (FGreedyVerticalScroll) FViewport.VScrollMax += GetVisibleRowMax() - 2;
+  }
+  FViewport.VScrollPos = std::min(GetVisibleLines(0, t), FViewport.VScrollMax);
+  UpdateScrollBarControls();
+  Invalidate();
 }
 
 void TQvCustomMemo::DoScrollPage(TMemoScrollBar bar, int a) {

@@ -11,11 +11,6 @@ void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {}
 void TQvCustomMemo::InvalidateWrap(int /*from*/, int /*last*/, bool /*bRepaint*/, bool /*bAllowHardWrap*/,
                                    bool /*bWrapAll*/) {}
 
-// ---- Trailing blanks: replaced by the undo step that records the blanks a left row loses ---------
-// Until then rows keep them.
-
-void TQvCustomMemo::RemoveTrailing(int /*line*/) {}
-
 // ---- Popups: replaced by the hint, image-preview and help-insight windows --------------------------
 
 void TQvCustomMemo::HideHint() {}

@@ -1,5 +1,7 @@
 // Text and line access without the editing core: the short row accessors every editing routine
 // uses, the whole-text getters and setters, and the character at the caret.
+#include <algorithm>
+
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 
@@ -58,3 +60,15 @@ void TQvCustomMemo::SetMemoText(const std::wstring& Value) {
 }
 
 void TQvCustomMemo::SetMemoTextLF(const std::wstring& Value) { SetMemoText(Value); }
+
+void TQvCustomMemo::InsertTextAtXY(const std::wstring& AValue, int x, int Y) {
+  if (!FLines || Y < 0 || Y >= FLines->GetCount()) return;
+  const std::wstring piece = AValue.substr(0, AValue.find_first_of(L"\r\n"));
+  if (piece.empty()) return;
+  std::wstring row = FLines->Get(Y);
+  const size_t at = static_cast<size_t>(std::max(x, 0));
+  if (at > row.size()) row.append(at - row.size(), L' ');
+  row.insert(at, piece);
+  FLines->Put(Y, row);
+  InvalidateLine(Y);
+}

@@ -51,6 +51,7 @@
 #include "platform/Forms.h"
 #include "platform/StringList.h"
 #include "memo/QvMemoCompletion.h"
+#include "memo/QvMemoLsp.h"
 #include "memo/QvMemoCaretSet.h"
 #include "memo/QvMemoViewport.h"
 
@@ -169,6 +170,9 @@ using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstr
   const Type& Get##Name() const { return F##Name; }          \
   void Set##Name(Type Value) { F##Name = std::move(Value); }
 
+class THashedStringList;
+class TShape;
+
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
   friend class TQvMemoTestPeer;
   friend class TQvGutter;
@@ -200,6 +204,24 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetHaltBkThread(bool Value);
   IMemoWorker* GetBkThread() const { return FBkThread.get(); }
   TMacroHolder* GetMacroHolder() const { return FMacroHolder.get(); }
+  // The lists the editor owns for its whole life. The find, selection and word highlights are
+  // hashed, so that the painter asks them for a word cheaply.
+  THashedStringList& HighlightFinds() { return *FHighlightFinds; }
+  THashedStringList& HighlightSelections() { return *FHighlightSelections; }
+  THashedStringList& HighlightWords() { return *FHighlightWords; }
+  // Highlighted expressions, each with its options as the entry's object (owned).
+  TStringList& HighlightExpressionList() { return *FHighlightExpressionList; }
+  // Style expressions of the syntax, one list for the GUI thread and one for the worker.
+  TStringList& StyleRegExList() { return *FStyleRegExList; }
+  TStringList& StyleRegExThreadList() { return *FStyleRegExThreadList; }
+  TStringList& GetTodoList() { return *FTodoList; }
+  TStringList& FolderList() { return *FFolderList; }
+  TStringList& GetMonitorLogFileOptions() { return *FMonitorLogFileOptions; }
+  TStringList& LSPDiagnostics() { return *FLSPDiagnostics; }
+  std::vector<TLSPRange>& LSPHighlightList() { return FLSPHighlightList; }
+  std::vector<TLSPTextDocumentContentChangeEvent>& MemoChanges() { return FMemoChanges; }
+  // The frame around the caret row (hidden until the cursor-line option shows it).
+  TShape* CursorLine() const { return FCursorLine; }
 
   // ===== Store access, cloning and fonts (QvMemo.Clone.cpp) =====================================
   TQvMemoStrings* GetInternalLines() const { return FLines.get(); }
@@ -241,6 +263,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetMemoText(const std::wstring& Value);
   std::wstring GetMemoTextLF() const;
   void SetMemoTextLF(const std::wstring& Value);
+  // AValue into row Y before its character x + 1 (0-based column x; past the row's end the gap
+  // is filled with blanks), straight into the line store: no undo step, the caret stays. A row
+  // holds no line break, so AValue counts up to its first one.
+  void InsertTextAtXY(const std::wstring& AValue, int x, int Y);
 
   // ===== Row attributes and change history (QvMemo.Attributes.cpp) ==============================
   // The row's own attribute; while closing, for a row outside the store or after a failure the
@@ -403,6 +429,23 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetSelLength(int Value);
   std::wstring GetSelText() const;
   bool IsInSelection(int X, int Line) const;
+  // A one-row selection from visual column col of line, length characters long.
+  void SetSelStartPos(int line, int col, int length);
+  int GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const;
+  // One "first=last" row entry per selection into ls; the number of selected rows.
+  int GetSelectionRanges(TStrings& ls);
+  // Replaces a range given in logical lines by newText, as the Selection setter does.
+  void ApplyChange(const std::wstring& newText, const TLSPRange& range);
+  void ClearLineAndBraces(bool ARedraw);
+  // Takes the trailing blanks off a row changed since the last save, as one undo step.
+  void RemoveTrailing(int line);
+  // Editing operations move the caret as part of their work; a row they leave keeps its blanks
+  // (the edit, and its undo, count on them). Held while an edit runs, nested.
+  void HoldTrailingTrim() { ++FTrailingTrimHeld; }
+  void ReleaseTrailingTrim() {
+    if (FTrailingTrimHeld > 0) --FTrailingTrimHeld;
+  }
+  bool TrailingTrimHeld() const;
 
   // ===== Cursor movement (QvMemo.Movement.cpp) ==================================================
   void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols = false,
@@ -1145,6 +1188,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
+  // smStrict: in a direction without a scroll bar the caret is held inside the window.
+  QV_MEMO_PROP(TScrollMode, ScrollMode)
+  // TopLine, RealTopLine and the bar's position worked out again from row 0, after a rewrap or
+  // a replacement of much of the text.
+  void ResetTopLine();
   // Auto-hidden bars: a bar is shown when the view scrolls, the pointer moves over the editor
   // or enters the bar, and hidden again 3 seconds after the last of these (the horizontal one
   // only while LeftCol is 0). Each has its own hide timer, whose handler is below.
@@ -1326,6 +1374,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
       std::function<void(TObject* Sender, const TStringList& ls, bool bNew, bool& bReturn)>;
   QV_MEMO_EVENT(TMemoUpdateCodeExplorerTagsListEvent, OnUpdateCodeExplorerTagsList)
 
+  // ===== Matching ends and fold marks in a range (QvMemo.Matching.cpp) ==========================
+  // True when a row from from to to (either order) starts or ends a fold or a region.
+  virtual bool HasNodesInRange(int from, int to);
+  // The caret to the other end of the highlighted tag pair, else of the highlighted bracket
+  // pair, else of the current fold; the selection is cleared.
+  virtual void MoveToMatchingBrace();
+
   // ===== Completion popup, map preview and small view updates (QvMemo.Completion.cpp) =========
   // Refilters the completion popup by the typed text (a dotted prefix typed before is kept),
   // sizes it and places it at the caret; an empty result hides it and gives the focus back.
@@ -1374,8 +1429,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Wrapping, done by the editor itself.
   void DoWrap(bool bRepaint);
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
-  // The undo step for the trailing blanks a left row loses.
-  void RemoveTrailing(int line);
   // Popups.
   void HideHint();
   void HideImageHint();
@@ -1676,6 +1729,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The factory every new editor makes its worker with.
   static TMemoWorkerFactory& DefaultWorkerFactory();
   void CreateTimers();
+  void CreateOwnedLists();
+  void FreeOwnedLists();
   TTimer* NewTimer(uint32_t Interval, TNotifyEvent OnTimer);
   void CreateWorker();
 
@@ -1832,6 +1887,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool WheelRows(int Direction, TShiftState Shift);
 
   // ===== Fields ==================================================================================
+  // ---- Owned lists (made by the constructor, freed by the destructor) ----
+  std::unique_ptr<THashedStringList> FHighlightFinds, FHighlightSelections, FHighlightWords;
+  std::unique_ptr<TStringList> FHighlightExpressionList, FStyleRegExList, FStyleRegExThreadList;
+  std::unique_ptr<TStringList> FTodoList, FFolderList, FMonitorLogFileOptions, FLSPDiagnostics;
+  std::vector<TLSPRange> FLSPHighlightList;
+  std::vector<TLSPTextDocumentContentChangeEvent> FMemoChanges;
+  TShape* FCursorLine = nullptr;  // owned by the control as a component
   // ---- Document and file ----
   std::shared_ptr<TQvMemoStrings> FLines;       // the line store; shared only with a late worker
   std::shared_ptr<TQvMemoStrings> Html;         // receives HTML output
@@ -1898,6 +1960,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TScrollStyle FScrollBars = ssBoth;
   TScrollMode FScrollMode = smAuto;
   TOffsetScrollMode FOffsetScrollMode = osmNone;
+  int FTrailingTrimHeld = 0;  // edits under way that move the caret (HoldTrailingTrim)
   int FKeyScroll = 0;
   bool FGreedyVerticalScroll = false;
   bool FLetRefresh = true;                      // painting and rewrapping allowed

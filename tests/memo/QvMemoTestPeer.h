@@ -51,6 +51,11 @@ class TQvMemoTestPeer {
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
   static TTimer* ScrollVTimerOff(TQvCustomMemo& m) { return m.FScrollVTimerOff; }
+  static TTimer* FoldFadeTimer(TQvCustomMemo& m) { return m.FoldNodeFadeTimer; }
+  static void SetCurrentFold(TQvCustomMemo& m, int first, int last) {
+    m.FCurFoldStart = first;
+    m.FCurFoldEnd = last;
+  }
   static TBracePoint& LeftBrace(TQvCustomMemo& m) { return m.FLeftBrace; }
   static TBracePoint& RightBrace(TQvCustomMemo& m) { return m.FRightBrace; }
   static bool Panning(TQvCustomMemo& m) { return m.FPanning; }
