@@ -96,8 +96,6 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TQvCustomMemo::CreateOwnedLists() {
   FMonitorLogFileOptions = std::make_unique<TStringList>();
-  FStyleRegExList = std::make_unique<TStringList>(true);
-  FStyleRegExThreadList = std::make_unique<TStringList>(true);
   FFolderList = std::make_unique<TStringList>();
   FLSPDiagnostics = std::make_unique<TStringList>();
   FHighlightExpressionList = std::make_unique<TStringList>(true);

@@ -211,9 +211,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   THashedStringList& HighlightWords() { return *FHighlightWords; }
   // Highlighted expressions, each with its options as the entry's object (owned).
   TStringList& HighlightExpressionList() { return *FHighlightExpressionList; }
-  // Style expressions of the syntax, one list for the GUI thread and one for the worker.
-  TStringList& StyleRegExList() { return *FStyleRegExList; }
-  TStringList& StyleRegExThreadList() { return *FStyleRegExThreadList; }
   TStringList& GetTodoList() { return *FTodoList; }
   TStringList& FolderList() { return *FFolderList; }
   TStringList& GetMonitorLogFileOptions() { return *FMonitorLogFileOptions; }
@@ -1889,7 +1886,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Fields ==================================================================================
   // ---- Owned lists (made by the constructor, freed by the destructor) ----
   std::unique_ptr<THashedStringList> FHighlightFinds, FHighlightSelections, FHighlightWords;
-  std::unique_ptr<TStringList> FHighlightExpressionList, FStyleRegExList, FStyleRegExThreadList;
+  // The syntax's style expressions are compiled into FStyleRegExList (GUI thread) and
+  // FStyleRegExThreadList (worker) by the tokenizer, on first use.
+  std::unique_ptr<TStringList> FHighlightExpressionList;
   std::unique_ptr<TStringList> FTodoList, FFolderList, FMonitorLogFileOptions, FLSPDiagnostics;
   std::vector<TLSPRange> FLSPHighlightList;
   std::vector<TLSPTextDocumentContentChangeEvent> FMemoChanges;

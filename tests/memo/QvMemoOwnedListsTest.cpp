@@ -27,16 +27,15 @@ TEST(QvMemoOwnedLists, EveryListIsThereAndTheOwningOnesFreeTheirObjects) {
       l->Add(L"beta");
       EXPECT_EQ(1, l->IndexOf(L"beta"));
     }
-    // Owners of their objects: expressions with options, style expressions of both threads.
-    for (TStringList* l : {&m->HighlightExpressionList(), &m->StyleRegExList(), &m->StyleRegExThreadList()})
-      l->AddObject(L"x", new TCounted(freed));
+    // The expression list owns the options of its entries.
+    m->HighlightExpressionList().AddObject(L"x", new TCounted(freed));
     for (TStringList* l : {&m->GetTodoList(), &m->FolderList(), &m->GetMonitorLogFileOptions(), &m->LSPDiagnostics()})
       EXPECT_EQ(0, l->GetCount());
     EXPECT_TRUE(m->LSPHighlightList().empty());
     EXPECT_TRUE(m->MemoChanges().empty());
     EXPECT_EQ(0, freed);
   }
-  EXPECT_EQ(3, freed);
+  EXPECT_EQ(1, freed);
 }
 
 TEST(QvMemoOwnedLists, TheCaretRowFrameStartsHiddenAndLetsClicksThrough) {
