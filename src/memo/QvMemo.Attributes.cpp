@@ -239,3 +239,13 @@ void TQvCustomMemo::SetWrapped(int index, bool Value) {
   TMonitorGuard guard(FLines->GetLock());
   FLines->GetLineAttribute(index)->SetWrapped(Value);
 }
+
+void TQvCustomMemo::RemoveHighlightFindsFromList() {
+  if (!FHighlightFinds || FHighlightFinds->GetCount() == 0) return;
+  if (FLines) {
+    TMonitorGuard guard(FLines->GetLock());
+    // Rows without an attribute of their own carry no find marker.
+    FLines->ForEachOwnAttribute([](int, TAttribute& A) { A.FindId = A.FindWrapPos = A.FindWrapLen = 0; });
+  }
+  FHighlightFinds->Clear();
+}

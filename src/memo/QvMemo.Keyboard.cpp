@@ -85,8 +85,12 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     case VK_TAB: TabKey(Shift); break;
     case VK_ESCAPE:
-      // Find-all highlights go with Esc as well once the editor keeps them.
-      if (FMultiEditMode) ExitMultiEditMode();
+      if (FMultiEditMode) {
+        ExitMultiEditMode();
+      } else if (GetHighlightFindRows() > 0) {
+        RemoveHighlightFindsFromList();
+        Invalidate();
+      }
       break;
     case VK_SPACE:
       if (!FProcessShortcuts) break;

@@ -207,6 +207,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The lists the editor owns for its whole life. The find, selection and word highlights are
   // hashed, so that the painter asks them for a word cheaply.
   THashedStringList& HighlightFinds() { return *FHighlightFinds; }
+  // The number of highlighted finds (Esc clears them when there are any).
+  int GetHighlightFindRows() const { return FHighlightFinds ? FHighlightFinds->GetCount() : 0; }
   THashedStringList& HighlightSelections() { return *FHighlightSelections; }
   THashedStringList& HighlightWords() { return *FHighlightWords; }
   // Highlighted expressions, each with its options as the entry's object (owned).
@@ -266,6 +268,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void InsertTextAtXY(const std::wstring& AValue, int x, int Y);
 
   // ===== Row attributes and change history (QvMemo.Attributes.cpp) ==============================
+  // Clears the find highlights and the find markers of every row.
+  void RemoveHighlightFindsFromList();
   // The row's own attribute; while closing, for a row outside the store or after a failure the
   // editor's one scratch attribute, reset to creation values (writes to it are lost).
   TAttribute* GetLineAttributes(int index);

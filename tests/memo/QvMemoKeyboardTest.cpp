@@ -417,3 +417,24 @@ TEST(QvMemoKeyboard, CtrlBackspaceAndCtrlDelete) {
 }
 
 }  // namespace
+
+// Esc leaves multi-cursor mode first; otherwise it takes the find highlights away, with the
+// find markers of the rows, and leaves the text and the caret as they were.
+TEST(QvMemoKeyboard, EscClearsTheFindHighlights) {
+  auto f = NewMemoOnForm(kDoc);
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.HighlightFinds().Add(L"gamma");
+  m.GetLineAttributes(1)->FindId = 1;
+  m.SetCursor(2, 1, true);
+  TFakeKeyboard kb;
+  kb.Press(m.GetHandle(), VK_ESCAPE, 0);
+  EXPECT_EQ(0, m.GetHighlightFindRows());
+  EXPECT_EQ(0, m.GetLineAttributes(1)->FindId);
+  EXPECT_EQ(2, m.GetCurX());
+  EXPECT_EQ(1, m.GetCurY());
+  EXPECT_EQ(3, m.GetLines()->GetCount());
+  // Nothing to clear: Esc does nothing.
+  kb.Press(m.GetHandle(), VK_ESCAPE, 0);
+  EXPECT_EQ(0, m.GetHighlightFindRows());
+}
