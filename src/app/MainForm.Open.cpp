@@ -232,6 +232,8 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
     memo->SetLetRefresh(true);
     memo->SuspendThread(false);
+    // The document is on screen before its highlighter is offered.
+    memo->Update();
     ActivateHighlighterForTab(*sheet, *memo);
   } else {
     sheet->SetTabVisible(true);

@@ -294,6 +294,8 @@ void TMainForm::SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool Up
 }
 
 void TMainForm::ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption) {
+  // A shown document goes on painting afterwards; one being built waits for its open to end.
+  const bool refreshing = Memo.GetLetRefresh();
   Memo.FreeSyntaxStyles();
   Memo.SetIsASCII(false);
   const std::wstring oldType = Memo.GetSyntaxType();
@@ -319,7 +321,8 @@ void TMainForm::ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption) {
   if (Memo.GetSyntaxType() != oldType) Memo.CheckForNodes(0);
   Memo.SetLetRefresh(true);
   Memo.LinesChanged(true, false, true);
-  Memo.SetLetRefresh(false);
+  Memo.SetLetRefresh(refreshing);
+  if (refreshing) Memo.Invalidate();
 }
 
 // =================================================================================================
