@@ -234,4 +234,18 @@ inline std::string Show(const TEditSnapshot& s) {
          std::to_string(s.SelEndY) + ")";
 }
 
+// The kind of each column of a row by the stored tokenizer states: 'c' comment or line comment,
+// 's' string, '.' other (every row brought up to date first).
+inline std::string Kinds(TQvCustomMemo& m, int row) {
+  TStyle s;
+  m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
+  std::string out;
+  const int n = static_cast<int>(m.GetLines()->Get(row).size());
+  for (int x = 0; x < n; ++x) {
+    const int k = m.IsCommentOrString(row, x);
+    out += k == 1 ? 'c' : k == 2 ? 's' : '.';
+  }
+  return out;
+}
+
 }  // namespace memotest

@@ -17,6 +17,7 @@
 #include "QvMemoTestPeer.h"
 #include "platform/RegEx.h"
 
+using memotest::Kinds;
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
@@ -111,19 +112,6 @@ void ExpectStatesFresh(TQvCustomMemo& m, std::shared_ptr<TQvCustomMemoStyles> st
   }
 }
 
-// The kind of each column of a row by the stored state: 'c' comment or line comment, 's'
-// string, '.' other.
-std::string Kinds(TQvCustomMemo& m, int row) {
-  TStyle s;
-  m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
-  std::string out;
-  const int n = static_cast<int>(m.GetLines()->Get(row).size());
-  for (int x = 0; x < n; ++x) {
-    const int k = m.IsCommentOrString(row, x);
-    out += k == 1 ? 'c' : k == 2 ? 's' : '.';
-  }
-  return out;
-}
 
 TEST(QvMemoTokenizer, RowsReadAsCommentsStringsAndCode) {
   struct Case {

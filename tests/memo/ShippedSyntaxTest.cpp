@@ -10,6 +10,7 @@
 #include "memo/QvSyntax.h"
 #include "platform/FileUtils.h"
 
+using memotest::Kinds;
 using memotest::NewMemo;
 
 namespace {
@@ -21,18 +22,6 @@ std::wstring SyntaxFolder() {
   return testsupport::WinePath(FENWIX_FIXTURES) + L"\\..\\..\\data\\Syntax\\";
 }
 
-// 'c' comment, 's' string, '.' anything else, column by column.
-std::string Kinds(TQvCustomMemo& m, int row) {
-  TStyle s;
-  m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
-  std::string out;
-  const int n = static_cast<int>(m.GetLines()->Get(row).size());
-  for (int x = 0; x < n; ++x) {
-    const int k = m.IsCommentOrString(row, x);
-    out += k == 1 ? 'c' : k == 2 ? 's' : '.';
-  }
-  return out;
-}
 
 }  // namespace
 
