@@ -61,7 +61,10 @@ constexpr int kCached = 0, kScriptClosed = 2;
 
 inline bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-inline bool IsWordChar(wchar_t c) {
+// The characters of a word for the tokenizer. Named apart from the editor's IsWordChar, which
+// follows the user's delimiters: inside the editor's members the plain name would find that one,
+// and a word run would then swallow "--" and every comment after it.
+inline bool IsTokenWordChar(wchar_t c) {
   return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || IsDigit(c) || c == L'_' ||
          (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
 }
@@ -1163,7 +1166,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
               const wchar_t c = S[k];
               if (IsBlank(c)) break;
               if (!O.endOpenBlockAt.empty() ? O.endOpenBlockAt.find(c) != std::wstring::npos
-                                             : !(IsWordChar(c) || c == L'#' || c == L'$' || c == L'%' || c == L'&'))
+                                             : !(IsTokenWordChar(c) || c == L'#' || c == L'$' || c == L'%' || c == L'&'))
                 break;
               ++k;
             }
@@ -1286,7 +1289,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     {
       const TBlock* open = openBlock();
       const int before = p;
-      while (p < len && (IsWordChar(S[p]) || IsBlank(S[p]))) {
+      while (p < len && (IsTokenWordChar(S[p]) || IsBlank(S[p]))) {
         if (open && p > before && blockEndAt(*open, p)) break;
         ++p;
       }

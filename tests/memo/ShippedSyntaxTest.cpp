@@ -42,11 +42,12 @@ TEST(ShippedSyntax, EveryFileLoadsAndReadsItsCommentsAndStrings) {
       {L"Shell.syx", L"echo \"s\" # c", ".....sss.ccc"},
       {L"Perl.syx", L"$x = \"s\"; # c", ".....sss..ccc"},
       {L"Lua.syx", L"x = \"s\" -- c", "....sss.cccc"},
+      {L"Lua.syx", L"x -- c", "..cccc"},
       {L"YAML.syx", L"a: \"s\" # c", "...sss.ccc"},
       {L"Makefile.syx", L"x = y # c", "......ccc"},
       {L"INI.syx", L"; c", "ccc"},
       {L"Pascal.syx", L"x; // c", "...cccc"},
-      {L"SQL.syx", L"-- c", "cccc"},
+      {L"SQL.syx", L"x -- c", "..cccc"},
       {L"css.syx", L"a { b: c; } /* d */", nullptr},
       {L"Html.syx", L"<p>text</p>", nullptr},
       {L"XML.syx", L"<a b=\"c\"/>", nullptr},
@@ -78,4 +79,5 @@ TEST(ShippedSyntax, HtmlLoadsItsEmbeddedLanguages) {
   EXPECT_NE(m->GetHtmlStylePHP(), nullptr);
   EXPECT_NE(m->GetHtmlStyleSVG(), nullptr);
 }
+
 
