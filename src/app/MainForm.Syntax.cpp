@@ -12,6 +12,7 @@
 #include "common/QvIniFiles.h"
 #include "memo/QvMemo.h"
 #include "memo/QvSyntax.h"
+#include "memo/QvSyntaxTypes.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
@@ -41,18 +42,6 @@ bool IsLargeDocument(const std::wstring& Path) {
 std::wstring LookupExtension(const std::wstring& Ext, const std::wstring& Path) {
   if (Ext.empty() && LowerCase(ExtractFileName(Path)) == L"makefile") return L".makefile";
   return Ext;
-}
-
-std::vector<std::wstring> SplitBars(const std::wstring& Text) {
-  std::vector<std::wstring> parts;
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t bar = Text.find(L'|', start);
-    if (bar == std::wstring::npos) bar = Text.size();
-    parts.push_back(Text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return parts;
 }
 
 std::wstring JoinBars(const std::vector<std::wstring>& Parts) {
@@ -329,7 +318,7 @@ void TMainForm::ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption) {
 // Offering a highlighter for an unknown extension
 
 void TMainForm::AddHighlighterToSyntaxList(const std::wstring& Name) {
-  std::vector<std::wstring> names = SplitBars(SettingsIni->ReadString(L"Syntaxlist", L"List", L""));
+  std::vector<std::wstring> names = BarList(SettingsIni->ReadString(L"Syntaxlist", L"List", L""));
   names.push_back(Name);
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) { return CompareText(a, b) < 0; });
   names.erase(std::unique(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) { return SameText(a, b); }),
@@ -346,12 +335,12 @@ void TMainForm::AddHighlighterToSyntaxList(const std::wstring& Name) {
 
 void TMainForm::AssignExtensionsToHighlighter(const std::wstring& Extensions, const std::wstring& Name) {
   std::vector<std::wstring> exts;
-  for (const std::wstring& ext : SplitBars(Extensions))
+  for (const std::wstring& ext : BarList(Extensions))
     if (!ext.empty()) exts.push_back(ext);
   for (const std::wstring& ext : exts) {
     const std::wstring old = SettingsIni->ReadString(L"FileExt", ext, L"");
     if (!old.empty()) {
-      std::vector<std::wstring> list = SplitBars(SettingsIni->ReadString(old, L"Ext", L""));
+      std::vector<std::wstring> list = BarList(SettingsIni->ReadString(old, L"Ext", L""));
       const auto at = std::find(list.begin(), list.end(), ext);
       if (at != list.end()) {
         list.erase(at);

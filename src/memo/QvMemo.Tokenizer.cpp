@@ -70,16 +70,10 @@ inline bool IsTokenWordChar(wchar_t c) {
 }
 inline int8_t DecrementDepth(int8_t v) { return v > 0 ? static_cast<int8_t>(v - 1) : 0; }
 
+// A comment marker with its alternatives ("//|#"); empty pieces mark nothing.
 std::vector<std::wstring> SplitAlternatives(const std::wstring& s) {
-  std::vector<std::wstring> out;
-  size_t b = 0;
-  while (b <= s.size()) {
-    const size_t e = s.find(L'|', b);
-    const std::wstring part = s.substr(b, e == std::wstring::npos ? std::wstring::npos : e - b);
-    if (!part.empty()) out.push_back(part);
-    if (e == std::wstring::npos) break;
-    b = e + 1;
-  }
+  std::vector<std::wstring> out = BarList(s);
+  std::erase(out, std::wstring());
   return out;
 }
 
@@ -781,7 +775,23 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
       return false;
     };
     if (escapeOutside()) continue;
-    // 6. Block comments.
+    // 6. Block comments. A closer ends the comment; with its "-line" form the rest of the row is
+    // a line comment.
+    auto closeCommentAt = [&](int e, const std::wstring& end, bool endLine) {
+      commentStyle = 0;
+      inComment = false;
+      docComment = false;
+      if (endLine) {
+        inLineComment = true;
+        record(e + 1);
+        p = len;
+        rowEnds = true;
+      } else {
+        p = e + static_cast<int>(end.size());
+        skipBlanks();
+        record(e + 1);
+      }
+    };
     if (O.commentsOK && guardComment != p && !inLineComment && bracketId < 0 && P.ScriptStringId < 0 &&
         !(FHtml && inTag) && !P.GetValue(pInUrl)) {
       guardComment = p;
@@ -822,19 +832,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           if (e < 0) {
             p = len;
           } else {
-            commentStyle = 0;
-            inComment = false;
-            docComment = false;
-            if (O.endALine) {
-              inLineComment = true;
-              record(e + 1);
-              p = len;
-              rowEnds = true;
-            } else {
-              p = e + static_cast<int>(O.endA.size());
-              skipBlanks();
-              record(e + 1);
-            }
+            closeCommentAt(e, O.endA, O.endALine);
           }
         }
         handled = true;
@@ -845,19 +843,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           p = len;
           handled = inScript;
         } else {
-          commentStyle = 0;
-          inComment = false;
-          docComment = false;
-          if (O.endBLine) {
-            inLineComment = true;
-            record(e + 1);
-            p = len;
-            rowEnds = true;
-          } else {
-            p = e + static_cast<int>(O.endB.size());
-            skipBlanks();
-            record(e + 1);
-          }
+          closeCommentAt(e, O.endB, O.endBLine);
           handled = true;
         }
       }

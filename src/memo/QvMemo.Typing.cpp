@@ -159,14 +159,7 @@ bool TQvCustomMemo::InsertAutoCloseBracesText(wchar_t C) {
   // With extra cursors the pair is typed at every one of them; the editor's caret, which holds
   // the last cursor afterwards, decides whether the closer follows.
   const bool multi = MultiCursorActive();
-  if (multi && FOverwrite)
-    MultiEditOverwriteChar(C);
-  else if (multi)
-    MultiEditInsertChar(C);
-  else if (FOverwrite)
-    OverwriteChar(C);
-  else
-    InsertChar(C);
+  TypeAtCursors(C);
   if (CloserFollows(C, before, FLines->Get(FCaretSet.CurY), FCaretSet.CurX)) {
     if (multi) {
       MultiEditInsertChar(d.Closer);
@@ -271,14 +264,7 @@ bool TQvCustomMemo::InsertAutoCloseBrace(wchar_t C) {
     return true;
   }
   const bool multi = MultiCursorActive();
-  if (multi && FOverwrite)
-    MultiEditOverwriteChar(C);
-  else if (multi)
-    MultiEditInsertChar(C);
-  else if (FOverwrite)
-    OverwriteChar(C);
-  else
-    InsertChar(C);
+  TypeAtCursors(C);
   if (!ok) return true;
   const std::wstring now = FLines->Get(FCaretSet.CurY);
   const int n = static_cast<int>(now.size()), cx = FCaretSet.CurX;
@@ -375,4 +361,16 @@ void TQvCustomMemo::AutoCloseTag() {
   const std::wstring name = tagRow.substr(from, end - from);
   if (name.empty()) return;
   InsertTagShortcut(L"</" + name + L">", 0, cmdInsertTag);
+}
+
+void TQvCustomMemo::TypeAtCursors(wchar_t C) {
+  const bool multi = MultiCursorActive();
+  if (multi && FOverwrite)
+    MultiEditOverwriteChar(C);
+  else if (multi)
+    MultiEditInsertChar(C);
+  else if (FOverwrite)
+    OverwriteChar(C);
+  else
+    InsertChar(C);
 }

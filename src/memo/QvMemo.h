@@ -1050,6 +1050,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void InsertAutoCloseBlock(wchar_t C);
   // After '>' closed an HTML or XML start tag: its end tag is put after the caret.
   void AutoCloseTag();
+  // Types C at the caret, or at every cursor in multi-cursor mode; over the next character in
+  // overwrite mode.
+  void TypeAtCursors(wchar_t C);
   QV_MEMO_PROP(bool, AutoBlockOnLine)
   // Smart tab: blanks up to the next word start of the row above; True when it inserted them.
   bool SmartTabInsert();

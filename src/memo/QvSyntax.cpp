@@ -17,24 +17,6 @@ namespace {
 
 // ---- Value forms --------------------------------------------------------------------------------
 
-// Items separated by "|", left to right; two bars in a row give an empty item, one trailing
-// bar adds nothing, an empty value gives none.
-std::vector<std::wstring> BarList(const std::wstring& Value) {
-  std::vector<std::wstring> items;
-  if (Value.empty()) return items;
-  size_t from = 0;
-  for (;;) {
-    const size_t bar = Value.find(L'|', from);
-    if (bar == std::wstring::npos) {
-      if (from < Value.size()) items.push_back(Value.substr(from));
-      break;
-    }
-    items.push_back(Value.substr(from, bar - from));
-    from = bar + 1;
-  }
-  return items;
-}
-
 // A number (other than zero: true) or "True"/"False" in any case; anything else makes the load
 // fail.
 bool ParseBoolean(const std::wstring& Value) {

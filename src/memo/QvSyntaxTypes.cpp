@@ -86,3 +86,21 @@ void TSyncRow::AddLinePos(int n) {
   if (LinePosCount > static_cast<int>(LinePositions.size()) - 3) LinePositions.resize(LinePositions.size() + 10);
   LinePositions[LinePosCount++] = n;
 }
+
+// Items separated by "|", left to right; two bars in a row give an empty item, one trailing
+// bar adds nothing, an empty value gives none.
+std::vector<std::wstring> BarList(const std::wstring& Value) {
+  std::vector<std::wstring> items;
+  if (Value.empty()) return items;
+  size_t from = 0;
+  for (;;) {
+    const size_t bar = Value.find(L'|', from);
+    if (bar == std::wstring::npos) {
+      if (from < Value.size()) items.push_back(Value.substr(from));
+      break;
+    }
+    items.push_back(Value.substr(from, bar - from));
+    from = bar + 1;
+  }
+  return items;
+}

@@ -20,6 +20,10 @@
 // refuses groups beyond it.
 constexpr int kMaxSyntaxGroups = 127;
 
+// The pieces of a syntax file's "|"-separated value, left to right: two bars in a row give an
+// empty piece, one trailing bar adds nothing, an empty value gives none.
+std::vector<std::wstring> BarList(const std::wstring& Value);
+
 // Adds one to a counter kept in one signed byte (such as a nesting depth) and stays at 127.
 inline int8_t SaturatingIncrement(int8_t Value) { return Value < 127 ? static_cast<int8_t>(Value + 1) : Value; }
 
