@@ -555,9 +555,11 @@ int TFoldPass::FindEnd(int i, int Head, const TDef& D) const {
     const int de = Find(S->DefaultEnd, T), db = Find(S->DefaultBegin, T);
     if (de == 0 || (db > 0 && de >= db)) {
       if (hi < Indent(i)) return i;
+      // The block ends on its last row of code: blank and comment rows before the dedent
+      // belong to what follows.
       int r = std::max(i - 1, 0);
-      while (r > 0 && (BeginsWithComment(r, 0) || Blank(r - 1))) --r;
-      return std::max(r, Head);
+      while (r > Head && (Blank(r) || BeginsWithComment(r, 0))) --r;
+      return r;
     }
     if (Indent(i) == hi && followsClean(de, S->DefaultEnd.size())) return i;
   }
