@@ -75,7 +75,6 @@ class TTagScanner {
  private:
   TTagDocKind FKind;
   TTagResult& FOut;
-  std::wstring FPrefix;
   int FRow = 0;
   // A construct that runs over lines: its closing marker, whether stored states can hide it.
   std::wstring FPending;
@@ -84,13 +83,23 @@ class TTagScanner {
   bool FOpenTag = false;
   int FTagBalance = 0;
 
+  // A hostile document (a megabyte of "[", tens of thousands of unclosed tags) must not make
+  // the tree grow with the square of its size: deeper levels share the deepest indentation,
+  // and entries beyond the limit are not listed (the rows' numbers stop there too).
+  static constexpr int kMaxDepth = 64;
+  static constexpr size_t kMaxEntries = 100000;
+  int FDepth = 0;
+
   void Add(const std::wstring& Text, bool Opens) {
-    FOut.Entries.push_back(FPrefix + Text);
-    FOut.TagIds[FRow] = static_cast<int>(FOut.Entries.size());
-    if (Opens) FPrefix += L'\t';
+    if (FOut.Entries.size() < kMaxEntries) {
+      FOut.Entries.push_back(std::wstring(static_cast<size_t>(std::min(FDepth, kMaxDepth)), L'\t') +
+                             Text.substr(0, 1024));
+      FOut.TagIds[FRow] = static_cast<int>(FOut.Entries.size());
+    }
+    if (Opens) ++FDepth;
   }
   void Close() {
-    if (!FPrefix.empty()) FPrefix.pop_back();
+    if (FDepth > 0) --FDepth;
   }
 
   // Skips to the end of a pending construct; npos when the line ends first.
