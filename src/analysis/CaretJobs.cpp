@@ -8,10 +8,11 @@
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
+#include "platform/Thread.h"
 
 namespace analysis {
 
-TCaretInputs GatherCaretInputs(TQvCustomMemo& Memo) {
+TCaretInputs GatherCaretInputs(TQvCustomMemo& Memo, bool ForBraces) {
   TCaretInputs in;
   in.CurX = Memo.GetCurX();
   in.CurY = Memo.GetCurY();
@@ -21,7 +22,7 @@ TCaretInputs GatherCaretInputs(TQvCustomMemo& Memo) {
   in.AllowNodes = Memo.GetAllowNodes();
   in.HasStyles = Memo.GetSyntaxStyles() != nullptr;
   in.CursorMoved = Memo.GetHasCursorMoved();
-  Memo.SetHasCursorMoved(false);
+  if (ForBraces) Memo.SetHasCursorMoved(false);
   in.OldFoldLine = Memo.GetOldFoldLine();
   return in;
 }
@@ -363,7 +364,7 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
   });
   if (!finished) {
     // The caret's move is not answered yet: the next run must look again.
-    result.Ran = false;
+    result.Retry = true;
     return result;
   }
   if (lx == State.LeftX && ly == State.LeftY && rx == State.RightX && ry == State.RightY) return result;
@@ -481,6 +482,59 @@ bool ApplyMatchingWord(TQvCustomMemo& Memo, const TWordResult& Result, TCaretJob
     return false;
   }
   Memo.UpdateMatchingWordsInMethod(Result.Word, Result.First, Result.Last);
+  return true;
+}
+
+// ---- The jobs on the worker thread -------------------------------------------------------------------
+
+namespace {
+
+// The caret inputs from the GUI thread; false when the editor has gone.
+bool Inputs(const std::shared_ptr<TMemoWorkerLink>& Link, TCaretInputs& In, bool ForBraces = false) {
+  bool ready = false;
+  TThread::Synchronize(nullptr, [&] {
+    Link->Call([&](TQvCustomMemo& m) {
+      In = GatherCaretInputs(m, ForBraces);
+      ready = true;
+    });
+  });
+  return ready;
+}
+
+}  // namespace
+
+bool RunCurrentNodeJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled) {
+  TCaretInputs in;
+  if (!Link || !Inputs(Link, in)) return false;
+  auto result = std::make_shared<TFoldRangeResult>(CheckFoldRange(*Link, in, Cancelled));
+  if (!result->Ran) return false;
+  TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldRange(m, *result); }); });
+  return true;
+}
+
+bool RunMatchingBracesJob(const std::shared_ptr<TMemoWorkerLink>& Link, const std::shared_ptr<TCaretJobState>& State,
+                          const TCancelled& Cancelled) {
+  TCaretInputs in;
+  if (!Link || !State || !Inputs(Link, in, true)) return false;
+  auto result = std::make_shared<TBraceResult>(CheckMatchingBraces(*Link, in, *State, Cancelled));
+  if (result->Retry)
+    TThread::Queue(nullptr, [Link] { Link->Call([](TQvCustomMemo& m) { m.SetHasCursorMoved(true); }); });
+  if (!result->Ran) return false;
+  TThread::Queue(nullptr, [Link, State, result] {
+    Link->Call([&](TQvCustomMemo& m) { ApplyMatchingBraces(m, *result, *State); });
+  });
+  return true;
+}
+
+bool RunMatchingWordJob(const std::shared_ptr<TMemoWorkerLink>& Link, const std::shared_ptr<TCaretJobState>& State,
+                        const TCancelled& Cancelled) {
+  TCaretInputs in;
+  if (!Link || !State || !Inputs(Link, in)) return false;
+  auto result = std::make_shared<TWordResult>(CheckMatchingWord(*Link, in, *State, Cancelled));
+  if (!result->Ran) return false;
+  TThread::Queue(nullptr, [Link, State, result] {
+    Link->Call([&](TQvCustomMemo& m) { ApplyMatchingWord(m, *result, *State); });
+  });
   return true;
 }
 

@@ -10,6 +10,7 @@
 // word handed over) lives in TCaretJobState, which the worker owns; a GUI half that drops a
 // result tells the worker to forget what it remembered, so that the next run hands over again.
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "analysis/FoldJobs.h"
@@ -26,10 +27,12 @@ struct TCaretInputs {
   bool HighlightFoldBlock = false, HighlightCurrentNode = false, AllowNodes = false;
   bool TextDiffMode = false;
   bool HasStyles = false;
-  bool CursorMoved = false;  // the caret moved since the bracket job last ran (the flag is cleared)
+  bool CursorMoved = false;  // the caret moved since the bracket job last ran
   int OldFoldLine = -1;      // the caret row of the last fold-block result applied
 };
-TCaretInputs GatherCaretInputs(TQvCustomMemo& Memo);
+// ForBraces: the bracket job takes the editor's caret-moved flag (it is cleared), so that it
+// looks again only after the next move.
+TCaretInputs GatherCaretInputs(TQvCustomMemo& Memo, bool ForBraces = false);
 
 // The worker's memory of what it handed over last.
 struct TCaretJobState {
@@ -61,7 +64,8 @@ inline bool ApplyCurrentNode(TQvCustomMemo& Memo, const TFoldRangeResult& Result
 // ---- The enclosing bracket pair ----------------------------------------------------------------------
 
 struct TBraceResult {
-  bool Ran = false;  // a pair (or its absence) different from the last one to hand over
+  bool Ran = false;    // a pair (or its absence) different from the last one to hand over
+  bool Retry = false;  // stopped before it was done: the caret's move is still to be answered
   int LeftX = -1, LeftY = -1, RightX = -1, RightY = -1;  // 1-based columns just after each bracket
   TRowStamp Stamp;
 };
@@ -80,6 +84,14 @@ struct TWordResult {
 TWordResult CheckMatchingWord(TMemoWorkerLink& Link, const TCaretInputs& In, TCaretJobState& State,
                               const TCancelled& Cancelled);
 bool ApplyMatchingWord(TQvCustomMemo& Memo, const TWordResult& Result, TCaretJobState& State);
+
+// The jobs as the worker thread runs them: the inputs from the GUI thread (synchronously), the
+// worker half, and the result queued to the GUI thread. False when nothing was handed over.
+bool RunCurrentNodeJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled);
+bool RunMatchingBracesJob(const std::shared_ptr<TMemoWorkerLink>& Link, const std::shared_ptr<TCaretJobState>& State,
+                          const TCancelled& Cancelled);
+bool RunMatchingWordJob(const std::shared_ptr<TMemoWorkerLink>& Link, const std::shared_ptr<TCaretJobState>& State,
+                        const TCancelled& Cancelled);
 
 // The identifier around column X (from 0) of S: letters A-Z and a-z, digits, "_" and "-".
 std::wstring IdentifierAt(const std::wstring& S, int X);

@@ -796,6 +796,23 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
   return result;
 }
 
+bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled) {
+  if (!Link) return false;
+  TFoldInputs in;
+  bool ready = false;
+  TThread::Synchronize(nullptr, [&] {
+    Link->Call([&](TQvCustomMemo& m) {
+      in = GatherFoldInputs(m);
+      ready = true;
+    });
+  });
+  if (!ready) return false;
+  auto result = std::make_shared<TFoldResult>(CheckFolding(*Link, in, Cancelled, EditorFoldSyntax(*Link)));
+  if (!result->Complete) return false;
+  TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldData(m, *result); }); });
+  return true;
+}
+
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!Result.Complete || !lines) return false;

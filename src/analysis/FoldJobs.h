@@ -14,6 +14,7 @@
 // the rows it was computed from still hold the same text.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ TFoldSyntaxProvider EditorFoldSyntax(TMemoWorkerLink& Link);
 // The GUI half. False when the result was not applied (incomplete, or the rows changed: then
 // the editor's fold request is set again).
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result);
+
+// The whole job as the worker thread runs it: the inputs from the GUI thread (synchronously),
+// the pass, and the result queued to the GUI thread. False when nothing was handed over.
+bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled);
 
 // A new fold id: positive, from a counter, never repeating within any practical session.
 int NewFoldId();

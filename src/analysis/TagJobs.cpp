@@ -6,6 +6,7 @@
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
+#include "platform/Thread.h"
 
 namespace analysis {
 
@@ -423,6 +424,24 @@ bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New) {
   bool answer = false;
   Memo.UpdateCodeExplorerTagsList(New, answer);
   if (answer) Memo.SetUpdateCodeExplorerTags(false);
+  return answer;
+}
+
+bool RunTagJob(const std::shared_ptr<TMemoWorkerLink>& Link, bool& New, const TCancelled& Cancelled) {
+  if (!Link) return false;
+  TTagDocKind kind = TTagDocKind::None;
+  TThread::Synchronize(nullptr, [&] { Link->Call([&](TQvCustomMemo& m) { kind = TagJobWanted(m); }); });
+  if (kind == TTagDocKind::None) return false;
+  const TTagResult result = CheckTags(*Link, kind, Cancelled);
+  if (!result.Complete) return false;
+  bool answer = false, handed = false;
+  TThread::Synchronize(nullptr, [&] {
+    Link->Call([&](TQvCustomMemo& m) {
+      handed = result.Stamp.StillHolds(*m.GetLines());
+      answer = ApplyTags(m, result, New);
+    });
+  });
+  if (handed) New = false;
   return answer;
 }
 

@@ -10,6 +10,7 @@
 // fills the editor's tag list under the editor's lock, writes TagId under the store's lock and
 // fires the host's event. A document whose editor has no handler for that event gets no scan
 // at all (TagJobWanted clears its request), so nobody rescans a tree that nobody shows.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,10 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
 // Returns the host's answer (false also when the result was dropped). A true answer clears the
 // editor's tag request.
 bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New);
+
+// The whole job as the worker thread runs it: whether a tree is wanted (asked on the GUI
+// thread), the scan, and the synchronous hand-over. New is cleared once a tree was handed over.
+// Returns the host's answer.
+bool RunTagJob(const std::shared_ptr<TMemoWorkerLink>& Link, bool& New, const TCancelled& Cancelled);
 
 }  // namespace analysis

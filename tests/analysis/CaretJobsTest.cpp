@@ -39,7 +39,7 @@ void Folds(TJobEditor& e) {
 TCaretInputs At(TJobEditor& e, int x, int y) {
   e.Memo->SetCursor(x, y, false);
   e.Memo->SetHasCursorMoved(true);
-  return GatherCaretInputs(*e.Memo);
+  return GatherCaretInputs(*e.Memo, true);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // a halted pass that keeps the request, and hostile documents.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JobsTestSupport.h"
+#include "analysis/CaretJobs.h"
 #include "analysis/FoldJobs.h"
+#include "analysis/TagJobs.h"
 
 using analysis::ApplyFoldData;
 using analysis::CheckFolding;
@@ -211,4 +215,68 @@ TEST(FoldJobs, HostileDocumentsEndWithoutFailing) {
     EXPECT_EQ(*c.Syntax != 0, r.Complete);
     ASSERT_NO_THROW(ApplyFoldData(*e.Memo, r));
   }
+}
+
+// Every job on a worker thread, as the background thread runs them, while the GUI thread edits
+// the rows and moves the caret: nothing fails, and once the edits stop the folds the jobs hand
+// over are those of the final text.
+TEST(FoldJobs, AllJobsOnAWorkerThreadWhileTheGuiEdits) {
+  std::wstring text;
+  for (int i = 0; i < 60; ++i)
+    text += L"int f" + std::to_wstring(i) + L"(int a)\r\n{\r\n    return (a + " + std::to_wstring(i) + L");\r\n}\r\n\r\n";
+  TJobEditor e(text, L"Cpp.syx");
+  e.Memo->SetIsHtml(true);
+  int trees = 0;
+  e.Memo->SetOnUpdateCodeExplorerTagsList([&](TObject*, const TStringList&, bool, bool& bReturn) {
+    ++trees;
+    bReturn = false;
+  });
+  std::shared_ptr<TMemoWorkerLink> link = e.Link;
+  auto state = std::make_shared<analysis::TCaretJobState>();
+  std::atomic<bool> done{false};
+  std::atomic<int> rounds{0};
+  auto work = [&](int n) {
+    bool isNew = true;
+    for (int i = 0; i < n; ++i) {
+      analysis::RunFoldJob(link, nullptr);
+      analysis::RunTagJob(link, isNew, nullptr);
+      analysis::RunCurrentNodeJob(link, nullptr);
+      analysis::RunMatchingBracesJob(link, state, nullptr);
+      analysis::RunMatchingWordJob(link, state, nullptr);
+      ++rounds;
+    }
+    done = true;
+  };
+  std::thread worker(work, 40);
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+  while (!done) {
+    const int rows = e.Memo->GetLines()->GetCount();
+    const int row = static_cast<int>(next()) % rows;
+    switch (next() % 4) {
+      case 0: e.Memo->GetLines()->Put(row, L"    x = (" + std::to_wstring(next()) + L");"); break;
+      case 1: e.Memo->GetLines()->Insert(row, L"int g()"); break;
+      case 2: if (rows > 10) e.Memo->GetLines()->Delete(row); break;
+      default: e.Memo->SetCursor(static_cast<int>(next() % 8), row, false); e.Memo->SetHasCursorMoved(true); break;
+    }
+    TThread::CheckSynchronize(1);
+  }
+  worker.join();
+  while (TThread::CheckSynchronize(0)) {
+  }
+  EXPECT_EQ(40, rounds.load());
+
+  // Quiet now: the pass hands over the folds of the text as it stands.
+  e.Memo->GetLines()->SetText(text);
+  e.Restyle();
+  done = false;
+  std::thread last(work, 1);
+  while (!done) TThread::CheckSynchronize(1);
+  last.join();
+  while (TThread::CheckSynchronize(0)) {
+  }
+  const std::vector<std::string> blocks = Blocks(*e.Memo);
+  ASSERT_EQ(60u, blocks.size());
+  EXPECT_EQ("5-8:" + Kind(ceFunction), blocks[1]);
+  EXPECT_GT(trees, 0);
 }
