@@ -707,7 +707,10 @@ bool TFoldPass::Run() {
         if (Blank(r) && D->wId.empty()) break;
         const int p = ws.Diaeresis ? FindLast(ws.Text, Text(r)) : Find(ws.Text, Text(r));
         if (p > 0) {
-          if (Indent(r) == Indent(a) && !BeginsWithComment(r, 0)) b = r;
+          // On a later row the begin marker must open it ("{" of its own under a head): the
+          // brace at the end of the next declaration ("int f() {" under "int n;") is that
+          // declaration's own, not this row's.
+          if (Indent(r) == Indent(a) && !BeginsWithComment(r, 0) && (r == a || OnlyBlanksBefore(Text(r), p - 1))) b = r;
           break;
         }
       }
@@ -731,7 +734,9 @@ bool TFoldPass::Run() {
       continue;
     }
     if (!D->wEnd.empty() && end == b) {
-      a = b + 2;
+      // No block. A row without a begin marker of its own (a declaration) must not take the
+      // row after it along: that one is looked at next.
+      a = b == a ? a + 1 : b + 2;
       continue;
     }
     Mark(head, a, end, D->Item, L);

@@ -144,6 +144,18 @@ TEST(CaretJobs, TheWordUnderTheCaretIsHighlightedInsideItsFunction) {
   EXPECT_EQ(L"", e.Memo->GetHighlightMatchingWord());
 }
 
+// The nearest function-like head above the caret decides: a method inside a class, not the class.
+TEST(CaretJobs, TheWordInAMethodOfAClassStaysInTheMethod) {
+  TJobEditor e(L"class A {\r\n  int n;\r\n  int f(int n) {\r\n    return n;\r\n  }\r\n  int g() { return n; }\r\n};",
+               L"Cpp.syx");
+  Folds(e);
+  TCaretJobState state;
+  ApplyMatchingWord(*e.Memo, CheckMatchingWord(*e.Link, At(e, 11, 3), state, nullptr), state);
+  EXPECT_EQ(L"n", e.Memo->GetHighlightMatchingWord());
+  EXPECT_EQ(2, e.Memo->GetHighlightMatchingWordStart());
+  EXPECT_EQ(4, e.Memo->GetHighlightMatchingWordEnd());
+}
+
 TEST(CaretJobs, AResultForChangedRowsIsDropped) {
   TJobEditor e(kCFile, L"Cpp.syx");
   Folds(e);

@@ -62,6 +62,7 @@ std::vector<std::string> Blocks(TQvCustomMemo& m) {
     for (int r = h + 1; r < n && end < 0; ++r) {
       const TAttribute& b = *m.GetLineAttributes(r);
       if (!b.GetNodeEnd()) continue;
+      if (b.NodeTopIdNrList.empty() && b.NodeTopIdNr == a.NodeTopIdNr) end = r;
       for (int id : b.NodeTopIdNrList)
         if (id == a.NodeTopIdNr) end = r;
     }
@@ -83,6 +84,58 @@ TEST(FoldJobs, CFileFunctionsAndStructuresFoldWhereTheyBeginAndEnd) {
   const std::vector<std::string> want = {"5-9:" + Kind(ceFunction), "11-13:" + Kind(ceFunction),
                                          "15-18:" + Kind(ceStruct)};
   EXPECT_EQ(want, Blocks(*e.Memo));
+}
+
+TEST(FoldJobs, BlockShapes) {
+  const std::string S = Kind(ceStruct), C = Kind(ceClass), F = Kind(ceFunction);
+  const struct {
+    const char* Name;
+    const wchar_t* Text;
+    const wchar_t* Syntax;
+    std::vector<std::string> Want;
+  } cases[] = {
+      {"never closes: ends on the last row", L"struct A {\r\n  int x;\r\n  int y;", L"Cpp.syx", {"0-2:" + S}},
+      {"method in a class", L"class A {\r\n  int f() {\r\n    return 1;\r\n  }\r\n};", L"Cpp.syx",
+       {"0-4:" + C, "1-3:" + F}},
+      {"a field before a method, a method on one row",
+       L"class A {\r\n  int n;\r\n  int f(int n) {\r\n    return n;\r\n  }\r\n  int g() { return n; }\r\n};", L"Cpp.syx",
+       {"0-6:" + C, "2-4:" + F, "5-5:" + F}},
+      {"one row ends two blocks", L"struct A {\r\n  struct B {\r\n    int x;\r\n  }; };\r\nint y;", L"Cpp.syx",
+       {"0-3:" + S, "1-3:" + S}},
+      {"a closer in a string", L"struct A {\r\n  char* s = \"}\";\r\n  int y;\r\n};", L"Cpp.syx", {"0-3:" + S}},
+      {"a closer in a comment", L"struct A {\r\n  // }\r\n  int y;\r\n};", L"Cpp.syx", {"0-3:" + S}},
+      {"a word that only begins with a keyword is no class", L"classify(x)\r\n{\r\n}\r\nint y;", L"Cpp.syx",
+       {"0-2:" + F}},
+      {"python by indentation",
+       L"class A:\r\n    def f(self):\r\n        pass\r\n\r\n    def g(self):\r\n        return 1\r\nx = 1",
+       L"python.syx", {"0-5:" + C, "1-2:" + F, "4-5:" + F}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJobEditor e(c.Text, c.Syntax);
+    ASSERT_TRUE(RunPass(e));
+    EXPECT_EQ(c.Want, Blocks(*e.Memo));
+  }
+}
+
+TEST(FoldJobs, LineCommentRunsFoldOnlyWhenCommentsFold) {
+  const struct {
+    int Rows;
+    bool FoldComments;
+    bool Folds;
+  } cases[] = {{5, true, true}, {4, true, false}, {5, false, false}, {9, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Rows) + (c.FoldComments ? " folding comments" : ""));
+    std::wstring text;
+    for (int i = 0; i < c.Rows; ++i) text += L"// note\r\n";
+    text += L"int x;\r\nint y;";
+    TJobEditor e(text, L"Cpp.syx");
+    e.Memo->SetFoldComments(c.FoldComments);
+    ASSERT_TRUE(RunPass(e));
+    const std::vector<std::string> want =
+        c.Folds ? std::vector<std::string>{"0-" + std::to_string(c.Rows - 1) + ":0"} : std::vector<std::string>{};
+    EXPECT_EQ(want, Blocks(*e.Memo));
+  }
 }
 
 TEST(FoldJobs, IdsStayWithTheirBlocksAcrossPassesAndEdits) {
@@ -214,6 +267,9 @@ TEST(FoldJobs, HostileDocumentsEndWithoutFailing) {
     ASSERT_NO_THROW(r = Pass(e));
     EXPECT_EQ(*c.Syntax != 0, r.Complete);
     ASSERT_NO_THROW(ApplyFoldData(*e.Memo, r));
+    // Nesting deeper than the levels go keeps the deepest level.
+    for (int row = 0; row < e.Memo->GetLines()->GetCount(); ++row)
+      ASSERT_LE(e.Memo->GetLineAttributes(row)->NodeLevel, 126) << row;
   }
 }
 

@@ -126,6 +126,19 @@ TEST(TagJobs, RowsRecordTheLastEntryThatStartsOnThem) {
   EXPECT_EQ(3, e.Memo->GetCodeExplorerTagsList().GetCount());
 }
 
+TEST(TagJobs, AnEmptyDocumentHandsOverAnEmptyTree) {
+  TJobEditor e(L"");
+  e.Memo->GetCodeExplorerTagsList().Add(L"old");
+  int calls = 0;
+  e.Memo->SetOnUpdateCodeExplorerTagsList([&](TObject*, const TStringList& ls, bool, bool& bReturn) {
+    ++calls;
+    EXPECT_EQ(0, ls.GetCount());
+    bReturn = true;
+  });
+  EXPECT_TRUE(ApplyTags(*e.Memo, CheckTags(*e.Link, TTagDocKind::Html, nullptr), false));
+  EXPECT_EQ(1, calls);
+}
+
 // Without a host listening there is no tree to build: the request is cleared instead of being
 // served again and again.
 TEST(TagJobs, NoHandlerNoScan) {
