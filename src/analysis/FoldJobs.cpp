@@ -176,6 +176,22 @@ class TFoldPass {
   TDef FNode;  // the work definition for rows no definition names
   std::vector<TLevelInfo> FNS, FClass, FMethod;
 
+  // The begin and end markers in code of a region definition over the whole document, each
+  // begin with the end that balances it: found once per definition, so that the many heads of
+  // a long document (or a hostile one that never closes them) cost one walk, not one each.
+  struct TEvent {
+    int Row, Pos;
+    bool Open;
+  };
+  struct TRegionIndex {
+    std::vector<TEvent> Events;
+    std::vector<size_t> RowFirst;  // index of each row's first event; one entry past the last row
+    std::vector<int> Match;        // per begin event the balancing end event, -1 none
+  };
+  std::map<const TDef*, TRegionIndex> FRegionIndex;
+  // Per marker, the first row at or below each row that holds it (comment ends).
+  std::map<std::wstring, std::vector<int>> FNextRowWith;
+
   bool Cancelled() const { return FCancelled && FCancelled(); }
   const std::wstring& Text(int r) const { return FRows[r].Text; }
   int Indent(int r) const { return FRows[r].Indent; }
@@ -244,6 +260,9 @@ class TFoldPass {
     return FRows[r].LiveHead || FRows[r].LiveEnd || FMarks[r].Head || FMarks[r].End;
   }
 
+  std::vector<std::pair<int, int>> RowEvents(const TDef& D, int r) const;
+  const TRegionIndex* RegionIndexFor(const TDef& D);
+  int NextRowWith(const std::wstring& Marker, int From);
   // Comment block at a: the row to go on with (a + 1 when there is none); Found tells.
   int CommentBlock(int a, int L, bool& Found);
   const TDef* ChooseDefinition(int a, int& m);
@@ -301,11 +320,7 @@ int TFoldPass::CommentBlock(int a, int L, bool& Found) {
     // A comment that closes on its own row is no block.
     const size_t open = static_cast<size_t>(startPos - 1) + (pA ? S->CommentStartA.size() : S->CommentStartB.size());
     if (T.find(endMarker, open) != std::wstring::npos) return a + 1;
-    for (int r = a + 1; r < N; ++r)
-      if (Find(endMarker, Text(r))) {
-        end = r;
-        break;
-      }
+    end = NextRowWith(endMarker, a + 1);
   }
   if (end <= a) return a + 1;
   if (FIn.IgnoreSmallFolds && end - a < FIn.IgnoreSmallFoldsNr) {
@@ -435,6 +450,63 @@ bool TFoldPass::OneRowBlock(const TDef& D, int a) const {
   return IsCode(a, static_cast<int>(p)) && IsCode(a, static_cast<int>(q));
 }
 
+std::vector<std::pair<int, int>> TFoldPass::RowEvents(const TDef& D, int r) const {
+  const TMarker ws = Strip(D.wStart), we = Strip(D.wEnd), wid = Strip(D.wId);
+  const std::wstring& T = Text(r);
+  // Markers in comments and strings do not count; every code marker of the row moves the depth.
+  const std::wstring& open = ws.Text.empty() ? wid.Text : ws.Text;
+  std::vector<std::pair<int, int>> events;  // (position, +1 begin / -1 end)
+  for (int p = FindCode(open, T, r); p > 0; p = FindCode(open, T, r, p + static_cast<int>(open.size())))
+    events.push_back({p, +1});
+  if (we.Diaeresis) {
+    const int q = FindLast(we.Text, T);
+    if (q > 0 && (events.empty() || q > events.back().first)) events.push_back({q, -1});
+  } else {
+    for (int p = FindCode(we.Text, T, r); p > 0; p = FindCode(we.Text, T, r, p + static_cast<int>(we.Text.size())))
+      events.push_back({p, -1});
+  }
+  if (we.Caret) std::erase_if(events, [&](const auto& e) { return e.second < 0 && !OnlyBlanksBefore(T, e.first - 1); });
+  std::sort(events.begin(), events.end());
+  return events;
+}
+
+const TFoldPass::TRegionIndex* TFoldPass::RegionIndexFor(const TDef& D) {
+  auto it = FRegionIndex.find(&D);
+  if (it != FRegionIndex.end()) return &it->second;
+  TRegionIndex ix;
+  ix.RowFirst.resize(static_cast<size_t>(N) + 1);
+  for (int r = 0; r < N; ++r) {
+    if (Cancelled()) return nullptr;
+    ix.RowFirst[r] = ix.Events.size();
+    // Rows of comment that start in column 1 are passed over.
+    if (BeginsWithComment(r, 1)) continue;
+    for (const auto& [pos, delta] : RowEvents(D, r)) ix.Events.push_back({r, pos, delta > 0});
+  }
+  ix.RowFirst[N] = ix.Events.size();
+  ix.Match.assign(ix.Events.size(), -1);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < ix.Events.size(); ++i) {
+    if (ix.Events[i].Open) {
+      open.push_back(i);
+    } else if (!open.empty()) {
+      ix.Match[open.back()] = static_cast<int>(i);
+      open.pop_back();
+    }
+  }
+  return &FRegionIndex.emplace(&D, std::move(ix)).first->second;
+}
+
+int TFoldPass::NextRowWith(const std::wstring& Marker, int From) {
+  if (From >= N || Marker.empty()) return -1;
+  auto it = FNextRowWith.find(Marker);
+  if (it == FNextRowWith.end()) {
+    std::vector<int> next(static_cast<size_t>(N) + 1, -1);
+    for (int r = N - 1; r >= 0; --r) next[r] = Find(Marker, Text(r)) ? r : next[r + 1];
+    it = FNextRowWith.emplace(Marker, std::move(next)).first;
+  }
+  return it->second[From];
+}
+
 int TFoldPass::ExplicitBlock(const TDef& D, int a, int m, bool F, int L) {
   const TMarker ws = Strip(D.wStart), we = Strip(D.wEnd);
   const bool region = D.Level == nltRegion || D.Level == nltNestedRegion || D.Level == nltCommentRegion;
@@ -451,60 +523,49 @@ int TFoldPass::ExplicitBlock(const TDef& D, int a, int m, bool F, int L) {
   int depth = 0;
   bool begun = F;
   int end = -1;
-  for (int r = ws.Diaeresis ? a + 1 : a; r < N && end < 0; ++r) {
+  if (region) {
+    const TRegionIndex* ix = RegionIndexFor(D);
+    if (!ix) return N;
+    const int from = ws.Diaeresis ? a + 1 : a;
+    bool found = false;
+    for (size_t i = from < N ? ix->RowFirst[from] : ix->Events.size(); i < ix->Events.size(); ++i) {
+      const TEvent& ev = ix->Events[i];
+      if (ev.Open) {
+        const int j = ix->Match[i];
+        end = j < 0 ? N - 1 : ix->Events[j].Row;
+        found = true;
+        break;
+      }
+      if (ev.Row == a && ev.Pos <= m) continue;  // an end before the head's keyword closes something else
+      if (!begun) return a + 1;                  // an end with nothing open: the block never began
+      end = ev.Row;
+      found = true;
+      break;
+    }
+    if (!found) end = N - 1;
+  }
+  for (int r = ws.Diaeresis ? a + 1 : a; !region && r < N && end < 0; ++r) {
     if (Cancelled()) return N;
     if (r > a && BeginsWithComment(r, 1)) continue;
     const std::wstring& T = Text(r);
-    bool closes = false;
-    if (region) {
-      // Markers in comments and strings do not count; every code marker of the row moves the depth.
-      const std::wstring& open = ws.Text.empty() ? wid.Text : ws.Text;
-      std::vector<std::pair<int, int>> events;  // (position, +1 open / -1 close)
-      for (int p = FindCode(open, T, r); p > 0; p = FindCode(open, T, r, p + static_cast<int>(open.size())))
-        events.push_back({p, +1});
-      if (we.Diaeresis) {
-        const int q = FindLast(we.Text, T);
-        if (q > 0 && (events.empty() || q > events.back().first)) events.push_back({q, -1});
-      } else {
-        for (int p = FindCode(we.Text, T, r); p > 0; p = FindCode(we.Text, T, r, p + static_cast<int>(we.Text.size())))
-          events.push_back({p, -1});
-      }
-      if (we.Caret)
-        std::erase_if(events, [&](const auto& e) { return e.second < 0 && !OnlyBlanksBefore(T, e.first - 1); });
-      std::sort(events.begin(), events.end());
-      for (const auto& [pos, delta] : events) {
-        if (delta > 0) {
-          ++depth;
-          begun = true;
-        } else if (depth > 0) {
-          if (--depth == 0) {
-            closes = r > a || pos > m;
-            if (closes) break;
-          }
-        } else if (r > a || pos > m) {
-          closes = true;  // an end with nothing open: the block never began
-          break;
-        }
-      }
+    // Definitions of the indent kinds: the keyword opens, the end marker closes.
+    int e = we.Diaeresis ? FindLast(we.Text, T) : Find(we.Text, T);
+    if (we.Diaeresis && e > 0 && e < FindLast(ws.Text, T)) e = 0;
+    if (we.Caret && e > 0 && !OnlyBlanksBefore(T, e - 1)) e = 0;
+    const int s = Find(wid.Text, T);
+    if (r == a && e > 0 && s > 0 && e < s) {
+      ++depth;
+      begun = true;
+    } else if (r > a && depth == 1 && e > 0 && s > 0 && e < s) {
+      --depth;
     } else {
-      int e = we.Diaeresis ? FindLast(we.Text, T) : Find(we.Text, T);
-      if (we.Diaeresis && e > 0 && e < FindLast(ws.Text, T)) e = 0;
-      if (we.Caret && e > 0 && !OnlyBlanksBefore(T, e - 1)) e = 0;
-      const int s = Find(wid.Text, T);
-      if (r == a && e > 0 && s > 0 && e < s) {
+      if (s > 0) {
         ++depth;
         begun = true;
-      } else if (r > a && depth == 1 && e > 0 && s > 0 && e < s) {
-        --depth;
-      } else {
-        if (s > 0) {
-          ++depth;
-          begun = true;
-        }
-        if (e > 0 && depth > 0) --depth;
       }
-      closes = depth == 0 && ((r == a && e > m) || (r > a && e > 0));
+      if (e > 0 && depth > 0) --depth;
     }
+    const bool closes = depth == 0 && ((r == a && e > m) || (r > a && e > 0));
     if (!closes) continue;
     if (!begun) return a + 1;
     if (indentKind && Indent(r) != Indent(a)) {

@@ -246,6 +246,12 @@ TEST(FoldJobs, HostileDocumentsEndWithoutFailing) {
   for (int i = 0; i < 300; ++i) deep += L"struct S" + std::to_wstring(i) + L" {\r\n";
   std::wstring binary;
   for (int i = 0; i < 4000; ++i) binary += static_cast<wchar_t>((i * 7919) % 256 + (i % 13 == 0 ? 0 : 1));
+  // Many heads that never close, many comments that never end: one walk, not one per head.
+  std::wstring unclosed, openers;
+  for (int i = 0; i < 20000; ++i) {
+    unclosed += L"struct S {\r\n";
+    openers += L"/*\r\n";
+  }
   const struct {
     const char* Name;
     std::wstring Text;
@@ -253,6 +259,8 @@ TEST(FoldJobs, HostileDocumentsEndWithoutFailing) {
   } cases[] = {
       {"unbalanced", L"int f() {\r\n{{{{\r\n}}}}}}}}\r\nstruct A {\r\nint g(\r\n", L"Cpp.syx"},
       {"deep", deep, L"Cpp.syx"},
+      {"many unclosed heads", unclosed, L"Cpp.syx"},
+      {"many comment openers", openers, L"Cpp.syx"},
       {"binary", binary, L"Cpp.syx"},
       {"megabyte row", L"int f() {\r\n" + std::wstring(1 << 20, L'{') + L"\r\n}", L"Cpp.syx"},
       {"unclosed comment", L"/*\r\n\r\n\r\n\r\n\r\n\r\n", L"Cpp.syx"},
