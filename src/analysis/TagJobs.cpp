@@ -160,8 +160,9 @@ class TTagScanner {
         if (!name.empty()) {
           std::wstring text = name;
           // The first quoted value inside the tag names the element better than its name alone.
-          const size_t q = s.find_first_of(L"\"'", nameEnd);
-          if (q != std::wstring::npos && q < end) {
+          size_t q = nameEnd;
+          while (q < end && s[q] != L'"' && s[q] != L'\'') ++q;
+          if (q < end) {
             const size_t q2 = s.find(s[q], q + 1);
             const size_t stop = q2 == std::wstring::npos ? s.size() : q2 + 1;
             text = s.substr(lt + 1, stop - lt - 1);
@@ -229,8 +230,9 @@ class TTagScanner {
       if (nameEnd == end) {
         text = name;
       } else {
-        const size_t q = s.find(L'"', nameEnd);
-        if (q != std::wstring::npos && q < end) {
+        size_t q = nameEnd;
+        while (q < end && s[q] != L'"') ++q;
+        if (q < end) {
           const size_t q2 = s.find(L'"', q + 1);
           if (q2 == std::wstring::npos) {
             add = false;
@@ -249,29 +251,45 @@ class TTagScanner {
     }
   }
 
+  // Keys are looked for at most this far back from their colon or bracket, so that a hostile
+  // row (a megabyte of colons without a quote) costs a linear scan, not a quadratic one.
+  static constexpr size_t kKeyReach = 4096;
+  static size_t Floor(size_t p) { return p > kKeyReach ? p - kKeyReach : 0; }
+  // The last c in s[lowest .. from], npos when there is none.
+  static size_t RFind(const std::wstring& s, wchar_t c, size_t from, size_t lowest) {
+    for (size_t k = std::min(from, s.size() - 1) + 1; k-- > lowest;)
+      if (s[k] == c) return k;
+    return std::wstring::npos;
+  }
+  // The key's opening quote before its closing quote at close: at the line start or after a
+  // separator; npos when there is none.
+  static size_t KeyOpen(const std::wstring& s, size_t close, size_t lowest) {
+    if (close == std::wstring::npos || close == 0) return std::wstring::npos;
+    for (size_t k = RFind(s, L'"', close - 1, lowest); k != std::wstring::npos;
+         k = k > lowest ? RFind(s, L'"', k - 1, lowest) : std::wstring::npos)
+      if (k == 0 || std::wstring(L"\t ,[{").find(s[k - 1]) != std::wstring::npos) return k;
+    return std::wstring::npos;
+  }
+
   // The key of an object or array whose opening bracket stands at p.
   static std::wstring JsonKey(const std::wstring& s, size_t p) {
-    for (size_t j = p; j-- > 0;) {
+    const size_t lowest = Floor(p);
+    for (size_t j = p; j-- > lowest;) {
       const wchar_t c = s[j];
       if (c == L',' || c == L'[' || c == L']' || c == L'{' || c == L'}') return {};
       if (c == L'=') {
         size_t k = j;
-        while (k > 0 && std::wstring(L"\"',[]{}").find(s[k - 1]) == std::wstring::npos) --k;
+        while (k > lowest && std::wstring(L"\"',[]{}").find(s[k - 1]) == std::wstring::npos) --k;
         std::wstring key = s.substr(k, j - k);
         while (!key.empty() && IsBlank(key.front())) key.erase(key.begin());
         while (!key.empty() && IsBlank(key.back())) key.pop_back();
         return key + L" ";
       }
       if (c == L':') {
-        const size_t close = s.rfind(L'"', j);
-        if (close == std::wstring::npos || close == 0) return {};
-        for (size_t open = s.rfind(L'"', close - 1); open != std::wstring::npos;
-             open = open ? s.rfind(L'"', open - 1) : std::wstring::npos) {
-          if (open == 0 || std::wstring(L"\t ,[{").find(s[open - 1]) != std::wstring::npos)
-            return s.substr(open + 1, close - open - 1) + L" : ";
-          if (open == 0) break;
-        }
-        return {};
+        const size_t close = RFind(s, L'"', j, lowest);
+        const size_t open = KeyOpen(s, close, lowest);
+        if (open == std::wstring::npos) return {};
+        return s.substr(open + 1, close - open - 1) + L" : ";
       }
     }
     return {};
@@ -312,16 +330,8 @@ class TTagScanner {
           if (end == std::wstring::npos) end = n;
         }
         // The key's opening quote: at the line start or after a separator.
-        size_t open = std::wstring::npos;
-        const size_t close = i > 0 ? s.rfind(L'"', i - 1) : std::wstring::npos;
-        if (close != std::wstring::npos && close > 0)
-          for (size_t k = s.rfind(L'"', close - 1); k != std::wstring::npos; k = k ? s.rfind(L'"', k - 1) : std::wstring::npos) {
-            if (k == 0 || std::wstring(L"\t ,[{").find(s[k - 1]) != std::wstring::npos) {
-              open = k;
-              break;
-            }
-            if (k == 0) break;
-          }
+        const size_t close = i > 0 ? RFind(s, L'"', i - 1, Floor(i)) : std::wstring::npos;
+        const size_t open = KeyOpen(s, close, Floor(i));
         if (open != std::wstring::npos) Add(s.substr(open, end - open), false);
         i = std::max(end, i + 1);
       } else if (StartsWithCI(s, i, L"null") || StartsWithCI(s, i, L"true")) {

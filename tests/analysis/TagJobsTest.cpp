@@ -181,9 +181,13 @@ TEST(TagJobs, HostileDocumentsEndWithoutFailing) {
   std::wstring manyOpen;
   for (int i = 0; i < 20000; ++i) manyOpen += L"<d>";
   const std::wstring big = std::wstring(1 << 20, L'<');
+  std::wstring tags;
+  for (int i = 0; i < 1 << 17; ++i) tags += L"<a <b ";
+  std::wstring colons;
+  for (int i = 0; i < 1 << 17; ++i) colons += i % 2 ? L"a=a{" : L"1:1:";
   const std::wstring bigJson = std::wstring(1 << 18, L'[') + std::wstring(1 << 18, L'"') + L"\r\n" +
                                 std::wstring(1 << 18, L'{');
-  for (const std::wstring* text : std::vector<const std::wstring*>{&binary, &manyOpen, &big, &bigJson})
+  for (const std::wstring* text : std::vector<const std::wstring*>{&binary, &manyOpen, &big, &bigJson, &colons, &tags})
     for (TTagDocKind kind : {TTagDocKind::Html, TTagDocKind::Xml, TTagDocKind::Json}) {
       TJobEditor e(*text);
       TTagResult r;
