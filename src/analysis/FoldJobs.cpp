@@ -905,6 +905,8 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
     }
   }
   Memo.SetUpdateFolding(false);
+  // New folds may put the caret in another block: the caret-context job looks again.
+  Memo.SetOldFoldLine(-1);
   Memo.UpdateFoldData(true);
   if (Memo.GetDoThreadInvalidate() || Memo.GetShowIndentLines()) Memo.Invalidate();
   Memo.SetDoThreadInvalidate(false);

@@ -59,8 +59,10 @@ TEST(CaretJobs, TheFoldBlockAroundTheCaret) {
     EXPECT_EQ(c.End, e.Memo->GetCurFoldEnd());
     EXPECT_EQ(c.Row, e.Memo->GetOldFoldLine());
   }
-  // The same caret row again: nothing to do.
+  // The same caret row again: nothing to do, until a fold pass hands over new folds.
   EXPECT_FALSE(CheckFoldRange(*e.Link, At(e, 0, 0), nullptr).Ran);
+  Folds(e);
+  EXPECT_TRUE(CheckFoldRange(*e.Link, At(e, 0, 0), nullptr).Ran);
 }
 
 TEST(CaretJobs, TheBracketPairAroundTheCaret) {
