@@ -283,8 +283,11 @@ int TFoldPass::CommentBlock(int a, int L, bool& Found) {
   std::wstring endMarker;
   bool line = false;
   int startPos = 0;
-  const int pA = Find(S->CommentStartA, T);
-  const int pB = pA ? 0 : Find(S->CommentStartB, T);
+  // An opener inside a string (or a line comment) opens no comment.
+  int pA = Find(S->CommentStartA, T);
+  if (pA && !IsCode(a, pA - 1)) pA = 0;
+  int pB = pA ? 0 : Find(S->CommentStartB, T);
+  if (pB && !IsCode(a, pB - 1)) pB = 0;
   if (pA || pB) {
     startPos = pA ? pA : pB;
     endMarker = pA ? S->CommentEndA : S->CommentEndB;

@@ -103,6 +103,8 @@ TEST(FoldJobs, BlockShapes) {
       {"one row ends two blocks", L"struct A {\r\n  struct B {\r\n    int x;\r\n  }; };\r\nint y;", L"Cpp.syx",
        {"0-3:" + S, "1-3:" + S}},
       {"a closer in a string", L"struct A {\r\n  char* s = \"}\";\r\n  int y;\r\n};", L"Cpp.syx", {"0-3:" + S}},
+      {"a comment opener in a string", L"char* s = \"/*\";\r\nint a;\r\nint b;\r\nint c;\r\nint d;\r\n// */\r\nint e;",
+       L"Cpp.syx", {}},
       {"a closer in a comment", L"struct A {\r\n  // }\r\n  int y;\r\n};", L"Cpp.syx", {"0-3:" + S}},
       {"a word that only begins with a keyword is no class", L"classify(x)\r\n{\r\n}\r\nint y;", L"Cpp.syx",
        {"0-2:" + F}},
