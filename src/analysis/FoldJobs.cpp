@@ -167,8 +167,8 @@ class TFoldPass {
 
   const TFoldInputs& FIn;
   std::vector<TRowInfo>& FRows;
-  const TCancelled& FCancelled;
-  const TFoldSyntaxProvider& FSyntaxFor;
+  const TCancelled FCancelled;
+  const TFoldSyntaxProvider FSyntaxFor;
   const int N;
   std::vector<TFoldMark> FMarks;
   std::map<TScriptType, TFoldSyntax> FSyntaxCache;
@@ -815,7 +815,8 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
                          const TFoldSyntaxProvider& SyntaxFor) {
   TFoldResult result;
   if (!Inputs.Syntax.Valid) return result;
-  auto stop = [&] { return !Link.IsAlive() || Link.GetHalted() || (Cancelled && Cancelled()); };
+  // A named function object: the pass keeps a reference to it for as long as it runs.
+  const TCancelled stop = [&] { return !Link.IsAlive() || Link.GetHalted() || (Cancelled && Cancelled()); };
   std::vector<TRowInfo> rows;
   if (!Link.BeginJob()) return result;
   try {
