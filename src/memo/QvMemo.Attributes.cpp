@@ -24,6 +24,7 @@ TAttribute* TQvCustomMemo::GetLineAttributes(int index) {
       // move into it now that it has one.
       if (FRowStates) {
         TMonitorGuard guard(FLines->GetLock());
+        FRowStates->Follow(FLines->GetCount());
         std::wstring braces[3];
         int indent = 0;
         if (FRowStates->TakeFields(index, braces, indent)) {
@@ -71,10 +72,12 @@ void TQvCustomMemo::SetLineAttributes(int index, const TAttribute& Value) {
 
 TRowStates& TQvCustomMemo::RowStates() {
   if (!FRowStates) FRowStates = std::make_shared<TRowStates>();
+  FRowStates->Follow(FLines->GetCount());
   return *FRowStates;
 }
 
 void TQvCustomMemo::ReadRowState(int row, TStyle& Out, bool WithList) {
+  if (FRowStates) FRowStates->Follow(FLines->GetCount());
   if (FRowStates && FRowStates->Get(row, Out, WithList)) return;
   // No state stored for the row: what its attribute holds (a new row's is the line reset).
   if (const TAttribute* a = FLines->PeekLineAttribute(row)) {
@@ -131,11 +134,8 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
   if (index < 0) index = 0;
   try {
     TMonitorGuard guard(FLines->GetLock());
-    if (FRowStates) {
-      // Rows past the end are gone; the others keep their stale states as starting points.
-      FRowStates->Truncate(FLines->GetCount());
-      FRowStates->Invalidate(index);
-    }
+    // Rows past the end are gone; the others keep their stale states as starting points.
+    if (FRowStates) FRowStates->Cleared(index, FLines->GetCount());
     // A row without its own attribute still reads as reset: nothing to clear there, and no
     // attribute is made for it.
     FLines->ForEachOwnAttribute([&](int Row, TAttribute& A) {

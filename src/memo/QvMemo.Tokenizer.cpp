@@ -75,6 +75,11 @@ struct TScanOptions {
   std::vector<std::wstring> lcA, lcB;
   int ruleA = 0, ruleB = 0;
   bool commentsOK = false, nothing = false;
+  // Characters below 128 at which, outside comments, strings and blocks, nothing can start:
+  // no word, number, blank, escape, quote or comment marker (brackets are the editor's and
+  // are taken out per row). The scan steps over runs of them at once.
+  uint64_t plain[2] = {0, 0};
+  int8_t lastQuote = -1;  // the last string kind with a quote character; -1 none
   // The line-comment texts the two lists were split from.
   std::wstring lcARaw, lcBRaw;
 };
@@ -110,6 +115,19 @@ void FillScanOptions(TScanOptions& O, const TQvCustomMemoStyles& s) {
   O.ruleA = s.GetOnlyLineCommentIfFirstChar();
   O.ruleB = s.GetOnlyLineCommentIfFirstCharB();
   O.commentsOK = !O.startA.empty() && !O.endA.empty() && (O.startB.empty() == O.endB.empty());
+  for (int k = 0; k < 3; ++k)
+    if (O.quotes[k]) O.lastQuote = static_cast<int8_t>(k);
+  auto take = [&](wchar_t c) {
+    if (c < 128) O.plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+  };
+  O.plain[0] = O.plain[1] = ~uint64_t{0};
+  for (wchar_t c = 0; c < 128; ++c)
+    if (IsTokenWordChar(c) || IsBlank(c)) take(c);
+  for (wchar_t c : {O.esc, O.quotes[0], O.quotes[1], O.quotes[2]}) take(c);
+  for (const std::wstring* t : {&O.startA, &O.startB})
+    if (!t->empty()) take((*t)[0]);
+  for (const auto* list : {&O.lcA, &O.lcB})
+    for (const std::wstring& t : *list) take(t[0]);
 }
 
 // True when O was built from what s holds now: a set may be changed in place at any time.
@@ -154,35 +172,61 @@ class TStyleRegExCache {
   size_t Count() const { return FItems.size(); }
 
   // The scan options of set s (null: none). Building them costs a score of string copies, too
-  // much for every row; a set may be changed in place, so a kept entry is checked against it.
-  // The flags that follow the set's lists (the documentation group, "nothing to find") are
-  // worked out on every call.
+  // much for every row; a set may be changed in place, so a kept entry is checked against it,
+  // once per pass while one runs (nothing changes a set between the rows of a pass). The flags
+  // that follow the set's lists (the documentation group, "nothing to find") are worked out on
+  // every check.
   const TScanOptions& Options(const TQvCustomMemoStyles* s) {
     static const TScanOptions none;
     if (!s) return none;
-    TScanOptions* o = nullptr;
-    for (auto& [styles, options] : FOptions)
-      if (styles == s) o = options.get();
-    if (!o) {
+    TEntry* e = nullptr;
+    for (TEntry& x : FOptions)
+      if (x.Styles == s) e = &x;
+    if (e && FPass && e->Pass == FPass) return *e->Options;
+    if (!e) {
       // A handful of sets serve one thread; past that the list starts over.
       if (FOptions.size() >= 16) FOptions.clear();
-      FOptions.emplace_back(s, std::make_unique<TScanOptions>());
-      o = FOptions.back().second.get();
-      FillScanOptions(*o, *s);
-    } else if (!ScanOptionsMatch(*o, *s)) {
-      *o = TScanOptions();
-      FillScanOptions(*o, *s);
+      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0});
+      e = &FOptions.back();
+      FillScanOptions(*e->Options, *s);
+    } else if (!ScanOptionsMatch(*e->Options, *s)) {
+      *e->Options = TScanOptions();
+      FillScanOptions(*e->Options, *s);
     }
-    o->lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
-                      s->GetKeyWords().back()->Name[0] == L'?';
-    o->nothing = o->lcA.empty() && o->lcB.empty() && o->startA.empty() && o->startB.empty() &&
-                 s->GetBlocks().empty() && !o->quotes[0] && !o->quotes[1] && !o->quotes[2] && s->GetNodes().empty();
-    return *o;
+    TScanOptions& o = *e->Options;
+    o.lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
+                     s->GetKeyWords().back()->Name[0] == L'?';
+    o.nothing = o.lcA.empty() && o.lcB.empty() && o.startA.empty() && o.startB.empty() && s->GetBlocks().empty() &&
+                !o.quotes[0] && !o.quotes[1] && !o.quotes[2] && s->GetNodes().empty();
+    e->Pass = FPass;
+    return o;
   }
 
+  // A pass over many rows: options checked once stay trusted until it ends.
+  class TPass {
+   public:
+    explicit TPass(std::shared_ptr<TStyleRegExCache> Cache) : FCache(std::move(Cache)), FOld(FCache->FPass) {
+      FCache->FPass = ++FCache->FPassCount;
+    }
+    ~TPass() { FCache->FPass = FOld; }
+    TPass(const TPass&) = delete;
+    TPass& operator=(const TPass&) = delete;
+
+   private:
+    std::shared_ptr<TStyleRegExCache> FCache;
+    unsigned FOld;
+  };
+
  private:
+  struct TEntry {
+    const TQvCustomMemoStyles* Styles;
+    std::unique_ptr<TScanOptions> Options;
+    unsigned Pass;  // the pass that last checked it
+  };
   std::unordered_map<std::wstring, std::unique_ptr<TPerlRegEx>> FItems;
-  std::vector<std::pair<const TQvCustomMemoStyles*, std::unique_ptr<TScanOptions>>> FOptions;
+  std::vector<TEntry> FOptions;
+  unsigned FPass = 0;  // the pass running; 0 none
+  unsigned FPassCount = 0;
 };
 
 // ---- Row states ------------------------------------------------------------------------------
@@ -286,12 +330,16 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
       return;
     }
   }
+  if (!FStyleRegExList) FStyleRegExList = std::make_shared<TStyleRegExCache>();
+  const TStyleRegExCache::TPass pass(FStyleRegExList);
   for (int r = start; r <= stopat && r < FLines->GetCount(); ++r) {
     if (r == 0) ClearStyle(state, folding);
     GetUpLineStyle(r, 0, -1, state, folding);
     if (FClosing) continue;
     TMonitorGuard guard(FLines->GetLock());
-    if (r < FLines->GetCount() && (FUpdate || !FRowStates || !FRowStates->IsValid(r))) RowStates().Set(r, state);
+    if (r >= FLines->GetCount()) continue;
+    TRowStates& states = RowStates();
+    if (FUpdate || !states.IsValid(r)) states.Set(r, state);
   }
   aStyle = std::move(state);
   aStyle.SetValue(kCached, false);
@@ -760,6 +808,14 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   // A line comment carried over a wrap continues through the whole row.
   if (inLineComment) p = len;
   if (O->nothing) p = len;
+  // Runs of characters that start nothing are stepped over at once where the state allows it
+  // (no markup, blocks or here-documents; see TScanOptions::plain).
+  const bool plainRuns = !FHtml && !FXML && blocks.empty() && O->hereSym.empty();
+  uint64_t plain[2] = {O->plain[0], O->plain[1]};
+  for (const std::wstring* b : {&FLeftBraces, &FRightBraces})
+    for (size_t k = 0; k < b->size() && k < 3; ++k)
+      if ((*b)[k] < 128) plain[(*b)[k] >> 6] &= ~(uint64_t{1} << ((*b)[k] & 63));
+  auto isPlain = [&](wchar_t c) { return c < 128 && ((plain[c >> 6] >> (c & 63)) & 1); };
 
   // Nesting scan of A comments; true when the comment closed. The next start and end are kept
   // until the position passes them, so a row of thousands of comment strings stays linear.
@@ -802,6 +858,13 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     if (p >= len) break;
     P.SetValue(pBracketStart, false);
     P.SetValue(pBracketEnd, false);
+    // What the steps below do at such a character: nothing but the string step's kind.
+    if (plainRuns && isPlain(S[p]) && !inComment && !inLineComment && bracketId < 0 && blockId == -1 &&
+        P.ScriptStringId < 0) {
+      while (p < len && isPlain(S[p])) ++p;
+      if (O->lastQuote >= 0) P.Index = O->lastQuote;
+      continue;
+    }
     // 2. A number run: no comment, string or block starts inside it.
     if (S[p] != O->digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
       while (p + 1 < len && (IsDigit(S[p + 1]) || S[p + 1] == L',' || S[p + 1] == L'-' || S[p + 1] == L'.' ||

@@ -1,6 +1,8 @@
 // The compact table of the tokenizer's per-row results (QvMemoRowStates.h).
 #include "memo/QvMemoRowStates.h"
 
+#include <algorithm>
+
 namespace {
 
 void PutVar(std::vector<uint8_t>& Out, uint64_t V) {
@@ -34,7 +36,7 @@ inline void Mix(size_t& H, uint64_t V) { H ^= static_cast<size_t>(V) + 0x9E3779B
 size_t HashEnd(const TStyle& S) {
   size_t h = 0;
   const TStyleProperties& p = S.Properties;
-  Mix(h, S.FBooleanArray);
+  Mix(h, S.FBooleanArray & ~1u);  // all but the valid flag
   Mix(h, static_cast<uint32_t>(S.NodeSection));
   Mix(h, p.FBooleanArray);
   Mix(h, (uint64_t{p.ScriptType} << 8) | p.ScriptTypeOld | (uint64_t{p.HyperscriptEnd} << 16));
@@ -53,6 +55,13 @@ size_t HashEnd(const TStyle& S) {
   for (wchar_t c : b.HereDocString) Mix(h, c);
   Mix(h, S.NodeStyles.size() | (uint64_t{S.RegionStyles.size()} << 32));
   return h;
+}
+
+// A and B end the same way: equal but for their change lists and valid flags.
+bool SameEnd(const TStyle& A, const TStyle& B) {
+  return (A.FBooleanArray & ~1u) == (B.FBooleanArray & ~1u) && A.NodeSection == B.NodeSection &&
+         A.Properties == B.Properties && A.Block == B.Block && A.NodeStyles == B.NodeStyles &&
+         A.RegionStyles == B.RegionStyles;
 }
 
 // Every field of a change record but its column, packed without loss.
@@ -81,17 +90,27 @@ void TRowStates::Reset() {
   FEndIndex = {};
   FChanges = {};
   FChangeIndex = {};
+  FLastEnd = 0;
 }
 
 uint32_t TRowStates::InternEnd(const TStyle& S) {
+  // Rows in a run mostly end alike: the last one found is tried first.
+  if (FLastEnd < FEnds.size() && SameEnd(FEnds[FLastEnd], S)) return FLastEnd;
   const size_t h = HashEnd(S);
   auto [from, to] = FEndIndex.equal_range(h);
   for (auto it = from; it != to; ++it)
-    if (FEnds[it->second] == S) return it->second;
+    if (SameEnd(FEnds[it->second], S)) return FLastEnd = it->second;
   const auto id = static_cast<uint32_t>(FEnds.size());
-  FEnds.push_back(S);
+  TStyle& end = FEnds.emplace_back();
+  end.Block = S.Block;
+  end.FBooleanArray = S.FBooleanArray;
+  end.NodeSection = S.NodeSection;
+  end.Properties = S.Properties;
+  end.NodeStyles = S.NodeStyles;
+  end.RegionStyles = S.RegionStyles;
+  end.SetValue(0, false);
   FEndIndex.emplace(h, id);
-  return id;
+  return FLastEnd = id;
 }
 
 uint32_t TRowStates::InternChange(const TLineStyle& E) {
@@ -179,17 +198,9 @@ bool TRowStates::Get(int Row, TStyle& Out, bool WithList) const {
 void TRowStates::Set(int Row, const TStyle& S) {
   if (Row < 0) return;
   if (FEnds.size() >= kMaxEnds) Reset();
-  // The end state alone: the change list goes into the row's own bytes.
-  TStyle end;
-  end.Block = S.Block;
-  end.FBooleanArray = S.FBooleanArray;
-  end.NodeSection = S.NodeSection;
-  end.Properties = S.Properties;
-  end.NodeStyles = S.NodeStyles;
-  end.RegionStyles = S.RegionStyles;
-  end.SetValue(0, false);
+  // The end state by its number; the change list goes into the row's own bytes.
   FScratch.clear();
-  PutVar(FScratch, InternEnd(end));
+  PutVar(FScratch, InternEnd(S));
   PutVar(FScratch, S.LineStyleList.size());
   for (const TLineStyle& e : S.LineStyleList) {
     PutInt(FScratch, e.cx);
@@ -224,6 +235,18 @@ void TRowStates::Truncate(int Count) {
   if (FState.size() > n) FState.resize(n);
   if (FFields.size() > n) FFields.resize(n);
 }
+
+void TRowStates::Cleared(int From, int Count) {
+  FClearFrom = std::max(From, 0);
+  FCount = Count;
+  Truncate(Count);
+  Invalidate(FClearFrom);
+  // The row fields below an edit may belong to other rows by now; the next scan of a row
+  // writes them again.
+  for (size_t r = static_cast<size_t>(FClearFrom); r < FFields.size(); ++r) DropFields(static_cast<int>(r));
+}
+
+void TRowStates::Recount(int Count) { Cleared(FClearFrom, Count); }
 
 void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent) {
   if (Row < 0) return;

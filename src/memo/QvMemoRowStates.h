@@ -34,6 +34,14 @@ class TRowStates {
   void Invalidate(int From);
   // Forgets every row from Count on.
   void Truncate(int Count);
+  // The editor cleared the states from row From on for an edit; the document has Count rows.
+  void Cleared(int From, int Count);
+  // Called with the document's row count before states are read or written: rows added or
+  // removed since the last clear (an edit may clear first and change its rows after, while a
+  // paint in between stores states under the old row numbers) clear again from that row.
+  void Follow(int Count) {
+    if (Count != FCount) Recount(Count);
+  }
 
   // The row fields a scan found: the brackets by group and the visual indent.
   void SetFields(int Row, const std::wstring (&Braces)[3], int Indent);
@@ -48,6 +56,7 @@ class TRowStates {
   static constexpr uint32_t kValid = 0x80000000u;
   static constexpr uint32_t kOffset = 0x7FFFFFFFu;
 
+  // The number of S's end state (S's change list and valid flag aside).
   uint32_t InternEnd(const TStyle& S);
   uint32_t InternChange(const TLineStyle& E);
   // Appends a blob; returns its offset + 1, or 0 when the buffer is full (0 never names one).
@@ -56,13 +65,17 @@ class TRowStates {
   size_t FieldsLength(uint32_t Offset) const;
   void CompactIfWasteful();
   void Reset();
+  void Recount(int Count);
 
+  int FCount = 0;      // the row count at the last clear or recount
+  int FClearFrom = 0;  // the first row of the last clear
   std::vector<uint8_t> FBytes;
   size_t FLive = 0;              // bytes of FBytes that rows still name
   std::vector<uint32_t> FState;   // per row: offset + 1 of the state, kValid; 0 none
   std::vector<uint32_t> FFields;  // per row: offset + 1 of the row fields; 0 none
   std::vector<TStyle> FEnds;      // distinct end states (no change list, valid flag clear)
   std::unordered_multimap<size_t, uint32_t> FEndIndex;
+  uint32_t FLastEnd = 0;  // the end state stored last
   std::vector<TLineStyle> FChanges;  // distinct change records (column 0)
   std::unordered_map<uint64_t, uint32_t> FChangeIndex;
   std::vector<uint8_t> FScratch;
