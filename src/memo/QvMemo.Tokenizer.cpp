@@ -286,13 +286,15 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
   {
     TMonitorGuard guard(FLines->GetLock());
     // The state of row k as GetLineStyle reads it: a placeholder row has the one above it.
+    if (FRowStates) FRowStates->Follow(FLines->GetCount());
     auto stateOf = [&](int k, TStyle& s, bool withList) {
       int row = std::min(k, FLines->GetCount() - 1);
-      for (; row > 0; --row) {
-        const TAttribute* a = FLines->PeekLineAttribute(row);
-        if (!a || a->Enabled) break;
-      }
-      ReadRowState(row, s, withList);
+      const TAttribute* a = FLines->PeekLineAttribute(row);
+      while (row > 0 && a && !a->Enabled) a = FLines->PeekLineAttribute(--row);
+      if (a || !FRowStates || !FRowStates->Has(row))
+        ReadRowState(row, s, withList);
+      else
+        FRowStates->Get(row, s, withList);
       return s.GetValue(kCached);
     };
     int looked = 0;
@@ -1494,6 +1496,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           a->SetTempRgn_Closed(false);
           a->TempRgn_Level = -1;
         }
+      } else if (braces[0].empty() && braces[1].empty() && braces[2].empty() && indent == 0) {
+        // What a row without an attribute reads anyway.
+        if (FRowStates) FRowStates->DropFields(LineNo);
       } else {
         // A row without an attribute reads as the line reset, whose to-do and fold twins are
         // already what the writes above would leave.

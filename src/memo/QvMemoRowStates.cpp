@@ -91,6 +91,7 @@ void TRowStates::Reset() {
   FChanges = {};
   FChangeIndex = {};
   FLastEnd = 0;
+  for (TRecent& r : FRecent) r = TRecent();
 }
 
 uint32_t TRowStates::InternEnd(const TStyle& S) {
@@ -115,13 +116,20 @@ uint32_t TRowStates::InternEnd(const TStyle& S) {
 
 uint32_t TRowStates::InternChange(const TLineStyle& E) {
   const uint64_t k = ChangeKey(E);
+  // A few kinds of change make up nearly every row: a small direct-mapped table answers first.
+  TRecent& recent = FRecent[(k ^ (k >> 9) ^ (k >> 21)) & (kRecent - 1)];
+  if (recent.Id != UINT32_MAX && recent.Key == k) return recent.Id;
   auto it = FChangeIndex.find(k);
-  if (it != FChangeIndex.end()) return it->second;
+  if (it != FChangeIndex.end()) {
+    recent = {k, it->second};
+    return it->second;
+  }
   const auto id = static_cast<uint32_t>(FChanges.size());
   TLineStyle e = E;
   e.cx = 0;
   FChanges.push_back(e);
   FChangeIndex.emplace(k, id);
+  recent = {k, id};
   return id;
 }
 

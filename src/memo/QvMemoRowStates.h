@@ -78,5 +78,11 @@ class TRowStates {
   uint32_t FLastEnd = 0;  // the end state stored last
   std::vector<TLineStyle> FChanges;  // distinct change records (column 0)
   std::unordered_map<uint64_t, uint32_t> FChangeIndex;
+  struct TRecent {
+    uint64_t Key = 0;
+    uint32_t Id = UINT32_MAX;  // none
+  };
+  static constexpr size_t kRecent = 16;
+  TRecent FRecent[kRecent];
   std::vector<uint8_t> FScratch;
 };
