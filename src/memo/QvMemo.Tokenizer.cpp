@@ -79,6 +79,8 @@ struct TScanOptions {
   // no word, number, blank, escape, quote or comment marker (brackets are the editor's and
   // are taken out per row). The scan steps over runs of them at once.
   uint64_t plain[2] = {0, 0};
+  // Likewise the letters (below 128) at which only a word run starts.
+  uint64_t word[2] = {0, 0};
   int8_t lastQuote = -1;  // the last string kind with a quote character; -1 none
   // The line-comment texts the two lists were split from.
   std::wstring lcARaw, lcBRaw;
@@ -118,11 +120,16 @@ void FillScanOptions(TScanOptions& O, const TQvCustomMemoStyles& s) {
   for (int k = 0; k < 3; ++k)
     if (O.quotes[k]) O.lastQuote = static_cast<int8_t>(k);
   auto take = [&](wchar_t c) {
-    if (c < 128) O.plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+    if (c < 128) {
+      O.plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+      O.word[c >> 6] &= ~(uint64_t{1} << (c & 63));
+    }
   };
   O.plain[0] = O.plain[1] = ~uint64_t{0};
-  for (wchar_t c = 0; c < 128; ++c)
+  for (wchar_t c = 0; c < 128; ++c) {
     if (IsTokenWordChar(c) || IsBlank(c)) take(c);
+    if (IsTokenWordChar(c) && !IsDigit(c)) O.word[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   for (wchar_t c : {O.esc, O.quotes[0], O.quotes[1], O.quotes[2]}) take(c);
   for (const std::wstring* t : {&O.startA, &O.startB})
     if (!t->empty()) take((*t)[0]);
@@ -813,11 +820,15 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   // Runs of characters that start nothing are stepped over at once where the state allows it
   // (no markup, blocks or here-documents; see TScanOptions::plain).
   const bool plainRuns = !FHtml && !FXML && blocks.empty() && O->hereSym.empty();
-  uint64_t plain[2] = {O->plain[0], O->plain[1]};
+  uint64_t plain[2] = {O->plain[0], O->plain[1]}, word[2] = {O->word[0], O->word[1]};
   for (const std::wstring* b : {&FLeftBraces, &FRightBraces})
     for (size_t k = 0; k < b->size() && k < 3; ++k)
-      if ((*b)[k] < 128) plain[(*b)[k] >> 6] &= ~(uint64_t{1} << ((*b)[k] & 63));
+      if (const wchar_t c = (*b)[k]; c < 128) {
+        plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+        word[c >> 6] &= ~(uint64_t{1} << (c & 63));
+      }
   auto isPlain = [&](wchar_t c) { return c < 128 && ((plain[c >> 6] >> (c & 63)) & 1); };
+  auto isWordStart = [&](wchar_t c) { return c < 128 && ((word[c >> 6] >> (c & 63)) & 1); };
 
   // Nesting scan of A comments; true when the comment closed. The next start and end are kept
   // until the position passes them, so a row of thousands of comment strings stays linear.
@@ -860,12 +871,19 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     if (p >= len) break;
     P.SetValue(pBracketStart, false);
     P.SetValue(pBracketEnd, false);
-    // What the steps below do at such a character: nothing but the string step's kind.
-    if (plainRuns && isPlain(S[p]) && !inComment && !inLineComment && bracketId < 0 && blockId == -1 &&
-        P.ScriptStringId < 0) {
-      while (p < len && isPlain(S[p])) ++p;
-      if (O->lastQuote >= 0) P.Index = O->lastQuote;
-      continue;
+    // What the steps below do at such a character: nothing but the string step's kind, and at
+    // a letter the word run of the last step.
+    if (plainRuns && !inComment && !inLineComment && bracketId < 0 && blockId == -1 && P.ScriptStringId < 0) {
+      if (isPlain(S[p])) {
+        while (p < len && isPlain(S[p])) ++p;
+        if (O->lastQuote >= 0) P.Index = O->lastQuote;
+        continue;
+      }
+      if (isWordStart(S[p])) {
+        while (p < len && (IsTokenWordChar(S[p]) || IsBlank(S[p]))) ++p;
+        if (O->lastQuote >= 0) P.Index = O->lastQuote;
+        continue;
+      }
     }
     // 2. A number run: no comment, string or block starts inside it.
     if (S[p] != O->digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
