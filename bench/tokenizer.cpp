@@ -16,6 +16,9 @@
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -54,6 +57,23 @@ std::unique_ptr<TQvMemo> Document(const std::wstring& text) {
   return m;
 }
 
+// A document read from a file, as opening one reads it (SetText would mark every row changed,
+// which gives each its own attribute object).
+std::unique_ptr<TQvMemo> Opened(const std::string& bytes) {
+  const std::wstring path = IncludeTrailingPathDelimiter(GetTempFolder()) + L"bench_tokenizer.c";
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  std::unique_ptr<TQvMemo> m(TQvMemo::Create(nullptr));
+  m->SetCellMetrics(8, 16, true);
+  m->GetLines()->SetCodePage(1252);
+  m->GetLines()->LoadFromFile(path, true, nullptr);
+  DeleteFileW(path.c_str());
+  m->SetSyntaxStyles(CStyles());
+  return m;
+}
+
 // Seconds per query of the state at a column of a cached row.
 double QueryCost(TQvMemo& m, int row, int queries) {
   TStyle s;
@@ -80,13 +100,13 @@ int main(int argc, char** argv) {
     std::printf("no C sources in %s\n", dir.c_str());
     return 1;
   }
-  std::wstring text;
+  std::string text;
   const size_t want = static_cast<size_t>(megabytes) << 20;
   text.reserve(want + sources.size());
-  while (text.size() < want) text.append(sources.begin(), sources.end());
+  while (text.size() < want) text += sources;
 
   auto t = std::chrono::steady_clock::now();
-  auto big = Document(text);
+  auto big = Opened(text);
   text.clear();
   text.shrink_to_fit();
   const double load = bench::Seconds(t);
@@ -102,6 +122,7 @@ int main(int argc, char** argv) {
   }
   const double floor = bench::Seconds(t);
 
+  const int ownBefore = lines.GetOwnAttributeCount();
   const bench::TMemory before = bench::Memory();
   t = std::chrono::steady_clock::now();
   // Row by row, as painting and the worker go: each row starts from the cached row above.
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
               static_cast<double>(megabytes) / pass);
   std::printf("states stored: %+.0f MB committed\n",
               (static_cast<double>(after.Committed) - static_cast<double>(before.Committed)) / (1 << 20));
+  std::printf("rows with an attribute object: %d before the pass, %d after\n", ownBefore, lines.GetOwnAttributeCount());
   std::printf("query on a cached row: %.2f us (%d rows) vs %.2f us (1,000 rows)\n", qBig * 1e6, rows, qSmall * 1e6);
   return 0;
 }

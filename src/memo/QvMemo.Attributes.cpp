@@ -1,12 +1,14 @@
 // Row attribute access: the one door through which the editor reaches a row's attribute, the
-// change history behind the gutter's changed and saved marks, the cached tokenizer start state
-// of each row, and the moving of the worker's fold results (the Temp twins) to the live fields.
+// change history behind the gutter's changed and saved marks, the cached tokenizer state of each
+// row (kept in the compact TRowStates table, so that tokenizing gives no row an attribute), and
+// the moving of the worker's fold results (the Temp twins) to the live fields.
 //
 // Attribute writes of the GUI thread take the store's lock, so the worker, which copies
 // attributes under that lock, never sees one half written.
 #include <algorithm>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoRowStates.h"
 
 TAttribute* TQvCustomMemo::ScratchAttribute() {
   *FScratchAttribute = TAttribute();
@@ -17,7 +19,23 @@ TAttribute* TQvCustomMemo::GetLineAttributes(int index) {
   if (FClosing || !FLines) return ScratchAttribute();
   try {
     TAttributeRef ref = FLines->GetLineAttribute(index);
-    if (!ref.IsOwned()) return ref.get();
+    if (!ref.IsOwned()) {
+      // The brackets and indent a scan kept aside while the row had no attribute of its own
+      // move into it now that it has one.
+      if (FRowStates) {
+        TMonitorGuard guard(FLines->GetLock());
+        FRowStates->Follow(FLines->GetCount());
+        std::wstring braces[3];
+        int indent = 0;
+        if (FRowStates->TakeFields(index, braces, indent)) {
+          ref->Braces1 = TCompactString(braces[0]);
+          ref->Braces2 = TCompactString(braces[1]);
+          ref->Braces3 = TCompactString(braces[2]);
+          ref->Indent = indent;
+        }
+      }
+      return ref.get();
+    }
     // A row outside the store: the store's stand-alone answer, kept in the scratch object so
     // that nothing handed out needs freeing.
     *FScratchAttribute = *ref;
@@ -52,6 +70,28 @@ void TQvCustomMemo::SetLineAttributes(int index, const TAttribute& Value) {
   if (FLines) FLines->SetLineAttribute(index, Value);
 }
 
+TRowStates& TQvCustomMemo::RowStates() {
+  if (!FRowStates) FRowStates = std::make_shared<TRowStates>();
+  FRowStates->Follow(FLines->GetCount());
+  return *FRowStates;
+}
+
+void TQvCustomMemo::ReadRowState(int row, TStyle& Out, bool WithList) {
+  if (FRowStates) FRowStates->Follow(FLines->GetCount());
+  if (FRowStates && FRowStates->Get(row, Out, WithList)) return;
+  // No state stored for the row: what its attribute holds (a new row's is the line reset).
+  if (const TAttribute* a = FLines->PeekLineAttribute(row)) {
+    Out = a->Style;
+    return;
+  }
+  static const TStyle reset = [] {
+    TStyle s;
+    s.Clear(true);
+    return s;
+  }();
+  Out = reset;
+}
+
 TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
   bCashed = false;
   TStyle result;
@@ -60,12 +100,15 @@ TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
     result.Clear(true);
     return result;
   }
-  int row = std::min(index, FLines->GetCount() - 1);
   // The worker writes row states too: read them under the same lock it writes them with.
   TMonitorGuard guard(FLines->GetLock());
+  int row = std::min(index, FLines->GetCount() - 1);
   // Placeholder rows carry no state of their own.
-  while (row > 0 && !FLines->GetLineAttribute(row)->Enabled) --row;
-  result = FLines->GetLineAttribute(row)->Style;
+  for (; row > 0; --row) {
+    const TAttribute* a = FLines->PeekLineAttribute(row);
+    if (!a || a->Enabled) break;
+  }
+  ReadRowState(row, result, true);
   bCashed = result.GetValue(0);
   return result;
 }
@@ -73,8 +116,7 @@ TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
 void TQvCustomMemo::SetLineStyle(int index, const TStyle& LineStyle) {
   if (FClosing || !FLines || index < 0 || index >= FLines->GetCount()) return;
   TMonitorGuard guard(FLines->GetLock());
-  FLines->SetLineStyle(index, LineStyle);
-  FLines->GetLineAttribute(index)->Style.SetValue(0, true);
+  RowStates().Set(index, LineStyle);
 }
 
 void TQvCustomMemo::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
@@ -82,8 +124,7 @@ void TQvCustomMemo::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
   // The GUI thread reads and writes the same states under the store's lock.
   TMonitorGuard guard(FLines->GetLock());
   if (index < 0 || index >= FLines->GetCount()) return;
-  FLines->SetLineStyle(index, LineStyle);
-  FLines->GetLineAttribute(index)->Style.SetValue(0, true);
+  RowStates().Set(index, LineStyle);
 }
 
 void TQvCustomMemo::ClearLineStyles() { ClearLineStylesFrom(0); }
@@ -93,6 +134,8 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
   if (index < 0) index = 0;
   try {
     TMonitorGuard guard(FLines->GetLock());
+    // Rows past the end are gone; the others keep their stale states as starting points.
+    if (FRowStates) FRowStates->Cleared(index, FLines->GetCount());
     // A row without its own attribute still reads as reset: nothing to clear there, and no
     // attribute is made for it.
     FLines->ForEachOwnAttribute([&](int Row, TAttribute& A) {

@@ -74,6 +74,9 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         return;
       }
       FLines->DeleteAt(row, x + 1, 1);
+      // The character may have opened or closed a comment or string: the row's state and
+      // those below are recomputed.
+      if (!FBinaryMode) ClearLineStylesFrom(row);
       ChangeLineHistory(row);
       undo->SetUndoData(this, OldX, OldY, x, row, std::wstring(1, line[static_cast<size_t>(x)]), false);
       FUndoList->Add(std::move(undo));

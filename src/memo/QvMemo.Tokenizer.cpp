@@ -11,33 +11,8 @@
 #include <unordered_map>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoRowStates.h"
 #include "platform/RegEx.h"
-
-// Compiled patterns by pattern text and options. One cache serves one thread only.
-class TStyleRegExCache {
- public:
-  // The compiled pattern for Text (case-insensitive), null when it does not compile.
-  TPerlRegEx* Get(const std::wstring& Text) {
-    auto it = FItems.find(Text);
-    if (it != FItems.end()) return it->second.get();
-    auto re = std::make_unique<TPerlRegEx>();
-    re->SetOptions(TPerlRegExOptions{preCaseLess});
-    re->SetRegEx(Text);
-    re->SetMatchLimit(TQvCustomMemo::kUserPatternMatchLimit);
-    try {
-      re->Study();
-    } catch (...) {
-      re.reset();
-    }
-    TPerlRegEx* raw = re.get();
-    FItems.emplace(Text, std::move(re));
-    return raw;
-  }
-  size_t Count() const { return FItems.size(); }
-
- private:
-  std::unordered_map<std::wstring, std::unique_ptr<TPerlRegEx>> FItems;
-};
 
 namespace {
 
@@ -89,6 +64,178 @@ inline wchar_t QuoteOf(wchar_t c) { return c == L'1' ? L'"' : c; }
 
 }  // namespace
 
+namespace {
+
+// The options of one style set as the scan reads them.
+struct TScanOptions {
+  wchar_t esc = 0, quotes[3] = {0, 0, 0}, verbatim = 0, digitSep = 0;
+  bool escOutside = false, stringLine = false, nested = false, endALine = false, endBLine = false;
+  bool betweenTags = false, lastGroupDoc = false;
+  std::wstring startA, endA, startB, endB, docA, docB, hereSym, blockEsc, endOpenBlockAt;
+  std::vector<std::wstring> lcA, lcB;
+  int ruleA = 0, ruleB = 0;
+  bool commentsOK = false, nothing = false;
+  // Characters below 128 at which, outside comments, strings and blocks, nothing can start:
+  // no word, number, blank, escape, quote or comment marker (brackets are the editor's and
+  // are taken out per row). The scan steps over runs of them at once.
+  uint64_t plain[2] = {0, 0};
+  // Likewise the letters (below 128) at which only a word run starts.
+  uint64_t word[2] = {0, 0};
+  int8_t lastQuote = -1;  // the last string kind with a quote character; -1 none
+  // The line-comment texts the two lists were split from.
+  std::wstring lcARaw, lcBRaw;
+};
+
+inline wchar_t FirstOf(const std::wstring& s) { return s.empty() ? 0 : s[0]; }
+
+void FillScanOptions(TScanOptions& O, const TQvCustomMemoStyles& s) {
+  O.esc = FirstOf(s.GetEscape());
+  O.quotes[0] = s.GetCharSymbol();
+  O.quotes[1] = QuoteOf(s.GetStringSymbol());
+  O.quotes[2] = QuoteOf(s.GetString2Symbol());
+  O.verbatim = s.GetVerbatimStringStart();
+  O.digitSep = FirstOf(s.GetDigitSeparator());
+  O.escOutside = s.GetAllowEscapeOutsideString();
+  O.stringLine = s.GetStringLine();
+  O.nested = s.GetAllowNestedComments();
+  O.endALine = s.GetCommentEndA_Line();
+  O.endBLine = s.GetCommentEndB_Line();
+  O.betweenTags = s.GetAllowHighlightBetweenTags();
+  O.startA = s.GetCommentStartA();
+  O.endA = s.GetCommentEndA();
+  O.startB = s.GetCommentStartB();
+  O.endB = s.GetCommentEndB();
+  O.docA = s.GetCommentDocA();
+  O.docB = s.GetCommentDocB();
+  O.hereSym = s.GetHereDocSymbol();
+  O.blockEsc = s.GetBlockEsc();
+  O.endOpenBlockAt = s.GetEndOpenBlockAt();
+  O.lcARaw = s.GetLineCommentA();
+  O.lcBRaw = s.GetLineCommentB();
+  O.lcA = SplitAlternatives(O.lcARaw);
+  O.lcB = SplitAlternatives(O.lcBRaw);
+  O.ruleA = s.GetOnlyLineCommentIfFirstChar();
+  O.ruleB = s.GetOnlyLineCommentIfFirstCharB();
+  O.commentsOK = !O.startA.empty() && !O.endA.empty() && (O.startB.empty() == O.endB.empty());
+  for (int k = 0; k < 3; ++k)
+    if (O.quotes[k]) O.lastQuote = static_cast<int8_t>(k);
+  auto take = [&](wchar_t c) {
+    if (c < 128) {
+      O.plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+      O.word[c >> 6] &= ~(uint64_t{1} << (c & 63));
+    }
+  };
+  O.plain[0] = O.plain[1] = ~uint64_t{0};
+  for (wchar_t c = 0; c < 128; ++c) {
+    if (IsTokenWordChar(c) || IsBlank(c)) take(c);
+    if (IsTokenWordChar(c) && !IsDigit(c)) O.word[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+  for (wchar_t c : {O.esc, O.quotes[0], O.quotes[1], O.quotes[2]}) take(c);
+  for (const std::wstring* t : {&O.startA, &O.startB})
+    if (!t->empty()) take((*t)[0]);
+  for (const auto* list : {&O.lcA, &O.lcB})
+    for (const std::wstring& t : *list) take(t[0]);
+}
+
+// True when O was built from what s holds now: a set may be changed in place at any time.
+bool ScanOptionsMatch(const TScanOptions& O, const TQvCustomMemoStyles& s) {
+  return O.esc == FirstOf(s.GetEscape()) && O.quotes[0] == s.GetCharSymbol() &&
+         O.quotes[1] == QuoteOf(s.GetStringSymbol()) && O.quotes[2] == QuoteOf(s.GetString2Symbol()) &&
+         O.verbatim == s.GetVerbatimStringStart() && O.digitSep == FirstOf(s.GetDigitSeparator()) &&
+         O.escOutside == s.GetAllowEscapeOutsideString() && O.stringLine == s.GetStringLine() &&
+         O.nested == s.GetAllowNestedComments() && O.endALine == s.GetCommentEndA_Line() &&
+         O.endBLine == s.GetCommentEndB_Line() && O.betweenTags == s.GetAllowHighlightBetweenTags() &&
+         O.startA == s.GetCommentStartA() && O.endA == s.GetCommentEndA() && O.startB == s.GetCommentStartB() &&
+         O.endB == s.GetCommentEndB() && O.docA == s.GetCommentDocA() && O.docB == s.GetCommentDocB() &&
+         O.hereSym == s.GetHereDocSymbol() && O.blockEsc == s.GetBlockEsc() &&
+         O.endOpenBlockAt == s.GetEndOpenBlockAt() && O.lcARaw == s.GetLineCommentA() &&
+         O.lcBRaw == s.GetLineCommentB() && O.ruleA == s.GetOnlyLineCommentIfFirstChar() &&
+         O.ruleB == s.GetOnlyLineCommentIfFirstCharB();
+}
+
+}  // namespace
+
+// Compiled patterns by pattern text and options, and the scan options of the style sets. One
+// cache serves one thread only.
+class TStyleRegExCache {
+ public:
+  // The compiled pattern for Text (case-insensitive), null when it does not compile.
+  TPerlRegEx* Get(const std::wstring& Text) {
+    auto it = FItems.find(Text);
+    if (it != FItems.end()) return it->second.get();
+    auto re = std::make_unique<TPerlRegEx>();
+    re->SetOptions(TPerlRegExOptions{preCaseLess});
+    re->SetRegEx(Text);
+    re->SetMatchLimit(TQvCustomMemo::kUserPatternMatchLimit);
+    try {
+      re->Study();
+    } catch (...) {
+      re.reset();
+    }
+    TPerlRegEx* raw = re.get();
+    FItems.emplace(Text, std::move(re));
+    return raw;
+  }
+  size_t Count() const { return FItems.size(); }
+
+  // The scan options of set s (null: none). Building them costs a score of string copies, too
+  // much for every row; a set may be changed in place, so a kept entry is checked against it,
+  // once per pass while one runs (nothing changes a set between the rows of a pass). The flags
+  // that follow the set's lists (the documentation group, "nothing to find") are worked out on
+  // every check.
+  const TScanOptions& Options(const TQvCustomMemoStyles* s) {
+    static const TScanOptions none;
+    if (!s) return none;
+    TEntry* e = nullptr;
+    for (TEntry& x : FOptions)
+      if (x.Styles == s) e = &x;
+    if (e && FPass && e->Pass == FPass) return *e->Options;
+    if (!e) {
+      // A handful of sets serve one thread; past that the list starts over.
+      if (FOptions.size() >= 16) FOptions.clear();
+      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0});
+      e = &FOptions.back();
+      FillScanOptions(*e->Options, *s);
+    } else if (!ScanOptionsMatch(*e->Options, *s)) {
+      *e->Options = TScanOptions();
+      FillScanOptions(*e->Options, *s);
+    }
+    TScanOptions& o = *e->Options;
+    o.lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
+                     s->GetKeyWords().back()->Name[0] == L'?';
+    o.nothing = o.lcA.empty() && o.lcB.empty() && o.startA.empty() && o.startB.empty() && s->GetBlocks().empty() &&
+                !o.quotes[0] && !o.quotes[1] && !o.quotes[2] && s->GetNodes().empty();
+    e->Pass = FPass;
+    return o;
+  }
+
+  // A pass over many rows: options checked once stay trusted until it ends.
+  class TPass {
+   public:
+    explicit TPass(std::shared_ptr<TStyleRegExCache> Cache) : FCache(std::move(Cache)), FOld(FCache->FPass) {
+      FCache->FPass = ++FCache->FPassCount;
+    }
+    ~TPass() { FCache->FPass = FOld; }
+    TPass(const TPass&) = delete;
+    TPass& operator=(const TPass&) = delete;
+
+   private:
+    std::shared_ptr<TStyleRegExCache> FCache;
+    unsigned FOld;
+  };
+
+ private:
+  struct TEntry {
+    const TQvCustomMemoStyles* Styles;
+    std::unique_ptr<TScanOptions> Options;
+    unsigned Pass;  // the pass that last checked it
+  };
+  std::unordered_map<std::wstring, std::unique_ptr<TPerlRegEx>> FItems;
+  std::vector<TEntry> FOptions;
+  unsigned FPass = 0;  // the pass running; 0 none
+  unsigned FPassCount = 0;
+};
+
 // ---- Row states ------------------------------------------------------------------------------
 
 void TQvCustomMemo::ClearStyle(TStyle& State, bool bFolding) {
@@ -137,53 +284,71 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
   const int count = FLines->GetCount();
   stopat = std::min(stopat, count - 1);
   // Find where to start: just below the nearest cached row, or, after 100 uncached rows, at a
-  // blank row (its stale state is as good a start as any there).
+  // blank row (its stale state is as good a start as any there). The states are read without
+  // their change lists, which the scan of the next row replaces anyway.
   int start = 0;
   bool folding = bFolding;
   TStyle state;
   ClearStyle(state, bFolding);
-  int looked = 0;
-  for (int k = stopat;; ) {
-    bool cached = false;
-    TStyle s = GetLineStyle(k, cached);
-    ++looked;
-    if (cached) {
-      start = k + 1;
-      state = std::move(s);
-      break;
-    }
-    --k;
-    if (k < 0) {
-      start = 0;
-      break;
-    }
-    if ((k == 0 || looked > 100)) {
-      const std::wstring row = FLines->Get(k);
-      if (std::all_of(row.begin(), row.end(), IsBlank)) {
-        start = k;
+  {
+    TMonitorGuard guard(FLines->GetLock());
+    // The state of row k as GetLineStyle reads it: a placeholder row has the one above it.
+    if (FRowStates) FRowStates->Follow(FLines->GetCount());
+    auto stateOf = [&](int k, TStyle& s, bool withList) {
+      int row = std::min(k, FLines->GetCount() - 1);
+      const TAttribute* a = FLines->PeekLineAttribute(row);
+      while (row > 0 && a && !a->Enabled) a = FLines->PeekLineAttribute(--row);
+      if (a || !FRowStates || !FRowStates->Has(row))
+        ReadRowState(row, s, withList);
+      else
+        FRowStates->Get(row, s, withList);
+      return s.GetValue(kCached);
+    };
+    int looked = 0;
+    TStyle s;
+    for (int k = stopat;;) {
+      const bool cached = stateOf(k, s, false);
+      ++looked;
+      if (cached) {
+        start = k + 1;
         state = std::move(s);
-        folding = false;
         break;
       }
-      if (k == 0) {
+      --k;
+      if (k < 0) {
         start = 0;
         break;
       }
+      if ((k == 0 || looked > 100)) {
+        const std::wstring row = FLines->Get(k);
+        if (std::all_of(row.begin(), row.end(), IsBlank)) {
+          start = k;
+          state = std::move(s);
+          folding = false;
+          break;
+        }
+        if (k == 0) {
+          start = 0;
+          break;
+        }
+      }
+    }
+    if (start > stopat) {
+      // The asked row is cached: its state with its change list.
+      stateOf(stopat, aStyle, true);
+      return;
     }
   }
-  if (start > stopat) {
-    aStyle = std::move(state);
-    return;
-  }
+  if (!FStyleRegExList) FStyleRegExList = std::make_shared<TStyleRegExCache>();
+  const TStyleRegExCache::TPass pass(FStyleRegExList);
   for (int r = start; r <= stopat && r < FLines->GetCount(); ++r) {
     if (r == 0) ClearStyle(state, folding);
     GetUpLineStyle(r, 0, -1, state, folding);
-    bool cached = false;
-    if (!FUpdate) {
-      TMonitorGuard guard(FLines->GetLock());
-      cached = FLines->GetLineAttribute(r)->Style.GetValue(kCached);
-    }
-    if (FUpdate || !cached) SetLineStyle(r, state);
+    if (FClosing) continue;
+    TMonitorGuard guard(FLines->GetLock());
+    if (r >= FLines->GetCount()) continue;
+    TRowStates& states = RowStates();
+    if (FUpdate || !states.IsValid(r)) states.Set(r, state);
   }
   aStyle = std::move(state);
   aStyle.SetValue(kCached, false);
@@ -409,6 +574,7 @@ void TQvCustomMemo::SetHtmlThreadStylePointerOld(TStyle& State) {
 
 // ---- The row scan ----------------------------------------------------------------------------
 
+
 bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool /*bCheckFolding*/,
                                              bool bCheckSpelling, bool bThread, bool bThreadInSync) {
   // 1. Set-up.
@@ -454,50 +620,14 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   Style.SetValue(kScriptClosed, false);
   if (!inComment) P.NestedCommentIndex = 0;
 
-  // The options of the set in force, read again after every switch.
-  struct TOpts {
-    wchar_t esc = 0, quotes[3] = {0, 0, 0}, verbatim = 0, digitSep = 0;
-    bool escOutside = false, stringLine = false, nested = false, endALine = false, endBLine = false;
-    bool betweenTags = false, lastGroupDoc = false;
-    std::wstring startA, endA, startB, endB, docA, docB, hereSym, blockEsc, endOpenBlockAt;
-    std::vector<std::wstring> lcA, lcB;
-    int ruleA = 0, ruleB = 0;
-    bool commentsOK = false, nothing = false;
-  } O;
-  auto loadOpts = [&](TQvCustomMemoStyles* s) {
-    O = TOpts();
-    if (!s) return;
-    O.esc = s->GetEscape().empty() ? 0 : s->GetEscape()[0];
-    O.quotes[0] = s->GetCharSymbol();
-    O.quotes[1] = QuoteOf(s->GetStringSymbol());
-    O.quotes[2] = QuoteOf(s->GetString2Symbol());
-    O.verbatim = s->GetVerbatimStringStart();
-    O.digitSep = s->GetDigitSeparator().empty() ? 0 : s->GetDigitSeparator()[0];
-    O.escOutside = s->GetAllowEscapeOutsideString();
-    O.stringLine = s->GetStringLine();
-    O.nested = s->GetAllowNestedComments();
-    O.endALine = s->GetCommentEndA_Line();
-    O.endBLine = s->GetCommentEndB_Line();
-    O.betweenTags = s->GetAllowHighlightBetweenTags();
-    O.startA = s->GetCommentStartA();
-    O.endA = s->GetCommentEndA();
-    O.startB = s->GetCommentStartB();
-    O.endB = s->GetCommentEndB();
-    O.docA = s->GetCommentDocA();
-    O.docB = s->GetCommentDocB();
-    O.lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
-                     s->GetKeyWords().back()->Name[0] == L'?';
-    O.hereSym = s->GetHereDocSymbol();
-    O.blockEsc = s->GetBlockEsc();
-    O.endOpenBlockAt = s->GetEndOpenBlockAt();
-    O.lcA = SplitAlternatives(s->GetLineCommentA());
-    O.lcB = SplitAlternatives(s->GetLineCommentB());
-    O.ruleA = s->GetOnlyLineCommentIfFirstChar();
-    O.ruleB = s->GetOnlyLineCommentIfFirstCharB();
-    O.commentsOK = !O.startA.empty() && !O.endA.empty() && (O.startB.empty() == O.endB.empty());
-    O.nothing = O.lcA.empty() && O.lcB.empty() && O.startA.empty() && O.startB.empty() && s->GetBlocks().empty() &&
-                !O.quotes[0] && !O.quotes[1] && !O.quotes[2] && s->GetNodes().empty();
-  };
+  // The options of the set in force, read again after every switch (from this thread's cache:
+  // building them costs a score of string copies, too much for every row).
+  // The regular expressions and scan options of this side's cache.
+  auto& cacheSlot = threadSide ? FStyleRegExThreadList : FStyleRegExList;
+  if (!cacheSlot) cacheSlot = std::make_shared<TStyleRegExCache>();
+  TStyleRegExCache& cache = *cacheSlot;
+  const TScanOptions* O = &cache.Options(nullptr);
+  auto loadOpts = [&](TQvCustomMemoStyles* s) { O = &cache.Options(s); };
 
   // 6. Embedded languages: the previous set first, then the row's own.
   const bool multi = FHtml && FHtmlMultiSyntax;
@@ -535,6 +665,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   bool stringOnLine = P.GetValue(pInStringOnLine);
   bool verbatim = P.GetValue(pVerbatimString);
   Style.LineStyleList.clear();
+  Style.LineStyleList.reserve(8);
 
   // 10-11. Row fields: collected here and written back under the lock at the row end.
   bool todoItem = false;
@@ -581,9 +712,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     while (p < len && IsBlank(S[p])) ++p;
   };
   auto escaped = [&](int q) {
-    if (!O.esc) return false;
+    if (!O->esc) return false;
     int n = 0;
-    while (q - 1 - n >= 0 && S[q - 1 - n] == O.esc) ++n;
+    while (q - 1 - n >= 0 && S[q - 1 - n] == O->esc) ++n;
     return (n & 1) != 0;
   };
   auto todoCheck = [&](int q, bool onlyFirst) {
@@ -606,9 +737,6 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   };
 
   // The regular expression of a pattern block, from this side's cache.
-  auto& cacheSlot = threadSide ? FStyleRegExThreadList : FStyleRegExList;
-  if (!cacheSlot) cacheSlot = std::make_shared<TStyleRegExCache>();
-  TStyleRegExCache& cache = *cacheSlot;
   // The match of Pattern in the row from q: its start and length; anchored: only at q.
   auto regexAt = [&](const std::wstring& pattern, int q, bool anchored, int& mStart, int& mLen) {
     if (anchored && static_cast<int>(pattern.size()) >= len) return false;
@@ -688,7 +816,19 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   bool rowEnds = false;
   // A line comment carried over a wrap continues through the whole row.
   if (inLineComment) p = len;
-  if (O.nothing) p = len;
+  if (O->nothing) p = len;
+  // Runs of characters that start nothing are stepped over at once where the state allows it
+  // (no markup, blocks or here-documents; see TScanOptions::plain).
+  const bool plainRuns = !FHtml && !FXML && blocks.empty() && O->hereSym.empty();
+  uint64_t plain[2] = {O->plain[0], O->plain[1]}, word[2] = {O->word[0], O->word[1]};
+  for (const std::wstring* b : {&FLeftBraces, &FRightBraces})
+    for (size_t k = 0; k < b->size() && k < 3; ++k)
+      if (const wchar_t c = (*b)[k]; c < 128) {
+        plain[c >> 6] &= ~(uint64_t{1} << (c & 63));
+        word[c >> 6] &= ~(uint64_t{1} << (c & 63));
+      }
+  auto isPlain = [&](wchar_t c) { return c < 128 && ((plain[c >> 6] >> (c & 63)) & 1); };
+  auto isWordStart = [&](wchar_t c) { return c < 128 && ((word[c >> 6] >> (c & 63)) & 1); };
 
   // Nesting scan of A comments; true when the comment closed. The next start and end are kept
   // until the position passes them, so a row of thousands of comment strings stays linear.
@@ -696,16 +836,16 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   auto nestingScan = [&] {
     bool closed = false;
     for (;;) {
-      if (nextS != -1 && nextS < p) nextS = find(p, O.startA);
-      if (nextE != -1 && nextE < p) nextE = find(p, O.endA);
+      if (nextS != -1 && nextS < p) nextS = find(p, O->startA);
+      if (nextE != -1 && nextE < p) nextE = find(p, O->endA);
       const int s = nextS, e = nextE;
       if ((s < 0 && e < 0) || s == e) break;
       if (s >= 0 && (e < 0 || s < e)) {
         P.NestedCommentIndex = SaturatingIncrement(P.NestedCommentIndex);
-        p = s + static_cast<int>(O.startA.size());
+        p = s + static_cast<int>(O->startA.size());
       } else {
         P.NestedCommentIndex = DecrementDepth(P.NestedCommentIndex);
-        p = e + static_cast<int>(O.endA.size());
+        p = e + static_cast<int>(O->endA.size());
         if (P.NestedCommentIndex == 0) {
           commentStyle = 0;
           inComment = false;
@@ -731,14 +871,28 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     if (p >= len) break;
     P.SetValue(pBracketStart, false);
     P.SetValue(pBracketEnd, false);
+    // What the steps below do at such a character: nothing but the string step's kind, and at
+    // a letter the word run of the last step.
+    if (plainRuns && !inComment && !inLineComment && bracketId < 0 && blockId == -1 && P.ScriptStringId < 0) {
+      if (isPlain(S[p])) {
+        while (p < len && isPlain(S[p])) ++p;
+        if (O->lastQuote >= 0) P.Index = O->lastQuote;
+        continue;
+      }
+      if (isWordStart(S[p])) {
+        while (p < len && (IsTokenWordChar(S[p]) || IsBlank(S[p]))) ++p;
+        if (O->lastQuote >= 0) P.Index = O->lastQuote;
+        continue;
+      }
+    }
     // 2. A number run: no comment, string or block starts inside it.
-    if (S[p] != O.digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
+    if (S[p] != O->digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
       while (p + 1 < len && (IsDigit(S[p + 1]) || S[p + 1] == L',' || S[p + 1] == L'-' || S[p + 1] == L'.' ||
                              S[p + 1] == L':'))
         ++p;
-      if (O.digitSep && S[p] == O.digitSep && p > 0) --p;
+      if (O->digitSep && S[p] == O->digitSep && p > 0) --p;
     }
-    const bool betweenTagsTest = !O.betweenTags && S[p] != L'<' && !inScript && !inTag && bracketId < 0 &&
+    const bool betweenTagsTest = !O->betweenTags && S[p] != L'<' && !inScript && !inTag && bracketId < 0 &&
                                  !inComment && P.ScriptStringId < 0;
     // 3.
     if ((FHtml || FXML) && betweenTagsTest && blockId == -1) {
@@ -765,9 +919,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     }
     // 5. An escape outside strings takes the next character with it.
     auto escapeOutside = [&] {
-      if (O.esc && O.escOutside && bracketId < 0 && !inComment && !inLineComment && p + 1 < len && S[p] == O.esc) {
+      if (O->esc && O->escOutside && bracketId < 0 && !inComment && !inLineComment && p + 1 < len && S[p] == O->esc) {
         const wchar_t n = S[p + 1];
-        if (n == O.esc || n == O.quotes[0] || n == O.quotes[1] || n == L'/') {
+        if (n == O->esc || n == O->quotes[0] || n == O->quotes[1] || n == L'/') {
           p += 2;
           return true;
         }
@@ -792,58 +946,58 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         record(e + 1);
       }
     };
-    if (O.commentsOK && guardComment != p && !inLineComment && bracketId < 0 && P.ScriptStringId < 0 &&
+    if (O->commentsOK && guardComment != p && !inLineComment && bracketId < 0 && P.ScriptStringId < 0 &&
         !(FHtml && inTag) && !P.GetValue(pInUrl)) {
       guardComment = p;
       bool handled = false;
-      if (!inComment && at(p, O.startA)) {
+      if (!inComment && at(p, O->startA)) {
         const int cstart = p;
         inComment = true;
         docComment = false;
-        const std::wstring& doc = O.lastGroupDoc ? O.docA : O.docB;
+        const std::wstring& doc = O->lastGroupDoc ? O->docA : O->docB;
         if (at(p, doc)) {
           const int docEnd = p + static_cast<int>(doc.size());
           if (docEnd == len || (docEnd < len && cstart + 3 < len && S[cstart + 3] == L' ')) docComment = true;
         }
         commentStyle = 1;
-        p += static_cast<int>(O.startA.size());
+        p += static_cast<int>(O->startA.size());
         skipBlanks();
         todoCheck(p, false);
         record(p);
         handled = true;
-        if (O.nested) {
+        if (O->nested) {
           P.NestedCommentIndex = SaturatingIncrement(0);
           if (!nestingScan()) p = len;
         }
-      } else if (!inComment && !O.startB.empty() && at(p, O.startB)) {
+      } else if (!inComment && !O->startB.empty() && at(p, O->startB)) {
         inComment = true;
         commentStyle = 2;
-        p += static_cast<int>(O.startB.size());
+        p += static_cast<int>(O->startB.size());
         skipBlanks();
         record(p);
         todoCheck(p, false);
         handled = true;
       } else if (inComment && commentStyle != 2) {
-        if (O.nested) {
+        if (O->nested) {
           if (!nestingScan()) p = len;
         } else {
           todoCheck(p, true);
-          const int e = find(p, O.endA);
+          const int e = find(p, O->endA);
           if (e < 0) {
             p = len;
           } else {
-            closeCommentAt(e, O.endA, O.endALine);
+            closeCommentAt(e, O->endA, O->endALine);
           }
         }
         handled = true;
       } else if (inComment && commentStyle == 2) {
         todoCheck(p, true);
-        const int e = find(p, O.endB);
+        const int e = find(p, O->endB);
         if (e < 0) {
           p = len;
           handled = inScript;
         } else {
-          closeCommentAt(e, O.endB, O.endBLine);
+          closeCommentAt(e, O->endB, O->endBLine);
           handled = true;
         }
       }
@@ -853,7 +1007,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     // 7.
     if (FHtml && inScript) inComment = inComment && !FHtml;
     // 8. Line comments.
-    if ((!O.lcA.empty() || !O.lcB.empty()) && blockId != -2 && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
+    if ((!O->lcA.empty() || !O->lcB.empty()) && blockId != -2 && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
         !(FHtml && !inScript && !FisDefault)) {
       auto ruleOk = [&](int rule) {
         if (rule == 2) return p == 0;
@@ -864,11 +1018,11 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         return true;
       };
       bool found = false;
-      for (const auto& a : O.lcA)
-        if (ruleOk(O.ruleA) && at(p, a)) found = true;
+      for (const auto& a : O->lcA)
+        if (ruleOk(O->ruleA) && at(p, a)) found = true;
       if (!found)
-        for (const auto& b : O.lcB)
-          if (ruleOk(O.ruleB) && at(p, b)) found = true;
+        for (const auto& b : O->lcB)
+          if (ruleOk(O->ruleB) && at(p, b)) found = true;
       if (found) {
         if (FHtml && inScript) {
           int e = -1;
@@ -1069,7 +1223,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     // 12. Here-documents, then blocks.
     if (guardBlock != p) {
       guardBlock = p;
-      if (!O.hereSym.empty() && !inComment && !inLineComment && (!FHtml || inScript)) {
+      if (!O->hereSym.empty() && !inComment && !inLineComment && (!FHtml || inScript)) {
         if (blockId == -2) {
           if (!hereDoc.empty() && at(p, hereDoc)) {
             blockId = -1;
@@ -1086,8 +1240,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           break;
         }
         if ((blockId >= 0 || bracketId >= 0) && !hereDoc.empty()) hereDoc.clear();
-        if (blockId < 0 && bracketId < 0 && at(p, O.hereSym)) {
-          std::wstring rest = S.substr(p + O.hereSym.size(), len - p - O.hereSym.size());
+        if (blockId < 0 && bracketId < 0 && at(p, O->hereSym)) {
+          std::wstring rest = S.substr(p + O->hereSym.size(), len - p - O->hereSym.size());
           while (!rest.empty() && IsBlank(rest.front())) rest.erase(rest.begin());
           std::wstring word;
           if (!rest.empty() && (rest[0] == L'"' || rest[0] == L'\'')) {
@@ -1129,7 +1283,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
             const TBlock* open = openBlock();
             if (blockId != -1 && open && (open->ForceColor || blockEndAt(*open, p))) break;
             isLine = b.LineBlock;
-            const bool escapedStart = blockId == -1 && !O.blockEsc.empty() && p > 0 && S[p - 1] == O.blockEsc[0];
+            const bool escapedStart = blockId == -1 && !O->blockEsc.empty() && p > 0 && S[p - 1] == O->blockEsc[0];
             if (open && !open->ForceColor) {
               if (Style.Block.Cache.size() < 127) Style.Block.Cache.push_back(static_cast<int8_t>(blockId));
             }
@@ -1151,7 +1305,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
             while (k < len) {
               const wchar_t c = S[k];
               if (IsBlank(c)) break;
-              if (!O.endOpenBlockAt.empty() ? O.endOpenBlockAt.find(c) != std::wstring::npos
+              if (!O->endOpenBlockAt.empty() ? O->endOpenBlockAt.find(c) != std::wstring::npos
                                              : !(IsTokenWordChar(c) || c == L'#' || c == L'$' || c == L'%' || c == L'&'))
                 break;
               ++k;
@@ -1175,7 +1329,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
                 int q = p;
                 for (;;) {
                   e = find(q, open->Stop);
-                  if (e > 0 && !O.blockEsc.empty() && S[e - 1] == O.blockEsc[0]) {
+                  if (e > 0 && !O->blockEsc.empty() && S[e - 1] == O->blockEsc[0]) {
                     q = e + 1;
                     continue;
                   }
@@ -1219,12 +1373,12 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     if (escapeOutside()) continue;
     // 15. Strings.
     const TBlock* inBlk = openBlock();
-    if (guardString != p && (O.quotes[0] || O.quotes[1] || O.quotes[2]) && !inComment && !inLineComment &&
+    if (guardString != p && (O->quotes[0] || O->quotes[1] || O->quotes[2]) && !inComment && !inLineComment &&
         blockId != -2 && !(inBlk && !inBlk->HighlightBlocks)) {
       guardString = p;
       bool handled = false;
       for (int kind = 0; kind < 3 && !handled; ++kind) {
-        const wchar_t q = O.quotes[kind];
+        const wchar_t q = O->quotes[kind];
         if (!q) continue;
         if (bracketId < 0) P.Index = static_cast<int8_t>(kind);
         auto findClose = [&](int from2) {
@@ -1251,10 +1405,10 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           }
           handled = true;
         } else if (bracketId < 0 && S[p] == q) {
-          if (escaped(p) && (O.escOutside)) continue;
-          verbatim = O.verbatim && p > 0 && S[p - 1] == O.verbatim;
+          if (escaped(p) && (O->escOutside)) continue;
+          verbatim = O->verbatim && p > 0 && S[p - 1] == O->verbatim;
           bracketId = static_cast<int8_t>(kind);
-          stringOnLine = O.stringLine;
+          stringOnLine = O->stringLine;
           P.SetValue(pBracketStart, true);
           record(p);
           P.SetValue(pBracketStart, false);
@@ -1287,8 +1441,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
 
   // Row end.
   P.SetValue(pInComment, inComment);
-  const bool nextWrapped = whole && (FWordWrap || FForceWrap) && LineNo + 1 < FLines->GetCount() &&
-                           FLines->GetLineAttribute(LineNo + 1)->GetWrapped();
+  const bool nextWrapped = whole && (FWordWrap || FForceWrap) && FLines->IsLineWrapped(LineNo + 1);
   if (whole && !nextWrapped) {
     if (stringOnLine) bracketId = -1;
     inLineComment = false;
@@ -1324,33 +1477,50 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   if (inTag) P.TagNr = tagNr;
   record(std::min(p, len));
 
-  // The row's own fields, written in one step under the lock.
+  // The row's own fields, written in one step under the lock: into the row's attribute when it
+  // has one (or the worker found a to-do item), else into the row table, so that tokenizing
+  // gives no row an attribute object.
   if (whole) {
-    const int indent = FLines->GetVisualIndent(LineNo, FTabSize, false, false);
+    int indent = -1;
+    if (!S.empty()) {
+      const int tab = std::max(FTabSize, 1);
+      indent = 0;
+      for (size_t i = 0; i < S.size() && IsBlank(S[i]); ++i) indent = S[i] == L'\t' ? (indent / tab + 1) * tab : indent + 1;
+    }
     TMonitorGuard guard(FLines->GetLock());
     if (LineNo < FLines->GetCount()) {
-      TAttribute* a = FLines->GetLineAttribute(LineNo).get();
-      a->Braces1 = TCompactString(braces[0]);
-      a->Braces2 = TCompactString(braces[1]);
-      a->Braces3 = TCompactString(braces[2]);
-      a->Indent = indent;
-      if (threadSide) {
-        a->SetTodoItem(todoItem);
-        a->TodoId = todoItem ? todoId : 0;
-      }
-      if (a->TempNodeLevel < 1) {
-        a->SetTempNodeHead(false);
-        a->SetTempNodeBegin(false);
-        a->SetTempNodeEnd(false);
-        a->SetTempNodeEndBefore(false);
-        a->SetTempNodeClosed(false);
-        a->TempNodeLevel = -1;
-      }
-      if (a->TempRgn_Level < 1) {
-        a->SetTempRgn_Begin(false);
-        a->SetTempRgn_End(false);
-        a->SetTempRgn_Closed(false);
-        a->TempRgn_Level = -1;
+      if (FLines->PeekLineAttribute(LineNo) || (threadSide && todoItem)) {
+        if (FRowStates) FRowStates->DropFields(LineNo);
+        TAttribute* a = FLines->GetLineAttribute(LineNo).get();
+        a->Braces1 = TCompactString(braces[0]);
+        a->Braces2 = TCompactString(braces[1]);
+        a->Braces3 = TCompactString(braces[2]);
+        a->Indent = indent;
+        if (threadSide) {
+          a->SetTodoItem(todoItem);
+          a->TodoId = todoItem ? todoId : 0;
+        }
+        if (a->TempNodeLevel < 1) {
+          a->SetTempNodeHead(false);
+          a->SetTempNodeBegin(false);
+          a->SetTempNodeEnd(false);
+          a->SetTempNodeEndBefore(false);
+          a->SetTempNodeClosed(false);
+          a->TempNodeLevel = -1;
+        }
+        if (a->TempRgn_Level < 1) {
+          a->SetTempRgn_Begin(false);
+          a->SetTempRgn_End(false);
+          a->SetTempRgn_Closed(false);
+          a->TempRgn_Level = -1;
+        }
+      } else if (braces[0].empty() && braces[1].empty() && braces[2].empty() && indent == 0) {
+        // What a row without an attribute reads anyway.
+        if (FRowStates) FRowStates->DropFields(LineNo);
+      } else {
+        // A row without an attribute reads as the line reset, whose to-do and fold twins are
+        // already what the writes above would leave.
+        RowStates().SetFields(LineNo, braces, indent);
       }
     }
   }
@@ -1360,6 +1530,10 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     a->SpellList.clear();
     SpellCheck(LineNo, 0, static_cast<int>(S.size()), *a);
   }
-  if (whole && !bThread) UrlCheck(LineNo, *GetLineAttributes(LineNo));
+  // Links: only a row marked as one, or one whose line wraps on, has anything to check.
+  if (whole && !bThread) {
+    const TAttribute* own = FLines->PeekLineAttribute(LineNo);
+    if ((own && own->GetURL()) || FLines->IsLineWrapped(LineNo + 1)) UrlCheck(LineNo, *GetLineAttributes(LineNo));
+  }
   return false;
 }

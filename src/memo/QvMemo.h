@@ -1717,6 +1717,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Row attributes (QvMemo.Attributes.cpp) ----
   // A fresh attribute with creation values that belongs to no row (the scratch object).
   TAttribute* ScratchAttribute();
+  // The table of row states, made on first use; the caller holds the store's lock.
+  class TRowStates& RowStates();
+  // The stored state of row (its change list only WithList): the table's, else what the row's
+  // attribute holds. The caller holds the store's lock.
+  void ReadRowState(int row, TStyle& Out, bool WithList);
 
  private:
   // ---- Line splitting helpers (QvMemo.SplitLines.cpp) ----
@@ -2046,6 +2051,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::shared_ptr<TQvCustomMemoStyles> FHtmlThreadStyle;
   // Compiled patterns by pattern text, one cache per thread (QvMemo.Tokenizer.cpp).
   std::shared_ptr<class TStyleRegExCache> FStyleRegExList, FStyleRegExThreadList;
+  // The rows' stored tokenizer states and scan results (QvMemoRowStates.h), made on the first
+  // write; read and written under the line store's lock only.
+  std::shared_ptr<class TRowStates> FRowStates;
   bool FisDefault = false;                      // the default multi-syntax highlighter
   int FASPXLanguage = 0;                        // 2: a bare script tag is VBScript
   // Option texts of the GUI set in force, refreshed on every switch.

@@ -167,6 +167,11 @@ class TQvMemoStrings : public TElWideStringList {
   std::wstring GetLineString(int index) const { return Get(index); }
   int GetLineLength(int Index) const;
   TAttributeRef GetLineAttribute(int Index) const;
+  // The row's own attribute for reading; null when it has none yet (it reads as the line reset)
+  // or is outside the rows. Never makes one.
+  const TAttribute* PeekLineAttribute(int Index) const {
+    return InRange(Index) ? TRowBlocks::AttributeOf(FRows.Slot(Index)) : nullptr;
+  }
   // A copy of the row's attribute (a new line-reset one outside the rows).
   std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
   // The row's text and attribute for loops that walk rows; null outside. The item lives in

@@ -1,0 +1,296 @@
+// The compact table of the tokenizer's per-row results (QvMemoRowStates.h).
+#include "memo/QvMemoRowStates.h"
+
+#include <algorithm>
+
+namespace {
+
+void PutVar(std::vector<uint8_t>& Out, uint64_t V) {
+  while (V >= 0x80) {
+    Out.push_back(static_cast<uint8_t>(V | 0x80));
+    V >>= 7;
+  }
+  Out.push_back(static_cast<uint8_t>(V));
+}
+
+void PutInt(std::vector<uint8_t>& Out, int64_t V) {
+  PutVar(Out, (static_cast<uint64_t>(V) << 1) ^ static_cast<uint64_t>(V >> 63));
+}
+
+uint64_t GetVar(const uint8_t*& P) {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t b = *P++;
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80) || shift >= 63) return v;
+  }
+}
+
+int64_t GetInt(const uint8_t*& P) {
+  const uint64_t z = GetVar(P);
+  return static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+}
+
+inline void Mix(size_t& H, uint64_t V) { H ^= static_cast<size_t>(V) + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2); }
+
+size_t HashEnd(const TStyle& S) {
+  size_t h = 0;
+  const TStyleProperties& p = S.Properties;
+  Mix(h, S.FBooleanArray & ~1u);  // all but the valid flag
+  Mix(h, static_cast<uint32_t>(S.NodeSection));
+  Mix(h, p.FBooleanArray);
+  Mix(h, (uint64_t{p.ScriptType} << 8) | p.ScriptTypeOld | (uint64_t{p.HyperscriptEnd} << 16));
+  Mix(h, (uint64_t(uint8_t(p.BracketId)) << 40) | (uint64_t(uint8_t(p.CachedBracketId)) << 32) |
+             (uint64_t(uint8_t(p.Index)) << 24) | (uint64_t(uint8_t(p.TagNr)) << 16) |
+             (uint64_t(uint8_t(p.CommentStyle)) << 8) | uint8_t(p.NestedCommentIndex));
+  Mix(h, uint8_t(p.ScriptStringId));
+  Mix(h, static_cast<uint32_t>(p.Brace1Level));
+  Mix(h, static_cast<uint32_t>(p.Brace2Level));
+  Mix(h, static_cast<uint32_t>(p.Brace3Level));
+  const TBlockStyle& b = S.Block;
+  Mix(h, uint8_t(b.Id) | (b.Force << 8) | (b.IsLine << 9) | (b.HighlightKeywords << 10) | (b.HighlightSymbols << 11) |
+             (b.HighlightBlocks << 12) | (b.HighlightNumbers << 13) | (b.HighlightStrings << 14) |
+             (b.HighlightChars << 15));
+  for (int8_t c : b.Cache) Mix(h, uint8_t(c));
+  for (wchar_t c : b.HereDocString) Mix(h, c);
+  Mix(h, S.NodeStyles.size() | (uint64_t{S.RegionStyles.size()} << 32));
+  return h;
+}
+
+// A and B end the same way: equal but for their change lists and valid flags.
+bool SameEnd(const TStyle& A, const TStyle& B) {
+  return (A.FBooleanArray & ~1u) == (B.FBooleanArray & ~1u) && A.NodeSection == B.NodeSection &&
+         A.Properties == B.Properties && A.Block == B.Block && A.NodeStyles == B.NodeStyles &&
+         A.RegionStyles == B.RegionStyles;
+}
+
+// Every field of a change record but its column, packed without loss.
+uint64_t ChangeKey(const TLineStyle& E) {
+  uint64_t k = 0;
+  for (bool f : {E.inComment, E.inLineComment, E.inString, E.inHereDocString, E.inBlock, E.inBlockForce, E.inBlockEx,
+                 E.inTag, E.inScript, E.BracketStart, E.BracketEnd, E.VerbatimString})
+    k = (k << 1) | f;
+  k = (k << 8) | uint8_t(E.BracketId);
+  k = (k << 8) | uint8_t(E.ScriptType);
+  k = (k << 8) | uint8_t(E.ScriptStringId);
+  return k;
+}
+
+// Past this many distinct end states the table starts over (its rows are tokenized again).
+constexpr size_t kMaxEnds = 1u << 20;
+
+}  // namespace
+
+void TRowStates::Reset() {
+  FBytes = {};
+  FLive = 0;
+  FState = {};
+  FFields = {};
+  FEnds = {};
+  FEndIndex = {};
+  FChanges = {};
+  FChangeIndex = {};
+  FLastEnd = 0;
+  for (TRecent& r : FRecent) r = TRecent();
+}
+
+uint32_t TRowStates::InternEnd(const TStyle& S) {
+  // Rows in a run mostly end alike: the last one found is tried first.
+  if (FLastEnd < FEnds.size() && SameEnd(FEnds[FLastEnd], S)) return FLastEnd;
+  const size_t h = HashEnd(S);
+  auto [from, to] = FEndIndex.equal_range(h);
+  for (auto it = from; it != to; ++it)
+    if (SameEnd(FEnds[it->second], S)) return FLastEnd = it->second;
+  const auto id = static_cast<uint32_t>(FEnds.size());
+  TStyle& end = FEnds.emplace_back();
+  end.Block = S.Block;
+  end.FBooleanArray = S.FBooleanArray;
+  end.NodeSection = S.NodeSection;
+  end.Properties = S.Properties;
+  end.NodeStyles = S.NodeStyles;
+  end.RegionStyles = S.RegionStyles;
+  end.SetValue(0, false);
+  FEndIndex.emplace(h, id);
+  return FLastEnd = id;
+}
+
+uint32_t TRowStates::InternChange(const TLineStyle& E) {
+  const uint64_t k = ChangeKey(E);
+  // A few kinds of change make up nearly every row: a small direct-mapped table answers first.
+  TRecent& recent = FRecent[(k ^ (k >> 9) ^ (k >> 21)) & (kRecent - 1)];
+  if (recent.Id != UINT32_MAX && recent.Key == k) return recent.Id;
+  auto it = FChangeIndex.find(k);
+  if (it != FChangeIndex.end()) {
+    recent = {k, it->second};
+    return it->second;
+  }
+  const auto id = static_cast<uint32_t>(FChanges.size());
+  TLineStyle e = E;
+  e.cx = 0;
+  FChanges.push_back(e);
+  FChangeIndex.emplace(k, id);
+  recent = {k, id};
+  return id;
+}
+
+uint32_t TRowStates::Append(const std::vector<uint8_t>& Blob) {
+  CompactIfWasteful();
+  // Two gigabytes of live states: the row goes without one rather than wrap an offset.
+  if (FBytes.size() + Blob.size() >= kOffset) return 0;
+  const auto at = static_cast<uint32_t>(FBytes.size());
+  FBytes.insert(FBytes.end(), Blob.begin(), Blob.end());
+  FLive += Blob.size();
+  return at + 1;
+}
+
+size_t TRowStates::StateLength(uint32_t Offset) const {
+  const uint8_t* p = FBytes.data() + (Offset - 1);
+  const uint8_t* start = p;
+  GetVar(p);
+  const uint64_t n = GetVar(p);
+  for (uint64_t i = 0; i < n; ++i) {
+    GetVar(p);
+    GetVar(p);
+  }
+  return static_cast<size_t>(p - start);
+}
+
+size_t TRowStates::FieldsLength(uint32_t Offset) const {
+  const uint8_t* p = FBytes.data() + (Offset - 1);
+  const uint8_t* start = p;
+  GetVar(p);
+  for (int g = 0; g < 3; ++g) {
+    const uint64_t n = GetVar(p);
+    for (uint64_t i = 0; i < n; ++i) GetVar(p);
+  }
+  return static_cast<size_t>(p - start);
+}
+
+void TRowStates::CompactIfWasteful() {
+  if (FBytes.size() < (1u << 16) || FBytes.size() < 2 * FLive) return;
+  std::vector<uint8_t> kept;
+  kept.reserve(FLive + FLive / 4);
+  auto move = [&](uint32_t& slot, bool state) {
+    const uint32_t off = slot & kOffset;
+    if (!off) return;
+    const size_t len = state ? StateLength(off) : FieldsLength(off);
+    const auto at = static_cast<uint32_t>(kept.size());
+    kept.insert(kept.end(), FBytes.begin() + (off - 1), FBytes.begin() + (off - 1 + len));
+    slot = (slot & kValid) | (at + 1);
+  };
+  for (uint32_t& s : FState) move(s, true);
+  for (uint32_t& f : FFields) move(f, false);
+  FBytes = std::move(kept);
+  FLive = FBytes.size();
+}
+
+bool TRowStates::Get(int Row, TStyle& Out, bool WithList) const {
+  if (!Has(Row)) return false;
+  const uint32_t slot = FState[Row];
+  const uint8_t* p = FBytes.data() + ((slot & kOffset) - 1);
+  Out = FEnds[GetVar(p)];
+  Out.SetValue(0, (slot & kValid) != 0);
+  if (WithList) {
+    const auto n = static_cast<size_t>(GetVar(p));
+    Out.LineStyleList.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const int cx = static_cast<int>(GetInt(p));
+      TLineStyle e = FChanges[GetVar(p)];
+      e.cx = cx;
+      Out.LineStyleList.push_back(e);
+    }
+  }
+  return true;
+}
+
+void TRowStates::Set(int Row, const TStyle& S) {
+  if (Row < 0) return;
+  if (FEnds.size() >= kMaxEnds) Reset();
+  // The end state by its number; the change list goes into the row's own bytes.
+  FScratch.clear();
+  PutVar(FScratch, InternEnd(S));
+  PutVar(FScratch, S.LineStyleList.size());
+  for (const TLineStyle& e : S.LineStyleList) {
+    PutInt(FScratch, e.cx);
+    PutVar(FScratch, InternChange(e));
+  }
+  if (static_cast<size_t>(Row) < FState.size()) {
+    if (const uint32_t old = FState[Row] & kOffset) FLive -= StateLength(old);
+    FState[Row] = 0;
+  }
+  const uint32_t at = Append(FScratch);
+  if (!at) return;
+  if (static_cast<size_t>(Row) >= FState.size()) FState.resize(static_cast<size_t>(Row) + 1, 0);
+  FState[Row] = at | kValid;
+}
+
+void TRowStates::Invalidate(int From) {
+  if (From < 0) From = 0;
+  for (size_t r = static_cast<size_t>(From); r < FState.size(); ++r) FState[r] &= ~kValid;
+}
+
+void TRowStates::Truncate(int Count) {
+  if (Count < 0) Count = 0;
+  const auto n = static_cast<size_t>(Count);
+  if (n == 0) {
+    Reset();
+    return;
+  }
+  for (size_t r = n; r < FState.size(); ++r)
+    if (const uint32_t off = FState[r] & kOffset) FLive -= StateLength(off);
+  for (size_t r = n; r < FFields.size(); ++r)
+    if (FFields[r]) FLive -= FieldsLength(FFields[r]);
+  if (FState.size() > n) FState.resize(n);
+  if (FFields.size() > n) FFields.resize(n);
+}
+
+void TRowStates::Cleared(int From, int Count) {
+  FClearFrom = std::max(From, 0);
+  FCount = Count;
+  Truncate(Count);
+  Invalidate(FClearFrom);
+  // The row fields below an edit may belong to other rows by now; the next scan of a row
+  // writes them again.
+  for (size_t r = static_cast<size_t>(FClearFrom); r < FFields.size(); ++r) DropFields(static_cast<int>(r));
+}
+
+void TRowStates::Recount(int Count) { Cleared(FClearFrom, Count); }
+
+void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent) {
+  if (Row < 0) return;
+  FScratch.clear();
+  PutInt(FScratch, Indent);
+  for (const std::wstring& b : Braces) {
+    PutVar(FScratch, b.size());
+    for (wchar_t c : b) PutVar(FScratch, c);
+  }
+  DropFields(Row);
+  const uint32_t at = Append(FScratch);
+  if (!at) return;
+  if (static_cast<size_t>(Row) >= FFields.size()) FFields.resize(static_cast<size_t>(Row) + 1, 0);
+  FFields[Row] = at;
+}
+
+bool TRowStates::TakeFields(int Row, std::wstring (&Braces)[3], int& Indent) {
+  if (Row < 0 || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row]) return false;
+  const uint8_t* p = FBytes.data() + (FFields[Row] - 1);
+  Indent = static_cast<int>(GetInt(p));
+  for (std::wstring& b : Braces) {
+    b.clear();
+    const auto n = static_cast<size_t>(GetVar(p));
+    for (size_t i = 0; i < n; ++i) b.push_back(static_cast<wchar_t>(GetVar(p)));
+  }
+  DropFields(Row);
+  return true;
+}
+
+void TRowStates::DropFields(int Row) {
+  if (Row < 0 || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row]) return;
+  FLive -= FieldsLength(FFields[Row]);
+  FFields[Row] = 0;
+}
+
+size_t TRowStates::Bytes() const {
+  return FBytes.capacity() + (FState.capacity() + FFields.capacity()) * sizeof(uint32_t) +
+         FEnds.capacity() * sizeof(TStyle) + FChanges.capacity() * sizeof(TLineStyle);
+}

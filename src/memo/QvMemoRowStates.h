@@ -1,0 +1,88 @@
+#pragma once
+// The tokenizer's per-row results, kept apart from the row attributes so that tokenizing a
+// document gives no row an attribute object of its own: a 200-byte attribute for each row of a
+// huge file would cost several times the text.
+//
+// Each row holds two offsets into one byte buffer: its state (the state at the row's end with
+// the changes inside the row) and its row fields (brackets met, visual indent). A state is
+// stored as the number of its end state in a table of distinct end states (most rows end in the
+// same state) and its changes as (column, number of a distinct change record) pairs, all as
+// variable-length integers; a typical row takes a handful of bytes. Rewritten rows leave their
+// old bytes behind; the buffer is compacted when those outweigh the live ones.
+//
+// Not thread-safe: the editor calls every member under its line store's lock (the worker writes
+// states too). Rows are addressed by number; the editor marks the states from an edited row down
+// as no longer valid, as it did with states kept in the attributes.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "memo/QvMemoTypes.h"
+
+class TRowStates {
+ public:
+  // The stored state of Row into Out, with its list of changes only when WithList; its valid
+  // flag (bit 0) tells whether it is still valid. False when the row has none stored.
+  bool Get(int Row, TStyle& Out, bool WithList) const;
+  bool Has(int Row) const { return Row >= 0 && Row < static_cast<int>(FState.size()) && FState[Row] != 0; }
+  bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0; }
+  // Stores S as Row's valid state.
+  void Set(int Row, const TStyle& S);
+  // Rows from From on keep their states (a stale state is still a usable start) but no longer
+  // count as valid.
+  void Invalidate(int From);
+  // Forgets every row from Count on.
+  void Truncate(int Count);
+  // The editor cleared the states from row From on for an edit; the document has Count rows.
+  void Cleared(int From, int Count);
+  // Called with the document's row count before states are read or written: rows added or
+  // removed since the last clear (an edit may clear first and change its rows after, while a
+  // paint in between stores states under the old row numbers) clear again from that row.
+  void Follow(int Count) {
+    if (Count != FCount) Recount(Count);
+  }
+
+  // The row fields a scan found: the brackets by group and the visual indent.
+  void SetFields(int Row, const std::wstring (&Braces)[3], int Indent);
+  // Moves Row's fields out (they are dropped here); false when it has none.
+  bool TakeFields(int Row, std::wstring (&Braces)[3], int& Indent);
+  void DropFields(int Row);
+
+  // Bytes held, for measurements.
+  size_t Bytes() const;
+
+ private:
+  static constexpr uint32_t kValid = 0x80000000u;
+  static constexpr uint32_t kOffset = 0x7FFFFFFFu;
+
+  // The number of S's end state (S's change list and valid flag aside).
+  uint32_t InternEnd(const TStyle& S);
+  uint32_t InternChange(const TLineStyle& E);
+  // Appends a blob; returns its offset + 1, or 0 when the buffer is full (0 never names one).
+  uint32_t Append(const std::vector<uint8_t>& Blob);
+  size_t StateLength(uint32_t Offset) const;
+  size_t FieldsLength(uint32_t Offset) const;
+  void CompactIfWasteful();
+  void Reset();
+  void Recount(int Count);
+
+  int FCount = 0;      // the row count at the last clear or recount
+  int FClearFrom = 0;  // the first row of the last clear
+  std::vector<uint8_t> FBytes;
+  size_t FLive = 0;              // bytes of FBytes that rows still name
+  std::vector<uint32_t> FState;   // per row: offset + 1 of the state, kValid; 0 none
+  std::vector<uint32_t> FFields;  // per row: offset + 1 of the row fields; 0 none
+  std::vector<TStyle> FEnds;      // distinct end states (no change list, valid flag clear)
+  std::unordered_multimap<size_t, uint32_t> FEndIndex;
+  uint32_t FLastEnd = 0;  // the end state stored last
+  std::vector<TLineStyle> FChanges;  // distinct change records (column 0)
+  std::unordered_map<uint64_t, uint32_t> FChangeIndex;
+  struct TRecent {
+    uint64_t Key = 0;
+    uint32_t Id = UINT32_MAX;  // none
+  };
+  static constexpr size_t kRecent = 16;
+  TRecent FRecent[kRecent];
+  std::vector<uint8_t> FScratch;
+};
