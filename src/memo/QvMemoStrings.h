@@ -551,6 +551,12 @@ class TQvMemoStrings : public TElWideStringList {
   void EncodeText(const std::wstring& Text, std::string& Out) const;
   // A row's text and the break after it, as saving writes them.
   void AppendRowPiece(int Row, std::wstring& Out) const;
+  // The break saving writes after a row ("" for none).
+  const char* SavedBreak(int Row) const;
+  // How the encoding being saved takes one-byte rows as bytes: not at all, their low bytes
+  // (binary rows, ASCII mode), UTF-8, Windows-1252.
+  enum class TByteSave { bsNone, bsLowBytes, bsUtf8, bs1252 };
+  TByteSave ByteSaveKind() const;
   bool HasTextToWrite() const;
   void WriteRows(TStream& Stream);
 
