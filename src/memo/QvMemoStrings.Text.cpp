@@ -205,6 +205,7 @@ class TByteSource {
   // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end).
   TRowChars Chars(size_t Start, size_t N, size_t End) {
     if (AsTheyAre(FP + Start, N)) return {FP + Start, N, true};
+    if (FCp == 65001 && Latin1FromUtf8(FP + Start, N)) return {FBytes.data(), FBytes.size(), true};
     // The break goes into the decoder with the line, so that bytes cut short at the line's end
     // decode as they do in the whole text.
     const bool brk = End < FLen;
@@ -242,11 +243,42 @@ class TByteSource {
     return true;
   }
 
+  // A UTF-8 line of ASCII and Latin-1 characters (two-byte sequences from C2 80 to C3 BF) as
+  // their code points in FBytes; false for any other byte, which the decoder then reads.
+  bool Latin1FromUtf8(const uint8_t* P, size_t N) {
+    FBytes.resize(N);
+    char* q = FBytes.data();
+    size_t i = 0;
+    while (i < N) {
+      while (i + 8 <= N) {
+        uint64_t w;
+        std::memcpy(&w, P + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        std::memcpy(q, &w, 8);
+        q += 8;
+        i += 8;
+      }
+      if (i >= N) break;
+      const uint8_t b = P[i];
+      if (b < 0x80) {
+        *q++ = static_cast<char>(b);
+        ++i;
+        continue;
+      }
+      if ((b != 0xC2 && b != 0xC3) || i + 1 >= N || (P[i + 1] & 0xC0) != 0x80) return false;
+      *q++ = static_cast<char>(((b & 3) << 6) | (P[i + 1] & 0x3F));
+      i += 2;
+    }
+    FBytes.resize(static_cast<size_t>(q - FBytes.data()));
+    return true;
+  }
+
   FDecode FDecodeLine;
   const uint8_t* FP;
   size_t FLen;
   uint32_t FCp;
   std::wstring FBuf;
+  std::string FBytes;
 };
 
 }  // namespace
