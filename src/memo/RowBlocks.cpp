@@ -163,6 +163,16 @@ void TBlockMemory::Put(void* P, size_t Bytes) {
   FLists[c] = f;
 }
 
+bool TBlockMemory::ShrinkLast(void* P, size_t& Size, size_t Bytes) {
+  // A piece above kLargest is the heap's, whatever lies next to it.
+  if (Size > kLargest || static_cast<char*>(P) + Size != FNext) return false;
+  const size_t size = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1) * kUnit;
+  if (size > Size) return false;
+  FNext = static_cast<char*>(P) + size;
+  Size = size;
+  return true;
+}
+
 void TBlockMemory::Release() {
   for (void* chunk : FChunks) std::free(chunk);
   FChunks.clear();
@@ -281,22 +291,25 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, const TRowChars& C, bool bNarrow) {
 }
 
 void TRowBlocks::Seal(TBlock& B) {
-  // Fresh buffers of the exact size (the row array with kSpareRows to spare, so that the first
-  // insertions into a loaded block need no new memory); the full-size ones go back to the pool,
-  // where the next block takes them as they are.
+  // Buffers of the exact size (the row array with kSpareRows to spare, so that the first
+  // insertions into a loaded block need no new memory). The block filled last has its text in
+  // the piece the pool cut last, which gives back its rest where it lies (the text is not
+  // copied); otherwise the text moves to a fresh buffer. The full-size buffers that go back to
+  // the pool are taken by the next block as they are.
+  if (!B.Extra && !FMemory.ShrinkLast(B.Text, B.TextCap, B.TextUsed)) {
+    size_t textCap = B.TextUsed;
+    char* text = Allocate<char>(textCap);
+    std::memcpy(text, B.Text, B.TextUsed);
+    Release(B.Text, B.TextCap);
+    B.Text = text;
+    B.TextCap = textCap;
+  }
   size_t rowCap = B.RowCount + kSpareRows;
   TRowRec* rows = Allocate<TRowRec>(rowCap);
   std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
   Release(B.Rows, B.RowCap);
   B.Rows = rows;
   B.RowCap = static_cast<uint32_t>(rowCap);
-  if (B.Extra) return;
-  size_t textCap = B.TextUsed;
-  char* text = Allocate<char>(textCap);
-  std::memcpy(text, B.Text, B.TextUsed);
-  Release(B.Text, B.TextCap);
-  B.Text = text;
-  B.TextCap = textCap;
 }
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {

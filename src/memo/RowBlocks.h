@@ -66,6 +66,10 @@ class TBlockMemory {
   // the size to give it back with.
   void* Get(size_t& Bytes);
   void Put(void* P, size_t Bytes);
+  // A piece shortened to at least Bytes bytes where it lies, when it is the piece cut last
+  // (its end goes back to the uncut rest of the chunk); Size becomes its new size. False, and
+  // nothing changed, for any other piece.
+  bool ShrinkLast(void* P, size_t& Size, size_t Bytes);
   // Every chunk goes back to the heap (the pieces cut from them with it); large pieces must
   // have been put back before.
   void Release();
