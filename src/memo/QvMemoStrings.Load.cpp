@@ -26,6 +26,10 @@ constexpr uint32_t cpUTF16BE = 1201;
 constexpr uint32_t cpUTF8 = 65001;
 constexpr uint32_t cpDetect = 50001;
 
+// Thrown while a detected UTF-8 document meets bytes that are not UTF-8; caught by the
+// detection, which then reads the document again in the code page it falls back to.
+struct TNotUtf8 {};
+
 // Encodings that shift in and out of a state (UTF-7, the ISO-2022 family, HZ): a block read
 // on its own starts in the initial state, which holds again only after a line break.
 bool IsStatefulCodePage(uint32_t cp) {
@@ -182,6 +186,19 @@ void TQvMemoStrings::AnsiInto(const char* P, size_t Len, std::wstring& Out) {
   Out.resize(static_cast<size_t>(std::max(n, 0)));
 }
 
+void TQvMemoStrings::DecodeLine(const char* P, size_t Len, uint32_t Cp, std::wstring& Out) const {
+  if (Cp == 0) {
+    Out.resize(Len);
+    WidenBytes(P, Len, Out.data());
+    return;
+  }
+  if (Cp == cpUTF8 && FStrictUtf8) {
+    if (!DecodeUtf8Strictly(P, Len, Out)) throw TNotUtf8();
+    return;
+  }
+  if (!DecodeFromCodePage(P, Len, Out, Cp)) AnsiInto(P, Len, Out);
+}
+
 // =================================================================================================
 // Reading helpers
 
@@ -225,6 +242,13 @@ void TQvMemoStrings::ParseFirst(const std::wstring& Text) {
   ParseText(Text.data(), Text.size(), mode);
 }
 
+void TQvMemoStrings::ParseFirstBytes(const std::string& Block, uint32_t Cp) {
+  TParseMode mode;
+  mode.KeepForMonitor = true;
+  mode.Separators = false;
+  ParseBytes(Block.data(), Block.size(), Cp, mode);
+}
+
 // =================================================================================================
 // Block readers
 
@@ -239,6 +263,14 @@ void TQvMemoStrings::CodePageBlockReader(TStream& Stream, uint32_t cp, bool bByt
       const int64_t at = Stream.GetPosition();
       ReadBlock(Stream, block, std::min(kBlockSize, left));
       if (Stream.GetPosition() < Stream.GetSize()) TrimBlockEnd(Stream, block, bBytesAsText ? 0 : cp);
+      if (bBytesAsText || ParsesBytes(cp)) {
+        FAddToLastLine = true;
+        TParseMode mode;
+        mode.StreamPos = at;
+        mode.Separators = false;
+        ParseBytes(block.data(), block.size(), bBytesAsText ? 0 : cp, mode);
+        continue;
+      }
       if (bBytesAsText) {
         text = BinaryToString(block, -1);
       } else if (!Decode(block, cp, text)) {
@@ -274,6 +306,14 @@ void TQvMemoStrings::RawBlockReader(TStream& Stream) {
       }
       if (Stream.GetPosition() < Stream.GetSize()) TrimBlockEnd(Stream, block, GetACP());
       FAddToLastLine = true;
+      if (ParsesBytes(GetACP())) {
+        TParseMode mode;
+        mode.ProgressAlways = true;
+        mode.Separators = false;
+        mode.StreamPos = at;
+        ParseBytes(block.data(), block.size(), GetACP(), mode);
+        continue;
+      }
       AnsiInto(block.data(), block.size(), text);
       ParsePiece(text, at, false);
     }
@@ -377,6 +417,13 @@ void TQvMemoStrings::LoadUtf16(TStream& Stream, bool bMarkRead, bool bBigEndian)
 void TQvMemoStrings::DecodeFirstBlock(TStream& Stream, std::string& Block, uint32_t cp, bool bBytesAsText) {
   const bool more = FSize > kBlockSize;
   if (more) TrimBlockEnd(Stream, Block, bBytesAsText ? 0 : cp);
+  if (bBytesAsText || ParsesBytes(cp)) {
+    // ASCII and Latin-1 lines go into the rows without a UTF-16 step.
+    FCodePage = cp;
+    ParseFirstBytes(Block, bBytesAsText ? 0 : cp);
+    if (more) CodePageBlockReader(Stream, cp, bBytesAsText);
+    return;
+  }
   std::wstring text;
   if (bBytesAsText) {
     text = BinaryToString(Block, -1);
@@ -396,7 +443,10 @@ void TQvMemoStrings::DecodeFirstBlock(TStream& Stream, std::string& Block, uint3
 void TQvMemoStrings::LoadAnsiFirstBlock(TStream& Stream, std::string& Block) {
   FCodePage = GetACP();
   if (FSize > kBlockSize) TrimBlockEnd(Stream, Block, FCodePage);
-  ParseFirst(AnsiToString(Block.data(), Block.size()));
+  if (ParsesBytes(FCodePage))
+    ParseFirstBytes(Block, FCodePage);
+  else
+    ParseFirst(AnsiToString(Block.data(), Block.size()));
   if (FSize > kBlockSize) RawBlockReader(Stream);
 }
 
@@ -455,12 +505,6 @@ void TQvMemoStrings::Load8Bit(TStream& Stream) {
     DecodeFirstBlock(Stream, block, defaultCp, false);
   }
 }
-
-namespace {
-// Thrown while a detected UTF-8 document meets bytes that are not UTF-8; caught by the
-// detection, which then reads the document again in the code page it falls back to.
-struct TNotUtf8 {};
-}  // namespace
 
 bool TQvMemoStrings::Decode(const std::string& Block, uint32_t cp, std::wstring& Text) const {
   if (cp != cpUTF8 || !FStrictUtf8) return DecodeFromCodePage(Block.data(), Block.size(), Text, cp);

@@ -97,7 +97,7 @@ void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
     FRows.SetSlot(Index, bWrapped ? slot | TRowBlocks::kWrapped : slot & ~TRowBlocks::kWrapped);
 }
 
-void TQvMemoStrings::RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot) {
+void TQvMemoStrings::RawInsertSlot(int Index, const TRowChars& S, uintptr_t Slot) {
   FRows.Insert(Index, S, Slot);
   ++FVisibleCount;
 }

@@ -6,6 +6,7 @@
 // save that fails at any point leaves the original file as it was.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "common/CharsetMap.h"
 #include "memo/QvMemoStrings.h"
@@ -84,27 +85,28 @@ void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) cons
 // =================================================================================================
 // Writing
 
-void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
-  const TAttribute* a = Attr(Index);
-  if (!a->Enabled) return;
-  AppendRowText(Index, Out);
-  if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return;
+const char* TQvMemoStrings::SavedBreak(int Index) const {
+  if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return "";
   const TAttribute* next = Attr(Index + 1);
-  if (next->GetWrapped()) return;  // the rows of one logical line are joined
+  if (next->GetWrapped()) return "";  // the rows of one logical line are joined
   switch (FSysTextType) {
-    case sttWindows: Out += L"\r\n"; return;
-    case sttUnix: Out += L'\n'; return;
-    case sttMac: Out += L'\r'; return;
+    case sttWindows: return "\r\n";
+    case sttUnix: return "\n";
+    case sttMac: return "\r";
     default: break;
   }
   // The mixed types keep each line's own break, recorded on the row after it.
   const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
-  if (cr && !lf)
-    Out += L'\r';
-  else if (lf && !cr)
-    Out += L'\n';
-  else
-    Out += L"\r\n";
+  if (cr && !lf) return "\r";
+  if (lf && !cr) return "\n";
+  return "\r\n";
+}
+
+void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
+  const TAttribute* a = Attr(Index);
+  if (!a->Enabled) return;
+  AppendRowText(Index, Out);
+  for (const char* b = SavedBreak(Index); *b; ++b) Out += static_cast<wchar_t>(*b);
 }
 
 bool TQvMemoStrings::HasTextToWrite() const {
@@ -117,6 +119,65 @@ bool TQvMemoStrings::HasTextToWrite() const {
   return false;
 }
 
+TQvMemoStrings::TByteSave TQvMemoStrings::ByteSaveKind() const {
+  if ((FMemo && FMemo->GetBinaryMode()) ||
+      (!FSaveUnicode && !FSaveBigUnicode && !FSaveUTF && FMemo && FMemo->GetIsASCII()))
+    return TByteSave::bsLowBytes;
+  if (FSaveUnicode || FSaveBigUnicode) return TByteSave::bsNone;
+  if (FSaveUTF || FCodePage == cpUTF8) return TByteSave::bsUtf8;
+  if (FCodePage == 1252) return TByteSave::bs1252;
+  return TByteSave::bsNone;
+}
+
+namespace {
+
+// A one-byte row's characters in the encoding given, added to Out without a UTF-16 step: the
+// bytes as they are where they are the encoding's own (ASCII; Latin-1 in 1252 and as low
+// bytes), two bytes for Latin-1 in UTF-8. False (and nothing added) when 1252 has other
+// characters at some of the row's bytes (0x80-0x9F), which the encoder then converts.
+bool AppendOneByteRow(std::string_view Row, bool bUtf8, bool b1252, std::string& Out) {
+  constexpr uint64_t high = 0x8080808080808080ull;
+  const auto* p = reinterpret_cast<const uint8_t*>(Row.data());
+  const size_t n = Row.size();
+  if (b1252) {
+    for (size_t i = 0; i < n; ++i)
+      if ((p[i] & 0xE0) == 0x80) return false;
+  }
+  if (!bUtf8) {
+    Out.append(Row);
+    return true;
+  }
+  const size_t at = Out.size();
+  Out.resize(at + 2 * n);
+  char* q = Out.data() + at;
+  size_t i = 0;
+  while (i < n) {
+    // ASCII eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & high) break;
+      std::memcpy(q, p + i, 8);
+      q += 8;
+      i += 8;
+    }
+    const size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) {
+      const uint8_t b = p[i];
+      if (b < 0x80) {
+        *q++ = static_cast<char>(b);
+      } else {
+        *q++ = static_cast<char>(0xC0 | (b >> 6));
+        *q++ = static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+  }
+  Out.resize(static_cast<size_t>(q - Out.data()));
+  return true;
+}
+
+}  // namespace
+
 void TQvMemoStrings::WriteRows(TStream& Stream) {
   // Rows are converted and written in groups, so that a large document needs few conversions
   // and write calls. A group ends only where a logical line ends: converting part of a line
@@ -124,25 +185,48 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   // encodings that shift states, write a shift that converting the whole would not. The
   // bytes therefore never depend on the grouping. A single line longer than a group may hold
   // is still cut between its rows, never inside a pair.
+  //
+  // Into UTF-8, Windows-1252 and low bytes a one-byte row is written as bytes straight from
+  // the row. The UTF-16 text gathered before it is converted first: these encodings keep no
+  // state, and a one-byte row holds no half of a pair, so that cut changes no byte.
   const bool binary = FMemo && FMemo->GetBinaryMode();
+  const TByteSave direct = ByteSaveKind();
   const int count = RowCount();
   const int group = binary ? 1 : (count > 10000 ? 300 : 100);
   constexpr size_t kLongestGroup = 1 << 20;  // characters
+  constexpr size_t kWriteBytes = 1 << 18;    // bytes gathered before a write
   std::wstring text;
-  std::string bytes;
+  std::string bytes, out;
+  auto write = [&] {
+    if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+    out.clear();
+  };
   auto flush = [&](size_t n) {
     if (n == 0) return;
     const wchar_t keep = n < text.size() ? text[n] : 0;
     const bool split = n < text.size();
     if (split) text.resize(n);
     EncodeText(text, bytes);
-    if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (direct == TByteSave::bsNone) {
+      if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    } else {
+      out.append(bytes);
+    }
     text.clear();
     if (split) text += keep;
   };
   int rows = 0;
   for (int r = 0; r < count; ++r) {
-    AppendRowPiece(r, text);
+    bool done = false;
+    if (direct != TByteSave::bsNone) {
+      const TRowChars chars = RowChars(r);
+      if (chars.Narrow && Attr(r)->Enabled) {
+        flush(text.size());
+        done = AppendOneByteRow(chars.Bytes(), direct == TByteSave::bsUtf8, direct == TByteSave::bs1252, out);
+        if (done) out.append(SavedBreak(r));
+      }
+    }
+    if (!done) AppendRowPiece(r, text);
     ++rows;
     const bool last = r + 1 >= count;
     const bool lineEnds = binary || last || !IsLineWrapped(r + 1);
@@ -154,6 +238,7 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
       flush(high ? text.size() - 1 : text.size());
       rows = 0;
     }
+    if (out.size() >= kWriteBytes || last) write();
   }
 }
 

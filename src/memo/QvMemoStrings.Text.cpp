@@ -3,8 +3,14 @@
 // Text property's writer that reuses rows, the silent whole-text replacement that keeps
 // bookmarks, and the setting of the line-break type.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "memo/QvMemoStrings.h"
 
@@ -134,8 +140,167 @@ bool TQvMemoStrings::StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmp
   return true;
 }
 
+namespace {
+
+// UTF-16 text as the parser reads it: every fragment is its own characters.
+class TWideSource {
+ public:
+  static constexpr bool kSeparators = true;
+  TWideSource(const wchar_t* P, size_t Len) : FP(P), FLen(Len) {}
+  size_t Len() const { return FLen; }
+  unsigned At(size_t i) const { return FP[i]; }
+  // The end of the fragment starting at I outside a delimited file: the next CR or LF (or
+  // separator when they count); Tabs set when a tab comes before it.
+  size_t FindBreak(size_t I, bool bSeparators, bool& Tabs) const {
+    for (; I < FLen; ++I) {
+      const wchar_t ch = FP[I];
+      if (ch == L'\r' || ch == L'\n' || (bSeparators && (ch == 0x2028 || ch == 0x2029))) break;
+      if (ch == L'\t') Tabs = true;
+    }
+    return I;
+  }
+  TRowChars Chars(size_t Start, size_t N, size_t) { return {FP + Start, N, false}; }
+
+ private:
+  const wchar_t* FP;
+  size_t FLen;
+};
+
+// The bytes of a file in a code page whose breaks, tabs and quotes are single ASCII bytes.
+// A line whose bytes are its characters (ASCII, or Latin-1 where the code page maps those
+// bytes to themselves) goes into the rows as it is; any other line is decoded on its own.
+template <typename FDecode>
+class TByteSource {
+ public:
+  static constexpr bool kSeparators = false;
+  TByteSource(FDecode Decode, const char* P, size_t Len, uint32_t Cp)
+      : FDecodeLine(Decode), FP(reinterpret_cast<const uint8_t*>(P)), FLen(Len), FCp(Cp) {}
+  size_t Len() const { return FLen; }
+  unsigned At(size_t i) const { return FP[i]; }
+  size_t FindBreak(size_t I, bool, bool& Tabs) const {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    __m128i tabs = _mm_setzero_si128();
+    for (; I + 16 <= FLen; I += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I));
+      const unsigned brk =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+      const unsigned t = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+      if (brk) {
+        const unsigned at = static_cast<unsigned>(std::countr_zero(brk));
+        if ((t & ((1u << at) - 1)) || _mm_movemask_epi8(tabs)) Tabs = true;
+        return I + at;
+      }
+      tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(v, tab));
+    }
+    if (_mm_movemask_epi8(tabs)) Tabs = true;
+#endif
+    for (; I < FLen; ++I) {
+      const uint8_t ch = FP[I];
+      if (ch == '\r' || ch == '\n') break;
+      if (ch == '\t') Tabs = true;
+    }
+    return I;
+  }
+  // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end).
+  TRowChars Chars(size_t Start, size_t N, size_t End) {
+    if (AsTheyAre(FP + Start, N)) return {FP + Start, N, true};
+    if (FCp == 65001 && Latin1FromUtf8(FP + Start, N)) return {FBytes.data(), FBytes.size(), true};
+    // The break goes into the decoder with the line, so that bytes cut short at the line's end
+    // decode as they do in the whole text.
+    const bool brk = End < FLen;
+    FDecodeLine(reinterpret_cast<const char*>(FP + Start), N + (brk ? 1 : 0), FBuf);
+    if (brk && !FBuf.empty()) FBuf.pop_back();
+    return {FBuf.data(), FBuf.size(), false};
+  }
+
+ private:
+  // Whether each byte is its character: eight bytes at a time.
+  bool AsTheyAre(const uint8_t* P, size_t N) const {
+    if (FCp == 0) return true;
+    constexpr uint64_t high = 0x8080808080808080ull, ones = 0x0101010101010101ull;
+    size_t i = 0;
+    if (FCp == 65001) {  // ASCII only
+      uint64_t acc = 0;
+      for (; i + 8 <= N; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, P + i, 8);
+        acc |= w;
+      }
+      for (; i < N; ++i) acc |= P[i];
+      return (acc & high) == 0;
+    }
+    // Windows-1252: everything but 0x80-0x9F, where it has its own characters.
+    for (; i + 8 <= N; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, P + i, 8);
+      if (!(w & high)) continue;
+      const uint64_t x = (w & 0xE0E0E0E0E0E0E0E0ull) ^ high;  // a zero byte where a byte is 0x80-0x9F
+      if ((x - ones) & ~x & high) return false;
+    }
+    for (; i < N; ++i)
+      if ((P[i] & 0xE0) == 0x80) return false;
+    return true;
+  }
+
+  // A UTF-8 line of ASCII and Latin-1 characters (two-byte sequences from C2 80 to C3 BF) as
+  // their code points in FBytes; false for any other byte, which the decoder then reads.
+  bool Latin1FromUtf8(const uint8_t* P, size_t N) {
+    FBytes.resize(N);
+    char* q = FBytes.data();
+    size_t i = 0;
+    while (i < N) {
+      while (i + 8 <= N) {
+        uint64_t w;
+        std::memcpy(&w, P + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        std::memcpy(q, &w, 8);
+        q += 8;
+        i += 8;
+      }
+      if (i >= N) break;
+      const uint8_t b = P[i];
+      if (b < 0x80) {
+        *q++ = static_cast<char>(b);
+        ++i;
+        continue;
+      }
+      if ((b != 0xC2 && b != 0xC3) || i + 1 >= N || (P[i + 1] & 0xC0) != 0x80) return false;
+      *q++ = static_cast<char>(((b & 3) << 6) | (P[i + 1] & 0x3F));
+      i += 2;
+    }
+    FBytes.resize(static_cast<size_t>(q - FBytes.data()));
+    return true;
+  }
+
+  FDecode FDecodeLine;
+  const uint8_t* FP;
+  size_t FLen;
+  uint32_t FCp;
+  std::wstring FBuf;
+  std::string FBytes;
+};
+
+}  // namespace
+
+bool TQvMemoStrings::ParsesBytes(uint32_t Cp) { return Cp == 0 || Cp == 65001 || Cp == 1252; }
+
 void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& Mode) {
+  TWideSource src(P, Len);
+  ParseSource(src, Mode);
+}
+
+void TQvMemoStrings::ParseBytes(const char* P, size_t Len, uint32_t Cp, const TParseMode& Mode) {
+  auto decode = [this, Cp](const char* Bytes, size_t N, std::wstring& Out) { DecodeLine(Bytes, N, Cp, Out); };
+  TByteSource<decltype(decode)> src(decode, P, Len, Cp);
+  ParseSource(src, Mode);
+}
+
+template <typename TSource>
+void TQvMemoStrings::ParseSource(TSource& Src, const TParseMode& Mode) {
   const bool csv = IsDelimitedFile();
+  const size_t Len = Src.Len();
+  const bool separators = TSource::kSeparators && Mode.Separators;
   WithinUpdate([&] {
     if (!FAddToStringList && !(Mode.KeepForMonitor && FMonitorLogFile)) Clear();
     if (Len == 0) return;
@@ -149,9 +314,10 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
     size_t longest = 0;
     bool tabs = false;
     bool first = true;
-    // Most lines become one row as they stand: those go straight from P into the rows, with
-    // their break, without asking the editor about each one. Anything else (a line to cut,
-    // tabs to convert, a piece that continues the last row) takes the general way, after
+    std::wstring wide;  // a one-byte fragment widened for the general way
+    // Most lines become one row as they stand: those go straight from the text into the rows,
+    // with their break, without asking the editor about each one. Anything else (a line to
+    // cut, tabs to convert, a piece that continues the last row) takes the general way, after
     // which the editor's settings are read again (a long line may have switched forced wrap on).
     size_t plainUpTo = 0;  // lines up to this length are plain (0: none)
     bool plainTabs = false;  // tabs may stay
@@ -165,36 +331,42 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
     while (i < Len) {
       const size_t start = i;
       bool fragmentTabs = false;
-      while (i < Len) {
-        const wchar_t ch = P[i];
-        if (csv && ch == L'"') {
-          FInString = !FInString;
-        } else if (!(csv && FInString)) {
-          if (ch == L'\r' || ch == L'\n') break;
-          if (Mode.Separators && (ch == 0x2028 || ch == 0x2029)) break;
+      if (!csv) {
+        i = Src.FindBreak(i, separators, fragmentTabs);
+      } else {
+        while (i < Len) {
+          const unsigned ch = Src.At(i);
+          if (ch == L'"') {
+            FInString = !FInString;
+          } else if (!FInString) {
+            if (ch == L'\r' || ch == L'\n') break;
+            if (separators && (ch == 0x2028 || ch == 0x2029)) break;
+          }
+          if (ch == L'\t') fragmentTabs = true;
+          ++i;
         }
-        if (ch == L'\t') fragmentTabs = true;
-        ++i;
       }
       tabs = tabs || fragmentTabs;
-      const size_t n = i - start;
+      const TRowChars chars = Src.Chars(start, i - start, i);
+      const size_t n = chars.Len;
       if (n <= plainUpTo && plainUpTo > 0 && (plainTabs || !fragmentTabs) && !(FAddToLastLine && RowCount() > 0) &&
           !(first && Mode.Append && n == 0)) {
-        RawInsertSlot(RowCount(), std::wstring_view(P + start, n),
-                      (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
+        RawInsertSlot(RowCount(), chars, (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
       } else {
+        const std::wstring_view text = chars.View(wide);
         int newRow;
-        if (StoreFragment(P + start, n, first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
+        if (StoreFragment(text.data(), text.size(), first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
         readPlain();
       }
       first = false;
       prevCR = prevLF = false;
       endedWithBreak = false;
+      const size_t end = i;
       if (i < Len) {
-        const wchar_t ch = P[i];
+        const unsigned ch = Src.At(i);
         if (ch == L'\r') {
           prevCR = true;
-          if (i + 1 < Len && P[i + 1] == L'\n') {
+          if (i + 1 < Len && Src.At(i + 1) == L'\n') {
             prevLF = true;
             ++crlf;
             i += 2;
@@ -213,7 +385,7 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
           if (ch == 0x2029) Add(std::wstring());
         }
       }
-      longest = std::max(longest, i - start);
+      longest = std::max(longest, n + (i - end));
       if (progress && i - lastReport > 10000) {
         // The handler may pump messages: the rows are not held while it runs.
         lock.Release();

@@ -445,7 +445,11 @@ class TQvMemoStrings : public TElWideStringList {
   // at Index. No lock, no notification.
   void RawInsert(int Index, std::wstring_view S, std::unique_ptr<TAttribute> A);
   // The same with the slot word given (an attribute pointer taken over, or flags alone).
-  void RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot);
+  void RawInsertSlot(int Index, std::wstring_view S, uintptr_t Slot) {
+    RawInsertSlot(Index, TRowChars{S.data(), S.size(), false}, Slot);
+  }
+  // Characters one byte each are stored as they are.
+  void RawInsertSlot(int Index, const TRowChars& S, uintptr_t Slot);
   // The deletion primitive: rows Index..Index+n-1 removed; attributes freed after the rows are
   // out of the blocks. No lock, no notification.
   void RawDelete(int Index, int n);
@@ -479,6 +483,19 @@ class TQvMemoStrings : public TElWideStringList {
   void ResetTotals() { FTotals = TParseTotals(); }
   // The text parser over a UTF-16 buffer (also the piece parsers of a load).
   void ParseText(const wchar_t* P, size_t Len, const TParseMode& Mode);
+  // The same over the bytes of a file in code page Cp, for the code pages ParsesBytes takes
+  // (0: each byte is its own code point). Lines whose bytes are their characters go into the
+  // rows as they are; other lines are decoded by DecodeLine. Never with Mode.Separators.
+  void ParseBytes(const char* P, size_t Len, uint32_t Cp, const TParseMode& Mode);
+  // Code pages whose line breaks, tabs and quotes are single ASCII bytes that no other
+  // character's bytes contain, and whose ASCII and Latin-1 characters can be told by their
+  // bytes: UTF-8, Windows-1252, and 0 (bytes as code points).
+  static bool ParsesBytes(uint32_t Cp);
+  // One line's bytes (with the break after it, so that a cut sequence decodes as it would in
+  // the whole text) decoded into Out as the loader decodes cp.
+  void DecodeLine(const char* P, size_t Len, uint32_t Cp, std::wstring& Out) const;
+  template <typename TSource>
+  void ParseSource(TSource& Src, const TParseMode& Mode);
   // Stores one fragment; true (and NewRow) when it started a row of its own.
   bool StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmpty, int& NewRow);
   // Decides the line-break type and the editor's longest row from the totals.
@@ -519,6 +536,7 @@ class TQvMemoStrings : public TElWideStringList {
   static void TrimBlockEnd(TStream& Stream, std::string& Block, uint32_t cp);
   void ParsePiece(const std::wstring& Text, int64_t StreamPos, bool bSeparators);
   void ParseFirst(const std::wstring& Text);
+  void ParseFirstBytes(const std::string& Block, uint32_t Cp);
   void DetachHostEvents();
   void AttachHostEvents(bool bEndOpening);
   void CodePageBlockReader(TStream& Stream, uint32_t cp, bool bBytesAsText);
@@ -538,6 +556,12 @@ class TQvMemoStrings : public TElWideStringList {
   void EncodeText(const std::wstring& Text, std::string& Out) const;
   // A row's text and the break after it, as saving writes them.
   void AppendRowPiece(int Row, std::wstring& Out) const;
+  // The break saving writes after a row ("" for none).
+  const char* SavedBreak(int Row) const;
+  // How the encoding being saved takes one-byte rows as bytes: not at all, their low bytes
+  // (binary rows, ASCII mode), UTF-8, Windows-1252.
+  enum class TByteSave { bsNone, bsLowBytes, bsUtf8, bs1252 };
+  TByteSave ByteSaveKind() const;
   bool HasTextToWrite() const;
   void WriteRows(TStream& Stream);
 

@@ -40,6 +40,7 @@ void Store(char* P, std::wstring_view S, bool bNarrow) {
 
 // C written at P at the width given (narrowing only a text that fits).
 void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
+  if (C.Len == 0) return;
   if (C.Narrow)
     std::memcpy(P, C.Data, C.Len);
   else
@@ -162,6 +163,16 @@ void TBlockMemory::Put(void* P, size_t Bytes) {
   FLists[c] = f;
 }
 
+bool TBlockMemory::ShrinkLast(void* P, size_t& Size, size_t Bytes) {
+  // A piece above kLargest is the heap's, whatever lies next to it.
+  if (Size > kLargest || static_cast<char*>(P) + Size != FNext) return false;
+  const size_t size = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1) * kUnit;
+  if (size > Size) return false;
+  FNext = static_cast<char*>(P) + size;
+  Size = size;
+  return true;
+}
+
 void TBlockMemory::Release() {
   for (void* chunk : FChunks) std::free(chunk);
   FChunks.clear();
@@ -243,53 +254,62 @@ void TRowBlocks::Compact(TBlock& B) {
   Repack(B, B.RowCount, [&](uint32_t) -> const TBlock& { return B; });
 }
 
-uint32_t TRowBlocks::PutExtra(TBlock& B, std::wstring_view S, bool bNarrow) {
-  CheckLength(S.size());
-  const size_t bytes = BytesFor(S.size(), bNarrow);
+uint32_t TRowBlocks::PutExtra(TBlock& B, const TRowChars& C, bool bNarrow) {
+  CheckLength(C.Len);
+  const size_t bytes = BytesFor(C.Len, bNarrow);
   const size_t at = AlignFor(B.ExtraUsed, bNarrow);
   if (at + bytes > B.ExtraCap) {
     // The buffers may hold at most about twice what the rows use before they are rewritten.
     if (B.TextUsed + B.ExtraUsed > 2 * B.Live + 8192) {
-      const std::wstring copy(S);  // S may lie in the buffers being rewritten
+      // C may lie in the buffers being rewritten.
+      if (C.Narrow) {
+        const std::string copy(C.Bytes());
+        Compact(B);
+        return PutExtra(B, TRowChars{copy.data(), copy.size(), true}, bNarrow);
+      }
+      const std::wstring copy(C.Wide());
       Compact(B);
-      return PutExtra(B, copy, bNarrow);
+      return PutExtra(B, TRowChars{copy.data(), copy.size(), false}, bNarrow);
     }
     size_t cap = std::max({at + bytes, 2 * B.ExtraCap, size_t(128)});
     CheckLength(cap);
     char* extra = Allocate<char>(cap);
-    // S may lie in the old buffer, which therefore goes only after the copy below.
+    // C may lie in the old buffer, which therefore goes only after the copy below.
     if (B.ExtraUsed) std::memcpy(extra, B.Extra, B.ExtraUsed);
     char* old = B.Extra;
     const size_t oldCap = B.ExtraCap;
     B.Extra = extra;
     B.ExtraCap = cap;
-    Store(B.Extra + at, S, bNarrow);
+    StoreChars(B.Extra + at, C, bNarrow);
     B.ExtraUsed = at + bytes;
     Release(old, oldCap);
     return static_cast<uint32_t>(at) | kInExtra;
   }
-  Store(B.Extra + at, S, bNarrow);
+  StoreChars(B.Extra + at, C, bNarrow);
   B.ExtraUsed = at + bytes;
   return static_cast<uint32_t>(at) | kInExtra;
 }
 
 void TRowBlocks::Seal(TBlock& B) {
-  // Fresh buffers of the exact size (the row array with kSpareRows to spare, so that the first
-  // insertions into a loaded block need no new memory); the full-size ones go back to the pool,
-  // where the next block takes them as they are.
+  // Buffers of the exact size (the row array with kSpareRows to spare, so that the first
+  // insertions into a loaded block need no new memory). The block filled last has its text in
+  // the piece the pool cut last, which gives back its rest where it lies (the text is not
+  // copied); otherwise the text moves to a fresh buffer. The full-size buffers that go back to
+  // the pool are taken by the next block as they are.
+  if (!B.Extra && !FMemory.ShrinkLast(B.Text, B.TextCap, B.TextUsed)) {
+    size_t textCap = B.TextUsed;
+    char* text = Allocate<char>(textCap);
+    std::memcpy(text, B.Text, B.TextUsed);
+    Release(B.Text, B.TextCap);
+    B.Text = text;
+    B.TextCap = textCap;
+  }
   size_t rowCap = B.RowCount + kSpareRows;
   TRowRec* rows = Allocate<TRowRec>(rowCap);
   std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
   Release(B.Rows, B.RowCap);
   B.Rows = rows;
   B.RowCap = static_cast<uint32_t>(rowCap);
-  if (B.Extra) return;
-  size_t textCap = B.TextUsed;
-  char* text = Allocate<char>(textCap);
-  std::memcpy(text, B.Text, B.TextUsed);
-  Release(B.Text, B.TextCap);
-  B.Text = text;
-  B.TextCap = textCap;
 }
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
@@ -401,18 +421,18 @@ void TRowBlocks::SetText(int Row, std::wstring_view S) {
       return;
     }
   }
-  const uint32_t start = PutExtra(b, S, narrow);  // may rewrite the block, so r is read again
+  const uint32_t start = PutExtra(b, TRowChars{S.data(), S.size(), false}, narrow);  // may rewrite the block, so r is read again
   TRowRec& row = b.Rows[l.Offset];
   b.Live = b.Live - BytesOf(row) + BytesFor(S.size(), narrow);
   row.Start = start;
   row.Len = len;
 }
 
-void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
-  CheckLength(S.size());
-  const bool narrow = FitsOneByte(S);
-  const size_t bytes = BytesFor(S.size(), narrow);
-  const uint32_t len = static_cast<uint32_t>(S.size()) | (narrow ? kNarrow : 0);
+void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
+  CheckLength(S.Len);
+  const bool narrow = S.Narrow || FitsOneByte(S.Wide());
+  const size_t bytes = BytesFor(S.Len, narrow);
+  const uint32_t len = static_cast<uint32_t>(S.Len) | (narrow ? kNarrow : 0);
   if (Row == FCount) {
     // Appending: rows go into the last block's main buffer while it has room; a full block
     // gets its buffers cut to what it holds and a new block follows it. Loading therefore
@@ -421,7 +441,7 @@ void TRowBlocks::Insert(int Row, std::wstring_view S, uintptr_t Slot) {
     const size_t at = last ? AlignFor(last->TextUsed, narrow) : 0;
     if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) && at + bytes <= last->TextCap) {
       GrowRows(*last, last->RowCount + 1);
-      Store(last->Text + at, S, narrow);
+      StoreChars(last->Text + at, S, narrow);
       last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(at), len};
       last->TextUsed = at + bytes;
       last->Live += bytes;

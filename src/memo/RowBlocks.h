@@ -66,6 +66,10 @@ class TBlockMemory {
   // the size to give it back with.
   void* Get(size_t& Bytes);
   void Put(void* P, size_t Bytes);
+  // A piece shortened to at least Bytes bytes where it lies, when it is the piece cut last
+  // (its end goes back to the uncut rest of the chunk); Size becomes its new size. False, and
+  // nothing changed, for any other piece.
+  bool ShrinkLast(void* P, size_t& Size, size_t Bytes);
   // Every chunk goes back to the heap (the pieces cut from them with it); large pieces must
   // have been put back before.
   void Release();
@@ -224,7 +228,9 @@ class TRowBlocks {
 
   void SetText(int Row, std::wstring_view S);
   // A new row before Row (Count: at the end) with the slot word given (attribute taken over).
-  void Insert(int Row, std::wstring_view S, uintptr_t Slot);
+  // Characters given one byte each (a loaded line of ASCII or Latin-1) are stored as they are.
+  void Insert(int Row, const TRowChars& C, uintptr_t Slot);
+  void Insert(int Row, std::wstring_view S, uintptr_t Slot) { Insert(Row, TRowChars{S.data(), S.size(), false}, Slot); }
   void Append(std::wstring_view S, uintptr_t Slot) { Insert(FCount, S, Slot); }
   // n rows from Row go; their attributes are freed.
   void Delete(int Row, int n);
@@ -329,7 +335,7 @@ class TRowBlocks {
   static void FreeAttribute(uintptr_t Slot);
   // Copies S into B's second buffer, one byte per character when bNarrow (compacting the
   // block first when its buffers hold much more than its rows use); the Start word of the copy.
-  uint32_t PutExtra(TBlock& B, std::wstring_view S, bool bNarrow);
+  uint32_t PutExtra(TBlock& B, const TRowChars& C, bool bNarrow);
   // Every row's text into one exact main buffer, in row order; the second buffer freed.
   void Compact(TBlock& B);
   // The texts of B's first n rows (each lying in the block Src(k) gives) packed into one fresh,

@@ -946,3 +946,144 @@ TEST(LineStoreLoadSave, InvalidUtf8PastTheTestedStartReadsTheWholeFileInTheFallb
   EXPECT_EQ(w.Store.GetCodePage(), 65001u);
   EXPECT_EQ(w.Store.Get(w.Store.GetCount() - 1), L"caf\u00e9");
 }
+
+namespace {
+
+// The rows a text's lines become: split at CR LF, LF and CR.
+std::vector<std::wstring> RowsOf(const std::wstring& text) {
+  std::vector<std::wstring> rows(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' || text[i] == L'\n') {
+      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      rows.emplace_back();
+    } else {
+      rows.back() += text[i];
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(LineStoreLoadSave, OneByteAndWideLinesOfOneFileRoundTrip) {
+  // Lines of ASCII and Latin-1 are read into rows straight from the file's bytes, others
+  // through the decoder, line by line; a file mixing them must read back as the whole text
+  // decodes and save byte for byte.
+  TempDir dir;
+  const std::wstring pad(499990, L'p');  // puts the next line across the first block's end
+  struct Case {
+    const char* Name;
+    uint32_t Requested;
+    std::string Bytes;
+    std::wstring Text;  // the text the bytes stand for
+    uint32_t Loaded;
+  };
+  const std::wstring mixed =
+      L"plain ascii\r\ncaf\u00e9 na\u00efve\n\u4e2d\u6587 rows\r\U0001F600 emoji \u00e9\r\n\r\n\ttab\u00ff\n"
+      L"\u00a0\u00bf\u00c0 latin-1\rend";
+  const std::wstring cp1252 = L"\u20ac euro \u201cquoted\u201d\r\n\u00e9t\u00e9 \u00a0\u00ff\n\u2122\u0160\u0178\rplain";
+  const std::wstring cross = pad + L"\r\nabc caf\u00e9 \u20ac\u2122 tail\r\nmore";
+  std::vector<Case> cases = {
+      {"UTF-8 forced", 65001, Utf8(mixed), mixed, 65001},
+      {"UTF-8 detected", 50001, Utf8(mixed), mixed, 65001},
+      {"UTF-8 with a mark", 50001, "\xEF\xBB\xBF" + Utf8(mixed), mixed, 65001},
+      {"1252 forced", 1252, Encode(cp1252, 1252), cp1252, 1252},
+      {"1252 as the default", 50001, Encode(cp1252, 1252), cp1252, 1252},
+      // Not UTF-8: the detection falls back to 1252, where every byte is a character.
+      {"invalid UTF-8 detected", 50001, "ok\r\n\xC3(\r\nab\xE4\xB8\n\x80\xFF\xFE end",
+       L"ok\r\n\u00c3(\r\nab\u00e4\u00b8\n\u20ac\u00ff\u00fe end", 1252},
+      {"UTF-8 line across the block end", 65001, Utf8(pad + L"caf\u00e9 \u4e2d\u6587\r\nx\u00e9\r\n" + pad),
+       pad + L"caf\u00e9 \u4e2d\u6587\r\nx\u00e9\r\n" + pad, 65001},
+      {"UTF-8 CR LF across the block end", 65001, Utf8(L"a" + std::wstring(249999, L'\u00e9') + L"\r\n\u00e9z"),
+       L"a" + std::wstring(249999, L'\u00e9') + L"\r\n\u00e9z", 65001},
+      {"1252 line across the block end", 1252, Encode(cross, 1252).replace(500003, 3, "\x80\x8A\x9F"),
+       cross.substr(0, 500003) + L"\u20ac\u0160\u0178" + cross.substr(500006), 1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring src = dir.File(L"src.txt"), dst = dir.File(L"dst.txt");
+    TStoreWithHost w;
+    w.Host.ForcewrapLength = 1 << 30;
+    w.Host.PreserveTab = true;
+    LoadBytes(w, src, c.Bytes, c.Requested);
+    EXPECT_EQ(w.Store.GetCodePage(), c.Loaded);
+    const std::vector<std::wstring> rows = RowsOf(c.Text);
+    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(w.Store.Get(static_cast<int>(i)) == rows[i]) << "row " << i;
+    ASSERT_TRUE(w.Store.SaveToFile(dst, nullptr));
+    EXPECT_TRUE(ReadBytes(dst) == c.Bytes) << "the saved bytes differ";
+  }
+}
+
+TEST(LineStoreLoadSave, InvalidUtf8ReadsAsTheWholeTextDecodes) {
+  // Bytes that are not UTF-8 in a file read as UTF-8: each line is decoded on its own, and
+  // must come out as the decoder makes of the whole text (a sequence cut by a line break
+  // included), over several blocks.
+  TempDir dir;
+  std::string bytes;
+  const char* lines[] = {"ok", "\xC3(", "ab\xE4\xB8", "\xE4\xB8\r", "\xF0\x9F\x98", "\x80\xBF x", "\xFF\xFE", "caf\xC3\xA9"};
+  for (int k = 0; bytes.size() < 1100000; ++k) {
+    bytes += lines[k % 8];
+    bytes += (k % 3 == 0) ? "\r\n" : (k % 3 == 1) ? "\n" : "\r";
+  }
+  bytes += "end";
+  TStoreWithHost w;
+  w.Host.ForcewrapLength = 1 << 30;
+  LoadBytes(w, dir.File(L"bad.txt"), bytes, 65001);
+  std::wstring whole(bytes.size(), L'\0');
+  whole.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                       whole.data(), static_cast<int>(whole.size()))));
+  const std::vector<std::wstring> rows = RowsOf(whole);
+  ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
+      ADD_FAILURE() << "row " << i << " differs";
+      break;
+    }
+  }
+}
+
+TEST(LineStoreLoadSave, AsciiAndLatin1FilesTakeOneBytePerCharacter) {
+  // A file of one-byte characters, in each encoding that stores them as bytes, must not take
+  // the two bytes a character of UTF-16.
+  TempDir dir;
+  std::string utf8, latin;
+  while (utf8.size() < 2000000) utf8 += "the quick brown fox caf\xC3\xA9 jumps\r\n";
+  while (latin.size() < 2000000) latin += "the quick brown fox caf\xE9 jumps\r\n";
+  const struct {
+    const char* Name;
+    uint32_t Requested;
+    std::string Bytes;
+  } cases[] = {{"UTF-8", 65001, utf8}, {"1252", 1252, latin}, {"ANSI", 50001, latin}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    LoadBytes(w, dir.File(L"a.txt"), c.Bytes, c.Requested);
+    ASSERT_GT(w.Store.GetCount(), 1000);
+    EXPECT_LT(w.Store.GetStorageBytes(), c.Bytes.size() * 7 / 4);
+  }
+}
+
+TEST(LineStoreLoadSave, TabsAnywhereInALoadedLineAreSeen) {
+  // Lines read straight from the bytes are scanned sixteen at a time: a tab in any place of
+  // such a line, in front of its break or not, must still be converted when the editor wants
+  // tabs as spaces, and kept when it does not.
+  TempDir dir;
+  std::string bytes;
+  std::vector<size_t> places = {0, 1, 14, 15, 16, 17, 31, 32, 47, 70};
+  for (size_t at : places) {
+    std::string line(72, 'x');
+    line[at] = '\t';
+    bytes += line + "\r\n";
+  }
+  bytes += std::string(40, 'y') + "\t\r\n" + std::string(15, 'z') + "\t";
+  for (bool preserve : {false, true}) {
+    SCOPED_TRACE(preserve ? "tabs kept" : "tabs as spaces");
+    TStoreWithHost w;
+    w.Host.PreserveTab = preserve;
+    LoadBytes(w, dir.File(L"tabs.txt"), bytes, 65001);
+    ASSERT_EQ(w.Store.GetCount(), static_cast<int>(places.size()) + 2);
+    for (int i = 0; i < w.Store.GetCount(); ++i)
+      EXPECT_EQ(w.Store.Get(i).find(L'\t') != std::wstring::npos, preserve) << "row " << i;
+  }
+}

@@ -142,8 +142,8 @@ TEST(RowBlocks, EditsOfLoadedBlocksAgreeWithAPlainList) {
 }
 
 TEST(BlockMemory, PiecesAreLargeEnoughAndNeverShared) {
-  // Each live piece is filled with its own mark; a piece served too small or twice would
-  // overwrite another's. Sizes cover the exact small classes, the classes an eighth of a
+  // Each live piece is filled with its own mark; a piece served too small or twice, or cut
+  // back beyond what it gave up, would overwrite another's. Sizes cover the exact small classes, the classes an eighth of a
   // power of two wide, the largest pooled size and the heap's large pieces.
   TBlockMemory memory;
   std::mt19937 rng(5);
@@ -168,6 +168,17 @@ TEST(BlockMemory, PiecesAreLargeEnoughAndNeverShared) {
       ASSERT_GE(bytes, asked);
       ASSERT_EQ(bytes % TBlockMemory::kUnit, 0u);
       ASSERT_LE(bytes, asked + asked * 17 / 64 + TBlockMemory::kUnit);  // a quarter more at most
+      // A piece may be cut back where it lies (only the piece cut last is); what it gives
+      // back must serve later requests without touching what it keeps.
+      if (rng() % 3 == 0) {
+        const size_t was = bytes;
+        if (memory.ShrinkLast(p, bytes, was / 2)) {
+          ASSERT_GE(bytes, was / 2);
+          ASSERT_LE(bytes, was);
+        } else {
+          ASSERT_EQ(bytes, was);
+        }
+      }
       const auto mark = static_cast<unsigned char>(step);
       std::memset(p, mark, bytes);
       live.push_back({p, bytes, mark});
