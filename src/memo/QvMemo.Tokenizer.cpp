@@ -733,8 +733,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     P.SetValue(pBracketEnd, false);
     // 2. A number run: no comment, string or block starts inside it.
     if (S[p] != O.digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
+      // The digit separator belongs to the number ("1'000'000" opens no character literal).
       while (p + 1 < len && (IsDigit(S[p + 1]) || S[p + 1] == L',' || S[p + 1] == L'-' || S[p + 1] == L'.' ||
-                             S[p + 1] == L':'))
+                             S[p + 1] == L':' || (O.digitSep && S[p + 1] == O.digitSep)))
         ++p;
       if (O.digitSep && S[p] == O.digitSep && p > 0) --p;
     }
