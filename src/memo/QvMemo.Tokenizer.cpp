@@ -793,8 +793,11 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         record(e + 1);
       }
     };
+    // Inside a block whose colour wins (a raw string, a docstring, a fenced code block) and inside
+    // a here-document, comment markers are text.
+    const bool markersAreText = blockId == -2 || (force && blockId >= 1);
     if (O.commentsOK && guardComment != p && !inLineComment && bracketId < 0 && P.ScriptStringId < 0 &&
-        !(FHtml && inTag) && !P.GetValue(pInUrl)) {
+        !(FHtml && inTag) && !P.GetValue(pInUrl) && (inComment || !markersAreText)) {
       guardComment = p;
       bool handled = false;
       if (!inComment && at(p, O.startA)) {
@@ -854,7 +857,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     // 7.
     if (FHtml && inScript) inComment = inComment && !FHtml;
     // 8. Line comments.
-    if ((!O.lcA.empty() || !O.lcB.empty()) && blockId != -2 && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
+    if ((!O.lcA.empty() || !O.lcB.empty()) && !markersAreText && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
         !(FHtml && !inScript && !FisDefault)) {
       auto ruleOk = [&](int rule) {
         if (rule == 2) return p == 0;

@@ -21,6 +21,18 @@ TEST(ShippedSyntaxRows, TrickyRowsReadAsCommentsStringsAndCode) {
       // A digit separator is part of the number, not a character literal.
       {L"Cpp.syx", L"int n = 1'000'000; // c", 0, "...................cccc"},
       {L"Cpp.syx", L"f(1,'a');", 0, "....sss.."},
+      // Comment markers at the start of a row inside a raw string, a docstring, a long string,
+      // a template string or a here-document are text.
+      {L"Cpp.syx", L"s = R\"(a\r\n// b\r\n/* c\r\n)\";", 1, "...."},
+      {L"Cpp.syx", L"s = R\"(a\r\n// b\r\n/* c\r\n)\"; // d", 3, "....cccc"},
+      {L"python.syx", L"\"\"\"doc\r\n# not a comment\r\n\"\"\" # c", 1, "..............."},
+      {L"python.syx", L"\"\"\"doc\r\n# not a comment\r\n\"\"\" # c", 2, "....ccc"},
+      {L"Lua.syx", L"s = [[\r\n-- text\r\n--[[ text\r\n]] -- c", 1, "......."},
+      {L"Lua.syx", L"s = [[\r\n-- text\r\n--[[ text\r\n]] -- c", 2, "........."},
+      {L"Lua.syx", L"s = [[\r\n-- text\r\n--[[ text\r\n]] -- c", 3, "...cccc"},
+      {L"JScript.syx", L"t = `a\r\n/* b */ // c\r\n`; // d", 1, "............"},
+      {L"PHP.syx", L"$a = <<<T\r\n/* not\r\n// not\r\nT;\r\n/* c */", 1, "......"},
+      {L"PHP.syx", L"$a = <<<T\r\n/* not\r\n// not\r\nT;\r\n/* c */", 4, "...ccc."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Row << " " << std::string(c.Text, c.Text + std::wcslen(c.Text)));
