@@ -768,7 +768,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     auto escapeOutside = [&] {
       if (O.esc && O.escOutside && bracketId < 0 && !inComment && !inLineComment && p + 1 < len && S[p] == O.esc) {
         const wchar_t n = S[p + 1];
-        if (n == O.esc || n == O.quotes[0] || n == O.quotes[1] || n == L'/') {
+        // Any escaped symbol is plain text: "\#" starts no comment, "\`" no code span.
+        if (n == O.esc || n == O.quotes[0] || n == O.quotes[1] || n == L'/' || (!IsTokenWordChar(n) && !IsBlank(n))) {
           p += 2;
           return true;
         }

@@ -33,6 +33,10 @@ TEST(ShippedSyntaxRows, TrickyRowsReadAsCommentsStringsAndCode) {
       {L"JScript.syx", L"t = `a\r\n/* b */ // c\r\n`; // d", 1, "............"},
       {L"PHP.syx", L"$a = <<<T\r\n/* not\r\n// not\r\nT;\r\n/* c */", 1, "......"},
       {L"PHP.syx", L"$a = <<<T\r\n/* not\r\n// not\r\nT;\r\n/* c */", 4, "...ccc."},
+      // Where an escape works outside strings, an escaped comment or block marker is text.
+      {L"Shell.syx", L"echo a \\# b # c", 0, "............ccc"},
+      {L"Makefile.syx", L"\techo \\# x # c", 0, "...........ccc"},
+      {L"Shell.syx", L"echo \\\\# c", 0, ".......ccc"},  // an escaped escape: the hash counts
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Row << " " << std::string(c.Text, c.Text + std::wcslen(c.Text)));
