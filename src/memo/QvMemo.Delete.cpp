@@ -73,6 +73,8 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         DeleteSelection({.Undo = true});
         return;
       }
+      // The row's stored state is the one at its end: it and every row below are stale now.
+      ClearLineStylesFrom(row);
       FLines->DeleteAt(row, x + 1, 1);
       ChangeLineHistory(row);
       undo->SetUndoData(this, OldX, OldY, x, row, std::wstring(1, line[static_cast<size_t>(x)]), false);

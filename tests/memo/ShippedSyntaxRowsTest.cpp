@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <string>
 
+#include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
 #include "ShippedSyntaxSpans.h"
 
@@ -43,5 +44,30 @@ TEST(ShippedSyntaxRows, TrickyRowsReadAsCommentsStringsAndCode) {
     auto m = NewMemo(c.Text);
     ASSERT_TRUE(spans::LoadShipped(*m, c.Syntax));
     EXPECT_EQ(c.Want, Kinds(*m, c.Row));
+  }
+}
+// Deleting one character inside a row (Delete or Backspace) changes what the rows below are:
+// their states must be those of the new text, not the ones stored before.
+TEST(ShippedSyntaxRows, DeletingACharacterInsideARowRestylesTheRowsBelow) {
+  const struct {
+    const char* Name;
+    WORD Key;
+    int X;  // caret column on row 1, "a /* b */ c"
+  } cases[] = {
+      {"Delete", VK_DELETE, 7},  // the "*" of the closer
+      {"Backspace", VK_BACK, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = memotest::NewMemoOnForm(L"x\r\na /* b */ c\r\ny\r\nz");
+    TQvMemo& m = *f.Memo;
+    ASSERT_TRUE(spans::LoadShipped(m, L"Cpp.syx"));
+    EXPECT_EQ(".", Kinds(m, 3));
+    m.SetCursor(c.X, 1, true);
+    memotest::TFakeKeyboard kb;
+    kb.Press(m.GetHandle(), c.Key);
+    ASSERT_EQ(L"a /* b / c", m.GetLines()->Get(1));
+    EXPECT_EQ(".....ccccc", Kinds(m, 1));
+    EXPECT_EQ("c", Kinds(m, 3));
   }
 }
