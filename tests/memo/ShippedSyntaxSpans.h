@@ -52,6 +52,14 @@ inline const char* KindOf(const TLineStyle& e) {
   return nullptr;
 }
 
+// Tokenizes every row from the top down. Asked for the last row first, a document of more than
+// a hundred rows would start from a blank row's uncached state and leave the rows above it
+// untokenized.
+inline void Settle(TQvCustomMemo& m) {
+  TStyle s;
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) m.GetUpStyle(r, false, s);
+}
+
 // One line per row that holds anything but code: "row: first-last kind, ..." with 1-based rows
 // and columns (last inclusive), as the stored row states give them after a full tokenization.
 inline std::string Describe(TQvCustomMemo& m, const std::string& title) {
@@ -59,8 +67,7 @@ inline std::string Describe(TQvCustomMemo& m, const std::string& title) {
                     ": spans per row (row: first-last kind; 1-based, inclusive). Rows of plain code are "
                     "left out.\n";
   const int rows = m.GetLines()->GetCount();
-  TStyle last;
-  m.GetUpStyle(rows - 1, false, last);
+  Settle(m);
   for (int r = 0; r < rows; ++r) {
     bool cached = false;
     const TStyle st = m.GetLineStyle(r, cached);
