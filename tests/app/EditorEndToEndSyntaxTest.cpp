@@ -166,7 +166,12 @@ TEST_F(EditorEndToEndSyntax, TypingACommentStartRecoloursTheRowsBelowAndUndoRest
   ASSERT_LT(comment.Last, string.First);
 
   // "/*" at the start of the string's row: that row and every row below turn comment.
-  for (const wchar_t* key : {L"ctrl+Home", L"Down", L"Down"}) ASSERT_TRUE(Keys(key));
+  // One key a run with a pause after it: a Ctrl released but not yet seen by the program would
+  // turn the next Down into a scroll.
+  for (const wchar_t* key : {L"ctrl+Home", L"Down", L"Down"}) {
+    ASSERT_TRUE(Keys(key));
+    WaitUntil([] { return false; }, 300);
+  }
   ASSERT_TRUE(Type(L"/*"));
   TScreenShot after;
   EXPECT_TRUE(WaitUntil([&] {
@@ -179,6 +184,7 @@ TEST_F(EditorEndToEndSyntax, TypingACommentStartRecoloursTheRowsBelowAndUndoRest
   // Undo takes the two characters back: the colours are those of the file again.
   for (int i = 0; i < 2 && BandOf(ShootClient(editor), kStringColour).First < 0; ++i) {
     ASSERT_TRUE(Keys(L"ctrl+z"));
+    WaitUntil([] { return false; }, 300);
     WaitUntil([&] { return BandOf(ShootClient(editor), kStringColour).First >= 0; }, 2000);
   }
   EXPECT_TRUE(WaitUntil([&] {
