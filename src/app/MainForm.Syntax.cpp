@@ -20,6 +20,8 @@
 namespace {
 
 const wchar_t kEditorMisc[] = L"EditorMisc";
+// The transparent selection's tint of the default colour theme ("Windows").
+constexpr TColor kDefaultThemeTransparentSelection = 0xBCF5CB;
 
 std::wstring SyntaxFolder() { return GetSettingsFolder() + L"\\Syntax\\"; }
 std::wstring UserSyntaxFolder() { return SyntaxFolder() + L"User defined\\"; }
@@ -154,13 +156,26 @@ void TMainForm::FindSyntax(TQvMemo& Memo, const std::wstring& Ext, std::wstring&
 // =================================================================================================
 // Colours
 
-void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles) {
+void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles, TQvMemo* Memo) {
   // Until colour themes are read, every element takes its theme's default.
   Styles.SetSyntaxName(SyntaxName);
   const TColor back = clWindow;
   Styles.SetBkColor(back);
   Styles.SetSelColor(clHighlightText);
   Styles.SetSelBkColor(clHighlight);
+  if (Memo) {
+    Memo->SetBkColor(back);
+    Memo->SetSelColor(clHighlightText);
+    Memo->SetSelBkColor(clHighlight);
+    Memo->SetTransparentSelection(true);
+    Memo->SetExtendedSelection(true);
+    // A transparent selection is drawn in the default theme's own tint, in the styles as well.
+    Memo->SetSelBkColor(kDefaultThemeTransparentSelection);
+    Styles.SetSelBkColor(kDefaultThemeTransparentSelection);
+    Memo->SetBraceHighlightBold(false);
+    Memo->SetBraceHighlightUnderline(false);
+    Memo->SetBraceHighlightRectangle(false);
+  }
   Styles.SetLineHighlightColor(0xF0FBFF);
   Styles.SetLineHighlightBorderColor(0x800000);
   Styles.SetBraceHighlightColor(0xCC6734);
@@ -193,6 +208,7 @@ void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoSty
   SetCharStyle(Styles.GetLineCommentStyle(), 0x008000, back);
   SetCharStyle(Styles.GetNumberStyle(), 0xFF00FF, back);
   SetCharStyle(Styles.GetHexNumberStyle(), 0x800000, back);
+  if (Memo) Memo->SetMultiColorBraces(true);
   if (!Styles.GetSymbolWordsA().empty()) SetCharStyle(Styles.GetSymbolWordsAStyle(), 0x808080, back);
   if (!Styles.GetSymbolWordsB().empty()) SetCharStyle(Styles.GetSymbolWordsBStyle(), 0x808080, back);
   if (!Styles.GetSymbolWordsC().empty()) SetCharStyle(Styles.GetSymbolWordsCStyle(), 0x808080, back);
@@ -223,10 +239,25 @@ void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoSty
     block->ColorBk = back;
     block->Style = 0;
   }
+  if (!Memo) return;
+  // The editor's own parts: gutter, margins, change marks and the caret row.
+  Memo->SetGutterColor(back);
+  Memo->SetGutterColorTo(clNone);
+  Memo->SetGutterTextColor(0x000000);
+  Memo->SetNodeIndex(0);
+  Memo->SetMarginLineColor(0xC0C0C0);
+  Memo->SetMarginLine(mDotted);
+  Memo->SetLineChangedColor(0x00FFFF);
+  Memo->SetLineChangedSavedColor(0x00FF00);
+  Memo->SetBookmarkColor(0xFFDCC8);
+  Memo->SetRightMarginColor(0xC0C0C0);
+  Memo->SetRightMarginLine(mDotted);
+  Memo->SetCursorLineColor(BlendColors(back, 0xA4A0A0, 80));
+  Memo->SetCursorLineType(mDotted);
 }
 
 void TMainForm::ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo) {
-  if (TQvCustomMemoStyles* styles = Memo.GetSyntaxStyles()) LoadThemeColors(LoadedName, *styles);
+  if (TQvCustomMemoStyles* styles = Memo.GetSyntaxStyles()) LoadThemeColors(LoadedName, *styles, &Memo);
   // The worker's own copy and the embedded languages take the same colours.
   if (TQvCustomMemoStyles* styles = Memo.GetSyntaxStylesThread(); styles && styles != Memo.GetSyntaxStyles())
     LoadThemeColors(LoadedName, *styles);

@@ -413,8 +413,9 @@ class TMainForm : public TForm {
   bool CheckForSyntaxRedirect(std::wstring& Path, std::wstring& ScriptSyntax);
   // Applies the highlighter named by Caption to the document (as a pick from the menu does).
   void ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption);
-  // The colour theme's colours for one style set (until themes are read: its defaults).
-  void LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles);
+  // The colour theme's colours for one style set (until themes are read: its defaults), and,
+  // when an editor is given, for the parts of that editor the theme colours.
+  void LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles, TQvMemo* Memo = nullptr);
   void ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo);
   // Once per tab: a document without a highlighter whose extension the syntax list knows is
   // offered that highlighter; on Yes it is registered, takes the list's extensions and applies.

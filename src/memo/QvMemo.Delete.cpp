@@ -73,6 +73,8 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         DeleteSelection({.Undo = true});
         return;
       }
+      // The row's stored state is the one at its end: it and every row below are stale now.
+      ClearLineStylesFrom(row);
       FLines->DeleteAt(row, x + 1, 1);
       // The character may have opened or closed a comment or string: the row's state and
       // those below are recomputed.

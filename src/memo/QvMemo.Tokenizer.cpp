@@ -887,8 +887,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     }
     // 2. A number run: no comment, string or block starts inside it.
     if (S[p] != O->digitSep && IsDigit(S[p]) && !inComment && bracketId < 0) {
+      // The digit separator belongs to the number ("1'000'000" opens no character literal).
       while (p + 1 < len && (IsDigit(S[p + 1]) || S[p + 1] == L',' || S[p + 1] == L'-' || S[p + 1] == L'.' ||
-                             S[p + 1] == L':'))
+                             S[p + 1] == L':' || (O->digitSep && S[p + 1] == O->digitSep)))
         ++p;
       if (O->digitSep && S[p] == O->digitSep && p > 0) --p;
     }
@@ -921,7 +922,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     auto escapeOutside = [&] {
       if (O->esc && O->escOutside && bracketId < 0 && !inComment && !inLineComment && p + 1 < len && S[p] == O->esc) {
         const wchar_t n = S[p + 1];
-        if (n == O->esc || n == O->quotes[0] || n == O->quotes[1] || n == L'/') {
+        // Any escaped symbol is plain text: "\#" starts no comment, "\`" no code span.
+        if (n == O->esc || n == O->quotes[0] || n == O->quotes[1] || n == L'/' || (!IsTokenWordChar(n) && !IsBlank(n))) {
           p += 2;
           return true;
         }
@@ -946,8 +948,11 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         record(e + 1);
       }
     };
+    // Inside a block whose colour wins (a raw string, a docstring, a fenced code block) and inside
+    // a here-document, comment markers are text.
+    const bool markersAreText = blockId == -2 || (force && blockId >= 1);
     if (O->commentsOK && guardComment != p && !inLineComment && bracketId < 0 && P.ScriptStringId < 0 &&
-        !(FHtml && inTag) && !P.GetValue(pInUrl)) {
+        !(FHtml && inTag) && !P.GetValue(pInUrl) && (inComment || !markersAreText)) {
       guardComment = p;
       bool handled = false;
       if (!inComment && at(p, O->startA)) {
@@ -1007,7 +1012,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     // 7.
     if (FHtml && inScript) inComment = inComment && !FHtml;
     // 8. Line comments.
-    if ((!O->lcA.empty() || !O->lcB.empty()) && blockId != -2 && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
+    if ((!O->lcA.empty() || !O->lcB.empty()) && !markersAreText && P.ScriptStringId < 0 && !inComment && bracketId < 0 &&
         !(FHtml && !inScript && !FisDefault)) {
       auto ruleOk = [&](int rule) {
         if (rule == 2) return p == 0;

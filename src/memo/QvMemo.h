@@ -1534,6 +1534,21 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // null while closing or without a syntax. The arguments are not used.
   TQvCustomMemoStyles* GetStyleAt(int cx, int cy);
   TQvCustomMemoStyles* GetStyleAtCursor();
+  // The styles in force at column cx of row cy itself: the state after row cy - 1 advanced over
+  // the first cx characters of row cy (left in State); the editor's own styles when no embedded
+  // language's are loaded; null while closing.
+  TQvCustomMemoStyles* GetStyleAt(int cx, int cy, TStyle& State);
+  // The embedded language in force at column X of row LineNo, from the state advanced as above
+  // (left in State); scCSS inside the quoted value of a style attribute; scNone while closing.
+  TScriptType ScriptTypeAtLine(int LineNo, int X, TStyle& State);
+  // The name of the HTML tag that encloses column col of row row ("/p" for a closing tag), read
+  // backwards over rows; row and col move to the start of the name. Empty outside a tag, on the
+  // "<" itself, outside HTML documents and, with bOnlyPastName, while the position lies within
+  // the name on its own row.
+  std::wstring GetTagNameAt(int& row, int& col, bool bOnlyPastName);
+  // Column col of row row lies inside the double-quoted value of the style attribute of the
+  // enclosing HTML tag.
+  bool IsCSSStyleAttribute(int row, int col);
   // The tokenizer state in force at column X (from 0) of row line: the last entry of the row's
   // state list that starts at or before X; the default entry without syntax styles.
   void GetSyntaxStateAt(int line, int X, TLineStyle& State);
