@@ -43,6 +43,9 @@ TMemoOnForm SyntaxMemo(const std::wstring& text, TColor stringColour = kString) 
   s->GetCommentStyle().SetTextColor(kComment);
   s->GetLineCommentStyle().SetTextColor(kLineComment);
   s->GetStringStyle().SetTextColor(stringColour);
+  // A theme gives every class the editor's background.
+  s->SetTextColorBK(0xFFFFFF);
+  for (TCharStyle* e : {&s->GetCommentStyle(), &s->GetLineCommentStyle(), &s->GetStringStyle()}) e->SetBkColor(0xFFFFFF);
   m.SetSyntaxStyles(s);
   return f;
 }
