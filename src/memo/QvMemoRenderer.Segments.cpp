@@ -74,6 +74,8 @@ class TRowSegmenter {
     Delims[2] = QuoteOf(St.GetString2Symbol());
     const int blocks = static_cast<int>(St.GetBlocks().size());
     InBlock = Style.Block.Id > 0 && Style.Block.Id <= blocks;
+    NoJoin = !V.HighlightMatchingWord.empty() && P.Line >= V.HighlightMatchingWordStart &&
+             P.Line <= V.HighlightMatchingWordEnd;
   }
 
   void Run() {
@@ -133,6 +135,7 @@ class TRowSegmenter {
     return TAnswer::Stop;
   }
 
+  // The pending run is not drawn yet, so the edge is seen up to one joined run late.
   bool AtEdge() const { return !P.DocumentMap && P.SegmentRect.left >= P.SegmentRect.right; }
 
   // Blank check with U+00B7: true when the loop is to start again (past the end, or a blank).
@@ -143,44 +146,62 @@ class TRowSegmenter {
     return c == L'(' || c == L')' || c == L'{' || c == L'}' || c == L'[' || c == L']';
   }
 
+  // What decides a segment's look; neighbours with the same one go out as one segment, which
+  // saves the canvas most of its calls (words and the blanks between them, symbol runs, comment
+  // and string text). Keywords and numbers stand alone, so does a bracket (its colour depends
+  // on its level), and so does every word on rows where the matching word is highlighted (it
+  // is compared with whole segments).
+  struct TKey {
+    uint32_t Flags = 0;
+    int8_t Index = 0, BracketId = 0, BlockId = 0, CommentStyle = 0;
+    bool Force = false;
+    bool operator==(const TKey&) const = default;
+  };
+  TKey KeyNow() const {
+    return TKey{Pr.FBooleanArray, Pr.Index, Pr.BracketId, Style.Block.Id, Pr.CommentStyle, Style.Block.Force};
+  }
+  void SetKey(const TKey& K) {
+    Pr.FBooleanArray = K.Flags;
+    Pr.Index = K.Index;
+    Pr.BracketId = K.BracketId;
+    Style.Block.Id = K.BlockId;
+    Pr.CommentStyle = K.CommentStyle;
+    Style.Block.Force = K.Force;
+  }
+
   void Emit(int From, int Count) {
     if (Count <= 0) return;
-    FlushSymbols();
-    R.EmitSegment(P, S, From, Count, Style);
+    const TKey key = KeyNow();
+    constexpr uint32_t kAlone = (1u << IsKeyword) | (1u << IsNumber) | (1u << IsHexNumber) | (1u << IsTagName);
+    const bool joinable = !NoJoin && !(Pr.FBooleanArray & kAlone) && !(Pr.GetValue(IsSymbol) && IsBracket(S[From]));
+    if (PendingCount > 0 && joinable && PendingJoinable && key == PendingKey && PendingFrom + PendingCount == From &&
+        PendingCount < kJoinLimit) {
+      PendingCount += Count;
+    } else {
+      FlushSymbols();
+      PendingFrom = From;
+      PendingCount = Count;
+      PendingKey = key;
+      PendingJoinable = joinable;
+    }
     Pr.FBooleanArray &= ~kSegmentMask;
   }
 
-  // Symbols of the plain symbol class go out as one run; a bracket is drawn alone (its colour
-  // depends on its level).
   void EmitSymbol(int From) {
-    if (IsBracket(S[From])) {
-      FlushSymbols();
-      Pr.SetValue(IsSymbol, true);
-      Pr.Index = 2;
-      Emit(From, 1);
-      return;
-    }
-    if (PendingCount > 0 && PendingFrom + PendingCount == From) {
-      ++PendingCount;
-      return;
-    }
-    FlushSymbols();
-    PendingFrom = From;
-    PendingCount = 1;
+    Pr.SetValue(IsSymbol, true);
+    Pr.Index = 2;
+    Emit(From, 1);
   }
 
+  // Emits the pending run with the state it was made with.
   void FlushSymbols() {
     if (PendingCount <= 0) return;
     const int from = PendingFrom, count = PendingCount;
     PendingCount = 0;
-    const uint32_t flags = Pr.FBooleanArray;
-    const int8_t index = Pr.Index;
-    Pr.FBooleanArray = (flags & ~kSegmentMask) | (1u << IsSymbol);
-    Pr.Index = 2;
+    const TKey now = KeyNow();
+    SetKey(PendingKey);
     R.EmitSegment(P, S, from, count, Style);
-    // The segment being emitted when the run was flushed keeps its own flags.
-    Pr.FBooleanArray = flags;
-    Pr.Index = index;
+    SetKey(now);
   }
 
   void EmitComment(int From, int Count) {
@@ -721,7 +742,10 @@ class TRowSegmenter {
   bool Exact = false, InBlock = false, InCssValue = false;
   wchar_t Escape = 0;
   wchar_t Delims[3] = {0, 0, 0};
+  static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
   int PendingFrom = 0, PendingCount = 0;
+  TKey PendingKey;
+  bool PendingJoinable = false, NoJoin = false;
 };
 
 void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {

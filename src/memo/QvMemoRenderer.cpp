@@ -585,6 +585,9 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
     style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
   }
   if (P.ControlSign) style = 0;
+  // A class background that is the row's own (a system colour against its value) is the row's,
+  // so the segment needs no fill of its own.
+  if (back != P.RowBk && ColorToRGB(back) == ColorToRGB(P.RowBk)) back = P.RowBk;
   const std::wstring& word = FView.HighlightMatchingWord;
   if (!word.empty() && P.Line >= FView.HighlightMatchingWordStart && P.Line <= FView.HighlightMatchingWordEnd &&
       static_cast<int>(word.size()) == P.BufLen && std::equal(P.Buf, P.Buf + P.BufLen, word.begin()))
