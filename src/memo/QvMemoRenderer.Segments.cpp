@@ -107,6 +107,16 @@ class TRowSegmenter {
         continue;
       }
       if (AtEdge()) return TAnswer::RowDone;
+      if (!St.GetBlocks().empty()) {
+        if (DrawHereDoc()) return TAnswer::Stop;
+        a = DrawBlock();
+        if (a == TAnswer::Handled) continue;
+        if (a == TAnswer::RowDone) return a;
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+      }
       if (!Pr.GetValue(InComment)) {
         if (DrawEscape()) continue;
         a = DrawString();
@@ -474,6 +484,284 @@ class TRowSegmenter {
     return TAnswer::RowDone;
   }
 
+  // ---- Blocks and here-documents ----
+  const TBlock* BlockOf(int Id) const {
+    const auto& blocks = St.GetBlocks();
+    return Id > 0 && Id <= static_cast<int>(blocks.size()) ? blocks[static_cast<size_t>(Id - 1)].get() : nullptr;
+  }
+  void RefreshInBlock() { InBlock = BlockOf(Style.Block.Id) != nullptr; }
+  void CopySwitches(const TBlock& B) {
+    Style.Block.HighlightKeywords = B.HighlightKeywords;
+    Style.Block.HighlightSymbols = B.HighlightSymbols;
+    Style.Block.HighlightBlocks = B.HighlightBlocks;
+    Style.Block.HighlightNumbers = B.HighlightNumbers;
+    Style.Block.HighlightStrings = B.HighlightStrings;
+    Style.Block.HighlightChars = B.HighlightChars;
+  }
+  // Ends the block in force: the enclosing one (or none) comes back with its switches.
+  void PopBlock() {
+    Style.Block.IsLine = false;
+    int8_t outer = -1;
+    if (!Style.Block.Cache.empty()) {
+      outer = Style.Block.Cache.back();
+      Style.Block.Cache.pop_back();
+    }
+    Style.Block.Id = outer;
+    Style.Block.Force = false;
+    if (const TBlock* b = BlockOf(outer)) CopySwitches(*b);
+    RefreshInBlock();
+  }
+
+  // A delimiter that begins with blanks counts only after exactly that many blanks in the row;
+  // its length here is that of its text after them.
+  bool SpacedAt(const std::wstring& D, int At, int& Length) const {
+    size_t k = 0;
+    while (k < D.size() && D[k] == L' ') ++k;
+    if (k == D.size()) return false;
+    const std::wstring rest = D.substr(k);
+    if (!::At(S, Len, At, rest, true)) return false;
+    Length = static_cast<int>(rest.size());
+    if (k == 0) return true;
+    const int col = Base + At;
+    if (col < static_cast<int>(k) || !P.RowS) return false;
+    for (size_t j = 1; j <= k; ++j)
+      if (P.RowS[col - static_cast<int>(j)] != L' ') return false;
+    return col == static_cast<int>(k) || P.RowS[col - static_cast<int>(k) - 1] != L' ';
+  }
+
+  // The compiled expression of a block's start (Stop false) or stop; null when it failed once.
+  TPerlRegEx* BlockRegEx(size_t K, bool Stop) {
+    auto& list = C.BlockRegs;
+    if (list.size() < St.GetBlocks().size()) list.resize(St.GetBlocks().size());
+    auto& slot = list[K];
+    if (slot.Broken) return nullptr;
+    auto& re = Stop ? slot.Stop : slot.Start;
+    if (!re) re = NewKeywordRegEx(Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start, TPerlRegExOptions{preCaseLess});
+    if (slot.Generation != C.SubjectGeneration) {
+      slot.Generation = C.SubjectGeneration;
+      slot.SubjectSet = 0;
+    }
+    const unsigned bit = Stop ? 2u : 1u;
+    if (!(slot.SubjectSet & bit)) {
+      re->SetSubject(C.SubjectText);
+      slot.SubjectSet |= bit;
+    }
+    return re.get();
+  }
+
+  void TraceError(const wchar_t* Where, const std::exception& E) {
+    std::wstring msg = Where;
+    for (const char* c = E.what(); *c; ++c) msg += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    R.FSource.DebugWrite(msg);
+  }
+
+  // The length of a match that begins exactly at At; 0 none; -1 the expression failed (the
+  // block is then never tried again).
+  int IsBlockRegEx(size_t K, bool Stop, int At) {
+    const std::wstring& pattern = Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start;
+    if (pattern.empty() || At >= Len) return 0;
+    TPerlRegEx* re = BlockRegEx(K, Stop);
+    if (!re) return -1;
+    try {
+      re->SetStart(At + 1);
+      re->SetStop(Len);
+      if (!re->MatchAgain()) return 0;
+      return re->GetMatchedOffset() - 1 == At ? re->GetMatchedLength() : 0;
+    } catch (const std::exception& e) {
+      TraceError(L"DrawSegments.IsBlockRegEx() 1 - ", e);
+      C.BlockRegs[K].Broken = true;
+      return -1;
+    }
+  }
+
+  // The first match at or after From (its position, its length in Length), or -1.
+  int FindBlockRegEx(size_t K, int From, int& Length) {
+    const std::wstring& pattern = St.GetBlocks()[K]->Stop;
+    Length = 0;
+    if (pattern.empty() || From >= Len) return -1;
+    TPerlRegEx* re = BlockRegEx(K, true);
+    if (!re) return -1;
+    try {
+      re->SetStart(From + 1);
+      re->SetStop(Len);
+      if (!re->MatchAgain()) return -1;
+      Length = re->GetMatchedLength();
+      return re->GetMatchedOffset() - 1;
+    } catch (const std::exception& e) {
+      TraceError(L"DrawSegments.FindBlockRegEx() - ", e);
+      C.BlockRegs[K].Broken = true;
+      return -1;
+    }
+  }
+
+  TAnswer DrawBlock() {
+    const auto& blocks = St.GetBlocks();
+    if (blocks.empty()) return TAnswer::NotMine;
+    if (!St.GetOnlyHighlightInBlock() && (Pr.GetValue(InComment) || Pr.BracketId >= 0)) return TAnswer::NotMine;
+    const int current = Style.Block.Id;
+    const TBlock* inForce = BlockOf(current);
+    const std::wstring& esc = St.GetBlockEsc();
+    int sel = 0, startLen = 0, stopLen = 0;
+    bool startMatch = false, stopMatch = false;
+    for (size_t k = 0; k < blocks.size() && sel == 0; ++k) {
+      const TBlock& b = *blocks[k];
+      const bool regex = !b.Name.empty() && b.Name[0] == L'#';
+      bool sm = false, em = false;
+      int sl = 0, el = 0;
+      if (regex) {
+        sl = IsBlockRegEx(k, false, I);
+        if (sl < 0) continue;
+        el = IsBlockRegEx(k, true, I);
+        if (el < 0) continue;
+        sm = sl > 0;
+        em = el > 0;
+      } else {
+        sm = SpacedAt(b.Start, I, sl);
+        em = !(b.LineBlock && b.Stop == L"$") && SpacedAt(b.Stop, I, el);
+      }
+      if (sm && b.FirstOnLine && Base + I > 0 && P.RowS)
+        for (int j = 0; j < Base + I && sm; ++j)
+          if (P.RowS[j] != L'\t' && P.RowS[j] != L' ' && P.RowS[j] != 0x00A0) sm = false;
+      if (sm && !b.OnlyAfter.empty()) {
+        int j = Base + I - 1;
+        while (j >= 0 && P.RowS && (P.RowS[j] == L' ' || P.RowS[j] == L'\t' || P.RowS[j] == 0x00B7)) --j;
+        sm = j >= 0 && P.RowS && In(b.OnlyAfter, P.RowS[j]);
+      }
+      const int id = static_cast<int>(k) + 1;
+      const bool chosen = (sm && !inForce) || (em && id == current) || (sm && inForce && !Style.Block.Force);
+      if (!chosen) continue;
+      if (current == -1 && I > 0 && !esc.empty() && S[I - 1] == esc[0]) return TAnswer::NotMine;
+      if (current == -2 && I > 0 && S[I - 1] == L'\\') continue;
+      sel = id;
+      startMatch = sm;
+      stopMatch = em;
+      startLen = sl;
+      stopLen = el;
+    }
+    if (sel == 0) {
+      if (!inForce) return TAnswer::NotMine;
+      sel = current;
+      startMatch = false;
+    }
+    const TBlock& b = *blocks[static_cast<size_t>(sel - 1)];
+    const bool forceFlag = b.Stop.empty() ? true : b.ForceColor;
+    if (startMatch && !Style.Block.Force && !(sel == current && stopMatch)) {
+      if (current > 0 || current == -2) Style.Block.Cache.push_back(static_cast<int8_t>(current));
+      Style.Block.Id = static_cast<int8_t>(sel);
+      Style.Block.Force = forceFlag;
+      Style.Block.IsLine = b.LineBlock;
+      CopySwitches(b);
+      RefreshInBlock();
+      Emit(I, std::max(startLen, 1));
+      I += std::max(startLen, 1);
+      if (I >= Len) return TAnswer::RowDone;
+      if (!forceFlag) return TAnswer::Handled;
+      return ForcedContent(sel, b);
+    }
+    if (sel == current && stopMatch) {
+      Emit(I, std::max(stopLen, 1));
+      I += std::max(stopLen, 1);
+      PopBlock();
+      return TAnswer::Handled;
+    }
+    if (forceFlag && sel == current) return ForcedContent(sel, b);
+    return TAnswer::NotMine;
+  }
+
+  TAnswer ForcedContent(int Sel, const TBlock& B) {
+    const bool regex = !B.Name.empty() && B.Name[0] == L'#';
+    const std::wstring& esc = St.GetBlockEsc();
+    int h = -1, stopLen = static_cast<int>(B.Stop.size());
+    if (regex) {
+      h = FindBlockRegEx(static_cast<size_t>(Sel - 1), I + 1, stopLen);
+    } else if (B.LineBlock && B.Stop == L"$") {
+      h = Len - 1;  // the row's last position; the search below never runs again
+      stopLen = 1;
+    } else if (!B.Stop.empty()) {
+      // A stop right after the block's escape does not count; the search always moves on.
+      for (int from = I; from < Len;) {
+        const int at = Find(S, Len, from, B.Stop, true);
+        if (at < 0) break;
+        if (at > 0 && !esc.empty() && S[at - 1] == esc[0]) {
+          from = at + 1;
+          continue;
+        }
+        h = at;
+        break;
+      }
+    }
+    if (h < I) {
+      if (B.Stop.empty()) {
+        int e = I;
+        const std::wstring& ends = St.GetEndOpenBlockAt();
+        if (ends.empty()) {
+          while (e < Len && (IsAsciiLetter(S[e]) || IsDigit(S[e]) || wcschr(L"#$%&_", S[e]))) ++e;
+        } else {
+          while (e < Len && !(S[e] == L'\t' || S[e] == L' ' || S[e] == 0x00B7 || In(ends, S[e]))) ++e;
+        }
+        Emit(I, e - I);
+        I = e;
+        PopBlock();
+        return TAnswer::Handled;
+      }
+      Style.Block.Id = static_cast<int8_t>(Sel);
+      Emit(I, Len - I);
+      I = Len;
+      return TAnswer::RowDone;
+    }
+    if (stopLen > 1) {
+      if (regex) {
+        for (int n; h + 1 < Len && (n = IsBlockRegEx(static_cast<size_t>(Sel - 1), true, h + 1)) > 0;) {
+          ++h;
+          stopLen = n;
+        }
+      } else {
+        int n = 0;
+        while (h + 1 < Len && SpacedAt(B.Stop, h + 1, n)) ++h;
+      }
+    }
+    Emit(I, h - I);
+    const int stop = std::min(stopLen, Len - h);
+    Emit(h, stop);
+    I = h + stop;
+    PopBlock();
+    return TAnswer::Handled;
+  }
+
+  bool DrawHereDoc() {
+    if (Pr.GetValue(InLineComment) || Pr.GetValue(InComment) || St.GetScriptType() != scPHP) return false;
+    if (Style.Block.Id == -1 && Pr.BracketId < 0 && At(S, Len, I, L"<<<", false)) {
+      std::wstring id(S + I + 3, S + Len);
+      if (!id.empty() && id[0] == L'\'') {
+        id.erase(0, 1);
+        if (!id.empty() && id.back() == L'\'') id.pop_back();
+      }
+      if (I + 3 >= Len) return false;
+      Style.Block.HereDocString = TCompactString(id);
+      Style.Block.Id = -2;
+      Style.Block.Force = Style.Block.IsLine = false;
+      RefreshInBlock();
+      Pr.SetValue(IsNumber, true);
+      Emit(I, Len - I);
+      I = Len;
+      return true;
+    }
+    if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) {
+      const std::wstring id(Style.Block.HereDocString.str());
+      if (At(S, Len, I, id, true)) {
+        Pr.BracketId = -1;
+        Pr.SetValue(IsNumber, true);
+        Emit(I, static_cast<int>(id.size()));
+        I += static_cast<int>(id.size());
+        Style.Block.Id = -1;
+        Style.Block.Force = Style.Block.IsLine = false;
+        Style.Block.HereDocString = TCompactString();
+        RefreshInBlock();
+      }
+    }
+    return false;
+  }
+
   // ---- Strings ----
   TAnswer DrawString() {
     if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) return TAnswer::NotMine;
@@ -788,9 +1076,12 @@ void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TS
     c.NoHex = Upper(st->GetHexIdentifier());
     c.LineA = Alternatives(st->GetLineCommentA());
     c.LineB = Alternatives(st->GetLineCommentB());
+    c.BlockRegs.clear();
+    c.NeedSubject = std::any_of(c.Groups.begin(), c.Groups.end(), [](const TSyntaxCache::TGroup& g) { return g.Regex; }) ||
+                    std::any_of(st->GetBlocks().begin(), st->GetBlocks().end(),
+                                [](const auto& b) { return !b->Name.empty() && b->Name[0] == L'#'; });
   }
   ++c.SubjectGeneration;
-  if (std::any_of(c.Groups.begin(), c.Groups.end(), [](const TSyntaxCache::TGroup& g) { return g.Regex; }))
-    c.SubjectText.assign(S, static_cast<size_t>(Len));
+  if (c.NeedSubject) c.SubjectText.assign(S, static_cast<size_t>(Len));
   TRowSegmenter(*this, P, S, Len, Style).Run();
 }

@@ -33,6 +33,14 @@ struct TMemoRenderer::TSyntaxCache {
   std::vector<TGroup> Groups;
   std::wstring NoStart, No, NoHex;  // characters that start and continue a number, the hex prefix
   std::vector<std::wstring> LineA, LineB;  // line-comment alternatives
+  // The compiled start and stop expressions of blocks whose name begins with "#", by block.
+  struct TBlockRegEx {
+    std::unique_ptr<TPerlRegEx> Start, Stop;
+    bool Broken = false;  // an expression failed: the block never matches again
+    unsigned Generation = 0, SubjectSet = 0;
+  };
+  std::vector<TBlockRegEx> BlockRegs;
+  bool NeedSubject = false;        // some keyword group or block is an expression
   unsigned SubjectGeneration = 0;  // counts the pieces segmented
   std::wstring SubjectText;        // the piece the expressions search
 };

@@ -35,6 +35,9 @@ const TClass kClasses[] = {
     {L'K', 0xFF0000},  // keyword group 0
     {L'R', 0x2080FF},  // keyword group 1 (an expression)
     {L'D', 0x4000FF},  // documentation tag (keyword group 4 of a doc syntax)
+    {L'1', 0x30B030},  // block 1
+    {L'2', 0xB03030},  // block 2
+    {L'3', 0x3030B0},  // block 3
 };
 
 wchar_t LetterOf(TColor c) {
@@ -292,6 +295,85 @@ TEST(QvMemoRendererSyntax, RowsAreCutIntoTheirClasses) {
     TRig r({c.Row});
     if (c.Tweak) c.Tweak(*r.Styles);
     if (c.StartComment) r.Source.Starts = {CommentStart(c.StartComment)};
+    r.Paint();
+    EXPECT_EQ(r.Classes(0), c.Expect);
+  }
+}
+
+// A block with the look of class letter Id.
+TBlock& AddBlock(TQvCustomMemoStyles& S, const wchar_t* Start, const wchar_t* Stop, wchar_t Id) {
+  auto b = std::make_unique<TBlock>();
+  b->Name = L"Block";
+  b->Start = Start;
+  b->Stop = Stop;
+  b->Color = ColourOf(Id);
+  b->ColorBk = kBack;
+  S.GetBlocks().push_back(std::move(b));
+  return *S.GetBlocks().back();
+}
+
+TStyle InBlockStart(int Id, bool Force) {
+  TStyle s{};
+  s.Properties.BracketId = -1;
+  s.Block.Id = static_cast<int8_t>(Id);
+  s.Block.Force = Force;
+  return s;
+}
+
+TEST(QvMemoRendererSyntax, Blocks) {
+  using TTweak = std::function<void(TQvCustomMemoStyles&)>;
+  // Block 1: a word block "$"; block 2: forced "<#" .. "#>"; block 3: "<<" .. "**" forced.
+  auto standard = [](TQvCustomMemoStyles& s) {
+    AddBlock(s, L"$", L"", L'1');
+    AddBlock(s, L"<#", L"#>", L'2').ForceColor = true;
+    AddBlock(s, L"<<", L"**", L'3').ForceColor = true;
+    s.SetBlockEsc(L"\\");
+  };
+  auto firstOnLine = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"#", L"$", L'1');
+    b.FirstOnLine = b.LineBlock = true;
+  };
+  auto forcedLine = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"#", L"$", L'1');
+    b.LineBlock = b.ForceColor = true;
+    s.SetBlockEsc(L"\\");
+  };
+  auto onlyAfter = [](TQvCustomMemoStyles& s) { AddBlock(s, L"@", L"", L'1').OnlyAfter = L"="; };
+  auto pattern = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"%[a-z]+%", L"%end%", L'2');
+    b.Name = L"#Pattern";
+    b.ForceColor = true;
+  };
+  auto badPattern = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"([", L"]", L'2');
+    b.Name = L"#Broken";
+  };
+  struct TCase {
+    const wchar_t* What;
+    std::wstring Row;
+    std::wstring Expect;
+    TTweak Tweak;
+    int StartBlock = 0;  // the row starts inside this forced block
+  } cases[] = {
+      {L"a word block covers one word", L"$ab_1 x", L"11111TT", standard},
+      {L"a forced block with its stop on the row", L"a <# b #> c", L"TT2222222TT", standard},
+      {L"the escape before a start opens nothing", L"x\\$a", L"TTTT", standard},
+      {L"a forced block without stop takes the row", L"a <# b c", L"TT222222", standard},
+      {L"the row after goes on up to the stop", L"b #> c", L"2222TT", standard, 2},
+      {L"three stop characters end with the last two", L"<< a*** b", L"3333333TT", standard},
+      {L"a forced line block ends with the row, also after its escape", L"#a\\b", L"1111", forcedLine},
+      {L"first on the line after blanks", L"  #x", L"TT11", firstOnLine},
+      {L"first on the line: not after code", L"a #x", L"TTTT", firstOnLine},
+      {L"only after '=' (blanks between)", L"x = @ab", L"TTYT111", onlyAfter},
+      {L"only after: never at the row's start", L"@ab", L"TTT", onlyAfter},
+      {L"expression delimiters", L"%if% a %end% b", L"222222222222TT", pattern},
+      {L"a broken expression matches nothing", L"([a] int", L"YYTYTKKK", badPattern},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.What, c.What + wcslen(c.What)).c_str());
+    TRig r({c.Row});
+    c.Tweak(*r.Styles);
+    if (c.StartBlock) r.Source.Starts = {InBlockStart(c.StartBlock, true)};
     r.Paint();
     EXPECT_EQ(r.Classes(0), c.Expect);
   }
