@@ -285,6 +285,8 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     return n;
   }
 
+  void PlainRowText(int Line, std::wstring& Buf) override { Buf = M.FLines->Get(Line); }
+
   bool NoteRowLength(int Length) override {
     if (M.FMaxLength - 40 >= Length) return false;
     M.FMaxLength = Length + 100;

@@ -285,7 +285,8 @@ void TMemoRenderer::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1
 
 bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect,
                              bool /*MeasureOnly*/, bool DocumentMap) {
-  // Printing and the HTML/RTF export draw through their own modes here once they exist.
+  if (Mode == dmHTML || Mode == dmRTF) return ExportRow(Line, Style, Mode);
+  // Printing draws through its own mode here once it exists.
   if (Mode != dmScreen) return true;
   RefreshView();
   TMemoRowPaint P;
@@ -772,6 +773,12 @@ int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Coun
 }
 
 void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
+  if (P.Mode == dmHTML || P.Mode == dmRTF) {
+    if (P.Mode == dmHTML) EmitHtmlSegment(P, Style);
+    else EmitRtfSegment(P, Style);
+    P.Column += P.BufLen;
+    return;
+  }
   if (P.BufLen <= 0) return;
   SetSegmentColours(P, Style);
   SplitSelection(P);

@@ -22,10 +22,12 @@
 // is shaped by Uniscribe, and those analyses are kept from frame to frame.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memo/QvMemoTypes.h"
 #include "platform/Graphics.h"
@@ -153,6 +155,12 @@ class IMemoRenderSource {
   // The state row Line starts with: the stored end state of the row above (tokenized now when
   // stale), a cleared state for row 0.
   virtual void RowStyle(int /*Line*/, TStyle& /*Style*/) {}
+  // The row's own text (no signs for tabs, blanks or line ends), for the export modes.
+  virtual void PlainRowText(int Line, std::wstring& Buf) {
+    TMemoRowText row;
+    RowText(Line, Buf, row);
+    Buf.resize(static_cast<size_t>(std::min<int>(row.Length, static_cast<int>(Buf.size()))));
+  }
   // A trace line for the editor's debug event (a syntax expression that failed).
   virtual void DebugWrite(const std::wstring& /*Text*/) {}
   virtual TMemoRowPlace RowPlace(int Line) = 0;
@@ -171,6 +179,7 @@ class IMemoRenderSource {
 
 // What one DrawLine call shares with its parts. Columns are character columns of the row.
 struct TMemoRowPaint {
+  TDrawMode Mode = dmScreen;
   TCanvas* Canvas = nullptr;
   TBitmap* Bitmap = nullptr;  // the canvas's bitmap when it is the back bitmap
   int Line = 0;
@@ -242,6 +251,14 @@ class TMemoRenderer {
   TMemoRenderer& operator=(const TMemoRenderer&) = delete;
 
   TBitmap* GetBackBitmap() const { return FBmpOut.get(); }
+  // The row written by the last DrawLine in dmHTML or dmRTF: its segments as HTML spans or as
+  // RTF colour and style words around \u escapes (what an export frames into a document).
+  const std::wstring& GetExportLine() const { return FExport; }
+  // The RTF colour table of a syntax in the order the RTF segments number it from 2 (entry 1
+  // is the default colour the document writer puts first): text, char, string, symbol, number,
+  // hexadecimal number, comment, attribute name, attribute value, link, the blocks, the tag
+  // groups, the keyword groups.
+  static std::vector<TColor> RtfColourTable(const TQvCustomMemoStyles& Styles, TColor UrlColour);
   // Called with every segment drawn on the screen, once its colours are chosen.
   void SetSegmentObserver(std::function<void(const TSegmentTrace&)> Observer) { FOnSegment = std::move(Observer); }
   // The background of a segment holding the highlighted matching word (set by every frame).
@@ -278,6 +295,10 @@ class TMemoRenderer {
   // The background of a bracket; sets P.BraceFrame when the highlight is a frame.
   TColor BraceBackColor(TMemoRowPaint& P) const;
   void DrawBraceFrame(TMemoRowPaint& P, int Left, int Right);
+  // The export modes (QvMemoRenderer.Export.cpp).
+  bool ExportRow(int Line, TStyle& Style, TDrawMode Mode);
+  void EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style);
+  void EmitRtfSegment(const TMemoRowPaint& P, const TStyle& Style);
   int TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
@@ -299,6 +320,7 @@ class TMemoRenderer {
   std::wstring FS, FST;                    // the screen row's text and the run being drawn
   std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
   std::function<void(const TSegmentTrace&)> FOnSegment;
+  std::wstring FExport;  // the row written in an export mode
   // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
   // character classes (QvMemoRenderer.Segments.cpp).
   struct TSyntaxCache;

@@ -13,6 +13,7 @@
 
 #include "memo/QvMemoRenderer.h"
 #include "memo/QvMemoStyles.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -198,6 +199,13 @@ struct TRig {
     for (const TSegmentTrace& t : Segments)
       if (t.Line == Line) out.push_back(t.Text);
     return out;
+  }
+  // Row Line written in an export mode.
+  std::wstring Export(int Line, TDrawMode Mode) {
+    Source.View.Styles = Styles.get();
+    TStyle style{};
+    Renderer.DrawLine(Target.Canvas(), Line, style, Mode, RECT{}, false, false);
+    return Renderer.GetExportLine();
   }
   TColor At(int x, int y) const { return Target.GetPixel(x, y) & 0xFFFFFF; }
   int Count(int Col, int Row, int Cols, TColor c) const {
@@ -525,6 +533,161 @@ TEST(QvMemoRendererSyntax, HostileRowsDoNotCrash) {
     EXPECT_EQ(row.compare(0, drawn.size(), drawn), 0);
     EXPECT_FALSE(drawn.empty());
   }
+}
+
+// HTML back to text: tags dropped, then the entities undone in one pass.
+std::wstring FromHtml(const std::wstring& H) {
+  std::wstring plain;
+  for (size_t i = 0; i < H.size(); ++i) {
+    if (H[i] == L'<') {
+      i = H.find(L'>', i);
+      if (i == std::wstring::npos) return L"<unclosed tag>";
+      continue;
+    }
+    if (H[i] == L'&') {
+      const size_t semi = H.find(L';', i);
+      const std::wstring name = H.substr(i, semi - i + 1);
+      plain += name == L"&lt;" ? L'<' : name == L"&gt;" ? L'>' : name == L"&amp;" ? L'&' : L'?';
+      i = semi;
+      continue;
+    }
+    plain += H[i];
+  }
+  return plain;
+}
+
+// RTF back to text: control words dropped, \u escapes (with their one fallback character) undone.
+std::wstring FromRtf(const std::wstring& R) {
+  std::wstring plain;
+  for (size_t i = 0; i < R.size();) {
+    if (R[i] != L'\\') {
+      plain += R[i++];
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < R.size() && iswalpha(R[j])) ++j;
+    const std::wstring word = R.substr(i + 1, j - i - 1);
+    size_t k = j;
+    if (k < R.size() && (R[k] == L'-' || iswdigit(R[k]))) ++k;
+    while (k < R.size() && iswdigit(R[k])) ++k;
+    const std::wstring number = R.substr(j, k - j);
+    if (word == L"u") {
+      plain += static_cast<wchar_t>(static_cast<uint16_t>(std::stoi(number)));
+      if (k < R.size() && R[k] == L'?') ++k;
+    } else if (k < R.size() && R[k] == L' ') {
+      ++k;  // the blank that ends a control word
+    }
+    i = k;
+  }
+  return plain;
+}
+
+std::wstring Expanded(const std::wstring& Row, int Tab) {
+  std::wstring out;
+  for (wchar_t c : Row) {
+    if (c == L'\t') out.append(static_cast<size_t>(Tab - static_cast<int>(out.size()) % Tab), L' ');
+    else out += c;
+  }
+  return out;
+}
+
+TEST(QvMemoRendererSyntax, HtmlSegments) {
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    std::wstring Html;
+  } cases[] = {
+      {"a keyword in its colour, blanks without a span", L"int  ", L"<span style=\"color: #0000FF;\">int</span>  "},
+      {"'<' and '&' escaped, '&' first", L"a<b&c",
+       L"<span style=\"color: #000000;\">a</span><span style=\"color: #606060;\">&lt;</span>"
+       L"<span style=\"color: #000000;\">b</span><span style=\"color: #606060;\">&amp;</span>"
+       L"<span style=\"color: #000000;\">c</span>"},
+      {"a background of its own", L"/*x*/",
+       L"<span style=\"background-color: #EEEEEE;color: #008000;\">/*x*/</span>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRig r({c.Row});
+    r.Styles->GetCommentStyle().SetBkColor(0xEEEEEE);
+    EXPECT_EQ(r.Export(0, dmHTML), c.Html);
+  }
+  // A bold keyword of group 0 behind one block and no tag groups: entry 12 + 1 + 0.
+  TRig r({L"int"});
+  r.Styles->GetKeyWords()[0]->Style = static_cast<TFontStyles>(TFontStyle::fsBold);
+  AddBlock(*r.Styles, L"<#", L"#>", L'2');
+  EXPECT_EQ(r.Export(0, dmRTF), L"\\cf13 \\b \\uc1\\u105?\\uc1\\u110?\\uc1\\u116?\\b0 ");
+  const std::vector<TColor> table = TMemoRenderer::RtfColourTable(*r.Styles, 0x0000FF);
+  ASSERT_EQ(table.size(), 10u + 1 + 0 + 2);
+  EXPECT_EQ(table[13 - 2], ColourOf(L'K'));
+}
+
+TEST(QvMemoRendererSyntax, ExportedRowsReadBackAsTheirText) {
+  std::vector<std::wstring> rows = {
+      L"int main(void) {\treturn 0x1F + 5-3; } // done & <b>",
+      L"\"open string \\\" <<<< &&& >>>",
+      L"/* open comment <tag attr=\"v\"> & more",
+      std::wstring(L"\xD800 lone \xDC00 surrogates \x01\x02\x1F controls\t\ttabs"),
+  };
+  std::wstring big;
+  for (int i = 0; i < 16384; ++i) big += L"a<&\"/*'\\\t 0x1-e@([;\x01\xD800"[i % 19];
+  rows.push_back(big);
+  unsigned seed = 12345;
+  for (int k = 0; k < 20; ++k) {
+    std::wstring row;
+    const int n = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 200;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245 + 12345;
+      row += static_cast<wchar_t>(1 + (seed >> 16) % 0xFFFE);
+    }
+    rows.push_back(row);
+  }
+  TRig r(rows);
+  r.Styles->GetKeyWords()[1]->sRegEx = L"(a|aa)+(";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::wstring want = Expanded(rows[i], r.Source.View.TabSize);
+    EXPECT_EQ(FromHtml(r.Export(static_cast<int>(i), dmHTML)), want);
+    EXPECT_EQ(FromRtf(r.Export(static_cast<int>(i), dmRTF)), want);
+  }
+}
+
+TEST(QvMemoRendererSyntax, FramedHtmlRowsAreWellFormed) {
+  const wchar_t kXmllint[] = L"Z:\\usr\\bin\\xmllint";
+  if (GetFileAttributesW(kXmllint) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xmllint is not installed";
+  TRig r({L"int x = a < b && c > d; // <!-- ]]> -->", L"\"<script>&amp;\" /* & */", L"plain"});
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><pre>";
+  for (int i = 0; i < 3; ++i) {
+    for (wchar_t c : r.Export(i, dmHTML)) {
+      if (c < 0x80) doc += static_cast<char>(c);
+      else if (c < 0x800) doc += static_cast<char>(0xC0 | (c >> 6)), doc += static_cast<char>(0x80 | (c & 0x3F));
+      else doc += static_cast<char>(0xE0 | (c >> 12)), doc += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), doc += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    doc += "\n";
+  }
+  doc += "</pre></body></html>\n";
+  const std::string unixPath = "/tmp/fenwix-render-export-" + std::to_string(GetCurrentProcessId()) + ".xhtml";
+  ASSERT_TRUE(testsupport::WriteBytes(testsupport::WinePath(unixPath), doc));
+  // A Unix program's exit code does not reach a Windows parent: the shell writes it to a file.
+  const std::string result = unixPath + ".result";
+  const std::string script = "/usr/bin/xmllint --noout " + unixPath + " 2>" + unixPath + ".err; echo $? >" + result;
+  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 20000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::string code;
+  auto reported = [&] { return !code.empty() && code != "<missing>"; };
+  for (int i = 0; i < 400 && !reported(); ++i) {
+    code = testsupport::ReadBytes(testsupport::WinePath(result));
+    if (!reported()) Sleep(50);
+  }
+  const std::string errors = testsupport::ReadBytes(testsupport::WinePath(unixPath + ".err"));
+  for (const std::string& f : {unixPath, result, unixPath + ".err"}) DeleteFileW(testsupport::WinePath(f).c_str());
+  ASSERT_TRUE(reported()) << "xmllint did not report";
+  EXPECT_EQ(code.substr(0, 1), "0") << "xmllint --noout rejected the framed rows: " << errors;
 }
 
 }  // namespace
