@@ -201,6 +201,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.SyntaxColours = st && !st->GetSyntaxName().empty();
     V.Styles = V.SyntaxColours ? st : nullptr;
     V.CaseSensitive = M.FCaseSensitive;
+    V.HighlightColorValues = M.FHighlightColorValues;
     V.Html = M.FHtml;
     V.LeftBraceX = M.FLeftBrace.x;
     V.LeftBraceY = M.FLeftBrace.Y;

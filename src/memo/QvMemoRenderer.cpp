@@ -411,6 +411,7 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   // Spelling marks (measured from the row text's column 0), the edited word's occurrences in a
   // synchronised block; fold placeholder, indent guides, find highlights and colour swatches
   // join them over the row band as their subsystems arrive.
+  if (FView.SyntaxColours) DrawColorValues(P, FS.data(), n);
   FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
   C.Brush().SetColor(plainBk);
 }

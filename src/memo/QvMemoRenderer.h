@@ -81,6 +81,7 @@ struct TMemoPaintView {
   bool SyntaxColours = false;
   const TQvCustomMemoStyles* Styles = nullptr;
   bool CaseSensitive = false;  // keywords compare exactly
+  bool HighlightColorValues = false;  // colour values in the text get swatches
   bool Html = false;           // the document uses the HTML syntax
   // The highlighted brace pair: x the 1-based column of the brace, Y its row; both negative on
   // one side for an unmatched brace.
@@ -161,6 +162,10 @@ class IMemoRenderSource {
     RowText(Line, Buf, row);
     Buf.resize(static_cast<size_t>(std::min<int>(row.Length, static_cast<int>(Buf.size()))));
   }
+  // Colour names for the swatches: whether the host knows any, and the "#RRGGBB" of one (empty
+  // when unknown).
+  virtual bool HasColourNames() { return false; }
+  virtual std::wstring ColourName(const std::wstring& /*Name*/) { return std::wstring(); }
   // A trace line for the editor's debug event (a syntax expression that failed).
   virtual void DebugWrite(const std::wstring& /*Text*/) {}
   virtual TMemoRowPlace RowPlace(int Line) = 0;
@@ -241,6 +246,13 @@ struct TSegmentTrace {
 
 class TRowSegmenter;
 
+// A colour value written in a row: columns [Start, End), its colour and its alpha (-1 none).
+struct TColourValue {
+  int Start = 0, End = 0;
+  TColor Rgb = 0;
+  int Alpha = -1;
+};
+
 class TMemoRenderer {
   friend class TRowSegmenter;
 
@@ -295,6 +307,13 @@ class TMemoRenderer {
   // The background of a bracket; sets P.BraceFrame when the highlight is a frame.
   TColor BraceBackColor(TMemoRowPaint& P) const;
   void DrawBraceFrame(TMemoRowPaint& P, int Left, int Right);
+  // Colour swatches (QvMemoRenderer.Swatches.cpp). The scan mode by syntax name: 1 style
+  // sheets and 2 HTML (with colour names), 3 "JScript" ("#" after a double quote), 4 "python"
+  // (after a single quote), 0 functional notations only.
+  static int ColourScanMode(const std::wstring& SyntaxName, bool Names);
+  static std::vector<TColourValue> FindColourValues(const std::wstring& Row, int Mode,
+                                                    const std::function<std::wstring(const std::wstring&)>& Name);
+  void DrawColorValues(TMemoRowPaint& P, const wchar_t* S, int Len);
   // The export modes (QvMemoRenderer.Export.cpp).
   bool ExportRow(int Line, TStyle& Style, TDrawMode Mode);
   void EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style);

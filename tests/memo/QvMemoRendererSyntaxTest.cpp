@@ -535,6 +535,60 @@ TEST(QvMemoRendererSyntax, HostileRowsDoNotCrash) {
   }
 }
 
+TEST(QvMemoRendererSyntax, ColourValuesFound) {
+  auto names = [](const std::wstring& N) { return N == L"red" ? std::wstring(L"#FF0000") : std::wstring(); };
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    int Mode;
+    std::vector<TColourValue> Want;  // Start, End, Rgb, Alpha
+  } cases[] = {
+      {"three digits after a colon, doubled", L"a { color: #abc; }", 1, {{11, 15, RGB(170, 187, 204), -1}}},
+      {"no delimiter before '#'", L"a { color:x#abc; }", 1, {}},
+      {"eight digits carry alpha", L"b: #11223380", 1, {{3, 12, RGB(0x11, 0x22, 0x33), 0x80}}},
+      {"rgba with alpha", L"x = rgba(255, 0, 0, 0.5)", 0, {{4, 24, RGB(255, 0, 0), 128}}},
+      {"hsl dark green", L"hsl(120, 100%, 25%)", 0, {{0, 19, RGB(0, 128, 0), -1}}},
+      {"hsl with the hue alone is white", L"hsl(120)", 0, {{0, 8, RGB(255, 255, 255), -1}}},
+      {"hsv red", L"hsv(0, 100, 100)", 0, {{0, 16, RGB(255, 0, 0), -1}}},
+      {"a channel above 255 is no colour", L"rgb(300, 0, 0)", 0, {}},
+      {"JScript: after a double quote", L"c = \"#fff\"", 3, {{5, 9, RGB(255, 255, 255), -1}}},
+      {"JScript: not between single quotes", L"c = '#fff'", 3, {}},
+      {"python: after a single quote", L"c = '#fff'", 4, {{5, 9, RGB(255, 255, 255), -1}}},
+      {"a name after a colon", L"p { color: red; }", 1, {{11, 14, RGB(255, 0, 0), -1}}},
+      {"a name after '-' is none", L"p { color: x-red; }", 1, {}},
+      {"no hex form in mode 0", L"x: #abc", 0, {}},
+      {"a row of 513 characters gets none", L"rgb(1,2,3)" + std::wstring(503, L' '), 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto got = TMemoRenderer::FindColourValues(c.Row, c.Mode, names);
+    ASSERT_EQ(got.size(), c.Want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Start, c.Want[i].Start);
+      EXPECT_EQ(got[i].End, c.Want[i].End);
+      EXPECT_EQ(got[i].Rgb, c.Want[i].Rgb);
+      EXPECT_EQ(got[i].Alpha, c.Want[i].Alpha);
+    }
+  }
+  EXPECT_EQ(TMemoRenderer::ColourScanMode(L"CSS", true), 1);
+  EXPECT_EQ(TMemoRenderer::ColourScanMode(L"css", false), 0);
+}
+
+TEST(QvMemoRendererSyntax, SwatchFillAndContrastingText) {
+  // A dark value gets white text, a light one black text, each on its own fill.
+  TRig r({L"x = rgb(0,0,128) + rgb(255,255,0)", L"y = rgb(0,0,128)"});
+  r.Source.View.HighlightColorValues = true;
+  r.Source.View.SelStartX = 0, r.Source.View.SelStartY = 1, r.Source.View.SelEndX = 6, r.Source.View.SelEndY = 1;
+  r.Source.View.HasSelection = true;
+  r.Paint();
+  EXPECT_GT(r.Count(5, 0, 10, RGB(0, 0, 128)), r.Source.View.CellW * r.Source.View.CellH);
+  EXPECT_GT(r.Count(5, 0, 10, RGB(255, 255, 255)), 0);
+  EXPECT_GT(r.Count(20, 0, 12, RGB(255, 255, 0)), r.Source.View.CellW * r.Source.View.CellH);
+  EXPECT_GT(r.Count(20, 0, 12, RGB(0, 0, 0)), 0);
+  // A value the selection reaches into keeps its plain look.
+  EXPECT_EQ(r.Count(5, 1, 10, RGB(0, 0, 128)), 0);
+}
+
 // HTML back to text: tags dropped, then the entities undone in one pass.
 std::wstring FromHtml(const std::wstring& H) {
   std::wstring plain;
