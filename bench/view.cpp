@@ -1,16 +1,19 @@
 // The editor's frame painting: a screen of rows painted again and again into the editor's back
-// bitmap, once with plain ASCII rows and once with rows that mix Latin, CJK and Arabic (which
-// take the complex-script path). Prints frames per second and the time of one frame.
+// bitmap: plain ASCII rows, the same rows as C source with a syntax (segmented and coloured),
+// and rows that mix Latin, CJK and Arabic (which take the complex-script path). Prints frames
+// per second and the time of one frame.
 //
 //   bench_view [rows=60] [columns=200] [frames=200]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -30,7 +33,38 @@ std::wstring MakeText(int rows, int columns, bool mixed) {
   return text;
 }
 
-void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed) {
+// A C-like syntax with its own colour per class.
+std::shared_ptr<TQvCustomMemoStyles> CSyntax() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetCommentStartA(L"/*");
+  s->SetCommentEndA(L"*/");
+  s->SetLineCommentA(L"//");
+  s->SetStringSymbol(L'1');
+  s->SetCharSymbol(L'\'');
+  s->SetEscape(L"\\");
+  s->SetSymbols(L"+-*/=;(){}[]<>,.!&|:");
+  s->SetKeywordCase(true);
+  s->SetHexIdentifier(L"0x");
+  s->SetTextColorBK(0xFFFFFF);
+  // Colours as a theme gives them: plain font style, the editor's background.
+  const TColor colours[] = {0x008000, 0x008000, 0x800080, 0x0000FF, 0xFF00FF, 0x800000, 0x808080};
+  TCharStyle* entries[] = {&s->GetCommentStyle(), &s->GetLineCommentStyle(), &s->GetStringStyle(), &s->GetCharStyle(),
+                           &s->GetNumberStyle(), &s->GetHexNumberStyle(), &s->GetSymbolsStyle()};
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    entries[i]->SetTextColor(colours[i]);
+    entries[i]->SetBkColor(0xFFFFFF);
+    entries[i]->SetStyle(0);
+  }
+  auto words = std::make_unique<TKeyWord>();
+  words->Name = L"Keywords";
+  for (const wchar_t* w : {L"int", L"return", L"while", L"for", L"if", L"else", L"char", L"void"}) words->KeyWords.Add(w);
+  words->ColorBk = 0xFFFFFF;
+  s->GetKeyWords().push_back(std::move(words));
+  return s;
+}
+
+void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, bool syntax = false) {
   TForm form(nullptr);
   TQvMemo* m = TQvMemo::Create(&form);
   m->SetParent(&form);
@@ -45,6 +79,7 @@ void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed) {
   m->SetBounds(0, 0, columns * cell.W + 60, rows * cell.H);
   m->SetLineNumbers(true);
   m->SetMemoText(MakeText(rows, columns, mixed));
+  if (syntax) m->SetSyntaxStyles(CSyntax());
   TBitmap target;
   m->PaintTo(target);  // the first frame grows the bitmaps
   const auto start = std::chrono::steady_clock::now();
@@ -61,6 +96,7 @@ int main(int argc, char** argv) {
   const int columns = argc > 2 ? std::atoi(argv[2]) : 200;
   const int frames = argc > 3 ? std::atoi(argv[3]) : 200;
   Run(L"ASCII", rows, columns, frames, false);
+  Run(L"ASCII as C with syntax", rows, columns, frames, false, true);
   Run(L"Latin, CJK and Arabic", rows, columns, frames / 4 > 0 ? frames / 4 : 1, true);
   return 0;
 }

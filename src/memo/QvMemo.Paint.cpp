@@ -199,14 +199,25 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.HighlightMatchingWordEnd = M.FHighlightMatchingWordEnd;
     const TQvCustomMemoStyles* st = M.FStyles.get();
     V.SyntaxColours = st && !st->GetSyntaxName().empty();
-    if (V.SyntaxColours) {
-      V.CommentColor = st->GetCommentStyle().GetTextColor();
-      V.LineCommentColor = st->GetLineCommentStyle().GetTextColor();
-      V.StringColor = st->GetStringStyle().GetTextColor();
-    }
+    V.Styles = V.SyntaxColours ? st : nullptr;
+    V.CaseSensitive = M.FCaseSensitive;
+    V.HighlightColorValues = M.FHighlightColorValues;
+    V.Html = M.FHtml;
+    V.LeftBraceX = M.FLeftBrace.x;
+    V.LeftBraceY = M.FLeftBrace.Y;
+    V.RightBraceX = M.FRightBrace.x;
+    V.RightBraceY = M.FRightBrace.Y;
+    V.MultiColorBraces = M.FMultiColorBraces;
+    V.BraceHighlightBold = M.FBraceHighlightBold;
+    V.BraceHighlightRectangle = M.FBraceHighlightRectangle;
+    V.BraceHighlightUnderline = M.FBraceHighlightUnderline;
   }
 
-  void RowStyle(int Line, TStyle& Style) override { M.GetUpStyle(Line, false, Style); }
+  // The state a row starts with is the cached end state of the row above.
+  void RowStyle(int Line, TStyle& Style) override { M.GetUpStyle(Line - 1, false, Style); }
+  void DebugWrite(const std::wstring& Text) override {
+    if (M.FOnDebugWrite) M.FOnDebugWrite(nullptr, Text, true);
+  }
 
   bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& F, int ClipRight, POINT& TextOrigin) override {
     // The document map is composed into the back bitmap before this once it exists.
@@ -274,6 +285,8 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     Row.InSyncBlock = M.InSyncRows(Line);
     return n;
   }
+
+  void PlainRowText(int Line, std::wstring& Buf) override { Buf = M.FLines->Get(Line); }
 
   bool NoteRowLength(int Length) override {
     if (M.FMaxLength - 40 >= Length) return false;

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "memo/MemoScript.h"
+#include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoStyles.h"
 
 // Analysing a complex segment (itemising, shaping with fallback fonts, placing) costs far more
 // than drawing it, and a frame mostly draws the rows of the frame before. The analyses are
@@ -283,7 +285,8 @@ void TMemoRenderer::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1
 
 bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect,
                              bool /*MeasureOnly*/, bool DocumentMap) {
-  // Printing and the HTML/RTF export draw through their own modes here once they exist.
+  if (Mode == dmHTML || Mode == dmRTF) return ExportRow(Line, Style, Mode);
+  // Printing draws through its own mode here once it exists.
   if (Mode != dmScreen) return true;
   RefreshView();
   TMemoRowPaint P;
@@ -292,7 +295,12 @@ bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
   P.Line = Line;
   P.DocumentMap = DocumentMap;
   if (DocumentMap) P.RowRect = Rect;
-  if (FView.SyntaxColours) FSource.RowStyle(Line, Style);
+  if (FView.SyntaxColours) {
+    FSource.RowStyle(Line, Style);
+    P.BraceLevel[0] = Style.Properties.Brace1Level;
+    P.BraceLevel[1] = Style.Properties.Brace2Level;
+    P.BraceLevel[2] = Style.Properties.Brace3Level;
+  }
   DrawScreenRow(P, Style);
   return true;
 }
@@ -321,6 +329,7 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   P.RowBk = plainBk;
   // Synchronised editing: the block's rows take its colour, also the caret's row.
   const bool syncRow = FView.SyncEdit && !P.DocumentMap && inStore && P.Row.InSyncBlock;
+  P.SyncRow = syncRow;
   if (syncRow) {
     P.RowBk = FView.SyncEditBkColor;
   } else if (FView.HighlightLine && P.Line == FView.CaretLine && !P.DocumentMap) {
@@ -372,6 +381,7 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   if (!FView.MonospacedFont && P.X > P.RowRect.left)
     C.FillRect(RECT{P.RowRect.left, P.RowRect.top, std::min<LONG>(P.X, P.RowRect.right), P.RowRect.bottom});
 
+  P.RowS = FS.data();
   DrawRowRuns(P, FS.data(), n, Style);
   // The tokenizer's cached end state of the row is the next row's state once syntaxes exist.
 
@@ -401,6 +411,7 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   // Spelling marks (measured from the row text's column 0), the edited word's occurrences in a
   // synchronised block; fold placeholder, indent guides, find highlights and colour swatches
   // join them over the row band as their subsystems arrive.
+  if (FView.SyntaxColours) DrawColorValues(P, FS.data(), n);
   FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
   C.Brush().SetColor(plainBk);
 }
@@ -461,34 +472,6 @@ void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TSt
   FSource.NoteTextWidth(FView.LeftCol * FView.CellW + P.SegmentRect.left);
 }
 
-void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
-  // Without a syntax the whole piece is one segment.
-  if (!FView.SyntaxColours || Style.LineStyleList.empty()) {
-    EmitSegment(P, S, 0, Len, Style);
-    return;
-  }
-  // With one the piece is cut where the row's state changes; S starts at row column P.Column.
-  const auto& list = Style.LineStyleList;
-  auto kindOf = [](const TLineStyle& e) { return e.inLineComment ? 2 : e.inComment ? 1 : e.inString ? 3 : 0; };
-  const int base = P.Column;
-  size_t k = 0;
-  while (k + 1 < list.size() && list[k + 1].cx <= base) ++k;
-  int i = 0;
-  while (i < Len) {
-    // Columns before the first change hold the state the row started with (leading blanks).
-    const int kind = kindOf(list[k]);
-    int end = Len;
-    size_t next = k + 1;
-    while (next < list.size() && kindOf(list[next]) == kind) ++next;
-    if (next < list.size()) end = std::clamp(list[next].cx - base, i + 1, Len);
-    P.SyntaxKind = kind;
-    EmitSegment(P, S, i, end - i, Style);
-    i = end;
-    if (next < list.size()) k = next;
-  }
-  P.SyntaxKind = 0;
-}
-
 void TMemoRenderer::EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style) {
   if (Len <= 0) return;
   if (FView.FoldingActive && P.Row.Hidden) return;
@@ -517,22 +500,96 @@ void TMemoRenderer::EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, i
   P.IsUrl = false;
 }
 
-void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& /*Style*/) {
+namespace {
+
+// A colour the syntax leaves unset keeps the one in force.
+inline bool IsSet(TColor c) { return c != static_cast<TColor>(0x1FFFFFFF) && c != clNone; }
+
+// The colours of bracket levels k = 0..12.
+constexpr TColor kLevelColours[13] = {
+    RGB(255, 0, 0),    RGB(255, 140, 0), RGB(0, 191, 255),   RGB(34, 139, 34), RGB(147, 112, 219),
+    RGB(255, 140, 0),  RGB(65, 105, 225), RGB(34, 139, 34),  RGB(106, 90, 205), RGB(255, 140, 0),
+    RGB(65, 105, 225), RGB(34, 139, 34), RGB(106, 90, 205)};
+
+}  // namespace
+
+void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
+  using namespace rowflag;
   TCanvas& C = *P.Canvas;
+  P.BraceFrame = false;
+  const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
+  const TStyleProperties& pr = Style.Properties;
   TFontStyles style = FView.FontStyle;
   TColor text = FView.FontColor;
-  TColor back = P.RowBk;  // the row's colour: the caret line's when it is highlighted
-  // Syntax colours (comments, strings, keywords, numbers, symbols, tags, blocks) choose text
-  // and background here once a syntax is assigned; without one only links differ.
-  if (P.SyntaxKind != 0) {
-    const TColor c = P.SyntaxKind == 1 ? FView.CommentColor : P.SyntaxKind == 2 ? FView.LineCommentColor : FView.StringColor;
-    if (c != static_cast<TColor>(0x1FFFFFFF)) text = c;
-  }
-  if (P.IsUrl) {
+  // The row's colour: the synchronised block's or the caret line's when it is highlighted.
+  TColor base = P.RowBk;
+  if (st && !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow && IsSet(st->GetTextColorBK()))
+    base = st->GetTextColorBK();
+  TColor back = base;
+  const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
+  auto entry = [&](TColor Text, TColor Bk, TFontStyles FontStyle) {
+    if (IsSet(Text)) text = Text;
+    if (classBack && IsSet(Bk)) back = Bk;
+    style = FontStyle;
+  };
+  auto charStyle = [&](const TCharStyle& E) { entry(E.GetTextColor(), E.GetBkColor(), E.GetStyle()); };
+  if (st) {
+    if (IsSet(st->GetTextColor())) text = st->GetTextColor();
+    style = st->GetTextStyle();
+    const bool url = pr.GetValue(IsUrl) || P.IsUrl;
+    const int blocks = static_cast<int>(st->GetBlocks().size());
+    const TBlock* block =
+        Style.Block.Id > 0 && Style.Block.Id <= blocks ? st->GetBlocks()[static_cast<size_t>(Style.Block.Id - 1)].get() : nullptr;
+    const bool attributes = FView.Html && pr.GetValue(InTag) && !pr.GetValue(IsKeyword) &&
+                            (st->GetScriptType() == scHtml || st->GetScriptType() == scSVG);
+    if (pr.GetValue(InComment) && !url) {
+      if (Style.Block.Id == -2) {
+        charStyle(st->GetStringStyle());
+        style = static_cast<TFontStyles>(TFontStyle::fsItalic);
+      } else {
+        charStyle(pr.GetValue(InLineComment) ? st->GetLineCommentStyle() : st->GetCommentStyle());
+      }
+    } else if (block && Style.Block.Force) {
+      entry(block->Color, block->ColorBk, block->Style);
+    } else if (pr.BracketId < 0 || url) {
+      if (block) {
+        entry(block->Color, block->ColorBk, block->Style);
+      } else if (Style.Block.Id == -2) {
+        charStyle(st->GetStringStyle());
+      }
+      if (pr.GetValue(IsNumber)) {
+        charStyle(st->GetNumberStyle());
+      } else if (pr.GetValue(IsHexNumber)) {
+        charStyle(st->GetHexNumberStyle());
+      } else if (attributes && !pr.GetValue(InScript)) {
+        charStyle(st->GetAttributeName());
+      } else if (pr.GetValue(IsSymbol)) {
+        ApplySymbolColours(P, Style, text, back, style, base);
+      } else if (pr.GetValue(IsTagName) && (st->GetScriptType() == scHtml || st->GetScriptType() == scSVG) &&
+                 pr.Index >= 0 && pr.Index < static_cast<int>(st->GetTags().size())) {
+        const TKeyWord& t = *st->GetTags()[static_cast<size_t>(pr.Index)];
+        entry(t.Color, t.ColorBk, t.Style);
+      } else if (pr.GetValue(IsKeyword) && pr.Index >= 0 && pr.Index < static_cast<int>(st->GetKeyWords().size())) {
+        const TKeyWord& k = *st->GetKeyWords()[static_cast<size_t>(pr.Index)];
+        entry(k.Color, k.ColorBk, k.Style);
+      }
+      if (url) {
+        text = FView.UrlColor;
+        style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
+      }
+    } else if (attributes) {
+      charStyle(st->GetAttributeValue());
+    } else {
+      ApplySymbolColours(P, Style, text, back, style, base);
+    }
+  } else if (P.IsUrl) {
     text = FView.UrlColor;
     style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
   }
   if (P.ControlSign) style = 0;
+  // A class background that is the row's own (a system colour against its value) is the row's,
+  // so the segment needs no fill of its own.
+  if (back != P.RowBk && ColorToRGB(back) == ColorToRGB(P.RowBk)) back = P.RowBk;
   const std::wstring& word = FView.HighlightMatchingWord;
   if (!word.empty() && P.Line >= FView.HighlightMatchingWordStart && P.Line <= FView.HighlightMatchingWordEnd &&
       static_cast<int>(word.size()) == P.BufLen && std::equal(P.Buf, P.Buf + P.BufLen, word.begin()))
@@ -540,6 +597,133 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& /*Style*/)
   if (C.Font().GetColor() != text) C.Font().SetColor(text);
   if (C.Font().GetStyle() != style) C.Font().SetStyle(style);
   C.Brush().SetColor(back);
+  if (FOnSegment) FOnSegment(TSegmentTrace{P.Line, P.Column, std::wstring(P.Buf, P.Buf + P.BufLen), text, back, style});
+}
+
+void TMemoRenderer::ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TColor& Text, TColor& Back,
+                                       TFontStyles& FontStyle, TColor Base) {
+  const TQvCustomMemoStyles& st = *FView.Styles;
+  const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
+  Back = Base;
+  auto charStyle = [&](const TCharStyle& E) {
+    if (IsSet(E.GetTextColor())) Text = E.GetTextColor();
+    if (classBack && IsSet(E.GetBkColor())) Back = E.GetBkColor();
+    FontStyle = E.GetStyle();
+  };
+  switch (Style.Properties.Index) {
+    case 0: charStyle(st.GetCharStyle()); return;
+    case 1: charStyle(st.GetStringStyle()); return;
+    case 3:
+      if (IsSet(st.GetTagColor())) Text = st.GetTagColor();
+      if (classBack && IsSet(st.GetTagColorBk())) Back = st.GetTagColorBk();
+      FontStyle = st.GetTagStyle();
+      return;
+    case 10: charStyle(st.GetSymbolWordsAStyle()); return;
+    case 11: charStyle(st.GetSymbolWordsBStyle()); return;
+    case 12: charStyle(st.GetSymbolWordsCStyle()); return;
+    case 2: break;
+    default:
+      if (Style.Block.Id == -2) {
+        charStyle(st.GetStringStyle());
+      } else {
+        if (IsSet(st.GetTextColor())) Text = st.GetTextColor();
+        FontStyle = st.GetTextStyle();
+      }
+      return;
+  }
+  if (Style.Block.Id == -2) {
+    charStyle(st.GetStringStyle());
+    return;
+  }
+  charStyle(st.GetSymbolsStyle());
+  Back = Base;
+  // Brackets: the level rises before an opening one is coloured and falls after a closing one.
+  const wchar_t c = P.BufLen > 0 ? P.Buf[0] : 0;
+  static const wchar_t kOpen[] = L"({[", kClose[] = L")}]";
+  int kind = -1;
+  bool opening = false;
+  for (int k = 0; k < 3; ++k) {
+    if (c == kOpen[k]) kind = k, opening = true;
+    if (c == kClose[k]) kind = k;
+  }
+  if (kind < 0) return;
+  int& level = P.BraceLevel[kind];
+  if (opening) ++level;
+  Text = BraceTextColor(P, kind, level, FontStyle);
+  if (!opening) --level;
+  if (!P.DocumentMap && !P.SyncRow) {
+    const TColor b = BraceBackColor(P);
+    if (b != clNone) Back = b;
+  }
+}
+
+namespace {
+bool AtBrace(const TMemoPaintView& V, const TMemoRowPaint& P) {
+  const int pos = P.Column + 1;
+  return (P.Line == V.LeftBraceY && pos == V.LeftBraceX) || (P.Line == V.RightBraceY && pos == V.RightBraceX);
+}
+bool Unmatched(const TMemoPaintView& V) {
+  return (V.LeftBraceX < 0 && V.LeftBraceY < 0) || (V.RightBraceX < 0 && V.RightBraceY < 0);
+}
+}  // namespace
+
+TColor TMemoRenderer::BraceTextColor(const TMemoRowPaint& P, int Kind, int Level, TFontStyles& FontStyle) const {
+  const TQvCustomMemoStyles* st = FView.Styles;
+  TColor def = st ? st->GetSymbolsStyle().GetTextColor() : FView.FontColor;
+  const bool at = AtBrace(FView, P);
+  const bool unmatched = Unmatched(FView);
+  const TColor highlight = st ? st->GetBraceHighlightColor() : FView.BraceHighlightColor;
+  const TColor textColour = st ? st->GetBraceHighlightTextColor() : FView.BraceHighlightTextColor;
+  const TColor textColourE = st ? st->GetBraceHighlightTextColorE() : FView.BraceHighlightTextColorE;
+  const auto bold = static_cast<TFontStyles>(TFontStyle::fsBold);
+  const auto underline = static_cast<TFontStyles>(TFontStyle::fsUnderline);
+  const bool rect = FView.BraceHighlightRectangle;
+  if (IsSet(highlight)) {
+    if (!rect && !FView.BraceHighlightUnderline && at) {
+      if (FView.BraceHighlightBold) FontStyle = bold;
+      return unmatched ? textColourE : textColour;
+    }
+  } else if (FView.MultiColorBraces && !rect && !FView.BraceHighlightBold && !FView.BraceHighlightUnderline && at) {
+    return unmatched ? textColourE : textColour;
+  }
+  if (FView.MultiColorBraces) {
+    const int k = Level <= 0 ? Level : Level + Kind;
+    if (k >= 0 && k <= 12) def = kLevelColours[k];
+  }
+  if (!rect && at) {
+    if (FView.BraceHighlightUnderline) FontStyle = underline;
+    else if (FView.BraceHighlightBold) FontStyle = bold;
+  }
+  return def;
+}
+
+TColor TMemoRenderer::BraceBackColor(TMemoRowPaint& P) const {
+  const TQvCustomMemoStyles* st = FView.Styles;
+  if (AtBrace(FView, P)) {
+    if (FView.BraceHighlightRectangle) {
+      // The highlighted brace keeps the row's background and gets a frame.
+      P.BraceFrame = true;
+      return P.RowBk;
+    }
+    const TColor c = Unmatched(FView) ? (st ? st->GetBraceHighlightColorE() : FView.BraceHighlightColorE)
+                                      : (st ? st->GetBraceHighlightColor() : FView.BraceHighlightColor);
+    if (IsSet(c)) return c;
+  }
+  return P.RowBk;
+}
+
+void TMemoRenderer::DrawBraceFrame(TMemoRowPaint& P, int Left, int Right) {
+  TCanvas& C = *P.Canvas;
+  const TQvCustomMemoStyles* st = FView.Styles;
+  const TColor colour = st ? st->GetBraceHighlightTextColor() : FView.BraceHighlightTextColor;
+  HDC dc = C.Lock();
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(IsSet(colour) ? colour : C.Font().GetColor()));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, Left - 1, P.RowRect.top, Right, P.RowRect.bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 void TMemoRenderer::SplitSelection(TMemoRowPaint& P) {
@@ -590,6 +774,12 @@ int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Coun
 }
 
 void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
+  if (P.Mode == dmHTML || P.Mode == dmRTF) {
+    if (P.Mode == dmHTML) EmitHtmlSegment(P, Style);
+    else EmitRtfSegment(P, Style);
+    P.Column += P.BufLen;
+    return;
+  }
   if (P.BufLen <= 0) return;
   SetSegmentColours(P, Style);
   SplitSelection(P);
@@ -622,6 +812,7 @@ void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
       if (!FView.TransparentSelection) C.Font().SetColor(FView.SelColor);
     }
     const int w = DrawSegmentText(P, Index, Count, left, x, bSelected && !FView.TransparentSelection, bSelected);
+    if (!bSelected && P.BraceFrame) DrawBraceFrame(P, left, x + w);
     C.Brush().SetColor(brush);
     C.Font().SetColor(font);
     left = x + w;

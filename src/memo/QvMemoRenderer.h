@@ -22,12 +22,18 @@
 // is shaped by Uniscribe, and those analyses are kept from frame to frame.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memo/QvMemoTypes.h"
 #include "platform/Graphics.h"
+
+class TQvCustomMemoStyles;
+class TPerlRegEx;
 
 // The look of the right-margin line (and of the gutter's margin line).
 enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
@@ -70,10 +76,21 @@ struct TMemoPaintView {
   TColor CtrlColor = clGray, CtrlColorBk = clNone;
   bool AllowURLClick = false;
   TColor UrlColor = clBlue;
-  // Syntax colours of comments, line comments and strings; SyntaxColours false: no syntax, the
-  // rows take the plain path.
+  // The syntax in force (owned by the editor; null without one). SyntaxColours: it has a name,
+  // so rows are segmented and coloured by it; otherwise every piece is one plain segment.
   bool SyntaxColours = false;
-  TColor CommentColor = clBlack, LineCommentColor = clBlack, StringColor = clBlack;
+  const TQvCustomMemoStyles* Styles = nullptr;
+  bool CaseSensitive = false;  // keywords compare exactly
+  bool HighlightColorValues = false;  // colour values in the text get swatches
+  bool Html = false;           // the document uses the HTML syntax
+  // The highlighted brace pair: x the 1-based column of the brace, Y its row; both negative on
+  // one side for an unmatched brace.
+  int LeftBraceX = -1, LeftBraceY = -1, RightBraceX = -1, RightBraceY = -1;
+  bool MultiColorBraces = false, BraceHighlightBold = false, BraceHighlightRectangle = false,
+       BraceHighlightUnderline = false;
+  // The editor's brace colours, taken when the syntax has none.
+  TColor BraceHighlightColor = clNone, BraceHighlightColorE = clNone, BraceHighlightTextColor = clNone,
+         BraceHighlightTextColorE = clNone;
   // The word highlighted wherever it stands whole as a segment on rows Start..End
   std::wstring HighlightMatchingWord;
   int HighlightMatchingWordStart = -1, HighlightMatchingWordEnd = -1;
@@ -136,9 +153,21 @@ class IMemoRenderSource {
   virtual int ShownRowsBetween(int From, int To) = 0;  // screen rows lines From..To-1 take
   // Brings the syntax state up to Line before rows below it are drawn.
   virtual void PrepareStyleAt(int Line) = 0;
-  // The stored state at the end of Line (tokenized now when stale) into Style, whose
-  // LineStyleList then cuts the row into its comment, string and other runs.
+  // The state row Line starts with: the stored end state of the row above (tokenized now when
+  // stale), a cleared state for row 0.
   virtual void RowStyle(int /*Line*/, TStyle& /*Style*/) {}
+  // The row's own text (no signs for tabs, blanks or line ends), for the export modes.
+  virtual void PlainRowText(int Line, std::wstring& Buf) {
+    TMemoRowText row;
+    RowText(Line, Buf, row);
+    Buf.resize(static_cast<size_t>(std::min<int>(row.Length, static_cast<int>(Buf.size()))));
+  }
+  // Colour names for the swatches: whether the host knows any, and the "#RRGGBB" of one (empty
+  // when unknown).
+  virtual bool HasColourNames() { return false; }
+  virtual std::wstring ColourName(const std::wstring& /*Name*/) { return std::wstring(); }
+  // A trace line for the editor's debug event (a syntax expression that failed).
+  virtual void DebugWrite(const std::wstring& /*Text*/) {}
   virtual TMemoRowPlace RowPlace(int Line) = 0;
   // The row's shown text (tabs, line ends and blanks as the view shows them) into Buf, and
   // its facts; returns the shown length.
@@ -155,6 +184,7 @@ class IMemoRenderSource {
 
 // What one DrawLine call shares with its parts. Columns are character columns of the row.
 struct TMemoRowPaint {
+  TDrawMode Mode = dmScreen;
   TCanvas* Canvas = nullptr;
   TBitmap* Bitmap = nullptr;  // the canvas's bitmap when it is the back bitmap
   int Line = 0;
@@ -170,14 +200,62 @@ struct TMemoRowPaint {
   bool CurrentLineHighlighted = false;
   bool ControlSign = false;  // the segment is the row's line-end sign
   bool IsUrl = false;        // the segment is a link (cleared after every segment)
-  // The syntax kind of the segment: 0 other text, 1 block comment, 2 line comment, 3 string.
-  int SyntaxKind = 0;
+  bool SyncRow = false;      // the row lies in the synchronised-editing block
+  bool BraceFrame = false;   // the segment is a highlighted brace framed instead of filled
+  // Parenthesis, brace and square-bracket levels, from the row's start state on.
+  int BraceLevel[3] = {0, 0, 0};
+  const wchar_t* RowS = nullptr;  // the whole row's shown text (pieces point into it)
   const wchar_t* Buf = nullptr;  // the segment being drawn
   int BufLen = 0;
   int Before = 0, Selected = 0, After = 0;
 };
 
+// Bits of TStyleProperties' flag word as the segmenter and the colour rules use them. State
+// flags carry on through the row; segment flags (IsSymbol, IsHexNumber, IsKeyword, IsNumber,
+// IsTagName) describe one segment and are cleared once it is emitted.
+namespace rowflag {
+enum : int {
+  InComment = 2,
+  IsSymbol = 3,
+  IsHexNumber = 4,
+  InTag = 5,
+  IsKeyword = 6,
+  InLineComment = 7,
+  StringOnLine = 8,
+  IsNumber = 9,
+  InScript = 10,
+  IsTagName = 11,
+  IsUrl = 12,
+  VerbatimString = 13,
+  TagBeforeScript = 14,
+  InDocComment = 15,
+  InHyperscript = 16,
+};
+constexpr uint32_t kSegmentMask =
+    (1u << IsSymbol) | (1u << IsHexNumber) | (1u << IsKeyword) | (1u << IsNumber) | (1u << IsTagName);
+}  // namespace rowflag
+
+// What one emitted segment looked like, for observers (tests): its row, first column, text and
+// the colours and font style chosen for it.
+struct TSegmentTrace {
+  int Line = 0, Column = 0;
+  std::wstring Text;
+  TColor Color = 0, Back = 0;
+  TFontStyles Style = 0;
+};
+
+class TRowSegmenter;
+
+// A colour value written in a row: columns [Start, End), its colour and its alpha (-1 none).
+struct TColourValue {
+  int Start = 0, End = 0;
+  TColor Rgb = 0;
+  int Alpha = -1;
+};
+
 class TMemoRenderer {
+  friend class TRowSegmenter;
+
  public:
   explicit TMemoRenderer(IMemoRenderSource& Source);
   ~TMemoRenderer();
@@ -185,6 +263,16 @@ class TMemoRenderer {
   TMemoRenderer& operator=(const TMemoRenderer&) = delete;
 
   TBitmap* GetBackBitmap() const { return FBmpOut.get(); }
+  // The row written by the last DrawLine in dmHTML or dmRTF: its segments as HTML spans or as
+  // RTF colour and style words around \u escapes (what an export frames into a document).
+  const std::wstring& GetExportLine() const { return FExport; }
+  // The RTF colour table of a syntax in the order the RTF segments number it from 2 (entry 1
+  // is the default colour the document writer puts first): text, char, string, symbol, number,
+  // hexadecimal number, comment, attribute name, attribute value, link, the blocks, the tag
+  // groups, the keyword groups.
+  static std::vector<TColor> RtfColourTable(const TQvCustomMemoStyles& Styles, TColor UrlColour);
+  // Called with every segment drawn on the screen, once its colours are chosen.
+  void SetSegmentObserver(std::function<void(const TSegmentTrace&)> Observer) { FOnSegment = std::move(Observer); }
   // The background of a segment holding the highlighted matching word (set by every frame).
   TColor GetHighlightMatchingWordColor() const { return FHighlightMatchingWordColor; }
 
@@ -210,6 +298,26 @@ class TMemoRenderer {
   int DrawComplexSegment(TMemoRowPaint& P);
   void SplitSelection(TMemoRowPaint& P);
   void SetSegmentColours(TMemoRowPaint& P, const TStyle& Style);
+  // The symbol colours (Index 0 chars, 1 strings, 2 symbols with bracket levels, 3 script
+  // delimiters, 10..12 symbol words); Text, Back and FontStyle are the segment's so far.
+  void ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TColor& Text, TColor& Back, TFontStyles& FontStyle,
+                          TColor Base);
+  // The text colour of a bracket of Kind (0 parenthesis, 1 brace, 2 square bracket) at Level.
+  TColor BraceTextColor(const TMemoRowPaint& P, int Kind, int Level, TFontStyles& FontStyle) const;
+  // The background of a bracket; sets P.BraceFrame when the highlight is a frame.
+  TColor BraceBackColor(TMemoRowPaint& P) const;
+  void DrawBraceFrame(TMemoRowPaint& P, int Left, int Right);
+  // Colour swatches (QvMemoRenderer.Swatches.cpp). The scan mode by syntax name: 1 style
+  // sheets and 2 HTML (with colour names), 3 "JScript" ("#" after a double quote), 4 "python"
+  // (after a single quote), 0 functional notations only.
+  static int ColourScanMode(const std::wstring& SyntaxName, bool Names);
+  static std::vector<TColourValue> FindColourValues(const std::wstring& Row, int Mode,
+                                                    const std::function<std::wstring(const std::wstring&)>& Name);
+  void DrawColorValues(TMemoRowPaint& P, const wchar_t* S, int Len);
+  // The export modes (QvMemoRenderer.Export.cpp).
+  bool ExportRow(int Line, TStyle& Style, TDrawMode Mode);
+  void EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style);
+  void EmitRtfSegment(const TMemoRowPaint& P, const TStyle& Style);
   int TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
@@ -230,4 +338,10 @@ class TMemoRenderer {
   TColor FHighlightMatchingWordColor = 0;  // recomputed by every frame
   std::wstring FS, FST;                    // the screen row's text and the run being drawn
   std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
+  std::function<void(const TSegmentTrace&)> FOnSegment;
+  std::wstring FExport;  // the row written in an export mode
+  // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
+  // character classes (QvMemoRenderer.Segments.cpp).
+  struct TSyntaxCache;
+  std::unique_ptr<TSyntaxCache> FSyntaxCache;
 };

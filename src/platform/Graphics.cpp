@@ -298,14 +298,18 @@ void TCanvas::DeselectHandles() {
 void TCanvas::RequiredState() {
   HDC dc = GetHandle();
   if (!dc) throw EInvalidOperation(L"Canvas does not allow drawing");
-  // Selecting every time is cheap and keeps the context right after a font, pen or brush
-  // changed its handle (the old handle, already deleted, may still be selected otherwise).
-  HGDIOBJ old = SelectObject(dc, FFont.GetHandle());
-  if (!FOldFont) FOldFont = old;
-  old = SelectObject(dc, FPen.GetHandle());
-  if (!FOldPen) FOldPen = old;
-  old = SelectObject(dc, FBrush.GetHandle());
-  if (!FOldBrush) FOldBrush = old;
+  // The current handles are selected every time, so the context stays right after a font, pen
+  // or brush changed its handle (a handle is taken out of the context before it is dropped).
+  // Selecting the font that is already selected is skipped: the system asks the display's
+  // font-smoothing settings on every font selection, which costs more than the text drawn.
+  auto select = [dc](HGDIOBJ Handle, UINT Kind, HGDIOBJ& Old) {
+    if (Old && GetCurrentObject(dc, Kind) == Handle) return;
+    HGDIOBJ previous = SelectObject(dc, Handle);
+    if (!Old) Old = previous;
+  };
+  select(FFont.GetHandle(), OBJ_FONT, FOldFont);
+  select(FPen.GetHandle(), OBJ_PEN, FOldPen);
+  select(FBrush.GetHandle(), OBJ_BRUSH, FOldBrush);
   SetTextColor(dc, ColorToRGB(FFont.GetColor()));
   if (FBrush.GetStyle() == TBrushStyle::bsClear) {
     SetBkMode(dc, TRANSPARENT);

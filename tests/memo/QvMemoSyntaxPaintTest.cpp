@@ -16,6 +16,7 @@ using memotest::TMemoOnForm;
 namespace {
 
 constexpr TColor kText = 0x000000, kComment = 0x008000, kLineComment = 0x800000, kString = 0x0000C0;
+constexpr TColor kKeyword = 0xC00000, kNumber = 0xC000C0;
 constexpr TColor kUnset = 0x1FFFFFFF;
 
 TMemoOnForm SyntaxMemo(const std::wstring& text, TColor stringColour = kString) {
@@ -43,6 +44,20 @@ TMemoOnForm SyntaxMemo(const std::wstring& text, TColor stringColour = kString) 
   s->GetCommentStyle().SetTextColor(kComment);
   s->GetLineCommentStyle().SetTextColor(kLineComment);
   s->GetStringStyle().SetTextColor(stringColour);
+  s->SetSymbols(L"=;(){}");
+  s->GetNumberStyle().SetTextColor(kNumber);
+  s->GetNumberStyle().SetStyle(0);
+  auto words = std::make_unique<TKeyWord>();
+  words->Name = L"Keywords";
+  words->KeyWords.Add(L"int");
+  words->Color = kKeyword;
+  words->ColorBk = 0xFFFFFF;
+  s->GetKeyWords().push_back(std::move(words));
+  // A theme gives every class the editor's background.
+  s->SetTextColorBK(0xFFFFFF);
+  for (TCharStyle* e : {&s->GetCommentStyle(), &s->GetLineCommentStyle(), &s->GetStringStyle(), &s->GetNumberStyle(),
+                        &s->GetSymbolsStyle()})
+    e->SetBkColor(0xFFFFFF);
   m.SetSyntaxStyles(s);
   return f;
 }
@@ -70,12 +85,16 @@ TEST(QvMemoSyntaxPaint, CommentsAndStringsTakeTheirColours) {
       {L"x = \"str\";", 5, 0, 3, kString},
       {L"/* a\r\nbb\r\n*/ cc", 0, 1, 2, kComment},
       {L"/* a\r\nbb\r\n*/ cc", 3, 2, 2, kText},
+      {L"int x;", 0, 0, 3, kKeyword},
+      {L"x = 42;", 4, 0, 2, kNumber},
+      {L"/* int\r\nint 42 */ int", 0, 1, 6, kComment},
+      {L"/* int\r\nint 42 */ int", 10, 1, 3, kKeyword},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
     auto f = SyntaxMemo(c.Text);
     EXPECT_GT(Pixels(*f.Memo, c.Col, c.Row, c.Len, c.Colour), 0);
-    for (TColor other : {kText, kComment, kLineComment, kString})
+    for (TColor other : {kText, kComment, kLineComment, kString, kKeyword, kNumber})
       if (other != c.Colour) EXPECT_EQ(0, Pixels(*f.Memo, c.Col, c.Row, c.Len, other));
   }
 }

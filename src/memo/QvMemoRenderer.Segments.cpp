@@ -1,0 +1,1087 @@
+// The row segmenter: walks one piece of a row from the state the row starts with and cuts it
+// into comments, strings, symbols, keywords, numbers and plain runs, handing each segment to the
+// emitter (TMemoRenderer::EmitSegment) with the state that classifies it. It stores no state:
+// what it does to Style lives only for the row.
+//
+// Each recognizer answers one of four things: not mine (the next test runs), handled (the loop
+// starts again at the new position), stop (the loop ends normally) or row done (the piece is
+// finished). Positions here are 0-based indexes into the piece.
+#include <algorithm>
+#include <cwctype>
+
+#include "memo/QvMemoRenderer.Segments.h"
+#include "memo/QvMemoStyles.h"
+
+using namespace rowflag;
+
+namespace {
+
+enum class TAnswer { NotMine, Handled, Stop, RowDone };
+
+inline bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x00A0 || c == 0x00B7; }
+inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+inline bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+inline bool IsWordChar(wchar_t c) {
+  return IsAsciiLetter(c) || IsDigit(c) || c == L'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
+}
+inline bool In(const std::wstring& Set, wchar_t c) { return c != 0 && Set.find(c) != std::wstring::npos; }
+inline wchar_t Lower(wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); }
+// The character a string delimiter stands for: "1" is the double quote, another digit none.
+inline wchar_t QuoteOf(wchar_t c) { return c == L'1' ? L'"' : IsDigit(c) ? 0 : c; }
+
+// D stands at S[I].
+bool At(const wchar_t* S, int Len, int I, const std::wstring& D, bool Exact) {
+  const int n = static_cast<int>(D.size());
+  if (n == 0 || I < 0 || I + n > Len) return false;
+  for (int k = 0; k < n; ++k)
+    if (Exact ? S[I + k] != D[static_cast<size_t>(k)] : Lower(S[I + k]) != Lower(D[static_cast<size_t>(k)]))
+      return false;
+  return true;
+}
+
+// The first place from From where D stands, or -1.
+int Find(const wchar_t* S, int Len, int From, const std::wstring& D, bool Exact) {
+  if (D.empty()) return -1;
+  for (int i = std::max(From, 0); i + static_cast<int>(D.size()) <= Len; ++i)
+    if (At(S, Len, i, D, Exact)) return i;
+  return -1;
+}
+
+std::wstring Upper(std::wstring s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+  return s;
+}
+
+// The pieces of a "|"-separated delimiter list, without empty ones.
+std::vector<std::wstring> Alternatives(const std::wstring& Value) {
+  std::vector<std::wstring> out = BarList(Value);
+  std::erase(out, std::wstring());
+  return out;
+}
+
+}  // namespace
+
+class TRowSegmenter {
+ public:
+  TRowSegmenter(TMemoRenderer& R, TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style)
+      : R(R), P(P), V(R.FView), St(*R.FView.Styles), C(*R.FSyntaxCache), S(S), Len(Len), Style(Style),
+        Pr(Style.Properties) {
+    Base = P.RowS && S >= P.RowS ? static_cast<int>(S - P.RowS) : 0;
+    Exact = St.GetKeywordCase();
+    Escape = St.GetEscape().empty() ? 0 : St.GetEscape()[0];
+    Delims[0] = QuoteOf(St.GetCharSymbol());
+    Delims[1] = QuoteOf(St.GetStringSymbol());
+    Delims[2] = QuoteOf(St.GetString2Symbol());
+    const int blocks = static_cast<int>(St.GetBlocks().size());
+    InBlock = Style.Block.Id > 0 && Style.Block.Id <= blocks;
+    NoJoin = !V.HighlightMatchingWord.empty() && P.Line >= V.HighlightMatchingWordStart &&
+             P.Line <= V.HighlightMatchingWordEnd;
+  }
+
+  void Run() {
+    if (!Pr.GetValue(InComment)) Pr.SetValue(InComment, Pr.GetValue(InLineComment));
+    TAnswer a = Loop();
+    (void)a;
+    FlushSymbols();
+  }
+
+ private:
+  TAnswer Loop() {
+    while (I < Len) {
+      if (AtEdge()) return TAnswer::RowDone;
+      DrawBlanks();
+      if (I >= Len) return TAnswer::RowDone;
+      if (DrawEscape()) continue;
+      TAnswer a = DrawBlockComment();
+      if (a == TAnswer::Handled) continue;
+      if (a == TAnswer::RowDone) return a;
+      if (I >= Len) break;
+      if (S[I] == L' ' || S[I] == L'\t') continue;
+      if (!Pr.GetValue(InComment)) {
+        a = DrawLineComment();
+        if (a == TAnswer::RowDone) return a;
+        if (a == TAnswer::Handled) continue;
+      }
+      if (WideBlank()) {
+        if (I >= Len) break;
+        continue;
+      }
+      if (AtEdge()) return TAnswer::RowDone;
+      if (!St.GetBlocks().empty()) {
+        if (DrawHereDoc()) return TAnswer::Stop;
+        a = DrawBlock();
+        if (a == TAnswer::Handled) continue;
+        if (a == TAnswer::RowDone) return a;
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+      }
+      if (!Pr.GetValue(InComment)) {
+        if (DrawEscape()) continue;
+        a = DrawString();
+        if (a == TAnswer::Handled) continue;
+        if (a == TAnswer::RowDone) return a;
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+      }
+      int wordLen = 0;
+      if (!V.Html || St.GetAllowHighlightBetweenTags() || Pr.GetValue(InScript)) {
+        DrawBlanks();
+        if (I >= Len) break;
+        if (DrawSymbol()) continue;
+        if (WideBlank()) continue;
+        wordLen = WordLength();
+        if (wordLen > 0 && DrawKeyword(wordLen)) continue;
+        if (WideBlank()) continue;
+        if (DrawNumber()) continue;
+        if (I >= Len) return TAnswer::RowDone;
+      }
+      if (AtEdge()) return TAnswer::RowDone;
+      PlainRun(wordLen);
+    }
+    return TAnswer::Stop;
+  }
+
+  // The pending run is not drawn yet, so the edge is seen up to one joined run late.
+  bool AtEdge() const { return !P.DocumentMap && P.SegmentRect.left >= P.SegmentRect.right; }
+
+  // Blank check with U+00B7: true when the loop is to start again (past the end, or a blank).
+  bool WideBlank() const { return I >= Len || S[I] == L' ' || S[I] == L'\t' || S[I] == 0x00B7; }
+
+  // ---- Emission ----
+  static bool IsBracket(wchar_t c) {
+    return c == L'(' || c == L')' || c == L'{' || c == L'}' || c == L'[' || c == L']';
+  }
+
+  // What decides a segment's look; neighbours with the same one go out as one segment, which
+  // saves the canvas most of its calls (words and the blanks between them, symbol runs, comment
+  // and string text). Keywords and numbers stand alone, so does a bracket (its colour depends
+  // on its level), and so does every word on rows where the matching word is highlighted (it
+  // is compared with whole segments).
+  struct TKey {
+    uint32_t Flags = 0;
+    int8_t Index = 0, BracketId = 0, BlockId = 0, CommentStyle = 0;
+    bool Force = false;
+    bool operator==(const TKey&) const = default;
+  };
+  TKey KeyNow() const {
+    return TKey{Pr.FBooleanArray, Pr.Index, Pr.BracketId, Style.Block.Id, Pr.CommentStyle, Style.Block.Force};
+  }
+  void SetKey(const TKey& K) {
+    Pr.FBooleanArray = K.Flags;
+    Pr.Index = K.Index;
+    Pr.BracketId = K.BracketId;
+    Style.Block.Id = K.BlockId;
+    Pr.CommentStyle = K.CommentStyle;
+    Style.Block.Force = K.Force;
+  }
+
+  void Emit(int From, int Count) {
+    if (Count <= 0) return;
+    const TKey key = KeyNow();
+    constexpr uint32_t kAlone = (1u << IsKeyword) | (1u << IsNumber) | (1u << IsHexNumber) | (1u << IsTagName);
+    const bool joinable = !NoJoin && !(Pr.FBooleanArray & kAlone) && !(Pr.GetValue(IsSymbol) && IsBracket(S[From]));
+    if (PendingCount > 0 && joinable && PendingJoinable && key == PendingKey && PendingFrom + PendingCount == From &&
+        PendingCount < kJoinLimit) {
+      PendingCount += Count;
+    } else {
+      FlushSymbols();
+      PendingFrom = From;
+      PendingCount = Count;
+      PendingKey = key;
+      PendingJoinable = joinable;
+    }
+    Pr.FBooleanArray &= ~kSegmentMask;
+  }
+
+  void EmitSymbol(int From) {
+    Pr.SetValue(IsSymbol, true);
+    Pr.Index = 2;
+    Emit(From, 1);
+  }
+
+  // Emits the pending run with the state it was made with.
+  void FlushSymbols() {
+    if (PendingCount <= 0) return;
+    const int from = PendingFrom, count = PendingCount;
+    PendingCount = 0;
+    const TKey now = KeyNow();
+    SetKey(PendingKey);
+    R.EmitSegment(P, S, from, count, Style);
+    SetKey(now);
+  }
+
+  void EmitComment(int From, int Count) {
+    Pr.SetValue(InComment, true);
+    Emit(From, Count);
+  }
+
+  // ---- Blanks and escapes ----
+  void DrawBlanks() {
+    int e = I;
+    while (e < Len && IsBlank(S[e])) ++e;
+    if (e > I) {
+      Emit(I, e - I);
+      I = e;
+    }
+  }
+
+  bool DrawEscape() {
+    if (!St.GetAllowEscapeOutsideString() || Pr.BracketId >= 0 || Pr.CommentStyle > 0 || I >= Len - 1) return false;
+    if (Escape == 0 || S[I] != Escape) return false;
+    const wchar_t n = S[I + 1];
+    if (n == Escape || (n != 0 && (n == Delims[0] || n == Delims[1])) || n == L'/') {
+      Emit(I, 2);
+      I += 2;
+      return true;
+    }
+    return false;
+  }
+
+  bool IsEscapedAt(int At) const {
+    if (Escape == 0) return false;
+    if (!St.GetAllowEscapeOutsideString() && Pr.BracketId < 0) return false;
+    int n = 0;
+    for (int k = At - 1; k >= 0 && S[k] == Escape; --k) ++n;
+    return n % 2 == 1;
+  }
+
+  // ---- Comments ----
+  TAnswer DrawBlockComment() {
+    if (I >= Len || Pr.BracketId >= 0) return TAnswer::NotMine;
+    const std::wstring &sa = St.GetCommentStartA(), &ea = St.GetCommentEndA();
+    const std::wstring &sb = St.GetCommentStartB(), &eb = St.GetCommentEndB();
+    const bool haveA = !sa.empty() && !ea.empty();
+    if (sb.empty() != eb.empty() || !haveA) return TAnswer::NotMine;
+    const bool haveB = !sb.empty();
+    if (Pr.CommentStyle > 0) {
+      if (St.GetAllowNestedComments() && Pr.CommentStyle == 1) return DrawNestedComment(false);
+      const bool a = Pr.CommentStyle == 1;
+      const std::wstring& end = a ? ea : eb;
+      const int e = (a || haveB) ? Find(S, Len, I, end, Exact) : -1;
+      if (e < 0) {
+        CommentText(I, Len);
+        I = Len;
+        return TAnswer::RowDone;
+      }
+      CommentText(I, e);
+      if (a ? St.GetCommentEndA_Line() : St.GetCommentEndB_Line()) {
+        EmitComment(e, Len - e);
+        I = Len;
+      } else {
+        EmitComment(e, static_cast<int>(end.size()));
+        I = e + static_cast<int>(end.size());
+      }
+      Pr.SetValue(InComment, false);
+      Pr.SetValue(InDocComment, false);
+      Pr.CommentStyle = 0;
+      if (I >= Len) return TAnswer::RowDone;
+    }
+    if (At(S, Len, I, sa, Exact)) {
+      Pr.SetValue(InDocComment, false);
+      if (HasDocTags()) {
+        auto docAt = [&](const std::wstring& d) {
+          const int n = static_cast<int>(d.size());
+          return At(S, Len, I, d, Exact) && (I + n >= Len || (I + 3 < Len && S[I + 3] == L' '));
+        };
+        Pr.SetValue(InDocComment, docAt(St.GetCommentDocA()) || docAt(St.GetCommentDocB()));
+      }
+      Pr.CommentStyle = 1;
+      EmitComment(I, static_cast<int>(sa.size()));
+      I += static_cast<int>(sa.size());
+      if (St.GetAllowNestedComments()) return DrawNestedComment(true);
+      return I >= Len ? TAnswer::RowDone : TAnswer::Handled;
+    }
+    if (haveB && At(S, Len, I, sb, Exact)) {
+      Pr.CommentStyle = 2;
+      EmitComment(I, static_cast<int>(sb.size()));
+      I += static_cast<int>(sb.size());
+      return I >= Len ? TAnswer::RowDone : TAnswer::Handled;
+    }
+    return TAnswer::NotMine;
+  }
+
+  // Nested comments of kind A: every start deepens, every end lifts, the comment ends at depth 0.
+  TAnswer DrawNestedComment(bool Opened) {
+    if (!Pr.GetValue(InComment) || Pr.CommentStyle != 1 || !St.GetAllowNestedComments()) return TAnswer::NotMine;
+    const std::wstring &sa = St.GetCommentStartA(), &ea = St.GetCommentEndA();
+    if (Opened) Pr.NestedCommentIndex = SaturatingIncrement(Pr.NestedCommentIndex);
+    if (Pr.NestedCommentIndex <= 0) Pr.NestedCommentIndex = 1;
+    while (I < Len && Pr.GetValue(InComment)) {
+      const int e = Find(S, Len, I, ea, true), b = Find(S, Len, I, sa, true);
+      if (b >= 0 && (e < 0 || b < e)) {
+        Pr.NestedCommentIndex = SaturatingIncrement(Pr.NestedCommentIndex);
+        EmitComment(I, b - I);
+        EmitComment(b, static_cast<int>(sa.size()));
+        I = b + static_cast<int>(sa.size());
+      } else if (e >= 0) {
+        --Pr.NestedCommentIndex;
+        EmitComment(I, e - I);
+        EmitComment(e, static_cast<int>(ea.size()));
+        I = e + static_cast<int>(ea.size());
+        if (Pr.NestedCommentIndex <= 0) {
+          Pr.NestedCommentIndex = 0;
+          Pr.SetValue(InComment, false);
+          Pr.CommentStyle = 0;
+        }
+      } else {
+        // No delimiter left on the row: the rest is comment.
+        EmitComment(I, Len - I);
+        I = Len;
+      }
+    }
+    return I >= Len ? TAnswer::RowDone : TAnswer::Handled;
+  }
+
+  bool HasDocTags() const {
+    const auto& groups = St.GetKeyWords();
+    return !groups.empty() && !groups.back()->Name.empty() && groups.back()->Name[0] == L'?';
+  }
+
+  // Comment text From..To-1; in a documentation comment a tag ("@" or else "\") is split out.
+  void CommentText(int From, int To) {
+    if (To <= From) return;
+    if (HasDocTags() && Pr.GetValue(InDocComment)) {
+      int g = -1;
+      for (int k = From; k < To && g < 0; ++k)
+        if (S[k] == L'@') g = k;
+      for (int k = From; k < To && g < 0; ++k)
+        if (S[k] == L'\\') g = k;
+      if (g >= 0) {
+        EmitComment(From, g - From);
+        const int next = std::clamp(DrawDocTag(g, To - 1), g, To);
+        if (next == g) {
+          EmitComment(g, To - g);
+        } else {
+          EmitComment(next, To - next);
+        }
+        Pr.SetValue(InComment, true);
+        return;
+      }
+    }
+    EmitComment(From, To - From);
+  }
+
+  void EmitKeyword(int From, int Count, int Group) {
+    if (Count <= 0) return;
+    Pr.SetValue(InComment, false);
+    Pr.SetValue(IsKeyword, true);
+    Pr.Index = static_cast<int8_t>(Group);
+    Emit(From, Count);
+    Pr.SetValue(InComment, true);
+  }
+
+  // A documentation tag at G within comment text ending at Last (inclusive); the new position.
+  int DrawDocTag(int G, int Last) {
+    if (G > Last) return G;
+    const TKeyWord& group = *St.GetKeyWords().back();
+    int c = Last;
+    for (int k = G; k <= Last; ++k) {
+      if (S[k] == L'[') {
+        c = k - 1;
+        break;
+      }
+      if (S[k] == L' ') {
+        c = k - 1;
+        break;
+      }
+    }
+    const std::wstring tag(S + G, S + c + 1);
+    std::wstring value;
+    bool listed = false;
+    for (int k = 0; k < group.KeyWords.GetCount(); ++k) {
+      const std::wstring& entry = group.KeyWords.Get(k);
+      const size_t eq = entry.find(L'=');
+      if (entry.compare(0, eq, tag) == 0) {
+        listed = true;
+        value = eq == std::wstring::npos ? std::wstring() : entry.substr(eq + 1);
+        break;
+      }
+    }
+    if (!listed && group.Name.size() > 1 && group.Name[1] == L'!') return G;
+    EmitKeyword(G, c - G + 1, 4);
+    int result = c + 1;
+    if (c >= Last) return result;
+    std::wstring rest = value;
+    wchar_t open = 0, close = 0;
+    for (const wchar_t* pair : {L"{}", L"[]"}) {
+      const size_t at = value.find(pair);
+      if (at != std::wstring::npos) {
+        open = pair[0];
+        close = pair[1];
+        rest = at + 3 <= value.size() ? value.substr(at + 3) : std::wstring();
+        break;
+      }
+    }
+    if (open) {
+      int o = -1, e = -1;
+      for (int k = c; k <= Last && o < 0; ++k)
+        if (S[k] == open) o = k;
+      for (int k = o + 1; o >= 0 && k <= Last && e < 0; ++k)
+        if (S[k] == close) e = k;
+      if (o >= 0 && e >= 0) {
+        EmitComment(result, o - result);
+        EmitKeyword(o, e - o + 1, 3);
+        result = e + 1;
+      }
+    }
+    if (!rest.empty() && result < Last) {
+      int w = result;
+      if (S[w] == L' ') {
+        EmitComment(w, 1);
+        ++w;
+      }
+      int e = w;
+      while (e <= Last && S[e] != L' ') ++e;
+      if (rest == L"$") e = Last + 1;
+      const std::wstring word(S + w, S + e);
+      if (e > w && (rest == L"*" || rest == L"$" || rest.find(word + L",") != std::wstring::npos)) {
+        EmitKeyword(w, e - w, 2);
+        return e;
+      }
+      return w;
+    }
+    return result;
+  }
+
+  TAnswer DrawLineComment() {
+    if (Style.Block.Id > 0 && Style.Block.Force) return TAnswer::NotMine;
+    if (V.Html && !Pr.GetValue(InScript)) return TAnswer::NotMine;
+    const bool script = Pr.GetValue(InScript);
+    if ((Pr.CommentStyle > 0 && !script) || (Pr.CommentStyle == 2 && script)) return TAnswer::RowDone;
+    for (int kind = 0; kind < 2; ++kind) {
+      const auto& list = kind == 0 ? C.LineA : C.LineB;
+      const int where = kind == 0 ? St.GetOnlyLineCommentIfFirstChar() : St.GetOnlyLineCommentIfFirstCharB();
+      for (const std::wstring& d : list) {
+        if (!At(S, Len, I, d, Exact)) continue;
+        const TAnswer a = StartLineComment(where);
+        if (a != TAnswer::NotMine) return a;
+      }
+    }
+    return TAnswer::NotMine;
+  }
+
+  TAnswer StartLineComment(int Where) {
+    if (Pr.BracketId >= 0) return TAnswer::NotMine;
+    const int col = Base + I;  // the row column
+    if (Where == 2 && col > 0) return TAnswer::NotMine;
+    if (Where == 1)
+      for (int k = 0; k < col; ++k)
+        if (P.RowS[k] != L' ' && P.RowS[k] != L'\t' && P.RowS[k] != 0x00B7) return TAnswer::NotMine;
+    const std::wstring& esc = St.GetCommentEsc();
+    if (col > 0 && !esc.empty() && P.RowS) {
+      const wchar_t before = P.RowS[col - 1];
+      if (before == esc[0]) return TAnswer::NotMine;
+      if (esc == L"?" && before != L'\t' && before != L' ' && before != 0x00A0) return TAnswer::NotMine;
+    }
+    Pr.SetValue(InComment, true);
+    Pr.SetValue(InLineComment, true);
+    Emit(I, Len - I);
+    I = Len;
+    return TAnswer::RowDone;
+  }
+
+  // ---- Blocks and here-documents ----
+  const TBlock* BlockOf(int Id) const {
+    const auto& blocks = St.GetBlocks();
+    return Id > 0 && Id <= static_cast<int>(blocks.size()) ? blocks[static_cast<size_t>(Id - 1)].get() : nullptr;
+  }
+  void RefreshInBlock() { InBlock = BlockOf(Style.Block.Id) != nullptr; }
+  void CopySwitches(const TBlock& B) {
+    Style.Block.HighlightKeywords = B.HighlightKeywords;
+    Style.Block.HighlightSymbols = B.HighlightSymbols;
+    Style.Block.HighlightBlocks = B.HighlightBlocks;
+    Style.Block.HighlightNumbers = B.HighlightNumbers;
+    Style.Block.HighlightStrings = B.HighlightStrings;
+    Style.Block.HighlightChars = B.HighlightChars;
+  }
+  // Ends the block in force: the enclosing one (or none) comes back with its switches.
+  void PopBlock() {
+    Style.Block.IsLine = false;
+    int8_t outer = -1;
+    if (!Style.Block.Cache.empty()) {
+      outer = Style.Block.Cache.back();
+      Style.Block.Cache.pop_back();
+    }
+    Style.Block.Id = outer;
+    Style.Block.Force = false;
+    if (const TBlock* b = BlockOf(outer)) CopySwitches(*b);
+    RefreshInBlock();
+  }
+
+  // A delimiter that begins with blanks counts only after exactly that many blanks in the row;
+  // its length here is that of its text after them.
+  bool SpacedAt(const std::wstring& D, int At, int& Length) const {
+    size_t k = 0;
+    while (k < D.size() && D[k] == L' ') ++k;
+    if (k == D.size()) return false;
+    const std::wstring rest = D.substr(k);
+    if (!::At(S, Len, At, rest, true)) return false;
+    Length = static_cast<int>(rest.size());
+    if (k == 0) return true;
+    const int col = Base + At;
+    if (col < static_cast<int>(k) || !P.RowS) return false;
+    for (size_t j = 1; j <= k; ++j)
+      if (P.RowS[col - static_cast<int>(j)] != L' ') return false;
+    return col == static_cast<int>(k) || P.RowS[col - static_cast<int>(k) - 1] != L' ';
+  }
+
+  // The compiled expression of a block's start (Stop false) or stop; null when it failed once.
+  TPerlRegEx* BlockRegEx(size_t K, bool Stop) {
+    auto& list = C.BlockRegs;
+    if (list.size() < St.GetBlocks().size()) list.resize(St.GetBlocks().size());
+    auto& slot = list[K];
+    if (slot.Broken) return nullptr;
+    auto& re = Stop ? slot.Stop : slot.Start;
+    if (!re) re = NewKeywordRegEx(Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start, TPerlRegExOptions{preCaseLess});
+    if (slot.Generation != C.SubjectGeneration) {
+      slot.Generation = C.SubjectGeneration;
+      slot.SubjectSet = 0;
+    }
+    const unsigned bit = Stop ? 2u : 1u;
+    if (!(slot.SubjectSet & bit)) {
+      re->SetSubject(C.SubjectText);
+      slot.SubjectSet |= bit;
+    }
+    return re.get();
+  }
+
+  void TraceError(const wchar_t* Where, const std::exception& E) {
+    std::wstring msg = Where;
+    for (const char* c = E.what(); *c; ++c) msg += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    R.FSource.DebugWrite(msg);
+  }
+
+  // The length of a match that begins exactly at At; 0 none; -1 the expression failed (the
+  // block is then never tried again).
+  int IsBlockRegEx(size_t K, bool Stop, int At) {
+    const std::wstring& pattern = Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start;
+    if (pattern.empty() || At >= Len) return 0;
+    TPerlRegEx* re = BlockRegEx(K, Stop);
+    if (!re) return -1;
+    try {
+      re->SetStart(At + 1);
+      re->SetStop(Len);
+      if (!re->MatchAgain()) return 0;
+      return re->GetMatchedOffset() - 1 == At ? re->GetMatchedLength() : 0;
+    } catch (const std::exception& e) {
+      TraceError(L"DrawSegments.IsBlockRegEx() 1 - ", e);
+      C.BlockRegs[K].Broken = true;
+      return -1;
+    }
+  }
+
+  // The first match at or after From (its position, its length in Length), or -1.
+  int FindBlockRegEx(size_t K, int From, int& Length) {
+    const std::wstring& pattern = St.GetBlocks()[K]->Stop;
+    Length = 0;
+    if (pattern.empty() || From >= Len) return -1;
+    TPerlRegEx* re = BlockRegEx(K, true);
+    if (!re) return -1;
+    try {
+      re->SetStart(From + 1);
+      re->SetStop(Len);
+      if (!re->MatchAgain()) return -1;
+      Length = re->GetMatchedLength();
+      return re->GetMatchedOffset() - 1;
+    } catch (const std::exception& e) {
+      TraceError(L"DrawSegments.FindBlockRegEx() - ", e);
+      C.BlockRegs[K].Broken = true;
+      return -1;
+    }
+  }
+
+  TAnswer DrawBlock() {
+    const auto& blocks = St.GetBlocks();
+    if (blocks.empty()) return TAnswer::NotMine;
+    if (!St.GetOnlyHighlightInBlock() && (Pr.GetValue(InComment) || Pr.BracketId >= 0)) return TAnswer::NotMine;
+    const int current = Style.Block.Id;
+    const TBlock* inForce = BlockOf(current);
+    const std::wstring& esc = St.GetBlockEsc();
+    int sel = 0, startLen = 0, stopLen = 0;
+    bool startMatch = false, stopMatch = false;
+    for (size_t k = 0; k < blocks.size() && sel == 0; ++k) {
+      const TBlock& b = *blocks[k];
+      const bool regex = !b.Name.empty() && b.Name[0] == L'#';
+      bool sm = false, em = false;
+      int sl = 0, el = 0;
+      if (regex) {
+        sl = IsBlockRegEx(k, false, I);
+        if (sl < 0) continue;
+        el = IsBlockRegEx(k, true, I);
+        if (el < 0) continue;
+        sm = sl > 0;
+        em = el > 0;
+      } else {
+        sm = SpacedAt(b.Start, I, sl);
+        em = !(b.LineBlock && b.Stop == L"$") && SpacedAt(b.Stop, I, el);
+      }
+      if (sm && b.FirstOnLine && Base + I > 0 && P.RowS)
+        for (int j = 0; j < Base + I && sm; ++j)
+          if (P.RowS[j] != L'\t' && P.RowS[j] != L' ' && P.RowS[j] != 0x00A0) sm = false;
+      if (sm && !b.OnlyAfter.empty()) {
+        int j = Base + I - 1;
+        while (j >= 0 && P.RowS && (P.RowS[j] == L' ' || P.RowS[j] == L'\t' || P.RowS[j] == 0x00B7)) --j;
+        sm = j >= 0 && P.RowS && In(b.OnlyAfter, P.RowS[j]);
+      }
+      const int id = static_cast<int>(k) + 1;
+      const bool chosen = (sm && !inForce) || (em && id == current) || (sm && inForce && !Style.Block.Force);
+      if (!chosen) continue;
+      if (current == -1 && I > 0 && !esc.empty() && S[I - 1] == esc[0]) return TAnswer::NotMine;
+      if (current == -2 && I > 0 && S[I - 1] == L'\\') continue;
+      sel = id;
+      startMatch = sm;
+      stopMatch = em;
+      startLen = sl;
+      stopLen = el;
+    }
+    if (sel == 0) {
+      if (!inForce) return TAnswer::NotMine;
+      sel = current;
+      startMatch = false;
+    }
+    const TBlock& b = *blocks[static_cast<size_t>(sel - 1)];
+    const bool forceFlag = b.Stop.empty() ? true : b.ForceColor;
+    if (startMatch && !Style.Block.Force && !(sel == current && stopMatch)) {
+      if (current > 0 || current == -2) Style.Block.Cache.push_back(static_cast<int8_t>(current));
+      Style.Block.Id = static_cast<int8_t>(sel);
+      Style.Block.Force = forceFlag;
+      Style.Block.IsLine = b.LineBlock;
+      CopySwitches(b);
+      RefreshInBlock();
+      Emit(I, std::max(startLen, 1));
+      I += std::max(startLen, 1);
+      if (I >= Len) return TAnswer::RowDone;
+      if (!forceFlag) return TAnswer::Handled;
+      return ForcedContent(sel, b);
+    }
+    if (sel == current && stopMatch) {
+      Emit(I, std::max(stopLen, 1));
+      I += std::max(stopLen, 1);
+      PopBlock();
+      return TAnswer::Handled;
+    }
+    if (forceFlag && sel == current) return ForcedContent(sel, b);
+    return TAnswer::NotMine;
+  }
+
+  TAnswer ForcedContent(int Sel, const TBlock& B) {
+    const bool regex = !B.Name.empty() && B.Name[0] == L'#';
+    const std::wstring& esc = St.GetBlockEsc();
+    int h = -1, stopLen = static_cast<int>(B.Stop.size());
+    if (regex) {
+      h = FindBlockRegEx(static_cast<size_t>(Sel - 1), I + 1, stopLen);
+    } else if (B.LineBlock && B.Stop == L"$") {
+      h = Len - 1;  // the row's last position; the search below never runs again
+      stopLen = 1;
+    } else if (!B.Stop.empty()) {
+      // A stop right after the block's escape does not count; the search always moves on.
+      for (int from = I; from < Len;) {
+        const int at = Find(S, Len, from, B.Stop, true);
+        if (at < 0) break;
+        if (at > 0 && !esc.empty() && S[at - 1] == esc[0]) {
+          from = at + 1;
+          continue;
+        }
+        h = at;
+        break;
+      }
+    }
+    if (h < I) {
+      if (B.Stop.empty()) {
+        int e = I;
+        const std::wstring& ends = St.GetEndOpenBlockAt();
+        if (ends.empty()) {
+          while (e < Len && (IsAsciiLetter(S[e]) || IsDigit(S[e]) || wcschr(L"#$%&_", S[e]))) ++e;
+        } else {
+          while (e < Len && !(S[e] == L'\t' || S[e] == L' ' || S[e] == 0x00B7 || In(ends, S[e]))) ++e;
+        }
+        Emit(I, e - I);
+        I = e;
+        PopBlock();
+        return TAnswer::Handled;
+      }
+      Style.Block.Id = static_cast<int8_t>(Sel);
+      Emit(I, Len - I);
+      I = Len;
+      return TAnswer::RowDone;
+    }
+    if (stopLen > 1) {
+      if (regex) {
+        for (int n; h + 1 < Len && (n = IsBlockRegEx(static_cast<size_t>(Sel - 1), true, h + 1)) > 0;) {
+          ++h;
+          stopLen = n;
+        }
+      } else {
+        int n = 0;
+        while (h + 1 < Len && SpacedAt(B.Stop, h + 1, n)) ++h;
+      }
+    }
+    Emit(I, h - I);
+    const int stop = std::min(stopLen, Len - h);
+    Emit(h, stop);
+    I = h + stop;
+    PopBlock();
+    return TAnswer::Handled;
+  }
+
+  bool DrawHereDoc() {
+    if (Pr.GetValue(InLineComment) || Pr.GetValue(InComment) || St.GetScriptType() != scPHP) return false;
+    if (Style.Block.Id == -1 && Pr.BracketId < 0 && At(S, Len, I, L"<<<", false)) {
+      std::wstring id(S + I + 3, S + Len);
+      if (!id.empty() && id[0] == L'\'') {
+        id.erase(0, 1);
+        if (!id.empty() && id.back() == L'\'') id.pop_back();
+      }
+      if (I + 3 >= Len) return false;
+      Style.Block.HereDocString = TCompactString(id);
+      Style.Block.Id = -2;
+      Style.Block.Force = Style.Block.IsLine = false;
+      RefreshInBlock();
+      Pr.SetValue(IsNumber, true);
+      Emit(I, Len - I);
+      I = Len;
+      return true;
+    }
+    if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) {
+      const std::wstring id(Style.Block.HereDocString.str());
+      if (At(S, Len, I, id, true)) {
+        Pr.BracketId = -1;
+        Pr.SetValue(IsNumber, true);
+        Emit(I, static_cast<int>(id.size()));
+        I += static_cast<int>(id.size());
+        Style.Block.Id = -1;
+        Style.Block.Force = Style.Block.IsLine = false;
+        Style.Block.HereDocString = TCompactString();
+        RefreshInBlock();
+      }
+    }
+    return false;
+  }
+
+  // ---- Strings ----
+  TAnswer DrawString() {
+    if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) return TAnswer::NotMine;
+    if (InBlock && !Style.Block.HighlightStrings && !Style.Block.HighlightChars) return TAnswer::NotMine;
+    if (Pr.BracketId < 0) {
+      bool opened = false;
+      for (int kind = 0; kind < 3 && !opened; ++kind) {
+        const wchar_t d = Delims[kind];
+        if (d == 0 || S[I] != d || IsEscapedAt(I)) continue;
+        if (InBlock && (kind == 0 ? !Style.Block.HighlightChars : !Style.Block.HighlightStrings)) continue;
+        Pr.BracketId = static_cast<int8_t>(kind);
+        Pr.Index = static_cast<int8_t>(kind == 2 ? 1 : kind);
+        Pr.SetValue(StringOnLine, St.GetStringLine());
+        const wchar_t verbatim = St.GetVerbatimStringStart();
+        Pr.SetValue(VerbatimString, verbatim != 0 && I > 0 && S[I - 1] == verbatim);
+        Emit(I, 1);
+        ++I;
+        opened = true;
+      }
+      if (!opened) return TAnswer::NotMine;
+    }
+    const int kind = std::clamp<int>(Pr.BracketId, 0, 2);
+    Pr.Index = static_cast<int8_t>(kind == 2 ? 1 : kind);
+    const wchar_t d = Delims[kind];
+    int b = I;
+    for (;; ++b) {
+      while (b < Len && S[b] != d) ++b;
+      if (b >= Len || d == 0 || Pr.GetValue(VerbatimString) || !IsEscapedAt(b)) break;
+    }
+    if (b >= Len || d == 0) {
+      Emit(I, Len - I);
+      I = Len;
+      return TAnswer::RowDone;
+    }
+    Emit(I, b - I);
+    Emit(b, 1);
+    I = b + 1;
+    Pr.BracketId = -1;
+    Pr.SetValue(StringOnLine, false);
+    Pr.SetValue(VerbatimString, false);
+    return TAnswer::Handled;
+  }
+
+  // ---- Symbols, keywords, numbers ----
+  bool DrawSymbol() {
+    if (St.GetOnlyHighlightInBlock() && !InBlock) return false;
+    if (InBlock && !Style.Block.HighlightSymbols) return false;
+    if (I >= Len) return false;
+    const std::wstring& symbols = St.GetSymbols();
+    const wchar_t c = S[I];
+    bool words = true;
+    if (St.GetOnlyHighlightInBlock() && InBlock && Lower(St.GetSyntaxName()[0]) == L'c' &&
+        Upper(St.GetSyntaxName()) == L"CSS") {
+      if (c == L':' && !InCssValue) InCssValue = true;
+      else if (c == L';' && InCssValue) InCssValue = false;
+      words = false;
+    }
+    if (words && In(symbols, c)) {
+      const std::wstring* lists[] = {&St.GetSymbolWordsA(), &St.GetSymbolWordsB(), &St.GetSymbolWordsC()};
+      for (int k = 0; k < 3; ++k) {
+        const std::wstring& list = *lists[k];
+        if (list.empty()) continue;
+        const size_t first = list.find_first_not_of(L' ');
+        if (first == std::wstring::npos) continue;
+        const size_t firstEnd = list.find(L' ', first);
+        const int n = static_cast<int>((firstEnd == std::wstring::npos ? list.size() : firstEnd) - first);
+        int run = 0;
+        while (run < n && I + run < Len && In(symbols, S[I + run]) && !In(St.GetNumericChars(), S[I + run])) ++run;
+        if (run != n) continue;
+        if (list.find(L" " + std::wstring(S + I, S + I + n) + L" ") == std::wstring::npos) continue;
+        Pr.SetValue(IsSymbol, true);
+        Pr.Index = static_cast<int8_t>(10 + k);
+        Emit(I, n);
+        I += n;
+        return true;
+      }
+    }
+    if (!In(symbols, c)) return false;
+    if (St.GetNumbersAsSymbols() && In(St.GetNumericChars(), c)) {
+      Pr.SetValue(IsSymbol, false);
+      Pr.SetValue(IsNumber, true);
+      Emit(I, 1);
+    } else {
+      EmitSymbol(I);
+    }
+    ++I;
+    return true;
+  }
+
+  int WordLength() const {
+    const std::wstring& delims = St.GetSymbols();
+    int e = I;
+    while (e < Len && !IsBlank(S[e]) && !In(delims, S[e])) ++e;
+    int w = e - I;
+    if (w == 0 || w > 50) return 0;
+    auto cut = [&](const std::wstring& d, bool FromHere) {
+      if (d.empty()) return;
+      const int at = Find(S, I + w, FromHere ? I : I + 1, d, true);
+      if (at >= 0 && at - I < w) w = at - I;
+    };
+    for (const auto& b : St.GetBlocks()) {
+      if (!b->Start.empty()) {
+        const int at = Find(S, I + w, I, b->Start, true);
+        const std::wstring& be = St.GetBlockEsc();
+        if (at >= 0 && !(at > 0 && !be.empty() && S[at - 1] == be[0]) && at - I < w) w = at - I;
+      }
+      if (b->Stop != b->Start) cut(b->Stop, false);
+    }
+    int tested = 0;
+    auto comment = [&](const std::wstring& d) {
+      if (tested >= 4 || d.empty()) return;
+      ++tested;
+      if (std::any_of(d.begin(), d.end(), [](wchar_t c) { return IsWordChar(c) || c == L' ' || c == L'\t'; })) return;
+      const int at = Find(S, I + w, I + 1, d, true);
+      const std::wstring& esc = St.GetCommentEsc();
+      if (at >= 0 && !(!esc.empty() && S[at - 1] == esc[0]) && at - I < w) w = at - I;
+    };
+    if (St.GetOnlyLineCommentIfFirstChar() == 0)
+      for (const auto& d : C.LineA) comment(d);
+    if (St.GetOnlyLineCommentIfFirstCharB() == 0)
+      for (const auto& d : C.LineB) comment(d);
+    comment(St.GetCommentStartA());
+    comment(St.GetCommentStartB());
+    for (wchar_t d : {Escape, Delims[1], Delims[0]}) {
+      if (d == 0) continue;
+      for (int k = I + 1; k < I + w; ++k)
+        if (S[k] == d) {
+          w = k - I;
+          break;
+        }
+    }
+    return w;
+  }
+
+  bool DrawKeyword(int W) {
+    if (Style.Block.Id == -2 || (InBlock && !Style.Block.HighlightKeywords) || (InBlock && Style.Block.Force))
+      return false;
+    if (InCssValue) return false;
+    std::wstring word;
+    if (W >= 1) {
+      word.assign(S + I, S + I + W);
+      if (!C.CaseSensitive) std::transform(word.begin(), word.end(), word.begin(), Lower);
+    }
+    for (size_t k = 0; k < C.Groups.size(); ++k) {
+      TMemoRenderer::TSyntaxCache::TGroup& g = C.Groups[k];
+      if (St.GetOnlyHighlightInBlock() && !InBlock && !g.OnlyInBlocks) continue;
+      int n = 0;
+      if (g.Plain) {
+        if (W >= 1 && g.Words.find(std::wstring_view(word)) != g.Words.end()) n = W;
+      } else if (g.Regex && !g.Broken) {
+        n = RegexAt(g);
+      }
+      if (n > 0) {
+        Pr.SetValue(IsKeyword, true);
+        Pr.Index = static_cast<int8_t>(k);
+        Emit(I, n);
+        I += n;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The length of the group's match that begins exactly at I, or 0.
+  int RegexAt(TMemoRenderer::TSyntaxCache::TGroup& g) {
+    if (g.Generation != C.SubjectGeneration) {
+      g.Generation = C.SubjectGeneration;
+      g.From = g.Found = -1;
+    }
+    // The first match at or after a place stays the first one for every later place up to it.
+    if (g.From < 0 || g.From > I || (g.Found >= 0 && g.Found < I)) {
+      const bool first = g.From < 0;
+      try {
+        if (first) g.Re->SetSubject(C.SubjectText);
+        g.Re->SetStart(I + 1);
+        g.Re->SetStop(Len);
+        g.From = I;
+        g.Found = -1;
+        if (g.Re->MatchAgain() && g.Re->GetMatchedLength() > 0) {
+          g.Found = g.Re->GetMatchedOffset() - 1;
+          g.FoundLen = g.Re->GetMatchedLength();
+        }
+        // A match of nothing at I says nothing of later places: search again from there.
+        if (g.Found < 0) g.Found = -1;
+      } catch (const std::exception& e) {
+        std::wstring msg;
+        for (const char* s = e.what(); *s; ++s) msg += static_cast<wchar_t>(static_cast<unsigned char>(*s));
+        R.FSource.DebugWrite((first ? L"GetUpStyleFromThread.DrawKeyword() - " : L"DrawSegments.DrawKeyword() 2 - ") +
+                             msg);
+        g.Broken = true;
+        return 0;
+      }
+    }
+    return g.Found == I ? g.FoundLen : 0;
+  }
+
+  bool DrawNumber() {
+    if (Style.Block.Id == -2 || (InBlock && !Style.Block.HighlightNumbers)) return false;
+    const std::wstring& sep = St.GetDigitSeparator();
+    if (!sep.empty() && S[I] == sep[0]) return false;
+    int t = I;
+    while (t < Len) {
+      const wchar_t c = S[t];
+      if (IsBlank(c) || wcschr(L"()[]{}=+*/<>\"", c) || (c == L'-' && t > I)) break;
+      ++t;
+    }
+    const wchar_t c0 = S[I];
+    if (!In(C.NoStart, c0) && c0 != L'.' && c0 != L'-') return false;
+    const bool hex = !C.NoHex.empty() && At(S, Len, I, C.NoHex, false);
+    auto allowed = [&](wchar_t c) {
+      if (c == L'-' || In(C.No, static_cast<wchar_t>(std::towupper(c)))) return true;
+      if (hex) return (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f') || c == L'_';
+      return c == L'.' || c == L'_' || (!sep.empty() && c == sep[0]);
+    };
+    int j = hex ? I + static_cast<int>(C.NoHex.size()) : I;
+    const int limit = std::min(t, Len - 1);
+    while (j <= limit && allowed(S[j])) ++j;
+    int last = j - 1;
+    if (last < I || (last == I && wcschr(L"*+,-./", S[I]))) return false;
+    if (hex) {
+      if (!(last == Len - 1 || !IsWordChar(S[last + 1]))) return false;
+      Pr.SetValue(IsHexNumber, true);
+    } else {
+      Pr.SetValue(IsNumber, true);
+    }
+    Pr.SetValue(IsSymbol, false);
+    if (!sep.empty() && S[last] == sep[0] && last > I) --last;
+    if (!hex && (S[last] == L'e' || S[last] == L'E') && last > I) --last;
+    Emit(I, last - I + 1);
+    I = last + 1;
+    return true;
+  }
+
+  // ---- Plain runs ----
+  void PlainRun(int WordLen) {
+    // Runs beyond Latin are taken whole (with their blanks and digits), so that complex scripts
+    // reach the shaping engine in few pieces.
+    const bool wide = S[I] > 0xFF;
+    int e = wide ? I : I + WordLen;
+    if (wide || WordLen == 0) {
+      auto takes = [&](wchar_t c) {
+        if (wide) return c > 0xFF || c == L'\t' || c == L' ' || c == 0x00B7 || (!InBlock && IsDigit(c));
+        return IsAsciiLetter(c) || c == L'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF || (!InBlock && IsDigit(c));
+      };
+      const TBlock* block = InBlock ? St.GetBlocks()[static_cast<size_t>(Style.Block.Id - 1)].get() : nullptr;
+      while (e < Len && takes(S[e])) {
+        if (block && !block->Stop.empty() && At(S, Len, e, block->Stop, true)) break;
+        ++e;
+      }
+    }
+    if (e <= I) e = I + 1;
+    Emit(I, std::min(e, Len) - I);
+    I = std::min(e, Len);
+  }
+
+  TMemoRenderer& R;
+  TMemoRowPaint& P;
+  const TMemoPaintView& V;
+  const TQvCustomMemoStyles& St;
+  TMemoRenderer::TSyntaxCache& C;
+  const wchar_t* S;
+  const int Len;
+  TStyle& Style;
+  TStyleProperties& Pr;
+  int I = 0, Base = 0;
+  bool Exact = false, InBlock = false, InCssValue = false;
+  wchar_t Escape = 0;
+  wchar_t Delims[3] = {0, 0, 0};
+  static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
+  int PendingFrom = 0, PendingCount = 0;
+  TKey PendingKey;
+  bool PendingJoinable = false, NoJoin = false;
+};
+
+void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
+  if (Len <= 0) return;
+  const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
+  // Without a syntax, and for a link the caller cut out, the whole piece is one segment.
+  if (!st || st->GetSyntaxName().empty() || (P.IsUrl && FView.AllowURLClick)) {
+    EmitSegment(P, S, 0, Len, Style);
+    return;
+  }
+  if (!FSyntaxCache) FSyntaxCache = std::make_unique<TSyntaxCache>();
+  TSyntaxCache& c = *FSyntaxCache;
+  if (c.Styles != st || c.CaseSensitive != FView.CaseSensitive || c.GroupCount != st->GetKeyWords().size()) {
+    c.Styles = st;
+    c.CaseSensitive = FView.CaseSensitive;
+    c.GroupCount = st->GetKeyWords().size();
+    c.Groups.clear();
+    c.Groups.resize(c.GroupCount);
+    for (size_t k = 0; k < c.GroupCount; ++k) {
+      const TKeyWord& kw = *st->GetKeyWords()[k];
+      TSyntaxCache::TGroup& g = c.Groups[k];
+      if (!kw.Name.empty() && kw.Name[0] == L'?') continue;  // documentation tags are no keywords
+      g.OnlyInBlocks = kw.Name.rfind(L"#_", 0) == 0 || kw.Name.rfind(L"_", 0) == 0;
+      if (kw.RegEx) {
+        if (kw.sRegEx.empty()) continue;
+        g.Regex = true;
+        g.Re = NewKeywordRegEx(kw.sRegEx, c.CaseSensitive ? TPerlRegExOptions{} : TPerlRegExOptions{preCaseLess});
+      } else {
+        g.Plain = true;
+        for (int i = 0; i < kw.KeyWords.GetCount(); ++i) {
+          std::wstring w = kw.KeyWords.Get(i);
+          if (!c.CaseSensitive) std::transform(w.begin(), w.end(), w.begin(), Lower);
+          g.Words.insert(std::move(w));
+        }
+      }
+    }
+    const std::wstring num = Upper(st->GetNumericChars());
+    c.NoStart = num + st->GetHexIdentifier();
+    c.No = num + L"E";
+    c.NoHex = Upper(st->GetHexIdentifier());
+    c.LineA = Alternatives(st->GetLineCommentA());
+    c.LineB = Alternatives(st->GetLineCommentB());
+    c.BlockRegs.clear();
+    c.NeedSubject = std::any_of(c.Groups.begin(), c.Groups.end(), [](const TSyntaxCache::TGroup& g) { return g.Regex; }) ||
+                    std::any_of(st->GetBlocks().begin(), st->GetBlocks().end(),
+                                [](const auto& b) { return !b->Name.empty() && b->Name[0] == L'#'; });
+  }
+  ++c.SubjectGeneration;
+  if (c.NeedSubject) c.SubjectText.assign(S, static_cast<size_t>(Len));
+  TRowSegmenter(*this, P, S, Len, Style).Run();
+}

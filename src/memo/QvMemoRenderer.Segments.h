@@ -1,0 +1,46 @@
+#pragma once
+// What the row segmenter keeps of one syntax between rows (QvMemoRenderer.Segments.cpp): the
+// keyword groups as hashed sets, their compiled expressions, the character classes it tests at
+// every position. Rebuilt when the syntax in force or the keyword case changes.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "memo/QvMemoRenderer.h"
+#include "platform/RegEx.h"
+
+struct TMemoRenderer::TSyntaxCache {
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+  };
+  using TWordSet = std::unordered_set<std::wstring, THash, std::equal_to<>>;
+  struct TGroup {
+    bool Plain = false, Regex = false;
+    bool OnlyInBlocks = false;  // takes part outside blocks when the syntax highlights only in them
+    TWordSet Words;             // lower case when keywords ignore case
+    std::unique_ptr<TPerlRegEx> Re;
+    bool Broken = false;  // the expression failed: never tried again
+    // The last search: from where (0-based) and the match it found (-1: none).
+    int From = -1, Found = -1, FoundLen = 0;
+    unsigned Generation = 0;  // the piece its subject is
+  };
+  const TQvCustomMemoStyles* Styles = nullptr;
+  size_t GroupCount = 0;
+  bool CaseSensitive = false;
+  std::vector<TGroup> Groups;
+  std::wstring NoStart, No, NoHex;  // characters that start and continue a number, the hex prefix
+  std::vector<std::wstring> LineA, LineB;  // line-comment alternatives
+  // The compiled start and stop expressions of blocks whose name begins with "#", by block.
+  struct TBlockRegEx {
+    std::unique_ptr<TPerlRegEx> Start, Stop;
+    bool Broken = false;  // an expression failed: the block never matches again
+    unsigned Generation = 0, SubjectSet = 0;
+  };
+  std::vector<TBlockRegEx> BlockRegs;
+  bool NeedSubject = false;        // some keyword group or block is an expression
+  unsigned SubjectGeneration = 0;  // counts the pieces segmented
+  std::wstring SubjectText;        // the piece the expressions search
+};

@@ -1,0 +1,747 @@
+// The renderer's syntax segmentation and colours on their own: a fixture source hands rows, a
+// syntax built in code (a C-like language, one colour per token class) and each row's start
+// state; the segments the renderer draws are observed with their colours, and a few frames are
+// read back pixel by pixel (DejaVu Sans Mono without antialiasing: glyph pixels carry the exact
+// ink colour).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memo/QvMemoRenderer.h"
+#include "memo/QvMemoStyles.h"
+#include "TestSupport.h"
+
+namespace {
+
+// One colour per class; the letters name them in the expectations.
+struct TClass {
+  wchar_t Letter;
+  TColor Colour;
+};
+constexpr TColor kBack = 0xFFFFFF;
+const TClass kClasses[] = {
+    {L'T', 0x000000},  // plain text
+    {L'C', 0x008000},  // block comment
+    {L'L', 0x808000},  // line comment
+    {L'S', 0x0000C0},  // string
+    {L'Q', 0x0040A0},  // char literal
+    {L'N', 0xC000C0},  // number
+    {L'H', 0x800000},  // hexadecimal number
+    {L'Y', 0x606060},  // symbol
+    {L'W', 0x00A0A0},  // symbol word of list A
+    {L'K', 0xFF0000},  // keyword group 0
+    {L'R', 0x2080FF},  // keyword group 1 (an expression)
+    {L'D', 0x4000FF},  // documentation tag (keyword group 4 of a doc syntax)
+    {L'1', 0x30B030},  // block 1
+    {L'2', 0xB03030},  // block 2
+    {L'3', 0x3030B0},  // block 3
+};
+
+wchar_t LetterOf(TColor c) {
+  for (const TClass& k : kClasses)
+    if (k.Colour == c) return k.Letter;
+  return L'?';
+}
+TColor ColourOf(wchar_t l) {
+  for (const TClass& k : kClasses)
+    if (k.Letter == l) return k.Colour;
+  return 0x123456;
+}
+
+std::shared_ptr<TQvCustomMemoStyles> CLike() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetCommentStartA(L"/*");
+  s->SetCommentEndA(L"*/");
+  s->SetLineCommentA(L"//");
+  s->SetStringSymbol(L'1');
+  s->SetCharSymbol(L'\'');
+  s->SetEscape(L"\\");
+  s->SetSymbols(L"+-*/=;(){}[]<>,.!&|:");
+  s->SetKeywordCase(true);
+  s->SetHexIdentifier(L"0x");
+  s->SetTextColor(ColourOf(L'T'));
+  s->SetTextColorBK(kBack);
+  auto set = [](TCharStyle& e, wchar_t l) {
+    e.SetTextColor(ColourOf(l));
+    e.SetBkColor(kBack);
+    e.SetStyle(0);
+  };
+  set(s->GetCommentStyle(), L'C');
+  set(s->GetLineCommentStyle(), L'L');
+  set(s->GetStringStyle(), L'S');
+  set(s->GetCharStyle(), L'Q');
+  set(s->GetNumberStyle(), L'N');
+  set(s->GetHexNumberStyle(), L'H');
+  set(s->GetSymbolsStyle(), L'Y');
+  set(s->GetSymbolWordsAStyle(), L'W');
+  auto words = std::make_unique<TKeyWord>();
+  words->Name = L"Keywords";
+  for (const wchar_t* w : {L"int", L"return", L"while"}) words->KeyWords.Add(w);
+  words->KeyWords.Add(std::wstring(50, L'k'));
+  words->KeyWords.Add(std::wstring(51, L'k'));
+  words->Color = ColourOf(L'K');
+  words->ColorBk = kBack;
+  s->GetKeyWords().push_back(std::move(words));
+  auto pattern = std::make_unique<TKeyWord>();
+  pattern->Name = L"#Annotations";
+  pattern->RegEx = true;
+  pattern->sRegEx = L"@[a-z]+";
+  pattern->Color = ColourOf(L'R');
+  pattern->ColorBk = kBack;
+  s->GetKeyWords().push_back(std::move(pattern));
+  s->SetHasRegExKeywords(true);
+  return s;
+}
+
+void SetTextFont(TCanvas& C) {
+  C.Font().SetName(L"DejaVu Sans Mono");
+  C.Font().SetSize(10);
+  C.Font().SetQuality(TFontQuality::fqNonAntialiased);
+  C.Font().SetColor(0);
+}
+
+class TSyntaxSource : public IMemoRenderSource {
+ public:
+  std::vector<std::wstring> Rows;
+  std::vector<TStyle> Starts;  // the state each row starts with (a cleared one when missing)
+  TMemoPaintView View;
+  std::vector<std::wstring> Trace;  // DebugWrite lines
+  int ClientRows = 6, ClientColumns = 80;
+
+  RECT Client() const { return RECT{0, 0, ClientColumns * View.CellW, ClientRows * View.CellH}; }
+  bool BeginFrame(TCanvas&, TMemoFrame& F) override {
+    F.Client = F.TextArea = F.Clip = Client();
+    return true;
+  }
+  void PrepareFrame(TMemoFrame& F, TMemoPaintView& V) override {
+    F.VisibleRowMax = ClientRows;
+    GetPaintView(V);
+  }
+  void GetPaintView(TMemoPaintView& V) override {
+    V = View;
+    V.LineCount = static_cast<int>(Rows.size());
+    V.VisibleColumns = ClientColumns;
+  }
+  bool PaintChrome(TCanvas&, TCanvas&, const TMemoFrame&, int, POINT& Origin) override {
+    Origin = POINT{0, 0};
+    return true;
+  }
+  void EndFrame(const TMemoFrame&) override {}
+  int LastVisibleLine() override { return std::min(ClientRows, static_cast<int>(Rows.size())) - 1; }
+  int LineFromRow(int Row) override { return std::clamp(Row, 0, static_cast<int>(Rows.size()) - 1); }
+  int NextShownLine(int Line) override { return Line + 1; }
+  int ShownRowsBetween(int From, int To) override { return std::max(To - From, 0); }
+  void PrepareStyleAt(int) override {}
+  void RowStyle(int Line, TStyle& Style) override {
+    Style = TStyle{};
+    Style.Properties.BracketId = -1;
+    Style.Block.Id = -1;
+    if (Line < static_cast<int>(Starts.size())) Style = Starts[static_cast<size_t>(Line)];
+  }
+  void DebugWrite(const std::wstring& Text) override { Trace.push_back(Text); }
+  TMemoRowPlace RowPlace(int Line) override { return TMemoRowPlace{Client(), Line, 0}; }
+  int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) override {
+    Buf = Rows[static_cast<size_t>(Line)];
+    Row = TMemoRowText{};
+    Row.Length = static_cast<int>(Buf.size());
+    return Row.Length;
+  }
+  bool NoteRowLength(int) override { return false; }
+  void NoteTextWidth(int) override {}
+  void DecorateRow(TCanvas&, int, int, const RECT&, bool, bool) override {}
+};
+
+struct TRig {
+  std::shared_ptr<TQvCustomMemoStyles> Styles = CLike();
+  TSyntaxSource Source;
+  TMemoRenderer Renderer{Source};
+  TBitmap Target;
+  std::vector<TSegmentTrace> Segments;
+
+  explicit TRig(std::vector<std::wstring> Rows) {
+    Source.Rows = std::move(Rows);
+    TCanvas& back = Renderer.GetBackBitmap()->Canvas();
+    SetTextFont(back);
+    TMemoPaintView& v = Source.View;
+    v.CellW = back.TextWidth(L"W");
+    v.CellH = back.TextHeight(L"Wg");
+    v.TabSize = 4;
+    v.TabInt = 4 * v.CellW;
+    v.FontColor = 0;
+    v.BkColor = kBack;
+    v.SelBkColor = 0x804020;
+    v.SelColor = 0x00FFFF;
+    v.SyntaxColours = true;
+    v.CaseSensitive = true;
+    Renderer.SetSegmentObserver([this](const TSegmentTrace& t) { Segments.push_back(t); });
+  }
+  void Paint() {
+    Source.View.Styles = Styles.get();
+    Segments.clear();
+    const RECT client = Source.Client();
+    Target.SetSize(client.right, client.bottom);
+    Renderer.Paint(Target.Canvas());
+  }
+  // Row Line as one class letter per character, from the segments drawn.
+  std::wstring Classes(int Line) const {
+    std::wstring out;
+    for (const TSegmentTrace& t : Segments)
+      if (t.Line == Line) out.append(t.Text.size(), LetterOf(t.Color));
+    return out;
+  }
+  std::vector<std::wstring> Texts(int Line) const {
+    std::vector<std::wstring> out;
+    for (const TSegmentTrace& t : Segments)
+      if (t.Line == Line) out.push_back(t.Text);
+    return out;
+  }
+  // Row Line written in an export mode.
+  std::wstring Export(int Line, TDrawMode Mode) {
+    Source.View.Styles = Styles.get();
+    TStyle style{};
+    Renderer.DrawLine(Target.Canvas(), Line, style, Mode, RECT{}, false, false);
+    return Renderer.GetExportLine();
+  }
+  TColor At(int x, int y) const { return Target.GetPixel(x, y) & 0xFFFFFF; }
+  int Count(int Col, int Row, int Cols, TColor c) const {
+    const int W = Source.View.CellW, H = Source.View.CellH;
+    int n = 0;
+    for (int y = Row * H; y < (Row + 1) * H; ++y)
+      for (int x = 1 + Col * W; x < 1 + (Col + Cols) * W; ++x) n += At(x, y) == c;
+    return n;
+  }
+};
+
+TStyle CommentStart(int Kind) {
+  TStyle s{};
+  s.Properties.BracketId = -1;
+  s.Block.Id = -1;
+  s.Properties.SetValue(rowflag::InComment, true);
+  s.Properties.CommentStyle = static_cast<int8_t>(Kind);
+  return s;
+}
+
+TEST(QvMemoRendererSyntax, RowsAreCutIntoTheirClasses) {
+  using TTweak = std::function<void(TQvCustomMemoStyles&)>;
+  auto nested = [](TQvCustomMemoStyles& s) { s.SetAllowNestedComments(true); };
+  auto kindB = [](TQvCustomMemoStyles& s) {
+    s.SetCommentStartB(L"(*");
+    s.SetCommentEndB(L"*)");
+  };
+  auto endLine = [](TQvCustomMemoStyles& s) { s.SetCommentEndA_Line(true); };
+  auto hashFirst = [](TQvCustomMemoStyles& s) {
+    s.SetLineCommentB(L"#");
+    s.SetOnlyLineCommentIfFirstCharB(1);
+  };
+  auto hashColumn1 = [](TQvCustomMemoStyles& s) {
+    s.SetLineCommentB(L"#");
+    s.SetOnlyLineCommentIfFirstCharB(2);
+  };
+  auto hashEsc = [](TQvCustomMemoStyles& s) {
+    s.SetLineCommentB(L"#");
+    s.SetCommentEsc(L"?");
+  };
+  auto alternatives = [](TQvCustomMemoStyles& s) { s.SetLineCommentA(L"//|--|;;"); };
+  auto words = [](TQvCustomMemoStyles& s) { s.SetSymbolWordsA(L" == != "); };
+  auto longWords = [](TQvCustomMemoStyles& s) { s.SetSymbolWordsA(L" === !== "); };
+  auto verbatim = [](TQvCustomMemoStyles& s) { s.SetVerbatimStringStart(L'$'); };
+  auto digitQuote = [](TQvCustomMemoStyles& s) { s.SetStringSymbol(L'2'); };
+  auto escapes = [](TQvCustomMemoStyles& s) { s.SetAllowEscapeOutsideString(true); };
+  const std::wstring k50(50, L'k'), k51(51, L'k');
+  struct TCase {
+    const wchar_t* What;
+    std::wstring Row;
+    std::wstring Expect;
+    TTweak Tweak = nullptr;
+    int StartComment = 0;  // the row starts inside a block comment of this kind
+  } cases[] = {
+      {L"keyword, symbols, number", L"int x = 5;", L"KKKTTTYTNY"},
+      {L"a word that only contains a keyword is plain", L"integer", L"TTTTTTT"},
+      {L"string with an escaped quote", L"x=\"a\\\"b\"+1", L"TYSSSSSSYN"},
+      {L"two escapes close the string", L"\"a\\\\\" x", L"SSSSSTT"},
+      {L"an open string runs to the row's end", L"x = \"abc", L"TTYTSSSS"},
+      {L"char literal", L"c='a';", L"TYQQQY"},
+      {L"a digit other than 1 opens no string", L"\"a\"", L"TTT", digitQuote},
+      {L"verbatim: the escape does not apply", L"$\"a\\\"+", L"TSSSSY", verbatim},
+      {L"50 characters are looked up", k50 + L";", std::wstring(50, L'K') + L"Y"},
+      {L"51 characters are not", k51 + L";", std::wstring(51, L'T') + L"Y"},
+      {L"5-3: two numbers", L"5-3", L"NNN"},
+      {L"1e-5: two numbers", L"1e-5", L"NNNN"},
+      {L"a minus alone is a symbol", L"a - b", L"TTYTT"},
+      {L"a trailing e is left out", L"1e", L"NT"},
+      {L"hexadecimal before a symbol", L"0x1F;", L"HHHHY"},
+      {L"hexadecimal glued to a letter is no number", L"0x1Fg", L"TTTTT"},
+      {L"block comment between code", L"a /* b */ c", L"TTCCCCCCCTT"},
+      {L"a comment opened on the row runs on", L"a /* b", L"TTCCCC"},
+      {L"a comment from the row above ends here", L"b */ c", L"CCCCTT", nullptr, 1},
+      {L"a comment from above without end", L"b c", L"CCC", nullptr, 1},
+      {L"kind A closes, kind B opens", L"/* a */ b (* c *)", L"CCCCCCCTTTCCCCCCC", kindB},
+      {L"end delimiter with the rest of the row", L"/* a */ b", L"CCCCCCCCC", endLine},
+      {L"nested comments end after the second end", L"/* a /* b */ c */ d", L"CCCCCCCCCCCCCCCCCTT", nested},
+      {L"line comment after code", L"x; // n", L"TYTLLLL"},
+      {L"the last alternative at the row's end", L"x ;;", L"TTLL", alternatives},
+      {L"first non-blank only: after code it is code", L"x # c", L"TTTTT", hashFirst},
+      {L"first non-blank only: after blanks", L"  # c", L"TTLLL", hashFirst},
+      {L"first column only", L" # c", L"TTTT", hashColumn1},
+      {L"first column only, at column 0", L"# c", L"LLL", hashColumn1},
+      {L"escape '?': after a letter no comment", L"a#b", L"TTT", hashEsc},
+      {L"escape '?': after a blank a comment", L"a #b", L"TTLL", hashEsc},
+      {L"comment start inside a string is string", L"\"/*\" x", L"SSSSTT"},
+      {L"expression keyword", L"@abc x", L"RRRRTT"},
+      {L"symbol word of the first word's length", L"a == b", L"TTWWTT", words},
+      {L"a shorter symbol run is plain symbols", L"a == b", L"TTYYTT", longWords},
+      {L"the list's later words count too", L"a !== b", L"TTWWWTT", longWords},
+      {L"escape outside strings", L"\\\" x", L"TTTT", escapes},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.What, c.What + wcslen(c.What)).c_str());
+    TRig r({c.Row});
+    if (c.Tweak) c.Tweak(*r.Styles);
+    if (c.StartComment) r.Source.Starts = {CommentStart(c.StartComment)};
+    r.Paint();
+    EXPECT_EQ(r.Classes(0), c.Expect);
+  }
+}
+
+// A block with the look of class letter Id.
+TBlock& AddBlock(TQvCustomMemoStyles& S, const wchar_t* Start, const wchar_t* Stop, wchar_t Id) {
+  auto b = std::make_unique<TBlock>();
+  b->Name = L"Block";
+  b->Start = Start;
+  b->Stop = Stop;
+  b->Color = ColourOf(Id);
+  b->ColorBk = kBack;
+  S.GetBlocks().push_back(std::move(b));
+  return *S.GetBlocks().back();
+}
+
+TStyle InBlockStart(int Id, bool Force) {
+  TStyle s{};
+  s.Properties.BracketId = -1;
+  s.Block.Id = static_cast<int8_t>(Id);
+  s.Block.Force = Force;
+  return s;
+}
+
+TEST(QvMemoRendererSyntax, Blocks) {
+  using TTweak = std::function<void(TQvCustomMemoStyles&)>;
+  // Block 1: a word block "$"; block 2: forced "<#" .. "#>"; block 3: "<<" .. "**" forced.
+  auto standard = [](TQvCustomMemoStyles& s) {
+    AddBlock(s, L"$", L"", L'1');
+    AddBlock(s, L"<#", L"#>", L'2').ForceColor = true;
+    AddBlock(s, L"<<", L"**", L'3').ForceColor = true;
+    s.SetBlockEsc(L"\\");
+  };
+  auto firstOnLine = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"#", L"$", L'1');
+    b.FirstOnLine = b.LineBlock = true;
+  };
+  auto forcedLine = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"#", L"$", L'1');
+    b.LineBlock = b.ForceColor = true;
+    s.SetBlockEsc(L"\\");
+  };
+  auto onlyAfter = [](TQvCustomMemoStyles& s) { AddBlock(s, L"@", L"", L'1').OnlyAfter = L"="; };
+  auto pattern = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"%[a-z]+%", L"%end%", L'2');
+    b.Name = L"#Pattern";
+    b.ForceColor = true;
+  };
+  auto badPattern = [](TQvCustomMemoStyles& s) {
+    TBlock& b = AddBlock(s, L"([", L"]", L'2');
+    b.Name = L"#Broken";
+  };
+  struct TCase {
+    const wchar_t* What;
+    std::wstring Row;
+    std::wstring Expect;
+    TTweak Tweak;
+    int StartBlock = 0;  // the row starts inside this forced block
+  } cases[] = {
+      {L"a word block covers one word", L"$ab_1 x", L"11111TT", standard},
+      {L"a forced block with its stop on the row", L"a <# b #> c", L"TT2222222TT", standard},
+      {L"the escape before a start opens nothing", L"x\\$a", L"TTTT", standard},
+      {L"a forced block without stop takes the row", L"a <# b c", L"TT222222", standard},
+      {L"the row after goes on up to the stop", L"b #> c", L"2222TT", standard, 2},
+      {L"three stop characters end with the last two", L"<< a*** b", L"3333333TT", standard},
+      {L"a forced line block ends with the row, also after its escape", L"#a\\b", L"1111", forcedLine},
+      {L"first on the line after blanks", L"  #x", L"TT11", firstOnLine},
+      {L"first on the line: not after code", L"a #x", L"TTTT", firstOnLine},
+      {L"only after '=' (blanks between)", L"x = @ab", L"TTYT111", onlyAfter},
+      {L"only after: never at the row's start", L"@ab", L"TTT", onlyAfter},
+      {L"expression delimiters", L"%if% a %end% b", L"222222222222TT", pattern},
+      {L"a broken expression matches nothing", L"([a] int", L"YYTYTKKK", badPattern},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.What, c.What + wcslen(c.What)).c_str());
+    TRig r({c.Row});
+    c.Tweak(*r.Styles);
+    if (c.StartBlock) r.Source.Starts = {InBlockStart(c.StartBlock, true)};
+    r.Paint();
+    EXPECT_EQ(r.Classes(0), c.Expect);
+  }
+}
+
+TEST(QvMemoRendererSyntax, SegmentBoundaries) {
+  struct TCase {
+    std::wstring Row;
+    std::vector<std::wstring> Segments;
+  } cases[] = {
+      // Symbol characters go out as one run; a bracket ends it and stands alone.
+      {L"a+=(b);", {L"a", L"+=", L"(", L"b", L")", L";"}},
+      {L"5-3", {L"5-", L"3"}},
+      {L"1e-5", {L"1e-", L"5"}},
+      // Runs beyond Latin keep their blanks and digits with them.
+      {L"\u0416\u0416 1 \u0416;", {L"\u0416\u0416 1 \u0416", L";"}},
+  };
+  for (const TCase& c : cases) {
+    TRig r({c.Row});
+    r.Paint();
+    EXPECT_EQ(r.Texts(0), c.Segments);
+  }
+}
+
+TEST(QvMemoRendererSyntax, DocumentationTags) {
+  TRig r({L"/** @param {int} count the */"});
+  TQvCustomMemoStyles& s = *r.Styles;
+  s.SetCommentDocA(L"/**");
+  for (int k = 2; k < 5; ++k) {
+    auto g = std::make_unique<TKeyWord>();
+    g->Name = L"Group" + std::to_wstring(k);
+    g->Color = k == 4 ? ColourOf(L'D') : k == 3 ? ColourOf(L'H') : ColourOf(L'N');
+    g->ColorBk = kBack;
+    s.GetKeyWords().push_back(std::move(g));
+  }
+  auto tags = std::make_unique<TKeyWord>();
+  tags->Name = L"?!DocTags";
+  tags->KeyWords.Add(L"@param={} *");
+  s.GetKeyWords().push_back(std::move(tags));
+  r.Paint();
+  // The tag in group 4, the braced type in group 3, the parameter word in group 2.
+  EXPECT_EQ(r.Classes(0), L"CCCCDDDDDDCHHHHHCNNNNNCCCCCCC");
+}
+
+TEST(QvMemoRendererSyntax, ABadExpressionIsReportedAndDrawingGoesOn) {
+  TRig r({L"@abc int", L"int @x"});
+  r.Styles->GetKeyWords()[1]->sRegEx = L"(@[a-z";
+  r.Paint();
+  EXPECT_EQ(r.Classes(0), L"TTTTTKKK");
+  EXPECT_EQ(r.Classes(1), L"KKKTTT");
+  ASSERT_FALSE(r.Source.Trace.empty());
+  EXPECT_EQ(r.Source.Trace[0].rfind(L"GetUpStyleFromThread.DrawKeyword() - ", 0), 0u);
+}
+
+TEST(QvMemoRendererSyntax, ARunawayExpressionIsNoMatch) {
+  TRig r({std::wstring(30, L'a') + L"!"});
+  r.Styles->GetKeyWords()[1]->sRegEx = L"(a+)+$";
+  r.Paint();
+  EXPECT_EQ(r.Classes(0), std::wstring(30, L'T') + L"Y");
+}
+
+TEST(QvMemoRendererSyntax, BracketLevelsTakeTheirColours) {
+  // From level 0: the outer parenthesis k = 1, the inner k = 2, a square bracket at level 1 k = 3.
+  TRig r({L"((a)[b])"});
+  r.Source.View.MultiColorBraces = true;
+  r.Paint();
+  const TColor k1 = RGB(255, 140, 0), k2 = RGB(0, 191, 255), k3 = RGB(34, 139, 34);
+  struct TCase {
+    int Col;
+    TColor Colour;
+  } cases[] = {{0, k1}, {1, k2}, {3, k2}, {4, k3}, {6, k3}, {7, k1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Col);
+    EXPECT_GT(r.Count(c.Col, 0, 1, c.Colour), 0);
+  }
+  // A row that starts at level 1 (from the row above) colours its first parenthesis k = 2.
+  TRig nested({L"(x)"});
+  nested.Source.View.MultiColorBraces = true;
+  TStyle start{};
+  start.Properties.BracketId = -1;
+  start.Block.Id = -1;
+  start.Properties.Brace1Level = 1;
+  nested.Source.Starts = {start};
+  nested.Paint();
+  EXPECT_GT(nested.Count(0, 0, 1, k2), 0);
+}
+
+TEST(QvMemoRendererSyntax, HighlightedBraces) {
+  const TColor hiBack = 0xC08040, hiText = 0xFFFFFF, errBack = 0x0000FF, errText = 0x00FFFF;
+  struct TCase {
+    const char* What;
+    int LeftX, RightX;
+    bool Rectangle;
+    TColor Back, Text;
+  } cases[] = {
+      {"matched pair", 1, 5, false, hiBack, hiText},
+      {"unmatched brace uses the error colours", 1, -1, false, errBack, errText},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRig r({L"(abc) x"});
+    r.Styles->SetBraceHighlightColor(hiBack);
+    r.Styles->SetBraceHighlightTextColor(hiText);
+    r.Styles->SetBraceHighlightColorE(errBack);
+    r.Styles->SetBraceHighlightTextColorE(errText);
+    TMemoPaintView& v = r.Source.View;
+    v.LeftBraceX = c.LeftX, v.LeftBraceY = 0;
+    v.RightBraceX = c.RightX, v.RightBraceY = c.RightX < 0 ? -1 : 0;
+    r.Paint();
+    EXPECT_GT(r.Count(0, 0, 1, c.Back), 0);
+    EXPECT_GT(r.Count(0, 0, 1, c.Text), 0);
+    EXPECT_EQ(r.Count(2, 0, 1, c.Back), 0);
+  }
+  // With the rectangle the brace keeps its symbol colour, gets a frame and no fill.
+  TRig r({L"(abc) x"});
+  r.Styles->SetBraceHighlightColor(hiBack);
+  r.Styles->SetBraceHighlightTextColor(0x00C0C0);
+  r.Source.View.BraceHighlightRectangle = true;
+  r.Source.View.LeftBraceX = 1, r.Source.View.LeftBraceY = 0;
+  r.Source.View.RightBraceX = 5, r.Source.View.RightBraceY = 0;
+  r.Paint();
+  EXPECT_EQ(r.Count(0, 0, 1, hiBack), 0);
+  EXPECT_GT(r.Count(0, 0, 1, ColourOf(L'Y')), 0);
+  EXPECT_GT(r.Count(0, 0, 1, 0x00C0C0), 0);
+}
+
+TEST(QvMemoRendererSyntax, HostileRowsDoNotCrash) {
+  std::wstring longRow;
+  for (int i = 0; i < 16384; ++i) longRow += L"a\"/*<'\\\t 0x1-e@(["[i % 17];
+  const std::wstring rows[] = {
+      longRow,
+      std::wstring(L"\xD800x\xDC00 \"\x01\x02/*"),
+      std::wstring(L"<<<<<<<<<<<<<<<<<"),
+      std::wstring(L"\"unterminated \\"),
+      std::wstring(L"/* open"),
+      std::wstring(L"0x"),
+      std::wstring(L"-"),
+      std::wstring(L"."),
+  };
+  for (const std::wstring& row : rows) {
+    TRig r({row});
+    r.Styles->GetKeyWords()[1]->sRegEx = L"(a|aa)+(";
+    r.Styles->SetAllowNestedComments(true);
+    r.Styles->SetAllowEscapeOutsideString(true);
+    r.Paint();
+    // What is drawn is the row's own text, in order, up to the right edge.
+    std::wstring drawn;
+    for (const TSegmentTrace& t : r.Segments) drawn += t.Text;
+    EXPECT_EQ(row.compare(0, drawn.size(), drawn), 0);
+    EXPECT_FALSE(drawn.empty());
+  }
+}
+
+TEST(QvMemoRendererSyntax, ColourValuesFound) {
+  auto names = [](const std::wstring& N) { return N == L"red" ? std::wstring(L"#FF0000") : std::wstring(); };
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    int Mode;
+    std::vector<TColourValue> Want;  // Start, End, Rgb, Alpha
+  } cases[] = {
+      {"three digits after a colon, doubled", L"a { color: #abc; }", 1, {{11, 15, RGB(170, 187, 204), -1}}},
+      {"no delimiter before '#'", L"a { color:x#abc; }", 1, {}},
+      {"eight digits carry alpha", L"b: #11223380", 1, {{3, 12, RGB(0x11, 0x22, 0x33), 0x80}}},
+      {"rgba with alpha", L"x = rgba(255, 0, 0, 0.5)", 0, {{4, 24, RGB(255, 0, 0), 128}}},
+      {"hsl dark green", L"hsl(120, 100%, 25%)", 0, {{0, 19, RGB(0, 128, 0), -1}}},
+      {"hsl with the hue alone is white", L"hsl(120)", 0, {{0, 8, RGB(255, 255, 255), -1}}},
+      {"hsv red", L"hsv(0, 100, 100)", 0, {{0, 16, RGB(255, 0, 0), -1}}},
+      {"a channel above 255 is no colour", L"rgb(300, 0, 0)", 0, {}},
+      {"JScript: after a double quote", L"c = \"#fff\"", 3, {{5, 9, RGB(255, 255, 255), -1}}},
+      {"JScript: not between single quotes", L"c = '#fff'", 3, {}},
+      {"python: after a single quote", L"c = '#fff'", 4, {{5, 9, RGB(255, 255, 255), -1}}},
+      {"a name after a colon", L"p { color: red; }", 1, {{11, 14, RGB(255, 0, 0), -1}}},
+      {"a name after '-' is none", L"p { color: x-red; }", 1, {}},
+      {"no hex form in mode 0", L"x: #abc", 0, {}},
+      {"a row of 513 characters gets none", L"rgb(1,2,3)" + std::wstring(503, L' '), 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto got = TMemoRenderer::FindColourValues(c.Row, c.Mode, names);
+    ASSERT_EQ(got.size(), c.Want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Start, c.Want[i].Start);
+      EXPECT_EQ(got[i].End, c.Want[i].End);
+      EXPECT_EQ(got[i].Rgb, c.Want[i].Rgb);
+      EXPECT_EQ(got[i].Alpha, c.Want[i].Alpha);
+    }
+  }
+  EXPECT_EQ(TMemoRenderer::ColourScanMode(L"CSS", true), 1);
+  EXPECT_EQ(TMemoRenderer::ColourScanMode(L"css", false), 0);
+}
+
+TEST(QvMemoRendererSyntax, SwatchFillAndContrastingText) {
+  // A dark value gets white text, a light one black text, each on its own fill.
+  TRig r({L"x = rgb(0,0,128) + rgb(255,255,0)", L"y = rgb(0,0,128)"});
+  r.Source.View.HighlightColorValues = true;
+  r.Source.View.SelStartX = 0, r.Source.View.SelStartY = 1, r.Source.View.SelEndX = 6, r.Source.View.SelEndY = 1;
+  r.Source.View.HasSelection = true;
+  r.Paint();
+  EXPECT_GT(r.Count(5, 0, 10, RGB(0, 0, 128)), r.Source.View.CellW * r.Source.View.CellH);
+  EXPECT_GT(r.Count(5, 0, 10, RGB(255, 255, 255)), 0);
+  EXPECT_GT(r.Count(20, 0, 12, RGB(255, 255, 0)), r.Source.View.CellW * r.Source.View.CellH);
+  EXPECT_GT(r.Count(20, 0, 12, RGB(0, 0, 0)), 0);
+  // A value the selection reaches into keeps its plain look.
+  EXPECT_EQ(r.Count(5, 1, 10, RGB(0, 0, 128)), 0);
+}
+
+// HTML back to text: tags dropped, then the entities undone in one pass.
+std::wstring FromHtml(const std::wstring& H) {
+  std::wstring plain;
+  for (size_t i = 0; i < H.size(); ++i) {
+    if (H[i] == L'<') {
+      i = H.find(L'>', i);
+      if (i == std::wstring::npos) return L"<unclosed tag>";
+      continue;
+    }
+    if (H[i] == L'&') {
+      const size_t semi = H.find(L';', i);
+      const std::wstring name = H.substr(i, semi - i + 1);
+      plain += name == L"&lt;" ? L'<' : name == L"&gt;" ? L'>' : name == L"&amp;" ? L'&' : L'?';
+      i = semi;
+      continue;
+    }
+    plain += H[i];
+  }
+  return plain;
+}
+
+// RTF back to text: control words dropped, \u escapes (with their one fallback character) undone.
+std::wstring FromRtf(const std::wstring& R) {
+  std::wstring plain;
+  for (size_t i = 0; i < R.size();) {
+    if (R[i] != L'\\') {
+      plain += R[i++];
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < R.size() && iswalpha(R[j])) ++j;
+    const std::wstring word = R.substr(i + 1, j - i - 1);
+    size_t k = j;
+    if (k < R.size() && (R[k] == L'-' || iswdigit(R[k]))) ++k;
+    while (k < R.size() && iswdigit(R[k])) ++k;
+    const std::wstring number = R.substr(j, k - j);
+    if (word == L"u") {
+      plain += static_cast<wchar_t>(static_cast<uint16_t>(std::stoi(number)));
+      if (k < R.size() && R[k] == L'?') ++k;
+    } else if (k < R.size() && R[k] == L' ') {
+      ++k;  // the blank that ends a control word
+    }
+    i = k;
+  }
+  return plain;
+}
+
+std::wstring Expanded(const std::wstring& Row, int Tab) {
+  std::wstring out;
+  for (wchar_t c : Row) {
+    if (c == L'\t') out.append(static_cast<size_t>(Tab - static_cast<int>(out.size()) % Tab), L' ');
+    else out += c;
+  }
+  return out;
+}
+
+TEST(QvMemoRendererSyntax, HtmlSegments) {
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    std::wstring Html;
+  } cases[] = {
+      {"a keyword in its colour, blanks without a span", L"int  ", L"<span style=\"color: #0000FF;\">int</span>  "},
+      {"'<' and '&' escaped, '&' first", L"a<b&c",
+       L"<span style=\"color: #000000;\">a</span><span style=\"color: #606060;\">&lt;</span>"
+       L"<span style=\"color: #000000;\">b</span><span style=\"color: #606060;\">&amp;</span>"
+       L"<span style=\"color: #000000;\">c</span>"},
+      {"a background of its own", L"/*x*/",
+       L"<span style=\"background-color: #EEEEEE;color: #008000;\">/*x*/</span>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRig r({c.Row});
+    r.Styles->GetCommentStyle().SetBkColor(0xEEEEEE);
+    EXPECT_EQ(r.Export(0, dmHTML), c.Html);
+  }
+  // A bold keyword of group 0 behind one block and no tag groups: entry 12 + 1 + 0.
+  TRig r({L"int"});
+  r.Styles->GetKeyWords()[0]->Style = static_cast<TFontStyles>(TFontStyle::fsBold);
+  AddBlock(*r.Styles, L"<#", L"#>", L'2');
+  EXPECT_EQ(r.Export(0, dmRTF), L"\\cf13 \\b \\uc1\\u105?\\uc1\\u110?\\uc1\\u116?\\b0 ");
+  const std::vector<TColor> table = TMemoRenderer::RtfColourTable(*r.Styles, 0x0000FF);
+  ASSERT_EQ(table.size(), 10u + 1 + 0 + 2);
+  EXPECT_EQ(table[13 - 2], ColourOf(L'K'));
+}
+
+TEST(QvMemoRendererSyntax, ExportedRowsReadBackAsTheirText) {
+  std::vector<std::wstring> rows = {
+      L"int main(void) {\treturn 0x1F + 5-3; } // done & <b>",
+      L"\"open string \\\" <<<< &&& >>>",
+      L"/* open comment <tag attr=\"v\"> & more",
+      std::wstring(L"\xD800 lone \xDC00 surrogates \x01\x02\x1F controls\t\ttabs"),
+  };
+  std::wstring big;
+  for (int i = 0; i < 16384; ++i) big += L"a<&\"/*'\\\t 0x1-e@([;\x01\xD800"[i % 19];
+  rows.push_back(big);
+  unsigned seed = 12345;
+  for (int k = 0; k < 20; ++k) {
+    std::wstring row;
+    const int n = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 200;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245 + 12345;
+      row += static_cast<wchar_t>(1 + (seed >> 16) % 0xFFFE);
+    }
+    rows.push_back(row);
+  }
+  TRig r(rows);
+  r.Styles->GetKeyWords()[1]->sRegEx = L"(a|aa)+(";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::wstring want = Expanded(rows[i], r.Source.View.TabSize);
+    EXPECT_EQ(FromHtml(r.Export(static_cast<int>(i), dmHTML)), want);
+    EXPECT_EQ(FromRtf(r.Export(static_cast<int>(i), dmRTF)), want);
+  }
+}
+
+TEST(QvMemoRendererSyntax, FramedHtmlRowsAreWellFormed) {
+  const wchar_t kXmllint[] = L"Z:\\usr\\bin\\xmllint";
+  if (GetFileAttributesW(kXmllint) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xmllint is not installed";
+  TRig r({L"int x = a < b && c > d; // <!-- ]]> -->", L"\"<script>&amp;\" /* & */", L"plain"});
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><pre>";
+  for (int i = 0; i < 3; ++i) {
+    for (wchar_t c : r.Export(i, dmHTML)) {
+      if (c < 0x80) doc += static_cast<char>(c);
+      else if (c < 0x800) doc += static_cast<char>(0xC0 | (c >> 6)), doc += static_cast<char>(0x80 | (c & 0x3F));
+      else doc += static_cast<char>(0xE0 | (c >> 12)), doc += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), doc += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    doc += "\n";
+  }
+  doc += "</pre></body></html>\n";
+  const std::string unixPath = "/tmp/fenwix-render-export-" + std::to_string(GetCurrentProcessId()) + ".xhtml";
+  ASSERT_TRUE(testsupport::WriteBytes(testsupport::WinePath(unixPath), doc));
+  // A Unix program's exit code does not reach a Windows parent: the shell writes it to a file.
+  const std::string result = unixPath + ".result";
+  const std::string script = "/usr/bin/xmllint --noout " + unixPath + " 2>" + unixPath + ".err; echo $? >" + result;
+  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 20000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::string code;
+  auto reported = [&] { return !code.empty() && code != "<missing>"; };
+  for (int i = 0; i < 400 && !reported(); ++i) {
+    code = testsupport::ReadBytes(testsupport::WinePath(result));
+    if (!reported()) Sleep(50);
+  }
+  const std::string errors = testsupport::ReadBytes(testsupport::WinePath(unixPath + ".err"));
+  for (const std::string& f : {unixPath, result, unixPath + ".err"}) DeleteFileW(testsupport::WinePath(f).c_str());
+  ASSERT_TRUE(reported()) << "xmllint did not report";
+  EXPECT_EQ(code.substr(0, 1), "0") << "xmllint --noout rejected the framed rows: " << errors;
+}
+
+}  // namespace
