@@ -570,4 +570,78 @@ class TMainForm : public TForm {
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
+
+  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
+  //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)
+ public:
+  // The New command: an empty document "New<n>" with the default extension, encoding and mark.
+  void emfNewClick(TObject* Sender);
+  // An entry of the New file-type menu: its caption is the extension; tag 100 is binary.
+  void NewMenuEntryClick(TObject* Sender);
+  // The Open command: the open dialog, then each chosen file in the order of its name part.
+  void emfOpenClick(TObject* Sender);
+  // An entry of the recent-files menu: its caption after the first blank is the path.
+  void RecentFileClick(TObject* Sender);
+  // The recent-files menu about to open: one entry per file, a separator and the clear entry.
+  void mruReopenClick(TObject* Sender);
+  // The seven encoding commands of the Format menu.
+  void emfAnsiClick(TObject* Sender);
+  void emfUTF8Click(TObject* Sender);
+  void emfUTF8woClick(TObject* Sender);
+  void emfUTF16Click(TObject* Sender);
+  void emfUTF16woClick(TObject* Sender);
+  void emfUTF16BEClick(TObject* Sender);
+  void emfUTF16BEwoClick(TObject* Sender);
+  // The line-break commands; Sender nullptr when Save as runs them.
+  void emfCRLFClick(TObject* Sender);
+  void emfLFClick(TObject* Sender);
+  void emfCRClick(TObject* Sender);
+  // The abbreviation trigger switches, stored at once.
+  void emfSpaceTriggerClick(TObject* Sender);
+  void emfTabTriggerClick(TObject* Sender);
+  // The folder picker of other dialogs; True and Folder the chosen one when accepted.
+  bool SelectFolder(std::wstring& Folder);
+  // The Format menu about to open.
+  void emFormatClick(TObject* Sender);
+  TMenuItem* GetFileMenu() const { return emFile; }
+  TMenuItem* GetFormatMenu() const { return emFormat; }
+  TMenuItem* GetEncodingMenuItem(uint32_t CodePage, bool WithBOM) const;
+  TMenuItem* GetNewlineMenuItem(TSysTextType Type) const;
+  TMenuItem* GetNewFileTypeMenu() const { return emfNewFileType; }
+  TMenuItem* GetRecentMenu() const { return mruReopen; }
+
+ private:
+  // The save dialog for Memo starting at Name, with the document's encoding preselected; the
+  // activation check is held meanwhile. True when a name was chosen (FOpenSaveDialog has it).
+  bool AskSaveName(TQvMemo& Memo, const std::wstring& Name, const std::wstring& Title);
+  struct TEncodingChoice;
+  // After Save as: the highlighter of a new extension, the settings, and the line breaks the
+  // project's EditorConfig (or Windows) asks for.
+  void ApplyLineBreaksAfterSaveAs(TQvMemo& Memo, const std::wstring& OldExt);
+  // An encoding command: binary documents only move the check to ANSI; a document already in
+  // that encoding is left alone.
+  void EncodingCommand(uint32_t CodePage, bool WithBOM, bool IsAnsiItem);
+  // A line-break command on Memo (nullptr: the current document).
+  void LineBreakCommand(TSysTextType Type, TQvMemo* Memo);
+  // The check marks of the Newline menu for a line-break type.
+  void CheckNewlineItem(TSysTextType Type);
+  void CheckEncodingItem(uint32_t CodePage, bool WithBOM);
+  void DetachActivationCheck();
+  void AttachActivationCheck();
+  void CreateFormatMenu();
+  // The menu's own text of an extension entry of the New menu.
+  void NewNamedDocument(const std::wstring& Extension, bool Binary);
+  bool FActivationCheckAttached = true;
+  TMenuItem* emFormat = nullptr;
+  TMenuItem* emfEncoding = nullptr;
+  TMenuItem* emfNewlineFormat = nullptr;
+  TMenuItem* emfAbbreviations = nullptr;
+  TMenuItem* emfSpaceTrigger = nullptr;
+  TMenuItem* emfTabTrigger = nullptr;
+  TMenuItem* emfNewFileType = nullptr;
+  TMenuItem* mruReopen = nullptr;
+  TMenuItem* emfEncodingItems[7] = {};  // Ansi, UTF8, UTF8wo, UTF16, UTF16wo, UTF16BE, UTF16BEwo
+  TMenuItem* emfNewlineItems[4] = {};   // CRLF, LF, CR, Mixed
+  TAction* NewDocAction = nullptr;
+  TAction* OpenAction = nullptr;
 };

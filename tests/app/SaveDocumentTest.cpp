@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/MainForm.h"
-#include "app/SaveAsDialog.h"
+#include "FileDialogAnswers.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
@@ -31,15 +31,16 @@ class SaveDocument : public ::testing::Test {
     OverrideSettingsFolder(Dir.Path() + L"\\Settings");
     Previous = SetPromptAnswerer([this](const TPromptRequest& R) -> TModalResult {
       Asked.push_back(R);
-      if (R.Kind == TPromptKind::pkForm) {
-        auto* dialog = dynamic_cast<TSaveAsForm*>(R.Form);
-        if (!dialog) return mrCancel;
-        Proposed.push_back(dialog->GetFileName());
+      if (R.Kind == TPromptKind::pkFileDialog) {
+        TFileDialog& dialog = *R.FileDialog;
+        Proposed.push_back(ProposedPath(dialog));
+        Preselected.push_back(dialog.GetSelected(TOpenSaveDialog::kEncodingCombo));
         if (SaveAs.FileName.empty()) return mrCancel;
-        dialog->SetFileName(SaveAs.FileName);
+        dialog.SetResultFiles({SaveAs.FileName});
         if (SaveAs.CodePage >= 0) {
-          dialog->SetCodePage(SaveAs.CodePage);
-          dialog->SetUnicodeBOM(SaveAs.UnicodeBOM);
+          const int row = EncodingRow(dialog, SaveAs.CodePage, SaveAs.UnicodeBOM);
+          EXPECT_GE(row, 0) << "no row for code page " << SaveAs.CodePage;
+          dialog.SetSelected(TOpenSaveDialog::kEncodingCombo, row);
         }
         return mrOk;
       }
@@ -86,6 +87,7 @@ class SaveDocument : public ::testing::Test {
   std::vector<TPromptRequest> Asked;
   std::vector<TModalResult> Answers;  // to message boxes, in order; OK once used up
   std::vector<std::wstring> Proposed;  // names the save-as question started with
+  std::vector<int> Preselected;        // the encoding rows it started with
   TSaveAsAnswer SaveAs;
   TPromptAnswerer Previous;
 };
