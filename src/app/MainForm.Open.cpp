@@ -373,7 +373,7 @@ void TMainForm::mruReopenClick(TObject*) {
   mruReopen->Add(separator);
   auto* clear = new TMenuItem(this);
   std::wstring text = MRU->GetClearMenuString();
-  if (text.empty()) text = LanguageText(L"Misc", L"404", L"Clear list");
+  if (text.empty()) text = LanguageText(L"Misc", L"130", L"Clear list");
   clear->SetCaption(text);
   clear->SetOnClick([this](TObject*) { MRU->ClearList(); });
   mruReopen->Add(clear);

@@ -54,6 +54,23 @@ const TCommonControls6& CommonControls6() {
   return controls;
 }
 
+// Escape and the close box end the dialog without a button. Some systems let a task dialog go
+// only through one of its buttons even with cancellation allowed; the dialog's own window is
+// taught to end on the cancel command.
+LRESULT CALLBACK CancelProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id, DWORD_PTR) {
+  if ((Msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || (Msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+    EndDialog(Wnd, IDCANCEL);
+    return 0;
+  }
+  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, CancelProc, Id);
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+}
+
+HRESULT CALLBACK TaskDialogCallback(HWND Wnd, UINT Notification, WPARAM, LPARAM, LONG_PTR) {
+  if (Notification == TDN_CREATED) SetWindowSubclass(Wnd, CancelProc, 1, 0);
+  return S_OK;
+}
+
 }  // namespace
 
 int TTaskDialog::Execute(HWND Owner) {
@@ -70,25 +87,32 @@ int TTaskDialog::Execute(HWND Owner) {
   }
   const TCommonControls6& controls = CommonControls6();
   if (!controls.Proc()) return 0;
+  // The system's ids of the buttons are their places above a base that no common answer
+  // (IDCANCEL for Escape) can meet, whatever ids the caller chose.
+  constexpr int kBase = 1000;
   std::vector<TASKDIALOG_BUTTON> buttons;
-  for (const TButton& b : FButtons) buttons.push_back({b.Id, b.Caption.c_str()});
+  int defaultButton = kBase;
+  for (size_t i = 0; i < FButtons.size(); ++i) {
+    buttons.push_back({kBase + static_cast<int>(i), FButtons[i].Caption.c_str()});
+    if (FButtons[i].Id == FDefaultButton) defaultButton = kBase + static_cast<int>(i);
+  }
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = Owner;
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.pszWindowTitle = FTitle.c_str();
   config.pszContent = FText.c_str();
+  config.pfCallback = TaskDialogCallback;
   config.cButtons = static_cast<UINT>(buttons.size());
   config.pButtons = buttons.data();
-  config.nDefaultButton = FDefaultButton ? FDefaultButton : (FButtons.empty() ? 0 : FButtons.front().Id);
+  config.nDefaultButton = FButtons.empty() ? 0 : defaultButton;
   ULONG_PTR cookie = 0;
   const bool active = controls.Context() != INVALID_HANDLE_VALUE && ActivateActCtx(controls.Context(), &cookie);
   int pressed = 0;
   const HRESULT hr = controls.Proc()(&config, &pressed, nullptr, nullptr);
   if (active) DeactivateActCtx(0, cookie);
   if (FAILED(hr)) return 0;
-  for (const TButton& b : FButtons)
-    if (b.Id == pressed) return pressed;
+  const int index = pressed - kBase;
   // Escape or the close box: no button.
-  return 0;
+  return index >= 0 && index < static_cast<int>(FButtons.size()) ? FButtons[static_cast<size_t>(index)].Id : 0;
 }
