@@ -23,8 +23,9 @@ inline int EncodingRow(const TFileDialog& Dialog, int Cp, bool Bom) {
     int withMark = -1;
     for (size_t i = 0; i < c.Items.size(); ++i) {
       const std::wstring& row = c.Items[i];
-      const bool marked = row.find(L'[') == std::wstring::npos;
-      if (row.compare(0, name.size(), name) != 0 || (marked && row != name)) continue;
+      const size_t bracket = row.find(L" [");
+      const bool marked = bracket == std::wstring::npos;
+      if (row.substr(0, bracket) != name) continue;
       if (marked && withMark < 0) withMark = static_cast<int>(i);
       if (!marked && !Bom) return static_cast<int>(i);
     }
