@@ -136,6 +136,20 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     TQvMemoStrings* lines = memo->GetLines();
     lines->SetSysTextType(OpenLineBreaks());
     memo->SetCodePageXML(-1);
+    if (!binary && Request.CodePage == 50001) {
+      // The encoding a markup file declares inside itself, from its first bytes.
+      const std::wstring ext = LowerCase(ExtractFileExt(path));
+      const bool xml = ext == L".xml" && SettingsIni->ReadBool(L"EditorMisc", L"CheckXMLTagEncoding", true);
+      const bool html = (ext == L".shtml" || ext == L".htm" || ext == L".html") &&
+                        SettingsIni->ReadBool(L"EditorMisc", L"CheckHTMLTagEncoding", true);
+      if ((xml || html) && (!firstBytes.empty() || ReadFirstBytes(path, firstBytes) != ftError)) {
+        std::wstring head;
+        for (unsigned char c : firstBytes.substr(0, 4096)) head += static_cast<wchar_t>(c);
+        const int declared = xml ? CheckXMLTagEncoding(head, 50001) : CheckHTMLTagEncoding(head, 50001);
+        // A name that decides nothing leaves detection to the read.
+        memo->SetCodePageXML(declared == 50001 ? -1 : declared);
+      }
+    }
     ConnectDocument(memo);
     memo->SetProcessShortcuts(false);
     memo->SetFilePath(path);

@@ -610,7 +610,32 @@ class TMainForm : public TForm {
   TMenuItem* GetNewFileTypeMenu() const { return emfNewFileType; }
   TMenuItem* GetRecentMenu() const { return mruReopen; }
 
+  // ---- Files changed on disk (MainForm.Disk.cpp) ----
+  // The application became active (or not): the check starts 400 ms later.
+  void ApplicationActivated(bool Active);
+  // Restarts the 400 ms before the check (tab changes).
+  void RestartTimerExternal();
+  void TimerExternalTimer(TObject* Sender);
+  TTimer* GetTimerExternal() { return ExternalTimer(); }
+  // One pass over all tabs: changed files are offered for reloading, deleted ones for closing.
+  void CheckFileTimeStamps();
+  // Reads the current document again after its save question.
+  void ReloadCurrentDocument();
+  // The code page a meta tag's charset (HTML) or the declaration's encoding (XML) names;
+  // CodePage for names that decide nothing; -1 when the text declares none.
+  static int CheckHTMLTagEncoding(const std::wstring& Text, int CodePage);
+  static int CheckXMLTagEncoding(const std::wstring& Text, int CodePage);
+  // The answers of the disk questions (0: the question could not be shown).
+  enum { dqNone = 0, dqYes = 1, dqNo = 2, dqYesToAll = 3, dqNoToAll = 4, dqAlways = 5 };
+
  private:
+  TTimer* ExternalTimer();
+  int AskDiskQuestion(const std::wstring& Text, bool WithAlways);
+  // Status panel 1, the Newline check, the encoding panel for the current document.
+  void ShowCurrentDocumentType();
+  TTimer* TimerExternal = nullptr;         // owned by this window; made on first use
+  bool FCheckTimeStampDialogOpen = false;  // the changed-file question is open
+
   // The save dialog for Memo starting at Name, with the document's encoding preselected; the
   // activation check is held meanwhile. True when a name was chosen (FOpenSaveDialog has it).
   bool AskSaveName(TQvMemo& Memo, const std::wstring& Name, const std::wstring& Title);
