@@ -83,6 +83,8 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
 
 void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
   Sheet->SetTabVisible(true);
+  // Files and text may be dropped on the document.
+  RegisterDropTargets(Memo);
   PageControl1->SetActivePage(Sheet);
   // The new document is the current one, as when its editor takes the focus.
   std::wstring spellLanguage;

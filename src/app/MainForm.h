@@ -45,6 +45,8 @@ struct TCharacterView;
 class TQvMemo;
 class TQvMemoStrings;
 class TOpenSaveDialog;
+class TOleDropTarget;
+struct TDropData;
 class TEditorConfig;
 class TElPageControl;
 class TElTabSheet;
@@ -628,7 +630,24 @@ class TMainForm : public TForm {
   // The answers of the disk questions (0: the question could not be shown).
   enum { dqNone = 0, dqYes = 1, dqNo = 2, dqYesToAll = 3, dqNoToAll = 4, dqAlways = 5 };
 
+  // ---- Drops (MainForm.Drop.cpp) ----
+  // The window's drop target: the tab bar and every document editor are registered with it.
+  TOleDropTarget* GetDropTarget();
+  void DropComboTarget1DragOver(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect);
+  void DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect);
+  // The HTML a file dropped with Alt becomes in a document at DocumentPath: an image tag with
+  // the picture's size, or a link.
+  static std::wstring FileLinkText(const std::wstring& DocumentPath, const std::wstring& File);
+
  private:
+  void RegisterDropTargets(TQvMemo* Memo);
+  TQvMemo* MemoOfWindow(HWND Wnd);
+  // Freed where its class is known (MainForm.Drop.cpp).
+  struct TDropTargetDeleter {
+    void operator()(TOleDropTarget* Target) const;
+  };
+  std::unique_ptr<TOleDropTarget, TDropTargetDeleter> FDropTarget;
+
   TTimer* ExternalTimer();
   int AskDiskQuestion(const std::wstring& Text, bool WithAlways);
   // Status panel 1, the Newline check, the encoding panel for the current document.
