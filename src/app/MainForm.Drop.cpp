@@ -2,7 +2,8 @@
 // are passed over, missing files become new documents); with the left Alt key held over an
 // editor they go in as HTML links or image tags instead. A link dropped on an editor goes in as
 // an anchor in HTML and XML documents, else as its title and address; text from another program
-// goes in whole at the drop point.
+// goes in whole at the drop point; text dragged from one of the window's editors moves there,
+// or is copied with Ctrl.
 #include "app/MainForm.h"
 
 #include <vector>
@@ -107,7 +108,7 @@ void TMainForm::DropComboTarget1DragOver(HWND Wnd, const TDropData& Data, POINT,
   if (Data.Files.empty() && !MemoOfWindow(Wnd)) Effect = DROPEFFECT_NONE;
 }
 
-void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, DWORD, DWORD& Effect) {
+void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect) {
   TQvMemo* target = MemoOfWindow(Wnd);
   if (!Data.Files.empty()) {
     if (Input().GetKeyState(VK_LMENU) < 0) {
@@ -139,6 +140,14 @@ void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, 
   }
   if (!target) {
     Effect = DROPEFFECT_NONE;
+    return;
+  }
+  if (TQvMemo* source = Data.SourceWindow ? MemoOfWindow(Data.SourceWindow) : nullptr) {
+    // Text of one of this window's editors: Ctrl copies it, otherwise it moves.
+    const bool move = !(KeyState & MK_CONTROL);
+    if (target->CanFocus() && !target->Focused()) target->SetFocus();
+    target->DropText(Pt.x, Pt.y, move, source == target ? nullptr : source, std::wstring());
+    Effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     return;
   }
   std::wstring text;

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,14 @@ CLIPFORMAT FormatOf(const std::wstring& Name) {
 }
 
 const wchar_t kUrlFormat[] = L"UniformResourceLocatorW";
+// The source window of a drag of this program's own text, with the process it belongs to: a
+// window handle of another process means nothing here.
+const wchar_t kSourceFormat[] = L"Fenwix Drag Source";
+
+struct TSourceRecord {
+  DWORD ProcessId;
+  uint64_t Window;
+};
 const wchar_t kGroupFormat[] = L"FileGroupDescriptorW";
 
 // The bytes of one format, or false when the object does not give it as memory.
@@ -311,6 +320,15 @@ TDropData TOleDropTarget::ReadData(IDataObject* Data) {
   }
   if (ReadBlock(Data, FormatOf(kUrlFormat), bytes)) out.Link = WideText(bytes);
   if (!out.Link.empty() && ReadBlock(Data, FormatOf(kGroupFormat), bytes)) out.Title = ReadTitle(bytes);
+  if (ReadBlock(Data, FormatOf(kSourceFormat), bytes) && bytes.size() >= sizeof(TSourceRecord)) {
+    TSourceRecord record{};
+    std::memcpy(&record, bytes.data(), sizeof(record));
+    const HWND wnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(record.Window));
+    DWORD owner = 0;
+    if (record.ProcessId == GetCurrentProcessId() && IsWindow(wnd) && GetWindowThreadProcessId(wnd, &owner) &&
+        owner == GetCurrentProcessId())
+      out.SourceWindow = wnd;
+  }
   return out;
 }
 
@@ -343,4 +361,10 @@ IDataObject* CreateDropDataObject(const TDropData& Data) {
     }
   }
   return CreateRawDataObject(blocks);
+}
+
+IDataObject* TOleTextSource::CreateDataObject(HWND Source, const std::wstring& Text) {
+  const TSourceRecord record{GetCurrentProcessId(), static_cast<uint64_t>(reinterpret_cast<uintptr_t>(Source))};
+  return CreateRawDataObject({{L"#13", WideBytes(Text)},
+                              {kSourceFormat, std::string(reinterpret_cast<const char*>(&record), sizeof(record))}});
 }

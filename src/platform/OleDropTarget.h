@@ -22,6 +22,9 @@ struct TDropData {
   std::wstring Text;
   std::wstring Link;   // a URL; empty when the drag carries none
   std::wstring Title;  // the link's title; empty when none
+  // The window of this process a drag of its own text started in (TOleTextSource); nullptr
+  // for anything dragged from elsewhere.
+  HWND SourceWindow = nullptr;
   bool Empty() const { return Files.empty() && !HasText && Link.empty(); }
 };
 
@@ -65,3 +68,12 @@ class TOleDropTarget {
 IDataObject* CreateDropDataObject(const TDropData& Data);
 // The same with raw blocks: format name (or a CF_ number as text "#15") to bytes.
 IDataObject* CreateRawDataObject(const std::vector<std::pair<std::wstring, std::string>>& Blocks);
+
+// TOleTextSource: text dragged out of a window of this program. Its data object carries the
+// text for any target and, for this program's own targets, the window it came from, so that a
+// drop inside the program can move the text (take it out of the source) or copy it.
+class TOleTextSource {
+ public:
+  // The data object of a drag of Text out of Source; the caller releases it.
+  static IDataObject* CreateDataObject(HWND Source, const std::wstring& Text);
+};

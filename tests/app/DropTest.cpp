@@ -160,3 +160,41 @@ TEST(FileLinkText, PathsAreRelativeToTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Drops, TextOfTheWindowsEditorsMovesOrIsCopiedWithCtrl) {
+  const struct {
+    const char* Name;
+    bool SameEditor;
+    DWORD Keys;
+    const wchar_t* Source;  // the source afterwards
+    const wchar_t* Target;
+    DWORD Effect;
+  } cases[] = {
+      {"move to another editor", false, 0, L"def", L"abcxyz", DROPEFFECT_MOVE},
+      {"copy to another editor", false, MK_CONTROL, L"abcdef", L"abcxyz", DROPEFFECT_COPY},
+      {"copy within one editor", true, MK_CONTROL, L"abcdefabc", nullptr, DROPEFFECT_COPY},
+      {"move within one editor", true, 0, L"defabc", nullptr, DROPEFFECT_MOVE},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQvMemo* source = Open(L"src" + std::to_wstring(n) + L".txt", "abcdef");
+    TQvMemo* target = c.SameEditor ? source : Open(L"dst" + std::to_wstring(n) + L".txt", "xyz");
+    ++n;
+    source->SetSelectionSilent(0, 0, 3, 0);
+    ASSERT_EQ(source->GetSelText(), L"abc");
+    // The drop point: the start of the target's first row, or the end of the source's.
+    const RECT r = target->EditorRect(true, -1);
+    const int col = target == source ? 6 : 0;
+    const POINT at{r.left + col * target->GetCellSize().W + 1, r.top + target->GetCellSize().H / 2};
+    const DWORD effect =
+        Drop(target->GetHandle(), TOleTextSource::CreateDataObject(source->GetHandle(), L"abc"), at.x, at.y, c.Keys);
+    EXPECT_EQ(effect, c.Effect);
+    EXPECT_EQ(Text(source), c.Source);
+    if (c.Target) EXPECT_EQ(Text(target), c.Target);
+  }
+}
+
+}  // namespace
