@@ -160,6 +160,23 @@ TEST_F(DiskChanges, OpeningMarkupReadsTheCharsetItDeclares) {
   }
 }
 
+TEST_F(DiskChanges, ReloadingTheCurrentDocumentAsksAboutItsEditsFirst) {
+  const struct {
+    TModalResult Answer;  // to the save question
+    const wchar_t* Text;
+    bool Modified;
+  } cases[] = {{mrCancel, L"new text", true}, {mrNo, L"disk", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    TQvMemo* memo = OpenModified(L"r" + std::to_wstring(n++) + L".txt");
+    ASSERT_TRUE(testsupport::WriteBytes(memo->GetFilePath(), "disk"));
+    Answers = {c.Answer};
+    Form->ReloadCurrentDocument();
+    EXPECT_EQ(Text(memo), c.Text);
+    EXPECT_EQ(memo->GetModified(), c.Modified);
+  }
+}
+
 TEST(CharsetDeclarations, HtmlAndXmlNameTheirCodePage) {
   const struct {
     bool Xml;

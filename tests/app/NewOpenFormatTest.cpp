@@ -189,4 +189,20 @@ TEST_F(NewOpenFormat, LineBreakCommandsModifyOnlyDocumentsOfSeveralLines) {
   }
 }
 
+TEST_F(NewOpenFormat, ARecentFileEntryOpensItsFile) {
+  TQvMemo* memo = Open(L"recent.txt", "r");
+  const std::wstring path = memo->GetFilePath();
+  ASSERT_TRUE(Form->CloseTab(nullptr, nullptr, memo));
+  ASSERT_EQ(Tabs().GetPageCount(), 0);
+  Form->emFileClick(nullptr);
+  TMenuItem* recent = Form->GetRecentMenu();
+  ASSERT_GE(recent->GetCount(), 3) << "files, a separator and the clear entry";
+  EXPECT_EQ(recent->GetItem(recent->GetCount() - 2)->GetCaption(), L"-");
+  TMenuItem* entry = recent->GetItem(0);
+  ASSERT_NE(entry->GetCaption().find(path), std::wstring::npos);
+  entry->Click();
+  ASSERT_EQ(Tabs().GetPageCount(), 1);
+  EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), path);
+}
+
 }  // namespace
