@@ -239,10 +239,10 @@ bool TFileDialog::ExecuteSystem(HWND Owner) {
   }
   dialog->SetOptions(options);
   if (!FFileTypes.empty() && FKind != TKind::fdFolder) {
-    std::vector<COMDLG_FILTERSPEC> specs;
-    for (const TFileType& t : FFileTypes) specs.push_back({t.Name.c_str(), t.Mask.c_str()});
-    dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
-    const int index = FFileTypeIndex < 0 || FFileTypeIndex >= static_cast<int>(specs.size()) ? 0 : FFileTypeIndex;
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (const TFileType& t : FFileTypes) types.push_back({t.Name.c_str(), t.Mask.c_str()});
+    dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
+    const int index = FFileTypeIndex < 0 || FFileTypeIndex >= static_cast<int>(types.size()) ? 0 : FFileTypeIndex;
     dialog->SetFileTypeIndex(static_cast<UINT>(index + 1));
   }
   if (!FDefaultExt.empty()) dialog->SetDefaultExtension(FDefaultExt.c_str());
