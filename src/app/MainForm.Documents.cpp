@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
+#include "app/StatusPanelTexts.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
@@ -14,6 +15,7 @@
 #include "memo/QvMemoUndoGroups.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -81,6 +83,8 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
 
 void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
   Sheet->SetTabVisible(true);
+  // Files and text may be dropped on the document.
+  RegisterDropTargets(Memo);
   PageControl1->SetActivePage(Sheet);
   // The new document is the current one, as when its editor takes the focus.
   std::wstring spellLanguage;
@@ -219,4 +223,126 @@ bool TMainForm::IsBinaryOrHexView(bool orHexView) {
   TQvMemo* memo = CurrentMemo();
   if (!memo) return false;
   return memo->GetBinaryMode() || (orHexView && memo->GetHexView());
+}
+
+// ---- New documents -------------------------------------------------------------------------------
+
+void TMainForm::NewNamedDocument(const std::wstring& Extension, bool Binary) {
+  const int codePage = SettingsIni->ReadInteger(L"EditorMisc", L"DefaultEncoding", static_cast<int>(GetACP()));
+  const bool bom = SettingsIni->ReadBool(L"EditorMisc", L"DefaultEncodingBOM", true);
+  const std::wstring name = LanguageText(L"Misc", L"248", L"New") + std::to_wstring(++FNewCount) + Extension;
+  NewDocument(name, codePage, nullptr, false, Binary, bom);
+}
+
+void TMainForm::emfNewClick(TObject*) { NewNamedDocument(FDefaultTextExtension, false); }
+
+void TMainForm::NewMenuEntryClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  // The caption is the extension; a menu caption may carry an accelerator "&".
+  std::wstring ext;
+  for (wchar_t c : item->GetCaption())
+    if (c != L'&') ext += c;
+  if (ext.empty() || ext[0] != L'.') ext = L"." + ext;
+  NewNamedDocument(ext, item->GetTag() == 100);
+}
+
+// ---- The Format menu: encoding ---------------------------------------------------------------------
+
+void TMainForm::CheckEncodingItem(uint32_t CodePage, bool WithBOM) {
+  TEncodingEntry entry = TEncodingEntry::emfAnsi;
+  EncodingStatusText(static_cast<int>(CodePage), WithBOM, std::wstring(), entry);
+  if (TMenuItem* item = emfEncodingItems[static_cast<int>(entry)]) item->SetChecked(true);
+}
+
+TMenuItem* TMainForm::GetEncodingMenuItem(uint32_t CodePage, bool WithBOM) const {
+  TEncodingEntry entry = TEncodingEntry::emfAnsi;
+  EncodingStatusText(static_cast<int>(CodePage), WithBOM, std::wstring(), entry);
+  return emfEncodingItems[static_cast<int>(entry)];
+}
+
+void TMainForm::EncodingCommand(uint32_t CodePage, bool WithBOM, bool IsAnsiItem) {
+  TQvMemo* memo = CurrentMemo();
+  if (!memo) return;
+  if (!IsAnsiItem && IsBinaryOrHexView(false)) {
+    // A binary document has no encoding to choose: its bytes are its characters.
+    if (emfEncodingItems[0]) emfEncodingItems[0]->SetChecked(true);
+    return;
+  }
+  // The checked entry is the document's encoding already.
+  TEncodingEntry now = TEncodingEntry::emfAnsi, wanted = TEncodingEntry::emfAnsi;
+  EncodingStatusText(static_cast<int>(memo->GetLines()->GetCodePage()), memo->GetUseBOM(), std::wstring(), now);
+  EncodingStatusText(static_cast<int>(CodePage), WithBOM, std::wstring(), wanted);
+  if (now == wanted) return;
+  ChangeEncoding(CodePage, WithBOM);
+  SetEncodingStatus(0);
+}
+
+void TMainForm::emfAnsiClick(TObject*) { EncodingCommand(GetACP(), false, true); }
+void TMainForm::emfUTF8Click(TObject*) { EncodingCommand(65001, true, false); }
+void TMainForm::emfUTF8woClick(TObject*) { EncodingCommand(65001, false, false); }
+void TMainForm::emfUTF16Click(TObject*) { EncodingCommand(1200, true, false); }
+void TMainForm::emfUTF16woClick(TObject*) { EncodingCommand(1200, false, false); }
+void TMainForm::emfUTF16BEClick(TObject*) { EncodingCommand(1201, true, false); }
+void TMainForm::emfUTF16BEwoClick(TObject*) { EncodingCommand(1201, false, false); }
+
+// ---- The Format menu: line breaks -------------------------------------------------------------------
+
+TMenuItem* TMainForm::GetNewlineMenuItem(TSysTextType Type) const {
+  switch (Type) {
+    case sttWindows: return emfNewlineItems[0];
+    case sttUnix: return emfNewlineItems[1];
+    case sttMac: return emfNewlineItems[2];
+    default: return emfNewlineItems[3];
+  }
+}
+
+void TMainForm::CheckNewlineItem(TSysTextType Type) {
+  const bool mixed = Type != sttWindows && Type != sttUnix && Type != sttMac;
+  if (emfNewlineItems[3]) emfNewlineItems[3]->SetEnabled(mixed);
+  if (TMenuItem* item = GetNewlineMenuItem(Type)) item->SetChecked(true);
+}
+
+void TMainForm::LineBreakCommand(TSysTextType Type, TQvMemo* Memo) {
+  TQvMemo* memo = Memo ? Memo : CurrentMemo();
+  if (memo && memo->GetLines()->GetSysTextType() == Type) return;
+  if (StatusBar) {
+    StatusBar->SetSimplePanel(false);
+    StatusBar->SetSimpleText(std::wstring());
+  }
+  if (!memo) return;
+  TQvMemoStrings* lines = memo->GetLines();
+  lines->SetSysTextType(Type);
+  memo->Invalidate();
+  const TSysTextType now = lines->GetSysTextType();
+  if (memo == CurrentMemo()) {
+    CheckNewlineItem(now);
+    std::wstring panel = PanelText(1);
+    const size_t blank = panel.find(L' ');
+    if (blank != std::wstring::npos) panel.erase(blank);
+    SetPanelText(1, panel + L" " + LanguageText(L"Messages", LineBreakTextKey(now), LineBreakTextDefault(now)));
+  }
+  // Another break in a one-line document writes the same bytes: nothing to save.
+  if (lines->GetCount() > 1) {
+    memo->SetModified(true);
+    memo->ClearAndSetModified(false, false);
+  }
+}
+
+void TMainForm::emfCRLFClick(TObject*) { LineBreakCommand(sttWindows, nullptr); }
+void TMainForm::emfLFClick(TObject*) { LineBreakCommand(sttUnix, nullptr); }
+void TMainForm::emfCRClick(TObject*) { LineBreakCommand(sttMac, nullptr); }
+
+// ---- The Format menu: abbreviation triggers -----------------------------------------------------------
+
+void TMainForm::emfSpaceTriggerClick(TObject*) {
+  if (!emfSpaceTrigger) return;
+  emfSpaceTrigger->SetChecked(!emfSpaceTrigger->GetChecked());
+  SettingsIni->WriteBool(L"EditorMisc", L"ExpandAbbreviationWithSpace", emfSpaceTrigger->GetChecked());
+}
+
+void TMainForm::emfTabTriggerClick(TObject*) {
+  if (!emfTabTrigger) return;
+  emfTabTrigger->SetChecked(!emfTabTrigger->GetChecked());
+  SettingsIni->WriteBool(L"EditorMisc", L"ExpandAbbreviationWithTab", emfTabTrigger->GetChecked());
 }

@@ -34,6 +34,7 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION: return WMQueryEndSession(wParam, lParam);
     case WM_ENTERSIZEMOVE: WMEnterSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
     case WM_EXITSIZEMOVE: WMExitSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
+    case WM_ACTIVATEAPP: ApplicationActivated(wParam != 0); return TForm::WndProc(Msg, wParam, lParam);
     default: return TForm::WndProc(Msg, wParam, lParam);
   }
 }

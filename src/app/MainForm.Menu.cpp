@@ -24,7 +24,11 @@ struct TMenuEntry {
   const wchar_t* Default;  // the caption when both language files lack the key
 };
 
+// An entry with a key but no action is a submenu filled by its own handler.
 constexpr TMenuEntry kFileMenu[] = {
+    {L"NewAction", L"Menu", L"0000", L"&New"},   {nullptr, L"Misc", L"529", L"New file type"},
+    {nullptr, nullptr, nullptr, nullptr},        {L"OpenAction", L"Menu", L"0001", L"&Open..."},
+    {nullptr, L"Menu", L"0002", L"Recent files"},
     {L"SaveAction", L"Menu", L"0004", L""},      {L"SaveAsAction", L"Menu", L"0005", L""},
     {L"SaveAllAction", L"Menu", L"0018", L""},   {nullptr, nullptr, nullptr, nullptr},
     {L"CloseAction", L"Menu", L"0015", L""},     {L"CloseAllAction", L"Menu", L"0016", L""},
@@ -38,11 +42,15 @@ constexpr TMenuEntry kEditMenu[] = {
 template <size_t N>
 void UpdateMenu(TMainForm& Form, TMenuItem& Menu, const TMenuEntry (&Entries)[N]) {
   for (size_t i = 0; i < N && static_cast<int>(i) < Menu.GetCount(); ++i) {
-    auto* action = Entries[i].Action ? dynamic_cast<TAction*>(Form.FindComponent(Entries[i].Action)) : nullptr;
-    if (!action) continue;
+    if (!Entries[i].Key) continue;
     TMenuItem* item = Menu.GetItem(static_cast<int>(i));
     std::wstring caption;
     Form.ReadWideString(Entries[i].Section, Entries[i].Key, Entries[i].Default, caption);
+    auto* action = Entries[i].Action ? dynamic_cast<TAction*>(Form.FindComponent(Entries[i].Action)) : nullptr;
+    if (!action) {
+      item->SetCaption(caption);
+      continue;
+    }
     action->Update();
     item->SetCaption(caption);
     item->SetShortCutText(ShortCutToText(action->GetShortCut()));
@@ -67,6 +75,12 @@ TAction* TMainForm::NewAction(const std::wstring& Name, TShortCut Key, TNotifyEv
 }
 
 void TMainForm::CreateFileActions() {
+  NewDocAction = NewAction(
+      L"NewAction", ShortCut('N', scCtrl), [this](TObject* Sender) { emfNewClick(Sender); },
+      [this](TObject*) { NewDocAction->SetEnabled(true); });
+  OpenAction = NewAction(
+      L"OpenAction", ShortCut('O', scCtrl), [this](TObject* Sender) { emfOpenClick(Sender); },
+      [this](TObject*) { OpenAction->SetEnabled(true); });
   SaveAction = NewAction(
       L"SaveAction", ShortCut('S', scCtrl), [this](TObject*) { FileSave(nullptr); },
       [this](TObject* Sender) { SaveActionUpdate(Sender); });
@@ -195,9 +209,9 @@ void TMainForm::CreateMainMenu() {
   auto fill = [this](TMenuItem* Menu, const TMenuEntry* Entries, size_t Count) {
     for (size_t i = 0; i < Count; ++i) {
       auto* item = new TMenuItem(this);
-      if (!Entries[i].Action) {
+      if (!Entries[i].Action && !Entries[i].Key) {
         item->SetCaption(L"-");
-      } else if (auto* action = dynamic_cast<TAction*>(FindComponent(Entries[i].Action))) {
+      } else if (auto* action = Entries[i].Action ? dynamic_cast<TAction*>(FindComponent(Entries[i].Action)) : nullptr) {
         item->SetOnClick([action](TObject*) {
           action->Update();
           action->Execute();
@@ -209,11 +223,16 @@ void TMainForm::CreateMainMenu() {
   emFile = new TMenuItem(this);
   emFile->SetOnClick([this](TObject* Sender) { emFileClick(Sender); });
   fill(emFile, kFileMenu, std::size(kFileMenu));
+  emfNewFileType = emFile->GetItem(1);
+  mruReopen = emFile->GetItem(4);
+  mruReopen->SetOnClick([this](TObject* Sender) { mruReopenClick(Sender); });
   emEdit = new TMenuItem(this);
   emEdit->SetOnClick([this](TObject* Sender) { emEditClick(Sender); });
   fill(emEdit, kEditMenu, std::size(kEditMenu));
   MainMenu->GetItems()->Add(emFile);
   MainMenu->GetItems()->Add(emEdit);
+  CreateFormatMenu();
+  MainMenu->GetItems()->Add(emFormat);
   LanguagesMenu = new TMenuItem(this);
   LanguagesMenu->SetOnClick([this](TObject* Sender) { LanguagesMenuSubMenuPopup(Sender); });
 }
@@ -224,8 +243,124 @@ void TMainForm::SetMenuBarCaptions() {
   emFile->SetCaption(text);
   ReadWideString(L"Menu", L"m01", L"&Edit", text);
   emEdit->SetCaption(text);
+  ReadWideString(L"Menu", L"m04", L"F&ormat", text);
+  emFormat->SetCaption(text);
 }
 
-void TMainForm::emFileClick(TObject*) { UpdateMenu(*this, *emFile, kFileMenu); }
+void TMainForm::emFileClick(TObject*) {
+  UpdateMenu(*this, *emFile, kFileMenu);
+  // The New file-type menu is built once, the first time it can be seen.
+  if (emfNewFileType->GetCount() == 0) {
+    const struct {
+      const wchar_t* Ext;
+      intptr_t Tag;
+    } types[] = {{L".txt", 0}, {L".nfo", 0}, {L".diz", 0}, {L".bin", 100}};
+    for (const auto& t : types) {
+      auto* item = new TMenuItem(this);
+      item->SetCaption(t.Ext);
+      item->SetTag(t.Tag);
+      item->SetOnClick([this](TObject* Sender) { NewMenuEntryClick(Sender); });
+      emfNewFileType->Add(item);
+    }
+  }
+  // The recent files are listed as they are now.
+  mruReopenClick(mruReopen);
+}
+
+// =================================================================================================
+// The Format menu: encoding, line breaks, the abbreviation trigger keys
+
+namespace {
+
+struct TFormatEntry {
+  const wchar_t* Section;
+  const wchar_t* Key;
+  const wchar_t* Default;
+};
+
+constexpr TFormatEntry kEncodingEntries[] = {
+    {L"Menu", L"4039", L"ANSI"},           {L"Menu", L"4040", L"UTF-8"},
+    {L"Menu", L"4041", L"UTF-8 without BOM"}, {L"Menu", L"4042", L"UTF-16 LE"},
+    {L"Menu", L"4043", L"UTF-16 LE without BOM"}, {L"Menu", L"4044", L"UTF-16 BE"},
+    {L"Menu", L"4045", L"UTF-16 BE without BOM"},
+};
+constexpr TFormatEntry kNewlineEntries[] = {
+    {L"Options EditMisc", L"089", L"Windows (CR LF)"},
+    {L"Options EditMisc", L"090", L"Unix (LF)"},
+    {L"Options EditMisc", L"091", L"Macintosh (CR)"},
+    {nullptr, nullptr, L"*Mixed"},
+};
+
+}  // namespace
+
+void TMainForm::CreateFormatMenu() {
+  emFormat = new TMenuItem(this);
+  emFormat->SetOnClick([this](TObject* Sender) { emFormatClick(Sender); });
+  auto sub = [this](TMenuItem* Parent) {
+    auto* item = new TMenuItem(this);
+    Parent->Add(item);
+    return item;
+  };
+  emfEncoding = sub(emFormat);
+  const TNotifyEvent encodingHandlers[] = {
+      [this](TObject* S) { emfAnsiClick(S); },    [this](TObject* S) { emfUTF8Click(S); },
+      [this](TObject* S) { emfUTF8woClick(S); },  [this](TObject* S) { emfUTF16Click(S); },
+      [this](TObject* S) { emfUTF16woClick(S); }, [this](TObject* S) { emfUTF16BEClick(S); },
+      [this](TObject* S) { emfUTF16BEwoClick(S); },
+  };
+  for (int i = 0; i < 7; ++i) {
+    TMenuItem* item = sub(emfEncoding);
+    // One radio group: checking one entry unchecks the others.
+    item->SetRadioItem(true);
+    item->SetGroupIndex(1);
+    item->SetOnClick(encodingHandlers[i]);
+    emfEncodingItems[i] = item;
+  }
+  emfNewlineFormat = sub(emFormat);
+  const TNotifyEvent newlineHandlers[] = {
+      [this](TObject* S) { emfCRLFClick(S); }, [this](TObject* S) { emfLFClick(S); },
+      [this](TObject* S) { emfCRClick(S); }, nullptr};
+  for (int i = 0; i < 4; ++i) {
+    TMenuItem* item = sub(emfNewlineFormat);
+    item->SetRadioItem(true);
+    item->SetGroupIndex(2);
+    if (newlineHandlers[i]) item->SetOnClick(newlineHandlers[i]);
+    emfNewlineItems[i] = item;
+  }
+  emfNewlineItems[3]->SetEnabled(false);
+  sub(emFormat)->SetCaption(L"-");
+  emfAbbreviations = sub(emFormat);
+  TMenuItem* triggers = sub(emfAbbreviations);
+  emfSpaceTrigger = sub(triggers);
+  emfSpaceTrigger->SetOnClick([this](TObject* S) { emfSpaceTriggerClick(S); });
+  emfTabTrigger = sub(triggers);
+  emfTabTrigger->SetOnClick([this](TObject* S) { emfTabTriggerClick(S); });
+}
+
+void TMainForm::emFormatClick(TObject*) {
+  auto caption = [this](TMenuItem* Item, const TFormatEntry& E) {
+    std::wstring text = E.Default;
+    if (E.Key) ReadWideString(E.Section, E.Key, E.Default, text);
+    Item->SetCaption(text);
+  };
+  caption(emfEncoding, {L"Convert", L"008", L"Encoding"});
+  for (int i = 0; i < 7; ++i) caption(emfEncodingItems[i], kEncodingEntries[i]);
+  caption(emfNewlineFormat, {L"Menu", L"4035", L"Line breaks"});
+  for (int i = 0; i < 4; ++i) caption(emfNewlineItems[i], kNewlineEntries[i]);
+  caption(emfAbbreviations, {L"Menu", L"4027", L"Abbreviations"});
+  caption(emfAbbreviations->GetItem(0), {L"Menu", L"4053", L"Trigger keys"});
+  caption(emfSpaceTrigger, {L"Menu", L"4052", L"Space"});
+  caption(emfTabTrigger, {L"Menu", L"4029", L"Tab"});
+  emfSpaceTrigger->SetChecked(SettingsIni->ReadBool(L"EditorMisc", L"ExpandAbbreviationWithSpace", false));
+  emfTabTrigger->SetChecked(SettingsIni->ReadBool(L"EditorMisc", L"ExpandAbbreviationWithTab", true));
+  // The checks show the current document's encoding and line breaks.
+  TQvMemo* memo = DocumentOf(nullptr);
+  const bool enabled = memo != nullptr;
+  emfEncoding->SetEnabled(enabled);
+  emfNewlineFormat->SetEnabled(enabled);
+  if (!memo) return;
+  SetEncodingStatus(0);
+  CheckNewlineItem(memo->GetLines()->GetSysTextType());
+}
 
 void TMainForm::emEditClick(TObject*) { UpdateMenu(*this, *emEdit, kEditMenu); }

@@ -7,9 +7,12 @@
 // read once when the request chose no mode (ReadFirstBytes), DecideOpen answers mode, code page
 // and ASCII mode without a window, and the line store gets its code page once, just before the
 // read.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/Language.h"
+#include "app/EditorConfigTarget.h"
 #include "app/MainForm.h"
 #include "app/OpenSaveDlg.h"
 #include "app/ShellGlobals.h"
@@ -19,29 +22,11 @@
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/Menus.h"
+#include "platform/Application.h"
 #include "platform/SysUtils.h"
 
 namespace {
-
-// The editor as the EditorConfig reader sees it.
-class TMemoEditorConfigTarget : public TEditorConfigTarget {
- public:
-  explicit TMemoEditorConfigTarget(TQvMemo& Memo) : FMemo(Memo) {}
-  std::wstring GetFilePath() const override { return FMemo.GetFilePath(); }
-  void ClearEditorConfigProperties() override { FMemo.ClearEditorConfigProperties(); }
-  void SetEdCfg_IndentStyle(const std::wstring& Value) override { FMemo.SetEdCfg_IndentStyle(Value); }
-  void SetEdCfg_IndentSize(int Value) override { FMemo.SetEdCfg_IndentSize(Value); }
-  void SetEdCfg_TabWidth(int Value) override { FMemo.SetEdCfg_TabWidth(Value); }
-  void SetEdCfg_EndOfLine(const std::wstring& Value) override { FMemo.SetEdCfg_EndOfLine(Value); }
-  void SetEdCfg_Charset(const std::wstring& Value) override { FMemo.SetEdCfg_Charset(Value); }
-  void SetEdCfg_TrimTrailingWhitespace(const std::wstring& Value) override {
-    FMemo.SetEdCfg_TrimTrailingWhitespace(Value);
-  }
-  void SetEdCfg_InsertFinalNewline(const std::wstring& Value) override { FMemo.SetEdCfg_InsertFinalNewline(Value); }
-
- private:
-  TQvMemo& FMemo;
-};
 
 // A network name: "\\" and nothing a path may not hold.
 bool IsNetworkName(const std::wstring& Name) {
@@ -151,6 +136,20 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     TQvMemoStrings* lines = memo->GetLines();
     lines->SetSysTextType(OpenLineBreaks());
     memo->SetCodePageXML(-1);
+    if (!binary && Request.CodePage == 50001) {
+      // The encoding a markup file declares inside itself, from its first bytes.
+      const std::wstring ext = LowerCase(ExtractFileExt(path));
+      const bool xml = ext == L".xml" && SettingsIni->ReadBool(L"EditorMisc", L"CheckXMLTagEncoding", true);
+      const bool html = (ext == L".shtml" || ext == L".htm" || ext == L".html") &&
+                        SettingsIni->ReadBool(L"EditorMisc", L"CheckHTMLTagEncoding", true);
+      if ((xml || html) && (!firstBytes.empty() || ReadFirstBytes(path, firstBytes) != ftError)) {
+        std::wstring head;
+        for (unsigned char c : firstBytes.substr(0, 4096)) head += static_cast<wchar_t>(c);
+        const int declared = xml ? CheckXMLTagEncoding(head, 50001) : CheckHTMLTagEncoding(head, 50001);
+        // A name that decides nothing leaves detection to the read.
+        memo->SetCodePageXML(declared == 50001 ? -1 : declared);
+      }
+    }
     ConnectDocument(memo);
     memo->SetProcessShortcuts(false);
     memo->SetFilePath(path);
@@ -292,4 +291,104 @@ void TMainForm::OpenParamFile(const std::wstring& FileName, int CodePage, bool R
     return;
   }
   LoadFile(name, CodePage, ReadOnly, false, Reload, false, std::wstring(), true);
+}
+
+// ---- The Open command and the recent files ---------------------------------------------------------
+
+void TMainForm::emfOpenClick(TObject*) {
+  TOpenSaveDialog& dialog = *FOpenSaveDialog;
+  try {
+    dialog.Init();
+    if (SettingsIni->ReadBool(L"Customize", L"FollowActive", true))
+      if (TQvMemo* memo = CurrentMemo(); memo && !ExtractFilePath(memo->GetFilePath()).empty())
+        dialog.SetInitialDir(ExtractFileDir(memo->GetFilePath()));
+    dialog.SetEncodingIndex(0);
+    dialog.SetCodePage(static_cast<int>(GetACP()));
+    DetachActivationCheck();
+    bool accepted = false;
+    try {
+      accepted = dialog.ExecuteOpen(HandleAllocated() ? GetHandle() : nullptr, false, true);
+    } catch (...) {
+      AttachActivationCheck();
+      throw;
+    }
+    AttachActivationCheck();
+    if (accepted) {
+      TOpenAs mode = oaNone;
+      if (dialog.GetBinary()) {
+        mode = oaBinary;
+      } else {
+        switch (dialog.GetEncodingIndex()) {
+          case 1: mode = oaAnsi; break;
+          case 2: mode = oaUTF8; break;
+          case 3: mode = oaUnicode; break;
+          case 4: mode = oaUnicodeBE; break;
+          default: break;
+        }
+      }
+      // Files chosen together open in the order of their names, whatever their folders.
+      std::vector<std::wstring> files;
+      for (int i = 0; i < dialog.GetFiles().GetCount(); ++i) files.push_back(dialog.GetFiles().Get(i));
+      std::stable_sort(files.begin(), files.end(), [](const std::wstring& A, const std::wstring& B) {
+        const int byName = CompareText(ExtractFileName(A), ExtractFileName(B));
+        return byName != 0 ? byName < 0 : CompareText(A, B) < 0;
+      });
+      const int codePage = dialog.GetCodePage();
+      const bool noRecent = !dialog.GetAddToMRU();
+      if (TQvMemo* memo = CurrentMemo()) memo->SetMemoActive(false);
+      PageControl1->BeginUpdate();
+      try {
+        for (const std::wstring& file : files) {
+          FOpenAs = mode;
+          LoadFile(file, codePage, dialog.GetReadOnly(), true, false, noRecent);
+        }
+      } catch (const std::exception&) {
+        PageControl1->EndUpdate();
+        dialog.Init();
+        FOpenAs = oaNone;
+        MessageDlg(LanguageText(L"Messages", L"011", L"Could not open the file!"), TMsgDlgType::mtConfirmation, mbOK);
+        PageControl1Change(PageControl1);
+        return;
+      }
+      PageControl1->EndUpdate();
+      PageControl1Change(PageControl1);
+      dialog.Init();
+    }
+  } catch (const std::exception& E) {
+    MessageDlg(ExceptionMessage(E), TMsgDlgType::mtError, mbOK);
+  }
+  FOpenAs = oaNone;
+}
+
+void TMainForm::RecentFileClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  // The caption is "<number> <path>"; an accelerator "&" may precede the number.
+  const std::wstring caption = item->GetCaption();
+  const size_t blank = caption.find(L' ');
+  if (blank == std::wstring::npos) return;
+  LoadFile(caption.substr(blank + 1), 50001);
+  PageControl1Change(PageControl1);
+}
+
+void TMainForm::mruReopenClick(TObject*) {
+  if (!mruReopen) return;
+  mruReopen->Clear();
+  TStringList& files = MRU->GetStrings();
+  const int shown = std::min(files.GetCount(), MRU->GetMaxDisplay() > 0 ? MRU->GetMaxDisplay() : files.GetCount());
+  for (int i = 0; i < shown; ++i) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(L"&" + std::to_wstring(i + 1) + L" " + files.Get(i));
+    item->SetOnClick([this](TObject* Sender) { RecentFileClick(Sender); });
+    mruReopen->Add(item);
+  }
+  auto* separator = new TMenuItem(this);
+  separator->SetCaption(L"-");
+  mruReopen->Add(separator);
+  auto* clear = new TMenuItem(this);
+  std::wstring text = MRU->GetClearMenuString();
+  if (text.empty()) text = LanguageText(L"Misc", L"130", L"Clear list");
+  clear->SetCaption(text);
+  clear->SetOnClick([this](TObject*) { MRU->ClearList(); });
+  mruReopen->Add(clear);
 }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/SaveAsDialog.h"
+#include "app/Language.h"
+#include "app/OpenSaveDlg.h"
+#include "app/EditorConfigTarget.h"
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
+#include "common/EditCfg.h"
 #include "common/QvMRUList.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
@@ -185,56 +188,122 @@ bool TMainForm::FileSave(TWinControl* Editor) {
 // =================================================================================================
 // Save as
 
+bool TMainForm::AskSaveName(TQvMemo& Memo, const std::wstring& Name, const std::wstring& Title) {
+  TOpenSaveDialog& dialog = *FOpenSaveDialog;
+  dialog.SetFileName(Name);
+  // A document with a folder starts the dialog there; a new one where the last dialog was.
+  if (!ExtractFilePath(Name).empty()) dialog.SetInitialDir(std::wstring());
+  const uint32_t cp = Memo.GetLines()->GetCodePage();
+  dialog.SetCodePage(cp == 0 ? static_cast<int>(GetACP()) : static_cast<int>(cp));
+  dialog.SetUnicodeBOM(Memo.GetUseBOM());
+  dialog.SetSaveTitle(Title);
+  // The activation check must not run while the dialog is up (its own window takes the
+  // activation); it is attached again whatever the answer, so that later changes on disk are
+  // still noticed.
+  DetachActivationCheck();
+  bool accepted = false;
+  try {
+    accepted = dialog.ExecuteSave(HandleAllocated() ? GetHandle() : nullptr);
+  } catch (...) {
+    dialog.SetSaveTitle(std::wstring());
+    AttachActivationCheck();
+    throw;
+  }
+  dialog.SetSaveTitle(std::wstring());
+  AttachActivationCheck();
+  return accepted && !dialog.GetFileName().empty();
+}
+
+// The encoding chosen in the save dialog, applied before the write; Restore puts the old one
+// back when nothing was written.
+struct TMainForm::TEncodingChoice {
+  TQvMemo& Memo;
+  uint32_t OldCodePage;
+  bool OldBOM;
+  bool OldASCII;
+  bool Changed = false;
+
+  TEncodingChoice(TQvMemo& AMemo, const TOpenSaveDialog& Dialog)
+      : Memo(AMemo),
+        OldCodePage(AMemo.GetLines()->GetCodePage()),
+        OldBOM(AMemo.GetUseBOM()),
+        OldASCII(AMemo.GetIsASCII()) {
+    const uint32_t cp = static_cast<uint32_t>(Dialog.GetCodePage());
+    const uint32_t oldCp = OldCodePage == 0 ? GetACP() : OldCodePage;
+    const bool unicode = cp == 1200 || cp == 1201 || cp == 65001;
+    // A code page the catalogue does not know (detection) keeps the document's own.
+    if (Dialog.GetCodePage() == 50001 || Dialog.GetCodePage() <= 0) return;
+    Changed = cp != oldCp || (unicode && Dialog.GetUnicodeBOM() != OldBOM);
+    if (!Changed) return;
+    Memo.GetLines()->SetCodePage(cp);
+    Memo.SetUseBOM(unicode && Dialog.GetUnicodeBOM());
+    Memo.SetIsASCII(false);
+  }
+  void Restore() {
+    if (!Changed) return;
+    Memo.GetLines()->SetCodePage(OldCodePage);
+    Memo.SetUseBOM(OldBOM);
+    Memo.SetIsASCII(OldASCII);
+  }
+};
+
+void TMainForm::ApplyLineBreaksAfterSaveAs(TQvMemo& Memo, const std::wstring& OldExt) {
+  const std::wstring ext = ExtractFileExt(Memo.GetFilePath());
+  if (LowerCase(ext) != LowerCase(OldExt)) {
+    std::wstring statusText;
+    SetSyntaxForFile(LowerCase(ext), Memo, true, statusText);
+  }
+  SetMemoOptions(&Memo);
+  TSysTextType type = sttWindows;
+  if (SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true)) {
+    if (!FEditorConfig) FEditorConfig = std::make_unique<TEditorConfig>();
+    TMemoEditorConfigTarget target(Memo);
+    FEditorConfig->ReadPropertiesFor(&target);
+    ApplyEditorConfigCharset(&Memo);
+    const std::wstring eol = Memo.GetEdCfgEndOfLine();
+    // Without an end_of_line the document keeps its own breaks.
+    if (eol.empty()) return;
+    type = eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac;
+  }
+  // The breaks the next save writes; a document of several lines of another type is modified.
+  LineBreakCommand(type, &Memo);
+}
+
+bool TMainForm::SelectFolder(std::wstring& Folder) {
+  return SelectFolderDialog(HandleAllocated() ? GetHandle() : nullptr, Folder, LanguageText(L"Misc", L"411"),
+                            LanguageText(L"FTP", L"251"));
+}
+
 bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   TQvMemo* memo = DocumentOf(Editor);
   if (!memo) return false;
-  TSaveAsForm dialog;
-  dialog.SetFileName(FileName.empty() ? memo->GetFilePath() : FileName);
-  std::wstring defaultExt = ExtractFileExt(dialog.GetFileName());
-  if (!defaultExt.empty() && defaultExt[0] == L'.') defaultExt.erase(0, 1);
-  dialog.SetDefaultExt(defaultExt);
-  TQvMemoStrings& lines = *memo->GetLines();
-  const uint32_t oldCodePage = lines.GetCodePage();
-  const bool oldBOM = memo->GetUseBOM();
-  const bool oldASCII = memo->GetIsASCII();
-  dialog.SetCodePage(static_cast<int>(oldCodePage));
-  dialog.SetUnicodeBOM(oldBOM);
-  if (!dialog.Execute(HandleAllocated() ? GetHandle() : nullptr)) return false;
-  const std::wstring chosen = dialog.GetFileName();
+  const std::wstring name = FileName.empty() ? memo->GetFilePath() : FileName;
+  const std::wstring oldExt = ExtractFileExt(memo->GetFilePath());
+  std::wstring defaultExt = ExtractFileExt(name);
+  FOpenSaveDialog->SetDefaultExt(defaultExt);
+  if (!AskSaveName(*memo, name, std::wstring())) return false;
+  const std::wstring chosen = FOpenSaveDialog->GetFileName();
 
   memo->SetLoadedFromServer(false);
   // The encoding chosen in the dialog is the one written; when nothing is written it goes back.
-  const bool recode =
-      static_cast<uint32_t>(dialog.GetCodePage()) != oldCodePage || dialog.GetUnicodeBOM() != oldBOM;
-  if (recode) {
-    lines.SetCodePage(static_cast<uint32_t>(dialog.GetCodePage()));
-    memo->SetUseBOM(dialog.GetUnicodeBOM());
-    memo->SetIsASCII(false);
-  }
-  auto restoreEncoding = [&] {
-    if (!recode) return;
-    lines.SetCodePage(oldCodePage);
-    memo->SetUseBOM(oldBOM);
-    memo->SetIsASCII(oldASCII);
-  };
+  TEncodingChoice encoding(*memo, *FOpenSaveDialog);
   bool written = false;
   try {
     written = WriteDocument(*memo, chosen, false, false, std::wstring());
   } catch (const std::exception&) {
-    restoreEncoding();
+    encoding.Restore();
     ShowSaveError();
     return false;
   }
   if (!written) {
-    restoreEncoding();
+    encoding.Restore();
     return false;
   }
   WaitAfterWrite();
   memo->SetFileTimeStamp(FileTimeUtc(chosen));
   memo->SetFilePath(chosen);
   memo->SetModified(false);
-  // Whatever watches the file for changes by other programs starts from here, after the new
-  // time stamp is stored, so that this write never counts as someone else's.
+  ApplyLineBreaksAfterSaveAs(*memo, oldExt);
   // Panel 1 names the document's type and line breaks, as the tab shows them; the extension
   // alone (the dialog's default) is no line-break type.
   SetPanelText(1, DocumentTypeText(*memo));
@@ -260,22 +329,18 @@ bool TMainForm::SaveAll() {
     if (!memo || !memo->GetModified()) continue;
     try {
       if (!HasFile(memo->GetFilePath()) && memo->GetServerPath().empty()) {
-        TSaveAsForm dialog;
         std::wstring name = memo->GetFilePath();
         const size_t star = name.find(L'*');
         if (star != std::wstring::npos) name.erase(star, 1);
-        dialog.SetFileName(name);
-        std::wstring ext = SettingsIni->ReadString(L"EditorMisc", L"DefaultExt", L".txt");
-        if (!ext.empty() && ext[0] == L'.') ext.erase(0, 1);
-        dialog.SetDefaultExt(ext);
-        // The document keeps its own encoding whatever the dialog shows.
-        dialog.SetCodePage(static_cast<int>(memo->GetLines()->GetCodePage()));
-        dialog.SetUnicodeBOM(memo->GetUseBOM());
-        if (dialog.Execute(GetHandle())) {
-          const std::wstring chosen = dialog.GetFileName();
+        // The extension of a typed name comes from the settings.
+        FOpenSaveDialog->SetDefaultExt(std::wstring());
+        if (AskSaveName(*memo, name, L"Save As")) {
+          const std::wstring chosen = FOpenSaveDialog->GetFileName();
+          TEncodingChoice encoding(*memo, *FOpenSaveDialog);
           const bool written = WriteDocument(*memo, chosen, backup, backupExt, backupFolder);
           WaitAfterWrite();
           // The document takes the new name only once its text is there.
+          if (!written) encoding.Restore();
           if (written) {
             memo->SetFileTimeStamp(FileTimeUtc(chosen));
             memo->SetModified(false);

@@ -11,6 +11,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/Menus.h"
 #include "app/SettingsFolder.h"
 #include "platform/SysUtils.h"
 
@@ -329,6 +330,8 @@ void TMainForm::SetEncodingStatus(int CodePage) {
   }
   TEncodingEntry entry = TEncodingEntry::emfAnsi;
   SetPanelText(pnEncoding, EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry));
+  // The Encoding menu's radio group checks the same entry.
+  if (TMenuItem* item = emfEncodingItems[static_cast<int>(entry)]) item->SetChecked(true);
   // The panels take their widths from their texts: a longer name must not be cut off.
   StatusBarResize(nullptr);
 }

@@ -116,6 +116,8 @@ void TMainForm::MakeCurrent(TQvMemo* Memo) {
 }
 
 void TMainForm::PageControl1Change(TObject*) {
+  // Another document is shown: its file may have changed meanwhile.
+  if (!FIsCreatingNewDocument) RestartTimerExternal();
   MakeCurrent(GetMemoControl(-1));
   if (TQvMemo* memo = GetMemoControl(-1)) {
     if (memo->GetClosing()) return;

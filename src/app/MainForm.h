@@ -45,6 +45,8 @@ struct TCharacterView;
 class TQvMemo;
 class TQvMemoStrings;
 class TOpenSaveDialog;
+class TOleDropTarget;
+struct TDropData;
 class TEditorConfig;
 class TElPageControl;
 class TElTabSheet;
@@ -571,4 +573,120 @@ class TMainForm : public TForm {
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
+
+  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
+  //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)
+ public:
+  // The New command: an empty document "New<n>" with the default extension, encoding and mark.
+  void emfNewClick(TObject* Sender);
+  // An entry of the New file-type menu: its caption is the extension; tag 100 is binary.
+  void NewMenuEntryClick(TObject* Sender);
+  // The Open command: the open dialog, then each chosen file in the order of its name part.
+  void emfOpenClick(TObject* Sender);
+  // An entry of the recent-files menu: its caption after the first blank is the path.
+  void RecentFileClick(TObject* Sender);
+  // The recent-files menu about to open: one entry per file, a separator and the clear entry.
+  void mruReopenClick(TObject* Sender);
+  // The seven encoding commands of the Format menu.
+  void emfAnsiClick(TObject* Sender);
+  void emfUTF8Click(TObject* Sender);
+  void emfUTF8woClick(TObject* Sender);
+  void emfUTF16Click(TObject* Sender);
+  void emfUTF16woClick(TObject* Sender);
+  void emfUTF16BEClick(TObject* Sender);
+  void emfUTF16BEwoClick(TObject* Sender);
+  // The line-break commands; Sender nullptr when Save as runs them.
+  void emfCRLFClick(TObject* Sender);
+  void emfLFClick(TObject* Sender);
+  void emfCRClick(TObject* Sender);
+  // The abbreviation trigger switches, stored at once.
+  void emfSpaceTriggerClick(TObject* Sender);
+  void emfTabTriggerClick(TObject* Sender);
+  // The folder picker of other dialogs; True and Folder the chosen one when accepted.
+  bool SelectFolder(std::wstring& Folder);
+  // The Format menu about to open.
+  void emFormatClick(TObject* Sender);
+  TMenuItem* GetFileMenu() const { return emFile; }
+  TMenuItem* GetFormatMenu() const { return emFormat; }
+  TMenuItem* GetEncodingMenuItem(uint32_t CodePage, bool WithBOM) const;
+  TMenuItem* GetNewlineMenuItem(TSysTextType Type) const;
+  TMenuItem* GetNewFileTypeMenu() const { return emfNewFileType; }
+  TMenuItem* GetRecentMenu() const { return mruReopen; }
+
+  // ---- Files changed on disk (MainForm.Disk.cpp) ----
+  // The application became active (or not): the check starts 400 ms later.
+  void ApplicationActivated(bool Active);
+  // Restarts the 400 ms before the check (tab changes).
+  void RestartTimerExternal();
+  void TimerExternalTimer(TObject* Sender);
+  TTimer* GetTimerExternal() { return ExternalTimer(); }
+  // One pass over all tabs: changed files are offered for reloading, deleted ones for closing.
+  void CheckFileTimeStamps();
+  // Reads the current document again after its save question.
+  void ReloadCurrentDocument();
+  // The code page a meta tag's charset (HTML) or the declaration's encoding (XML) names;
+  // CodePage for names that decide nothing; -1 when the text declares none.
+  static int CheckHTMLTagEncoding(const std::wstring& Text, int CodePage);
+  static int CheckXMLTagEncoding(const std::wstring& Text, int CodePage);
+  // The answers of the disk questions (0: the question could not be shown).
+  enum { dqNone = 0, dqYes = 1, dqNo = 2, dqYesToAll = 3, dqNoToAll = 4, dqAlways = 5 };
+
+  // ---- Drops (MainForm.Drop.cpp) ----
+  // The window's drop target: the tab bar and every document editor are registered with it.
+  TOleDropTarget* GetDropTarget();
+  void DropComboTarget1DragOver(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect);
+  void DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect);
+  // The HTML a file dropped with Alt becomes in a document at DocumentPath: an image tag with
+  // the picture's size, or a link.
+  static std::wstring FileLinkText(const std::wstring& DocumentPath, const std::wstring& File);
+
+ private:
+  void RegisterDropTargets(TQvMemo* Memo);
+  TQvMemo* MemoOfWindow(HWND Wnd);
+  // Freed where its class is known (MainForm.Drop.cpp).
+  struct TDropTargetDeleter {
+    void operator()(TOleDropTarget* Target) const;
+  };
+  std::unique_ptr<TOleDropTarget, TDropTargetDeleter> FDropTarget;
+
+  TTimer* ExternalTimer();
+  int AskDiskQuestion(const std::wstring& Text, bool WithAlways);
+  // Status panel 1, the Newline check, the encoding panel for the current document.
+  void ShowCurrentDocumentType();
+  TTimer* TimerExternal = nullptr;         // owned by this window; made on first use
+  bool FCheckTimeStampDialogOpen = false;  // the changed-file question is open
+
+  // The save dialog for Memo starting at Name, with the document's encoding preselected; the
+  // activation check is held meanwhile. True when a name was chosen (FOpenSaveDialog has it).
+  bool AskSaveName(TQvMemo& Memo, const std::wstring& Name, const std::wstring& Title);
+  struct TEncodingChoice;
+  // After Save as: the highlighter of a new extension, the settings, and the line breaks the
+  // project's EditorConfig (or Windows) asks for.
+  void ApplyLineBreaksAfterSaveAs(TQvMemo& Memo, const std::wstring& OldExt);
+  // An encoding command: binary documents only move the check to ANSI; a document already in
+  // that encoding is left alone.
+  void EncodingCommand(uint32_t CodePage, bool WithBOM, bool IsAnsiItem);
+  // A line-break command on Memo (nullptr: the current document).
+  void LineBreakCommand(TSysTextType Type, TQvMemo* Memo);
+  // The check marks of the Newline menu for a line-break type.
+  void CheckNewlineItem(TSysTextType Type);
+  void CheckEncodingItem(uint32_t CodePage, bool WithBOM);
+  void DetachActivationCheck();
+  void AttachActivationCheck();
+  void CreateFormatMenu();
+  // The menu's own text of an extension entry of the New menu.
+  void NewNamedDocument(const std::wstring& Extension, bool Binary);
+  bool FActivationCheckAttached = true;
+  TMenuItem* emFormat = nullptr;
+  TMenuItem* emfEncoding = nullptr;
+  TMenuItem* emfNewlineFormat = nullptr;
+  TMenuItem* emfAbbreviations = nullptr;
+  TMenuItem* emfSpaceTrigger = nullptr;
+  TMenuItem* emfTabTrigger = nullptr;
+  TMenuItem* emfNewFileType = nullptr;
+  TMenuItem* mruReopen = nullptr;
+  TMenuItem* emfEncodingItems[7] = {};  // Ansi, UTF8, UTF8wo, UTF16, UTF16wo, UTF16BE, UTF16BEwo
+  TMenuItem* emfNewlineItems[4] = {};   // CRLF, LF, CR, Mixed
+  TAction* NewDocAction = nullptr;
+  TAction* OpenAction = nullptr;
 };

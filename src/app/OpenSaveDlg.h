@@ -7,12 +7,16 @@
 // read. The open itself takes nothing back from it but the read-only box (TOpenRequest carries
 // the rest); IsFileType still looks at the file its FileName names.
 //
-// Only the data is here; the dialogs themselves come later. Values persist from one use to the
-// next until a caller (or Init) changes them.
+// The dialogs are the system's item dialogs (TFileDialog) with the encoding combo box and, when
+// opening, the read-only, binary and recent-list boxes; each dialog object is made on first use
+// and kept. Values persist from one use to the next until a caller (or Init) changes them.
 #include <memory>
 #include <string>
 
 #include "platform/StringList.h"
+#include "platform/Win.h"
+
+class TFileDialog;
 
 // The file types every dialog shows while Filter is empty: pairs of a display name and a mask,
 // each part followed by "|" except the last.
@@ -66,8 +70,30 @@ class TOpenSaveDialog {
   // The open dialog's encoding rows: the detect entry, the system ANSI code page, UTF-8, UTF-16
   // little- and big-endian, then the rest of the catalogue.
   const TStringList& GetEncodings() const { return FEncodings; }
+  // The save dialog's rows: the system ANSI code page, then UTF-8, UTF-16 little- and
+  // big-endian each followed by its row without byte-order mark ("<name> [<text>]"), then the
+  // rest of the catalogue. Filled on first use.
+  const TStringList& GetEncodingsSave();
+
+  // The ids of the dialogs' custom controls.
+  static constexpr int kReadOnlyBox = 101;
+  static constexpr int kBinaryBox = 104;
+  static constexpr int kRecentBox = 108;
+  static constexpr int kEncodingCombo = 201;
+
+  // The open dialog (several files, each must exist); True when the user accepted: FileName is
+  // then the first chosen path, Files all of them, and the boxes and the encoding row are read.
+  // Cancelled, nothing but ReadOnly (off) and AddToMRU (on) changes.
+  bool ExecuteOpen(HWND Owner, bool bThumbnails = false, bool bMultiSelect = true);
+  // The save dialog: the name and the encoding, preselected from CharsetName and UnicodeBOM.
+  // True when accepted: FileName, Files, InitialDir, DefaultExt, the encoding and UnicodeBOM
+  // are those chosen. Cancelled, they stay as they were.
+  bool ExecuteSave(HWND Owner);
+  // The title of the next save dialog (empty: the system's own).
+  void SetSaveTitle(const std::wstring& Value) { FSaveTitle = Value; }
 
  private:
+  void PrepareTypes(TFileDialog& Dialog, int Index) const;
   std::wstring FFileName;
   TStringList FFiles;
   std::wstring FInitialDir;
@@ -82,4 +108,12 @@ class TOpenSaveDialog {
   bool FBinary = false;
   bool FAddToMRU = true;
   TStringList FEncodings;
+  TStringList FEncodingsSave;
+  std::wstring FSaveTitle;
+  std::unique_ptr<TFileDialog> FOpenDialog;
+  std::unique_ptr<TFileDialog> FSaveDialog;
 };
+
+// The folder picker: the system's file dialog picking folders, starting in Folder. True and
+// Folder the chosen one when the user accepted; Folder unchanged otherwise.
+bool SelectFolderDialog(HWND Owner, std::wstring& Folder, const std::wstring& Title, const std::wstring& OkLabel);

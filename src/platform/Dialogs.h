@@ -29,9 +29,15 @@ constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
 constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
 constexpr TMsgDlgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
 
+class TFileDialog;
+class TTaskDialog;
+
 enum class TPromptKind {
-  pkMessage,  // a message dialog: Caption, Text, Type, Buttons
-  pkForm      // a form shown modally: Form (the answerer may fill its controls)
+  pkMessage,     // a message dialog: Caption, Text, Type, Buttons
+  pkForm,        // a form shown modally: Form (the answerer may fill its controls)
+  pkFileDialog,  // an open, save or folder dialog: FileDialog (the answerer sets its controls and
+                 // result paths and answers mrOk)
+  pkTaskDialog   // a task dialog: TaskDialog, Caption, Text; the answer is a button's id
 };
 
 struct TPromptRequest {
@@ -41,6 +47,8 @@ struct TPromptRequest {
   TMsgDlgType Type = TMsgDlgType::mtInformation;
   TMsgDlgButtons Buttons = mbOK;
   TCustomForm* Form = nullptr;
+  TFileDialog* FileDialog = nullptr;
+  TTaskDialog* TaskDialog = nullptr;
 };
 
 // Gives the modal result of a question without showing it.
@@ -50,7 +58,7 @@ using TPromptAnswerer = std::function<TModalResult(const TPromptRequest& Request
 TPromptAnswerer SetPromptAnswerer(TPromptAnswerer Answerer);
 bool HasPromptAnswerer();
 // The one way a modal question is asked: the answerer when installed, else the system's
-// message box (pkMessage; pkForm is shown by TCustomForm::ShowModal itself and answers mrNone
+// message box (pkMessage; the other kinds are shown by their own classes and answer mrNone
 // here).
 TModalResult AskUser(const TPromptRequest& Request);
 

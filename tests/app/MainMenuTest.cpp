@@ -8,8 +8,9 @@ namespace {
 
 using MainMenu = ScriptedDocuments;
 
-// The File menu's entries: Save, Save as, Save all, -, Close, Close all, -, Exit.
-enum { kSave, kSaveAs, kSaveAll, kClose = 4, kCloseAll, kExit = 7 };
+// The File menu's entries: New, New file type, -, Open, Recent files, Save, Save as, Save all, -,
+// Close, Close all, -, Exit.
+enum { kNew, kNewFileType, kOpen = 3, kRecent, kSave, kSaveAs, kSaveAll, kClose = 9, kCloseAll, kExit = 12 };
 
 std::string Enabled(TMenuItem& Menu) {
   std::string out;

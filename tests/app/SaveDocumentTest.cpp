@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/MainForm.h"
-#include "app/SaveAsDialog.h"
+#include "FileDialogAnswers.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
@@ -31,15 +31,16 @@ class SaveDocument : public ::testing::Test {
     OverrideSettingsFolder(Dir.Path() + L"\\Settings");
     Previous = SetPromptAnswerer([this](const TPromptRequest& R) -> TModalResult {
       Asked.push_back(R);
-      if (R.Kind == TPromptKind::pkForm) {
-        auto* dialog = dynamic_cast<TSaveAsForm*>(R.Form);
-        if (!dialog) return mrCancel;
-        Proposed.push_back(dialog->GetFileName());
+      if (R.Kind == TPromptKind::pkFileDialog) {
+        TFileDialog& dialog = *R.FileDialog;
+        Proposed.push_back(ProposedPath(dialog));
+        Preselected.push_back(dialog.GetSelected(TOpenSaveDialog::kEncodingCombo));
         if (SaveAs.FileName.empty()) return mrCancel;
-        dialog->SetFileName(SaveAs.FileName);
+        dialog.SetResultFiles({SaveAs.FileName});
         if (SaveAs.CodePage >= 0) {
-          dialog->SetCodePage(SaveAs.CodePage);
-          dialog->SetUnicodeBOM(SaveAs.UnicodeBOM);
+          const int row = EncodingRow(dialog, SaveAs.CodePage, SaveAs.UnicodeBOM);
+          EXPECT_GE(row, 0) << "no row for code page " << SaveAs.CodePage;
+          dialog.SetSelected(TOpenSaveDialog::kEncodingCombo, row);
         }
         return mrOk;
       }
@@ -86,6 +87,7 @@ class SaveDocument : public ::testing::Test {
   std::vector<TPromptRequest> Asked;
   std::vector<TModalResult> Answers;  // to message boxes, in order; OK once used up
   std::vector<std::wstring> Proposed;  // names the save-as question started with
+  std::vector<int> Preselected;        // the encoding rows it started with
   TSaveAsAnswer SaveAs;
   TPromptAnswerer Previous;
 };
@@ -142,6 +144,59 @@ TEST_F(SaveDocument, SaveAsWritesUnderTheChosenNameAndEncoding) {
   Type(memo, L"y");
   EXPECT_TRUE(Form->FileSave(&memo));
   EXPECT_EQ(testsupport::ReadBytes(File(L"new.txt")), "\xFF\xFE" + testsupport::Utf16LE(L"yxa\r\n\u00e9"));
+}
+
+TEST_F(SaveDocument, EachRowOfTheSaveDialogWritesItsEncoding) {
+  const std::wstring text = L"a\r\n\u00e9";
+  const struct {
+    const char* Name;
+    int Cp;
+    bool Bom;
+    std::string Bytes;
+  } cases[] = {
+      {"ANSI", 0, true, "a\r\n\xE9"},
+      {"UTF-8", 65001, true, "\xEF\xBB\xBF" "a\r\n\xC3\xA9"},
+      {"UTF-8 without mark", 65001, false, "a\r\n\xC3\xA9"},
+      {"UTF-16 LE", 1200, true, "\xFF\xFE" + testsupport::Utf16LE(text)},
+      {"UTF-16 LE without mark", 1200, false, testsupport::Utf16LE(text)},
+      {"UTF-16 BE", 1201, true, "\xFE\xFF" + testsupport::Utf16BE(text)},
+      {"UTF-16 BE without mark", 1201, false, testsupport::Utf16BE(text)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQvMemo& memo = Open(L"src" + std::to_wstring(n) + L".txt", "a\r\n\xE9", 1252);
+    const std::wstring target = File(L"out" + std::to_wstring(n++) + L".txt");
+    SaveAs = {target, c.Cp, c.Bom};
+    ASSERT_TRUE(Form->SaveFileAs(L"", &memo));
+    EXPECT_EQ(testsupport::ReadBytes(target), c.Bytes);
+
+    // The document now holds that encoding: the next dialog starts on the same row.
+    Preselected.clear();
+    SaveAs = {};
+    EXPECT_FALSE(Form->SaveFileAs(L"", &memo));
+    ASSERT_EQ(Preselected.size(), 1u);
+    EXPECT_EQ(Preselected[0], Asked.back().FileDialog ? EncodingRow(*Asked.back().FileDialog, c.Cp, c.Bom) : -2);
+  }
+}
+
+TEST_F(SaveDocument, SaveAsGivesASeveralLineDocumentTheProjectsLineBreaks) {
+  SettingsIni->WriteBool(L"EditorMisc", L"CheckForEditorConfig", false);
+  const struct {
+    const char* Bytes;
+    bool Modified;
+  } cases[] = {{"a\nb\nc", true}, {"one", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    TQvMemo& memo = Open(L"lf" + std::to_wstring(n) + L".txt", c.Bytes, 65001);
+    memo.GetLines()->SetSysTextType(sttUnix);
+    SaveAs = {File(L"lfout" + std::to_wstring(n++) + L".txt")};
+    ASSERT_TRUE(Form->SaveFileAs(L"", &memo));
+    EXPECT_EQ(testsupport::ReadBytes(SaveAs.FileName), c.Bytes) << "written as it was";
+    EXPECT_EQ(memo.GetLines()->GetSysTextType(), sttWindows) << "the next save writes CR LF";
+    EXPECT_EQ(memo.GetModified(), c.Modified);
+  }
 }
 
 TEST_F(SaveDocument, CancelledOrFailedSaveAsChangesNothing) {

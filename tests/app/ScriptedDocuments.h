@@ -2,11 +2,12 @@
 // The main window of DocumentWindow with documents opened from files of the test, and a script
 // for its questions: message boxes are answered in order (OK once the script is used up), the
 // save-as question with SaveAsName (empty: cancelled).
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "DocumentWindow.h"
-#include "app/SaveAsDialog.h"
+#include "FileDialogAnswers.h"
 #include "common/QvMRUList.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
@@ -16,12 +17,12 @@ class ScriptedDocuments : public DocumentWindow {
   void SetUp() override {
     DocumentWindow::SetUp();
     Answer = [this](const TPromptRequest& R) -> TModalResult {
-      if (R.Kind == TPromptKind::pkForm) {
-        auto* dialog = dynamic_cast<TSaveAsForm*>(R.Form);
-        if (!dialog) return mrCancel;
-        SaveAsProposed.push_back(dialog->GetFileName());
+      if (R.Kind == TPromptKind::pkFileDialog) {
+        if (FileDialogAnswer) return FileDialogAnswer(*R.FileDialog);
+        if (R.FileDialog->GetKind() != TFileDialog::TKind::fdSave) return mrCancel;
+        SaveAsProposed.push_back(ProposedPath(*R.FileDialog));
         if (SaveAsName.empty()) return mrCancel;
-        dialog->SetFileName(SaveAsName);
+        R.FileDialog->SetResultFiles({SaveAsName});
         return mrOk;
       }
       if (Answers.empty()) return mrOk;
@@ -59,6 +60,8 @@ class ScriptedDocuments : public DocumentWindow {
   bool InRecentFiles(const std::wstring& Path) { return Form->GetMRU()->GetStrings().IndexOf(Path) >= 0; }
 
   std::vector<TModalResult> Answers;
+  // Answers every file dialog when set.
+  std::function<TModalResult(TFileDialog&)> FileDialogAnswer;
   std::wstring SaveAsName;
   std::vector<std::wstring> SaveAsProposed;
 };

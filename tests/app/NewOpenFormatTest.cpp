@@ -1,0 +1,208 @@
+// The File menu's New and Open commands and the Format menu's encoding and line-break commands
+// on a real main window: names and modes of new documents, the open dialog's rows and boxes,
+// the order of files chosen together, and which commands leave a document modified.
+#include <algorithm>
+
+#include "ScriptedDocuments.h"
+#include "platform/Menus.h"
+
+namespace {
+
+class NewOpenFormat : public ScriptedDocuments {
+ protected:
+  std::vector<std::wstring> Captions() {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < Tabs().GetPageCount(); ++i) out.push_back(Tabs().GetPage(i)->GetCaption());
+    return out;
+  }
+  TMenuItem* NewTypeEntry(const std::wstring& Ext) {
+    Form->emFileClick(nullptr);
+    TMenuItem* menu = Form->GetNewFileTypeMenu();
+    for (int i = 0; i < menu->GetCount(); ++i)
+      if (menu->GetItem(i)->GetCaption() == Ext) return menu->GetItem(i);
+    return nullptr;
+  }
+  // The open dialog answered with these files, encoding row and boxes.
+  void AnswerOpen(std::vector<std::wstring> Files, int Row, bool Binary = false, bool ReadOnly = false,
+                  bool Recent = true) {
+    FileDialogAnswer = [=](TFileDialog& D) -> TModalResult {
+      if (D.GetKind() != TFileDialog::TKind::fdOpen) return mrCancel;
+      D.SetSelected(TOpenSaveDialog::kEncodingCombo, Row);
+      D.SetChecked(TOpenSaveDialog::kBinaryBox, Binary);
+      D.SetChecked(TOpenSaveDialog::kReadOnlyBox, ReadOnly);
+      D.SetChecked(TOpenSaveDialog::kRecentBox, Recent);
+      D.SetResultFiles(Files);
+      return mrOk;
+    };
+  }
+};
+
+TEST_F(NewOpenFormat, NewDocumentsAreNumberedAndTakeTheirTypesMode) {
+  Form->emfNewClick(nullptr);
+  Form->emfNewClick(nullptr);
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"New1.txt", L"New2.txt"}));
+
+  const struct {
+    const wchar_t* Ext;
+    bool Ascii, Binary;
+    uint32_t CodePage;  // 0: the default encoding
+  } cases[] = {
+      {L".txt", false, false, 0},
+      {L".nfo", true, false, 437},
+      {L".diz", true, false, 437},
+      {L".bin", false, true, 0},
+  };
+  int number = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ext);
+    TMenuItem* entry = NewTypeEntry(c.Ext);
+    ASSERT_NE(entry, nullptr);
+    entry->Click();
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->GetFilePath(), L"New" + std::to_wstring(number++) + c.Ext);
+    EXPECT_EQ(memo->GetIsASCII(), c.Ascii);
+    EXPECT_EQ(memo->GetBinaryMode(), c.Binary);
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage ? c.CodePage : GetACP());
+    EXPECT_TRUE(memo->GetNewDocument());
+  }
+}
+
+TEST_F(NewOpenFormat, NewDocumentsTakeTheirLineBreaksAndWrapFromTheSettings) {
+  const struct {
+    bool Unix, Mac;
+    TSysTextType Breaks;
+  } cases[] = {{false, false, sttWindows}, {false, true, sttMac}, {true, false, sttUnix}, {true, true, sttUnix}};
+  for (const auto& c : cases) {
+    SettingsIni->WriteBool(L"EditorMisc", L"TypeUnix", c.Unix);
+    SettingsIni->WriteBool(L"EditorMisc", L"TypeMac", c.Mac);
+    Form->emfNewClick(nullptr);
+    EXPECT_EQ(Form->GetMemoControl(-1)->GetLines()->GetSysTextType(), c.Breaks) << c.Unix << c.Mac;
+  }
+  // A clone keeps its source's wrap and code page; the wrap setting is for empty documents.
+  SettingsIni->WriteBool(L"EditorMisc", L"Wordwrap", true);
+  TQvMemo* source = Form->NewDocument(L"source.txt", 1251);
+  ASSERT_TRUE(source->GetWordWrap());
+  source->SetWordWrap(false);
+  source->InsertText(L"text");
+  TQvMemo* clone = Form->NewDocument(L"clone.txt", 50001, source, true);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_FALSE(clone->GetWordWrap());
+  EXPECT_EQ(clone->GetLines()->GetCodePage(), 1251u);
+}
+
+TEST_F(NewOpenFormat, TheOpenDialogsRowOrBinaryBoxDecidesTheMode) {
+  const std::string bytes = "caf\xC3\xA9\r\nx";
+  const struct {
+    const char* Name;
+    int Row;
+    bool Binary;
+    uint32_t CodePage;
+    bool BinaryMode;
+  } cases[] = {
+      {"detect", 0, false, 65001, false}, {"ANSI", 1, false, GetACP(), false},
+      {"UTF-8", 2, false, 65001, false},  {"UTF-16 LE", 3, false, 1200, false},
+      {"UTF-16 BE", 4, false, 1201, false}, {"binary box", 2, true, 65001, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring path = MakeFile(L"mode" + std::to_wstring(n++) + L".txt", bytes);
+    AnswerOpen({path}, c.Row, c.Binary);
+    Form->emfOpenClick(nullptr);
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->GetFilePath(), path);
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage);
+    EXPECT_EQ(memo->GetBinaryMode(), c.BinaryMode);
+    EXPECT_EQ(Form->GetOpenAs(), oaNone) << "the mode serves one command";
+  }
+}
+
+TEST_F(NewOpenFormat, TheOpenDialogsBoxesAndOrderAreHonoured) {
+  ASSERT_TRUE(ForceDirectories(Dir.File(L"one")));
+  ASSERT_TRUE(ForceDirectories(Dir.File(L"two")));
+  const std::wstring b = MakeFile(L"one\\b.txt", "b"), c = MakeFile(L"one\\c.txt", "c"),
+                     a = MakeFile(L"two\\a.txt", "a");
+  AnswerOpen({c, b, a}, 0, false, true, false);
+  Form->emfOpenClick(nullptr);
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.txt"})) << "by name, not by folder";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Form->GetMemoControl(i)->GetReadOnly()) << "the read-only box";
+    EXPECT_FALSE(Form->GetMemoControl(i)->GetAddToMRU()) << "the recent-files box";
+  }
+
+  // Cancelled: nothing opens and the dialog's record stays.
+  const std::wstring d = MakeFile(L"d.txt", "d");
+  FileDialogAnswer = [&](TFileDialog& D) -> TModalResult {
+    D.SetResultFiles({d});
+    return mrCancel;
+  };
+  Form->emfOpenClick(nullptr);
+  EXPECT_EQ(Tabs().GetPageCount(), 3);
+}
+
+TEST_F(NewOpenFormat, EncodingCommandsChangeOnlyAnotherEncoding) {
+  TQvMemo* memo = Open(L"utf8.txt", "\xEF\xBB\xBFone\r\ntwo");
+  ASSERT_EQ(memo->GetLines()->GetCodePage(), 65001u);
+  ASSERT_TRUE(memo->GetUseBOM());
+  Form->emFormatClick(nullptr);
+  EXPECT_TRUE(Form->GetEncodingMenuItem(65001, true)->GetChecked());
+
+  Form->emfUTF8Click(nullptr);  // the checked entry
+  EXPECT_FALSE(memo->GetModified());
+
+  Form->emfUTF16BEwoClick(nullptr);
+  EXPECT_EQ(memo->GetLines()->GetCodePage(), 1201u);
+  EXPECT_FALSE(memo->GetUseBOM());
+  EXPECT_TRUE(memo->GetModified());
+  EXPECT_TRUE(Form->GetEncodingMenuItem(1201, false)->GetChecked());
+  EXPECT_FALSE(Form->GetEncodingMenuItem(65001, true)->GetChecked()) << "one radio group";
+
+  // A binary document only moves the check to ANSI.
+  TMenuItem* entry = NewTypeEntry(L".bin");
+  entry->Click();
+  TQvMemo* binary = Form->GetMemoControl(-1);
+  Form->emfUTF8Click(nullptr);
+  EXPECT_EQ(binary->GetLines()->GetCodePage(), GetACP());
+  EXPECT_FALSE(binary->GetModified());
+  EXPECT_TRUE(Form->GetEncodingMenuItem(GetACP(), false)->GetChecked());
+}
+
+TEST_F(NewOpenFormat, LineBreakCommandsModifyOnlyDocumentsOfSeveralLines) {
+  const struct {
+    const char* Bytes;
+    bool Modified;
+  } cases[] = {{"a\nb\nc", true}, {"one line", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    TQvMemo* memo = Open(L"unix" + std::to_wstring(n++) + L".txt", c.Bytes);
+    memo->GetLines()->SetSysTextType(sttUnix);
+    Form->emfLFClick(nullptr);  // already Unix
+    EXPECT_FALSE(memo->GetModified());
+    Form->emfCRLFClick(nullptr);
+    EXPECT_EQ(memo->GetLines()->GetSysTextType(), sttWindows);
+    EXPECT_EQ(memo->GetModified(), c.Modified);
+    EXPECT_TRUE(Form->GetNewlineMenuItem(sttWindows)->GetChecked());
+    EXPECT_NE(Form->GetStatusBar()->GetPanel(1)->GetText().find(L"(Windows)"), std::wstring::npos);
+  }
+}
+
+TEST_F(NewOpenFormat, ARecentFileEntryOpensItsFile) {
+  TQvMemo* memo = Open(L"recent.txt", "r");
+  const std::wstring path = memo->GetFilePath();
+  ASSERT_TRUE(Form->CloseTab(nullptr, nullptr, memo));
+  ASSERT_EQ(Tabs().GetPageCount(), 0);
+  Form->emFileClick(nullptr);
+  TMenuItem* recent = Form->GetRecentMenu();
+  ASSERT_GE(recent->GetCount(), 3) << "files, a separator and the clear entry";
+  EXPECT_EQ(recent->GetItem(recent->GetCount() - 2)->GetCaption(), L"-");
+  TMenuItem* entry = recent->GetItem(0);
+  ASSERT_NE(entry->GetCaption().find(path), std::wstring::npos);
+  entry->Click();
+  ASSERT_EQ(Tabs().GetPageCount(), 1);
+  EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), path);
+}
+
+}  // namespace
