@@ -574,6 +574,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, GreedyVerticalScroll)
   QV_MEMO_PROP(bool, HasLoaded)
   QV_MEMO_PROP(bool, HasCursorMoved)
+  // The fold block around the caret (-1: none) and the caret row it was found for, kept by the
+  // worker's caret-context job and read by the gutter.
+  QV_MEMO_PROP(int, CurFoldStart)
+  QV_MEMO_PROP(int, CurFoldEnd)
+  QV_MEMO_PROP(int, OldFoldLine)
+  QV_MEMO_PROP(bool, HighlightFoldBlock)
   QV_MEMO_PROP(bool, HomeKeyToLineStart)
   QV_MEMO_PROP(bool, IndentWrappedLines)
   QV_MEMO_PROP(bool, IsOpenedAsBinaryFile)
