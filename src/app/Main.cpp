@@ -1,10 +1,12 @@
 // Program entry: decides the settings folder, hands the command line to a running instance
 // (and ends) or becomes the first instance, registers the style files, then creates the main
 // window and runs the message loop until the main window is closed.
+#include "analysis/BackgroundThread.h"
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
+#include "memo/QvMemo.h"
 #include "app/Styles.h"
 #include "platform/Application.h"
 #include "platform/Win.h"
@@ -46,6 +48,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application->Initialize();
     if (HandedToFirstInstance()) return 0;
     LoadStyles();
+    // Every editor analyses its document in the background from now on.
+    TQvCustomMemo::SetDefaultWorkerFactory(TBackgroundThread::Factory());
     auto* form = new TMainForm(Application);  // owned and freed by the application object
     Application->SetMainForm(form);
     form->Show();

@@ -73,7 +73,10 @@ void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) 
   // A tab being built shows its document itself once it is there.
   if (FIsCreatingNewDocument) return;
   ClearDocumentDisplay();
-  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) memo->SetMemoActive(false);
+  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
+    memo->SetMemoActive(false);
+    memo->SetActivePage(false);
+  }
 }
 
 std::wstring TMainForm::DocumentTypeText(TQvMemo& Memo) {
@@ -122,6 +125,7 @@ void TMainForm::PageControl1Change(TObject*) {
   if (TQvMemo* memo = GetMemoControl(-1)) {
     if (memo->GetClosing()) return;
     memo->SetMemoActive(true);
+    memo->SetActivePage(true);
     memo->ResizeScrollBars(true, 0);
     SetPanelText(1, DocumentTypeText(*memo));
     SetCaption(L"Fenwix - " + memo->GetFilePath());

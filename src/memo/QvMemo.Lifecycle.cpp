@@ -228,7 +228,7 @@ void TQvCustomMemo::SetHaltBkThread(bool Value) {
 
 void TQvCustomMemo::CreateWorker() {
   if (FClosing || FBkThread || !FWorkerFactory) return;
-  FWorkerLink = std::make_shared<TMemoWorkerLink>(this, FLines);
+  FWorkerLink = std::make_shared<TMemoWorkerLink>(this, FLines, FWorkerState);
   FWorkerLink->SetHalted(FHaltBkThread);
   FBkThread = FWorkerFactory(FWorkerLink);
   if (FBkThread) FBkThread->Start();
@@ -236,6 +236,12 @@ void TQvCustomMemo::CreateWorker() {
 
 void TQvCustomMemo::SuspendThread(bool bSuspend) {
   SetHaltBkThread(bSuspend || FBinaryMode);
+  if (!FHaltBkThread && FBkThread && FBkThread->GetFinished()) {
+    // A worker that ended itself is dropped; the link goes with it.
+    if (FWorkerLink) FWorkerLink->Close();
+    FBkThread.reset();
+    FWorkerLink.reset();
+  }
   if (!FHaltBkThread && !FBkThread) CreateWorker();
 }
 

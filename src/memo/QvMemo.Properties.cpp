@@ -264,24 +264,25 @@ int TQvCustomMemo::GetUndoSize() const { return FUndoList ? FUndoList->GetLimit(
 void TQvCustomMemo::SetUpdateCodeExplorer(bool Value) {
   Lock();
   FUpdateCodeExplorer = Value;
-  FWorkerCodeCounter = 0;
+  FWorkerState->Counters[wcCode] = 0;
+  FWorkerState->Counters[wcTodo] = 0;
   Unlock();
 }
 
 void TQvCustomMemo::SetUpdateCodeExplorerTags(bool Value) {
   if (FClosing) return;
   FUpdateCodeExplorerTags = Value;
-  FWorkerTagCounter = 0;
+  FWorkerState->Counters[wcTag] = 0;
 }
 
 void TQvCustomMemo::SetUpdateFolding(bool Value) {
   FUpdateFolding = Value;
-  FWorkerFoldCounter = 0;
+  FWorkerState->Counters[wcFold] = 0;
 }
 
 void TQvCustomMemo::SetUpdateSpelling(bool Value) {
   FUpdateSpelling = Value;
-  FWorkerSpellCounter = 0;
+  FWorkerState->Counters[wcSpell] = 0;
 }
 
 void TQvCustomMemo::SetWordWrap(bool Value) {

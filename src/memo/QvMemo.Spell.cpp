@@ -136,7 +136,7 @@ void TQvCustomMemo::UpdateSpellCheck() {
   }
 }
 
-bool TQvCustomMemo::SpellPassFromThread(TMemoWorkerLink& Link) {
+bool TQvCustomMemo::SpellPassFromThread(TMemoWorkerLink& Link, const TSpellPassHooks& Hooks) {
   // What the GUI thread hands over: the rows in view and a copy of the settings, so that the
   // check itself reads no field the GUI thread may change meanwhile.
   int first = 0, last = -1;
@@ -172,17 +172,25 @@ bool TQvCustomMemo::SpellPassFromThread(TMemoWorkerLink& Link) {
         TMonitorGuard guard(lines->GetLock());
         if (row >= lines->GetCount()) break;
         const TAttributeRef a = lines->GetLineAttributeFromThread(row);
-        if (!a->GetSpellCheck() || a->GetHidden()) continue;
+        if (a->GetHidden() || !(a->GetSpellCheck() || (Hooks.AlsoUnflagged && Hooks.AlsoUnflagged(row)))) continue;
         r.Text = lines->GetLineStringFromThread(row);
       }
-      CollectMisspelt(
-          r.Text, 1, userDelimiters, html,
-          [&](const std::wstring& word) {
-            bool misspelt = false;
-            ask(sender, word, nullptr, misspelt);
-            return misspelt;
-          },
-          [&] { return !Link.IsAlive(); }, r.Marks);
+      std::vector<std::pair<int, int>> spans;
+      if (Hooks.Spans)
+        spans = Hooks.Spans(row, r.Text);
+      else
+        spans.emplace_back(0, static_cast<int>(r.Text.size()));
+      for (const auto& [from, to] : spans) {
+        if (from < 0 || to <= from || to > static_cast<int>(r.Text.size())) continue;
+        CollectMisspelt(
+            r.Text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), from + 1, userDelimiters, html,
+            [&](const std::wstring& word) {
+              bool misspelt = false;
+              ask(sender, word, nullptr, misspelt);
+              return misspelt;
+            },
+            [&] { return !Link.IsAlive(); }, r.Marks);
+      }
       results.push_back(std::move(r));
     }
   } catch (...) {

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memo/MemoStringsHost.h"
@@ -174,6 +175,10 @@ class THashedStringList;
 class TShape;
 
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
+  // What the editor shares with its background worker (requests, states, tick counters). First
+  // of all members: the fields below that live in it are bound to it as they are made.
+  std::shared_ptr<TMemoWorkerState> FWorkerState = std::make_shared<TMemoWorkerState>();
+
   friend class TQvMemoTestPeer;
   friend class TQvGutter;
 
@@ -203,6 +208,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetHaltBkThread() const { return FHaltBkThread; }
   void SetHaltBkThread(bool Value);
   IMemoWorker* GetBkThread() const { return FBkThread.get(); }
+  // The requests, states and counters shared with the worker (see QvMemoWorker.h).
+  TMemoWorkerState* GetWorkerState() const { return FWorkerState.get(); }
   TMacroHolder* GetMacroHolder() const { return FMacroHolder.get(); }
   // The lists the editor owns for its whole life. The find, selection and word highlights are
   // hashed, so that the painter asks them for a word cheaply.
@@ -214,6 +221,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Highlighted expressions, each with its options as the entry's object (owned).
   TStringList& HighlightExpressionList() { return *FHighlightExpressionList; }
   TStringList& GetTodoList() { return *FTodoList; }
+  // Puts the task list a worker built in place of the old one (which is freed, with the entries
+  // it owns); on the GUI thread.
+  void ReplaceTodoList(std::unique_ptr<TStringList> List) {
+    if (List) FTodoList = std::move(List);
+  }
   TStringList& FolderList() { return *FFolderList; }
   TStringList& GetMonitorLogFileOptions() { return *FMonitorLogFileOptions; }
   TStringList& LSPDiagnostics() { return *FLSPDiagnostics; }
@@ -508,6 +520,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetWrapAtColumn(bool Value);
   void SetWrapAtRightMargin(bool Value);
   void SetMemoActive(bool Value);
+  // Whether the editor's tab is the page shown: the worker computes nothing for a hidden one.
+  void SetActivePage(bool Value) { FWorkerState->ActivePage = Value; }
+  bool GetActivePage() const { return FWorkerState->ActivePage.load(); }
   void SetTabOptions(bool bTabAsSpaces, bool bPreserveTab);
   void SetFoldNodesVisible(bool Value);
   bool GetFoldNodesVisible() const { return FFoldNodesVisible; }
@@ -755,8 +770,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // Public fields of the control.
   std::array<bool, 10> FBookmarkList{};  // numbered bookmark n is set on some row
-  bool UpdateInvalidate = false;         // the worker repaints once more after an edit
-  int InvalidateCounter = 0;             // the worker's ticks since the last edit
+  TWorkerShared<bool> UpdateInvalidate{FWorkerState->UpdateInvalidate, false};  // the worker repaints once more after an edit
+  TWorkerShared<int> InvalidateCounter{FWorkerState->Counters[wcInvalidate], 0};  // the worker's ticks since the last edit
 
   // ===== Editing: inserting (QvMemo.Insert.cpp) ===================================================
   // Every editing operation records exactly one undo step after it has changed the text, does
@@ -1593,13 +1608,21 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UpdateSpellCheck();
   // OnAllowSpellCheck's answer; False without a handler.
   bool GetAllowSpellCheck() const;
+  // What the worker's spelling pass asks its caller, on the worker inside the job: whether to
+  // check a row that is not flagged (one never checked since the document was loaded), and the
+  // 0-based column spans [first, second) of a row's text to check (the syntax's comments and
+  // strings). Without them: flagged rows only, each whole.
+  struct TSpellPassHooks {
+    std::function<bool(int Row)> AlsoUnflagged;
+    std::function<std::vector<std::pair<int, int>>(int Row, const std::wstring& Text)> Spans;
+  };
   // The worker's spelling pass, run on the worker's thread: the rows from the top row to the
-  // last visible row that are flagged are checked again, the whole row as one span (the
-  // tokenizer narrows the spans once syntaxes exist). The view's range and the settings are
-  // read on the GUI thread, the rows inside a job, and the marks are stored and repainted on
-  // the GUI thread, only where the row still holds the text that was checked. False when
-  // nothing was checked (halted, closed, checking off, no flagged row).
-  static bool SpellPassFromThread(TMemoWorkerLink& Link);
+  // last visible row that are flagged (or that Hooks adds) are checked again, in the spans
+  // Hooks gives. The view's range and the settings are read on the GUI thread, the rows inside
+  // a job, and the marks are stored and repainted on the GUI thread, only where the row still
+  // holds the text that was checked. False when nothing was checked (halted, closed, checking
+  // off, no row to check).
+  static bool SpellPassFromThread(TMemoWorkerLink& Link, const TSpellPassHooks& Hooks = {});
   QV_MEMO_EVENT(TMemoSpellCheckEvent, OnSpellCheck)
   QV_MEMO_EVENT(TMemoAllowSpellCheckEvent, OnAllowSpellCheck)
   QV_MEMO_PROP(TColor, SpellLineColor)
@@ -1939,7 +1962,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FLoadedFromServer = false;
   TDateTime FFileTimeStamp = 0;                 // last-write time (UTC) of the file, 0 = unknown
   bool FAddToMRU = true;                        // closing adds the file to the recent files
-  bool FBinaryMode = false;                     // shown as binary text, worker halted
+  TWorkerShared<bool> FBinaryMode{FWorkerState->BinaryMode, false};  // shown as binary text, worker halted
   bool FIsOpenedAsBinaryFile = false;
   int FDefaultEncoding = 1252;                  // code page of new text (the ANSI code page)
   int FCodePageXML = -1;                        // code page of an XML declaration, -1 none
@@ -1974,7 +1997,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FHasCursorMoved = true;
   bool FBackSpace = false;                      // the next left move continues on the row above
   bool FDoNotScroll = false, FSelectionDrag = false, FFindScroll = false;
-  bool FKeyUp = false, FKeyDown = false, FKeyIsDown = false;
+  bool FKeyUp = false, FKeyDown = false;
+  TWorkerShared<bool> FKeyIsDown{FWorkerState->KeyIsDown, false};
   bool FNotepadCursor = false, FSelectionMoveCaret = false, FHomeKeyToLineStart = false;
   bool FExtendedSelection = false;
   std::wstring FAutoHighlightWordString;       // the smart-highlight text
@@ -1993,7 +2017,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TScrollMode FScrollMode = smAuto;
   TOffsetScrollMode FOffsetScrollMode = osmNone;
   int FTrailingTrimHeld = 0;  // edits under way that move the caret (HoldTrailingTrim)
-  int FKeyScroll = 0;
+  TWorkerShared<int> FKeyScroll{FWorkerState->KeyScroll, 0};
   bool FGreedyVerticalScroll = false;
   bool FLetRefresh = true;                      // painting and rewrapping allowed
   bool FReplaceAll = false;                     // a bulk rewrite of many rows is running
@@ -2045,13 +2069,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FHaltBkThread = true;                    // the worker must not run a job
   bool FClosing = false;                        // destruction has begun
   TCriticalSection FLock;                       // Lock / Unlock
-  bool FUpdateSyntax = false, FUpdateFolding = false, FUpdateSpelling = false;  // worker requests
-  bool FUpdateCodeExplorer = true, FUpdateCodeExplorerTags = false, FUpdateCheckTagsToHighlight = false;
-  bool FUpdateDocumentMap = false, FUpdateDocumentMapInvalidate = false, FUpdatePreviewFile = false;
+  // Requests to the worker.
+  TWorkerShared<bool> FUpdateSyntax{FWorkerState->UpdateSyntax, false};
+  TWorkerShared<bool> FUpdateFolding{FWorkerState->UpdateFolding, false};
+  TWorkerShared<bool> FUpdateSpelling{FWorkerState->UpdateSpelling, false};
+  TWorkerShared<bool> FUpdateCodeExplorer{FWorkerState->UpdateCodeExplorer, true};
+  TWorkerShared<bool> FUpdateCodeExplorerTags{FWorkerState->UpdateCodeExplorerTags, false};
+  TWorkerShared<bool> FUpdateCheckTagsToHighlight{FWorkerState->UpdateCheckTagsToHighlight, false};
+  TWorkerShared<bool> FUpdateDocumentMap{FWorkerState->UpdateDocumentMap, false};
+  TWorkerShared<bool> FUpdateDocumentMapInvalidate{FWorkerState->UpdateDocumentMapInvalidate, false};
+  bool FUpdatePreviewFile = false;
   bool FUpdate = false;                         // UpdateMemo / SyntaxUpdate
   bool FDoThreadInvalidate = false;             // the worker repaints after its next pass
-  int FWorkerCodeCounter = 0, FWorkerTagCounter = 0;  // counters the worker's ticks reset
-  int FWorkerFoldCounter = 0, FWorkerSpellCounter = 0;
   bool FCaseSensitive = false, FTagsCaseSensitive = false, FXML = false, FHtml = false;
   bool FStylesLoaded = false;                   // syntax styles are assigned
   std::wstring FSyntaxName;                     // their syntax's name

@@ -98,6 +98,7 @@ void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
 }
 
 void TQvMemoStrings::RawInsertSlot(int Index, const TRowChars& S, uintptr_t Slot) {
+  NoteRowsChanged(Index);
   FRows.Insert(Index, S, Slot);
   ++FVisibleCount;
 }
@@ -114,6 +115,7 @@ void TQvMemoStrings::RawInsert(int Index, std::wstring_view S, std::unique_ptr<T
 
 void TQvMemoStrings::RawDelete(int Index, int n) {
   if (n <= 0) return;
+  NoteRowsChanged(Index);
   FRows.ForEachSlot(Index, n, [&](uintptr_t slot) {
     const TAttribute* a = TRowBlocks::AttributeOf(slot);
     if (!a || !a->GetHidden()) --FVisibleCount;
@@ -332,6 +334,7 @@ void TQvMemoStrings::DeleteLinesSilent(int startLine, int endLine, bool IncludeW
 
 void TQvMemoStrings::Clear() {
   TMonitorGuard guard(FLock);
+  NoteRowsChanged(0);
   FRows.Clear();  // every block goes, and the attributes in them
   FVisibleCount = 0;
 }
@@ -348,6 +351,7 @@ std::unique_ptr<TAttribute> TQvMemoStrings::ClearLine(int index, bool bFreeObjec
   {
     TMonitorGuard guard(FLock);
     old.reset(AttrW(index));  // the caller may keep it, so it is a real object
+    NoteRowsChanged(index);
     FRows.SetText(index, std::wstring_view());
     if (old->GetHidden()) ++FVisibleCount;  // the fresh attribute is visible
     FRows.SetSlot(index, reinterpret_cast<uintptr_t>(fresh.release()));
@@ -436,6 +440,7 @@ void TQvMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
   if (bTriggerChanged) Changing();
   {
     TMonitorGuard guard(FLock);
+    NoteRowsChanged(std::min(IndexA, IndexB));
     FRows.Swap(IndexA, IndexB);
   }
   if (bTriggerChanged) Changed();
@@ -664,7 +669,10 @@ TObject* TQvMemoStrings::GetObject(int Index) const {
   return AttrW(Index);
 }
 
-void TQvMemoStrings::ExchangeItems(int Index1, int Index2) { FRows.Swap(Index1, Index2); }
+void TQvMemoStrings::ExchangeItems(int Index1, int Index2) {
+  NoteRowsChanged(std::min(Index1, Index2));
+  FRows.Swap(Index1, Index2);
+}
 
 void TQvMemoStrings::Exchange(int Index1, int Index2) {
   CheckRow(Index1);
@@ -672,6 +680,7 @@ void TQvMemoStrings::Exchange(int Index1, int Index2) {
   Changing();
   {
     TMonitorGuard guard(FLock);
+    NoteRowsChanged(std::min(Index1, Index2));
     FRows.Swap(Index1, Index2);
   }
   Changed();
@@ -687,6 +696,7 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
     TMonitorGuard guard(FLock);
     const std::wstring text = RowString(CurIndex);
     const uintptr_t slot = FRows.Slot(CurIndex);
+    NoteRowsChanged(std::min(CurIndex, NewIndex));
     FRows.SetSlot(CurIndex, 0);  // the attribute travels with the row, it is not freed
     FRows.Delete(CurIndex, 1);
     FRows.Insert(NewIndex, text, slot);
@@ -725,6 +735,7 @@ void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
       texts.push_back(RowString(r));
       slots.push_back(FRows.Slot(r));
     }
+    NoteRowsChanged(0);
     for (int i = 0; i < RowCount(); ++i) FRows.SetSlot(i, 0);  // the attributes move, they are not freed
     FRows.Clear();
     for (size_t k = 0; k < texts.size(); ++k) FRows.Append(texts[k], slots[k]);

@@ -26,6 +26,9 @@
 // more memory than its text. A row's attribute is made the first time something may write to
 // it (GetLineAttribute, the attribute setters); until then the row reads as the line-reset
 // values with the line break and Wrapped flag it was given.
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -203,6 +206,16 @@ class TQvMemoStrings : public TElWideStringList {
   // ---- Background thread ----
   // The monitor lock of the rows; held by every operation that changes them.
   TMonitor& GetLock() const { return FLock; }
+  // Counts every change of the rows' texts, number or order, so that a result computed from rows
+  // read at one count can be dropped when the count has moved on; read it under the lock together
+  // with the rows. TakeFirstChangedRow gives the lowest row changed since it was last called
+  // (INT32_MAX: none) and starts the watch again, also under the lock.
+  uint64_t GetChangeCount() const { return FChangeCount.load(); }
+  int TakeFirstChangedRow() {
+    const int row = FFirstChangedRow;
+    FFirstChangedRow = INT32_MAX;
+    return row;
+  }
   std::wstring GetLineStringFromThread(int index) const;
   // The caller holds GetLock while it uses a borrowed attribute.
   TAttributeRef GetLineAttributeFromThread(int Index) const;
@@ -434,7 +447,14 @@ class TQvMemoStrings : public TElWideStringList {
   uintptr_t NewRowSlot(bool bWrapped = false) const;
   // The slot word for an attribute handed over (null: a new row's flags).
   uintptr_t SlotOf(std::unique_ptr<TAttribute> A) const;
-  void SetRowText(std::ptrdiff_t i, std::wstring_view S) { FRows.SetText(static_cast<int>(i), S); }
+  void SetRowText(std::ptrdiff_t i, std::wstring_view S) {
+    NoteRowsChanged(static_cast<int>(i));
+    FRows.SetText(static_cast<int>(i), S);
+  }
+  void NoteRowsChanged(int FirstRow) {
+    ++FChangeCount;
+    if (FirstRow < FFirstChangedRow) FFirstChangedRow = std::max(FirstRow, 0);
+  }
   void SetRowWrapped(int Index, bool bWrapped);
   void CheckRow(int Index) const {
     if (!InRange(Index)) Error(L"List index out of bounds (%d)", Index);
@@ -593,6 +613,8 @@ class TQvMemoStrings : public TElWideStringList {
   bool FIllegalControlCodes = false;
   bool FInString = false;
   mutable TMonitor FLock;
+  std::atomic<uint64_t> FChangeCount{0};  // GetChangeCount
+  int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
   TRegExMemoFindEvent FOnRegExFind;
   int64_t FSize = 0;
   TDateTime FTempFileDateTime = 0;

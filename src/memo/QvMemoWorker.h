@@ -23,10 +23,57 @@
 class TQvCustomMemo;
 class TQvMemoStrings;
 
+// The requests and states the editor sets for its worker, and the worker's tick counters that
+// the editor resets when it asks for a job again. The editor owns the block and every worker
+// link shares it, so the worker reads them without touching the control (and a worker that
+// outlives its editor still reads valid memory). Plain atomics: a lost race only moves a job by
+// a tick.
+struct TMemoWorkerState {
+  // Requests: set by the editor, mostly cleared by the worker's jobs.
+  std::atomic<bool> UpdateSyntax{false}, UpdateFolding{false}, UpdateSpelling{false};
+  std::atomic<bool> UpdateCodeExplorer{true}, UpdateCodeExplorerTags{false}, UpdateCheckTagsToHighlight{false};
+  std::atomic<bool> UpdateDocumentMap{false}, UpdateDocumentMapInvalidate{false}, UpdateAnnotationBar{false};
+  std::atomic<bool> UpdateInvalidate{false};
+  // States the worker waits on.
+  std::atomic<bool> KeyIsDown{false}, BinaryMode{false}, ActivePage{true};
+  std::atomic<int> KeyScroll{0};
+  // The tick counters (see TWorkerCounterId).
+  std::atomic<int> Counters[11]{};
+};
+
+// The tick counters of TMemoWorkerState::Counters.
+enum TWorkerCounterId : int {
+  wcCode, wcFold, wcSpell, wcTodo, wcTag, wcCheckTag, wcFoldHighlight, wcBraceHighlight, wcWordHighlight,
+  wcInvalidate, wcTagMax, wcCount
+};
+
+// An editor field that lives in the shared block: reads and writes go to its atomic, so the
+// editor's code keeps using it as the plain value it always was.
+template <class T>
+class TWorkerShared {
+ public:
+  TWorkerShared(std::atomic<T>& Slot, T Initial) : FSlot(Slot) { FSlot.store(Initial); }
+  TWorkerShared(const TWorkerShared&) = delete;
+  TWorkerShared& operator=(const TWorkerShared&) = delete;
+  TWorkerShared& operator=(T Value) {
+    FSlot.store(Value);
+    return *this;
+  }
+  TWorkerShared& operator++() {
+    ++FSlot;
+    return *this;
+  }
+  operator T() const { return FSlot.load(); }
+
+ private:
+  std::atomic<T>& FSlot;
+};
+
 class TMemoWorkerLink {
  public:
-  TMemoWorkerLink(TQvCustomMemo* Memo, std::shared_ptr<TQvMemoStrings> Lines)
-      : FMemo(Memo), FLines(std::move(Lines)) {}
+  TMemoWorkerLink(TQvCustomMemo* Memo, std::shared_ptr<TQvMemoStrings> Lines,
+                  std::shared_ptr<TMemoWorkerState> State = std::make_shared<TMemoWorkerState>())
+      : FMemo(Memo), FLines(std::move(Lines)), FState(std::move(State)) {}
   TMemoWorkerLink(const TMemoWorkerLink&) = delete;
   TMemoWorkerLink& operator=(const TMemoWorkerLink&) = delete;
 
@@ -54,10 +101,13 @@ class TMemoWorkerLink {
   TQvMemoStrings* GetLines() const { return FLines.get(); }
   // Keeps Obj alive for as long as the link lives (a worker that outlived its wait).
   void KeepAlive(std::shared_ptr<void> Obj);
+  // The requests, states and counters the editor shares with its worker.
+  TMemoWorkerState& State() const { return *FState; }
 
  private:
   std::atomic<TQvCustomMemo*> FMemo;
   std::shared_ptr<TQvMemoStrings> FLines;
+  std::shared_ptr<TMemoWorkerState> FState;
   std::atomic<bool> FHalted{true};
   std::mutex FJob;  // held by a worker's job while it reads rows
   std::mutex FKeptLock;
@@ -82,6 +132,9 @@ class IMemoWorker {
   // Waits at most TimeoutMs for the worker's end, serving the GUI thread's sent messages and
   // synchronous calls meanwhile; true when it has ended.
   virtual bool WaitForEnd(uint32_t TimeoutMs) = 0;
+  // The worker ended on its own (it found the editor halted at a point where it stops for
+  // good): the editor's next release makes a new one.
+  virtual bool GetFinished() const { return false; }
 };
 
 // Makes the worker of an editor; the editor owns what it returns. A factory may return null

@@ -1,0 +1,308 @@
+// The real background worker on real editors: after edits its stored row states equal what the
+// tokenizer computes afresh, a batch read before an edit is dropped, hostile documents neither
+// crash nor hang it, a fresh document gets its spelling marks without an edit, the task list is
+// handed over as a new list, and a worker that ended itself is replaced on the next release.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "analysis/BackgroundThread.h"
+#include "memo/QvMemoTestPeer.h"
+#include "memo/QvSyntax.h"
+#include "memo/SpellDictionary.h"
+#include "platform/FileUtils.h"
+#include "platform/Thread.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TMemoOnForm;
+
+namespace {
+
+std::wstring SyntaxFolder() {
+  const std::wstring built = testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Syntax\\";
+  if (FileExists(built + L"Cpp.syx")) return built;
+  return testsupport::WinePath(FENWIX_FIXTURES) + L"\\..\\..\\data\\Syntax\\";
+}
+
+// Serves the worker's synchronous and queued calls and sent messages for a moment.
+void Serve() {
+  if (!TThread::CheckSynchronize(2)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+bool ServeUntil(const std::function<bool()>& Done, int TimeoutMs = 20000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Serve();
+  }
+  return true;
+}
+
+// Installs the real worker with short waits for the editors made during the scope.
+class TRealWorkerScope {
+ public:
+  TRealWorkerScope() {
+    FOldSettings = TBackgroundThread::Settings();
+    TBackgroundThreadSettings& s = TBackgroundThread::Settings();
+    s.StartDelayMs = 10;
+    s.TickMs = 1;
+    s.IdleMs = 5;
+    s.InactiveMs = 20;
+    FOld = TQvCustomMemo::SetDefaultWorkerFactory(TBackgroundThread::Factory());
+  }
+  ~TRealWorkerScope() {
+    TQvCustomMemo::SetDefaultWorkerFactory(std::move(FOld));
+    TBackgroundThread::Settings() = FOldSettings;
+  }
+  TRealWorkerScope(const TRealWorkerScope&) = delete;
+  TRealWorkerScope& operator=(const TRealWorkerScope&) = delete;
+
+ private:
+  TMemoWorkerFactory FOld;
+  TBackgroundThreadSettings FOldSettings;
+};
+
+// An editor on a form with the C syntax (or none), holding Text as a freshly loaded document,
+// its worker released.
+TMemoOnForm Loaded(const std::wstring& Text, bool bSyntax = true) {
+  TMemoOnForm f = NewMemoOnForm();
+  if (bSyntax) {
+    TQvSyntax loader;
+    loader.LoadStyleFromFile(f.Memo, SyntaxFolder() + L"Cpp.syx", L"Cpp.syx", 1, L"");
+  }
+  f.Memo->GetLines()->SetText(Text);
+  f.Memo->LinesChanged(false, true, true);
+  f.Memo->SuspendThread(false);
+  return f;
+}
+
+// The restyling asked for has reached the last row.
+bool PassDone(TQvCustomMemo& m) {
+  bool cached = false;
+  m.GetLineStyle(m.GetLines()->GetCount() - 1, cached);
+  return cached && !m.GetWorkerState()->UpdateSyntax;
+}
+
+// Rows whose stored state is not the one the tokenizer computes from the top: "" when all agree.
+std::string StaleRows(TQvCustomMemo& m) {
+  std::string out;
+  TStyle fresh;
+  m.ClearStyle(fresh, true);
+  const int n = m.GetLines()->GetCount();
+  for (int r = 0; r < n; ++r) {
+    m.GetUpLineStyleFromThread(r, 0, -1, fresh, false, false, false, false);
+    bool cached = false;
+    TStyle stored = m.GetLineStyle(r, cached);
+    TStyle expected = fresh;
+    stored.SetValue(0, false);
+    expected.SetValue(0, false);
+    if (!cached || !(stored == expected)) out += std::to_string(r) + (cached ? " " : "(not cached) ");
+  }
+  return out;
+}
+
+std::wstring CSource(int Functions) {
+  std::wstring s;
+  for (int i = 0; i < Functions; ++i) {
+    s += L"/* function " + std::to_wstring(i) + L"\r\n   spans rows */\r\n";
+    s += L"int f" + std::to_wstring(i) + L"(void) { return \"x\" [0]; } // end\r\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+// Edit scripts while a pass runs: every stored state ends equal to a fresh computation.
+TEST(BackgroundWorker, StoredStatesMatchAFreshScanAfterEdits) {
+  TRealWorkerScope scope;
+  struct TCase {
+    const char* Name;
+    std::function<void(TQvMemo&)> Edit;
+  } cases[] = {
+      {"enter in a comment", [](TQvMemo& m) {
+         m.SetCursor(5, 0, true);
+         m.InsertText(L"\r\n");
+       }},
+      {"opening a comment that runs to the end", [](TQvMemo& m) {
+         m.SetCursor(0, 2, true);
+         m.InsertText(L"/*");
+       }},
+      {"paste of several rows", [](TQvMemo& m) {
+         m.SetCursor(0, 4, true);
+         m.InsertText(L"char* s = \"a\r\nb\";\r\n/* x */\r\n");
+       }},
+      {"undo of an opened comment", [](TQvMemo& m) {
+         m.SetCursor(0, 2, true);
+         m.InsertText(L"/*");
+         m.Undo();
+       }},
+      {"bulk delete", [](TQvMemo& m) {
+         m.SetSelection2(0, 3, 0, 300, false, false);
+         m.DeleteSelection(false, true, false, false);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = Loaded(CSource(400));
+    TQvMemo& m = *f.Memo;
+    // Edit while the first pass is under way (or just done), then wait for the pass the edit asks.
+    ServeUntil([&] {
+      bool cached = false;
+      m.GetLineStyle(200, cached);
+      return cached || PassDone(m);
+    });
+    c.Edit(m);
+    m.CheckForNodes(0);
+    ServeUntil([&] { return StaleRows(m).empty(); });
+    EXPECT_EQ(StaleRows(m), "");
+  }
+}
+
+// The pause between a batch's read and its store: an edit made there drops the batch.
+TEST(BackgroundWorker, ABatchReadBeforeAnEditIsDropped) {
+  TRealWorkerScope scope;
+  std::atomic<int> paused{0};
+  std::atomic<bool> go{false};
+  TBackgroundThread::Settings().SyntaxPause = [&](int FirstRow, int) {
+    if (FirstRow != 0 || paused.exchange(1) != 0) return;
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  TMemoOnForm f = Loaded(CSource(10));
+  TQvMemo& m = *f.Memo;
+  ASSERT_TRUE(ServeUntil([&] { return paused.load() == 1; }));
+  // Row 1 ends inside a comment; the edit closes it early, so row 2 reads as code.
+  m.GetLines()->SetLineString(0, L"/* function 0 */");
+  m.CheckForNodes(0);
+  go = true;
+  ServeUntil([&] { return StaleRows(m).empty(); });
+  TBackgroundThread::Settings().SyntaxPause = nullptr;
+  EXPECT_EQ(StaleRows(m), "");
+}
+
+TEST(BackgroundWorker, HostileDocumentsNeitherCrashNorHang) {
+  TRealWorkerScope scope;
+  std::wstring binary;
+  for (int i = 0; i < 20000; ++i) binary += static_cast<wchar_t>((i * 7919) % 0x2FF + 1);
+  const struct {
+    const char* Name;
+    std::wstring Text;
+  } cases[] = {
+      {"binary bytes", binary},
+      {"a row of one million characters", std::wstring(1000000, L'a') + L" /* x"},
+      {"an unclosed comment over many rows", L"/*\r\n" + std::wstring(50000, L'\n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = Loaded(c.Text);
+    EXPECT_TRUE(ServeUntil([&] { return PassDone(*f.Memo); }, 60000));
+    // Closing in the middle of a pass it was asked for returns.
+    f.Memo->CheckForNodes(0);
+    f.Form.reset();
+  }
+}
+
+// A fresh document is spelled without an edit: in C only comments and strings, plain text whole.
+TEST(BackgroundWorker, FreshDocumentsGetSpellingMarks) {
+  TRealWorkerScope scope;
+  TSpellDictionary dict;
+  dict.SetLibraryPath(testsupport::WinePath(FENWIX_BIN_DIR) + L"\\" + TBEHunspell::DefaultLibraryName());
+  ASSERT_TRUE(dict.Open(testsupport::WinePath(FENWIX_DICT_DIR) + L"\\", L"en_US"));
+  const struct {
+    const char* Name;
+    bool Syntax;
+    std::wstring Text;
+    std::vector<std::pair<int, int>> Marks;  // (column from 1, length) on row 0
+  } cases[] = {
+      {"C", true, L"int qwzx = 1; /* a wrnog word */ char* s = \"blorf\";", {{20, 5}, {45, 5}}},
+      {"plain text", false, L"qwzx is a wrnog word", {{1, 4}, {11, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = NewMemoOnForm();
+    f.Memo->SetOnAllowSpellCheck([&](TObject*, bool& allow) { allow = dict.GetLoaded(); });
+    f.Memo->SetOnSpellCheck([&](TObject*, const std::wstring& w, TStringList*, bool& bad) { bad = dict.IsMisspelt(w); });
+    if (c.Syntax) TQvSyntax().LoadStyleFromFile(f.Memo, SyntaxFolder() + L"Cpp.syx", L"Cpp.syx", 1, L"");
+    f.Memo->GetLines()->SetText(c.Text);
+    f.Memo->LinesChanged(false, true, true);
+    f.Memo->SuspendThread(false);
+    std::vector<std::pair<int, int>> got;
+    ServeUntil([&] {
+      std::vector<TSpellRec> list;
+      f.Memo->GetLines()->GetSpellList(0, list);
+      got.clear();
+      for (const TSpellRec& r : list) got.emplace_back(r.nx, r.nl);
+      return !got.empty();
+    });
+    EXPECT_EQ(got, c.Marks);
+  }
+}
+
+TEST(BackgroundWorker, TaskListIsHandedOverAsANewList) {
+  TRealWorkerScope scope;
+  TMemoOnForm f = Loaded(L"int a; // TODO first task\r\n"
+                         L"/* NOTE and TODO: the note wins */\r\n"
+                         L"char* s = \"TODO not in a comment\";\r\n"
+                         L"// TODO");
+  TQvMemo& m = *f.Memo;
+  ASSERT_TRUE(ServeUntil([&] { return m.GetTodoList().GetCount() > 0; }));
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < m.GetTodoList().GetCount(); ++i) texts.push_back(m.GetTodoList().Get(i));
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"1. TODO first task", L"2. NOTE and TODO: the note wins */"}));
+}
+
+TEST(BackgroundWorker, TodoTextFollowsTheMarkerAndTheComment) {
+  const struct {
+    const wchar_t* Row;
+    bool InComment, InLineComment;
+    const wchar_t* Expected;
+  } cases[] = {
+      {L"// TODO fix", false, true, L"5. TODO fix"},
+      {L"/* TODO fix */ x", false, true, L"5. TODO fix "},
+      {L"/* TODO fix */ x", true, false, L"5. TODO fix */ x"},
+      {L"x TODO fix", false, false, L""},
+      {L"// TODO", false, true, L""},
+      {L"// TODO.", false, true, L"5. TODO."},
+      {L"// TODO NOTE x", false, true, L"5. NOTE x"},
+  };
+  for (const auto& c : cases) {
+    TTodoKind kind;
+    EXPECT_EQ(TodoText(4, c.Row, c.InComment, c.InLineComment, L"*/", L"", kind), c.Expected)
+        << std::string(c.Row, c.Row + wcslen(c.Row));
+  }
+}
+
+// A halt that comes after the tick's own halt test, when the code-explorer job is due, ends
+// the worker; the next release makes a new one.
+TEST(BackgroundWorker, AWorkerThatEndedIsReplacedOnRelease) {
+  TRealWorkerScope scope;
+  std::shared_ptr<TMemoWorkerLink> link;
+  TBackgroundThread::Settings().BeforeJob = [&](TJobKind Kind) {
+    if (Kind == TJobKind::CodeExplorer && link) link->SetHalted(true);
+  };
+  TMemoOnForm f = Loaded(L"int a;");
+  TQvMemo& m = *f.Memo;
+  IMemoWorker* first = m.GetBkThread();
+  ASSERT_NE(first, nullptr);
+  link = TQvMemoTestPeer::Link(m);
+  ASSERT_TRUE(ServeUntil([&] { return PassDone(m); }));
+  m.GetWorkerState()->Counters[wcCode] = 1000;
+  ASSERT_TRUE(ServeUntil([&] { return first->GetFinished(); }));
+  TBackgroundThread::Settings().BeforeJob = nullptr;
+  m.SuspendThread(false);
+  ASSERT_NE(m.GetBkThread(), nullptr);
+  EXPECT_FALSE(m.GetBkThread()->GetFinished());
+  // The new worker works: it restyles after a request.
+  m.CheckForNodes(0);
+  EXPECT_TRUE(ServeUntil([&] { return PassDone(m); }));
+}
