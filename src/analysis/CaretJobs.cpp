@@ -56,7 +56,7 @@ struct TRowData {
 // Reads rows inside a job, each once, and stamps what it read.
 class TRowReader {
  public:
-  TRowReader(TQvMemoStrings& Lines, TRowStamp& Stamp) : FLines(Lines), FStamp(Stamp) {
+  TRowReader(TQvCustomMemo& Memo, TQvMemoStrings& Lines, TRowStamp& Stamp) : FMemo(Memo), FLines(Lines), FStamp(Stamp) {
     TMonitorGuard guard(FLines.GetLock());
     FCount = FLines.GetCount();
     FStamp.SetCount(FCount);
@@ -84,13 +84,15 @@ class TRowReader {
       d.IdList.assign(a->NodeTopIdNrList.begin(), a->NodeTopIdNrList.end());
       d.Item = a->ceListItem;
       d.Braces = {a->Braces1.str(), a->Braces2.str(), a->Braces3.str()};
-      d.States.assign(a->Style.LineStyleList.begin(), a->Style.LineStyleList.end());
+      const TStyle st = FMemo.GetLineStyleLocked(r);
+      d.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
     }
     FStamp.Add(r, d.Text);
     return &FRows.emplace(r, std::move(d)).first->second;
   }
 
  private:
+  TQvCustomMemo& FMemo;
   TQvMemoStrings& FLines;
   TRowStamp& FStamp;
   int FCount = 0;
@@ -134,7 +136,7 @@ TFoldRangeResult CheckFoldRange(TMemoWorkerLink& Link, const TCaretInputs& In, c
   const int y = In.CurY;
   if (y == In.OldFoldLine) return result;
   InJob(Link, [&] {
-    TRowReader rows(*Link.GetLines(), result.Stamp);
+    TRowReader rows(*Link.GetMemo(), *Link.GetLines(), result.Stamp);
     if (y < 0 || y >= rows.Count()) return;
     // Going up from the caret row, a head is the innermost block around the caret unless its
     // end lies between it and the caret: the ids of the ends passed on the way up are such
@@ -251,7 +253,7 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
   bool finished = false;
   int lx = -1, ly = -1, rx = -1, ry = -1;
   InJob(Link, [&] {
-    TRowReader rows(*Link.GetLines(), result.Stamp);
+    TRowReader rows(*Link.GetMemo(), *Link.GetLines(), result.Stamp);
     const int y = In.CurY;
     const TRowData* caret = rows.Row(y);
     if (!caret) {
@@ -407,7 +409,7 @@ TWordResult CheckMatchingWord(TMemoWorkerLink& Link, const TCaretInputs& In, TCa
   int first = -1, last = -1;
   bool finished = false;
   InJob(Link, [&] {
-    TRowReader rows(*Link.GetLines(), result.Stamp);
+    TRowReader rows(*Link.GetMemo(), *Link.GetLines(), result.Stamp);
     const int y = In.CurY;
     const TRowData* caret = rows.Row(y);
     if (!In.HasSelection && caret) word = IdentifierAt(caret->Text, In.CurX);

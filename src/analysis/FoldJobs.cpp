@@ -845,9 +845,10 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
         info.LiveHead = a->GetNodeHead() || a->GetSelNodeHead();
         info.LiveEnd = a->GetNodeEnd() || a->GetSelNodeEnd() || a->GetRgn_End();
         info.LiveId = a->NodeTopIdNr;
-        info.States.assign(a->Style.LineStyleList.begin(), a->Style.LineStyleList.end());
+        const TStyle st = Link.GetMemo()->GetLineStyleLocked(r);
+        info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
         info.StartScript = script;
-        script = a->Style.Properties.ScriptType;
+        script = st.Properties.ScriptType;
       }
       info.Indent = IndentOf(info.Text, Inputs.TabSize);
       result.Stamp.Add(r, info.Text);

@@ -43,7 +43,7 @@ TStyle StoredState(TQvCustomMemo& M, TQvMemoStrings& Lines, int Row) {
     M.ClearStyle(s, true);
     return s;
   }
-  s = Lines.GetLineAttributeFromThread(Row)->Style;
+  s = M.GetLineStyleLocked(Row);
   s.SetValue(0, false);
   return s;
 }
@@ -88,7 +88,7 @@ TSyntaxPassResult CheckSyntax(TMemoWorkerLink& Link, const TJobSnapshot& /*Snaps
     TMonitorGuard guard(lines.GetLock());
     const int to = std::min(lines.GetCount(), row + 20000);
     for (; row < to; ++row)
-      if (!lines.GetLineAttributeFromThread(row)->Style.GetValue(0)) {
+      if (!m.GetLineStyleLocked(row).GetValue(0)) {
         found = true;
         break;
       }
@@ -233,7 +233,7 @@ std::unique_ptr<TStringList> CheckTodoItems(TMemoWorkerLink& Link, const TJobCan
       if (at == std::wstring::npos) at = text.find(L"TODO");
       // The state at the marker: the last entry of the row's stored state not beyond it.
       TLineStyle ls;
-      for (const TLineStyle& e : a->Style.LineStyleList)
+      for (const TLineStyle& e : m.GetLineStyleLocked(r).LineStyleList)
         if (at != std::wstring::npos && e.cx <= static_cast<int>(at)) ls = e;
       TTodoKind kind = TTodoKind::Todo;
       const std::wstring shown = TodoText(r, text, ls.inComment, ls.inLineComment, endA, endB, kind);

@@ -380,8 +380,8 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
           result.Stamp.Add(k, t);
           line.RowStart.push_back(line.Text.size());
           line.Text += t;
-          const TAttributeRef a = lines->GetLineAttributeFromThread(k);
-          line.States.emplace_back(a->Style.LineStyleList.begin(), a->Style.LineStyleList.end());
+          const TStyle st = Link.GetMemo()->GetLineStyleLocked(k);
+          line.States.emplace_back(st.LineStyleList.begin(), st.LineStyleList.end());
           ++line.Rows;
         }
       }

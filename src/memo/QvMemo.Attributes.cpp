@@ -59,6 +59,7 @@ bool TQvCustomMemo::GetLineAttributesFromThread(int index, TAttribute& Out) {
       return false;
     }
     Out = *FLines->GetLineAttribute(index);
+    ReadRowState(index, Out.Style, true);
     return true;
   } catch (...) {
     Out = TAttribute();
@@ -90,6 +91,16 @@ void TQvCustomMemo::ReadRowState(int row, TStyle& Out, bool WithList) {
     return s;
   }();
   Out = reset;
+}
+
+TStyle TQvCustomMemo::GetLineStyleLocked(int index) {
+  TStyle result;
+  if (!FLines || index < 0 || index >= FLines->GetCount()) {
+    result.Clear(true);
+    return result;
+  }
+  ReadRowState(index, result, true);
+  return result;
 }
 
 TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {

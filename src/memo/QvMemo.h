@@ -292,6 +292,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TStyle GetLineStyle(int index, bool& bCashed);
   void SetLineStyle(int index, const TStyle& LineStyle);
   void SetLineStyleFromThread(int index, const TStyle& LineStyle);
+  // For the worker inside a job, with the store's lock held: the row's stored state with its
+  // changes inside the row (states live apart from the attributes).
+  TStyle GetLineStyleLocked(int index);
   void ClearLineStyles();
   void ClearLineStylesFrom(int index);
   void ClearLineAttribute(int index, bool bCheckNode);
