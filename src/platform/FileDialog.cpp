@@ -1,5 +1,6 @@
 #include "platform/FileDialog.h"
 
+#include "platform/ComObject.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
@@ -39,27 +40,11 @@ std::wstring ItemPath(IShellItem* Item) {
 
 // The dialog's events: on OK the custom controls' states are read back into the dialog object
 // before the caller's hook runs. No exception may leave a COM callback.
-class TDialogEvents : public IFileDialogEvents {
+class TDialogEvents : public TComObject<IFileDialogEvents, IID_IFileDialogEvents> {
  public:
   TDialogEvents(TFileDialog& Owner, IFileDialogCustomize* Customize) : FOwner(Owner), FCustomize(Customize) {}
   virtual ~TDialogEvents() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IFileDialogEvents)) {
-      *ppv = static_cast<IFileDialogEvents*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --FRefs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog*) override {
     try {
       if (FCustomize) {
@@ -96,7 +81,6 @@ class TDialogEvents : public IFileDialogEvents {
  private:
   TFileDialog& FOwner;
   IFileDialogCustomize* FCustomize;
-  ULONG FRefs = 1;
 };
 
 // COM for the dialog's thread, as long as one dialog runs.

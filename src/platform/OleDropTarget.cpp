@@ -1,5 +1,7 @@
 #include "platform/OleDropTarget.h"
 
+#include "platform/ComObject.h"
+
 #include <shlobj.h>
 #include <shellapi.h>
 
@@ -101,27 +103,11 @@ std::wstring ReadTitle(const std::string& Bytes) {
 
 // ---- A data object of memory blocks ----
 
-class TBlockDataObject : public IDataObject {
+class TBlockDataObject : public TComObject<IDataObject, IID_IDataObject> {
  public:
   explicit TBlockDataObject(std::vector<std::pair<CLIPFORMAT, std::string>> Blocks) : FBlocks(std::move(Blocks)) {}
   virtual ~TBlockDataObject() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-      *ppv = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --FRefs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* Format, STGMEDIUM* Medium) override {
     if (!Format || !Medium) return E_INVALIDARG;
     const std::string* block = Find(*Format);
@@ -168,7 +154,6 @@ class TBlockDataObject : public IDataObject {
     return nullptr;
   }
   std::vector<std::pair<CLIPFORMAT, std::string>> FBlocks;
-  ULONG FRefs = 1;
 };
 
 std::string WideBytes(const std::wstring& Text) {
@@ -179,28 +164,12 @@ std::string WideBytes(const std::wstring& Text) {
 
 // ---- The target of one window ----
 
-class TOleDropTarget::TTarget : public IDropTarget {
+class TOleDropTarget::TTarget : public TComObject<IDropTarget, IID_IDropTarget> {
  public:
   TTarget(TOleDropTarget& Owner, HWND Wnd) : FOwner(&Owner), FWnd(Wnd) {}
   virtual ~TTarget() = default;
   void Detach() { FOwner = nullptr; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-      *ppv = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --FRefs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override {
     try {
       FData = TOleDropTarget::ReadData(Data);
@@ -260,7 +229,6 @@ class TOleDropTarget::TTarget : public IDropTarget {
   TOleDropTarget* FOwner;
   HWND FWnd;
   TDropData FData;
-  ULONG FRefs = 1;
 };
 
 TOleDropTarget::TOleDropTarget() = default;
