@@ -86,6 +86,22 @@ if [ ! -f "$PREFIX/lib/libhunspell-1.7.a" ] || [ ! -f "$HUNSPELL_STAMP" ]; then
   touch "$HUNSPELL_STAMP"
 fi
 
+# 4b. pugixml, static, with wide-character strings (the program's text is UTF-16 throughout).
+# The wide mode changes the library's interface, so it is recorded in a stamp beside it.
+PUGIXML_STAMP="$DEPS/pugixml-wchar.stamp"
+if [ ! -f "$PREFIX/lib/libpugixml.a" ] || [ ! -f "$PUGIXML_STAMP" ]; then
+  fetch_source pugixml
+  src=$(ls -d "$DEPS/src"/pugixml-*/ | head -n1)
+  log "building pugixml"
+  rm -rf "$DEPS/build-pugixml"
+  cmake -S "$src" -B "$DEPS/build-pugixml" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF -DPUGIXML_WCHAR_MODE=ON -DPUGIXML_BUILD_TESTS=OFF \
+    >"$DEPS/pugixml.log" 2>&1
+  cmake --build "$DEPS/build-pugixml" --target install >>"$DEPS/pugixml.log" 2>&1
+  touch "$PUGIXML_STAMP"
+fi
+
 # 5. Header-only libraries: only their own folders, never /usr/include itself.
 mkdir -p "$DEPS/include"
 for d in nlohmann fmt; do
