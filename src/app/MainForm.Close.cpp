@@ -2,6 +2,7 @@
 // the chance to save a modified document. Answers come from Prompt: Yes saves (a failed or
 // cancelled save keeps the document open), No discards, Cancel keeps everything open. Closing
 // all asks every question before it removes a single tab, so a cancel leaves them all open.
+#include "app/FileQue.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
@@ -48,6 +49,7 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
       if (!page && memo) page = dynamic_cast<TElTabSheet*>(memo->GetParent());
       if (!page) page = PageControl1->GetActivePage();
       if (memo) {
+        RememberDocumentState(memo);
         memo->StopTimersAndThreads(false);
         const std::wstring path = memo->GetFilePath();
         // A document whose changes were discarded does not go to the recent files.
@@ -55,6 +57,7 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
       }
       FreePage(page);
       removed = true;
+      if (FFileQ) FFileQ->SaveFile();
     }
     if (PageControl1->GetPageCount() == 0) {
       if (SettingsIni->ReadBool(L"Customize", L"MinimizeNoFiles", false))
@@ -108,6 +111,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
       for (int i = PageControl1->GetPageCount() - 1; i >= 0; --i) {
         TElTabSheet* page = PageControl1->GetPage(i);
         if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(i))) {
+          RememberDocumentState(memo);
           memo->StopTimersAndThreads(false);
           const std::wstring name = !memo->GetServerPath().empty() ? memo->GetServerPath() : memo->GetFilePath();
           if (!FClosingApplication && !memo->GetModified() && memo->GetAddToMRU() && !name.empty())
@@ -122,6 +126,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
     }
     PageControl1->EndUpdate();
     SetTabBarChangeEvent();
+    if (FFileQ) FFileQ->SaveFile();
     if (ApplyNoTabRules && !FClosingApplication && PageControl1->GetPageCount() == 0) {
       if (SettingsIni->ReadBool(L"Customize", L"MinimizeNoFiles", false))
         PostMessageW(GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -133,6 +133,11 @@ void TMainForm::TakeStartArguments() {
 void TMainForm::ParamsTimerTimer(TObject*) {
   // Crash recovery and the previous session's files come first once the window restores them:
   // here the timer then waits for the one and runs the other before the command line.
+  if (CrashOpenTimer && (CrashOpenTimer->GetEnabled() || FCrashOpen)) return;
+  if (LastOpenTimer && LastOpenTimer->GetEnabled()) {
+    LastOpenTimer->SetEnabled(false);
+    LoadSession();
+  }
   ParamsTimer->SetEnabled(false);
   ProcessParams(FOpenInNewWindow);
   FParamStrings.clear();

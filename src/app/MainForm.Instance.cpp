@@ -85,6 +85,8 @@ LRESULT TMainForm::WMQueryEndSession(WPARAM, LPARAM lParam) {
       (lParam & static_cast<LPARAM>(ENDSESSION_CLOSEAPP))) {
     SessionEnding = true;
     FClosingApplication = true;
+    // Before any question: the session may end while one is open.
+    CrashSave(true);
     CloseAllDocuments(true);
   }
   // The session may end when the window would close; the close request skips its close-all

@@ -120,7 +120,7 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     }
     if (ReadFirstBytes(path, firstBytes) == ftError) return false;
   }
-  const TOpenDecision decision = DecideOpen(Request, firstBytes, ReadOpenSettings(*SettingsIni));
+  const TOpenDecision decision = DecideOpen(WithRememberedEncoding(Request), firstBytes, ReadOpenSettings(*SettingsIni));
   const bool binary = decision.Binary;
   FOpenSaveDialog->SetCodePage(static_cast<int>(decision.CodePage));
 
@@ -229,6 +229,7 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     SetFoldOnOpen(memo);
     memo->SetHasLoaded(true);
     if (SettingsIni->ReadBool(L"EditorMisc", L"OpenWithWordwrap", false)) memo->SetWordWrap(true);
+    RestoreDocumentState(memo);
     memo->SetLetRefresh(true);
     memo->SuspendThread(false);
     // The document is on screen before its highlighter is offered.

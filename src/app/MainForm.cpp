@@ -1,3 +1,4 @@
+#include "app/FileQue.h"
 #include "app/MainForm.h"
 
 #include "app/KeyboardShortcuts.h"
@@ -115,6 +116,7 @@ void TMainForm::FormCreate(TObject*) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
   FDefaultTextExtension = L".txt";
   FBEHunspell1 = std::make_unique<TBEHunspell>();
+  CreateRecoveryParts();
   int left = 0, top = 0;
   SetWindowBounds(FWindata, left, top);
   NormalExit = true;
@@ -195,6 +197,7 @@ void TMainForm::FormShow(TObject*) {
   SetWindowPlacement(GetHandle(), &wp);
   MainMenu->SetWindow(GetHandle());
 
+  ArmStartTimers();
   TakeStartArguments();
 }
 
@@ -228,6 +231,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   }
   FClosingApplication = true;
   if (!SessionEnding) {
+    if (SettingsIni->ReadBool(L"EditorMisc", L"ReopenLastDoc", false)) SaveSession();
     if (!CloseAllDocuments(true)) {
       FClosingApplication = false;
       CanClose = false;
@@ -290,6 +294,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseActio
 
 void TMainForm::FormDestroy(TObject*) {
   UnhookApplicationIdle();
+  FreeRecoveryParts();
   // The tabs that go with the window are no tab changes to show.
   PageControl1->SetOnChanging(nullptr);
   PageControl1->SetOnChange(nullptr);

@@ -54,6 +54,9 @@ class TQvSyntax;
 class TQvCustomMemoStyles;
 class TMemIniFileW;
 class TMainMenu;
+class TFileQue;
+struct TRecoveryDocument;
+struct TRecoveryEntry;
 enum class TElDrawStep;
 class TMenuItem;
 enum TSysTextType : uint8_t;
@@ -573,6 +576,56 @@ class TMainForm : public TForm {
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
+
+  // ---- Per-file memory, session, idle autosave and crash recovery (MainForm.Recovery.cpp) ---
+ public:
+  // The per-file memory of this window ("\Data\FileInfo.xml").
+  TFileQue* GetFileQue() const { return FFileQ.get(); }
+  // Remembers the state of the document's file before it closes.
+  void RememberDocumentState(TQvMemo* Memo);
+  // After a file was read into Memo: its remembered state; before the read: the remembered
+  // encoding for a code page that would be detected (50001).
+  void RestoreDocumentState(TQvMemo* Memo);
+  TOpenRequest WithRememberedEncoding(const TOpenRequest& Request);
+  // [Window] LastPage and OpenFiles.
+  void SaveSession();
+  // Reopens the files of [Window] OpenFiles and activates [Window] LastPage.
+  void LoadSession();
+  // Copies of the modified documents of every main window and the list of all their tabs; with
+  // bQueryEndSession the next start restores without asking.
+  void CrashSave(bool bQueryEndSession);
+  // Opens the documents of the recovery folder again (bAsk: after the question); the folder is
+  // emptied only when everything listed came back or the user said No.
+  void CrashOpen(bool bAsk);
+  void ClearTempFolder();
+  // No keyboard or mouse input for the idle time ([EditorMisc] TempSaveIdleSeconds, 10).
+  bool IsUserIdle();
+  void TempSaveTimerTimer(TObject* Sender);
+  // One autosave pass over every main window's documents; False when the user came back.
+  bool TempSaveDocuments();
+  void CrashOpenTimerTimer(TObject* Sender);
+  void LastOpenTimerTimer(TObject* Sender);
+  void FileStatusTimerTimer(TObject* Sender);
+  TTimer* GetTempSaveTimer() const { return TempSaveTimer; }
+  TTimer* GetCrashOpenTimer() const { return CrashOpenTimer; }
+  TTimer* GetLastOpenTimer() const { return LastOpenTimer; }
+  TTimer* GetFileStatusTimer() const { return FileStatusTimer; }
+  bool GetCrashOpening() const { return FCrashOpen; }
+  // Called by the window's creation, first showing and destruction.
+  void CreateRecoveryParts();
+  void ArmStartTimers();
+  void FreeRecoveryParts();
+
+ private:
+  void AddRecoveryDocuments(std::vector<struct TRecoveryDocument>& Docs);
+  bool RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Copy);
+  std::unique_ptr<TFileQue> FFileQ;
+  TTimer* TempSaveTimer = nullptr;   // owned by this window; the first window's runs the passes
+  TTimer* CrashOpenTimer = nullptr;  // owned by this window
+  TTimer* LastOpenTimer = nullptr;   // owned by this window
+  TTimer* FileStatusTimer = nullptr; // owned by this window
+  bool FTempSavingFiles = false;     // a pass was interrupted and goes on at the next tick
+  bool FCrashOpen = false;           // a restore is running
 
   // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
   //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)

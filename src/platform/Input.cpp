@@ -18,6 +18,12 @@ POINT TInputState::GetCursorPos() {
   return p;
 }
 
+DWORD TInputState::GetLastInputTick() {
+  LASTINPUTINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetLastInputInfo(&info) ? info.dwTime : ::GetTickCount();
+}
+
 namespace {
 
 TInputState gSystemInput;

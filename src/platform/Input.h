@@ -26,6 +26,9 @@ class TInputState {
   // Milliseconds since the system started (wraps after 49.7 days, as the system's count).
   virtual DWORD GetTickCount();
   virtual POINT GetCursorPos();
+  // The tick count (as GetTickCount) of the user's last keyboard or mouse input anywhere in
+  // the session.
+  virtual DWORD GetLastInputTick();
 };
 
 // The object in force: the system's unless a test installed another.

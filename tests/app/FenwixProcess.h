@@ -87,6 +87,12 @@ class TFenwixProcess {
     return WaitForExit();
   }
 
+  // Ends the process at once through its handle, as a crash would: nothing of it runs on.
+  bool Kill() {
+    if (!FInfo.hProcess || !TerminateProcess(FInfo.hProcess, 99)) return false;
+    return WaitForSingleObject(FInfo.hProcess, kStartGuard) == WAIT_OBJECT_0;
+  }
+
   DWORD ProcessID() const { return FInfo.dwProcessId; }
   bool Running() { return FInfo.hProcess && WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
 

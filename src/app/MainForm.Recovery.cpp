@@ -1,0 +1,438 @@
+// What keeps documents from being lost between runs: the per-file memory of closed files, the
+// session (the open files, reopened at the next start), the idle autosave into the recovery
+// folder, the copy made when Windows ends the session, and the restore after a crash.
+//
+// The passes of every main window go through one TRecoveryFolder and one list: the first
+// window's timer runs them over the documents of all windows.
+#include <algorithm>
+#include <cmath>
+
+#include "app/CrashRecovery.h"
+#include "app/FileQue.h"
+#include "app/Language.h"
+#include "app/MainForm.h"
+#include "app/SettingsFolder.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellUtils.h"
+#include "common/QvMRUList.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/ComCtrls.h"
+#include "platform/FileUtils.h"
+#include "platform/Input.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr wchar_t kEditorMisc[] = L"EditorMisc";
+
+// The main windows in the order they were made; the first one's passes cover them all.
+std::vector<TMainForm*>& MainWindows() {
+  static std::vector<TMainForm*> windows;
+  return windows;
+}
+
+int SettingInt(const wchar_t* Key, int Default, int Min) {
+  const int v = SettingsIni ? SettingsIni->ReadInteger(kEditorMisc, Key, Default) : Default;
+  return v < Min ? Default : v;
+}
+
+// The timing of the autosave: the first tick, the wait after input, the wait after a pass.
+int FirstTempSaveInterval() { return SettingInt(L"TempSaveFirstInterval", 10000, 100); }
+int BusyTempSaveInterval() { return SettingInt(L"TempSaveBusyInterval", 20000, 100); }
+int IdleTempSaveInterval() { return SettingInt(L"TempSaveIdleInterval", 900000, 100); }
+
+// Everything that makes a copy's bytes differ: the text, its code page, mark and line breaks.
+uint64_t CopyVersion(TQvMemo& Memo) {
+  const TQvMemoStrings& lines = *Memo.GetLines();
+  uint64_t v = lines.GetChangeCount();
+  v = v * 1000003u + lines.GetCodePage();
+  v = v * 1000003u + (Memo.GetUseBOM() ? 1u : 0u);
+  v = v * 1000003u + static_cast<unsigned>(lines.GetSysTextType());
+  v = v * 1000003u + static_cast<unsigned>(lines.GetCount());
+  return v;
+}
+
+TOpenAs ModeOfCodePage(int CodePage) {
+  switch (CodePage) {
+    case 1200: return oaUnicode;
+    case 1201: return oaUnicodeBE;
+    case 65001: return oaUTF8;
+    default: return oaNone;
+  }
+}
+
+}  // namespace
+
+// ---- Per-file memory ---------------------------------------------------------------------------
+
+void TMainForm::RememberDocumentState(TQvMemo* Memo) {
+  if (!Memo || !FFileQ) return;
+  try {
+    FFileQ->AddFiledata(*Memo);
+  } catch (const std::exception&) {
+    // The memory is a convenience: nothing about it may keep a document from closing.
+  }
+}
+
+void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
+  if (!Memo || !FFileQ || FCrashOpen) return;
+  FFileQ->GetFileData(*Memo);
+}
+
+TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
+  TOpenRequest r = Request;
+  if (!FFileQ || FCrashOpen || r.Mode != oaNone) return r;
+  int encXML = 0;
+  bool bom = false;
+  FFileQ->GetEncoding(r.Path, std::wstring(), encXML, bom, r.CodePage);
+  // A remembered UTF-16 file is read as one, whatever its first bytes look like.
+  if (r.CodePage != Request.CodePage) r.Mode = ModeOfCodePage(r.CodePage);
+  return r;
+}
+
+// ---- Creation and the timers -------------------------------------------------------------------
+
+void TMainForm::CreateRecoveryParts() {
+  MainWindows().push_back(this);
+  try {
+    FFileQ = std::make_unique<TFileQue>(GetSettingsFolder());
+  } catch (const std::exception&) {
+    FFileQ.reset();
+  }
+  if (FFileQ) {
+    TFileQueStore& s = FFileQ->Store;
+    const wchar_t* c = L"Customize";
+    s.Cursor = SettingsIni->ReadBool(c, L"StoreCursor", true);
+    s.Encoding = SettingsIni->ReadBool(c, L"StoreEncoding", false);
+    s.HexView = SettingsIni->ReadBool(c, L"StoreHexView", false);
+    s.FoldState = SettingsIni->ReadBool(c, L"StoreFoldState", true);
+    s.Bookmarks = SettingsIni->ReadBool(c, L"StoreBookmarks", true);
+    s.ReadOnly = SettingsIni->ReadBool(c, L"StoreReadOnlyState", false);
+    s.Wordwrap = SettingsIni->ReadBool(c, L"StoreWordwrap", true);
+    s.RightMargin = SettingsIni->ReadBool(c, L"StoreRightMargin", false);
+    s.HighlightedExpressions = SettingsIni->ReadBool(c, L"StoreHighlightedExpressions", true);
+    FFileQ->SetMaxIndex(SettingsIni->ReadInteger(c, L"Max", 50));
+  }
+  auto timer = [this](int Interval, TNotifyEvent Handler) {
+    auto* t = new TTimer(this);
+    t->SetEnabled(false);
+    t->SetInterval(Interval);
+    t->SetOnTimer(std::move(Handler));
+    return t;
+  };
+  TempSaveTimer = timer(FirstTempSaveInterval(), [this](TObject* S) { TempSaveTimerTimer(S); });
+  CrashOpenTimer = timer(500, [this](TObject* S) { CrashOpenTimerTimer(S); });
+  LastOpenTimer = timer(500, [this](TObject* S) { LastOpenTimerTimer(S); });
+  FileStatusTimer = timer(5000, [this](TObject* S) { FileStatusTimerTimer(S); });
+}
+
+void TMainForm::ArmStartTimers() {
+  if (!IsFirstWindow()) return;
+  if (RecoveryFolderFor(GetSettingsFolder()).HasList()) CrashOpenTimer->SetEnabled(true);
+  if (SettingsIni->ReadBool(kEditorMisc, L"ReopenLastDoc", false)) LastOpenTimer->SetEnabled(true);
+  // One pass covers every window: only the first one runs them.
+  TempSaveTimer->SetEnabled(true);
+}
+
+void TMainForm::FreeRecoveryParts() {
+  auto& windows = MainWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  if (TempSaveTimer) TempSaveTimer->SetEnabled(false);
+  // After a normal exit nothing is left to restore.
+  if (IsFirstWindow() && NormalExit) ClearTempFolder();
+}
+
+// ---- The session ------------------------------------------------------------------------------
+
+void TMainForm::SaveSession() {
+  if (!SettingsIni) return;
+  if (GetMemoControl(-1)) SettingsIni->WriteInteger(L"Window", L"LastPage", PageControl1->GetActivePageIndex());
+  std::wstring files;
+  for (int i = 0; i < PageControl1->GetPageCount(); ++i) {
+    TQvMemo* memo = GetMemoControl(i);
+    if (!memo || memo->GetNewDocument()) continue;
+    const std::wstring path = memo->GetFilePath();
+    if (path.empty() || path[0] == L'*') continue;
+    if (!files.empty()) files += L"|";
+    files += path;
+  }
+  SettingsIni->WriteString(L"Window", L"OpenFiles", files);
+}
+
+void TMainForm::LoadSession() {
+  const std::wstring names = SettingsIni->ReadString(L"Window", L"OpenFiles", L"");
+  if (!names.empty()) {
+    PageControl1->BeginUpdate();
+    try {
+      size_t from = 0;
+      while (from <= names.size()) {
+        const size_t at = names.find(L'|', from);
+        const std::wstring name = names.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from);
+        if (!name.empty() && name[0] != L'*' && FileExists(name)) LoadFile(name, 50001, false, false, false, true);
+        if (at == std::wstring::npos) break;
+        from = at + 1;
+      }
+    } catch (...) {
+      PageControl1->EndUpdate();
+      throw;
+    }
+    PageControl1->EndUpdate();
+  }
+  TrimWorkingSet();
+  const int last = SettingsIni->ReadInteger(L"Window", L"LastPage", -1);
+  if (last >= 0 && last < PageControl1->GetPageCount()) PageControl1->SetActivePageIndex(last);
+  if (TQvMemo* memo = GetMemoControl(-1); memo && memo->CanFocus()) memo->SetFocus();
+}
+
+void TMainForm::LastOpenTimerTimer(TObject*) {
+  if (CrashOpenTimer->GetEnabled() || FCrashOpen) return;
+  LastOpenTimer->SetEnabled(false);
+  LoadSession();
+  PageControl1Change(PageControl1);
+}
+
+void TMainForm::FileStatusTimerTimer(TObject*) {
+  FileStatusTimer->SetEnabled(false);
+  if (SettingsIni && !SettingsIni->GetFileName().empty() && FileExists(SettingsIni->GetFileName()) &&
+      SettingsIni->ReadBool(kEditorMisc, L"ReopenLastDoc", false))
+    SaveSession();
+}
+
+// ---- Idle autosave and the session-end copy ----------------------------------------------------
+
+void TMainForm::ClearTempFolder() {
+  try {
+    RecoveryFolderFor(GetSettingsFolder()).Clear();
+  } catch (const std::exception&) {
+  }
+}
+
+bool TMainForm::IsUserIdle() {
+  const int seconds = SettingInt(L"TempSaveIdleSeconds", 10, 1);
+  const DWORD elapsed = Input().GetTickCount() - Input().GetLastInputTick();
+  return elapsed / 1000 > static_cast<DWORD>(seconds - 1);
+}
+
+void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
+  for (int i = 0; i < PageControl1->GetPageCount(); ++i) {
+    TRecoveryDocument d;
+    TQvMemo* memo = GetMemoControl(i);
+    if (!memo) {
+      Docs.push_back(std::move(d));
+      continue;
+    }
+    TRecoveryEntry& e = d.Entry;
+    e.Path = memo->GetFilePath();
+    e.Remote = memo->GetServerPath();
+    e.Modified = memo->GetModified();
+    e.DateTime = memo->GetFileTimeStamp();
+    e.CodePage = static_cast<int>(memo->GetLines()->GetCodePage());
+    e.Bom = memo->GetUseBOM();
+    e.LineBreaks = static_cast<int>(memo->GetLines()->GetSysTextType());
+    e.CurX = memo->GetCurX();
+    e.CurY = memo->GetCurY();
+    memo->GetSelection(e.SelStartX, e.SelStartY, e.SelEndX, e.SelEndY);
+    e.NewDocument = memo->GetNewDocument();
+    d.Identity = memo;
+    d.Version = CopyVersion(*memo);
+    d.WriteCopy = [memo](const std::wstring& File) {
+      return memo->SaveToFile(File, false, false, true, true, std::wstring(), true, false);
+    };
+    Docs.push_back(std::move(d));
+  }
+}
+
+bool TMainForm::TempSaveDocuments() {
+  std::vector<TRecoveryDocument> docs;
+  for (TMainForm* window : MainWindows()) window->AddRecoveryDocuments(docs);
+  TRecoveryFolder& folder = RecoveryFolderFor(GetSettingsFolder());
+  FTempSavingFiles = true;
+  const bool done = folder.WritePass(docs, TRecoveryFolder::kIdleList, [this] { return IsUserIdle(); });
+  if (!done) {
+    TempSaveTimer->SetInterval(BusyTempSaveInterval());
+    return false;
+  }
+  FTempSavingFiles = false;
+  return true;
+}
+
+void TMainForm::TempSaveTimerTimer(TObject*) {
+  if (!IsUserIdle()) {
+    TempSaveTimer->SetInterval(BusyTempSaveInterval());
+    return;
+  }
+  // A restore or a load in progress is left alone; the next tick tries again.
+  if (FCrashOpen || CrashOpenTimer->GetEnabled() || GetLoadingDocument()) {
+    TempSaveTimer->SetInterval(BusyTempSaveInterval());
+    return;
+  }
+  if (!IsIconic(GetHandle())) {
+    try {
+      if (!TempSaveDocuments()) return;
+    } catch (const std::exception&) {
+      // A pass that failed leaves the last complete list; the next one tries again.
+      TempSaveTimer->SetInterval(BusyTempSaveInterval());
+      return;
+    }
+  }
+  TempSaveTimer->SetInterval(IdleTempSaveInterval());
+}
+
+void TMainForm::CrashSave(bool bQueryEndSession) {
+  NormalExit = false;
+  TFileQueStore saved;
+  if (FFileQ) {
+    saved = FFileQ->Store;
+    TFileQueStore& s = FFileQ->Store;
+    s.Bookmarks = s.Cursor = s.Encoding = s.FoldState = s.ReadOnly = s.RightMargin = s.Wordwrap = true;
+  }
+  if (SettingsIni) {
+    SettingsIni->WriteBool(L"Window", L"Maximized", false);
+    SettingsIni->WriteBool(L"Window", L"Minimized", false);
+  }
+  std::vector<TRecoveryDocument> docs;
+  for (TMainForm* window : MainWindows()) {
+    window->AddRecoveryDocuments(docs);
+    if (!window->FFileQ) continue;
+    for (int i = 0; i < window->PageControl1->GetPageCount(); ++i) {
+      if (TQvMemo* memo = window->GetMemoControl(i)) {
+        memo->SetCanSaveFileInfo(true);
+        window->RememberDocumentState(memo);
+      }
+    }
+  }
+  TRecoveryFolder& folder = RecoveryFolderFor(GetSettingsFolder());
+  try {
+    if (folder.WritePass(docs, TRecoveryFolder::kSessionEndList, nullptr) && bQueryEndSession)
+      folder.WriteSessionEndMark();
+  } catch (const std::exception&) {
+  }
+  for (TMainForm* window : MainWindows())
+    if (window->FFileQ) window->FFileQ->SaveFile();
+  if (FFileQ) FFileQ->Store = saved;
+}
+
+// ---- The restore ----------------------------------------------------------------------------
+
+bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Copy) {
+  if (!Entry.HasCopy) {
+    // Nothing was copied: an unchanged file opens as it is on disk.
+    if (!Entry.Path.empty() && FileExists(Entry.Path)) {
+      if (!LoadFile(Entry.Path, 50001, false, false, false, true)) return false;
+      if (TQvMemo* memo = GetMemoControl(-1)) memo->SetServerPath(Entry.Remote);
+      return true;
+    }
+    // A modified document whose copy is missing cannot come back.
+    return !Entry.Modified;
+  }
+  TDateTime stamp = Entry.DateTime;
+  if (!Entry.Path.empty() && FileExists(Entry.Path) && !Entry.NewDocument) {
+    const TDateTime disk = FileTimeUtc(Entry.Path);
+    if (stamp == 0) stamp = disk;
+    if (std::fabs(stamp - disk) > 8e-5) {
+      std::wstring text;
+      ReadWideString(L"Messages", L"151", L"The file was changed by another program after its copy was made. Open the file from the disk instead of the copy?", text);
+      if (Prompt(L"Fenwix", ExtractFileName(Entry.Path) + L"\r\n\r\n" + text, mbYesNo, TMsgDlgType::mtConfirmation) ==
+          mrYes)
+        return LoadFile(Entry.Path, 50001, false, false, false, true);
+      stamp = disk;
+    }
+  }
+  TOpenRequest request = MakeOpenRequest(Copy, Entry.CodePage > 0 ? Entry.CodePage : 50001, false, false, false, true,
+                                         Entry.Path.empty() ? std::wstring() : Entry.Path, false);
+  // The copy is read in the encoding it was written in: detection could read other characters.
+  if (Entry.CodePage > 0) {
+    const TOpenAs mode = ModeOfCodePage(Entry.CodePage);
+    if (mode != oaNone) request.Mode = mode;
+  }
+  const int before = PageControl1->GetPageCount();
+  const bool loaded = LoadFile(request);
+  // The copy is no file of the user's: it never joins the recent files.
+  MRU->RemovePath(Copy);
+  if (!loaded || PageControl1->GetPageCount() == before) return false;
+  TQvMemo* memo = GetMemoControl(-1);
+  if (!memo) return false;
+  if (!Entry.Path.empty() || !Entry.Remote.empty()) {
+    if (!FileExists(Entry.Path) && !Entry.Remote.empty()) memo->SetLoadedFromServer(true);
+    memo->SetFilePath(Entry.Path);
+    memo->SetServerPath(Entry.Remote);
+    memo->SetFileTimeStamp(stamp);
+  }
+  if (Entry.CodePage > 0) memo->GetLines()->SetCodePage(static_cast<uint32_t>(Entry.CodePage));
+  memo->SetUseBOM(Entry.Bom);
+  if (Entry.LineBreaks >= 0) memo->GetLines()->SetSysTextType(static_cast<TSysTextType>(Entry.LineBreaks));
+  memo->SetNewDocument(Entry.NewDocument);
+  if (Entry.Modified) memo->ClearAndSetModified(false, false);
+  memo->SetOpenCurX(std::max(Entry.CurX, 0));
+  memo->SetOpenCurY(std::max(Entry.CurY, 0));
+  memo->SetOpenSelStart(POINT{Entry.SelStartX, Entry.SelStartY});
+  memo->SetOpenSelEnd(POINT{Entry.SelEndX, Entry.SelEndY});
+  memo->UpdateFoldData(false);
+  RenameDocumentTab(*memo);
+  SetCaption(L"Fenwix - " + Entry.Path);
+  return true;
+}
+
+void TMainForm::CrashOpen(bool bAsk) {
+  TRecoveryFolder& folder = RecoveryFolderFor(GetSettingsFolder());
+  FCrashOpen = true;
+  TFileQueStore saved;
+  if (FFileQ) saved = FFileQ->Store;
+  bool complete = false;
+  try {
+    bool restore = true;
+    if (bAsk && !folder.RestoresSilently()) {
+      std::wstring text;
+      ReadWideString(L"Messages", L"134", L"Fenwix was not closed properly. Restore the documents it had open?", text);
+      restore = Prompt(L"Fenwix", text, mbYesNo, TMsgDlgType::mtConfirmation) == mrYes;
+    }
+    if (!restore) {
+      complete = true;
+    } else {
+      std::vector<TRecoveryEntry> entries;
+      bool whole = false;
+      if (folder.ReadList(entries, &whole)) {
+        complete = whole;
+        if (bAsk) PageControl1->BeginUpdate();
+        try {
+          for (const TRecoveryEntry& e : entries) {
+            bool ok = false;
+            try {
+              ok = RestoreEntry(e, folder.FileOf(e.Name));
+            } catch (const std::exception&) {
+              ok = false;
+            }
+            complete = complete && ok;
+          }
+        } catch (...) {
+          if (bAsk) PageControl1->EndUpdate();
+          throw;
+        }
+        if (bAsk) {
+          PageControl1->EndUpdate();
+          PageControl1Change(PageControl1);
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    complete = false;
+  }
+  FCrashOpen = false;
+  if (FFileQ) FFileQ->Store = saved;
+  // Only what was restored whole, or declined, goes; anything else is kept where no later
+  // pass replaces it.
+  try {
+    if (complete)
+      folder.Clear();
+    else
+      folder.KeepAside();
+  } catch (const std::exception&) {
+  }
+}
+
+void TMainForm::CrashOpenTimerTimer(TObject*) {
+  CrashOpenTimer->SetEnabled(false);
+  CrashOpen(true);
+  PageControl1Change(PageControl1);
+}

@@ -1,0 +1,312 @@
+// The main window's side of keeping documents: the per-file memory of closed files, the
+// session, the idle autosave with its timing, the copy at the end of a Windows session, and the
+// restore after a crash in the documents' own encodings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocumentWindow.h"
+#include "TestSupport.h"
+#include "app/CrashRecovery.h"
+#include "app/FileQue.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/ComCtrls.h"
+#include "platform/Input.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// Time as the test says: the tick count and the last input.
+class TClock : public TInputState {
+ public:
+  DWORD Now = 1000000;
+  DWORD LastInput = 1000000;
+  DWORD GetTickCount() override { return Now; }
+  DWORD GetLastInputTick() override { return LastInput; }
+  void Idle(DWORD Ms) { Now = LastInput + Ms; }
+};
+
+class SessionRecovery : public DocumentWindow {
+ protected:
+  void SetUp() override {
+    DocumentWindow::SetUp();
+    PreviousInput = SetInput(&Clock);
+  }
+  void TearDown() override {
+    SetInput(PreviousInput);
+    SessionEnding = false;
+    DocumentWindow::TearDown();
+  }
+  TQvMemo* Open(const std::wstring& Path, int CodePage = 50001) {
+    EXPECT_TRUE(Form->LoadFile(Path, CodePage));
+    return Form->GetMemoControl(-1);
+  }
+  static void Type(TQvMemo& Memo, const std::wstring& Text) {
+    Memo.SetCursor(0, 0, false);
+    Memo.InsertText(Text);
+  }
+  // The window goes away as in a crash: no close, no questions, nothing emptied.
+  void Crash() {
+    NormalExit = false;
+    delete Form;
+    Form = nullptr;
+  }
+  std::wstring TempFolder() const { return Folder + L"\\temp"; }
+  int Questions() const { return static_cast<int>(Asked.size()); }
+
+  TClock Clock;
+  TInputState* PreviousInput = nullptr;
+};
+
+TEST_F(SessionRecovery, RestoredDocumentsSaveInTheirOwnEncodingMarkAndLineBreaks) {
+  const struct {
+    const char* Name;
+    const wchar_t* File;
+    std::string Bytes;
+    int CodePage;  // of the open
+    std::wstring Typed;
+    std::string Saved;
+  } cases[] = {
+      {"UTF-16 BE", L"be.txt", "\xFE\xFF" + testsupport::Utf16BE(L"one\r\ntwo"), 50001, L"\u0416",
+       "\xFE\xFF" + testsupport::Utf16BE(L"\u0416one\r\ntwo")},
+      {"windows-1252", L"w.txt", "caf\xE9\r\nna\xEFve", 1252, L"\u00e9", "\xE9" "caf\xE9\r\nna\xEFve"},
+      {"UTF-8 without mark, LF", L"u.txt", "a\nb\n\xE2\x82\xAC", 65001, L"x", "xa\nb\n\xE2\x82\xAC"},
+      {"UTF-8 with mark, CR", L"m.txt", "\xEF\xBB\xBFp\rq", 65001, L"\u00fc", "\xEF\xBB\xBF\xC3\xBCp\rq"},
+  };
+  Create();
+  for (const auto& c : cases) {
+    TQvMemo* memo = Open(MakeFile(c.File, c.Bytes), c.CodePage);
+    ASSERT_NE(memo, nullptr) << c.Name;
+    Type(*memo, c.Typed);
+  }
+  TQvMemo* fresh = Form->NewDocument(L"New1.txt", 65001);
+  ASSERT_NE(fresh, nullptr);
+  Type(*fresh, L"fresh text");
+  const int tabs = Form->GetPageControl()->GetPageCount();
+
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), tabs);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int page = Form->FindDocMemo(Dir.File(c.File));
+    ASSERT_GE(page, 0);
+    TQvMemo* memo = Form->GetMemoControl(page);
+    EXPECT_TRUE(memo->GetModified());
+    EXPECT_FALSE(memo->GetNewDocument());
+    EXPECT_EQ(Form->GetPageControl()->GetPage(page)->GetCaption(), std::wstring(c.File));
+    EXPECT_TRUE(Form->FileSave(memo));
+    EXPECT_EQ(testsupport::ReadBytes(Dir.File(c.File)), c.Saved);
+  }
+  const int page = Form->FindDocMemo(L"New1.txt");
+  ASSERT_GE(page, 0);
+  TQvMemo* restored = Form->GetMemoControl(page);
+  EXPECT_TRUE(restored->GetNewDocument());
+  EXPECT_TRUE(restored->GetModified());
+  EXPECT_EQ(restored->GetLines()->GetLineString(0), L"fresh text");
+  // Everything came back: the folder is empty again.
+  EXPECT_TRUE(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).empty());
+  EXPECT_EQ(Questions(), 0);
+}
+
+TEST_F(SessionRecovery, TheAutosaveRunsOnlyWhileTheUserIsIdle) {
+  WriteSettings(L"[EditorMisc]\r\nTempSaveBusyInterval=700\r\nTempSaveIdleInterval=1900\r\nTempSaveIdleSeconds=3\r\n");
+  Create();
+  TQvMemo* memo = Open(MakeFile(L"a.txt", "text"));
+  Type(*memo, L"more ");
+  TTimer& timer = *Form->GetTempSaveTimer();
+  const std::wstring list = TempFolder() + L"\\_left.ini";
+  struct TStep {
+    const char* Name;
+    DWORD IdleMs;
+    int Interval;
+    bool Listed;
+  } steps[] = {
+      {"typing", 0, 700, false},
+      {"just under the idle time", 2999, 700, false},
+      {"idle", 3000, 1900, true},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    Clock.Idle(s.IdleMs);
+    Form->TempSaveTimerTimer(&timer);
+    EXPECT_EQ(timer.GetInterval(), s.Interval);
+    EXPECT_EQ(FileExists(list), s.Listed);
+  }
+}
+
+TEST_F(SessionRecovery, TheSessionEndCopyIsMadeBeforeAnyQuestionAndRestoresSilently) {
+  Create();
+  TQvMemo* memo = Open(MakeFile(L"a.txt", "text"));
+  Type(*memo, L"typed ");
+  bool listedBeforeQuestion = false;
+  Answer = [&](const TPromptRequest&) {
+    listedBeforeQuestion = Asked.size() == 1 && FileExists(TempFolder() + L"\\_left.txt") &&
+                           FileExists(TempFolder() + L"\\_QueryEndSession.txt");
+    return mrCancel;
+  };
+  Form->Perform(WM_QUERYENDSESSION, 0, 0);
+  EXPECT_TRUE(listedBeforeQuestion);
+  Answer = nullptr;
+  SessionEnding = false;
+  Crash();
+
+  Create();
+  Asked.clear();
+  Form->CrashOpen(true);
+  EXPECT_EQ(Questions(), 0);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->GetLineString(0), L"typed text");
+}
+
+TEST_F(SessionRecovery, TheRestoreQuestionDecidesAndNoEmptiesTheFolder) {
+  for (const TModalResult answer : {mrNo, mrYes}) {
+    SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+    Create();
+    TQvMemo* memo = Open(MakeFile(L"a.txt", "text"));
+    Type(*memo, L"typed ");
+    Clock.Idle(60000);
+    ASSERT_TRUE(Form->TempSaveDocuments());
+    Crash();
+    Create();
+    Asked.clear();
+    Answer = [answer](const TPromptRequest&) { return answer; };
+    Form->CrashOpen(true);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(Form->GetPageControl()->GetPageCount(), answer == mrYes ? 1 : 0);
+    EXPECT_TRUE(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).empty());
+    Answer = nullptr;
+    Form->CloseAllDocuments(false);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+TEST_F(SessionRecovery, AnIncompleteRestoreOpensWhatItCanAndDeletesNothing) {
+  Create();
+  TQvMemo* a = Open(MakeFile(L"a.txt", "aaa"));
+  Type(*a, L"1");
+  TQvMemo* b = Open(MakeFile(L"b.txt", "bbb"));
+  Type(*b, L"2");
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+  // b's copy is lost.
+  std::vector<TRecoveryEntry> entries;
+  ASSERT_TRUE(RecoveryFolderFor(Folder).ReadList(entries));
+  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_TRUE(DeleteFile(TempFolder() + L"\\" + entries[1].Name));
+  const std::string copyA = testsupport::ReadBytes(TempFolder() + L"\\" + entries[0].Name);
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->GetLineString(0), L"1aaa");
+  // The list and the copy it had are kept aside, where no later pass replaces them.
+  const std::wstring kept = TempFolder() + L"\\Unrestored 1";
+  EXPECT_TRUE(FileExists(kept + L"\\_left.ini"));
+  EXPECT_EQ(testsupport::ReadBytes(kept + L"\\" + entries[0].Name), copyA);
+  EXPECT_FALSE(RecoveryFolderFor(Folder).HasList());
+}
+
+TEST_F(SessionRecovery, ACopyOfAFileChangedSinceAsksWhichToOpen) {
+  for (const TModalResult answer : {mrYes, mrNo}) {
+    SCOPED_TRACE(answer == mrYes ? "Yes: the file" : "No: the copy");
+    Create();
+    const std::wstring path = MakeFile(L"a.txt", "text");
+    TQvMemo* memo = Open(path);
+    Type(*memo, L"typed ");
+    Clock.Idle(60000);
+    ASSERT_TRUE(Form->TempSaveDocuments());
+    Crash();
+    // Edited elsewhere a minute later.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, "other", 5, &written, nullptr);
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    ULARGE_INTEGER t{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    t.QuadPart += 600000000ull;
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+
+    Create();
+    Asked.clear();
+    Answer = [answer](const TPromptRequest&) { return answer; };
+    Form->CrashOpen(false);
+    EXPECT_EQ(Questions(), 1);
+    ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+    TQvMemo* back = Form->GetMemoControl(0);
+    EXPECT_EQ(back->GetLines()->GetLineString(0), answer == mrYes ? L"other" : L"typed text");
+    EXPECT_EQ(back->GetModified(), answer == mrNo);
+    Answer = nullptr;
+    Form->CloseAllDocuments(false);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+TEST_F(SessionRecovery, AReopenedFileGetsBackItsCaretBookmarksWrapAndEncoding) {
+  WriteSettings(L"[Customize]\r\nStoreEncoding=1\r\n");
+  Create();
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "row " + std::to_string(i) + "\r\n";
+  const std::wstring path = MakeFile(L"a.txt", text);
+  TQvMemo* memo = Open(path, 1252);
+  memo->SetCanSaveFileInfo(true);
+  memo->SetCursor(3, 12, false);
+  memo->GetLineAttributes(7)->Bookmark = 2;
+  memo->GetLineAttributes(9)->SetLinemark(true);
+  memo->SetWordWrap(true);
+  ASSERT_TRUE(Form->CloseTab(nullptr, nullptr, memo));
+  ASSERT_TRUE(FileExists(Folder + L"\\Data\\FileInfo.xml"));
+  delete Form;
+  Form = nullptr;
+
+  Create();
+  TQvMemo* again = Open(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetLines()->GetCodePage(), 1252u) << "the remembered code page, not detection";
+  EXPECT_TRUE(again->GetWordWrap());
+  // Applied once the document is shown; until then the editor holds them.
+  const bool applied = again->GetCurY() == 12;
+  if (!applied) {
+    EXPECT_EQ(again->GetOpenCurY(), 12);
+    EXPECT_EQ(again->GetOpenCurX(), 3);
+    EXPECT_EQ(again->GetBookmarkLines(), L"7=2|");
+    EXPECT_EQ(again->GetLinemarkLines(), L"9|");
+  } else {
+    EXPECT_EQ(again->GetCurX(), 3);
+    EXPECT_EQ(again->GetLineAttributes(7)->Bookmark, 2);
+  }
+}
+
+TEST_F(SessionRecovery, TheSessionListsSavedFilesAndReopensThem) {
+  WriteSettings(L"[EditorMisc]\r\nReopenLastDoc=1\r\n");
+  Create();
+  const std::wstring a = MakeFile(L"a.txt", "a"), b = MakeFile(L"b.txt", "b");
+  Open(a);
+  Form->NewDocument(L"New1.txt", 65001);
+  Open(b);
+  Form->GetPageControl()->SetActivePageIndex(1);
+  Form->SaveSession();
+  EXPECT_EQ(SettingsIni->ReadString(L"Window", L"OpenFiles", L""), a + L"|" + b);
+  EXPECT_EQ(SettingsIni->ReadInteger(L"Window", L"LastPage", -1), 1);
+  Form->CloseAllDocuments(false);
+  SettingsIni->WriteInteger(L"Window", L"LastPage", 1);
+  Form->LoadSession();
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 2);
+  EXPECT_EQ(Form->GetPageControl()->GetActivePageIndex(), 1);
+  EXPECT_EQ(Form->GetMemoControl(1)->GetFilePath(), b);
+}
+
+}  // namespace
