@@ -99,9 +99,18 @@ bool TRecoveryFolder::WritePass(const std::vector<TRecoveryDocument>& Docs, cons
         if (doc.WriteCopy(FileOf(name)) && FileExists(FileOf(name))) {
           e.Name = name;
           e.HasCopy = true;
+          if (doc.Identity) copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path};
+        } else if (doc.Identity && known != FCopies.end() && known->second.Path == e.Path &&
+                   FileExists(FileOf(known->second.Name))) {
+          // The new copy failed (a full disk): the older copy stays listed rather than none,
+          // and the next pass tries again.
+          e.Name = known->second.Name;
+          e.HasCopy = true;
+          copies[doc.Identity] = known->second;
         }
       }
-      if (e.HasCopy && doc.Identity) copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path};
+      if (e.HasCopy && doc.Identity && !copies.count(doc.Identity))
+        copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path};
     }
     entries.push_back(std::move(e));
   }
@@ -183,13 +192,15 @@ bool TRecoveryFolder::ReadList(std::vector<TRecoveryEntry>& Entries, bool* Whole
   if (Whole) {
     TStringList sections;
     ini->ReadSections(sections);
-    *Whole = sections.GetCount() == static_cast<int>(Entries.size());
+    // Every list written holds a tab at least; one without any is no list of ours.
+    *Whole = !Entries.empty() && sections.GetCount() == static_cast<int>(Entries.size());
   }
   return true;
 }
 
 void TRecoveryFolder::Clear() {
-  ForceDirectories(FFolder);
+  FCopies.clear();
+  if (!DirectoryExists(FFolder)) return;
   for (const TSearchRec& f : FindFiles(FFolder + L"\\*", faAnyFile & ~faDirectory)) {
     SetFileAttributesW(FileOf(f.Name).c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFile(FileOf(f.Name));

@@ -68,7 +68,7 @@ class TRecoveryFolder {
   // The next restore asks nothing ("_QueryEndSession.txt" or "_elevated.txt").
   bool RestoresSilently() const;
   void WriteSessionEndMark();
-  // Creates the folder when missing and deletes every file in it.
+  // Deletes every file in the folder (its sub-folders stay).
   void Clear();
   // Moves every file of the folder into a new sub-folder, so that a later pass cannot replace
   // what a restore could not use; the folder's name is returned (empty when nothing moved).

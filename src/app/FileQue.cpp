@@ -32,7 +32,7 @@ std::wstring Upper(const std::wstring& S) {
 }
 
 bool ParseInt(const wchar_t* Text, int& Value) {
-  if (!Text || !*Text) return false;
+  if (!Text || !(iswdigit(*Text) || *Text == L'-')) return false;
   wchar_t* end = nullptr;
   errno = 0;
   const long long v = std::wcstoll(Text, &end, 10);
@@ -130,14 +130,14 @@ std::wstring LocaleDateTimeText(TDateTime Value) {
 }
 
 TDateTime LocaleTextToDateTime(const std::wstring& Text, TDateTime Default) {
-  if (Text.empty()) return Default;
-  if (Text.find_first_of(L" .") != std::wstring::npos) {
-    DATE d = 0;
-    if (SUCCEEDED(VarDateFromStr(const_cast<OLECHAR*>(Text.c_str()), LOCALE_USER_DEFAULT, 0, &d))) return d;
-  }
+  if (Text.empty() || Text[0] == L' ') return Default;
+  // A whole number of days (with its fraction) as it stands, else a text of the locale (a date
+  // alone, as midnight is written, has neither blank nor full stop in some locales).
   wchar_t* end = nullptr;
   const double v = std::wcstod(Text.c_str(), &end);
   if (end && *end == L'\0' && std::isfinite(v)) return v;
+  DATE d = 0;
+  if (SUCCEEDED(VarDateFromStr(const_cast<OLECHAR*>(Text.c_str()), LOCALE_USER_DEFAULT, 0, &d))) return d;
   return Default;
 }
 

@@ -76,8 +76,16 @@ void TMainForm::RememberDocumentState(TQvMemo* Memo) {
 }
 
 void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
+  // The session is written a little after the last file was read.
+  if (FileStatusTimer) {
+    FileStatusTimer->SetEnabled(false);
+    FileStatusTimer->SetEnabled(true);
+  }
   if (!Memo || !FFileQ || FCrashOpen) return;
   FFileQ->GetFileData(*Memo);
+  // A document with fold regions takes its state once the worker has found them; any other has
+  // nothing to wait for.
+  if (!(Memo->GetAllowNodes() && Memo->GetRegionNodes())) Memo->UpdateFoldData(false);
 }
 
 TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
@@ -321,9 +329,8 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
     if (!Entry.Path.empty() && FileExists(Entry.Path)) {
       if (!LoadFile(Entry.Path, 50001, false, false, false, true)) return false;
       if (TQvMemo* memo = GetMemoControl(-1)) memo->SetServerPath(Entry.Remote);
-      return true;
     }
-    // A modified document whose copy is missing cannot come back.
+    // A modified document whose copy is missing did not come back.
     return !Entry.Modified;
   }
   TDateTime stamp = Entry.DateTime;

@@ -194,10 +194,15 @@ TEST_F(RecoveryFolderTest, AFailedCopyNeverLosesTheListedOne) {
   std::vector<TRecoveryEntry> entries;
   ASSERT_TRUE(folder.ReadList(entries));
   ASSERT_EQ(entries.size(), 1u);
-  // The document is listed without a copy only if its old copy still lies there.
-  if (!entries[0].HasCopy) {
-    EXPECT_EQ(FilesInFolder().size(), 2u);
-  }
+  // The older copy stays listed: it holds more than nothing.
+  ASSERT_TRUE(entries[0].HasCopy);
+  EXPECT_EQ(testsupport::ReadBytes(folder.FileOf(entries[0].Name)), "one v1");
+  // The next pass tries again.
+  fakes[0].Text = "one v2";
+  fakes[0].Version = 2;
+  ASSERT_TRUE(folder.WritePass(Docs(fakes), TRecoveryFolder::kIdleList, nullptr));
+  EXPECT_EQ(Writes, 2);
+  EXPECT_EQ(Restorable(folder), Expected(fakes));
 }
 
 TEST_F(RecoveryFolderTest, ADamagedListReadsWhatItCan) {

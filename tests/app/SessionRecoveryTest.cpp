@@ -206,8 +206,11 @@ TEST_F(SessionRecovery, AnIncompleteRestoreOpensWhatItCanAndDeletesNothing) {
 
   Create();
   Form->CrashOpen(false);
-  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+  // The copy comes back; the document without one opens as its file is.
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 2);
   EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->GetLineString(0), L"1aaa");
+  EXPECT_EQ(Form->GetMemoControl(1)->GetLines()->GetLineString(0), L"bbb");
+  EXPECT_FALSE(Form->GetMemoControl(1)->GetModified());
   // The list and the copy it had are kept aside, where no later pass replaces them.
   const std::wstring kept = TempFolder() + L"\\Unrestored 1";
   EXPECT_TRUE(FileExists(kept + L"\\_left.ini"));
@@ -307,6 +310,28 @@ TEST_F(SessionRecovery, TheSessionListsSavedFilesAndReopensThem) {
   ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 2);
   EXPECT_EQ(Form->GetPageControl()->GetActivePageIndex(), 1);
   EXPECT_EQ(Form->GetMemoControl(1)->GetFilePath(), b);
+}
+
+TEST_F(SessionRecovery, OneListCoversTheDocumentsOfEveryMainWindow) {
+  Create();
+  TMainForm* second = new TMainForm(nullptr);
+  TQvMemo* a = Open(MakeFile(L"a.txt", "aaa"));
+  Type(*a, L"1");
+  ASSERT_TRUE(second->LoadFile(MakeFile(L"b.txt", "bbb"), 50001));
+  Type(*second->GetMemoControl(-1), L"2");
+  Clock.Idle(60000);
+  for (TMainForm* window : {Form, second}) {
+    SCOPED_TRACE(window == Form ? "first window's pass" : "second window's pass");
+    ASSERT_TRUE(window->TempSaveDocuments());
+    std::vector<TRecoveryEntry> entries;
+    ASSERT_TRUE(RecoveryFolderFor(Folder).ReadList(entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Path, Dir.File(L"a.txt"));
+    EXPECT_EQ(entries[1].Path, Dir.File(L"b.txt"));
+    EXPECT_TRUE(entries[0].HasCopy && entries[1].HasCopy);
+  }
+  second->GetMemoControl(-1)->SetModified(false);
+  delete second;
 }
 
 }  // namespace
