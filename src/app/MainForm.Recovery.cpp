@@ -83,9 +83,17 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
   }
   if (!Memo || !FFileQ || FCrashOpen) return;
   FFileQ->GetFileData(*Memo);
-  // A document with fold regions takes its state once the worker has found them; any other has
-  // nothing to wait for.
-  if (!(Memo->GetAllowNodes() && Memo->GetRegionNodes())) Memo->UpdateFoldData(false);
+  // Folds wait for the worker to find the fold regions, and the rest of the state with them;
+  // without folds to restore, caret, selection, bookmarks and marks go in now (the worker may
+  // never look for folds in a plain document). Closing all folds on opening stays the worker's.
+  if (Memo->GetFoldLines().empty() && Memo->GetSelFoldLines().empty() && Memo->GetRegionLines().empty()) {
+    const bool all = Memo->GetOpenAndFoldAll(), nested = Memo->GetOpenAndFoldNested();
+    Memo->SetOpenAndFoldAll(false);
+    Memo->SetOpenAndFoldNested(false);
+    Memo->UpdateFoldData(false);
+    Memo->SetOpenAndFoldAll(all);
+    Memo->SetOpenAndFoldNested(nested);
+  }
 }
 
 TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {

@@ -148,7 +148,9 @@ TEST_F(EditorEndToEndRecovery, TheCaretAndTheLastSessionSurviveARestart) {
   ASSERT_NE(main, nullptr) << "the last session's file did not reopen";
   ASSERT_TRUE(Type(L"X"));
   ASSERT_TRUE(Press(L"ctrl+s"));
-  EXPECT_TRUE(FileBecomes(path, "first\r\nsecond\r\nthXird\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
+  EXPECT_TRUE(FileBecomes(path, "first\r\nsecond\r\nthXird\r\n"))
+      << testing::PrintToString(testsupport::ReadBytes(path)) << "\nremembered: "
+      << testsupport::ReadBytes(Dir.File(L"Data\\FileInfo.xml"));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 

@@ -280,17 +280,15 @@ TEST_F(SessionRecovery, AReopenedFileGetsBackItsCaretBookmarksWrapAndEncoding) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetLines()->GetCodePage(), 1252u) << "the remembered code page, not detection";
   EXPECT_TRUE(again->GetWordWrap());
-  // Applied once the document is shown; until then the editor holds them.
-  const bool applied = again->GetCurY() == 12;
-  if (!applied) {
-    EXPECT_EQ(again->GetOpenCurY(), 12);
-    EXPECT_EQ(again->GetOpenCurX(), 3);
-    EXPECT_EQ(again->GetBookmarkLines(), L"7=2|");
-    EXPECT_EQ(again->GetLinemarkLines(), L"9|");
-  } else {
-    EXPECT_EQ(again->GetCurX(), 3);
-    EXPECT_EQ(again->GetLineAttributes(7)->Bookmark, 2);
+  // The editor applies them as soon as it may (a document with folds once they are known).
+  for (int i = 0; i < 100 && again->GetCurY() != 12; ++i) {
+    Application->ProcessMessages();
+    Sleep(20);
   }
+  EXPECT_EQ(again->GetCurY(), 12);
+  EXPECT_EQ(again->GetCurX(), 3);
+  EXPECT_EQ(again->GetLineAttributes(7)->Bookmark, 2);
+  EXPECT_TRUE(again->GetLineAttributes(9)->GetLinemark());
 }
 
 TEST_F(SessionRecovery, TheSessionListsSavedFilesAndReopensThem) {
