@@ -332,4 +332,40 @@ TEST_F(SessionRecovery, OneListCoversTheDocumentsOfEveryMainWindow) {
   delete second;
 }
 
+TEST_F(SessionRecovery, FoldsComeBackOnlyToAnUnchangedFile) {
+  const std::wstring path = MakeFile(L"f.txt", "a\r\nb\r\nc\r\nd\r\n");
+  FILETIME ft{};
+  ASSERT_TRUE(FileAge(path, ft));
+  const double days =
+      static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864000000000.0 - 109205.0;
+  const struct {
+    const char* Name;
+    double Offset;  // of the stored time from the file's, in days
+    bool Folds;
+  } cases[] = {{"unchanged", 0, true}, {"within 4 seconds", 4.0 / 86400, true}, {"changed an hour later", 1.0 / 24, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      TFileQue q(Folder);
+      TFileInfo e;
+      e.LocalFile = path;
+      e.DateTime = days - c.Offset;
+      e.FoldLines = L"1|";
+      e.BookmarkLines = L"2=4|";
+      q.Remember(e);
+      q.SaveFile();
+    }
+    Create();
+    TQvMemo* memo = Open(path);
+    ASSERT_NE(memo, nullptr);
+    // Bookmarks come back either way; folds wait for the worker, which has not run yet.
+    EXPECT_EQ(memo->GetFoldLines(), c.Folds ? L"1|" : L"");
+    if (!c.Folds) {
+      EXPECT_EQ(memo->GetLineAttributes(2)->Bookmark, 4);
+    }
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 }  // namespace
