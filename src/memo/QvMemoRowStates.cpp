@@ -204,13 +204,17 @@ bool TRowStates::Get(int Row, TStyle& Out, bool WithList) const {
 }
 
 void TRowStates::Set(int Row, const TStyle& S) {
+  Set(Row, S, std::span<const TLineStyle>(S.LineStyleList.data(), S.LineStyleList.size()));
+}
+
+void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List) {
   if (Row < 0) return;
   if (FEnds.size() >= kMaxEnds) Reset();
   // The end state by its number; the change list goes into the row's own bytes.
   FScratch.clear();
   PutVar(FScratch, InternEnd(S));
-  PutVar(FScratch, S.LineStyleList.size());
-  for (const TLineStyle& e : S.LineStyleList) {
+  PutVar(FScratch, List.size());
+  for (const TLineStyle& e : List) {
     PutInt(FScratch, e.cx);
     PutVar(FScratch, InternChange(e));
   }

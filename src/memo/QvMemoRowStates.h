@@ -14,6 +14,7 @@
 // states too). Rows are addressed by number; the editor marks the states from an edited row down
 // as no longer valid, as it did with states kept in the attributes.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,8 +28,9 @@ class TRowStates {
   bool Get(int Row, TStyle& Out, bool WithList) const;
   bool Has(int Row) const { return Row >= 0 && Row < static_cast<int>(FState.size()) && FState[Row] != 0; }
   bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0; }
-  // Stores S as Row's valid state.
+  // Stores S as Row's valid state; the second form with the change list List instead of S's.
   void Set(int Row, const TStyle& S);
+  void Set(int Row, const TStyle& S, std::span<const TLineStyle> List);
   // Rows from From on keep their states (a stale state is still a usable start) but no longer
   // count as valid.
   void Invalidate(int From);
