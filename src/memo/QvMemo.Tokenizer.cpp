@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <random>
 #include <unordered_map>
+#include <utility>
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRowStates.h"
@@ -161,7 +162,6 @@ struct TRowOutput {
   bool Recorded = false;  // the scan recorded into List
   bool Stored = false;    // and stored the row's state
 };
-thread_local TRowOutput* tRowOutput = nullptr;
 
 }  // namespace
 
@@ -187,6 +187,12 @@ class TStyleRegExCache {
     return raw;
   }
   size_t Count() const { return FItems.size(); }
+
+  // GetUpStyle's hand-off to the scan of the next row (see TRowOutput); only the GUI thread's
+  // cache carries one.
+  TRowOutput RowOutput;
+  TRowOutput* Handoff = nullptr;
+  bool RowOutputInUse = false;  // a GetUpStyle is using RowOutput (one called from a scan may not)
 
   // This thread's own copy of a set the loader gave the editor (null for null). The worker
   // switches between the embedded languages' sets and writes their script type as it goes; the
@@ -221,13 +227,15 @@ class TStyleRegExCache {
     if (!e) {
       // A handful of sets serve one thread; past that the list starts over.
       if (FOptions.size() >= 16) FOptions.clear();
-      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0});
+      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0, s->GetVersion()});
       e = &FOptions.back();
       FillScanOptions(*e->Options, *s);
-    } else if (!ScanOptionsMatch(*e->Options, *s)) {
+    } else if (e->Version != s->GetVersion() && !ScanOptionsMatch(*e->Options, *s)) {
+      // A set's version changes with each of its settings: the same version, nothing to check.
       *e->Options = TScanOptions();
       FillScanOptions(*e->Options, *s);
     }
+    e->Version = s->GetVersion();
     TScanOptions& o = *e->Options;
     o.lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
                      s->GetKeyWords().back()->Name[0] == L'?';
@@ -256,7 +264,8 @@ class TStyleRegExCache {
   struct TEntry {
     const TQvCustomMemoStyles* Styles;
     std::unique_ptr<TScanOptions> Options;
-    unsigned Pass;  // the pass that last checked it
+    unsigned Pass;     // the pass that last checked it
+    uint64_t Version;  // the set's version it was checked against
   };
   struct TOwnSet {
     std::weak_ptr<TQvCustomMemoStyles> Source;
@@ -328,15 +337,31 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
     TMonitorGuard guard(FLines->GetLock());
     // The state of row k as GetLineStyle reads it: a placeholder row has the one above it.
     if (FRowStates) FRowStates->Follow(FLines->GetCount());
+    // A row with neither a stored state nor an attribute reads as the line reset, never cached;
+    // sReset stands for that state until it is wanted.
+    bool sReset = false;
     auto stateOf = [&](int k, TStyle& s, bool withList) {
       int row = std::min(k, FLines->GetCount() - 1);
       const TAttribute* a = FLines->PeekLineAttribute(row);
       while (row > 0 && a && !a->Enabled) a = FLines->PeekLineAttribute(--row);
-      if (a || !FRowStates || !FRowStates->Has(row))
-        ReadRowState(row, s, withList);
-      else
+      sReset = false;
+      if (FRowStates && FRowStates->Has(row)) {
         FRowStates->Get(row, s, withList);
+      } else if (a) {
+        ReadRowState(row, s, withList);
+      } else {
+        sReset = true;
+        return false;
+      }
       return s.GetValue(kCached);
+    };
+    auto take = [&](TStyle& s) {
+      if (sReset) {
+        TStyle reset;
+        reset.Clear(true);
+        return reset;
+      }
+      return std::move(s);
     };
     int looked = 0;
     TStyle s;
@@ -345,7 +370,7 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
       ++looked;
       if (cached) {
         start = k + 1;
-        state = std::move(s);
+        state = take(s);
         break;
       }
       --k;
@@ -357,7 +382,7 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
         const std::wstring row = FLines->Get(k);
         if (std::all_of(row.begin(), row.end(), IsBlank)) {
           start = k;
-          state = std::move(s);
+          state = take(s);
           folding = false;
           break;
         }
@@ -370,20 +395,30 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
     if (start > stopat) {
       // The asked row is cached: its state with its change list.
       stateOf(stopat, aStyle, true);
+      if (sReset) aStyle = take(aStyle);
       return;
     }
   }
   if (!FStyleRegExList) FStyleRegExList = std::make_shared<TStyleRegExCache>();
   const TStyleRegExCache::TPass pass(FStyleRegExList);
-  static thread_local TRowOutput output;
-  TRowOutput& out = output;
+  const std::shared_ptr<TStyleRegExCache> cache = FStyleRegExList;
+  struct TUse {
+    TStyleRegExCache& Cache;
+    const bool Mine = !Cache.RowOutputInUse;
+    explicit TUse(TStyleRegExCache& C) : Cache(C) { Cache.RowOutputInUse = true; }
+    ~TUse() {
+      if (Mine) Cache.RowOutputInUse = false;
+    }
+  } use(*cache);
+  TRowOutput nested;
+  TRowOutput& out = use.Mine ? cache->RowOutput : nested;
   bool lastInOut = false;  // the last row's change list is in out.List
   for (int r = start; r <= stopat && r < FLines->GetCount(); ++r) {
     if (r == 0) ClearStyle(state, folding);
     out.Recorded = out.Stored = false;
-    tRowOutput = &out;
+    cache->Handoff = &out;
     GetUpLineStyle(r, 0, -1, state, folding);
-    tRowOutput = nullptr;
+    cache->Handoff = nullptr;
     lastInOut = out.Recorded;
     if (FClosing || out.Stored) continue;
     if (out.Recorded) state.LineStyleList.assign(out.List.begin(), out.List.end());
@@ -638,10 +673,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   if (FClosing || LineNo < 0 || !FLines) return false;
   if (bThread && FHaltBkThread) return false;
   if (FSuspendPainting || FHexView) return false;
-  // A hand-off from GetUpStyle belongs to this call only, not to scans this one may cause.
-  TRowOutput* const out = tRowOutput;
-  tRowOutput = nullptr;
   const bool threadSide = bThread || bThreadInSync;
+  // A hand-off from GetUpStyle belongs to this call only, not to scans this one may cause.
+  TRowOutput* const out = !threadSide && FStyleRegExList ? std::exchange(FStyleRegExList->Handoff, nullptr) : nullptr;
   TQvCustomMemoStyles* styles = threadSide ? FStylesThread.get() : FStyles.get();
   auto halted = [&] { return FClosing || (threadSide && FHaltBkThread); };
   if (Stop == 0) return false;

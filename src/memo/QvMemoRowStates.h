@@ -61,8 +61,11 @@ class TRowStates {
   // The number of S's end state (S's change list and valid flag aside).
   uint32_t InternEnd(const TStyle& S);
   uint32_t InternChange(const TLineStyle& E);
-  // Appends a blob; returns its offset + 1, or 0 when the buffer is full (0 never names one).
-  uint32_t Append(const std::vector<uint8_t>& Blob);
+  // A blob is written straight to the end of the buffer between these two: BeginAppend gives
+  // where it starts, EndAppend its offset + 1, or 0 when the buffer is full (the blob is taken
+  // back then; 0 never names one).
+  size_t BeginAppend();
+  uint32_t EndAppend(size_t At);
   size_t StateLength(uint32_t Offset) const;
   size_t FieldsLength(uint32_t Offset) const;
   void CompactIfWasteful();
@@ -86,5 +89,4 @@ class TRowStates {
   };
   static constexpr size_t kRecent = 16;
   TRecent FRecent[kRecent];
-  std::vector<uint8_t> FScratch;
 };
