@@ -153,6 +153,35 @@ TEST(QvMemoTokenizer, CommentOnOneRowRecordsItsStartAndItsEnd) {
   EXPECT_EQ(1, m->IsCommentOrString(0, 5));
 }
 
+// A set changed in place is read with its new settings from the next tokenization on: what
+// the scan keeps about a set must follow it.
+TEST(QvMemoTokenizer, ASetChangedInPlaceIsReadWithItsNewSettings) {
+  struct Case {
+    const char* Name;
+    std::function<void(TQvCustomMemoStyles&)> Change;
+    const char* Want;
+  } cases[] = {
+      {"line comment", [](TQvCustomMemoStyles& s) { s.SetLineCommentA(L"#"); }, ".........ccc"},
+      {"string quote", [](TQvCustomMemoStyles& s) { s.SetStringSymbol(L'`'); }, "..sss.cccccc"},
+      {"block comment",
+       [](TQvCustomMemoStyles& s) {
+         s.SetCommentStartA(L"`");
+         s.SetCommentEndA(L"'");
+       },
+       "...ccccccccc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"a `b` // # c");
+    auto st = CStyles();
+    m->SetSyntaxStyles(st);
+    EXPECT_EQ("......cccccc", Kinds(*m, 0));
+    c.Change(*st);
+    m->ClearLineStylesFrom(0);
+    EXPECT_EQ(c.Want, Kinds(*m, 0));
+  }
+}
+
 TEST(QvMemoTokenizer, LineCommentRuleCountsIndentedCommentsOnlyWithRuleOne) {
   for (int rule : {0, 1, 2}) {
     SCOPED_TRACE(rule);
