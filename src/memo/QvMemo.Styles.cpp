@@ -161,7 +161,7 @@ void TQvCustomMemo::GetSyntaxStateAt(int line, int X, TLineStyle& State) {
 
 // Drops the syntax styles: the editor goes on without a syntax. Each set goes once, when its
 // last slot lets it go (one set may serve the host, ASP and JS slots at once). The hyperscript
-// set stays: only an HTML load replaces it.
+// set goes too: kept, a later HTML page without one would still read its values with it.
 void TQvCustomMemo::FreeSyntaxStyles() {
   FLetRefresh = false;
   FStyles.reset();
@@ -172,7 +172,7 @@ void TQvCustomMemo::FreeSyntaxStyles() {
   FHtmlThreadStyle.reset();
   FStylesLoaded = false;
   for (auto* slot : {&FHtmlStyle, &FHtmlStyleASP, &FHtmlStylePHP, &FHtmlStyleJS, &FHtmlStyleSVG, &FHtmlStyleVB,
-                     &FHtmlStyleCSS, &FHtmlStyleCF})
+                     &FHtmlStyleCSS, &FHtmlStyleCF, &FHtmlStyleHyperscript})
     slot->reset();
   // Compiled patterns belong to the sets just dropped.
   FStyleRegExList.reset();

@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <random>
 #include <unordered_map>
+#include <utility>
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRowStates.h"
@@ -153,6 +154,15 @@ bool ScanOptionsMatch(const TScanOptions& O, const TQvCustomMemoStyles& s) {
          O.ruleB == s.GetOnlyLineCommentIfFirstCharB();
 }
 
+// While GetUpStyle drives the scan row by row, the scan records the row's changes here (a
+// buffer that keeps its room from row to row, where the state's own list would be allocated
+// anew for every row) and stores the state together with the row's fields in one locked step.
+struct TRowOutput {
+  std::vector<TLineStyle> List;
+  bool Recorded = false;  // the scan recorded into List
+  bool Stored = false;    // and stored the row's state
+};
+
 }  // namespace
 
 // Compiled patterns by pattern text and options, and the scan options of the style sets. One
@@ -178,6 +188,30 @@ class TStyleRegExCache {
   }
   size_t Count() const { return FItems.size(); }
 
+  // GetUpStyle's hand-off to the scan of the next row (see TRowOutput); only the GUI thread's
+  // cache carries one.
+  TRowOutput RowOutput;
+  TRowOutput* Handoff = nullptr;
+  bool RowOutputInUse = false;  // a GetUpStyle is using RowOutput (one called from a scan may not)
+
+  // This thread's own copy of a set the loader gave the editor (null for null). The worker
+  // switches between the embedded languages' sets and writes their script type as it goes; the
+  // GUI thread does the same on its sets, so each side switches between copies of its own. A
+  // copy lives as long as the set it was made from.
+  std::shared_ptr<TQvCustomMemoStyles> Own(const std::shared_ptr<TQvCustomMemoStyles>& Gui) {
+    if (!Gui) return nullptr;
+    for (auto it = FOwn.begin(); it != FOwn.end();) {
+      if (it->Source.expired()) {
+        it = FOwn.erase(it);
+        continue;
+      }
+      if (it->Raw == Gui.get()) return it->Copy;
+      ++it;
+    }
+    FOwn.push_back({Gui, Gui.get(), std::shared_ptr<TQvCustomMemoStyles>(Gui->Clone())});
+    return FOwn.back().Copy;
+  }
+
   // The scan options of set s (null: none). Building them costs a score of string copies, too
   // much for every row; a set may be changed in place, so a kept entry is checked against it,
   // once per pass while one runs (nothing changes a set between the rows of a pass). The flags
@@ -193,13 +227,15 @@ class TStyleRegExCache {
     if (!e) {
       // A handful of sets serve one thread; past that the list starts over.
       if (FOptions.size() >= 16) FOptions.clear();
-      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0});
+      FOptions.push_back({s, std::make_unique<TScanOptions>(), 0, s->GetVersion()});
       e = &FOptions.back();
       FillScanOptions(*e->Options, *s);
-    } else if (!ScanOptionsMatch(*e->Options, *s)) {
+    } else if (e->Version != s->GetVersion() && !ScanOptionsMatch(*e->Options, *s)) {
+      // A set's version changes with each of its settings: the same version, nothing to check.
       *e->Options = TScanOptions();
       FillScanOptions(*e->Options, *s);
     }
+    e->Version = s->GetVersion();
     TScanOptions& o = *e->Options;
     o.lastGroupDoc = !s->GetKeyWords().empty() && !s->GetKeyWords().back()->Name.empty() &&
                      s->GetKeyWords().back()->Name[0] == L'?';
@@ -228,10 +264,17 @@ class TStyleRegExCache {
   struct TEntry {
     const TQvCustomMemoStyles* Styles;
     std::unique_ptr<TScanOptions> Options;
-    unsigned Pass;  // the pass that last checked it
+    unsigned Pass;     // the pass that last checked it
+    uint64_t Version;  // the set's version it was checked against
+  };
+  struct TOwnSet {
+    std::weak_ptr<TQvCustomMemoStyles> Source;
+    const TQvCustomMemoStyles* Raw;
+    std::shared_ptr<TQvCustomMemoStyles> Copy;
   };
   std::unordered_map<std::wstring, std::unique_ptr<TPerlRegEx>> FItems;
   std::vector<TEntry> FOptions;
+  std::vector<TOwnSet> FOwn;
   unsigned FPass = 0;  // the pass running; 0 none
   unsigned FPassCount = 0;
 };
@@ -294,15 +337,31 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
     TMonitorGuard guard(FLines->GetLock());
     // The state of row k as GetLineStyle reads it: a placeholder row has the one above it.
     if (FRowStates) FRowStates->Follow(FLines->GetCount());
+    // A row with neither a stored state nor an attribute reads as the line reset, never cached;
+    // sReset stands for that state until it is wanted.
+    bool sReset = false;
     auto stateOf = [&](int k, TStyle& s, bool withList) {
       int row = std::min(k, FLines->GetCount() - 1);
       const TAttribute* a = FLines->PeekLineAttribute(row);
       while (row > 0 && a && !a->Enabled) a = FLines->PeekLineAttribute(--row);
-      if (a || !FRowStates || !FRowStates->Has(row))
-        ReadRowState(row, s, withList);
-      else
+      sReset = false;
+      if (FRowStates && FRowStates->Has(row)) {
         FRowStates->Get(row, s, withList);
+      } else if (a) {
+        ReadRowState(row, s, withList);
+      } else {
+        sReset = true;
+        return false;
+      }
       return s.GetValue(kCached);
+    };
+    auto take = [&](TStyle& s) {
+      if (sReset) {
+        TStyle reset;
+        reset.Clear(true);
+        return reset;
+      }
+      return std::move(s);
     };
     int looked = 0;
     TStyle s;
@@ -311,7 +370,7 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
       ++looked;
       if (cached) {
         start = k + 1;
-        state = std::move(s);
+        state = take(s);
         break;
       }
       --k;
@@ -323,7 +382,7 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
         const std::wstring row = FLines->Get(k);
         if (std::all_of(row.begin(), row.end(), IsBlank)) {
           start = k;
-          state = std::move(s);
+          state = take(s);
           folding = false;
           break;
         }
@@ -336,21 +395,41 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
     if (start > stopat) {
       // The asked row is cached: its state with its change list.
       stateOf(stopat, aStyle, true);
+      if (sReset) aStyle = take(aStyle);
       return;
     }
   }
   if (!FStyleRegExList) FStyleRegExList = std::make_shared<TStyleRegExCache>();
   const TStyleRegExCache::TPass pass(FStyleRegExList);
+  const std::shared_ptr<TStyleRegExCache> cache = FStyleRegExList;
+  struct TUse {
+    TStyleRegExCache& Cache;
+    const bool Mine = !Cache.RowOutputInUse;
+    explicit TUse(TStyleRegExCache& C) : Cache(C) { Cache.RowOutputInUse = true; }
+    ~TUse() {
+      if (Mine) Cache.RowOutputInUse = false;
+    }
+  } use(*cache);
+  TRowOutput nested;
+  TRowOutput& out = use.Mine ? cache->RowOutput : nested;
+  bool lastInOut = false;  // the last row's change list is in out.List
   for (int r = start; r <= stopat && r < FLines->GetCount(); ++r) {
     if (r == 0) ClearStyle(state, folding);
+    out.Recorded = out.Stored = false;
+    cache->Handoff = &out;
     GetUpLineStyle(r, 0, -1, state, folding);
-    if (FClosing) continue;
+    cache->Handoff = nullptr;
+    lastInOut = out.Recorded;
+    if (FClosing || out.Stored) continue;
+    if (out.Recorded) state.LineStyleList.assign(out.List.begin(), out.List.end());
+    lastInOut = false;
     TMonitorGuard guard(FLines->GetLock());
     if (r >= FLines->GetCount()) continue;
     TRowStates& states = RowStates();
     if (FUpdate || !states.IsValid(r)) states.Set(r, state);
   }
   aStyle = std::move(state);
+  if (lastInOut) aStyle.LineStyleList.assign(out.List.begin(), out.List.end());
   aStyle.SetValue(kCached, false);
 }
 
@@ -530,15 +609,18 @@ TQvCustomMemoStyles* TQvCustomMemo::SetHtmlStylePointer(TScriptType st, TStyle& 
   return cur;
 }
 
+// The worker's side switches between its own copies of the sets (TStyleRegExCache::Own).
 TQvCustomMemoStyles* TQvCustomMemo::SetHtmlThreadStylePointer(TScriptType st, TStyle& State, bool bSetOld) {
   if (!FHtml || !FHtmlMultiSyntax) return FStylesThread.get();
+  if (!FStyleRegExThreadList) FStyleRegExThreadList = std::make_shared<TStyleRegExCache>();
+  TStyleRegExCache& own = *FStyleRegExThreadList;
   const std::shared_ptr<TQvCustomMemoStyles>* slots[] = {&FHtmlStyleASP, &FHtmlStylePHP, &FHtmlStyleJS,
                                                           &FHtmlStyleVB,  &FHtmlStyleCSS, &FHtmlStyleCF,
                                                           &FHtmlStyleSVG, &FHtmlStyleHyperscript, &FHtmlStyle};
   const auto* sub = SubSlot(st, slots);
-  static const std::shared_ptr<TQvCustomMemoStyles> none;
-  const std::shared_ptr<TQvCustomMemoStyles>& host = FHtmlThreadStyle ? FHtmlThreadStyle : FHtmlStyle;
-  return SwitchStyles(FStylesThread, FOldStylesThread, host, FHtmlStyleSVG, sub ? *sub : none, st, State, bSetOld);
+  const std::shared_ptr<TQvCustomMemoStyles> host = FHtmlThreadStyle ? FHtmlThreadStyle : own.Own(FHtmlStyle);
+  const std::shared_ptr<TQvCustomMemoStyles> subOwn = sub ? (*sub == FHtmlStyle ? host : own.Own(*sub)) : nullptr;
+  return SwitchStyles(FStylesThread, FOldStylesThread, host, own.Own(FHtmlStyleSVG), subOwn, st, State, bSetOld);
 }
 
 namespace {
@@ -565,11 +647,21 @@ void TQvCustomMemo::SetHtmlStylePointerOld(TStyle& State) {
 
 void TQvCustomMemo::SetHtmlThreadStylePointerOld(TStyle& State) {
   if (!FHtml || !FHtmlMultiSyntax) return;
+  if (!FStyleRegExThreadList) FStyleRegExThreadList = std::make_shared<TStyleRegExCache>();
+  TStyleRegExCache& own = *FStyleRegExThreadList;
+  const TScriptType st = State.Properties.ScriptTypeOld;
+  if (st == scNone) {
+    FOldStylesThread.reset();
+    return;
+  }
   const std::shared_ptr<TQvCustomMemoStyles>* slots[] = {&FHtmlStyleASP, &FHtmlStylePHP, &FHtmlStyleJS,
                                                           &FHtmlStyleVB,  &FHtmlStyleCSS, &FHtmlStyleCF,
-                                                          &FHtmlStyleSVG, &FHtmlStyleHyperscript,
-                                                          FHtmlThreadStyle ? &FHtmlThreadStyle : &FHtmlStyle};
-  SwitchOld(FOldStylesThread, slots, State.Properties.ScriptTypeOld);
+                                                          &FHtmlStyleSVG, &FHtmlStyleHyperscript, &FHtmlStyle};
+  const auto* sub = SubSlot(st, slots);
+  if (!sub || !*sub) return;
+  std::shared_ptr<TQvCustomMemoStyles> mine =
+      (st == scHtml && FHtmlThreadStyle) ? FHtmlThreadStyle : own.Own(*sub);
+  if (mine != FOldStylesThread) FOldStylesThread = std::move(mine);
 }
 
 // ---- The row scan ----------------------------------------------------------------------------
@@ -582,6 +674,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   if (bThread && FHaltBkThread) return false;
   if (FSuspendPainting || FHexView) return false;
   const bool threadSide = bThread || bThreadInSync;
+  // A hand-off from GetUpStyle belongs to this call only, not to scans this one may cause.
+  TRowOutput* const out = !threadSide && FStyleRegExList ? std::exchange(FStyleRegExList->Handoff, nullptr) : nullptr;
   TQvCustomMemoStyles* styles = threadSide ? FStylesThread.get() : FStyles.get();
   auto halted = [&] { return FClosing || (threadSide && FHaltBkThread); };
   if (Stop == 0) return false;
@@ -606,6 +700,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   TStyleProperties& P = Style.Properties;
   bool inTag = P.GetValue(pInTag);
   bool inScript = P.GetValue(pInScript);
+  // Inside a hyperscript attribute value: a script region that its own quote ends. A reset
+  // state keeps the flag but not the script, and then it means nothing.
+  bool hyper = inScript && P.GetValue(pInHyperscript);
   bool inComment = P.GetValue(pInComment);
   bool docComment = P.GetValue(pInDocComment);
   int8_t bracketId = P.BracketId;
@@ -631,9 +728,26 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
 
   // 6. Embedded languages: the previous set first, then the row's own.
   const bool multi = FHtml && FHtmlMultiSyntax;
+  // A region of a language without a loaded set is read with the set in force, but keeps its
+  // own script type: only that type lets its closer ("</script>", "?>", the closing quote of a
+  // hyperscript value) end it.
+  auto hasSet = [&](TScriptType st) {
+    switch (st) {
+      case scASP: return FHtmlStyleASP != nullptr;
+      case scPHP: return FHtmlStylePHP != nullptr;
+      case scJS: return FHtmlStyleJS != nullptr;
+      case scVB: return FHtmlStyleVB != nullptr;
+      case scCSS: return FHtmlStyleCSS != nullptr;
+      case scCF: return FHtmlStyleCF != nullptr;
+      case scHyperscript: return FHtmlStyleHyperscript != nullptr;
+      default: return true;
+    }
+  };
   auto switchTo = [&](TScriptType st) {
+    const TScriptType before = P.ScriptType;
     styles = threadSide ? SetHtmlThreadStylePointer(st, Style, true) : SetHtmlStylePointer(st, Style, true);
     loadOpts(styles);
+    if (!hasSet(st) && before != scSVG && P.ScriptType != scSVG) P.ScriptType = st;
   };
   if (multi) {
     if (threadSide)
@@ -665,7 +779,12 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   bool stringOnLine = P.GetValue(pInStringOnLine);
   bool verbatim = P.GetValue(pVerbatimString);
   Style.LineStyleList.clear();
-  Style.LineStyleList.reserve(8);
+  if (out) {
+    out->List.clear();
+    out->Recorded = true;
+  } else {
+    Style.LineStyleList.reserve(8);
+  }
 
   // 10-11. Row fields: collected here and written back under the lock at the row end.
   bool todoItem = false;
@@ -693,10 +812,16 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     e.ScriptStringId = P.ScriptStringId;
     // A second change at the same column replaces the first: a row that opens with a comment
     // must read as a comment from its first column on.
-    if (!Style.LineStyleList.empty() && Style.LineStyleList.back().cx == at)
+    if (out) {
+      if (!out->List.empty() && out->List.back().cx == at)
+        out->List.back() = e;
+      else
+        out->List.push_back(e);
+    } else if (!Style.LineStyleList.empty() && Style.LineStyleList.back().cx == at) {
       Style.LineStyleList.back() = e;
-    else
+    } else {
       Style.LineStyleList.push_back(e);
+    }
   };
   record(p);
 
@@ -811,6 +936,15 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     return lt;
   };
 
+  // A quote that opens a hyperscript value in a tag of the host language: after "_=" (an
+  // attribute named by an underscore alone) or "hs=" (after a blank or "-").
+  auto hyperscriptOpens = [&](int q) {
+    if (!multi || !inTag || inScript || P.ScriptType != scHtml || q < 2 || S[q - 1] != L'=') return false;
+    auto edge = [&](int k) { return k < 0 || IsBlank(S[k]); };
+    if (S[q - 2] == L'_') return edge(q - 3);
+    return q >= 3 && S[q - 2] == L's' && S[q - 3] == L'h' && (edge(q - 4) || S[q - 4] == L'-');
+  };
+
   int guardComment = -1, guardTag = -1, guardBlock = -1, guardString = -1, guardBrace = -1;
   bool skipOnce = false;
   bool rowEnds = false;
@@ -904,7 +1038,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
       }
     }
     // 4. Brackets, once per position, outside comments and strings.
-    if (whole && guardBrace != p && !inComment && bracketId < 0 && !inLineComment) {
+    if (whole && guardBrace != p && !inComment && bracketId < 0 && P.ScriptStringId < 0 && !inLineComment) {
       guardBrace = p;
       const wchar_t c = S[p];
       size_t place = FLeftBraces.find(c);
@@ -1033,6 +1167,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           int e = -1;
           if (P.ScriptType == scASP) e = find(p, L"%>");
           else if (P.ScriptType == scPHP) e = find(p, L"?>");
+          else if (hyper) e = find(p, std::wstring(1, P.HyperscriptEnd));
           else if (P.ScriptType == scJS || P.ScriptType == scHyperscript) {
             std::wstring low = S.substr(p);
             std::transform(low.begin(), low.end(), low.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -1175,14 +1310,21 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           tagHandled = true;
         }
       }
-      // Inside a tag: forward to its end, over quoted values.
+      // Inside a tag: forward to its end, over quoted values. A hyperscript value is read up to
+      // its own quote only: its text may hold ">" and "<" ("if x > 1", "<div/>"). The scan stops
+      // at the opening quote of such a value, and, when embedded code in strings is read, at the
+      // opening quote of a value holding "<?" or "<%", so that the string step opens them.
       if (inTag && bracketId < 0 && P.ScriptStringId < 0 && p < len) {
         bool inQuote = false;
-        int firstQuote = -1;
+        int firstQuote = -1, valueQuote = -1;
         int q = p;
         bool ended = false;
         for (; q < len; ++q) {
           const wchar_t c = S[q];
+          if (hyper) {
+            if (c == P.HyperscriptEnd || ((at(q, L"?>") || at(q, L"%>")) && q > p)) break;
+            continue;
+          }
           if (!inQuote && (at(q, L"?>") || at(q, L"%>") || c == L'<') && q > p) break;
           if (!inQuote && c == L'>') {
             inTag = false;
@@ -1190,8 +1332,14 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
             ++q;
             break;
           }
+          if (!inQuote && !inScript && (c == L'"' || c == L'\'') && hyperscriptOpens(q)) break;
+          if (inQuote && FAllowSyntaxInStrings && multi && (at(q, L"<?") || at(q, L"<%"))) {
+            q = valueQuote;
+            break;
+          }
           if (!inScript && c == L'"') {
             inQuote = !inQuote;
+            if (inQuote) valueQuote = q;
             if (firstQuote < 0) firstQuote = q;
           }
         }
@@ -1376,16 +1524,62 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     }
     // 14.
     if (escapeOutside()) continue;
-    // 15. Strings.
+    // 15. Strings. A hyperscript attribute value opens at its quote and ends at the same quote,
+    // whichever quotes the set in force knows.
+    if (bracketId < 0 && P.ScriptStringId < 0) {
+      if (hyper && S[p] == P.HyperscriptEnd) {
+        hyper = false;
+        inScript = false;
+        P.HyperscriptEnd = 0;
+        switchTo(scHtml);
+        inTag = true;
+        ++p;
+        record(p);
+        continue;
+      }
+      if (!hyper && (S[p] == L'"' || S[p] == L'\'') && hyperscriptOpens(p)) {
+        hyper = true;
+        inScript = true;
+        P.HyperscriptEnd = S[p];
+        switchTo(scHyperscript);
+        ++p;
+        record(p);
+        continue;
+      }
+    }
     const TBlock* inBlk = openBlock();
     if (guardString != p && (O->quotes[0] || O->quotes[1] || O->quotes[2]) && !inComment && !inLineComment &&
         blockId != -2 && !(inBlk && !inBlk->HighlightBlocks)) {
       guardString = p;
       bool handled = false;
+      // With code in strings read, the quotes of a script (but ASP or PHP code) are tracked
+      // without making their text a string, so that "<?" or "<%" inside opens its region.
+      const bool scriptStrings = FAllowSyntaxInStrings && multi && inScript && !hyper && P.ScriptType != scASP &&
+                                 P.ScriptType != scPHP;
+      // In a tag, a string is read on up to a "<?" or "<%" in it: that region opens there.
+      auto codeInString = [&](int from2, int close) {
+        if (!(FAllowSyntaxInStrings && multi && inTag)) return -1;
+        int e = find(from2, L"<?");
+        if (e < 0) e = find(from2, L"<%");
+        return e >= 0 && (close < 0 || e < close) ? e : -1;
+      };
       for (int kind = 0; kind < 3 && !handled; ++kind) {
         const wchar_t q = O->quotes[kind];
         if (!q) continue;
         if (bracketId < 0) P.Index = static_cast<int8_t>(kind);
+        if (scriptStrings && bracketId < 0) {
+          if (S[p] != q || escaped(p) || (P.ScriptStringId >= 0 && P.ScriptStringId != kind)) continue;
+          if (P.ScriptStringId == kind) {
+            P.ScriptStringId = -1;
+            P.SetValue(pBracketEnd, true);
+          } else {
+            P.ScriptStringId = static_cast<int8_t>(kind);
+          }
+          ++p;
+          record(p);
+          handled = true;
+          continue;
+        }
         auto findClose = [&](int from2) {
           for (int k = from2; k < len; ++k)
             if (S[k] == q && (verbatim || !escaped(k))) return k;
@@ -1402,7 +1596,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         };
         if (bracketId == kind) {
           const int c = findClose(p);
-          if (c >= 0) {
+          if (const int code = codeInString(p, c); code >= 0 && code > p) {
+            p = code;
+          } else if (c >= 0) {
             closeString(c + 1);
           } else {
             p = len;
@@ -1418,7 +1614,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           record(p);
           P.SetValue(pBracketStart, false);
           const int c = findClose(p + 1);
-          if (c >= 0) {
+          if (const int code = codeInString(p + 1, c); code >= 0) {
+            p = code;
+          } else if (c >= 0) {
             closeString(c + 1);
           } else {
             p = len;
@@ -1449,6 +1647,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   const bool nextWrapped = whole && (FWordWrap || FForceWrap) && FLines->IsLineWrapped(LineNo + 1);
   if (whole && !nextWrapped) {
     if (stringOnLine) bracketId = -1;
+    // A string tracked in a script ends with its row as a string would.
+    if (O->stringLine && P.ScriptStringId >= 0) P.ScriptStringId = -1;
     inLineComment = false;
     stringOnLine = false;
     if (isLine) {
@@ -1459,6 +1659,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   P.SetValue(pInLineComment, inLineComment);
   P.SetValue(pInStringOnLine, stringOnLine);
   P.SetValue(pInScript, inScript);
+  P.SetValue(pInHyperscript, hyper);
   P.SetValue(pInDocComment, docComment);
   P.SetValue(pVerbatimString, bracketId >= 0 && verbatim);
   P.CommentStyle = commentStyle;
@@ -1526,6 +1727,12 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         // A row without an attribute reads as the line reset, whose to-do and fold twins are
         // already what the writes above would leave.
         RowStates().SetFields(LineNo, braces, indent);
+      }
+      // Driven by GetUpStyle: the state goes into the table in the same locked step.
+      if (out && !FClosing) {
+        TRowStates& states = RowStates();
+        if (FUpdate || !states.IsValid(LineNo)) states.Set(LineNo, Style, out->List);
+        out->Stored = true;
       }
     }
   }

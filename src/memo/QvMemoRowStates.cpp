@@ -64,16 +64,16 @@ bool SameEnd(const TStyle& A, const TStyle& B) {
          A.RegionStyles == B.RegionStyles;
 }
 
-// Every field of a change record but its column, packed without loss.
+// Every field of a change record but its column, packed without loss: one bit per flag, a byte
+// for each small number.
 uint64_t ChangeKey(const TLineStyle& E) {
-  uint64_t k = 0;
-  for (bool f : {E.inComment, E.inLineComment, E.inString, E.inHereDocString, E.inBlock, E.inBlockForce, E.inBlockEx,
-                 E.inTag, E.inScript, E.BracketStart, E.BracketEnd, E.VerbatimString})
-    k = (k << 1) | f;
-  k = (k << 8) | uint8_t(E.BracketId);
-  k = (k << 8) | uint8_t(E.ScriptType);
-  k = (k << 8) | uint8_t(E.ScriptStringId);
-  return k;
+  const uint64_t flags = uint64_t{E.inComment} | uint64_t{E.inLineComment} << 1 | uint64_t{E.inString} << 2 |
+                         uint64_t{E.inHereDocString} << 3 | uint64_t{E.inBlock} << 4 | uint64_t{E.inBlockForce} << 5 |
+                         uint64_t{E.inBlockEx} << 6 | uint64_t{E.inTag} << 7 | uint64_t{E.inScript} << 8 |
+                         uint64_t{E.BracketStart} << 9 | uint64_t{E.BracketEnd} << 10 |
+                         uint64_t{E.VerbatimString} << 11;
+  return flags << 24 | uint64_t{uint8_t(E.BracketId)} << 16 | uint64_t{uint8_t(E.ScriptType)} << 8 |
+         uint8_t(E.ScriptStringId);
 }
 
 // Past this many distinct end states the table starts over (its rows are tokenized again).
@@ -133,14 +133,19 @@ uint32_t TRowStates::InternChange(const TLineStyle& E) {
   return id;
 }
 
-uint32_t TRowStates::Append(const std::vector<uint8_t>& Blob) {
+size_t TRowStates::BeginAppend() {
   CompactIfWasteful();
+  return FBytes.size();
+}
+
+uint32_t TRowStates::EndAppend(size_t At) {
   // Two gigabytes of live states: the row goes without one rather than wrap an offset.
-  if (FBytes.size() + Blob.size() >= kOffset) return 0;
-  const auto at = static_cast<uint32_t>(FBytes.size());
-  FBytes.insert(FBytes.end(), Blob.begin(), Blob.end());
-  FLive += Blob.size();
-  return at + 1;
+  if (FBytes.size() >= kOffset) {
+    FBytes.resize(At);
+    return 0;
+  }
+  FLive += FBytes.size() - At;
+  return static_cast<uint32_t>(At) + 1;
 }
 
 size_t TRowStates::StateLength(uint32_t Offset) const {
@@ -204,24 +209,30 @@ bool TRowStates::Get(int Row, TStyle& Out, bool WithList) const {
 }
 
 void TRowStates::Set(int Row, const TStyle& S) {
+  Set(Row, S, std::span<const TLineStyle>(S.LineStyleList.data(), S.LineStyleList.size()));
+}
+
+void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List) {
   if (Row < 0) return;
   if (FEnds.size() >= kMaxEnds) Reset();
-  // The end state by its number; the change list goes into the row's own bytes.
-  FScratch.clear();
-  PutVar(FScratch, InternEnd(S));
-  PutVar(FScratch, S.LineStyleList.size());
-  for (const TLineStyle& e : S.LineStyleList) {
-    PutInt(FScratch, e.cx);
-    PutVar(FScratch, InternChange(e));
-  }
+  const uint32_t end = InternEnd(S);
   if (static_cast<size_t>(Row) < FState.size()) {
     if (const uint32_t old = FState[Row] & kOffset) FLive -= StateLength(old);
     FState[Row] = 0;
   }
-  const uint32_t at = Append(FScratch);
-  if (!at) return;
+  // The end state by its number; the change list goes into the row's own bytes, written
+  // straight to the end of the buffer.
+  const size_t at = BeginAppend();
+  PutVar(FBytes, end);
+  PutVar(FBytes, List.size());
+  for (const TLineStyle& e : List) {
+    PutInt(FBytes, e.cx);
+    PutVar(FBytes, InternChange(e));
+  }
+  const uint32_t off = EndAppend(at);
+  if (!off) return;
   if (static_cast<size_t>(Row) >= FState.size()) FState.resize(static_cast<size_t>(Row) + 1, 0);
-  FState[Row] = at | kValid;
+  FState[Row] = off | kValid;
 }
 
 void TRowStates::Invalidate(int From) {
@@ -254,18 +265,26 @@ void TRowStates::Cleared(int From, int Count) {
   for (size_t r = static_cast<size_t>(FClearFrom); r < FFields.size(); ++r) DropFields(static_cast<int>(r));
 }
 
-void TRowStates::Recount(int Count) { Cleared(FClearFrom, Count); }
+void TRowStates::Recount(int Count) {
+  Cleared(FClearFrom, Count);
+  // Room for every row at once: grown step by step, a large document's tables would be copied
+  // and their memory touched afresh at every step (and a row's state takes some ten bytes).
+  const auto rows = static_cast<size_t>(std::max(Count, 0));
+  if (FState.capacity() < rows) FState.reserve(rows + rows / 8);
+  if (FFields.capacity() < rows) FFields.reserve(rows + rows / 8);
+  if (FBytes.capacity() < rows * 8) FBytes.reserve(std::max(rows * 16, FBytes.capacity() * 2));
+}
 
 void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent) {
   if (Row < 0) return;
-  FScratch.clear();
-  PutInt(FScratch, Indent);
-  for (const std::wstring& b : Braces) {
-    PutVar(FScratch, b.size());
-    for (wchar_t c : b) PutVar(FScratch, c);
-  }
   DropFields(Row);
-  const uint32_t at = Append(FScratch);
+  const size_t start = BeginAppend();
+  PutInt(FBytes, Indent);
+  for (const std::wstring& b : Braces) {
+    PutVar(FBytes, b.size());
+    for (wchar_t c : b) PutVar(FBytes, c);
+  }
+  const uint32_t at = EndAppend(start);
   if (!at) return;
   if (static_cast<size_t>(Row) >= FFields.size()) FFields.resize(static_cast<size_t>(Row) + 1, 0);
   FFields[Row] = at;

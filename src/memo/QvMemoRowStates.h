@@ -14,6 +14,7 @@
 // states too). Rows are addressed by number; the editor marks the states from an edited row down
 // as no longer valid, as it did with states kept in the attributes.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,8 +28,9 @@ class TRowStates {
   bool Get(int Row, TStyle& Out, bool WithList) const;
   bool Has(int Row) const { return Row >= 0 && Row < static_cast<int>(FState.size()) && FState[Row] != 0; }
   bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0; }
-  // Stores S as Row's valid state.
+  // Stores S as Row's valid state; the second form with the change list List instead of S's.
   void Set(int Row, const TStyle& S);
+  void Set(int Row, const TStyle& S, std::span<const TLineStyle> List);
   // Rows from From on keep their states (a stale state is still a usable start) but no longer
   // count as valid.
   void Invalidate(int From);
@@ -59,8 +61,11 @@ class TRowStates {
   // The number of S's end state (S's change list and valid flag aside).
   uint32_t InternEnd(const TStyle& S);
   uint32_t InternChange(const TLineStyle& E);
-  // Appends a blob; returns its offset + 1, or 0 when the buffer is full (0 never names one).
-  uint32_t Append(const std::vector<uint8_t>& Blob);
+  // A blob is written straight to the end of the buffer between these two: BeginAppend gives
+  // where it starts, EndAppend its offset + 1, or 0 when the buffer is full (the blob is taken
+  // back then; 0 never names one).
+  size_t BeginAppend();
+  uint32_t EndAppend(size_t At);
   size_t StateLength(uint32_t Offset) const;
   size_t FieldsLength(uint32_t Offset) const;
   void CompactIfWasteful();
@@ -84,5 +89,4 @@ class TRowStates {
   };
   static constexpr size_t kRecent = 16;
   TRecent FRecent[kRecent];
-  std::vector<uint8_t> FScratch;
 };

@@ -2,6 +2,8 @@
 // entries by kind letter. The companion-file operations are in QvMemoStyles.Companion.cpp.
 #include "memo/QvMemoStyles.h"
 
+#include <atomic>
+
 #include "platform/SysUtils.h"
 
 namespace {
@@ -29,8 +31,14 @@ TQvCustomMemoStyles::TQvCustomMemoStyles(TComponent* AOwner, const std::wstring&
 
 TQvCustomMemoStyles::~TQvCustomMemoStyles() = default;
 
+void TQvCustomMemoStyles::Touch() {
+  static std::atomic<uint64_t> last{0};
+  FVersion = ++last;
+}
+
 // The lists exist from construction on (they are members); NodeIdList keeps itself sorted.
 void TQvCustomMemoStyles::Init() {
+  Touch();
   FNodeIdList.SetSorted(true);
   FNodeIdList.SetDuplicates(dupIgnore);
   FData.FAutoCompleteTags = false;
@@ -71,6 +79,7 @@ std::unique_ptr<TQvCustomMemoStyles> TQvCustomMemoStyles::Clone() const {
   copy->FRgn_End.Assign(FRgn_End);
   copy->FListAuto.Assign(FListAuto);
   copy->FHintParameter = FHintParameter;
+  copy->Touch();
   return copy;
 }
 

@@ -87,10 +87,16 @@ struct TStylesData {
 
 #define QV_STYLE_PROP(Type, Name)                  \
   Type Get##Name() const { return FData.F##Name; } \
-  void Set##Name(Type Value) { FData.F##Name = Value; }
+  void Set##Name(Type Value) {                     \
+    FData.F##Name = Value;                         \
+    Touch();                                       \
+  }
 #define QV_STYLE_PROP_STR(Name)                                      \
   const std::wstring& Get##Name() const { return FData.F##Name; }    \
-  void Set##Name(const std::wstring& Value) { FData.F##Name = Value; }
+  void Set##Name(const std::wstring& Value) {                        \
+    FData.F##Name = Value;                                           \
+    Touch();                                                         \
+  }
 #define QV_STYLE_CHARSTYLE(Name)                                 \
   TCharStyle& Get##Name() { return FData.F##Name; }              \
   const TCharStyle& Get##Name() const { return FData.F##Name; }  \
@@ -174,6 +180,11 @@ class TQvCustomMemoStyles : public TComponent {
   QV_STYLE_CHARSTYLE(SymbolWordsBStyle) QV_STYLE_CHARSTYLE(SymbolWordsCStyle)
 
 
+  // Changes with every setter above: two reads of one set with the same version (or a set
+  // since freed and another made at its address) see the same settings. Versions are never
+  // reused, so a reader may keep what it worked out from a set for as long as it holds.
+  uint64_t GetVersion() const { return FVersion; }
+
   // The embedded-language kind these styles stand for (scHtml for markup, scCSS for style
   // sheets, scNone for a plain language).
   TScriptType GetScriptType() const { return FScriptType; }
@@ -253,10 +264,12 @@ class TQvCustomMemoStyles : public TComponent {
 
  private:
   void Init();
+  void Touch();
   void LoadKeyList(const std::wstring& Section, const std::wstring& Key, TStringList& Items,
                    std::vector<std::wstring>& Visited);
 
   TStylesData FData;
+  uint64_t FVersion = 0;
   TScriptType FScriptType = scNone;
   std::wstring FSyntaxPathName;
   std::unique_ptr<TIniFileW> FSynIni;

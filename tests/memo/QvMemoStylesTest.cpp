@@ -132,12 +132,14 @@ TEST(QvMemoStyles, EditorSlotsKeepSharedSetsAliveAndIgnoreValuesWhileClosing) {
   EXPECT_TRUE(m->GetASPLanguage().empty());
 }
 
-TEST(QvMemoStyles, FreeSyntaxStylesReleasesEverySlotButHyperscript) {
+TEST(QvMemoStyles, FreeSyntaxStylesReleasesEverySlotOnce) {
   std::unique_ptr<TQvMemo> m = memotest::NewMemo();
   auto code = std::make_shared<TQvCustomMemoStyles>();
   m->SetHtmlStyleASP(code);
   m->SetHtmlStyleJS(code);
-  m->SetHtmlStyleHyperscriptField(std::make_shared<TQvCustomMemoStyles>());
+  auto hs = std::make_shared<TQvCustomMemoStyles>();
+  std::weak_ptr<TQvCustomMemoStyles> hsWatch = hs;
+  m->SetHtmlStyleHyperscriptField(std::move(hs));
   m->SetSyntaxStyles(std::make_shared<TQvCustomMemoStyles>());
   m->SetSyntaxStylesThread(std::make_shared<TQvCustomMemoStyles>());
   std::weak_ptr<TQvCustomMemoStyles> watch = code;
@@ -147,7 +149,9 @@ TEST(QvMemoStyles, FreeSyntaxStylesReleasesEverySlotButHyperscript) {
   EXPECT_EQ(m->GetSyntaxStyles(), nullptr);
   EXPECT_EQ(m->GetSyntaxStylesThread(), nullptr);
   EXPECT_EQ(m->GetHtmlStyleJS(), nullptr);
-  EXPECT_NE(m->GetHtmlStyleHyperscript(), nullptr);
+  // The hyperscript set goes too: a later page without one must not read its values with it.
+  EXPECT_EQ(m->GetHtmlStyleHyperscript(), nullptr);
+  EXPECT_TRUE(hsWatch.expired());
 }
 
 TEST(QvSyntaxSmallLists, SyncRowGrowsTenAtATimeThreeBeforeFull) {

@@ -153,6 +153,35 @@ TEST(QvMemoTokenizer, CommentOnOneRowRecordsItsStartAndItsEnd) {
   EXPECT_EQ(1, m->IsCommentOrString(0, 5));
 }
 
+// A set changed in place is read with its new settings from the next tokenization on: what
+// the scan keeps about a set must follow it.
+TEST(QvMemoTokenizer, ASetChangedInPlaceIsReadWithItsNewSettings) {
+  struct Case {
+    const char* Name;
+    std::function<void(TQvCustomMemoStyles&)> Change;
+    const char* Want;
+  } cases[] = {
+      {"line comment", [](TQvCustomMemoStyles& s) { s.SetLineCommentA(L"#"); }, ".........ccc"},
+      {"string quote", [](TQvCustomMemoStyles& s) { s.SetStringSymbol(L'`'); }, "..sss.cccccc"},
+      {"block comment",
+       [](TQvCustomMemoStyles& s) {
+         s.SetCommentStartA(L"`");
+         s.SetCommentEndA(L"'");
+       },
+       "...ccccccccc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"a `b` // # c");
+    auto st = CStyles();
+    m->SetSyntaxStyles(st);
+    EXPECT_EQ("......cccccc", Kinds(*m, 0));
+    c.Change(*st);
+    m->ClearLineStylesFrom(0);
+    EXPECT_EQ(c.Want, Kinds(*m, 0));
+  }
+}
+
 TEST(QvMemoTokenizer, LineCommentRuleCountsIndentedCommentsOnlyWithRuleOne) {
   for (int rule : {0, 1, 2}) {
     SCOPED_TRACE(rule);
@@ -401,6 +430,198 @@ TEST(QvMemoTokenizer, EmbeddedScriptsSwitchOnlyTheirOwnSidesStyles) {
   EXPECT_EQ(scHtml, s.Properties.ScriptType);
   // The GUI scan met the svg tag: the worker's set is untouched.
   EXPECT_EQ(workerSet.get(), m->GetSyntaxStylesThread());
+}
+
+// An HTML page with JS, PHP and SVG sub-sets (and a hyperscript set when asked), embedded
+// languages switched.
+std::unique_ptr<TQvMemo> HtmlPage(const std::wstring& text, bool codeInStrings, bool hyperscriptSet = false) {
+  auto m = NewMemo(text);
+  THtmlSets h = HtmlSets();
+  h.Html->SetString2Symbol(L'\'');
+  h.Js->SetStringLine(true);
+  auto php = CStyles();
+  php->SetSyntaxName(L"PHP");
+  m->SetHtmlStyle(h.Html);
+  m->SetHtmlStyleJS(h.Js);
+  m->SetHtmlStylePHP(php);
+  m->SetHtmlStyleSVG(h.Svg);
+  if (hyperscriptSet) {
+    auto hs = std::make_shared<TQvCustomMemoStyles>();
+    hs->SetSyntaxName(L"Hyperscript");
+    hs->SetLineCommentA(L"--");
+    hs->SetStringSymbol(L'\'');
+    m->SetHtmlStyleHyperscriptField(hs);
+  }
+  m->SetSyntaxStyles(h.Html);
+  m->SetSyntaxStylesThread(std::shared_ptr<TQvCustomMemoStyles>(h.Html->Clone()));
+  TQvMemoTestPeer::Html(*m) = true;
+  TQvMemoTestPeer::HtmlMultiSyntax(*m) = true;
+  m->SetAllowSyntaxInStrings(codeInStrings);
+  return m;
+}
+
+// The script type the stored state gives at a column, after tokenizing every row.
+TScriptType ScriptTypeAt(TQvCustomMemo& m, int row, int col) {
+  TStyle s;
+  m.GetUpStyle(m.GetLines()->GetCount() - 1, false, s);
+  TLineStyle st;
+  m.GetSyntaxStateAt(row, col, st);
+  return st.ScriptType;
+}
+
+TEST(QvMemoTokenizer, HyperscriptValuesAreScriptUpToTheirOwnQuote) {
+  struct Case {
+    const char* Name;
+    const wchar_t* Text;
+    bool HyperscriptSet;
+    int Row, Col;           // a column inside (or outside) the value
+    TScriptType WantType;   // the script type there
+    int EndRow;             // the row whose end state is checked
+    bool WantInValue;       // that row ends inside the value
+    wchar_t WantQuote;      // and the quote that will end it
+    bool WantInTag;
+    const char* WantKinds;  // comments and strings of the last row (nullptr: not checked)
+  } cases[] = {
+      {"a value on one row", L"<b _=\"on click toggle .x\">Go</b>", false, 0, 10, scHyperscript, 0, false, 0, false,
+       nullptr},
+      {"after the value the host again", L"<b _=\"on click\" id=x>Go</b>", false, 0, 17, scHtml, 0, false, 0, false,
+       nullptr},
+      {"'>' and '<' inside the value", L"<b _=\"if a > 1 put <p/> into me\">\r\n<!-- c -->", false, 0, 25,
+       scHyperscript, 0, false, 0, false, ".....ccc.."},
+      {"a value over rows", L"<div _=\"on click\r\n  toggle .x\">\r\n<!-- c -->", false, 1, 4, scHyperscript, 0,
+       true, L'"', true, ".....ccc.."},
+      {"its end row leaves tag and value", L"<div _=\"on click\r\n  toggle .x\">\r\nz", false, 1, 4, scHyperscript,
+       1, false, 0, false, nullptr},
+      {"hs= with single quotes", L"<a hs='on click log \"x\"\r\n  halt'>\r\n<!-- c -->", false, 0, 9,
+       scHyperscript, 0, true, L'\'', true, ".....ccc.."},
+      {"data-hs= counts", L"<a data-hs=\"log 1\r\nhalt\">", false, 0, 14, scHyperscript, 0, true, L'"', true,
+       nullptr},
+      {"a name only ending in _ does not", L"<a x_=\"log 1\">", false, 0, 9, scHtml, 0, false, 0, false, nullptr},
+      {"with its own set", L"<div _=\"on click\r\n  toggle .x\">", true, 1, 4, scHyperscript, 0, true, L'"', true,
+       nullptr},
+      {"a line comment of the set ends at the quote", L"<div _=\"on click\r\n-- note\" id=x>\r\n<!-- c -->", true,
+       1, 2, scHyperscript, 1, false, 0, false, ".....ccc.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = HtmlPage(c.Text, false, c.HyperscriptSet);
+    EXPECT_EQ(c.WantType, ScriptTypeAt(*m, c.Row, c.Col));
+    TStyle s;
+    m->GetUpStyle(c.EndRow, false, s);
+    EXPECT_EQ(c.WantInValue, s.Properties.GetValue(16));
+    EXPECT_EQ(c.WantInValue, s.Properties.GetValue(10));  // a script region
+    if (c.WantInValue) {
+      EXPECT_EQ(c.WantQuote, s.Properties.HyperscriptEnd);
+    }
+    EXPECT_EQ(c.WantInTag, s.Properties.GetValue(5));
+    if (c.WantKinds) {
+      EXPECT_EQ(c.WantKinds, Kinds(*m, m->GetLines()->GetCount() - 1));
+    }
+  }
+  // The comment of the set ends at the value's quote, not at the row end.
+  auto m = HtmlPage(L"<div _=\"on click\r\n-- note\" id=x>", false, true);
+  EXPECT_EQ("ccccccc.......", Kinds(*m, 1));
+}
+
+// A script of a language without a loaded set still ends at its closing tag or marker.
+TEST(QvMemoTokenizer, ScriptsWithoutALoadedSetEndAtTheirCloser) {
+  struct Case {
+    const char* Name;
+    const wchar_t* Open;
+    const wchar_t* Close;
+  } cases[] = {
+      {"hyperscript", L"<script type=\"text/hyperscript\">", L"</script>"},
+      {"VBScript", L"<script language=\"vbscript\">", L"</script>"},
+      {"ColdFusion", L"<cfscript>", L"</cfscript>"},
+      {"ASP", L"<%", L"%>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = HtmlPage(std::wstring(c.Open) + L"\r\nx = 1\r\n" + c.Close + L"\r\n<!-- c -->", false);
+    TStyle s;
+    m->GetUpStyle(1, false, s);
+    EXPECT_TRUE(s.Properties.GetValue(10));
+    m->GetUpStyle(2, false, s);
+    EXPECT_FALSE(s.Properties.GetValue(10));
+    EXPECT_EQ(".....ccc..", Kinds(*m, 3));
+  }
+}
+
+// With code in strings read, "<?" and "<%" inside a script's strings and inside tag values open
+// their regions; without it those strings are plain strings.
+TEST(QvMemoTokenizer, CodeInStringsOnlyWhenAllowed) {
+  struct Case {
+    const char* Name;
+    bool Allow;
+    const wchar_t* Text;
+    int Row, Col;
+    TScriptType WantType;
+    const char* WantKinds;  // of Row (nullptr: not checked)
+  } cases[] = {
+      {"script string, off", false, L"<script>\r\nv = \"<?= $a ?>\";", 1, 9, scJS, "....sssssssssss."},
+      {"script string, on", true, L"<script>\r\nv = \"<?= $a ?>\";", 1, 9, scPHP, "................"},
+      {"after the string the script again", true, L"<script>\r\nv = \"<?= $a ?>\"; // c", 1, 16, scJS,
+       ".................cccc"},
+      {"another quote inside is text", true, L"<script>\r\nv = \"it's\"; // c", 1, 11, scJS, "............cccc"},
+      {"an escaped quote does not close", true, L"<script>\r\nv = \"a\\\"; // no\";", 1, 11, scJS,
+       "................."},
+      {"a tracked string ends with its row", true, L"<script>\r\nv = \"abc\r\n// c", 2, 0, scJS, "cccc"},
+      {"tag value, off", false, L"<a href=\"<?= $u ?>\">x</a>", 0, 13, scHtml, nullptr},
+      {"tag value, on", true, L"<a href=\"<?= $u ?>\">x</a>", 0, 13, scPHP, nullptr},
+      {"tag value over rows, on", true, L"<a title=\"x\r\nx <?= $u ?> y\">z</a>", 1, 6, scPHP,
+       "ssss........ss......"},
+      {"tag value over rows, off", false, L"<a title=\"x\r\nx <?= $u ?> y\">z</a>", 1, 6, scHtml,
+       "ssssssssssssss......"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = HtmlPage(c.Text, c.Allow);
+    EXPECT_EQ(c.WantType, ScriptTypeAt(*m, c.Row, c.Col));
+    if (c.WantKinds) {
+      EXPECT_EQ(c.WantKinds, Kinds(*m, c.Row));
+    }
+    // The page ends outside every string and tag.
+    TStyle s;
+    m->GetUpStyle(m->GetLines()->GetCount() - 1, false, s);
+    EXPECT_EQ(-1, s.Properties.BracketId);
+  }
+}
+
+// The worker's scan switches between its own copies of the embedded languages' sets: it never
+// makes a set of the GUI thread its current one, nor writes the script type of one.
+TEST(QvMemoTokenizer, TheWorkersScanSwitchesOnlyBetweenItsOwnSets) {
+  auto m = NewMemo(L"<p>x</p>\r\n<script>\r\nvar a; // c\r\n</script>\r\n<svg>\r\n<script>\r\n/* j */\r\n</script>\r\n</svg>");
+  THtmlSets h = HtmlSets();
+  m->SetHtmlStyle(h.Html);
+  m->SetHtmlStyleJS(h.Js);
+  m->SetHtmlStyleSVG(h.Svg);
+  m->SetSyntaxStyles(h.Html);
+  m->SetSyntaxStylesThread(std::shared_ptr<TQvCustomMemoStyles>(h.Html->Clone()));
+  TQvMemoTestPeer::Html(*m) = true;
+  TQvMemoTestPeer::HtmlMultiSyntax(*m) = true;
+  m->SetHaltBkThread(false);  // a halted worker's scan gives up at once
+  for (auto* g : {h.Html.get(), h.Js.get(), h.Svg.get()}) g->SetScriptType(scCF);  // nothing a scan writes
+  TStyle s;
+  m->ClearStyle(s, true);
+  std::vector<int> types;
+  for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+    SCOPED_TRACE(r);
+    m->GetUpLineStyleFromThread(r, 0, -1, s, false, false, false, true);
+    types.push_back(s.Properties.ScriptType);
+    for (auto* g : {h.Html.get(), h.Js.get(), h.Svg.get()}) {
+      EXPECT_NE(g, m->GetSyntaxStylesThread());
+      EXPECT_EQ(scCF, g->GetScriptType());
+    }
+  }
+  // The worker's reading is the GUI's.
+  std::vector<int> gui;
+  for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+    m->GetUpStyle(r, false, s);
+    gui.push_back(s.Properties.ScriptType);
+  }
+  EXPECT_EQ(gui, types);
+  EXPECT_EQ(int{scJS}, types[2]);
+  EXPECT_EQ(int{scSVG}, types[6]);
 }
 
 TEST(QvMemoTokenizer, FreeingTheStylesReleasesASharedSetOnce) {
