@@ -87,7 +87,15 @@ class TRowSegmenter {
   // and pending run, the outer pass's state; the outer text is only read, never copied over.
   void RunNested(int From, int Count) {
     FlushSymbols();
+    // A row of script tags inside script tags' attributes nests once per tag: past a few
+    // levels the attributes go out as they are, so that hostile rows cannot exhaust the stack.
+    if (Depth >= kMaxNesting) {
+      Emit(From, Count);
+      FlushSymbols();
+      return;
+    }
     TRowSegmenter inner(R, P, S + From, Count, Style, *St);
+    inner.Depth = Depth + 1;
     inner.InCssValue = InCssValue;
     inner.Loop();
     inner.FlushSymbols();
@@ -1512,6 +1520,8 @@ class TRowSegmenter {
   TStyle& Style;
   TStyleProperties& Pr;
   int I = 0, Base = 0;
+  int Depth = 0;  // nesting of the pass (script tags' attributes)
+  static constexpr int kMaxNesting = 4;
   bool Exact = false, InBlock = false, InCssValue = false, Multi = false, Markup = false;
   wchar_t Escape = 0;
   wchar_t Delims[3] = {0, 0, 0};

@@ -882,6 +882,28 @@ TEST(QvMemoRendererSyntax, PagesAndTheirEmbeddedLanguages) {
   }
 }
 
+TEST(QvMemoRendererSyntax, HostilePageRowsAreDrawnWhole) {
+  // Script tags inside script tags' attributes thousands deep, an endless attribute value, lone
+  // delimiters: every character is drawn (or exported) once, in order.
+  std::wstring nested;
+  for (int i = 0; i < 8000; ++i) nested += L"<script";
+  const std::wstring rows[] = {
+      nested,
+      L"<b a=\"" + std::wstring(16000, L'x'),
+      L"<?php <% ?> %> <?= <?php",
+      L"</script></style></svg><svg><style>x{}</style></svg>&;&&amp<",
+  };
+  for (const std::wstring& row : rows) {
+    TPage page({row});
+    page.Rig.Paint();
+    std::wstring drawn;
+    for (const auto& t : page.Rig.Texts(0)) drawn += t;
+    EXPECT_EQ(drawn, row.substr(0, drawn.size()));
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_EQ(FromHtml(page.Rig.Export(0, dmHTML)), row);
+  }
+}
+
 TEST(QvMemoRendererSyntax, APageExportsItsScriptsInTheirLanguagesColours) {
   TPage page({L"<script>int x;</script>"});
   const std::wstring html = page.Rig.Export(0, dmHTML);
