@@ -197,12 +197,20 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.HighlightMatchingWord = M.FHighlightMatchingWord;
     V.HighlightMatchingWordStart = M.FHighlightMatchingWordStart;
     V.HighlightMatchingWordEnd = M.FHighlightMatchingWordEnd;
+    // A page's rows start in its own set: the set in force (FStyles) is whichever one the
+    // tokenizer switched to last.
     const TQvCustomMemoStyles* st = M.FStyles.get();
+    if (M.FHtml && M.FHtmlMultiSyntax && M.FHtmlStyle) st = M.FHtmlStyle.get();
     V.SyntaxColours = st && !st->GetSyntaxName().empty();
     V.Styles = V.SyntaxColours ? st : nullptr;
     V.CaseSensitive = M.FCaseSensitive;
     V.HighlightColorValues = M.FHighlightColorValues;
     V.Html = M.FHtml;
+    V.HtmlMultiSyntax = M.FHtmlMultiSyntax;
+    V.TagsCaseSensitive = M.FTagsCaseSensitive;
+    V.IsDefault = M.FisDefault;
+    V.XML = M.FXML;
+    V.ASPXLanguage = M.FASPXLanguage;
     V.LeftBraceX = M.FLeftBrace.x;
     V.LeftBraceY = M.FLeftBrace.Y;
     V.RightBraceX = M.FRightBrace.x;
@@ -211,6 +219,24 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.BraceHighlightBold = M.FBraceHighlightBold;
     V.BraceHighlightRectangle = M.FBraceHighlightRectangle;
     V.BraceHighlightUnderline = M.FBraceHighlightUnderline;
+  }
+
+  const TQvCustomMemoStyles* ScriptStyles(TScriptType Type) override {
+    if (!M.FHtml || !M.FHtmlMultiSyntax) return nullptr;
+    const std::shared_ptr<TQvCustomMemoStyles>* slot = nullptr;
+    switch (Type) {
+      case scHtml: slot = &M.FHtmlStyle; break;
+      case scASP: slot = &M.FHtmlStyleASP; break;
+      case scPHP: slot = &M.FHtmlStylePHP; break;
+      case scJS: slot = &M.FHtmlStyleJS; break;
+      case scVB: slot = &M.FHtmlStyleVB; break;
+      case scCSS: slot = &M.FHtmlStyleCSS; break;
+      case scCF: slot = &M.FHtmlStyleCF; break;
+      case scSVG: slot = &M.FHtmlStyleSVG; break;
+      case scHyperscript: slot = &M.FHtmlStyleHyperscript; break;
+      default: break;
+    }
+    return slot && *slot && !(*slot)->GetSyntaxName().empty() ? slot->get() : nullptr;
   }
 
   // The state a row starts with is the cached end state of the row above.
@@ -308,8 +334,17 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
       M.DrawSpellErrors(Canvas, Line,
                         RECT{TextOrigin + M.FViewport.LeftCol * M.FViewport.Cell.W, RowRect.top,
                              RowRect.right, RowRect.bottom});
+    // Find and word highlights, a later kind over an earlier one.
+    const TSmartHighlightOptions& smart = M.FSmartHighlightOptions;
+    if (smart.Enabled && !M.FAutoHighlightWordString.empty())
+      M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, smart.CaseSensitive, !smart.OnlyWholeWords, true,
+                           DocumentMap);
+    M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, true, false, false, DocumentMap);
+    M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, true, M.FFindAllSettings.bCase, false, false, DocumentMap);
+    M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, false, true, false, DocumentMap);
     if (InSyncBlock) M.DrawSyncEditFrames(Canvas, Line, TextOrigin, RowRect.top);  // the edited word's occurrences
     if (!DocumentMap) M.DrawLineOverlay(Line);
+    if (M.FMultiEditMode) M.DrawMultiCursors(Canvas, Line, DocumentMap, RowRect, TextOrigin);
   }
 
  private:

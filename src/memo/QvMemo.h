@@ -1585,6 +1585,20 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.
   QV_MEMO_PROP(bool, ReplaceAll)
+  // ===== Find and word highlights (QvMemo.PaintHighlights.cpp) ==================================
+  // Draws the occurrences of one highlight kind over row Line once its text is drawn: the
+  // smart-highlight word (SmartWord), the last find-all results (Finds), the highlight selections
+  // (Selections; it also lifts the whole-word rule of the smart-highlight call) or the highlight
+  // words (none of the three). Rect is the row band of the text area, TextOrigin the x of the row
+  // text's column 0.
+  void PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Rect, int TextOrigin, bool Finds,
+                          bool CaseSensitive, bool Selections, bool SmartWord, bool DocMap);
+  // The background of the n-th highlight word or selection: Colour half over the editor's
+  // background, its hue turned by a step of n; and the text colour that reads on it.
+  TColor RotatedHighlightColour(TColor Colour, int n) const;
+  TColor HighlightContrastColour() const;
+  // The options and range of the last find-all search, whose results the highlights show.
+  TFindAllSettings& GetFindAllSettings() { return FFindAllSettings; }
   // ===== Spell checking (QvMemo.Spell.cpp) ======================================================
   // The editor holds no dictionary: it cuts text into words and asks OnSpellCheck about each
   // one. The misspelt ones are kept per row in the attribute's SpellList (1-based column and
@@ -1910,6 +1924,19 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
   void TrimSegmentAnalyses(int KeepRows);
+  // ---- Find and word highlights (QvMemo.PaintHighlights.cpp) ----
+  // A match [P, E) (1-based) passes the word-boundary rule of its kind and the find range.
+  bool AcceptMatch(int Line, int P, int E, int LineLen, bool Finds, bool Selections) const;
+  bool IsHighlightWordBreak(wchar_t C) const;
+  // Text clipped to [Left, Right) of the row band, drawn from Left + 1 on Back.
+  void DrawMatchText(TCanvas& Canvas, const std::wstring& Text, int Left, int Right, const RECT& Rect, TColor Back,
+                     TColor Fore);
+  // ---- Extra cursors on a row (QvMemo.PaintCursors.cpp) ----
+  // The selections and caret bars of the extra cursors of multi-edit mode on row Line; Rect is
+  // the row band, TextOrigin the x of the row text's column 0.
+  void DrawMultiCursors(TCanvas& Canvas, int Line, bool DocMap, const RECT& Rect, int TextOrigin);
+  // Text from Left + 1 in white on the selection colour, clipped (and filled) to Clip.
+  void DrawMultiCursorText(TCanvas& Canvas, const std::wstring& Text, int Left, const RECT& Clip);
   // ---- Spelling marks on screen (QvMemo.Spell.cpp) ----
   // Spelling marks of row Line as zigzag underlines; Rect.left is the x of the row text's
   // column 0 without horizontal scroll, top and bottom the row's band.
@@ -2193,6 +2220,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FSystemSelectionColors = false, FHighlightColorValues = true, FMultiColorBraces = false;
   bool FBraceHighlightBold = false, FBraceHighlightRectangle = false, FBraceHighlightUnderline = false;
   bool FSearchHighlightEnabled = false;
+  TFindAllSettings FFindAllSettings;
 
   // ---- Colours ----
   TColor FIndentLineColor1 = 0, FIndentLineColor2 = 0, FIndentLineColor3 = 0;

@@ -68,8 +68,9 @@ struct TExportClass {
   TFontStyles Style = 0;
 };
 
-TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Url, bool Html, TColor FontColour,
-                     TFontStyles FontStyle, TColor UrlColour) {
+// Markup: the set is the page's own (or the SVG set), whose tags and attributes have colours.
+TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Url, bool Html, bool Markup,
+                     TColor FontColour, TFontStyles FontStyle, TColor UrlColour) {
   TExportClass c;
   const TStyleProperties& pr = Style.Properties;
   if (!St) {
@@ -112,7 +113,7 @@ TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Ur
       default: group(2, St->GetTextColor(), St->GetTextStyle());
     }
   };
-  const bool attributes = Html && pr.GetValue(InTag) && !pr.GetValue(IsKeyword);
+  const bool attributes = Html && Markup && pr.GetValue(InTag) && !pr.GetValue(IsKeyword);
   if (pr.GetValue(InComment) && !Url) {
     entry(8, St->GetCommentStyle());
   } else if (block && Style.Block.Force) {
@@ -123,8 +124,7 @@ TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Ur
     if (pr.GetValue(IsHexNumber)) entry(7, St->GetHexNumberStyle());
     if (attributes) entry(9, St->GetAttributeName());
     if (pr.GetValue(IsSymbol)) symbols();
-    if (pr.GetValue(IsTagName) && (St->GetScriptType() == scHtml || St->GetScriptType() == scSVG) && pr.Index >= 0 &&
-        pr.Index < tags) {
+    if (pr.GetValue(IsTagName) && Markup && pr.Index >= 0 && pr.Index < tags) {
       const TKeyWord& t = *St->GetTags()[static_cast<size_t>(pr.Index)];
       group(12 + blocks + pr.Index, t.Color, t.Style);
     }
@@ -139,6 +139,12 @@ TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Ur
     symbols();
   }
   return c;
+}
+
+bool MarkupOf(const TMemoRowPaint& P, const TQvCustomMemoStyles* St) {
+  if (!St) return false;
+  if (P.Styles) return P.Markup && P.Styles == St;
+  return St->GetScriptType() == scHtml || St->GetScriptType() == scSVG;
 }
 
 }  // namespace
@@ -183,9 +189,11 @@ bool TMemoRenderer::ExportRow(int Line, TStyle& Style, TDrawMode Mode) {
 
 void TMemoRenderer::EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style) {
   if (P.BufLen <= 0) return;
-  const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
+  // An embedded language's segments take its set's colours.
+  const TQvCustomMemoStyles* st = FView.SyntaxColours ? (P.Styles ? P.Styles : FView.Styles) : nullptr;
   const bool url = P.IsUrl || Style.Properties.GetValue(IsUrl);
-  const TExportClass c = ClassOf(st, Style, url, FView.Html, FView.FontColor, FView.FontStyle, FView.UrlColor);
+  const TExportClass c =
+      ClassOf(st, Style, url, FView.Html, MarkupOf(P, st), FView.FontColor, FView.FontStyle, FView.UrlColor);
   const TColor bk = ColorToRGB(FView.BkColor);
   const TColor bg = c.Bg == clNone ? bk : ColorToRGB(c.Bg);
   std::wstring text = EscapeHtml(P.Buf, P.BufLen);
@@ -213,7 +221,8 @@ void TMemoRenderer::EmitRtfSegment(const TMemoRowPaint& P, const TStyle& Style) 
     FExport += L"\\cf1 " + t;
     return;
   }
-  TExportClass c = ClassOf(st, Style, url, FView.Html, FView.FontColor, FView.FontStyle, FView.UrlColor);
+  // The colour table is the page's: an embedded language's segments are classed by it too.
+  TExportClass c = ClassOf(st, Style, url, FView.Html, MarkupOf(P, st), FView.FontColor, FView.FontStyle, FView.UrlColor);
   if (t.empty()) c = TExportClass{2, 0, clNone, st->GetTextStyle()};
   if (c.Entry == 1 && c.Fg == clGray) {  // script delimiters take the default entry, no style words
     FExport += L"\\cf1 " + t;

@@ -63,36 +63,99 @@ std::vector<std::wstring> Alternatives(const std::wstring& Value) {
 
 class TRowSegmenter {
  public:
-  TRowSegmenter(TMemoRenderer& R, TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style)
-      : R(R), P(P), V(R.FView), St(*R.FView.Styles), C(*R.FSyntaxCache), S(S), Len(Len), Style(Style),
-        Pr(Style.Properties) {
-    Base = P.RowS && S >= P.RowS ? static_cast<int>(S - P.RowS) : 0;
-    Exact = St.GetKeywordCase();
-    Escape = St.GetEscape().empty() ? 0 : St.GetEscape()[0];
-    Delims[0] = QuoteOf(St.GetCharSymbol());
-    Delims[1] = QuoteOf(St.GetStringSymbol());
-    Delims[2] = QuoteOf(St.GetString2Symbol());
-    const int blocks = static_cast<int>(St.GetBlocks().size());
-    InBlock = Style.Block.Id > 0 && Style.Block.Id <= blocks;
+  TRowSegmenter(TMemoRenderer& R, TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style,
+                const TQvCustomMemoStyles& Styles)
+      : R(R), P(P), V(R.FView), S(S), Len(Len), Style(Style), Pr(Style.Properties) {
+    Base = P.RowS && S >= P.RowS && S <= P.RowS + P.LastIndex ? static_cast<int>(S - P.RowS) : 0;
     NoJoin = !V.HighlightMatchingWord.empty() && P.Line >= V.HighlightMatchingWordStart &&
              P.Line <= V.HighlightMatchingWordEnd;
+    Multi = V.Html && V.HtmlMultiSyntax;
+    Bind(Styles);
   }
 
   void Run() {
     if (!Pr.GetValue(InComment)) Pr.SetValue(InComment, Pr.GetValue(InLineComment));
+    if (Multi) Bind(StylesOf(Pr.GetValue(InScript) || Pr.ScriptType == scSVG || Pr.ScriptType == scHyperscript
+                                 ? Pr.ScriptType
+                                 : scHtml));
     TAnswer a = Loop();
     (void)a;
     FlushSymbols();
   }
 
+  // A nested pass over part of the same row text (a script tag's attributes): its own position
+  // and pending run, the outer pass's state; the outer text is only read, never copied over.
+  void RunNested(int From, int Count) {
+    FlushSymbols();
+    // A row of script tags inside script tags' attributes nests once per tag: past a few
+    // levels the attributes go out as they are, so that hostile rows cannot exhaust the stack.
+    if (Depth >= kMaxNesting) {
+      Emit(From, Count);
+      FlushSymbols();
+      return;
+    }
+    TRowSegmenter inner(R, P, S + From, Count, Style, *St);
+    inner.Depth = Depth + 1;
+    inner.InCssValue = InCssValue;
+    inner.Loop();
+    inner.FlushSymbols();
+    InCssValue = inner.InCssValue;
+    Bind(*inner.St, true);  // the expressions search this pass's text again
+  }
+
  private:
+  // Makes Styles the syntax in force: its lookups, delimiters and the piece as the subject of its
+  // expressions. Binding the set already in force changes nothing.
+  void Bind(const TQvCustomMemoStyles& Styles, bool Again = false) {
+    if (St == &Styles && C && !Again) return;
+    St = &Styles;
+    C = &R.SyntaxCacheFor(Styles);
+    ++C->SubjectGeneration;
+    if (C->NeedSubject) C->SubjectText.assign(S, static_cast<size_t>(Len));
+    Exact = St->GetKeywordCase();
+    Escape = St->GetEscape().empty() ? 0 : St->GetEscape()[0];
+    Delims[0] = QuoteOf(St->GetCharSymbol());
+    Delims[1] = QuoteOf(St->GetStringSymbol());
+    Delims[2] = QuoteOf(St->GetString2Symbol());
+    RefreshInBlock();
+    const TQvCustomMemoStyles* svg = V.Html ? R.FSource.ScriptStyles(scSVG) : nullptr;
+    Markup = V.Html && (St == V.Styles || St == &StylesOf(scHtml) || (svg && St == svg));
+  }
+  // The set of an embedded language; the page's own set when none is loaded for it.
+  const TQvCustomMemoStyles& StylesOf(TScriptType Type) const {
+    const TQvCustomMemoStyles* s = Multi ? R.FSource.ScriptStyles(Type) : nullptr;
+    if (!s && Multi && Type != scHtml) s = R.FSource.ScriptStyles(scHtml);
+    return s ? *s : *V.Styles;
+  }
+  // Switches to the set of the state's region: its language inside a script region (or SVG, or
+  // hyperscript), else the page's.
+  void StylesFromState(TScriptType OpenedHere = scNone) {
+    if (!Multi) return;
+    if (Pr.GetValue(InScript)) Bind(StylesOf(OpenedHere != scNone ? OpenedHere : Pr.ScriptType));
+    else if (Pr.ScriptType == scSVG || Pr.ScriptType == scHyperscript) Bind(StylesOf(Pr.ScriptType));
+    else Bind(StylesOf(scHtml));
+  }
+
   TAnswer Loop() {
+    const bool html = V.Html;
     while (I < Len) {
       if (AtEdge()) return TAnswer::RowDone;
       DrawBlanks();
       if (I >= Len) return TAnswer::RowDone;
+      TAnswer a;
+      // The attribute area of a tag.
+      if (html && Pr.GetValue(InTag) && !Pr.GetValue(IsTagName) && !Pr.GetValue(InScript) && Pr.BracketId < 0) {
+        if (!St->GetBlocks().empty()) {
+          a = DrawBlock();
+          if (a == TAnswer::Handled) continue;
+          if (a == TAnswer::RowDone) return a;
+        }
+        if (DrawTagAttributes()) return TAnswer::Stop;
+        if (I >= Len) break;
+        if (S[I] == L' ' || S[I] == L'\t') continue;
+      }
       if (DrawEscape()) continue;
-      TAnswer a = DrawBlockComment();
+      a = DrawBlockComment();
       if (a == TAnswer::Handled) continue;
       if (a == TAnswer::RowDone) return a;
       if (I >= Len) break;
@@ -106,12 +169,34 @@ class TRowSegmenter {
         if (I >= Len) break;
         continue;
       }
+      if (html) {
+        if (DrawHtmlTag()) continue;
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+        if (DrawTextBetweenTags()) continue;
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+      } else if (IsDelimiterSyntax()) {
+        if (DrawScriptDelimiter()) continue;
+        if (I >= Len) break;
+      }
       if (AtEdge()) return TAnswer::RowDone;
-      if (!St.GetBlocks().empty()) {
+      if (!St->GetBlocks().empty()) {
         if (DrawHereDoc()) return TAnswer::Stop;
         a = DrawBlock();
         if (a == TAnswer::Handled) continue;
         if (a == TAnswer::RowDone) return a;
+        if (Pr.GetValue(InScript) && !Pr.GetValue(InLineComment) && Pr.CommentStyle != 2)
+          Pr.SetValue(InComment, false);
+        if (WideBlank()) {
+          if (I >= Len) break;
+          continue;
+        }
+        if ((V.XML || html) && !InBlock && DrawTextBetweenTags()) continue;
         if (WideBlank()) {
           if (I >= Len) break;
           continue;
@@ -128,7 +213,7 @@ class TRowSegmenter {
         }
       }
       int wordLen = 0;
-      if (!V.Html || St.GetAllowHighlightBetweenTags() || Pr.GetValue(InScript)) {
+      if (V.IsDefault || !html || St->GetAllowHighlightBetweenTags() || Pr.GetValue(InScript)) {
         DrawBlanks();
         if (I >= Len) break;
         if (DrawSymbol()) continue;
@@ -164,13 +249,16 @@ class TRowSegmenter {
   struct TKey {
     uint32_t Flags = 0;
     int8_t Index = 0, BracketId = 0, BlockId = 0, CommentStyle = 0;
-    bool Force = false;
+    bool Force = false, Markup = false;
+    const TQvCustomMemoStyles* Styles = nullptr;
     bool operator==(const TKey&) const = default;
   };
   TKey KeyNow() const {
-    return TKey{Pr.FBooleanArray, Pr.Index, Pr.BracketId, Style.Block.Id, Pr.CommentStyle, Style.Block.Force};
+    return TKey{Pr.FBooleanArray, Pr.Index, Pr.BracketId, Style.Block.Id, Pr.CommentStyle, Style.Block.Force, Markup, St};
   }
   void SetKey(const TKey& K) {
+    P.Styles = K.Styles;
+    P.Markup = K.Markup;
     Pr.FBooleanArray = K.Flags;
     Pr.Index = K.Index;
     Pr.BracketId = K.BracketId;
@@ -230,7 +318,7 @@ class TRowSegmenter {
   }
 
   bool DrawEscape() {
-    if (!St.GetAllowEscapeOutsideString() || Pr.BracketId >= 0 || Pr.CommentStyle > 0 || I >= Len - 1) return false;
+    if (!St->GetAllowEscapeOutsideString() || Pr.BracketId >= 0 || Pr.CommentStyle > 0 || I >= Len - 1) return false;
     if (Escape == 0 || S[I] != Escape) return false;
     const wchar_t n = S[I + 1];
     if (n == Escape || (n != 0 && (n == Delims[0] || n == Delims[1])) || n == L'/') {
@@ -243,7 +331,7 @@ class TRowSegmenter {
 
   bool IsEscapedAt(int At) const {
     if (Escape == 0) return false;
-    if (!St.GetAllowEscapeOutsideString() && Pr.BracketId < 0) return false;
+    if (!St->GetAllowEscapeOutsideString() && Pr.BracketId < 0) return false;
     int n = 0;
     for (int k = At - 1; k >= 0 && S[k] == Escape; --k) ++n;
     return n % 2 == 1;
@@ -252,13 +340,13 @@ class TRowSegmenter {
   // ---- Comments ----
   TAnswer DrawBlockComment() {
     if (I >= Len || Pr.BracketId >= 0) return TAnswer::NotMine;
-    const std::wstring &sa = St.GetCommentStartA(), &ea = St.GetCommentEndA();
-    const std::wstring &sb = St.GetCommentStartB(), &eb = St.GetCommentEndB();
+    const std::wstring &sa = St->GetCommentStartA(), &ea = St->GetCommentEndA();
+    const std::wstring &sb = St->GetCommentStartB(), &eb = St->GetCommentEndB();
     const bool haveA = !sa.empty() && !ea.empty();
     if (sb.empty() != eb.empty() || !haveA) return TAnswer::NotMine;
     const bool haveB = !sb.empty();
     if (Pr.CommentStyle > 0) {
-      if (St.GetAllowNestedComments() && Pr.CommentStyle == 1) return DrawNestedComment(false);
+      if (St->GetAllowNestedComments() && Pr.CommentStyle == 1) return DrawNestedComment(false);
       const bool a = Pr.CommentStyle == 1;
       const std::wstring& end = a ? ea : eb;
       const int e = (a || haveB) ? Find(S, Len, I, end, Exact) : -1;
@@ -268,7 +356,7 @@ class TRowSegmenter {
         return TAnswer::RowDone;
       }
       CommentText(I, e);
-      if (a ? St.GetCommentEndA_Line() : St.GetCommentEndB_Line()) {
+      if (a ? St->GetCommentEndA_Line() : St->GetCommentEndB_Line()) {
         EmitComment(e, Len - e);
         I = Len;
       } else {
@@ -287,12 +375,12 @@ class TRowSegmenter {
           const int n = static_cast<int>(d.size());
           return At(S, Len, I, d, Exact) && (I + n >= Len || (I + 3 < Len && S[I + 3] == L' '));
         };
-        Pr.SetValue(InDocComment, docAt(St.GetCommentDocA()) || docAt(St.GetCommentDocB()));
+        Pr.SetValue(InDocComment, docAt(St->GetCommentDocA()) || docAt(St->GetCommentDocB()));
       }
       Pr.CommentStyle = 1;
       EmitComment(I, static_cast<int>(sa.size()));
       I += static_cast<int>(sa.size());
-      if (St.GetAllowNestedComments()) return DrawNestedComment(true);
+      if (St->GetAllowNestedComments()) return DrawNestedComment(true);
       return I >= Len ? TAnswer::RowDone : TAnswer::Handled;
     }
     if (haveB && At(S, Len, I, sb, Exact)) {
@@ -306,8 +394,8 @@ class TRowSegmenter {
 
   // Nested comments of kind A: every start deepens, every end lifts, the comment ends at depth 0.
   TAnswer DrawNestedComment(bool Opened) {
-    if (!Pr.GetValue(InComment) || Pr.CommentStyle != 1 || !St.GetAllowNestedComments()) return TAnswer::NotMine;
-    const std::wstring &sa = St.GetCommentStartA(), &ea = St.GetCommentEndA();
+    if (!Pr.GetValue(InComment) || Pr.CommentStyle != 1 || !St->GetAllowNestedComments()) return TAnswer::NotMine;
+    const std::wstring &sa = St->GetCommentStartA(), &ea = St->GetCommentEndA();
     if (Opened) Pr.NestedCommentIndex = SaturatingIncrement(Pr.NestedCommentIndex);
     if (Pr.NestedCommentIndex <= 0) Pr.NestedCommentIndex = 1;
     while (I < Len && Pr.GetValue(InComment)) {
@@ -337,7 +425,7 @@ class TRowSegmenter {
   }
 
   bool HasDocTags() const {
-    const auto& groups = St.GetKeyWords();
+    const auto& groups = St->GetKeyWords();
     return !groups.empty() && !groups.back()->Name.empty() && groups.back()->Name[0] == L'?';
   }
 
@@ -377,7 +465,7 @@ class TRowSegmenter {
   // A documentation tag at G within comment text ending at Last (inclusive); the new position.
   int DrawDocTag(int G, int Last) {
     if (G > Last) return G;
-    const TKeyWord& group = *St.GetKeyWords().back();
+    const TKeyWord& group = *St->GetKeyWords().back();
     int c = Last;
     for (int k = G; k <= Last; ++k) {
       if (S[k] == L'[') {
@@ -449,12 +537,12 @@ class TRowSegmenter {
 
   TAnswer DrawLineComment() {
     if (Style.Block.Id > 0 && Style.Block.Force) return TAnswer::NotMine;
-    if (V.Html && !Pr.GetValue(InScript)) return TAnswer::NotMine;
+    if (V.Html && !Pr.GetValue(InScript) && !V.IsDefault) return TAnswer::NotMine;
     const bool script = Pr.GetValue(InScript);
     if ((Pr.CommentStyle > 0 && !script) || (Pr.CommentStyle == 2 && script)) return TAnswer::RowDone;
     for (int kind = 0; kind < 2; ++kind) {
-      const auto& list = kind == 0 ? C.LineA : C.LineB;
-      const int where = kind == 0 ? St.GetOnlyLineCommentIfFirstChar() : St.GetOnlyLineCommentIfFirstCharB();
+      const auto& list = kind == 0 ? C->LineA : C->LineB;
+      const int where = kind == 0 ? St->GetOnlyLineCommentIfFirstChar() : St->GetOnlyLineCommentIfFirstCharB();
       for (const std::wstring& d : list) {
         if (!At(S, Len, I, d, Exact)) continue;
         const TAnswer a = StartLineComment(where);
@@ -471,7 +559,7 @@ class TRowSegmenter {
     if (Where == 1)
       for (int k = 0; k < col; ++k)
         if (P.RowS[k] != L' ' && P.RowS[k] != L'\t' && P.RowS[k] != 0x00B7) return TAnswer::NotMine;
-    const std::wstring& esc = St.GetCommentEsc();
+    const std::wstring& esc = St->GetCommentEsc();
     if (col > 0 && !esc.empty() && P.RowS) {
       const wchar_t before = P.RowS[col - 1];
       if (before == esc[0]) return TAnswer::NotMine;
@@ -479,6 +567,25 @@ class TRowSegmenter {
     }
     Pr.SetValue(InComment, true);
     Pr.SetValue(InLineComment, true);
+    // In a script region of a page the end of the region ends the comment too.
+    if ((V.Html && Pr.GetValue(InScript)) || V.IsDefault) {
+      const wchar_t* end = nullptr;
+      switch (Pr.ScriptType) {
+        case scASP: end = L"%>"; break;
+        case scPHP: end = L"?>"; break;
+        case scJS:
+        case scHyperscript: end = L"</script"; break;
+        default: break;
+      }
+      const int d = end ? Find(S, Len, I, end, false) : -1;
+      if (d >= 0) {
+        Emit(I, d - I);
+        I = d;
+        Pr.SetValue(InComment, false);
+        Pr.SetValue(InLineComment, false);
+        return TAnswer::Handled;
+      }
+    }
     Emit(I, Len - I);
     I = Len;
     return TAnswer::RowDone;
@@ -486,7 +593,7 @@ class TRowSegmenter {
 
   // ---- Blocks and here-documents ----
   const TBlock* BlockOf(int Id) const {
-    const auto& blocks = St.GetBlocks();
+    const auto& blocks = St->GetBlocks();
     return Id > 0 && Id <= static_cast<int>(blocks.size()) ? blocks[static_cast<size_t>(Id - 1)].get() : nullptr;
   }
   void RefreshInBlock() { InBlock = BlockOf(Style.Block.Id) != nullptr; }
@@ -531,19 +638,19 @@ class TRowSegmenter {
 
   // The compiled expression of a block's start (Stop false) or stop; null when it failed once.
   TPerlRegEx* BlockRegEx(size_t K, bool Stop) {
-    auto& list = C.BlockRegs;
-    if (list.size() < St.GetBlocks().size()) list.resize(St.GetBlocks().size());
+    auto& list = C->BlockRegs;
+    if (list.size() < St->GetBlocks().size()) list.resize(St->GetBlocks().size());
     auto& slot = list[K];
     if (slot.Broken) return nullptr;
     auto& re = Stop ? slot.Stop : slot.Start;
-    if (!re) re = NewKeywordRegEx(Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start, TPerlRegExOptions{preCaseLess});
-    if (slot.Generation != C.SubjectGeneration) {
-      slot.Generation = C.SubjectGeneration;
+    if (!re) re = NewKeywordRegEx(Stop ? St->GetBlocks()[K]->Stop : St->GetBlocks()[K]->Start, TPerlRegExOptions{preCaseLess});
+    if (slot.Generation != C->SubjectGeneration) {
+      slot.Generation = C->SubjectGeneration;
       slot.SubjectSet = 0;
     }
     const unsigned bit = Stop ? 2u : 1u;
     if (!(slot.SubjectSet & bit)) {
-      re->SetSubject(C.SubjectText);
+      re->SetSubject(C->SubjectText);
       slot.SubjectSet |= bit;
     }
     return re.get();
@@ -558,7 +665,7 @@ class TRowSegmenter {
   // The length of a match that begins exactly at At; 0 none; -1 the expression failed (the
   // block is then never tried again).
   int IsBlockRegEx(size_t K, bool Stop, int At) {
-    const std::wstring& pattern = Stop ? St.GetBlocks()[K]->Stop : St.GetBlocks()[K]->Start;
+    const std::wstring& pattern = Stop ? St->GetBlocks()[K]->Stop : St->GetBlocks()[K]->Start;
     if (pattern.empty() || At >= Len) return 0;
     TPerlRegEx* re = BlockRegEx(K, Stop);
     if (!re) return -1;
@@ -569,14 +676,14 @@ class TRowSegmenter {
       return re->GetMatchedOffset() - 1 == At ? re->GetMatchedLength() : 0;
     } catch (const std::exception& e) {
       TraceError(L"DrawSegments.IsBlockRegEx() 1 - ", e);
-      C.BlockRegs[K].Broken = true;
+      C->BlockRegs[K].Broken = true;
       return -1;
     }
   }
 
   // The first match at or after From (its position, its length in Length), or -1.
   int FindBlockRegEx(size_t K, int From, int& Length) {
-    const std::wstring& pattern = St.GetBlocks()[K]->Stop;
+    const std::wstring& pattern = St->GetBlocks()[K]->Stop;
     Length = 0;
     if (pattern.empty() || From >= Len) return -1;
     TPerlRegEx* re = BlockRegEx(K, true);
@@ -589,18 +696,18 @@ class TRowSegmenter {
       return re->GetMatchedOffset() - 1;
     } catch (const std::exception& e) {
       TraceError(L"DrawSegments.FindBlockRegEx() - ", e);
-      C.BlockRegs[K].Broken = true;
+      C->BlockRegs[K].Broken = true;
       return -1;
     }
   }
 
   TAnswer DrawBlock() {
-    const auto& blocks = St.GetBlocks();
+    const auto& blocks = St->GetBlocks();
     if (blocks.empty()) return TAnswer::NotMine;
-    if (!St.GetOnlyHighlightInBlock() && (Pr.GetValue(InComment) || Pr.BracketId >= 0)) return TAnswer::NotMine;
+    if (!St->GetOnlyHighlightInBlock() && (Pr.GetValue(InComment) || Pr.BracketId >= 0)) return TAnswer::NotMine;
     const int current = Style.Block.Id;
     const TBlock* inForce = BlockOf(current);
-    const std::wstring& esc = St.GetBlockEsc();
+    const std::wstring& esc = St->GetBlockEsc();
     int sel = 0, startLen = 0, stopLen = 0;
     bool startMatch = false, stopMatch = false;
     for (size_t k = 0; k < blocks.size() && sel == 0; ++k) {
@@ -670,7 +777,7 @@ class TRowSegmenter {
 
   TAnswer ForcedContent(int Sel, const TBlock& B) {
     const bool regex = !B.Name.empty() && B.Name[0] == L'#';
-    const std::wstring& esc = St.GetBlockEsc();
+    const std::wstring& esc = St->GetBlockEsc();
     int h = -1, stopLen = static_cast<int>(B.Stop.size());
     if (regex) {
       h = FindBlockRegEx(static_cast<size_t>(Sel - 1), I + 1, stopLen);
@@ -693,7 +800,7 @@ class TRowSegmenter {
     if (h < I) {
       if (B.Stop.empty()) {
         int e = I;
-        const std::wstring& ends = St.GetEndOpenBlockAt();
+        const std::wstring& ends = St->GetEndOpenBlockAt();
         if (ends.empty()) {
           while (e < Len && (IsAsciiLetter(S[e]) || IsDigit(S[e]) || wcschr(L"#$%&_", S[e]))) ++e;
         } else {
@@ -729,7 +836,7 @@ class TRowSegmenter {
   }
 
   bool DrawHereDoc() {
-    if (Pr.GetValue(InLineComment) || Pr.GetValue(InComment) || St.GetScriptType() != scPHP) return false;
+    if (Pr.GetValue(InLineComment) || Pr.GetValue(InComment) || St->GetScriptType() != scPHP) return false;
     if (Style.Block.Id == -1 && Pr.BracketId < 0 && At(S, Len, I, L"<<<", false)) {
       std::wstring id(S + I + 3, S + Len);
       if (!id.empty() && id[0] == L'\'') {
@@ -762,6 +869,379 @@ class TRowSegmenter {
     return false;
   }
 
+  // ---- Tags and embedded languages ----
+  bool InScriptNow() const { return Pr.GetValue(InScript); }
+  bool InHereDoc() const { return Style.Block.Id == -2; }
+  bool BlockInForce() const { return InBlock || Style.Block.Id == -2; }
+  bool IsDelimiterSyntax() const { return C->DelimiterSyntax; }
+  void ResetBlock() {
+    Style.Block.Id = -1;
+    Style.Block.Force = Style.Block.IsLine = false;
+    RefreshInBlock();
+  }
+  int FindChar(wchar_t Ch, int From) const {
+    for (int k = std::max(From, 0); k < Len; ++k)
+      if (S[k] == Ch) return k;
+    return -1;
+  }
+
+  // The N characters at At are Name (exactly, or ignoring case unless tag names compare exactly).
+  bool TagNameEquals(const wchar_t* Name, int At, int N) const {
+    const int n = static_cast<int>(wcslen(Name));
+    if (n != N || At < 0 || At + N > Len) return false;
+    for (int k = 0; k < N; ++k) {
+      const wchar_t c = S[At + k], w = Name[k];
+      if (c == w) continue;
+      if (V.TagsCaseSensitive || Lower(c) != Lower(w)) return false;
+    }
+    return true;
+  }
+
+  // A script delimiter (IsSymbol with Index 3); the segment flags it borrows come back after.
+  void EmitDelimiter(int From, int Count) {
+    const bool symbol = Pr.GetValue(IsSymbol);
+    const int8_t index = Pr.Index;
+    Pr.SetValue(IsSymbol, true);
+    Pr.Index = 3;
+    Emit(From, Count);
+    Pr.SetValue(IsSymbol, symbol);
+    Pr.Index = index;
+  }
+
+  // The name of N characters at At opens an embedded language: the state takes its type.
+  bool IsScriptTagStart(int At, int N) {
+    if (!Multi || InHereDoc()) return false;
+    const TScriptType before = Pr.ScriptType;
+    TScriptType type = scNone;
+    bool old = false;
+    if (TagNameEquals(L"script", At, N)) {
+      // The language from the tag's attributes, read ignoring case over the next characters.
+      const int to = std::min(Len, At + N + 100);
+      auto has = [&](const wchar_t* W) { return Find(S, to, At + N, W, false) >= 0; };
+      if (has(L"vbscript") || has(L"vb")) type = scVB;
+      else if (has(L"c#")) type = scJS;
+      else if (has(L"text/hyperscript")) type = scHyperscript;
+      else type = V.ASPXLanguage == 2 ? scVB : scJS;
+      old = true;
+    } else if (TagNameEquals(L"style", At, N)) {
+      type = scCSS;
+      old = true;
+    } else if (TagNameEquals(L"<%", At, N)) {
+      type = scASP;
+    } else if (TagNameEquals(L"<?", At, N)) {
+      type = scPHP;
+    } else if (TagNameEquals(L"cfscript", At, N)) {
+      type = scCF;
+    } else if (TagNameEquals(L"svg", At, N)) {
+      // SVG is no script region: its own set colours the element's content until "/svg".
+      const TQvCustomMemoStyles* svg = R.FSource.ScriptStyles(scSVG);
+      if (svg && svg != St) {
+        Pr.ScriptType = scSVG;
+        Pr.ScriptTypeOld = scHtml;
+        Bind(*svg);
+      }
+      ResetBlock();
+      return false;
+    } else {
+      return false;
+    }
+    // A delimiter inside a script region returns to that region when it closes.
+    if (old) Pr.ScriptTypeOld = before;
+    else Pr.ScriptTypeOld = InScriptNow() && before != scHtml && before != scSVG ? before : scHtml;
+    Pr.ScriptType = type;
+    ResetBlock();
+    return true;
+  }
+
+  // The N characters at At close the embedded language in force (no state change).
+  bool ClosesScript(int At, int N) const {
+    if (!Multi || InHereDoc()) return false;
+    switch (Pr.ScriptType) {
+      case scASP: return TagNameEquals(L"%>", At, N);
+      case scPHP: return TagNameEquals(L"?>", At, N);
+      case scJS:
+      case scVB:
+      case scHyperscript: return TagNameEquals(L"/script", At, N);
+      case scCSS: return TagNameEquals(L"/style", At, N);
+      case scCF: return TagNameEquals(L"/cfscript", At, N);
+      default: return false;
+    }
+  }
+
+  // Leaves the SVG element: the page's set comes back.
+  void LeaveSvg() {
+    Pr.ScriptType = scHtml;
+    Bind(StylesOf(scHtml));
+    ResetBlock();
+  }
+
+  bool DrawHtmlTag() {
+    if (Pr.BracketId >= 0 || I >= Len) return false;
+    if (St->GetOnlyHighlightInBlock() && !Pr.GetValue(InTag) && S[I] != L'<' && !BlockInForce()) return false;
+    if (At(S, Len, I, L"<%--", true)) return false;  // an ASP comment
+    // An ASP or PHP region opens.
+    if (Multi && I + 1 < Len && S[I] == L'<' && (S[I + 1] == L'?' || S[I + 1] == L'%') && IsScriptTagStart(I, 2)) {
+      int n = 2;
+      if (At(S, Len, I, L"<?php", false)) n = 5;
+      else if (At(S, Len, I, L"<?=", false)) n = 3;
+      Pr.CachedBracketId = Pr.BracketId;
+      Pr.SetValue(TagBeforeScript, Pr.GetValue(InTag));
+      Pr.SetValue(InScript, true);
+      Bind(StylesOf(Pr.ScriptType));
+      EmitDelimiter(I, n);
+      I += n;
+      return true;
+    }
+    // It closes.
+    if (Multi && I + 1 < Len && S[I + 1] == L'>' && (S[I] == L'?' || S[I] == L'%') && ClosesScript(I, 2)) {
+      ResetBlock();
+      Pr.BracketId = Pr.CachedBracketId >= 0 && Pr.CachedBracketId <= 2 ? Pr.CachedBracketId : -1;
+      Pr.SetValue(InTag, Pr.GetValue(TagBeforeScript));
+      EmitDelimiter(I, 2);
+      I += 2;
+      const TScriptType back = Pr.ScriptTypeOld;
+      if (back != scNone && back != scHtml && back != scSVG && back != scASP && back != scPHP) {
+        Pr.ScriptType = back;  // the script region the delimiter stood in
+      } else {
+        Pr.ScriptType = back == scSVG ? scSVG : scHtml;
+        Pr.SetValue(InScript, false);
+      }
+      StylesFromState();
+      if (Pr.ScriptStringId >= 0) {
+        Pr.BracketId = Pr.ScriptStringId;
+        Pr.ScriptStringId = -1;
+      }
+      return true;
+    }
+    if (S[I] != L'<' && S[I] != L'>') return false;
+    const int start = I;
+    TScriptType opened = scNone;
+    int nameLen = 0;
+    if (S[I] == L'<' && (!InScriptNow() || (I + 1 < Len && S[I + 1] == L'/'))) {
+      int e = I + 1;
+      if (e < Len && S[e] == L'/') ++e;
+      while (e < Len && S[e] != 0x00B7 && S[e] != L' ' && S[e] != L'\t' && S[e] != L'/' && S[e] != L'<' && S[e] != L'>')
+        ++e;
+      nameLen = e - (I + 1);
+    }
+    if (nameLen > 0) {
+      const int at = I + 1;
+      const TQvCustomMemoStyles* svg = R.FSource.ScriptStyles(scSVG);
+      const bool closeSvg = TagNameEquals(L"/svg", at, nameLen);
+      const TQvCustomMemoStyles* tagSet = &StylesOf(scHtml);
+      if (svg && !closeSvg &&
+          (Pr.ScriptType == scSVG || (InScriptNow() && Pr.ScriptTypeOld == scSVG)))
+        tagSet = svg;
+      const bool closes = InScriptNow() && ClosesScript(at, nameLen);
+      int group = -1;
+      if (!InScriptNow() || closes) {
+        // A closing tag's name is looked up without its "/".
+        const int skip = S[at] == L'/' ? 1 : 0;
+        std::wstring name(S + at + skip, S + at + nameLen);
+        const bool exact = V.TagsCaseSensitive;
+        if (!exact) std::transform(name.begin(), name.end(), name.begin(), Lower);
+        TMemoRenderer::TSyntaxCache& tc = R.SyntaxCacheFor(*tagSet);
+        const auto& sets = exact ? tc.TagsExact : tc.TagsLower;
+        for (size_t g = 0; g < sets.size() && group < 0; ++g)
+          if (!name.empty() && sets[g].find(std::wstring_view(name)) != sets[g].end()) group = static_cast<int>(g);
+      }
+      if (closeSvg && Pr.ScriptType == scSVG) LeaveSvg();
+      if (group >= 0) {
+        Pr.SetValue(IsTagName, true);
+        Pr.SetValue(InTag, true);
+        Pr.TagNr = static_cast<int8_t>(std::min(group, 127));
+        Pr.Index = Pr.TagNr;
+        Pr.SetValue(InScript, false);
+        if (IsScriptTagStart(at, nameLen)) {
+          opened = Pr.ScriptType;
+          Emit(I, 1 + nameLen);
+          I += 1 + nameLen;
+          // The tag's attributes are the markup's, segmented by a pass of their own.
+          const int w = FindChar(L'>', I);
+          if (w < 0) {
+            RunNested(I, Len - I);
+            I = Len;
+          } else if (w > I) {
+            RunNested(I, w - I);
+            I = w;
+          }
+        } else {
+          if (closes) {
+            ResetBlock();
+            Pr.ScriptType = Pr.ScriptTypeOld == scSVG ? scSVG : scHtml;
+          }
+          Bind(Pr.ScriptTypeOld == scSVG && svg ? *svg : StylesOf(scHtml));
+          if (!closes && Pr.ScriptType != scSVG) Pr.ScriptType = scHtml;
+          Emit(I, 1 + nameLen);
+          I += 1 + nameLen;
+        }
+      }
+    }
+    if (I < Len) {
+      if (S[I] == L'>' && (!InScriptNow() || opened != scNone || Pr.GetValue(InTag))) {
+        if (Pr.GetValue(InTag)) {
+          Pr.SetValue(IsTagName, true);
+          Pr.Index = Pr.TagNr;
+        }
+        Emit(I, 1);
+        Pr.SetValue(InTag, false);
+        Pr.SetValue(IsTagName, false);
+        Pr.Index = -1;
+        ++I;
+        if (opened != scNone) {
+          Pr.SetValue(InScript, true);
+          Bind(StylesOf(opened));
+        }
+        return true;
+      }
+      if (S[I] == L'<' && I > start && (!InScriptNow() || opened != scNone) && Pr.GetValue(InTag)) {
+        if (opened != scNone) {
+          Pr.SetValue(InScript, true);
+          Bind(StylesOf(opened));
+        }
+        return true;
+      }
+    }
+    if (opened != scNone) {
+      // The tag of a script region continues on the next row: the region is open from here.
+      Pr.SetValue(InScript, true);
+      Bind(StylesOf(opened));
+      return true;
+    }
+    if (I < Len) {
+      const TScriptType t = Pr.ScriptType;
+      if (InScriptNow()) {
+        Pr.SetValue(InScript, !(t == scNone || t == scHtml || t == scSVG || t == scHyperscript));
+      }
+      StylesFromState();
+    }
+    return I > start;
+  }
+
+  // The attribute area of a tag up to a quote, "<" or ">"; true (stop) when it runs to the row's
+  // end.
+  bool DrawTagAttributes() {
+    int q = I;
+    while (q < Len && S[q] != L'"' && S[q] != L'\'' && S[q] != L'>' && S[q] != L'<') ++q;
+    if (q >= Len) {
+      Emit(I, Len - I);
+      I = Len;
+      return true;
+    }
+    Emit(I, q - I);
+    I = q;
+    // An attribute "_" or "hs" holds hyperscript up to its closing quote.
+    if (V.Html && (S[q] == L'"' || S[q] == L'\'') && q > 2 && S[q - 1] == L'=') {
+      auto enter = [&] {
+        Pr.SetValue(InHyperscript, true);
+        Pr.ScriptType = scHyperscript;
+        Pr.HyperscriptEnd = S[q];
+        Pr.SetValue(InScript, true);
+        Bind(StylesOf(scHyperscript));
+      };
+      if (S[q - 2] == L'_') {
+        enter();
+        Emit(q, 1);
+        I = q + 1;
+      } else if (q >= 4 && Lower(S[q - 3]) == L'h' && Lower(S[q - 2]) == L's' &&
+                 (S[q - 4] == L' ' || S[q - 4] == L'-')) {
+        Emit(q, 1);
+        enter();
+        I = q + 1;
+      }
+    }
+    return false;
+  }
+
+  // Text between tags: plain, with its character entities as keywords of group 0.
+  bool DrawTextBetweenTags() {
+    if (V.IsDefault || St->GetAllowHighlightBetweenTags() || I >= Len) return false;
+    if (S[I] == L'<' || InScriptNow() || Pr.GetValue(InTag) || Pr.GetValue(InComment) || Pr.BracketId >= 0 ||
+        BlockInForce())
+      return false;
+    int b = -1;
+    for (const auto& blk : St->GetBlocks()) {
+      if (blk->Start.empty()) continue;
+      b = Find(S, Len, I, blk->Start, true);
+      if (b >= 0) break;
+    }
+    int l = FindChar(L'<', I);
+    if (b >= 0 && l >= 0 && b < l) l = b;
+    const int r = FindChar(L'>', I);
+    int e = -1;
+    const bool one = (l >= 0) != (r >= 0);
+    if (l < 0 && r < 0 && b < 0) {
+      e = Len;
+    } else if (one) {
+      const int w = l >= 0 ? l : r;
+      if (w > I) e = w;
+    } else if (l > I && r > I) {
+      e = std::min(l, r);
+    }
+    if (e < 0) return false;
+    const int limit = e == Len ? Len - 1 : e;
+    int from = I;
+    for (;;) {
+      int amp = -1;
+      for (int k = from; k < limit; ++k)
+        if (S[k] == L'&') {
+          amp = k;
+          break;
+        }
+      if (amp < 0) break;
+      Emit(from, amp - from);
+      int k = amp + 1;
+      bool entity = false;
+      for (; k < e; ++k) {
+        const wchar_t c = S[k];
+        if (c == L';') {
+          entity = true;
+          break;
+        }
+        if (c == L' ' || c == L'\t' || (c == 0x00B7 && !one)) break;
+      }
+      if (!entity) {
+        // No entity: the rest of the run is plain.
+        Emit(amp, e - amp);
+        from = e;
+        break;
+      }
+      Pr.SetValue(IsKeyword, true);
+      Pr.Index = 0;
+      Emit(amp, k - amp + 1);
+      from = k + 1;
+    }
+    Emit(from, e - from);
+    I = e;
+    return true;
+  }
+
+  // "<?", "<?php", "<?=", "<%" and their ends in the ASP and PHP syntaxes outside a page.
+  bool DrawScriptDelimiter() {
+    if (Pr.BracketId >= 0 || I >= Len) return false;
+    if (St->GetOnlyHighlightInBlock() && !Pr.GetValue(InTag) && S[I] != L'<' && !BlockInForce()) return false;
+    if (At(S, Len, I, L"<%--", true)) return false;
+    if (S[I] == L'<' && I + 1 < Len && (S[I + 1] == L'?' || S[I + 1] == L'%')) {
+      // The long forms count only with more of the row after them.
+      int n = 2;
+      if (At(S, Len, I, L"<?php", false) && I + 5 < Len) n = 5;
+      else if (At(S, Len, I, L"<?=", false) && I + 3 < Len) n = 3;
+      Pr.SetValue(InScript, true);
+      EmitDelimiter(I, n);
+      I += n;
+      return true;
+    }
+    if (I + 1 < Len && S[I + 1] == L'>' && (S[I] == L'?' || S[I] == L'%')) {
+      EmitDelimiter(I, 2);
+      I += 2;
+      if (Pr.ScriptStringId >= 0) {
+        Pr.BracketId = Pr.ScriptStringId;
+        Pr.ScriptStringId = -1;
+      }
+    }
+    return false;
+  }
+
   // ---- Strings ----
   TAnswer DrawString() {
     if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) return TAnswer::NotMine;
@@ -772,10 +1252,23 @@ class TRowSegmenter {
         const wchar_t d = Delims[kind];
         if (d == 0 || S[I] != d || IsEscapedAt(I)) continue;
         if (InBlock && (kind == 0 ? !Style.Block.HighlightChars : !Style.Block.HighlightStrings)) continue;
+        if (Pr.GetValue(InHyperscript) && Pr.ScriptType == scHyperscript && d == Pr.HyperscriptEnd) {
+          // The hyperscript attribute value ends: back in the tag.
+          Emit(I, 1);
+          Pr.SetValue(InHyperscript, false);
+          Pr.ScriptType = scHtml;
+          Pr.SetValue(InScript, false);
+          Pr.SetValue(IsTagName, true);
+          Pr.SetValue(InTag, true);
+          Pr.Index = Pr.TagNr;
+          Bind(StylesOf(scHtml));
+          ++I;
+          return TAnswer::Handled;
+        }
         Pr.BracketId = static_cast<int8_t>(kind);
         Pr.Index = static_cast<int8_t>(kind == 2 ? 1 : kind);
-        Pr.SetValue(StringOnLine, St.GetStringLine());
-        const wchar_t verbatim = St.GetVerbatimStringStart();
+        Pr.SetValue(StringOnLine, St->GetStringLine());
+        const wchar_t verbatim = St->GetVerbatimStringStart();
         Pr.SetValue(VerbatimString, verbatim != 0 && I > 0 && S[I - 1] == verbatim);
         Emit(I, 1);
         ++I;
@@ -807,20 +1300,20 @@ class TRowSegmenter {
 
   // ---- Symbols, keywords, numbers ----
   bool DrawSymbol() {
-    if (St.GetOnlyHighlightInBlock() && !InBlock) return false;
+    if (St->GetOnlyHighlightInBlock() && !InBlock) return false;
     if (InBlock && !Style.Block.HighlightSymbols) return false;
     if (I >= Len) return false;
-    const std::wstring& symbols = St.GetSymbols();
+    const std::wstring& symbols = St->GetSymbols();
     const wchar_t c = S[I];
     bool words = true;
-    if (St.GetOnlyHighlightInBlock() && InBlock && Lower(St.GetSyntaxName()[0]) == L'c' &&
-        Upper(St.GetSyntaxName()) == L"CSS") {
+    if (St->GetOnlyHighlightInBlock() && InBlock && Lower(St->GetSyntaxName()[0]) == L'c' &&
+        Upper(St->GetSyntaxName()) == L"CSS") {
       if (c == L':' && !InCssValue) InCssValue = true;
       else if (c == L';' && InCssValue) InCssValue = false;
       words = false;
     }
     if (words && In(symbols, c)) {
-      const std::wstring* lists[] = {&St.GetSymbolWordsA(), &St.GetSymbolWordsB(), &St.GetSymbolWordsC()};
+      const std::wstring* lists[] = {&St->GetSymbolWordsA(), &St->GetSymbolWordsB(), &St->GetSymbolWordsC()};
       for (int k = 0; k < 3; ++k) {
         const std::wstring& list = *lists[k];
         if (list.empty()) continue;
@@ -829,7 +1322,7 @@ class TRowSegmenter {
         const size_t firstEnd = list.find(L' ', first);
         const int n = static_cast<int>((firstEnd == std::wstring::npos ? list.size() : firstEnd) - first);
         int run = 0;
-        while (run < n && I + run < Len && In(symbols, S[I + run]) && !In(St.GetNumericChars(), S[I + run])) ++run;
+        while (run < n && I + run < Len && In(symbols, S[I + run]) && !In(St->GetNumericChars(), S[I + run])) ++run;
         if (run != n) continue;
         if (list.find(L" " + std::wstring(S + I, S + I + n) + L" ") == std::wstring::npos) continue;
         Pr.SetValue(IsSymbol, true);
@@ -840,7 +1333,7 @@ class TRowSegmenter {
       }
     }
     if (!In(symbols, c)) return false;
-    if (St.GetNumbersAsSymbols() && In(St.GetNumericChars(), c)) {
+    if (St->GetNumbersAsSymbols() && In(St->GetNumericChars(), c)) {
       Pr.SetValue(IsSymbol, false);
       Pr.SetValue(IsNumber, true);
       Emit(I, 1);
@@ -852,7 +1345,7 @@ class TRowSegmenter {
   }
 
   int WordLength() const {
-    const std::wstring& delims = St.GetSymbols();
+    const std::wstring& delims = St->GetSymbols();
     int e = I;
     while (e < Len && !IsBlank(S[e]) && !In(delims, S[e])) ++e;
     int w = e - I;
@@ -862,10 +1355,10 @@ class TRowSegmenter {
       const int at = Find(S, I + w, FromHere ? I : I + 1, d, true);
       if (at >= 0 && at - I < w) w = at - I;
     };
-    for (const auto& b : St.GetBlocks()) {
+    for (const auto& b : St->GetBlocks()) {
       if (!b->Start.empty()) {
         const int at = Find(S, I + w, I, b->Start, true);
-        const std::wstring& be = St.GetBlockEsc();
+        const std::wstring& be = St->GetBlockEsc();
         if (at >= 0 && !(at > 0 && !be.empty() && S[at - 1] == be[0]) && at - I < w) w = at - I;
       }
       if (b->Stop != b->Start) cut(b->Stop, false);
@@ -876,15 +1369,15 @@ class TRowSegmenter {
       ++tested;
       if (std::any_of(d.begin(), d.end(), [](wchar_t c) { return IsWordChar(c) || c == L' ' || c == L'\t'; })) return;
       const int at = Find(S, I + w, I + 1, d, true);
-      const std::wstring& esc = St.GetCommentEsc();
+      const std::wstring& esc = St->GetCommentEsc();
       if (at >= 0 && !(!esc.empty() && S[at - 1] == esc[0]) && at - I < w) w = at - I;
     };
-    if (St.GetOnlyLineCommentIfFirstChar() == 0)
-      for (const auto& d : C.LineA) comment(d);
-    if (St.GetOnlyLineCommentIfFirstCharB() == 0)
-      for (const auto& d : C.LineB) comment(d);
-    comment(St.GetCommentStartA());
-    comment(St.GetCommentStartB());
+    if (St->GetOnlyLineCommentIfFirstChar() == 0)
+      for (const auto& d : C->LineA) comment(d);
+    if (St->GetOnlyLineCommentIfFirstCharB() == 0)
+      for (const auto& d : C->LineB) comment(d);
+    comment(St->GetCommentStartA());
+    comment(St->GetCommentStartB());
     for (wchar_t d : {Escape, Delims[1], Delims[0]}) {
       if (d == 0) continue;
       for (int k = I + 1; k < I + w; ++k)
@@ -903,11 +1396,11 @@ class TRowSegmenter {
     std::wstring word;
     if (W >= 1) {
       word.assign(S + I, S + I + W);
-      if (!C.CaseSensitive) std::transform(word.begin(), word.end(), word.begin(), Lower);
+      if (!C->CaseSensitive) std::transform(word.begin(), word.end(), word.begin(), Lower);
     }
-    for (size_t k = 0; k < C.Groups.size(); ++k) {
-      TMemoRenderer::TSyntaxCache::TGroup& g = C.Groups[k];
-      if (St.GetOnlyHighlightInBlock() && !InBlock && !g.OnlyInBlocks) continue;
+    for (size_t k = 0; k < C->Groups.size(); ++k) {
+      TMemoRenderer::TSyntaxCache::TGroup& g = C->Groups[k];
+      if (St->GetOnlyHighlightInBlock() && !InBlock && !g.OnlyInBlocks) continue;
       int n = 0;
       if (g.Plain) {
         if (W >= 1 && g.Words.find(std::wstring_view(word)) != g.Words.end()) n = W;
@@ -927,15 +1420,15 @@ class TRowSegmenter {
 
   // The length of the group's match that begins exactly at I, or 0.
   int RegexAt(TMemoRenderer::TSyntaxCache::TGroup& g) {
-    if (g.Generation != C.SubjectGeneration) {
-      g.Generation = C.SubjectGeneration;
+    if (g.Generation != C->SubjectGeneration) {
+      g.Generation = C->SubjectGeneration;
       g.From = g.Found = -1;
     }
     // The first match at or after a place stays the first one for every later place up to it.
     if (g.From < 0 || g.From > I || (g.Found >= 0 && g.Found < I)) {
       const bool first = g.From < 0;
       try {
-        if (first) g.Re->SetSubject(C.SubjectText);
+        if (first) g.Re->SetSubject(C->SubjectText);
         g.Re->SetStart(I + 1);
         g.Re->SetStop(Len);
         g.From = I;
@@ -960,7 +1453,7 @@ class TRowSegmenter {
 
   bool DrawNumber() {
     if (Style.Block.Id == -2 || (InBlock && !Style.Block.HighlightNumbers)) return false;
-    const std::wstring& sep = St.GetDigitSeparator();
+    const std::wstring& sep = St->GetDigitSeparator();
     if (!sep.empty() && S[I] == sep[0]) return false;
     int t = I;
     while (t < Len) {
@@ -969,14 +1462,14 @@ class TRowSegmenter {
       ++t;
     }
     const wchar_t c0 = S[I];
-    if (!In(C.NoStart, c0) && c0 != L'.' && c0 != L'-') return false;
-    const bool hex = !C.NoHex.empty() && At(S, Len, I, C.NoHex, false);
+    if (!In(C->NoStart, c0) && c0 != L'.' && c0 != L'-') return false;
+    const bool hex = !C->NoHex.empty() && At(S, Len, I, C->NoHex, false);
     auto allowed = [&](wchar_t c) {
-      if (c == L'-' || In(C.No, static_cast<wchar_t>(std::towupper(c)))) return true;
+      if (c == L'-' || In(C->No, static_cast<wchar_t>(std::towupper(c)))) return true;
       if (hex) return (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f') || c == L'_';
       return c == L'.' || c == L'_' || (!sep.empty() && c == sep[0]);
     };
-    int j = hex ? I + static_cast<int>(C.NoHex.size()) : I;
+    int j = hex ? I + static_cast<int>(C->NoHex.size()) : I;
     const int limit = std::min(t, Len - 1);
     while (j <= limit && allowed(S[j])) ++j;
     int last = j - 1;
@@ -1006,7 +1499,7 @@ class TRowSegmenter {
         if (wide) return c > 0xFF || c == L'\t' || c == L' ' || c == 0x00B7 || (!InBlock && IsDigit(c));
         return IsAsciiLetter(c) || c == L'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF || (!InBlock && IsDigit(c));
       };
-      const TBlock* block = InBlock ? St.GetBlocks()[static_cast<size_t>(Style.Block.Id - 1)].get() : nullptr;
+      const TBlock* block = InBlock ? St->GetBlocks()[static_cast<size_t>(Style.Block.Id - 1)].get() : nullptr;
       while (e < Len && takes(S[e])) {
         if (block && !block->Stop.empty() && At(S, Len, e, block->Stop, true)) break;
         ++e;
@@ -1020,14 +1513,16 @@ class TRowSegmenter {
   TMemoRenderer& R;
   TMemoRowPaint& P;
   const TMemoPaintView& V;
-  const TQvCustomMemoStyles& St;
-  TMemoRenderer::TSyntaxCache& C;
+  const TQvCustomMemoStyles* St = nullptr;  // the syntax in force
+  TMemoRenderer::TSyntaxCache* C = nullptr;  // its prepared lookups
   const wchar_t* S;
   const int Len;
   TStyle& Style;
   TStyleProperties& Pr;
   int I = 0, Base = 0;
-  bool Exact = false, InBlock = false, InCssValue = false;
+  int Depth = 0;  // nesting of the pass (script tags' attributes)
+  static constexpr int kMaxNesting = 4;
+  bool Exact = false, InBlock = false, InCssValue = false, Multi = false, Markup = false;
   wchar_t Escape = 0;
   wchar_t Delims[3] = {0, 0, 0};
   static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
@@ -1036,52 +1531,82 @@ class TRowSegmenter {
   bool PendingJoinable = false, NoJoin = false;
 };
 
+TMemoRenderer::TSyntaxCache& TMemoRenderer::SyntaxCacheFor(const TQvCustomMemoStyles& St) {
+  // The view's own set follows the editor's keyword case; an embedded language's its own.
+  const bool caseSensitive = &St == FView.Styles ? FView.CaseSensitive : St.GetKeywordCase();
+  for (auto& slot : FSyntaxCaches)
+    if (slot->Styles == &St && slot->CaseSensitive == caseSensitive && slot->GroupCount == St.GetKeyWords().size())
+      return *slot;
+  // A set met again with other settings is prepared anew in its slot; a page uses a handful of
+  // sets, so the oldest slot goes once there are more.
+  std::unique_ptr<TSyntaxCache>* slot = nullptr;
+  for (auto& s : FSyntaxCaches)
+    if (s->Styles == &St) slot = &s;
+  if (!slot) {
+    constexpr size_t kSlots = 12;
+    if (FSyntaxCaches.size() >= kSlots) FSyntaxCaches.erase(FSyntaxCaches.begin());
+    FSyntaxCaches.push_back(nullptr);
+    slot = &FSyntaxCaches.back();
+  }
+  *slot = std::make_unique<TSyntaxCache>();
+  TSyntaxCache& c = **slot;
+  const TQvCustomMemoStyles* st = &St;
+  c.Styles = st;
+  c.CaseSensitive = caseSensitive;
+  c.GroupCount = st->GetKeyWords().size();
+  c.Groups.resize(c.GroupCount);
+  for (size_t k = 0; k < c.GroupCount; ++k) {
+    const TKeyWord& kw = *st->GetKeyWords()[k];
+    TSyntaxCache::TGroup& g = c.Groups[k];
+    if (!kw.Name.empty() && kw.Name[0] == L'?') continue;  // documentation tags are no keywords
+    g.OnlyInBlocks = kw.Name.rfind(L"#_", 0) == 0 || kw.Name.rfind(L"_", 0) == 0;
+    if (kw.RegEx) {
+      if (kw.sRegEx.empty()) continue;
+      g.Regex = true;
+      g.Re = NewKeywordRegEx(kw.sRegEx, c.CaseSensitive ? TPerlRegExOptions{} : TPerlRegExOptions{preCaseLess});
+    } else {
+      g.Plain = true;
+      for (int i = 0; i < kw.KeyWords.GetCount(); ++i) {
+        std::wstring w = kw.KeyWords.Get(i);
+        if (!c.CaseSensitive) std::transform(w.begin(), w.end(), w.begin(), Lower);
+        g.Words.insert(std::move(w));
+      }
+    }
+  }
+  const std::wstring num = Upper(st->GetNumericChars());
+  c.NoStart = num + st->GetHexIdentifier();
+  c.No = num + L"E";
+  c.NoHex = Upper(st->GetHexIdentifier());
+  c.LineA = Alternatives(st->GetLineCommentA());
+  c.LineB = Alternatives(st->GetLineCommentB());
+  for (const auto& t : st->GetTags()) {
+    TSyntaxCache::TWordSet exact, lower;
+    for (int i = 0; i < t->KeyWords.GetCount(); ++i) {
+      std::wstring w = t->KeyWords.Get(i);
+      exact.insert(w);
+      std::transform(w.begin(), w.end(), w.begin(), Lower);
+      lower.insert(std::move(w));
+    }
+    c.TagsExact.push_back(std::move(exact));
+    c.TagsLower.push_back(std::move(lower));
+  }
+  const std::wstring name = Upper(st->GetSyntaxName());
+  c.DelimiterSyntax = name == L"ASP" || name == L"PHP";
+  c.NeedSubject = std::any_of(c.Groups.begin(), c.Groups.end(), [](const TSyntaxCache::TGroup& g) { return g.Regex; }) ||
+                  std::any_of(st->GetBlocks().begin(), st->GetBlocks().end(),
+                              [](const auto& b) { return !b->Name.empty() && b->Name[0] == L'#'; });
+  return c;
+}
+
 void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
   if (Len <= 0) return;
   const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
   // Without a syntax, and for a link the caller cut out, the whole piece is one segment.
   if (!st || st->GetSyntaxName().empty() || (P.IsUrl && FView.AllowURLClick)) {
+    P.Styles = nullptr;
+    P.Markup = false;
     EmitSegment(P, S, 0, Len, Style);
     return;
   }
-  if (!FSyntaxCache) FSyntaxCache = std::make_unique<TSyntaxCache>();
-  TSyntaxCache& c = *FSyntaxCache;
-  if (c.Styles != st || c.CaseSensitive != FView.CaseSensitive || c.GroupCount != st->GetKeyWords().size()) {
-    c.Styles = st;
-    c.CaseSensitive = FView.CaseSensitive;
-    c.GroupCount = st->GetKeyWords().size();
-    c.Groups.clear();
-    c.Groups.resize(c.GroupCount);
-    for (size_t k = 0; k < c.GroupCount; ++k) {
-      const TKeyWord& kw = *st->GetKeyWords()[k];
-      TSyntaxCache::TGroup& g = c.Groups[k];
-      if (!kw.Name.empty() && kw.Name[0] == L'?') continue;  // documentation tags are no keywords
-      g.OnlyInBlocks = kw.Name.rfind(L"#_", 0) == 0 || kw.Name.rfind(L"_", 0) == 0;
-      if (kw.RegEx) {
-        if (kw.sRegEx.empty()) continue;
-        g.Regex = true;
-        g.Re = NewKeywordRegEx(kw.sRegEx, c.CaseSensitive ? TPerlRegExOptions{} : TPerlRegExOptions{preCaseLess});
-      } else {
-        g.Plain = true;
-        for (int i = 0; i < kw.KeyWords.GetCount(); ++i) {
-          std::wstring w = kw.KeyWords.Get(i);
-          if (!c.CaseSensitive) std::transform(w.begin(), w.end(), w.begin(), Lower);
-          g.Words.insert(std::move(w));
-        }
-      }
-    }
-    const std::wstring num = Upper(st->GetNumericChars());
-    c.NoStart = num + st->GetHexIdentifier();
-    c.No = num + L"E";
-    c.NoHex = Upper(st->GetHexIdentifier());
-    c.LineA = Alternatives(st->GetLineCommentA());
-    c.LineB = Alternatives(st->GetLineCommentB());
-    c.BlockRegs.clear();
-    c.NeedSubject = std::any_of(c.Groups.begin(), c.Groups.end(), [](const TSyntaxCache::TGroup& g) { return g.Regex; }) ||
-                    std::any_of(st->GetBlocks().begin(), st->GetBlocks().end(),
-                                [](const auto& b) { return !b->Name.empty() && b->Name[0] == L'#'; });
-  }
-  ++c.SubjectGeneration;
-  if (c.NeedSubject) c.SubjectText.assign(S, static_cast<size_t>(Len));
-  TRowSegmenter(*this, P, S, Len, Style).Run();
+  TRowSegmenter(*this, P, S, Len, Style, *st).Run();
 }

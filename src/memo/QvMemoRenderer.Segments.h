@@ -33,6 +33,9 @@ struct TMemoRenderer::TSyntaxCache {
   std::vector<TGroup> Groups;
   std::wstring NoStart, No, NoHex;  // characters that start and continue a number, the hex prefix
   std::vector<std::wstring> LineA, LineB;  // line-comment alternatives
+  // The tag groups' names as written and in lower case (tag names may compare either way).
+  std::vector<TWordSet> TagsExact, TagsLower;
+  bool DelimiterSyntax = false;  // the ASP or PHP syntax itself: "<?" and "<%" delimit its code
   // The compiled start and stop expressions of blocks whose name begins with "#", by block.
   struct TBlockRegEx {
     std::unique_ptr<TPerlRegEx> Start, Stop;

@@ -408,11 +408,11 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
     C.Brush().SetColor(plainBk);  // the test pixel compares with the plain background
     DrawRightMarginLine(*P.Bitmap, x0, P.RowRect.top, x0 + pw - 1, P.RowRect.bottom);
   }
-  // Spelling marks (measured from the row text's column 0), the edited word's occurrences in a
-  // synchronised block; fold placeholder, indent guides, find highlights and colour swatches
-  // join them over the row band as their subsystems arrive.
-  if (FView.SyntaxColours) DrawColorValues(P, FS.data(), n);
+  // Indent guides, spelling marks (measured from the row text's column 0), find and word
+  // highlights, the edited word's occurrences in a synchronised block; then colour swatches.
   FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
+  // Swatches go over the highlights of the row.
+  if (FView.SyntaxColours) DrawColorValues(P, FS.data(), n);
   C.Brush().SetColor(plainBk);
 }
 
@@ -517,7 +517,8 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   using namespace rowflag;
   TCanvas& C = *P.Canvas;
   P.BraceFrame = false;
-  const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
+  // The set in force for the segment: an embedded language's inside its region.
+  const TQvCustomMemoStyles* st = FView.SyntaxColours ? (P.Styles ? P.Styles : FView.Styles) : nullptr;
   const TStyleProperties& pr = Style.Properties;
   TFontStyles style = FView.FontStyle;
   TColor text = FView.FontColor;
@@ -540,8 +541,9 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
     const int blocks = static_cast<int>(st->GetBlocks().size());
     const TBlock* block =
         Style.Block.Id > 0 && Style.Block.Id <= blocks ? st->GetBlocks()[static_cast<size_t>(Style.Block.Id - 1)].get() : nullptr;
-    const bool attributes = FView.Html && pr.GetValue(InTag) && !pr.GetValue(IsKeyword) &&
-                            (st->GetScriptType() == scHtml || st->GetScriptType() == scSVG);
+    const bool markup =
+        P.Styles ? P.Markup : (st->GetScriptType() == scHtml || st->GetScriptType() == scSVG);
+    const bool attributes = FView.Html && pr.GetValue(InTag) && !pr.GetValue(IsKeyword) && markup;
     if (pr.GetValue(InComment) && !url) {
       if (Style.Block.Id == -2) {
         charStyle(st->GetStringStyle());
@@ -557,16 +559,16 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
       } else if (Style.Block.Id == -2) {
         charStyle(st->GetStringStyle());
       }
+      // The rules apply in turn, a later one over an earlier: a tag's name is in the tag too.
       if (pr.GetValue(IsNumber)) {
         charStyle(st->GetNumberStyle());
       } else if (pr.GetValue(IsHexNumber)) {
         charStyle(st->GetHexNumberStyle());
-      } else if (attributes && !pr.GetValue(InScript)) {
+      } else if (attributes && !pr.GetValue(InScript) && !pr.GetValue(IsTagName)) {
         charStyle(st->GetAttributeName());
       } else if (pr.GetValue(IsSymbol)) {
         ApplySymbolColours(P, Style, text, back, style, base);
-      } else if (pr.GetValue(IsTagName) && (st->GetScriptType() == scHtml || st->GetScriptType() == scSVG) &&
-                 pr.Index >= 0 && pr.Index < static_cast<int>(st->GetTags().size())) {
+      } else if (pr.GetValue(IsTagName) && markup && pr.Index >= 0 && pr.Index < static_cast<int>(st->GetTags().size())) {
         const TKeyWord& t = *st->GetTags()[static_cast<size_t>(pr.Index)];
         entry(t.Color, t.ColorBk, t.Style);
       } else if (pr.GetValue(IsKeyword) && pr.Index >= 0 && pr.Index < static_cast<int>(st->GetKeyWords().size())) {
@@ -602,7 +604,7 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
 
 void TMemoRenderer::ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TColor& Text, TColor& Back,
                                        TFontStyles& FontStyle, TColor Base) {
-  const TQvCustomMemoStyles& st = *FView.Styles;
+  const TQvCustomMemoStyles& st = P.Styles ? *P.Styles : *FView.Styles;
   const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
   Back = Base;
   auto charStyle = [&](const TCharStyle& E) {
@@ -668,7 +670,7 @@ bool Unmatched(const TMemoPaintView& V) {
 }  // namespace
 
 TColor TMemoRenderer::BraceTextColor(const TMemoRowPaint& P, int Kind, int Level, TFontStyles& FontStyle) const {
-  const TQvCustomMemoStyles* st = FView.Styles;
+  const TQvCustomMemoStyles* st = P.Styles ? P.Styles : FView.Styles;
   TColor def = st ? st->GetSymbolsStyle().GetTextColor() : FView.FontColor;
   const bool at = AtBrace(FView, P);
   const bool unmatched = Unmatched(FView);
@@ -698,7 +700,7 @@ TColor TMemoRenderer::BraceTextColor(const TMemoRowPaint& P, int Kind, int Level
 }
 
 TColor TMemoRenderer::BraceBackColor(TMemoRowPaint& P) const {
-  const TQvCustomMemoStyles* st = FView.Styles;
+  const TQvCustomMemoStyles* st = P.Styles ? P.Styles : FView.Styles;
   if (AtBrace(FView, P)) {
     if (FView.BraceHighlightRectangle) {
       // The highlighted brace keeps the row's background and gets a frame.
@@ -714,7 +716,7 @@ TColor TMemoRenderer::BraceBackColor(TMemoRowPaint& P) const {
 
 void TMemoRenderer::DrawBraceFrame(TMemoRowPaint& P, int Left, int Right) {
   TCanvas& C = *P.Canvas;
-  const TQvCustomMemoStyles* st = FView.Styles;
+  const TQvCustomMemoStyles* st = P.Styles ? P.Styles : FView.Styles;
   const TColor colour = st ? st->GetBraceHighlightTextColor() : FView.BraceHighlightTextColor;
   HDC dc = C.Lock();
   HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(IsSet(colour) ? colour : C.Font().GetColor()));

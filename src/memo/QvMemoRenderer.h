@@ -83,6 +83,11 @@ struct TMemoPaintView {
   bool CaseSensitive = false;  // keywords compare exactly
   bool HighlightColorValues = false;  // colour values in the text get swatches
   bool Html = false;           // the document uses the HTML syntax
+  // HTML documents: embedded languages take their own syntax sets (IMemoRenderSource::
+  // ScriptStyles), tag names compare exactly, the default multi-language syntax colours text
+  // between tags, XML colours it too, and a bare script tag of ASP.NET pages is VBScript (2).
+  bool HtmlMultiSyntax = false, TagsCaseSensitive = false, IsDefault = false, XML = false;
+  int ASPXLanguage = 0;
   // The highlighted brace pair: x the 1-based column of the brace, Y its row; both negative on
   // one side for an unmatched brace.
   int LeftBraceX = -1, LeftBraceY = -1, RightBraceX = -1, RightBraceY = -1;
@@ -166,6 +171,9 @@ class IMemoRenderSource {
   // when unknown).
   virtual bool HasColourNames() { return false; }
   virtual std::wstring ColourName(const std::wstring& /*Name*/) { return std::wstring(); }
+  // The syntax set of an embedded language of an HTML document (scHtml: the page's own set);
+  // null when none is loaded for it.
+  virtual const TQvCustomMemoStyles* ScriptStyles(TScriptType /*Type*/) { return nullptr; }
   // A trace line for the editor's debug event (a syntax expression that failed).
   virtual void DebugWrite(const std::wstring& /*Text*/) {}
   virtual TMemoRowPlace RowPlace(int Line) = 0;
@@ -205,6 +213,10 @@ struct TMemoRowPaint {
   // Parenthesis, brace and square-bracket levels, from the row's start state on.
   int BraceLevel[3] = {0, 0, 0};
   const wchar_t* RowS = nullptr;  // the whole row's shown text (pieces point into it)
+  // The syntax in force for the segment (an embedded language's inside a script region; null:
+  // the view's), and whether it is the markup's own (the page's or the SVG set).
+  const TQvCustomMemoStyles* Styles = nullptr;
+  bool Markup = false;
   const wchar_t* Buf = nullptr;  // the segment being drawn
   int BufLen = 0;
   int Before = 0, Selected = 0, After = 0;
@@ -341,7 +353,8 @@ class TMemoRenderer {
   std::function<void(const TSegmentTrace&)> FOnSegment;
   std::wstring FExport;  // the row written in an export mode
   // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
-  // character classes (QvMemoRenderer.Segments.cpp).
+  // character classes (QvMemoRenderer.Segments.cpp). An HTML page segments with several sets.
   struct TSyntaxCache;
-  std::unique_ptr<TSyntaxCache> FSyntaxCache;
+  std::vector<std::unique_ptr<TSyntaxCache>> FSyntaxCaches;
+  TSyntaxCache& SyntaxCacheFor(const TQvCustomMemoStyles& Styles);
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ const TClass kClasses[] = {
     {L'1', 0x30B030},  // block 1
     {L'2', 0xB03030},  // block 2
     {L'3', 0x3030B0},  // block 3
+    {L'G', 0x008080},  // tag group 0
+    {L'J', 0x800080},  // tag group 1
+    {L'A', 0x0080FF},  // attribute name
+    {L'V', 0x8080FF},  // attribute value
+    {L'E', 0xFF00FF},  // character entity (keyword group 0 of the page)
+    {L'P', 0x00FFFF},  // script delimiter
+    {L'X', 0x80FF80},  // keyword of the style sheet language
 };
 
 wchar_t LetterOf(TColor c) {
@@ -112,6 +120,7 @@ class TSyntaxSource : public IMemoRenderSource {
   TMemoPaintView View;
   std::vector<std::wstring> Trace;  // DebugWrite lines
   int ClientRows = 6, ClientColumns = 80;
+  std::map<TScriptType, const TQvCustomMemoStyles*> Languages;  // the embedded languages of a page
 
   RECT Client() const { return RECT{0, 0, ClientColumns * View.CellW, ClientRows * View.CellH}; }
   bool BeginFrame(TCanvas&, TMemoFrame& F) override {
@@ -140,10 +149,15 @@ class TSyntaxSource : public IMemoRenderSource {
   void RowStyle(int Line, TStyle& Style) override {
     Style = TStyle{};
     Style.Properties.BracketId = -1;
+    Style.Properties.ScriptStringId = -1;
     Style.Block.Id = -1;
     if (Line < static_cast<int>(Starts.size())) Style = Starts[static_cast<size_t>(Line)];
   }
   void DebugWrite(const std::wstring& Text) override { Trace.push_back(Text); }
+  const TQvCustomMemoStyles* ScriptStyles(TScriptType Type) override {
+    const auto it = Languages.find(Type);
+    return it == Languages.end() ? nullptr : it->second;
+  }
   TMemoRowPlace RowPlace(int Line) override { return TMemoRowPlace{Client(), Line, 0}; }
   int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) override {
     Buf = Rows[static_cast<size_t>(Line)];
@@ -742,6 +756,161 @@ TEST(QvMemoRendererSyntax, FramedHtmlRowsAreWellFormed) {
   for (const std::string& f : {unixPath, result, unixPath + ".err"}) DeleteFileW(testsupport::WinePath(f).c_str());
   ASSERT_TRUE(reported()) << "xmllint did not report";
   EXPECT_EQ(code.substr(0, 1), "0") << "xmllint --noout rejected the framed rows: " << errors;
+}
+
+
+// A page: tags in two groups, attribute names and values, entities as keyword group 0, HTML
+// comments; its scripts in the C-like set, style sheets in a small CSS set, PHP and hyperscript
+// in C-like sets of their own.
+std::shared_ptr<TQvCustomMemoStyles> HtmlLike() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"HTML");
+  s->SetCommentStartA(L"<!--");
+  s->SetCommentEndA(L"-->");
+  s->SetStringSymbol(L'1');
+  s->SetCharSymbol(L'\'');
+  s->SetSymbols(L"<>=/");
+  s->SetTextColor(ColourOf(L'T'));
+  s->SetTextColorBK(kBack);
+  s->SetTagColor(ColourOf(L'Y'));
+  auto set = [](TCharStyle& e, wchar_t l) {
+    e.SetTextColor(ColourOf(l));
+    e.SetBkColor(kBack);
+    e.SetStyle(0);
+  };
+  set(s->GetCommentStyle(), L'C');
+  set(s->GetAttributeName(), L'A');
+  set(s->GetAttributeValue(), L'V');
+  set(s->GetStringStyle(), L'V');
+  auto entities = std::make_unique<TKeyWord>();
+  entities->Name = L"Entities";
+  entities->Color = ColourOf(L'E');
+  entities->ColorBk = kBack;
+  s->GetKeyWords().push_back(std::move(entities));
+  auto tags = [&](std::initializer_list<const wchar_t*> Names, wchar_t Letter) {
+    auto t = std::make_unique<TKeyWord>();
+    t->Name = L"Tags";
+    for (const wchar_t* n : Names) t->KeyWords.Add(n);
+    t->Color = ColourOf(Letter);
+    t->ColorBk = kBack;
+    s->GetTags().push_back(std::move(t));
+  };
+  tags({L"p", L"b", L"div", L"script", L"style", L"svg"}, L'G');
+  tags({L"h1", L"span"}, L'J');
+  return s;
+}
+
+std::shared_ptr<TQvCustomMemoStyles> CssLike() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"CSS");
+  s->SetSymbols(L"{}:;");
+  s->SetTextColor(ColourOf(L'T'));
+  s->SetTextColorBK(kBack);
+  s->GetSymbolsStyle().SetTextColor(ColourOf(L'Y'));
+  s->GetSymbolsStyle().SetBkColor(kBack);
+  auto words = std::make_unique<TKeyWord>();
+  words->Name = L"Properties";
+  words->KeyWords.Add(L"color");
+  words->Color = ColourOf(L'X');
+  words->ColorBk = kBack;
+  s->GetKeyWords().push_back(std::move(words));
+  return s;
+}
+
+struct TPage {
+  std::shared_ptr<TQvCustomMemoStyles> Js = CLike(), Css = CssLike(), Php = CLike(), Hyper = CLike();
+  TRig Rig;
+  explicit TPage(std::vector<std::wstring> Rows) : Rig(std::move(Rows)) {
+    Rig.Styles = HtmlLike();
+    Php->SetSyntaxName(L"PHP");
+    Php->SetTagColor(ColourOf(L'P'));
+    Hyper->SetSyntaxName(L"hyperscript");
+    TSyntaxSource& src = Rig.Source;
+    src.View.Html = src.View.HtmlMultiSyntax = true;
+    src.View.CaseSensitive = false;
+    src.Languages = {{scHtml, Rig.Styles.get()}, {scJS, Js.get()},     {scCSS, Css.get()},
+                     {scPHP, Php.get()},        {scHyperscript, Hyper.get()}};
+  }
+};
+
+TStyle InScriptOf(TScriptType Type) {
+  TStyle s{};
+  s.Clear(false);
+  s.Properties.CachedBracketId = -1;
+  s.Properties.SetValue(rowflag::InScript, true);
+  s.Properties.ScriptType = Type;
+  s.Properties.ScriptTypeOld = scHtml;
+  return s;
+}
+
+TEST(QvMemoRendererSyntax, PagesAndTheirEmbeddedLanguages) {
+  const std::wstring G7(7, L'G'), G8(8, L'G');
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    std::wstring Expect;
+    TScriptType StartsIn = scNone;  // the row starts inside this language's region
+  } cases[] = {
+      {"tag, attribute, value, entity, closing tag", L"<p class=\"x\">a &amp; b</p>",
+       L"GG" L"AAAAAAA" L"VVV" L"G" L"TT" L"EEEEE" L"TT" L"GGG" L"G"},
+      {"a name in no tag group is plain text", L"<q>x</q>", L"TTTTTTTT"},
+      {"tag names ignore case; the second group", L"<H1>t</h1>", L"JJJJTJJJJJ"},
+      {"an '&' before a blank starts no entity: the rest up to the tag is plain", L"a & b &amp;<b>",
+       L"TTTTTTTTTTTGGG"},
+      {"an HTML comment", L"<!-- a -->b", L"CCCCCCCCCCT"},
+      {"a script: the tag's attributes, then the language's own classes up to its closing tag",
+       L"<script type=\"t\">int x; // c</script>",
+       G7 + L"AAAAAA" L"VVV" L"G" L"KKK" L"TTYT" L"LLLL" + G8 + L"G"},
+      {"inside a script an ordinary closing tag is no tag", L"a</b>; </script>", L"TYYTYYT" + G8 + L"G", scJS},
+      {"a style sheet", L"<style>a { color: red; }</style>",
+       L"GGGGGG" L"G" L"TTYT" L"XXXXX" L"YT" L"TTT" L"YTY" L"GGGGGGG" L"G"},
+      {"PHP delimiters in the PHP set's delimiter colour", L"<p><?php $a ?></p>",
+       L"GGG" L"PPPPP" L"TTTT" L"PP" L"GGGG"},
+      {"a script tag whose attributes run on to the next row", L"<script type=\"t", G7 + L"AAAAAA" L"VV"},
+      {"a hyperscript attribute", L"<b _=\"int x\">t</b>", L"GG" L"AAA" L"T" L"KKKTT" L"T" L"G" L"T" L"GGGG"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPage page({c.Row});
+    if (c.StartsIn != scNone) page.Rig.Source.Starts = {InScriptOf(c.StartsIn)};
+    page.Rig.Paint();
+    EXPECT_EQ(page.Rig.Classes(0), c.Expect);
+    // Every character drawn once, in order.
+    std::wstring drawn;
+    for (const auto& t : page.Rig.Texts(0)) drawn += t;
+    EXPECT_EQ(drawn, c.Row);
+  }
+}
+
+TEST(QvMemoRendererSyntax, HostilePageRowsAreDrawnWhole) {
+  // Script tags inside script tags' attributes thousands deep, an endless attribute value, lone
+  // delimiters: every character is drawn (or exported) once, in order.
+  std::wstring nested;
+  for (int i = 0; i < 8000; ++i) nested += L"<script";
+  const std::wstring rows[] = {
+      nested,
+      L"<b a=\"" + std::wstring(16000, L'x'),
+      L"<?php <% ?> %> <?= <?php",
+      L"</script></style></svg><svg><style>x{}</style></svg>&;&&amp<",
+  };
+  for (const std::wstring& row : rows) {
+    TPage page({row});
+    page.Rig.Paint();
+    std::wstring drawn;
+    for (const auto& t : page.Rig.Texts(0)) drawn += t;
+    EXPECT_EQ(drawn, row.substr(0, drawn.size()));
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_EQ(FromHtml(page.Rig.Export(0, dmHTML)), row);
+  }
+}
+
+TEST(QvMemoRendererSyntax, APageExportsItsScriptsInTheirLanguagesColours) {
+  TPage page({L"<script>int x;</script>"});
+  const std::wstring html = page.Rig.Export(0, dmHTML);
+  EXPECT_EQ(FromHtml(html), L"<script>int x;</script>");
+  // "int" is a keyword of the script's set, "script" a tag of the page's.
+  EXPECT_NE(html.find(L"color: #0000FF;\">int</span>"), std::wstring::npos) << testing::PrintToString(html);
+  EXPECT_NE(html.find(L"color: #808000;\">&lt;script</span>"), std::wstring::npos) << testing::PrintToString(html);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
+#include "ShippedSyntaxSpans.h"
 #include "memo/QvGutter.h"
 
 using memotest::NewMemoOnForm;
@@ -115,6 +116,36 @@ TEST(QvMemoSyntaxPaint, TypingACommentStartRecoloursTheRowsBelowAndUndoRestoresT
   while (m.CanUndo()) m.Undo();
   EXPECT_EQ(0, Pixels(m, 0, 2, 2, kComment));
   EXPECT_GT(Pixels(m, 0, 2, 2, kText), 0);
+}
+
+
+// The shipped HTML syntax with its embedded languages: a word of a script takes the script
+// language's keyword colour, the same word between tags the page's text colour, and the tags
+// around both the page's tag colour (the shipped theme may give tags and keywords one colour).
+TEST(QvMemoSyntaxPaint, AShippedPageColoursItsScriptInTheScriptsLanguage) {
+  auto f = SyntaxMemo(L"<script>var s;</script>\r\n<p>var</p>");
+  TQvMemo& m = *f.Memo;
+  ASSERT_TRUE(spans::LoadShipped(m, L"html.syx"));
+  const TQvCustomMemoStyles* page = m.GetHtmlStyle() ? m.GetHtmlStyle() : m.GetSyntaxStyles();
+  const TQvCustomMemoStyles* js = m.GetHtmlStyleJS();
+  ASSERT_NE(js, nullptr);
+  auto groupColour = [](const std::vector<std::unique_ptr<TKeyWord>>& Groups, const wchar_t* Word) {
+    for (const auto& g : Groups)
+      if (g->KeyWords.IndexOf(Word) >= 0) return static_cast<TColor>(ColorToRGB(g->Color));
+    return static_cast<TColor>(clNone);
+  };
+  const TColor keyword = groupColour(js->GetKeyWords(), L"var");
+  const TColor tag = groupColour(page->GetTags(), L"script");
+  const TColor text = ColorToRGB(page->GetTextColor());
+  ASSERT_NE(keyword, static_cast<TColor>(clNone));
+  ASSERT_NE(tag, static_cast<TColor>(clNone));
+  ASSERT_NE(keyword, text);
+  m.Invalidate();
+  EXPECT_GT(Pixels(m, 8, 0, 3, keyword), 0);   // "var" in the script
+  EXPECT_GT(Pixels(m, 1, 0, 6, tag), 0);       // "script"
+  EXPECT_GT(Pixels(m, 16, 0, 6, tag), 0);      // "/script"
+  EXPECT_EQ(Pixels(m, 3, 1, 3, keyword), 0);   // "var" between tags
+  EXPECT_GT(Pixels(m, 3, 1, 3, text), 0);
 }
 
 }  // namespace

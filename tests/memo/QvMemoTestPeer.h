@@ -57,6 +57,7 @@ class TQvMemoTestPeer {
     m.FCurFoldEnd = last;
   }
   static TBracePoint& LeftBrace(TQvCustomMemo& m) { return m.FLeftBrace; }
+  static std::wstring& AutoHighlightWord(TQvCustomMemo& m) { return m.FAutoHighlightWordString; }
   static TBracePoint& RightBrace(TQvCustomMemo& m) { return m.FRightBrace; }
   static bool Panning(TQvCustomMemo& m) { return m.FPanning; }
   static TWheelPanning* WheelPanning(TQvCustomMemo& m) { return m.FWheelPanning; }
