@@ -75,6 +75,11 @@ TFoldInputs GatherFoldInputs(TQvCustomMemo& Memo) {
   in.TabSize = std::max(1, Memo.GetTabSize());
   in.Syntax = FoldSyntaxOf(Memo.GetSyntaxStyles());
   Memo.SetRegionNodes(true);
+  // The pass takes the fold request now, before it reads a row: a request made from here on is
+  // for text the pass may not see, and stays for the next pass. A restyle pending beside it is
+  // half of a full pass, which needs both requests; that pass makes the folds again anyway.
+  TMemoWorkerState& shared = *Memo.GetWorkerState();
+  if (!shared.UpdateSyntax) shared.UpdateFolding = false;
   return in;
 }
 
@@ -877,16 +882,25 @@ bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& 
       ready = true;
     });
   });
-  if (!ready) return false;
+  if (!ready || !in.Syntax.Valid) return false;  // no syntax, nothing to fold
   auto result = std::make_shared<TFoldResult>(CheckFolding(*Link, in, Cancelled, EditorFoldSyntax(*Link)));
-  if (!result->Complete) return false;
+  if (!result->Complete) {
+    // Cut short (halted, cancelled, the editor closing): the request the pass took stands again.
+    Link->State().UpdateFolding = true;
+    return false;
+  }
   TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldData(m, *result); }); });
   return true;
 }
 
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
   TQvMemoStrings* lines = Memo.GetLines();
-  if (!Result.Complete || !lines) return false;
+  if (!lines) return false;
+  if (!Result.Complete) {
+    // A pass cut short leaves the folds to the next one.
+    Memo.SetUpdateFolding(true);
+    return false;
+  }
   if (!Result.Stamp.StillHolds(*lines) || Result.Marks.size() != static_cast<size_t>(lines->GetCount())) {
     // The rows changed under the pass: its marks would land on the wrong rows. Ask again.
     Memo.SetUpdateFolding(true);
@@ -909,7 +923,7 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
       a->TempNodeTopIdNrList.assign(k.IdList.begin(), k.IdList.end());
     }
   }
-  Memo.SetUpdateFolding(false);
+  // The request was taken when the pass started (GatherFoldInputs); one made since stays.
   // New folds may put the caret in another block: the caret-context job looks again.
   Memo.SetOldFoldLine(-1);
   Memo.UpdateFoldData(true);

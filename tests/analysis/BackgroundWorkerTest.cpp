@@ -73,7 +73,8 @@ class TRealWorkerScope {
   TBackgroundThreadSettings FOldSettings;
 };
 
-// An editor on a form with the C syntax (or none), holding Text as a freshly loaded document,
+// An editor on a form with the C syntax (or none) and folding on, as the program has it, holding
+// Text as a freshly loaded document,
 // its worker released.
 TMemoOnForm Loaded(const std::wstring& Text, bool bSyntax = true) {
   TMemoOnForm f = NewMemoOnForm();
@@ -81,6 +82,7 @@ TMemoOnForm Loaded(const std::wstring& Text, bool bSyntax = true) {
     TQvSyntax loader;
     loader.LoadStyleFromFile(f.Memo, SyntaxFolder() + L"Cpp.syx", L"Cpp.syx", 1, L"");
   }
+  f.Memo->SetAllowNodes(true);
   f.Memo->GetLines()->SetText(Text);
   f.Memo->LinesChanged(false, true, true);
   f.Memo->SuspendThread(false);
@@ -94,9 +96,11 @@ bool PassDone(TQvCustomMemo& m) {
   return cached && !m.GetWorkerState()->UpdateSyntax;
 }
 
-// Rows whose stored state is not the one the tokenizer computes from the top: "" when all agree.
+// Rows whose stored state is not the one the tokenizer computes from the top: "" when all agree,
+// else the first few of them and their number.
 std::string StaleRows(TQvCustomMemo& m) {
   std::string out;
+  int stale = 0;
   TStyle fresh;
   m.ClearStyle(fresh, true);
   const int n = m.GetLines()->GetCount();
@@ -107,8 +111,10 @@ std::string StaleRows(TQvCustomMemo& m) {
     TStyle expected = fresh;
     stored.SetValue(0, false);
     expected.SetValue(0, false);
-    if (!cached || !(stored == expected)) out += std::to_string(r) + (cached ? " " : "(not cached) ");
+    if (cached && stored == expected) continue;
+    if (++stale <= 10) out += std::to_string(r) + (cached ? " " : "(not cached) ");
   }
+  if (stale > 10) out += "... " + std::to_string(stale) + " rows";
   return out;
 }
 

@@ -207,6 +207,42 @@ TEST(FoldJobs, AResultForChangedRowsIsDroppedAndRequestedAgain) {
   }
 }
 
+// A request the editor makes while a pass runs is for the text it has then: handing over the
+// pass must not answer it. A restyle asked for together with the folds (a full pass) needs both
+// requests standing; a result that clears the fold half leaves the restyle waiting for good.
+TEST(FoldJobs, ARequestMadeDuringAPassOutlivesItsResult) {
+  const struct {
+    const char* Name;
+    bool AskBefore, AskAfter, Restyle;
+  } cases[] = {
+      {"folds asked for after the rows were read", false, true, false},
+      {"a full pass asked for after the rows were read", false, true, true},
+      {"a full pass pending when the pass started", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJobEditor e(kCFile, L"Cpp.syx");
+    TMemoWorkerState& s = *e.Memo->GetWorkerState();
+    auto ask = [&] {
+      if (c.Restyle)
+        e.Memo->CheckForNodes(0);
+      else
+        e.Memo->SetUpdateFolding(true);
+    };
+    s.UpdateSyntax = false;
+    e.Memo->SetUpdateFolding(true);
+    if (c.AskBefore) ask();
+    const TFoldResult r = Pass(e);
+    ASSERT_TRUE(r.Complete);
+    if (c.AskAfter) ask();
+    // The text is unchanged, so the marks are current and applied.
+    EXPECT_TRUE(ApplyFoldData(*e.Memo, r));
+    EXPECT_EQ(3u, Blocks(*e.Memo).size());
+    EXPECT_TRUE(e.Memo->GetUpdateFolding());
+    EXPECT_EQ(c.Restyle, s.UpdateSyntax.load());
+  }
+}
+
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the
 // folds are brought up to date by the next pass instead of staying stale.
 TEST(FoldJobs, AStoppedPassKeepsTheRequest) {
