@@ -74,8 +74,7 @@ class TRealWorkerScope {
 };
 
 // An editor on a form with the C syntax (or none) and folding on, as the program has it, holding
-// Text as a freshly loaded document,
-// its worker released.
+// Text as a freshly loaded document, its worker released.
 TMemoOnForm Loaded(const std::wstring& Text, bool bSyntax = true) {
   TMemoOnForm f = NewMemoOnForm();
   if (bSyntax) {
