@@ -843,13 +843,13 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
           return result;
         }
         info.Text = lines->GetLineStringFromThread(r);
-        const TAttributeRef a = lines->GetLineAttributeFromThread(r);
-        info.Enabled = a->Enabled;
-        info.Wrapped = a->GetWrapped();
-        info.Closed = a->GetNodeClosed() || a->GetRgn_Closed() || a->GetSelNodeClosed();
-        info.LiveHead = a->GetNodeHead() || a->GetSelNodeHead();
-        info.LiveEnd = a->GetNodeEnd() || a->GetSelNodeEnd() || a->GetRgn_End();
-        info.LiveId = a->NodeTopIdNr;
+        const TAttribute& a = lines->ReadLineAttribute(r);
+        info.Enabled = a.Enabled;
+        info.Wrapped = a.GetWrapped();
+        info.Closed = a.GetNodeClosed() || a.GetRgn_Closed() || a.GetSelNodeClosed();
+        info.LiveHead = a.GetNodeHead() || a.GetSelNodeHead();
+        info.LiveEnd = a.GetNodeEnd() || a.GetSelNodeEnd() || a.GetRgn_End();
+        info.LiveId = a.NodeTopIdNr;
         const TStyle st = Link.GetMemo()->GetLineStyleLocked(r);
         info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
         info.StartScript = script;
@@ -908,8 +908,13 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
   }
   {
     TMonitorGuard guard(lines->GetLock());
+    const TFoldMark none;
     for (int r = 0; r < lines->GetCount(); ++r) {
       const TFoldMark& k = Result.Marks[r];
+      // A row without an attribute of its own has no fold marks, live or temporary: one that
+      // gets none either keeps going without one (an attribute for every row of a large file
+      // would cost several times its text).
+      if (k == none && !lines->PeekLineAttribute(r)) continue;
       TAttribute* a = Memo.GetLineAttributes(r);
       Memo.ClearTempLineAttribute(r, a);
       a->SetTempNodeHead(k.Head);
