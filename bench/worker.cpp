@@ -67,6 +67,7 @@ TFigures Run(bool bWorker, const std::wstring& Text, const std::wstring& SyntaxF
   memo->SetBounds(0, 0, 880, 660);
   form->Show();
   TQvSyntax().LoadStyleFromFile(memo, SyntaxFile, L"Cpp.syx", 1, L"");
+  memo->SetAllowNodes(true);  // folding on, as the program has it: a full pass makes the folds too
   memo->GetLines()->SetText(Text);
   memo->LinesChanged(false, true, true);
   memo->SuspendThread(false);

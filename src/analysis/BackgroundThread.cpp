@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "analysis/FoldJobs.h"
+#include "analysis/TagJobs.h"
+
 #include "memo/QvMemo.h"
 #include "platform/Thread.h"
 
@@ -186,12 +189,25 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
                                : snap.IsXml ? TTagTreeKind::Xml
                                : snap.IsHtml ? TTagTreeKind::Html
                                              : TTagTreeKind::None;
-      FirstPassTagTree(doc, tagMax);
+      if (snap.Folding && snap.HasSyntax) FoldPass();
+      if (Cancelled() || FLink->GetHalted()) return;
+      if (FirstPassTagTree(doc, tagMax) != TTagTreeKind::None) TagPass();
       shared.Counters[wcTagMax] = tagMax;
       HandOff([](TQvCustomMemo& m) { m.Invalidate(); });
       break;
     }
-    case TJobKind::Folding: shared.UpdateFolding = false; break;
+    case TJobKind::Folding: {
+      // A pause between the debounce and the pass, as a breath for the GUI thread.
+      if (Wait(50)) return;
+      TJobSnapshot snap;
+      if (!TakeSnapshot(snap)) return;
+      if (!snap.Folding || !snap.HasSyntax) {
+        shared.UpdateFolding = false;
+        return;
+      }
+      FoldPass();
+      break;
+    }
     case TJobKind::CodeExplorer: break;  // no host listens to the code explorer
     case TJobKind::Spelling: {
       TJobSnapshot snap;
@@ -213,19 +229,35 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
       break;
     }
     case TJobKind::TagTree: {
+      if (FLink->GetHalted()) return;
       int tagMax = shared.Counters[wcTagMax];
-      RebuildTagTree(FOptions.IsJson  ? TTagTreeKind::Json
-                     : FOptions.IsXml ? TTagTreeKind::Xml
-                     : FOptions.IsHtml ? TTagTreeKind::Html
-                                       : TTagTreeKind::None,
-                     tagMax);
+      if (RebuildTagTree(FOptions.IsJson  ? TTagTreeKind::Json
+                         : FOptions.IsXml ? TTagTreeKind::Xml
+                         : FOptions.IsHtml ? TTagTreeKind::Html
+                                           : TTagTreeKind::None,
+                         tagMax) != TTagTreeKind::None)
+        TagPass();
+      else
+        shared.UpdateCodeExplorerTags = false;  // no tree for this kind of document
       shared.Counters[wcTagMax] = tagMax;
       break;
     }
+    // No editor highlights tag pairs: the request is answered so that it does not come back.
     case TJobKind::CheckTagsToHighlight: shared.UpdateCheckTagsToHighlight = false; break;
     case TJobKind::CurrentNode:
+      analysis::RunCurrentNodeJob(FLink, [this] { return Cancelled(); });
+      // With the current block highlighted its brackets are looked for too.
+      if (Flags.HighlightCurrentNode) analysis::RunMatchingBracesJob(FLink, FCaretState, [this] { return Cancelled(); });
+      break;
     case TJobKind::Braces:
-    case TJobKind::Word: break;
+      if (Flags.HighlightCurrentNode) analysis::RunCurrentNodeJob(FLink, [this] { return Cancelled(); });
+      analysis::RunMatchingBracesJob(FLink, FCaretState, [this] { return Cancelled(); });
+      if (Flags.HighlightCurrentNode) {
+        shared.UpdateInvalidate = false;
+        HandOff([](TQvCustomMemo& m) { m.Invalidate(); });
+      }
+      break;
+    case TJobKind::Word: analysis::RunMatchingWordJob(FLink, FCaretState, [this] { return Cancelled(); }); break;
     case TJobKind::Invalidate:
       shared.UpdateInvalidate = false;
       HandOff([](TQvCustomMemo& m) { m.Invalidate(); });
@@ -246,6 +278,19 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
     case TJobKind::None: break;
   }
 }
+
+bool TBackgroundThread::FoldPass() {
+  if (Cancelled() || FLink->GetHalted()) {
+    // Not begun (the restyling that came first has answered the request): a later pass makes
+    // the folds instead of leaving them stale. A pass that began and was cut short asks again
+    // itself.
+    FLink->State().UpdateFolding = true;
+    return false;
+  }
+  return analysis::RunFoldJob(FLink, [this] { return Cancelled(); });
+}
+
+void TBackgroundThread::TagPass() { analysis::RunTagJob(FLink, FNew, [this] { return Cancelled(); }); }
 
 void TBackgroundThread::Execute() {
   TMemoWorkerState& shared = FLink->State();

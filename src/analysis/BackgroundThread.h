@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/CaretJobs.h"
 #include "analysis/JobChoice.h"
 #include "analysis/JobSnapshot.h"
 #include "analysis/SyntaxJobs.h"
@@ -61,6 +62,12 @@ class TBackgroundThread final : public IMemoWorker {
   void WriteCounters(const TTickCounters& Before, const TTickCounters& After);
   bool TakeSnapshot(TJobSnapshot& Out);
   void RunJob(TJobKind Kind, const TTickFlags& Flags);
+  // The fold region pass and its hand-over; a pass that a halt, the end of the worker or the
+  // editor's closing cut short leaves the editor's fold request set.
+  bool FoldPass();
+  // The tag tree of the document kind, handed over synchronously.
+  void TagPass();
+  bool Cancelled() const { return FTerminated->load(); }
   // Queues Proc for the GUI thread; it runs only while the editor exists and is not halted.
   void HandOff(std::function<void(TQvCustomMemo&)> Proc);
 
@@ -76,4 +83,8 @@ class TBackgroundThread final : public IMemoWorker {
   // Rows checked for spelling since the last full pass (a fresh document is checked without an
   // edit flagging its rows).
   std::vector<char> FSpelled;
+  // True until the first tag tree has been handed over (the host learns it is a new tree).
+  bool FNew = true;
+  // What the caret jobs handed over last; shared with their queued GUI halves.
+  std::shared_ptr<analysis::TCaretJobState> FCaretState = std::make_shared<analysis::TCaretJobState>();
 };

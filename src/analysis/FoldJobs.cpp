@@ -75,6 +75,11 @@ TFoldInputs GatherFoldInputs(TQvCustomMemo& Memo) {
   in.TabSize = std::max(1, Memo.GetTabSize());
   in.Syntax = FoldSyntaxOf(Memo.GetSyntaxStyles());
   Memo.SetRegionNodes(true);
+  // The pass takes the fold request now, before it reads a row: a request made from here on is
+  // for text the pass may not see, and stays for the next pass. A restyle pending beside it is
+  // half of a full pass, which needs both requests; that pass makes the folds again anyway.
+  TMemoWorkerState& shared = *Memo.GetWorkerState();
+  if (!shared.UpdateSyntax) shared.UpdateFolding = false;
   return in;
 }
 
@@ -838,13 +843,13 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
           return result;
         }
         info.Text = lines->GetLineStringFromThread(r);
-        const TAttributeRef a = lines->GetLineAttributeFromThread(r);
-        info.Enabled = a->Enabled;
-        info.Wrapped = a->GetWrapped();
-        info.Closed = a->GetNodeClosed() || a->GetRgn_Closed() || a->GetSelNodeClosed();
-        info.LiveHead = a->GetNodeHead() || a->GetSelNodeHead();
-        info.LiveEnd = a->GetNodeEnd() || a->GetSelNodeEnd() || a->GetRgn_End();
-        info.LiveId = a->NodeTopIdNr;
+        const TAttribute& a = lines->ReadLineAttribute(r);
+        info.Enabled = a.Enabled;
+        info.Wrapped = a.GetWrapped();
+        info.Closed = a.GetNodeClosed() || a.GetRgn_Closed() || a.GetSelNodeClosed();
+        info.LiveHead = a.GetNodeHead() || a.GetSelNodeHead();
+        info.LiveEnd = a.GetNodeEnd() || a.GetSelNodeEnd() || a.GetRgn_End();
+        info.LiveId = a.NodeTopIdNr;
         const TStyle st = Link.GetMemo()->GetLineStyleLocked(r);
         info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
         info.StartScript = script;
@@ -877,16 +882,25 @@ bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& 
       ready = true;
     });
   });
-  if (!ready) return false;
+  if (!ready || !in.Syntax.Valid) return false;  // no syntax, nothing to fold
   auto result = std::make_shared<TFoldResult>(CheckFolding(*Link, in, Cancelled, EditorFoldSyntax(*Link)));
-  if (!result->Complete) return false;
+  if (!result->Complete) {
+    // Cut short (halted, cancelled, the editor closing): the request the pass took stands again.
+    Link->State().UpdateFolding = true;
+    return false;
+  }
   TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldData(m, *result); }); });
   return true;
 }
 
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
   TQvMemoStrings* lines = Memo.GetLines();
-  if (!Result.Complete || !lines) return false;
+  if (!lines) return false;
+  if (!Result.Complete) {
+    // A pass cut short leaves the folds to the next one.
+    Memo.SetUpdateFolding(true);
+    return false;
+  }
   if (!Result.Stamp.StillHolds(*lines) || Result.Marks.size() != static_cast<size_t>(lines->GetCount())) {
     // The rows changed under the pass: its marks would land on the wrong rows. Ask again.
     Memo.SetUpdateFolding(true);
@@ -894,8 +908,13 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
   }
   {
     TMonitorGuard guard(lines->GetLock());
+    const TFoldMark none;
     for (int r = 0; r < lines->GetCount(); ++r) {
       const TFoldMark& k = Result.Marks[r];
+      // A row without an attribute of its own has no fold marks, live or temporary: one that
+      // gets none either keeps going without one (an attribute for every row of a large file
+      // would cost several times its text).
+      if (k == none && !lines->PeekLineAttribute(r)) continue;
       TAttribute* a = Memo.GetLineAttributes(r);
       Memo.ClearTempLineAttribute(r, a);
       a->SetTempNodeHead(k.Head);
@@ -909,7 +928,7 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
       a->TempNodeTopIdNrList.assign(k.IdList.begin(), k.IdList.end());
     }
   }
-  Memo.SetUpdateFolding(false);
+  // The request was taken when the pass started (GatherFoldInputs); one made since stays.
   // New folds may put the caret in another block: the caret-context job looks again.
   Memo.SetOldFoldLine(-1);
   Memo.UpdateFoldData(true);

@@ -7,8 +7,10 @@
 //   rows changed since they were read (and asks for a new pass), else writes the marks into the
 //   rows' Temp fields under the store's lock and lets the editor copy them into the live ones
 //   (UpdateFoldData).
-// A pass that is cancelled or halted hands nothing over and leaves the editor's request set, so
-// the folds are brought up to date by the next pass instead of staying stale.
+// The pass takes the editor's fold request when it starts (GatherFoldInputs), so that a request
+// made while it runs survives its result. A pass that is cancelled or halted hands nothing over
+// and sets the request again, so the folds are brought up to date by the next pass instead of
+// staying stale.
 //
 // Also here: the row stamp every analysis result carries, so that its GUI half can tell whether
 // the rows it was computed from still hold the same text.
@@ -85,7 +87,8 @@ struct TFoldInputs {
   int TabSize = 4;
   TFoldSyntax Syntax;  // the editor's own set (script type none)
 };
-// On the GUI thread: the inputs of a pass; also marks the editor's folds as syntax-driven.
+// On the GUI thread: the inputs of a pass; also marks the editor's folds as syntax-driven and
+// takes the fold request (unless a restyle is pending beside it: a full pass needs both).
 TFoldInputs GatherFoldInputs(TQvCustomMemo& Memo);
 
 // The temporary fold marks of one row as the pass leaves them.
@@ -114,7 +117,7 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
 TFoldSyntaxProvider EditorFoldSyntax(TMemoWorkerLink& Link);
 
 // The GUI half. False when the result was not applied (incomplete, or the rows changed: then
-// the editor's fold request is set again).
+// the editor's fold request is set again). It never clears the request.
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result);
 
 // The whole job as the worker thread runs it: the inputs from the GUI thread (synchronously),

@@ -226,8 +226,8 @@ std::unique_ptr<TStringList> CheckTodoItems(TMemoWorkerLink& Link, const TJobCan
     const int rows = lines.GetCount();
     if (from >= rows) break;
     for (int r = from; r < std::min(rows, from + kRowsPerLock); ++r) {
-      const TAttributeRef a = lines.GetLineAttributeFromThread(r);
-      if (!a->GetTodoItem()) continue;
+      const TAttribute& a = lines.ReadLineAttribute(r);
+      if (!a.GetTodoItem()) continue;
       const std::wstring text = lines.GetLineStringFromThread(r);
       size_t at = text.find(L"NOTE");
       if (at == std::wstring::npos) at = text.find(L"TODO");
@@ -246,7 +246,7 @@ std::unique_ptr<TStringList> CheckTodoItems(TMemoWorkerLink& Link, const TJobCan
       entry->Kind = kind;
       entry->Short = shown;
       entry->Long = text;
-      entry->Id = a->TodoId;
+      entry->Id = a.TodoId;
       entry->Row = r;
       list->AddObject(shown, entry);
     }

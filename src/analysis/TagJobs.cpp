@@ -375,7 +375,7 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
           return result;
         }
         line.Rows = 0;
-        for (int k = r; k < n && (k == r || lines->GetLineAttributeFromThread(k)->GetWrapped()); ++k) {
+        for (int k = r; k < n && (k == r || lines->IsLineWrapped(k)); ++k) {
           const std::wstring t = lines->GetLineStringFromThread(k);
           result.Stamp.Add(k, t);
           line.RowStart.push_back(line.Text.size());

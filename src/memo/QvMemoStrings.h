@@ -175,6 +175,10 @@ class TQvMemoStrings : public TElWideStringList {
   const TAttribute* PeekLineAttribute(int Index) const {
     return InRange(Index) ? TRowBlocks::AttributeOf(FRows.Slot(Index)) : nullptr;
   }
+  // The row's attribute for reading: its own, or the shared line reset its flags give; never
+  // makes one (a walk over every row of a large file must not give each row an object). The
+  // row must exist; off the GUI thread the caller holds GetLock while it reads.
+  const TAttribute& ReadLineAttribute(int Index) const { return *Attr(Index); }
   // A copy of the row's attribute (a new line-reset one outside the rows).
   std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
   // The row's text and attribute for loops that walk rows; null outside. The item lives in

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "JobsTestSupport.h"
 #include "TestSupport.h"
 #include "analysis/BackgroundThread.h"
 #include "memo/QvMemoTestPeer.h"
@@ -73,14 +74,15 @@ class TRealWorkerScope {
   TBackgroundThreadSettings FOldSettings;
 };
 
-// An editor on a form with the C syntax (or none), holding Text as a freshly loaded document,
-// its worker released.
+// An editor on a form with the C syntax (or none) and folding on, as the program has it, holding
+// Text as a freshly loaded document, its worker released.
 TMemoOnForm Loaded(const std::wstring& Text, bool bSyntax = true) {
   TMemoOnForm f = NewMemoOnForm();
   if (bSyntax) {
     TQvSyntax loader;
     loader.LoadStyleFromFile(f.Memo, SyntaxFolder() + L"Cpp.syx", L"Cpp.syx", 1, L"");
   }
+  f.Memo->SetAllowNodes(true);
   f.Memo->GetLines()->SetText(Text);
   f.Memo->LinesChanged(false, true, true);
   f.Memo->SuspendThread(false);
@@ -94,9 +96,11 @@ bool PassDone(TQvCustomMemo& m) {
   return cached && !m.GetWorkerState()->UpdateSyntax;
 }
 
-// Rows whose stored state is not the one the tokenizer computes from the top: "" when all agree.
+// Rows whose stored state is not the one the tokenizer computes from the top: "" when all agree,
+// else the first few of them and their number.
 std::string StaleRows(TQvCustomMemo& m) {
   std::string out;
+  int stale = 0;
   TStyle fresh;
   m.ClearStyle(fresh, true);
   const int n = m.GetLines()->GetCount();
@@ -107,8 +111,10 @@ std::string StaleRows(TQvCustomMemo& m) {
     TStyle expected = fresh;
     stored.SetValue(0, false);
     expected.SetValue(0, false);
-    if (!cached || !(stored == expected)) out += std::to_string(r) + (cached ? " " : "(not cached) ");
+    if (cached && stored == expected) continue;
+    if (++stale <= 10) out += std::to_string(r) + (cached ? " " : "(not cached) ");
   }
+  if (stale > 10) out += "... " + std::to_string(stale) + " rows";
   return out;
 }
 
@@ -166,6 +172,47 @@ TEST(BackgroundWorker, StoredStatesMatchAFreshScanAfterEdits) {
     m.CheckForNodes(0);
     ServeUntil([&] { return StaleRows(m).empty(); });
     EXPECT_EQ(StaleRows(m), "");
+  }
+}
+
+// With the real worker on a freshly loaded C file, a caret on a word inside a function
+// highlights that word in the function's rows only; outside every function nothing is.
+TEST(BackgroundWorker, TheCaretsWordIsHighlightedInItsFunction) {
+  TRealWorkerScope scope;
+  TMemoOnForm f = Loaded(L"int total = 0;\r\n"                // 0
+                         L"\r\n"                              // 1
+                         L"int add(int a, int b)\r\n"         // 2
+                         L"{\r\n"                             // 3
+                         L"    int total = a + b;\r\n"        // 4
+                         L"    return total;\r\n"             // 5
+                         L"}\r\n"                             // 6
+                         L"\r\n"                              // 7
+                         L"int twice(int total) {\r\n"        // 8
+                         L"    return total * 2;\r\n"         // 9
+                         L"}\r\n");                           // 10
+  TQvMemo& m = *f.Memo;
+  const struct {
+    const char* Name;
+    int X, Y;
+    const wchar_t* Word;
+    int First, Last;
+  } cases[] = {
+      {"in the first function", 9, 4, L"total", 2, 6},
+      {"the same word in the second one", 12, 9, L"total", 8, 10},
+      {"another word there", 5, 9, L"return", 8, 10},
+      {"outside every function", 6, 0, L"", -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m.SetCursor(c.X, c.Y, true);
+    auto shown = [&] {
+      return m.GetHighlightMatchingWord() == c.Word && m.GetHighlightMatchingWordStart() == c.First &&
+             m.GetHighlightMatchingWordEnd() == c.Last;
+    };
+    ServeUntil(shown, 10000);
+    EXPECT_EQ(jobstest::Narrow(m.GetHighlightMatchingWord()), jobstest::Narrow(c.Word));
+    EXPECT_EQ(m.GetHighlightMatchingWordStart(), c.First);
+    EXPECT_EQ(m.GetHighlightMatchingWordEnd(), c.Last);
   }
 }
 

@@ -3,6 +3,7 @@
 // a halted pass that keeps the request, and hostile documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -205,6 +206,66 @@ TEST(FoldJobs, AResultForChangedRowsIsDroppedAndRequestedAgain) {
     EXPECT_TRUE(e.Memo->GetUpdateFolding());
     EXPECT_TRUE(Blocks(*e.Memo).empty());
   }
+}
+
+// A request the editor makes while a pass runs is for the text it has then: handing over the
+// pass must not answer it. A restyle asked for together with the folds (a full pass) needs both
+// requests standing; a result that clears the fold half leaves the restyle waiting for good.
+TEST(FoldJobs, ARequestMadeDuringAPassOutlivesItsResult) {
+  const struct {
+    const char* Name;
+    bool AskBefore, AskAfter, Restyle;
+  } cases[] = {
+      {"folds asked for after the rows were read", false, true, false},
+      {"a full pass asked for after the rows were read", false, true, true},
+      {"a full pass pending when the pass started", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJobEditor e(kCFile, L"Cpp.syx");
+    TMemoWorkerState& s = *e.Memo->GetWorkerState();
+    auto ask = [&] {
+      if (c.Restyle)
+        e.Memo->CheckForNodes(0);
+      else
+        e.Memo->SetUpdateFolding(true);
+    };
+    s.UpdateSyntax = false;
+    e.Memo->SetUpdateFolding(true);
+    if (c.AskBefore) ask();
+    const TFoldResult r = Pass(e);
+    ASSERT_TRUE(r.Complete);
+    if (c.AskAfter) ask();
+    // The text is unchanged, so the marks are current and applied.
+    EXPECT_TRUE(ApplyFoldData(*e.Memo, r));
+    EXPECT_EQ(3u, Blocks(*e.Memo).size());
+    EXPECT_TRUE(e.Memo->GetUpdateFolding());
+    EXPECT_EQ(c.Restyle, s.UpdateSyntax.load());
+  }
+}
+
+// Rows outside every block get no attribute object from a pass: on a large file one per row
+// would cost several times the text. Rows that head or end a block do.
+TEST(FoldJobs, RowsWithoutMarksGetNoAttributeOfTheirOwn) {
+  // The text as a loaded file comes: rows without attributes of their own.
+  TJobEditor e(L"", L"Cpp.syx");
+  TQvMemoStrings& lines = *e.Memo->GetLines();
+  lines.SetText(kCFile);
+  e.Restyle();
+  std::vector<int> ownBefore;
+  for (int r = 0; r < lines.GetCount(); ++r)
+    if (lines.PeekLineAttribute(r)) ownBefore.push_back(r);
+  ASSERT_TRUE(RunPass(e));
+  std::vector<int> gained;
+  for (int r = 0; r < lines.GetCount(); ++r)
+    if (lines.PeekLineAttribute(r) && std::find(ownBefore.begin(), ownBefore.end(), r) == ownBefore.end())
+      gained.push_back(r);
+  // The heads and ends of add (5, 9), twice (11, 13) and Point (15, 18).
+  for (int r : gained) EXPECT_TRUE(r == 5 || r == 9 || r == 11 || r == 13 || r == 15 || r == 18) << "row " << r;
+  EXPECT_EQ(3u, Blocks(*e.Memo).size());
+  // A second pass over the same text keeps it so.
+  ASSERT_TRUE(RunPass(e));
+  EXPECT_EQ(3u, Blocks(*e.Memo).size());
 }
 
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the
