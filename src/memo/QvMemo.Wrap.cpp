@@ -38,7 +38,10 @@ bool IsOpeningBracket(wchar_t c) { return c == L'(' || c == L'{' || c == L'[' ||
 int ScanBreak(const wchar_t* W, int nMargin, int nOffset) {
   int i = nMargin;
   while (i > 8 && i > nMargin - nOffset && !IsWrapBreak(W[i - 1])) --i;
-  if (i >= 1 && IsOpeningBracket(W[i - 1])) --i;
+  // The scan stops at position 9 at the latest: a row is never cut at its first few
+  // characters, so a stop there on no break character finds nothing.
+  if (i < 1 || !IsWrapBreak(W[i - 1])) return nMargin - 1;
+  if (IsOpeningBracket(W[i - 1])) --i;
   return i <= nMargin - nOffset ? nMargin - 1 : i;
 }
 
@@ -175,6 +178,11 @@ int TQvCustomMemo::RewrapLines(int start, int last, std::vector<TWrapPoint>& Poi
     for (int row = r; same && !inLine.empty() && row < r + n; ++row)
       same = lengths[static_cast<size_t>(row - r)] == FLines->GetLineLength(row);
     if (same) inLine.clear();
+    // Points below the line move with its row count; those inside it are placed afterwards
+    // (after the shift, which must not move them again).
+    if (d != 0)
+      for (TWrapPoint& p : Points)
+        if (*p.Y >= r + n) *p.Y += d;
     for (const TInLine& p : inLine) {
       // An offset at the end of a row that a continuation row follows belongs to the start of
       // that row, as typing there continues it.
@@ -183,9 +191,6 @@ int TQvCustomMemo::RewrapLines(int start, int last, std::vector<TWrapPoint>& Poi
       *Points[p.Point].Y = row;
       if (Points[p.Point].X) *Points[p.Point].X = rest;
     }
-    if (d != 0)
-      for (TWrapPoint& p : Points)
-        if (*p.Y >= r + n) *p.Y += d;
     total += d;
     last += d;
     r += m;

@@ -83,7 +83,6 @@ TEST(QvMemoWrap, BreakFindersTakeTheLastBreakCharacterBeforeTheMargin) {
       {a10 + L"(" + b10, 15, 20, 10},         // an opening bracket starts the next row
       {a10 + b10 + a10, 20, 15, 19},          // no break: one before the margin
       {L"aaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 25, 15, 24},  // the blank lies too far back
-      {L"aaa aaaaaaaaaaaaaaaaaaaa", 7, 20, 6},  // the scan never goes below position 9
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << testing::PrintToString(c.W) << "' " << c.Margin);
@@ -91,6 +90,10 @@ TEST(QvMemoWrap, BreakFindersTakeTheLastBreakCharacterBeforeTheMargin) {
     std::wstring w = c.W;
     EXPECT_EQ(c.Want, m.FindLineBreak(w, c.Margin, c.Offset));
   }
+  // The string finder never cuts a row at its first 8 characters; the general one may.
+  std::wstring early = L"aaa aaaaaaaaaaaaaaaaaaaa";
+  EXPECT_EQ(6, m.FindLineBreakFromString(early, 7, 20));
+  EXPECT_EQ(4, m.FindLineBreak(early, 7, 20));
   // The buffer finder: a buffer shorter than the margin is taken whole.
   const std::wstring s = a10 + L" " + b10;
   EXPECT_EQ(8, m.FindLineBreakFromBuffer(s.data(), 8, 15, 20));
@@ -263,7 +266,8 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
     const int64_t caret = OffsetOf(m, m.GetCurX(), m.GetCurY());
     SetColumns(m, to);
     m.RewrapForWidth();
-    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()));
+    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()))
+        << m.GetCurX() << "," << m.GetCurY() << " top " << m.GetTopLine() << "\n" << Describe(RowsOf(m));
     TFakeKeyboard kb;
     int typed = 0;
     while (m.WrapSlicesPending()) {
