@@ -75,12 +75,19 @@ int main(int argc, char** argv) {
   const int frames = 20;
   for (int i = 0; i < frames; ++i) m.PaintTo(target);
   const double repaint = bench::Seconds(start) / frames;
+  // A change of the height alone rewraps nothing: what any resize costs the first frame.
+  start = std::chrono::steady_clock::now();
+  m.SetBounds(0, 0, 900, 690);
+  m.PaintTo(target);
+  const double heightOnly = bench::Seconds(start);
+  std::printf("first frame after a change of the height alone: %.2f ms\n", heightOnly * 1000);
   start = std::chrono::steady_clock::now();
   m.SetBounds(0, 0, 700, 700);  // the resize rewraps the lines on screen, the rest waits
+  const double resized = bench::Seconds(start);
   m.PaintTo(target);
   const double first = bench::Seconds(start);
-  std::printf("full repaint: %.2f ms; first frame after the resize: %.2f ms (%.2fx)\n", repaint * 1000, first * 1000,
-              first / repaint);
+  std::printf("full repaint: %.2f ms; first frame after the resize: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
+              repaint * 1000, first * 1000, first / repaint, resized * 1000);
   start = std::chrono::steady_clock::now();
   int slices = 0;
   while (m.WrapSlicesPending()) {
