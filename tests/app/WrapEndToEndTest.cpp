@@ -1,4 +1,5 @@
-// Word wrap in the real program: with wrapping switched on in the settings, sizing the main
+// Word wrap in the real program: with wrapping switched on in the settings (for new and for
+// opened documents), sizing the main
 // window from outside (xdotool) makes the rows follow the new width (the vertical bar's range
 // and the text on the display), and the file saved afterwards holds the lines as they were.
 #include <string>
@@ -59,6 +60,12 @@ int RightmostText(HWND Editor) {
   return right;
 }
 
+int ClientWidth(HWND Wnd) {
+  RECT r{};
+  GetClientRect(Wnd, &r);
+  return r.right;
+}
+
 bool SizeWindow(HWND Main, int Width, int Height) {
   const auto xid = reinterpret_cast<uintptr_t>(GetPropW(Main, L"__wine_x11_whole_window"));
   return xid != 0 &&
@@ -75,7 +82,7 @@ std::string UnicodeIni(const std::string& Ascii) {
 }
 
 TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
-  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"), UnicodeIni("[EditorMisc]\r\nWordwrap=1\r\n")));
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"), UnicodeIni("[EditorMisc]\r\nWordwrap=1\r\nOpenWithWordwrap=1\r\n")));
   std::string text;
   for (int i = 0; i < 30; ++i) {
     text += "line " + std::to_string(i) + ":";
@@ -103,7 +110,8 @@ TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
       EXPECT_TRUE(WaitUntil([&] {
         const int range = VerticalRange(editor);
         return wider ? range >= 0 && range < lastRange : range > lastRange;
-      })) << "range " << VerticalRange(editor) << " after " << lastRange;
+      })) << "range " << VerticalRange(editor) << " after " << lastRange << ", editor width " << ClientWidth(editor)
+           << ", window maximized " << IsZoomed(main);
       WaitUntil([] { return false; }, 400);
       const int right = RightmostText(editor);
       if (wider)
