@@ -216,8 +216,7 @@ int TQvCustomMemo::HardWrapLine(int Line) {
   int nLines = 1;
   const std::wstring text = FLines->GetUnwrappedLine(Line, nLines);
   if (text.empty() || nLines != 1) return 0;
-  const std::vector<std::pair<int, int>> pieces = FLines->WrapPieces(text);
-  if (pieces.size() < 2) return 0;
+  if (FLines->WrapPieces(text).size() < 2) return 0;
   std::wstring indent;
   if (FIndentWrappedLines && !FBinaryMode) {
     for (wchar_t c : text) {
@@ -225,27 +224,47 @@ int TQvCustomMemo::HardWrapLine(int Line) {
       indent += c;
     }
   }
-  // The caret's place in the line, found again among the new lines afterwards.
+  // Each new line is cut again with its indent in front, so that no line with its indent
+  // passes the margin. Starts holds where each line's own text began in the old line.
+  std::vector<std::wstring> lines;
+  std::vector<int> starts;
+  std::wstring rest = text;
+  int consumed = 0;
+  for (;;) {
+    const int lead = lines.empty() ? 0 : static_cast<int>(indent.size());
+    const std::vector<std::pair<int, int>> pieces = FLines->WrapPieces(rest);
+    // Every line keeps at least one character of the text after its indent.
+    const int end = pieces.size() < 2 ? static_cast<int>(rest.size()) : std::max(pieces[0].second, lead + 1);
+    starts.push_back(consumed);
+    if (end >= static_cast<int>(rest.size())) {
+      lines.push_back(rest);
+      break;
+    }
+    lines.push_back(rest.substr(0, static_cast<size_t>(end)));
+    consumed += end - lead;
+    rest = indent + rest.substr(static_cast<size_t>(end));
+  }
+  if (lines.size() < 2) return 0;
   const bool caretHere = FCaretSet.CurY == Line;
   const int caretOffset = FCaretSet.CurX;
   std::wstring tail;
-  for (size_t k = 1; k < pieces.size(); ++k) {
+  for (size_t k = 1; k < lines.size(); ++k) {
     tail += L"\r\n";
-    tail += indent;
-    tail.append(text, static_cast<size_t>(pieces[k].first - 1), static_cast<size_t>(pieces[k].second - pieces[k].first + 1));
+    tail += lines[k];
   }
-  const int firstEnd = pieces[0].second;
+  const int firstEnd = static_cast<int>(lines[0].size());
   SetSelectionSilent(firstEnd, Line, static_cast<int>(text.size()), Line);
   SetCaretFields(static_cast<int>(text.size()), Line);
   InsertSelection(tail, TInsertOptions{});
   if (caretHere) {
+    // The caret's place in the old line, found again among the new lines.
     size_t k = 0;
-    while (k + 1 < pieces.size() && caretOffset >= pieces[k + 1].first - 1) ++k;
+    while (k + 1 < lines.size() && caretOffset >= starts[k + 1]) ++k;
     const int lead = k == 0 ? 0 : static_cast<int>(indent.size());
-    SetCaretFields(lead + caretOffset - (pieces[k].first - 1), Line + static_cast<int>(k));
+    SetCaretFields(lead + caretOffset - starts[k], Line + static_cast<int>(k));
     ClearSelection(false);
   }
-  return static_cast<int>(pieces.size()) - 1;
+  return static_cast<int>(lines.size()) - 1;
 }
 
 void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll) {

@@ -132,9 +132,15 @@ TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
 
   // A character typed at the start and saved: the rows go back to the file as its lines.
   if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+  // A pause after each key: a Ctrl the program has not seen released yet would otherwise
+  // hold for the next key.
+  const auto pause = [] { WaitUntil([] { return false; }, 400); };
   ASSERT_TRUE(FocusOnDisplay(main));
+  pause();
   ASSERT_TRUE(Keys(L"ctrl+Home"));
+  pause();
   ASSERT_TRUE(Type(L"x"));
+  pause();
   ASSERT_TRUE(Keys(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "x" + text)) << testing::PrintToString(testsupport::ReadBytes(path).substr(0, 200));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);

@@ -213,6 +213,44 @@ TEST(QvMemoWrap, CaretAndSelectionKeepTheirOffsets) {
   EXPECT_EQ(2, m.GetCurY());
 }
 
+TEST(QvMemoWrap, HardWrapTypesRealLineBreaksWithTheIndent) {
+  const std::wstring text = L"  alpha beta gamma delta epsilon zeta eta";
+  auto f = WrappedMemo(text, 80);
+  TQvMemo& m = *f.Memo;
+  m.SetRightMargin(20);
+  m.SetWrapAtRightMargin(true);
+  m.SetHardWrapAtRightMargin(true);
+  ASSERT_TRUE(m.GetHardWrapAtRightMargin());
+  m.SetCursor(static_cast<int>(text.size()), 0, true);
+  TFakeKeyboard kb;
+  kb.Type(m.GetHandle(), L"!");
+  const std::wstring got = m.GetMemoText();
+  // Real lines, each continuation with the line's indent, no word past the margin, and the
+  // words all there in their order.
+  std::wstring joined;
+  size_t at = 0;
+  int lines = 0;
+  while (at <= got.size()) {
+    const size_t end = std::min(got.find(L"\r\n", at), got.size());
+    std::wstring line = got.substr(at, end - at);
+    // A blank after the last word may hang past the margin.
+    EXPECT_LE(line.find_last_not_of(L' ') + 1, 20u) << testing::PrintToString(got);
+    if (lines > 0) {
+      EXPECT_EQ(L"  ", line.substr(0, 2)) << testing::PrintToString(got);
+      line = line.substr(2);
+    }
+    joined += line;
+    ++lines;
+    at = end + 2;
+  }
+  EXPECT_GT(lines, 1);
+  EXPECT_EQ(text + L"!", joined);
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) EXPECT_FALSE(m.GetLines()->IsLineWrapped(r)) << r;
+  // The caret stays after the typed character.
+  EXPECT_EQ(m.GetLines()->GetCount() - 1, m.GetCurY());
+  EXPECT_EQ(m.GetLines()->GetLineLength(m.GetCurY()), m.GetCurX());
+}
+
 // ---- Equal results whichever way the rows were cut -------------------------------------------------
 
 std::wstring RandomDocument(std::mt19937& rng) {
