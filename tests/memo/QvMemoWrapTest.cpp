@@ -94,6 +94,21 @@ TEST(QvMemoWrap, BreakFindersTakeTheLastBreakCharacterBeforeTheMargin) {
   std::wstring early = L"aaa aaaaaaaaaaaaaaaaaaaa";
   EXPECT_EQ(6, m.FindLineBreakFromString(early, 7, 20));
   EXPECT_EQ(4, m.FindLineBreak(early, 7, 20));
+  // The shaping engine's break opportunities: before any ideograph, after a blank; none in a
+  // word.
+  struct ComplexCase {
+    std::wstring W;
+    int X, Want;
+  } complexCases[] = {
+      {L"\u4E2D\u6587\u5B57\u7B26\u6D4B\u8BD5", 4, 3},
+      {L"abc def", 6, 4},
+      {L"abcdefgh", 6, 0},
+      {L"", 3, 0},
+  };
+  for (ComplexCase& c : complexCases) {
+    SCOPED_TRACE(testing::PrintToString(c.W));
+    EXPECT_EQ(c.Want, m.GetComplexBreakPos(c.W, c.X));
+  }
   // The buffer finder: a buffer shorter than the margin is taken whole.
   const std::wstring s = a10 + L" " + b10;
   EXPECT_EQ(8, m.FindLineBreakFromBuffer(s.data(), 8, 15, 20));
