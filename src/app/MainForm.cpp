@@ -286,7 +286,14 @@ void TMainForm::TellEditorsOfSizeMove(bool Entering) {
       if (dynamic_cast<TQvMemo*>(control) && control->GetEnabled()) break;
     }
     // An inactive editor skips the work of painting while the window is dragged or sized.
-    if (auto* memo = dynamic_cast<TQvMemo*>(control)) memo->SetMemoActive(!Entering);
+    if (auto* memo = dynamic_cast<TQvMemo*>(control)) {
+      memo->SetMemoActive(!Entering);
+      // The editor rewraps for its new width once the sizing ends, not at every step of it.
+      if (Entering)
+        memo->EnterSizeMove();
+      else
+        memo->ExitSizeMove();
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Folding state of the rows: the fold heads and region starts opened or closed. Hiding and
 // showing the rows of a closed fold comes with the folding subsystem; until then closing only
 // marks the heads closed (the stand-ins in QvMemo.StandIns.cpp toggle nothing).
+#include <vector>
+
 #include "memo/QvMemo.h"
 
 bool TQvCustomMemo::GetRegionNodes() {
@@ -11,14 +13,16 @@ bool TQvCustomMemo::GetRegionNodes() {
 
 void TQvCustomMemo::OpenAllNodes(bool /*bSilent*/, bool /*bResetNodeData*/) {
   if (!FLines) return;
-  TMonitorGuard guard(FLines->GetLock());
-  for (int i = 0; i < FLines->GetCount(); ++i) {
-    TAttribute& a = *FLines->GetLineAttribute(i);
+  // Only a row with an attribute of its own can be closed or hidden: a huge document's other
+  // rows are not given one here.
+  std::vector<int> hidden;
+  FLines->ForEachOwnAttribute([&](int Row, TAttribute& a) {
     a.SetNodeClosed(false);
     a.SetSelNodeClosed(false);
     a.SetRgn_Closed(false);
-    FLines->SetHiddenLine(i, false);
-  }
+    if (a.GetHidden()) hidden.push_back(Row);
+  });
+  for (int row : hidden) FLines->SetHiddenLine(row, false);
 }
 
 // Closing marks the heads closed; hiding their rows comes with the folding subsystem.

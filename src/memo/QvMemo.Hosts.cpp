@@ -24,25 +24,6 @@ int TQvCustomMemo::TextFitCount(const std::wstring& S, int MaxWidth) {
   return fit;
 }
 
-int TQvCustomMemo::FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) {
-  const int n = static_cast<int>(W.size());
-  if (n == 0) return 0;
-  if (n <= nMargin) return n;
-  static const std::wstring kAfter = L" \t,.:;=)}]>";
-  static const std::wstring kBefore = L"({[<";
-  for (int p = std::min(nMargin, n); p > 8 && p > nMargin - nOffset; --p) {
-    const wchar_t c = W[static_cast<size_t>(p - 1)];
-    if (kAfter.find(c) != std::wstring::npos) return p;
-    // An opening bracket starts the next row.
-    if (kBefore.find(c) != std::wstring::npos) return p - 1;
-  }
-  return nMargin - 1;
-}
-
-int TQvCustomMemo::FindLineBreak(std::wstring& W, int nMargin, int nOffset) {
-  return FindLineBreakFromString(W, nMargin, nOffset);
-}
-
 int TQvCustomMemo::GetHexSelectionLength() { return 0; }
 
 void TQvCustomMemo::Refresh() { Invalidate(); }

@@ -147,6 +147,7 @@ TQvCustomMemo::~TQvCustomMemo() {
   StopTimersAndThreads(true);
   // Closures still queued for this editor must not run against it.
   TThread::RemoveQueuedEvents(this);
+  CancelWrapSlices();  // its idle step refers to this editor
   FOnSelectionChange = nullptr;
   FOnCursorChange = nullptr;
   if (FLines) FLines->SetOnChange(nullptr);

@@ -418,7 +418,7 @@ void TQvCustomMemo::ResizeEditor() {
   ResizeRuler();
   ResizeScrollBars(false, 0);
   FRepositionCaret = true;
-  RefreshWrap();
+  WrapAfterResize();
   Invalidate();
 }
 

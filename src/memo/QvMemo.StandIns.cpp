@@ -5,12 +5,6 @@
 // in their concern files, not here.
 #include "memo/QvMemo.h"
 
-// ---- Wrapping: replaced when the editor rewraps rows itself -------------------------------------
-
-void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {}
-void TQvCustomMemo::InvalidateWrap(int /*from*/, int /*last*/, bool /*bRepaint*/, bool /*bAllowHardWrap*/,
-                                   bool /*bWrapAll*/) {}
-
 // ---- Popups: replaced by the hint, image-preview and help-insight windows --------------------------
 
 void TQvCustomMemo::HideHint() {}

@@ -1341,6 +1341,47 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UnWrap(bool bRepaint);
   // Rewraps the document; with the hard wrap at the right margin the soft breaks become hard.
   void WrapAll(bool bWrapAll);
+  // ===== Word wrap (QvMemo.Wrap.cpp) =============================================================
+  // Rewraps the whole document (WrapAll) when there are rows, no file is being opened, word wrap
+  // or forced wrap is on and synchronised editing is off.
+  void DoWrap(bool bRepaint);
+  // Rewraps the logical lines holding rows from..last. Only bWrapAll over every row is a whole
+  // rewrap (the top row is worked out again); otherwise the lines are cut where they stand.
+  // Caret, selection and top row keep their offsets in their lines; with bAllowHardWrap and the
+  // hard wrap at the right margin real line breaks go in (one undo step). Nothing while a rewrap
+  // runs; a window narrower than 16 columns is only repainted. The worker stays halted and the
+  // store's change event detached for the run, and both come back however it ends.
+  void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
+  // Rewraps the logical line holding row Line; the change in its number of rows.
+  int InvalidateWrapLine(int Line, bool bAllowHardWrap, bool& bChanged);
+  // Break finders: 1-based positions in W; the last character that stays on the row. The
+  // string finder never cuts a block-comment terminator of the syntax in two.
+  int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
+  int FindLineBreakFromBuffer(const wchar_t* W, int len, int nMargin, int nOffset);
+  int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override;
+  // The last break opportunity the shaping engine gives at or before X (0: none).
+  int GetComplexBreakPos(std::wstring& W, int X);
+  // Unwraps and wraps again under word wrap; only repaints while a file opens or the window is
+  // being sized or moved.
+  void UpdateWrap();
+  // The main window's move-or-size loop: while it runs a width change does not rewrap; at its
+  // end a changed width rewraps.
+  void EnterSizeMove();
+  void ExitSizeMove();
+  bool GetSizeMove() const { return FSizeMove; }
+  // After a size change: under word wrap a width that moved by 13 pixels or more since the last
+  // rewrap rewraps (RewrapForWidth); without it the size is only remembered.
+  void WrapAfterResize();
+  // A rewrap for a new width: a document of more rows than the slice threshold has the lines
+  // on screen rewrapped at once and the rest in slices between messages (idle steps of the
+  // application), ending as a whole rewrap does; a smaller one is rewrapped whole.
+  void RewrapForWidth();
+  bool WrapSlicesPending() const;
+  // One slice; whether more remain. FinishWrapSlices does what is left at once.
+  bool RunWrapSlice();
+  void FinishWrapSlices();
+  void CancelWrapSlices();
+
   // ===== Derived display state kept current: braces, folds, tags, per-file state =============
   // ===== (QvMemo.Updates.cpp)                                                     =============
   // The worker computes brace pairs, fold structure, code-explorer tags and the word to mark in
@@ -1454,9 +1495,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Stand-ins until their subsystems land (QvMemo.StandIns.cpp) ============================
   // Empty bodies (or the neutral answer), each replaced by the work it names there; the real
   // version defines the same member, so a stand-in left beside it fails the link.
-  // Wrapping, done by the editor itself.
-  void DoWrap(bool bRepaint);
-  void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
   // Popups.
   void HideHint();
   void HideImageHint();
@@ -1662,8 +1700,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetCellWidth() const override { return FViewport.Cell.W; }
   int TextFitCount(const std::wstring& S, int MaxWidth) override;
   int TextWidth(const std::wstring& S) override;
-  int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
-  int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override;
   void SetWordWrapHScroll(bool Value) override { FWordWrapHScroll = Value; }
   bool GetOpeningFile() const override { return FOpeningFile; }
   void SetOpeningFile(bool Value) override { FOpeningFile = Value; }
@@ -1779,6 +1815,27 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ReadRowState(int row, TStyle& Out, bool WithList);
 
  private:
+  // ---- Word wrap helpers (QvMemo.Wrap.cpp) ----
+  // A position a rewrap keeps at its offset in its logical line (X null: the row's start).
+  struct TWrapPoint {
+    int* X;
+    int* Y;
+  };
+  // Asked after each line rewrapped: the lines done and the row after the last; true stops.
+  using TWrapStop = std::function<bool(int Lines, int Next)>;
+  // Rewraps the lines whose first rows lie in start..last (last following the changes); the
+  // change in the row count. Next receives the row after the last line done.
+  int RewrapLines(int start, int last, std::vector<TWrapPoint>& Points, int* Next = nullptr,
+                  const TWrapStop& Stop = {});
+  // The same, halted and detached, keeping caret, selection and top row.
+  void RewrapKeepingView(int start, int last, int* Next = nullptr, const TWrapStop& Stop = {});
+  // Real line breaks into the logical line at row Line; the rows added.
+  int HardWrapLine(int Line);
+  // The lines the window shows, from the top row's line on.
+  void RewrapShownLines();
+  // The end of every rewrap: the cursor event, spelling requested again.
+  void AfterWrap();
+
   // ---- Line splitting helpers (QvMemo.SplitLines.cpp) ----
   // Fit(S, n) answers how many characters of the row start S fit, n being the whole row's
   // length; Fit(empty, -1) how many characters a row start needs to hold for that answer.
@@ -2081,6 +2138,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FWrapAtAbsoluteMargin = false, FHardWrapAtRightMargin = false, FWrapAtComplexBreakpoints = false;
   bool FIndentWrappedLines = true, FDisplayWrapMarkers = false;
   bool FWordwrapStatus = false, FWordWrapHScroll = false, FInvalidatingWrap = false;
+  RECT FLastSize{};                             // the client rectangle of the last rewrap
+  bool FSizeMove = false;                       // the main window's move-or-size loop runs
+  int FWrapSliceStep = 0;                       // the idle step of a sliced rewrap, 0 none
+  int FWrapSliceRows = 20000;                   // more rows than this rewrap in slices
+  int FWrapSliceLines = 0;                      // lines a slice (0: as many as FWrapSliceMs allow)
+  int FWrapSliceMs = 12;
 
   // ---- Folding ----
   bool FAllowNodes = false;                     // folding enabled by the user

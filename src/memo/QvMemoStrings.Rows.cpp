@@ -100,6 +100,7 @@ void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
 void TQvMemoStrings::RawInsertSlot(int Index, const TRowChars& S, uintptr_t Slot) {
   NoteRowsChanged(Index);
   FRows.Insert(Index, S, Slot);
+  ShiftWrapMark(Index, 1);
   ++FVisibleCount;
 }
 
@@ -121,6 +122,7 @@ void TQvMemoStrings::RawDelete(int Index, int n) {
     if (!a || !a->GetHidden()) --FVisibleCount;
   });
   FRows.Delete(Index, n);
+  ShiftWrapMark(Index, -n);
 }
 
 bool TQvMemoStrings::WantTabConversion() const { return FMemo && !FMemo->GetPreserveTab(); }
@@ -337,6 +339,7 @@ void TQvMemoStrings::Clear() {
   NoteRowsChanged(0);
   FRows.Clear();  // every block goes, and the attributes in them
   FVisibleCount = 0;
+  FWrapMark = -1;
 }
 
 void TQvMemoStrings::ClearQuick() {

@@ -34,7 +34,7 @@ bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth) {
   if (!FMemo) return TCutWay::cwOneRow;
   const int len = static_cast<int>(ws.size());
-  const bool binaryAdd = Kind == TQuickKind::qkAdd && FMemo->GetBinaryMode();
+  const bool binaryAdd = (Kind == TQuickKind::qkAdd || Kind == TQuickKind::qkWrap) && FMemo->GetBinaryMode();
   bool forceWrap = FMemo->GetForceWrap();
   const bool wordWrap = FMemo->GetWordWrap();
   const int forceLen = FMemo->GetForcewrapLength();
@@ -107,7 +107,10 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
   const bool atColumn = FMemo->GetWrapAtColumn();
   const int columnValue = FMemo->GetWrapAtColumnValue();
   const bool absolute = FMemo->GetWrapAtAbsoluteMargin();
-  const int d = atColumn ? 0 : (FMemo->GetWrapAtRightMargin() ? FMemo->GetRightMargin() : n - 1);
+  int d = atColumn ? 0 : (FMemo->GetWrapAtRightMargin() ? FMemo->GetRightMargin() : n - 1);
+  const bool wrapping = Kind == TQuickKind::qkWrap;
+  // A rewrap never cuts rows narrower than 12 characters (the window is at least 16 wide).
+  if (wrapping && !atColumn && d >= 1 && d < 12) d = 12;
   // Without a known width (the text area is not measured yet) the line stays whole; the
   // editor rewraps once it knows its size.
   if ((atColumn && columnValue < 1) || (!atColumn && d < 1)) {
@@ -142,9 +145,11 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
     if (first && indentOn && p <= len) {
       const int cw = std::max(FMemo->GetCellWidth(), 1);
       c = std::max(IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last)))) / cw - 1, 0);
+      // A rewrap indents continuation rows by 4 cells at most, so deep code keeps its room.
+      if (wrapping) c = std::min(c, 4);
       if (c > 0) {
         room = d - c;
-        if (Kind == TQuickKind::qkAdd && room < 12) {
+        if ((Kind == TQuickKind::qkAdd || wrapping) && room < 12) {
           room = 12;
           FMemo->SetWordWrapHScroll(true);
         }
@@ -169,6 +174,10 @@ void TQvMemoStrings::CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces&
     w = atMargin ? (margin - 1) * cw : (FMemo->GetOpeningFile() ? (vpc - 4) * cw : (vpc - 1) * cw);
     c = atMargin ? margin - 1 : (atColumn ? FMemo->GetWrapAtColumnValue() : vpc - 4);
     segLen = atColumn ? 2 * c : 3 * c;
+  } else if (Kind == TQuickKind::qkWrap) {
+    w = std::max(atMargin ? (margin - 1) * cw : (vpc - 1) * cw, 12 * cw);
+    c = FMemo->GetWrapAtColumnValue();
+    segLen = atColumn ? 2 * c : 3 * (w / cw);
   } else {
     w = atMargin ? margin * cw : (vpc - 1) * cw;
     c = FMemo->GetWrapAtColumnValue();
@@ -229,12 +238,16 @@ void TQvMemoStrings::CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces&
     Pieces.emplace_back(p, last);
     p = last + 1;
     if (first && indentOn && p <= len) {
-      const int indent = IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last))));
+      int indent = IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last))));
+      if (Kind == TQuickKind::qkWrap) indent = std::min(indent, 4 * cw);
       if (indent > 0) {
         w = w0 - indent;
         indentCols = indent / cw;
         if (Kind == TQuickKind::qkAdd && w < 12) {
           w = 12;
+          FMemo->SetWordWrapHScroll(true);
+        } else if (Kind == TQuickKind::qkWrap && w < 12 * cw) {
+          w = 12 * cw;
           FMemo->SetWordWrapHScroll(true);
         }
       }
@@ -442,6 +455,64 @@ void TQvMemoStrings::PutWrappedFirstBuffer(int Index, const std::wstring& S, int
   a->SpellList.clear();
   a->SetSpellCheck(true);
   a->Enabled = true;
+}
+
+// =================================================================================================
+// Rewrapping a stored line
+
+std::vector<std::pair<int, int>> TQvMemoStrings::WrapPieces(const std::wstring& ws) {
+  TPieces pieces;
+  bool keepTabs;
+  CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
+  return pieces;
+}
+
+int TQvMemoStrings::RewrapLine(int Index) {
+  if (!InRange(Index)) return 0;
+  int n = 1;
+  while (InRange(Index + n) && Attr(Index + n)->GetWrapped()) ++n;
+  std::wstring ws;
+  for (int k = 0; k < n; ++k) AppendRowText(Index + k, ws);
+  if (ws.empty()) return 0;
+  TPieces pieces;
+  bool keepTabs;
+  CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
+  const int m = static_cast<int>(pieces.size());
+  // The rows already hold the line's text as stored: the pieces are cut from it unchanged.
+  // Rows of the same lengths hold the same texts, and a line cut as before is left alone, so
+  // rewrapping a line twice at one width writes nothing the second time.
+  if (m == n) {
+    bool same = true;
+    for (int k = 0; k < n && same; ++k)
+      same = static_cast<int>(FRows.Length(Index + k)) == pieces[static_cast<size_t>(k)].second - pieces[static_cast<size_t>(k)].first + 1;
+    if (same) return 0;
+  }
+  TMonitorGuard guard(FLock);
+  int oldStart = 1;  // where row Index + k began in the line before the cut
+  for (int k = 0; k < m; ++k) {
+    const auto& piece = pieces[static_cast<size_t>(k)];
+    const std::wstring_view text =
+        std::wstring_view(ws).substr(static_cast<size_t>(piece.first - 1), static_cast<size_t>(piece.second - piece.first + 1));
+    const int row = Index + k;
+    if (k >= n) {
+      RawInsertSlot(row, text, NewRowSlot(true));
+      continue;
+    }
+    const int oldLength = static_cast<int>(FRows.Length(row));
+    const bool same = oldStart == piece.first && oldLength == static_cast<int>(text.size());
+    oldStart += oldLength;
+    if (same) continue;
+    SetRowText(row, text);
+    // A row with marks of its own is checked again; one without any reads as the line reset.
+    if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(row))) {
+      a->SpellList.clear();
+      a->SetSpellCheck(true);
+      a->Enabled = true;
+    }
+  }
+  if (m < n) RawDelete(Index + m, n - m);
+  CheckVisibleCount();
+  return m - n;
 }
 
 // =================================================================================================

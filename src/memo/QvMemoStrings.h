@@ -263,6 +263,19 @@ class TQvMemoStrings : public TElWideStringList {
   void PutWrappedFirst(int Index, const std::wstring& S, const TAttribute* A);
   void PutWrappedBuffer(int Index, const std::wstring& S, int x, int len);
   void PutWrappedFirstBuffer(int Index, const std::wstring& S, int x, int len);
+  // Cuts the logical line that begins at row Index again at the editor's current width, as the
+  // editor's rewrapping does (the way loading cuts, without its allowances for a file being
+  // opened): its rows are reused, new continuation rows follow them, surplus ones go. Rows whose
+  // text does not change are not written. The change in the line's row count; 0 outside the rows.
+  int RewrapLine(int Index);
+  // The 1-based inclusive pieces RewrapLine would cut the text of a logical line into.
+  std::vector<std::pair<int, int>> WrapPieces(const std::wstring& ws);
+  // A row the store carries along through insertions and deletions of rows above it, for the
+  // editor's rewrapping in slices: the rows from it on may still hold an older width. A
+  // deletion that takes the row itself leaves the first row after the deleted ones; clearing
+  // the store drops it (-1: none).
+  int GetWrapMark() const { return FWrapMark; }
+  void SetWrapMark(int Row) { FWrapMark = Row; }
 
   // ===== Rows, logical lines and positions ======================================================
   int GetWrapIndex(int Index);
@@ -425,7 +438,8 @@ class TQvMemoStrings : public TElWideStringList {
     bool Tabs = false;
   };
   // Which routine cuts a logical line; the three differ in a few measures.
-  enum class TQuickKind { qkAdd, qkInsert, qkPut };
+  // qkWrap: the editor's rewrapping of a stored line (RewrapLine).
+  enum class TQuickKind { qkAdd, qkInsert, qkPut, qkWrap };
 
   // The row's attribute for reading: its own, or the shared line-reset one of its flags.
   const TAttribute* Attr(std::ptrdiff_t i) const;
@@ -454,6 +468,14 @@ class TQvMemoStrings : public TElWideStringList {
   void SetRowText(std::ptrdiff_t i, std::wstring_view S) {
     NoteRowsChanged(static_cast<int>(i));
     FRows.SetText(static_cast<int>(i), S);
+  }
+  // Rows from Index on moved by Delta (a negative Delta: -Delta rows deleted at Index).
+  void ShiftWrapMark(int Index, int Delta) {
+    if (FWrapMark < 0 || Index > FWrapMark) return;
+    if (Delta >= 0)
+      FWrapMark += Delta;
+    else
+      FWrapMark = std::max(FWrapMark + Delta, Index);
   }
   void NoteRowsChanged(int FirstRow) {
     ++FChangeCount;
@@ -619,6 +641,7 @@ class TQvMemoStrings : public TElWideStringList {
   mutable TMonitor FLock;
   std::atomic<uint64_t> FChangeCount{0};  // GetChangeCount
   int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
+  int FWrapMark = -1;                     // GetWrapMark
   TRegExMemoFindEvent FOnRegExFind;
   int64_t FSize = 0;
   TDateTime FTempFileDateTime = 0;

@@ -123,9 +123,43 @@ UINT ShortCutMessage() {
   return message;
 }
 
+int TApplication::AddIdleStep(std::function<bool()> Step) {
+  const int id = FNextIdleStep++;
+  FIdleSteps.emplace_back(id, std::move(Step));
+  return id;
+}
+
+void TApplication::RemoveIdleStep(int Id) {
+  for (auto& step : FIdleSteps)
+    if (step.first == Id) step.second = nullptr;  // the list is cleaned after the round
+  if (!FRunningIdleSteps)
+    std::erase_if(FIdleSteps, [](const auto& step) { return !step.second; });
+}
+
+bool TApplication::RunIdleSteps() {
+  if (FRunningIdleSteps) return false;
+  FRunningIdleSteps = true;
+  bool more = false;
+  // Steps added meanwhile wait for the next round.
+  const size_t n = FIdleSteps.size();
+  for (size_t i = 0; i < n && i < FIdleSteps.size(); ++i) {
+    if (!FIdleSteps[i].second) continue;
+    std::function<bool()> step = FIdleSteps[i].second;  // the step may remove itself
+    try {
+      if (step()) more = true;
+    } catch (...) {
+      HandleCurrentException();
+    }
+  }
+  FRunningIdleSteps = false;
+  std::erase_if(FIdleSteps, [](const auto& step) { return !step.second; });
+  return more;
+}
+
 void TApplication::Idle() {
   bool done = true;
   if (FOnIdle) FOnIdle(this, done);
+  if (RunIdleSteps()) done = false;
   if (TThread::CheckSynchronize()) done = false;
   // WaitMessage returns when a message arrives that the last peek did not see; workers' queued
   // closures post one to the hidden window, so they wake this wait too.

@@ -10,6 +10,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Win.h"
@@ -58,6 +60,15 @@ class TApplication : public TComponent {
   // Shows the exception's message in an error box.
   void ShowException(const std::exception& E);
 
+  // Work the GUI thread does in steps between messages: while no message waits, each step
+  // registered here runs once per idle round and answers whether it has more to do (the loop
+  // then looks for messages again instead of sleeping). Input and painting are served between
+  // two steps, which posted closures would not allow. A step may remove itself.
+  int AddIdleStep(std::function<bool()> Step);
+  void RemoveIdleStep(int Id);
+  // One round of the steps now; whether any has more to do.
+  bool RunIdleSteps();
+
   const TIdleEvent& GetOnIdle() const { return FOnIdle; }
   void SetOnIdle(TIdleEvent Value) { FOnIdle = std::move(Value); }
   // Replaces the error box: tests and hosts set it to capture the reports instead.
@@ -77,6 +88,9 @@ class TApplication : public TComponent {
   bool FTerminated = false;
   int FExitCode = 0;
   TIdleEvent FOnIdle;
+  std::vector<std::pair<int, std::function<bool()>>> FIdleSteps;
+  int FNextIdleStep = 1;
+  bool FRunningIdleSteps = false;
   TExceptionEvent FOnException;
 };
 

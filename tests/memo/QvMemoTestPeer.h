@@ -64,6 +64,13 @@ class TQvMemoTestPeer {
   static TTimer* ScrollHTimerOff(TQvCustomMemo& m) { return m.FScrollHTimerOff; }
   // The rows UpdateLineAndBraces collected last, in order, -1 for free slots.
   static const std::array<int, 21>& Alines(TQvCustomMemo& m) { return m.FAlines; }
+  // Rewraps for a new width go in slices above Rows rows, Lines logical lines a slice.
+  static void SetWrapSlices(TQvCustomMemo& m, int Rows, int Lines) {
+    m.FWrapSliceRows = Rows;
+    m.FWrapSliceLines = Lines;
+  }
+  static bool SizeMove(TQvCustomMemo& m) { return m.FSizeMove; }
+  static void SetSizeMove(TQvCustomMemo& m, bool Value) { m.FSizeMove = Value; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
     m.FCaretSet.PrevSelX = ex;

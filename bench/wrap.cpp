@@ -1,0 +1,101 @@
+// Word wrap over a large file of long lines. The floor is loading that file unwrapped into an
+// editor in the same run; against it: switching word wrap on (a whole rewrap of the loaded
+// rows), and after a width change the first painted frame (the lines on screen are rewrapped
+// at once, the rest in slices between messages) against a full repaint of that window, plus
+// the time until the last slice is done.
+//
+//   bench_wrap [megabytes=20] [line length=2000]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchSupport.h"
+#include "memo/QvMemo.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+
+namespace {
+
+std::string LongLine(unsigned n, int length) {
+  static const char* words[] = {"alpha", "beta,", "gamma(delta)", "x=1;", "{block}", "[index]", "word", "another"};
+  std::string row = std::to_string(n) + " ";
+  for (unsigned k = n; static_cast<int>(row.size()) < length; ++k) {
+    row += words[k % 8];
+    row += ' ';
+  }
+  row.resize(static_cast<size_t>(length));
+  return row + "\r\n";
+}
+
+struct TEditor {
+  TForm Form{nullptr};
+  TQvMemo* Memo = nullptr;
+  TEditor() {
+    Form.SetBounds(0, 0, 1000, 800);
+    Memo = TQvMemo::Create(&Form);
+    Memo->SetParent(&Form);
+    Memo->SetBounds(0, 0, 900, 700);
+    Memo->GetHandle();
+    Memo->SetCellMetrics(8, 16, true);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int megabytes = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int lineLength = argc > 2 ? std::atoi(argv[2]) : 2000;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"fenwix-bench-wrap.txt";
+  const int64_t bytes = bench::WriteRows(path, int64_t(megabytes) << 20, std::string(),
+                                         [&](unsigned n) { return LongLine(n, lineLength); });
+  std::printf("file: %.1f MB, lines of %d characters\n", bytes / 1048576.0, lineLength);
+
+  // The floor: the file loaded unwrapped.
+  TEditor e;
+  TQvMemo& m = *e.Memo;
+  auto start = std::chrono::steady_clock::now();
+  m.GetLines()->LoadFromFile(path);
+  const double load = bench::Seconds(start);
+  std::printf("load unwrapped: %.3f s, %d rows\n", load, m.GetLines()->GetCount());
+
+  // A whole rewrap of every loaded line.
+  start = std::chrono::steady_clock::now();
+  m.SetWordWrap(true);
+  const double whole = bench::Seconds(start);
+  std::printf("whole rewrap: %.3f s (%.2fx the load), %d rows, %d columns\n", whole, whole / load,
+              m.GetLines()->GetCount(), m.GetVisiblePosCount());
+
+  // A full repaint of the window, then a width change and its first frame.
+  TBitmap target;
+  m.PaintTo(target);
+  start = std::chrono::steady_clock::now();
+  const int frames = 20;
+  for (int i = 0; i < frames; ++i) m.PaintTo(target);
+  const double repaint = bench::Seconds(start) / frames;
+  // A change of the height alone rewraps nothing: what any resize costs the first frame.
+  start = std::chrono::steady_clock::now();
+  m.SetBounds(0, 0, 900, 690);
+  m.PaintTo(target);
+  const double heightOnly = bench::Seconds(start);
+  std::printf("first frame after a change of the height alone: %.2f ms\n", heightOnly * 1000);
+  start = std::chrono::steady_clock::now();
+  m.SetBounds(0, 0, 700, 700);  // the resize rewraps the lines on screen, the rest waits
+  const double resized = bench::Seconds(start);
+  m.PaintTo(target);
+  const double first = bench::Seconds(start);
+  std::printf("full repaint: %.2f ms; first frame after the resize: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
+              repaint * 1000, first * 1000, first / repaint, resized * 1000);
+  start = std::chrono::steady_clock::now();
+  int slices = 0;
+  while (m.WrapSlicesPending()) {
+    Application->RunIdleSteps();
+    ++slices;
+  }
+  std::printf("the rest in %d slices: %.3f s, %d rows, %d columns\n", slices, bench::Seconds(start),
+              m.GetLines()->GetCount(), m.GetVisiblePosCount());
+  DeleteFileW(path.c_str());
+  return 0;
+}

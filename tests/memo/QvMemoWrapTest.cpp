@@ -1,0 +1,450 @@
+// Word wrap done by the editor: the break finders, the cut of one logical line, rewrapping a
+// range in place against a whole rewrap, load-time cutting and a rewrap in slices with typing
+// between them, the width rule after a resize, and a fault in the middle of a rewrap.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QvMemoKeys.h"
+#include "QvMemoTestPeer.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+using memotest::TMemoOnForm;
+
+namespace {
+
+using TRows = std::vector<std::pair<std::wstring, bool>>;  // text, Wrapped
+
+TRows RowsOf(TQvCustomMemo& m) {
+  TRows rows;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i)
+    rows.emplace_back(m.GetLines()->Get(i), m.GetLines()->IsLineWrapped(i));
+  return rows;
+}
+
+std::wstring Describe(const TRows& rows) {
+  std::wstring s;
+  for (const auto& r : rows) s += (r.second ? L"+" : L"|") + r.first + L"\n";
+  return s;
+}
+
+// The client width that gives Columns visible columns. The resize itself rewraps nothing
+// (as inside the main window's sizing loop): the tests rewrap the way they test.
+void SetColumns(TQvCustomMemo& m, int Columns) {
+  const bool held = TQvMemoTestPeer::SizeMove(m);
+  TQvMemoTestPeer::SetSizeMove(m, true);
+  int width = 400;
+  for (int i = 0; i < 4 && m.GetVisiblePosCount() != Columns; ++i) {
+    TQvMemoTestPeer::SetClientSize(m, width, 320);
+    width += (Columns - m.GetVisiblePosCount()) * 8;
+  }
+  TQvMemoTestPeer::SetSizeMove(m, held);
+  ASSERT_EQ(Columns, m.GetVisiblePosCount());
+}
+
+// An editor on a form without scroll bars (their coming and going would change the width),
+// Columns wide, with Text, word wrap on.
+TMemoOnForm WrappedMemo(const std::wstring& Text, int Columns) {
+  TMemoOnForm f = NewMemoOnForm();
+  f.Memo->SetScrollBars(ssNone);
+  SetColumns(*f.Memo, Columns);
+  TQvMemoTestPeer::SetText(*f.Memo, Text);
+  f.Memo->SetWordWrap(true);
+  return f;
+}
+
+// The character offset of (x, y) in the text, counting a line break as 2.
+int64_t OffsetOf(TQvCustomMemo& m, int x, int y) {
+  int64_t pos = 0;
+  m.TextFromPos(x, y, pos, 2);
+  return pos;
+}
+
+// ---- Break finders ---------------------------------------------------------------------------------
+
+TEST(QvMemoWrap, BreakFindersTakeTheLastBreakCharacterBeforeTheMargin) {
+  auto f = NewMemoOnForm();
+  TQvMemo& m = *f.Memo;
+  const std::wstring a10(10, L'a'), b10(10, L'b');
+  struct Case {
+    std::wstring W;
+    int Margin, Offset, Want;
+  } cases[] = {
+      {L"", 5, 5, 0},                         // empty: nothing
+      {L"abc", 10, 5, 3},                     // the margin past the end: the whole text
+      {a10 + L" " + b10, 15, 20, 11},         // after the blank
+      {a10 + L"." + b10, 15, 20, 11},         // after punctuation
+      {a10 + L"(" + b10, 15, 20, 10},         // an opening bracket starts the next row
+      {a10 + b10 + a10, 20, 15, 19},          // no break: one before the margin
+      {L"aaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 25, 15, 24},  // the blank lies too far back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << testing::PrintToString(c.W) << "' " << c.Margin);
+    EXPECT_EQ(c.Want, m.FindLineBreakFromString(c.W, c.Margin, c.Offset));
+    std::wstring w = c.W;
+    EXPECT_EQ(c.Want, m.FindLineBreak(w, c.Margin, c.Offset));
+  }
+  // The string finder never cuts a row at its first 8 characters; the general one may.
+  std::wstring early = L"aaa aaaaaaaaaaaaaaaaaaaa";
+  EXPECT_EQ(6, m.FindLineBreakFromString(early, 7, 20));
+  EXPECT_EQ(4, m.FindLineBreak(early, 7, 20));
+  // The shaping engine's break opportunities: before any ideograph, after a blank; none in a
+  // word.
+  struct ComplexCase {
+    std::wstring W;
+    int X, Want;
+  } complexCases[] = {
+      {L"\u4E2D\u6587\u5B57\u7B26\u6D4B\u8BD5", 4, 3},
+      {L"abc def", 6, 4},
+      {L"abcdefgh", 6, 0},
+      {L"", 3, 0},
+  };
+  for (ComplexCase& c : complexCases) {
+    SCOPED_TRACE(testing::PrintToString(c.W));
+    EXPECT_EQ(c.Want, m.GetComplexBreakPos(c.W, c.X));
+  }
+  // The buffer finder: a buffer shorter than the margin is taken whole.
+  const std::wstring s = a10 + L" " + b10;
+  EXPECT_EQ(8, m.FindLineBreakFromBuffer(s.data(), 8, 15, 20));
+  EXPECT_EQ(11, m.FindLineBreakFromBuffer(s.data(), 21, 15, 20));
+}
+
+TEST(QvMemoWrap, ABlockCommentTerminatorIsNeverCutInTwo) {
+  auto f = NewMemoOnForm();
+  TQvMemo& m = *f.Memo;
+  const std::wstring w = std::wstring(18, L'a') + L"*/" + std::wstring(10, L'b');
+  EXPECT_EQ(19, m.FindLineBreakFromString(w, 20, 15));  // without a syntax: one before the margin
+  m.SetSyntaxStyles(std::make_shared<TQvCustomMemoStyles>());
+  m.GetSyntaxStyles()->SetCommentEndA(L"*/");
+  EXPECT_EQ(18, m.FindLineBreakFromString(w, 20, 15));  // the terminator goes whole to the next row
+  EXPECT_EQ(20, m.FindLineBreakFromString(w, 21, 15));  // ending after it: unchanged
+  // Through a rewrap: the row ends before the terminator.
+  auto g = WrappedMemo(std::wstring(78, L'x') + L"*/" + std::wstring(30, L'y'), 80);
+  g.Memo->SetSyntaxStyles(std::make_shared<TQvCustomMemoStyles>());
+  g.Memo->GetSyntaxStyles()->SetCommentEndA(L"*/");
+  g.Memo->InvalidateWrap(0, 0, false, true, false);
+  EXPECT_EQ(std::wstring(78, L'x'), g.Memo->GetLines()->Get(0));
+  EXPECT_EQ(L"*/" + std::wstring(30, L'y'), g.Memo->GetLines()->Get(1));
+}
+
+// ---- One logical line ------------------------------------------------------------------------------
+
+TEST(QvMemoWrap, LinesAreCutAtTheWidthLessOneAndAfterBreakCharacters) {
+  struct Case {
+    const char* Name;
+    std::wstring Text;
+    std::vector<int> Lengths;  // of the rows, the first one not wrapped
+    int Columns = 80;
+  } cases[] = {
+      {"no break", std::wstring(200, L'x'), {79, 79, 42}},
+      {"blank in the last 14", std::wstring(70, L'x') + L" " + std::wstring(100, L'y'), {71, 79, 21}},
+      {"bracket moves down", std::wstring(70, L'x') + L"(" + std::wstring(100, L'y'), {70, 79, 22}},
+      {"break too far back", std::wstring(55, L'x') + L" " + std::wstring(100, L'y'), {79, 77}},
+      // 12 cells of indent count as 4 (no more) off the continuation rows' room and again off
+      // where their break search starts, as loading cuts them.
+      {"indent", std::wstring(12, L' ') + std::wstring(188, L'x'), {79, 71, 50}},
+      {"short", L"abc def", {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = WrappedMemo(c.Text, c.Columns);
+    const TRows rows = RowsOf(*f.Memo);
+    ASSERT_EQ(c.Lengths.size(), rows.size()) << Describe(rows);
+    std::wstring joined;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(c.Lengths[i], static_cast<int>(rows[i].first.size())) << i;
+      EXPECT_EQ(i > 0, rows[i].second) << i;
+      joined += rows[i].first;
+    }
+    EXPECT_EQ(c.Text, joined);
+  }
+}
+
+TEST(QvMemoWrap, ALineGrowsAndShrinksInPlaceAndTheOthersStay) {
+  const std::wstring line(150, L'q');
+  auto f = WrappedMemo(L"first\r\n" + line + L"\r\nlast", 40);
+  TQvMemo& m = *f.Memo;
+  ASSERT_EQ(6u, RowsOf(m).size()) << Describe(RowsOf(m));  // the middle line: 39 * 3 + 33
+  // Wider: only the middle line is rewrapped (an editing caller passes bWrapAll for its row).
+  SetColumns(m, 80);
+  m.InvalidateWrap(3, 3, false, true, true);
+  TRows rows = RowsOf(m);
+  ASSERT_EQ(4u, rows.size()) << Describe(rows);
+  EXPECT_EQ(L"first", rows[0].first);
+  EXPECT_EQ(79u, rows[1].first.size());
+  EXPECT_TRUE(rows[2].second);
+  EXPECT_EQ(L"last", rows[3].first);
+  EXPECT_FALSE(rows[3].second);
+  // Narrower again: the new rows come right after the line's old ones.
+  SetColumns(m, 30);
+  m.InvalidateWrap(1, 1, false, true, true);
+  rows = RowsOf(m);
+  ASSERT_EQ(8u, rows.size()) << Describe(rows);
+  EXPECT_EQ(L"last", rows.back().first);
+  EXPECT_EQ(L"first\r\n" + line + L"\r\nlast", m.GetMemoText());
+}
+
+TEST(QvMemoWrap, AWindowNarrowerThan16ColumnsIsNotRewrapped) {
+  auto f = WrappedMemo(std::wstring(100, L'z'), 40);
+  const TRows before = RowsOf(*f.Memo);
+  SetColumns(*f.Memo, 15);
+  f.Memo->InvalidateWrap(0, 0, true, true, true);
+  EXPECT_EQ(before, RowsOf(*f.Memo));
+}
+
+TEST(QvMemoWrap, CaretAndSelectionKeepTheirOffsets) {
+  // The caret at an offset where a row ends comes back at the start of the continuation row.
+  const std::wstring text = L"ab\r\n" + std::wstring(100, L'k') + L"\r\ncd";
+  auto f = WrappedMemo(text, 80);
+  TQvMemo& m = *f.Memo;
+  ASSERT_EQ(4, m.GetLines()->GetCount());
+  SetColumns(m, 50);
+  m.SetCursor(79, 1, true);  // offset 79 of the long line: 49 + 30 at the new width
+  m.SetSelection2(3, 1, 10, 2, false, false);
+  m.SetCaretFields(79, 1);
+  const int64_t caret = OffsetOf(m, 79, 1), selStart = OffsetOf(m, 3, 1), selEnd = OffsetOf(m, 10, 2);
+  m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, true, true, true);
+  ASSERT_EQ(5, m.GetLines()->GetCount()) << Describe(RowsOf(m));
+  EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()));
+  int sx, sy, ex, ey;
+  m.GetSelection(sx, sy, ex, ey);
+  EXPECT_EQ(selStart, OffsetOf(m, sx, sy));
+  EXPECT_EQ(selEnd, OffsetOf(m, ex, ey));
+  // An offset that becomes the end of a row that a continuation row follows: the start of
+  // that row.
+  SetColumns(m, 80);
+  m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, true, true, true);
+  ASSERT_EQ(4, m.GetLines()->GetCount());
+  m.SetCaretFields(49, 1);
+  SetColumns(m, 50);
+  m.InvalidateWrap(1, 1, false, true, false);
+  EXPECT_EQ(0, m.GetCurX());
+  EXPECT_EQ(2, m.GetCurY());
+}
+
+TEST(QvMemoWrap, HardWrapTypesRealLineBreaksWithTheIndent) {
+  const std::wstring text = L"  alpha beta gamma delta epsilon zeta eta";
+  auto f = WrappedMemo(text, 80);
+  TQvMemo& m = *f.Memo;
+  m.SetRightMargin(20);
+  m.SetWrapAtRightMargin(true);
+  m.SetHardWrapAtRightMargin(true);
+  ASSERT_TRUE(m.GetHardWrapAtRightMargin());
+  m.SetCursor(static_cast<int>(text.size()), 0, true);
+  TFakeKeyboard kb;
+  kb.Type(m.GetHandle(), L"!");
+  const std::wstring got = m.GetMemoText();
+  // Real lines, each continuation with the line's indent, no word past the margin, and the
+  // words all there in their order.
+  std::wstring joined;
+  size_t at = 0;
+  int lines = 0;
+  while (at <= got.size()) {
+    const size_t end = std::min(got.find(L"\r\n", at), got.size());
+    std::wstring line = got.substr(at, end - at);
+    // A blank after the last word may hang past the margin.
+    EXPECT_LE(line.find_last_not_of(L' ') + 1, 20u) << testing::PrintToString(got);
+    if (lines > 0) {
+      EXPECT_EQ(L"  ", line.substr(0, 2)) << testing::PrintToString(got);
+      line = line.substr(2);
+    }
+    joined += line;
+    ++lines;
+    at = end + 2;
+  }
+  EXPECT_GT(lines, 1);
+  EXPECT_EQ(text + L"!", joined);
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) EXPECT_FALSE(m.GetLines()->IsLineWrapped(r)) << r;
+  // The caret stays after the typed character.
+  EXPECT_EQ(m.GetLines()->GetCount() - 1, m.GetCurY());
+  EXPECT_EQ(m.GetLines()->GetLineLength(m.GetCurY()), m.GetCurX());
+}
+
+// ---- Equal results whichever way the rows were cut -------------------------------------------------
+
+std::wstring RandomDocument(std::mt19937& rng) {
+  static const wchar_t* words[] = {L"alpha", L"be", L"gamma(", L"x=1;", L"{", L"}", L"[idx]", L"<tag>",
+                                   L"longwordwithoutanybreakcharacters", L"a,b", L"c.d", L":", L"9"};
+  std::wstring doc;
+  const int lines = std::uniform_int_distribution<int>(1, 30)(rng);
+  for (int l = 0; l < lines; ++l) {
+    if (l) doc += L"\r\n";
+    doc += std::wstring(std::uniform_int_distribution<int>(0, 5)(rng), L' ');
+    const int n = std::uniform_int_distribution<int>(0, 60)(rng);
+    for (int w = 0; w < n; ++w) {
+      doc += words[std::uniform_int_distribution<size_t>(0, std::size(words) - 1)(rng)];
+      if (std::uniform_int_distribution<int>(0, 3)(rng)) doc += L' ';
+    }
+  }
+  return doc;
+}
+
+TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
+  std::mt19937 rng(20261215);
+  for (int round = 0; round < 25; ++round) {
+    const std::wstring doc = RandomDocument(rng);
+    const int from = std::uniform_int_distribution<int>(16, 120)(rng);
+    const int to = std::uniform_int_distribution<int>(16, 120)(rng);
+    SCOPED_TRACE(testing::Message() << "round " << round << " " << from << " -> " << to);
+
+    // Load-time: the text set while the editor is already wrapping at the new width.
+    auto load = WrappedMemo(L"", to);
+    TQvMemoTestPeer::SetText(*load.Memo, doc);
+    const TRows want = RowsOf(*load.Memo);
+
+    // Whole: wrapped at the old width, then the whole document at the new one.
+    auto whole = WrappedMemo(doc, from);
+    SetColumns(*whole.Memo, to);
+    whole.Memo->InvalidateWrap(0, whole.Memo->GetLines()->GetCount() - 1, true, true, true);
+    EXPECT_EQ(want, RowsOf(*whole.Memo)) << Describe(want) << "---\n" << Describe(RowsOf(*whole.Memo));
+
+    // In place: every row as an editing caller would rewrap it.
+    auto inPlace = WrappedMemo(doc, from);
+    SetColumns(*inPlace.Memo, to);
+    inPlace.Memo->InvalidateWrap(0, inPlace.Memo->GetLines()->GetCount() - 1, false, true, false);
+    EXPECT_EQ(want, RowsOf(*inPlace.Memo));
+
+    // Sliced: two lines a slice, with a character typed between slices at a random place.
+    auto sliced = WrappedMemo(doc, from);
+    TQvMemo& m = *sliced.Memo;
+    TQvMemoTestPeer::SetWrapSlices(m, 0, 2);
+    const int rows = m.GetLines()->GetCount();
+    m.SetCursor(0, std::uniform_int_distribution<int>(0, rows - 1)(rng), true);
+    const int64_t caret = OffsetOf(m, m.GetCurX(), m.GetCurY());
+    SetColumns(m, to);
+    m.RewrapForWidth();
+    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()))
+        << m.GetCurX() << "," << m.GetCurY() << " top " << m.GetTopLine() << "\n" << Describe(RowsOf(m));
+    TFakeKeyboard kb;
+    int typed = 0;
+    while (m.WrapSlicesPending()) {
+      m.RunWrapSlice();
+      if (typed < 3 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+        const int row = std::uniform_int_distribution<int>(0, m.GetLines()->GetCount() - 1)(rng);
+        m.SetCursor(0, row, true);
+        kb.Type(m.GetHandle(), L"w ");
+        ++typed;
+      }
+    }
+    // The typed text is part of the document now: it is compared with a load of that text.
+    auto check = WrappedMemo(L"", to);
+    TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
+    EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m)) << Describe(RowsOf(*check.Memo)) << "---\n" << Describe(RowsOf(m));
+  }
+}
+
+// ---- Slices between messages ------------------------------------------------------------------------
+
+TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
+  std::wstring doc;
+  for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  auto f = WrappedMemo(doc, 100);
+  TQvMemo& m = *f.Memo;
+  TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+  SetColumns(m, 40);
+  m.RewrapForWidth();
+  ASSERT_TRUE(m.WrapSlicesPending());
+  // The rows on screen are cut already: the top line takes 4 rows of at most 39.
+  EXPECT_EQ(39u, m.GetLines()->Get(0).size());
+  EXPECT_TRUE(m.GetLines()->IsLineWrapped(3));
+  // Deleting whole lines above the slices' progress does not make them skip a line.
+  m.RunWrapSlice();
+  m.SetSelection2(0, 0, 0, 12, false, false);
+  m.DeleteSelection({.Repaint = true, .Undo = true});
+  // The application's idle processing runs the rest.
+  for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) Application->RunIdleSteps();
+  EXPECT_FALSE(m.WrapSlicesPending());
+  auto check = WrappedMemo(L"", 40);
+  TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
+  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m));
+  EXPECT_EQ(0, m.GetLines()->GetWrapMark() + 1);
+}
+
+TEST(QvMemoWrap, AResizeRewrapsFrom13PixelsAndAfterTheSizeMoveLoop) {
+  std::wstring doc;
+  for (int i = 0; i < 10; ++i) doc += (i ? L"\r\n" : L"") + std::wstring(150, L'r');
+  auto f = WrappedMemo(doc, 80);
+  TQvMemo& m = *f.Memo;
+  const auto width = [&] { return static_cast<int>(m.GetClientRect().right); };
+  const TRows at80 = RowsOf(m);
+  struct Step {
+    const char* Name;
+    int Grow;         // pixels added to the width
+    bool SizeMove;    // inside the main window's move-or-size loop
+    bool Rewrapped;
+  } steps[] = {
+      {"10 pixels", 10, false, false},
+      {"3 more: 13 since the last rewrap", 3, false, true},
+      {"while sizing", 40, true, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    const TRows before = RowsOf(m);
+    if (s.SizeMove) m.EnterSizeMove();
+    TQvMemoTestPeer::SetClientSize(m, width() + s.Grow, 320);
+    m.ResizeEditor();
+    EXPECT_EQ(s.Rewrapped, before != RowsOf(m));
+  }
+  // The loop's end rewraps for the width it left.
+  m.ExitSizeMove();
+  EXPECT_FALSE(TQvMemoTestPeer::SizeMove(m));
+  auto check = WrappedMemo(doc, m.GetVisiblePosCount());
+  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m));
+  EXPECT_NE(at80, RowsOf(m));
+}
+
+// ---- A fault in the middle ---------------------------------------------------------------------------
+
+class TFaultMemo : public TQvMemo {
+ public:
+  TFaultMemo() : TQvMemo(nullptr) {}
+  int FailAfter = -1;  // calls of the break finder before it raises
+  int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override {
+    if (FailAfter >= 0 && FailAfter-- == 0) throw Exception(L"injected");
+    return TQvMemo::FindLineBreakFromString(W, nMargin, nOffset);
+  }
+};
+
+TEST(QvMemoWrap, AFaultMidRewrapLeavesEventsAndWorkerRestored) {
+  memotest::TFakeWorkerScope workers;
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 900, 400);
+  auto* m = new TFaultMemo();
+  std::unique_ptr<TFaultMemo> owned(m);
+  m->AfterConstruction();
+  m->SetParent(form.get());
+  m->SetBounds(0, 0, 800, 320);
+  TQvMemoTestPeer::PinCell(*m);
+  m->SetScrollBars(ssNone);
+  std::wstring doc;
+  for (int i = 0; i < 20; ++i) doc += (i ? L"\r\n" : L"") + std::wstring(60, L'f') + L" " + std::wstring(60, L'g');
+  TQvMemoTestPeer::SetText(*m, doc);
+  m->SetWordWrap(true);
+  m->SuspendThread(false);
+  ASSERT_FALSE(m->GetHaltBkThread());
+  int changes = 0;
+  m->GetLines()->SetOnChange(nullptr);
+  m->AttachLinesOnChange();
+  SetColumns(*m, 40);
+  m->FailAfter = 7;
+  EXPECT_THROW(m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true), Exception);
+  // The worker runs again, the change event is back, and the next rewrap is not refused.
+  EXPECT_FALSE(m->GetHaltBkThread());
+  m->SetOnChange([&](TObject*) { ++changes; });
+  m->GetLines()->Add(L"one more");
+  EXPECT_GT(changes, 0);
+  m->FailAfter = -1;
+  m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
+  auto check = WrappedMemo(L"", 40);
+  TQvMemoTestPeer::SetText(*check.Memo, m->GetMemoText());
+  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(*m));
+  m->SetParent(nullptr);
+}
+
+}  // namespace
