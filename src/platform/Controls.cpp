@@ -114,7 +114,8 @@ class TDragManager {
       target->DragDrop(source, p.x, p.y);
     }
     std::unique_ptr<TDragObject> object = std::move(Object);
-    if (started) source->DoEndDrag(dropped ? target : nullptr, p.x, p.y);
+    // A release before the drag started is a click: the source hears that it ended on nothing.
+    if (started || Drop) source->DoEndDrag(dropped ? target : nullptr, p.x, p.y);
   }
 
   void Cancel() { Finish(false); }

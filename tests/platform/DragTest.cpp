@@ -92,6 +92,22 @@ TEST_F(DragTest, RefusedOrCancelledDragsDropNothing) {
                                             "end nowhere"}));
 }
 
+TEST_F(DragTest, AReleaseBeforeTheStartEndsOnNothingAndAnEscapeIsSilent) {
+  // A release within the threshold is a click on the source: it hears the end, with no start.
+  FInput.Cursor = FSource->ClientToScreen(POINT{20, 20});
+  FSource->BeginDrag(false, 10);
+  MoveTo(FSource, 24, 22);
+  Release();
+  EXPECT_FALSE(FSource->Dragging());
+  EXPECT_EQ(FLog, (std::vector<std::string>{"end nowhere"}));
+  // Escape before the start cancels without a word.
+  FLog.clear();
+  FSource->BeginDrag(false, 10);
+  SendMessageW(FSource->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(FSource->Dragging());
+  EXPECT_TRUE(FLog.empty());
+}
+
 TEST_F(DragTest, FreeingTheTargetDuringADragLeavesNoDanglingTarget) {
   FSource->BeginDrag(true);
   MoveTo(FTarget, 5, 5);
