@@ -14,38 +14,14 @@ bool Press(const wchar_t* Key) {
   return sent;
 }
 
-// The visible editor of a main window.
-HWND VisibleEditor(HWND Main) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd)) return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// The screen rectangle where two pictures of a window differ (empty when they do not).
-RECT Changed(HWND Wnd, const TScreenShot& Before, const TScreenShot& After) {
-  RECT r{After.Width, After.Height, -1, -1};
-  for (int y = 0; y < After.Height; ++y)
-    for (int x = 0; x < After.Width; ++x)
-      if (Before.At(x, y) != After.At(x, y)) {
-        r.left = std::min<LONG>(r.left, x);
-        r.top = std::min<LONG>(r.top, y);
-        r.right = std::max<LONG>(r.right, x + 1);
-        r.bottom = std::max<LONG>(r.bottom, y + 1);
-      }
-  if (r.right < 0) return RECT{};
-  POINT origin{0, 0};
-  ClientToScreen(Wnd, &origin);
-  OffsetRect(&r, origin.x, origin.y);
-  return r;
+// Where the system says the caret of the program's window thread stands, in screen
+// coordinates; empty when it shows none.
+RECT CaretOnScreen(HWND Main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Main, nullptr), &info) || !info.hwndCaret) return RECT{};
+  MapWindowPoints(info.hwndCaret, nullptr, reinterpret_cast<POINT*>(&info.rcCaret), 2);
+  return info.rcCaret;
 }
 
 bool Mouse(const std::wstring& Args) {
@@ -70,16 +46,13 @@ TEST_F(EditorEndToEnd, DragTheSelectionByMouseToMoveItOrWithCtrlToCopyIt) {
     HWND main = StartWith(fenwix, {path});
     ASSERT_NE(main, nullptr);
     if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
-    HWND editor = VisibleEditor(main);
-    ASSERT_NE(editor, nullptr);
-    // The first row selected by keys: where the picture changes is the selected text.
+    // The first row selected by keys: the caret at its start and at its end bound the text.
     ASSERT_TRUE(Press(L"ctrl+Home"));
-    WaitUntil([] { return false; }, 600);
-    const TScreenShot before = ShootClient(editor);
+    const RECT start = CaretOnScreen(main);
     ASSERT_TRUE(Press(L"shift+End"));
-    WaitUntil([] { return false; }, 600);
-    const RECT sel = Changed(editor, before, ShootClient(editor));
-    ASSERT_GT(sel.right - sel.left, 20) << "the selection shows";
+    const RECT end = CaretOnScreen(main);
+    const RECT sel{start.left, start.top, end.left, end.bottom};
+    ASSERT_GT(sel.right - sel.left, 20) << "the row's text lies between the two carets";
     const int rowHeight = sel.bottom - sel.top;
     const int x = (sel.left + sel.right) / 2, y = (sel.top + sel.bottom) / 2;
     // Pressed in the selection, moved past the drag distance, then to the third row's start.
