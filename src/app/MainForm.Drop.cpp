@@ -14,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Input.h"
 #include "platform/OleDropTarget.h"
+#include "platform/Picture.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -63,15 +64,28 @@ std::wstring TMainForm::FileLinkText(const std::wstring& DocumentPath, const std
     if (c == L'\\') c = L'/';
   const std::wstring ext = LowerCase(ExtractFileExt(File));
   if (!IsImageExtension(ext)) return L"<a href=\"" + path + L"\">" + ExtractFileName(File) + L"</a>";
-  uint16_t width = 0, height = 0;
-  try {
-    if (ext == L".gif") GetGIFSize(File, width, height);
-    if (ext == L".png") GetPNGSize(File, width, height);
-  } catch (const std::exception&) {
-    // A damaged picture gives no size.
-    width = height = 0;
+  int width = 0, height = 0;
+  if (ext == L".gif" || ext == L".png") {
+    uint16_t w = 0, h = 0;
+    try {
+      if (ext == L".gif") GetGIFSize(File, w, h);
+      if (ext == L".png") GetPNGSize(File, w, h);
+    } catch (const std::exception&) {
+      // A damaged picture gives no size.
+      w = h = 0;
+    }
+    width = w;
+    height = h;
+  } else if (ext == L".svg") {
+    width = height = 144;
+  } else {
+    // Bitmaps, JPEG pictures, icons and metafiles are read by the system; a damaged one gives
+    // no size.
+    TPicture picture;
+    picture.LoadFromFile(File);
+    width = picture.GetWidth();
+    height = picture.GetHeight();
   }
-  if (ext == L".svg") width = height = 144;
   return L"<img src=\"" + path + L"\" width=\"" + std::to_wstring(width) + L"\" height=\"" + std::to_wstring(height) +
          L"\" alt=\"\" />";
 }
@@ -87,8 +101,35 @@ TOleDropTarget* TMainForm::GetDropTarget() {
     FDropTarget->OnDrop = [this](HWND Wnd, const TDropData& Data, POINT Pt, DWORD Keys, DWORD& Effect) {
       DropComboTarget1Drop(Wnd, Data, Pt, Keys, Effect);
     };
+    FDropTarget->OnDragLeave = [this](HWND Wnd) {
+      // The caret no longer stands for a drop point.
+      if (TQvMemo* memo = MemoOfWindow(Wnd); memo && memo != FTextDragSource) memo->SetSelectionDrag(false);
+    };
+    // Editors registered here leave it with their tabs.
+    PageControl1->SetOnRemoveTab([this](TObject* Sender, TElTabSheet* Page) { OnRemoveTab(Sender, Page); });
   }
   return FDropTarget.get();
+}
+
+void TMainForm::OnRemoveTab(TObject*, TElTabSheet* Page) {
+  // Called while the page goes away (also from its destructor): nothing may escape.
+  try {
+    for (int i = 0; Page && i < Page->GetControlCount(); ++i) {
+      auto* memo = dynamic_cast<TQvMemo*>(Page->GetControl(i));
+      if (!memo) continue;
+      // A window the system still held as a target would keep its handle's number registered
+      // here, and a later window given the same number could not be registered.
+      if (FDropTarget && memo->HandleAllocated()) FDropTarget->Unregister(memo->GetHandle());
+      if (FActiveMemo == memo) {
+        FActiveMemo->RemoveFreeNotification(this);
+        FActiveMemo = nullptr;
+      }
+      if (FTextDragSource == memo) FTextDragSource = nullptr;
+      // The lookups no longer return it.
+      memo->StopTimersAndThreads(false);
+    }
+  } catch (...) {
+  }
 }
 
 void TMainForm::RegisterDropTargets(TQvMemo* Memo) {
@@ -103,9 +144,20 @@ TQvMemo* TMainForm::MemoOfWindow(HWND Wnd) {
   return nullptr;
 }
 
-void TMainForm::DropComboTarget1DragOver(HWND Wnd, const TDropData& Data, POINT, DWORD, DWORD& Effect) {
+void TMainForm::DropComboTarget1DragOver(HWND Wnd, const TDropData& Data, POINT Pt, DWORD, DWORD& Effect) {
   // Text goes only into an editor; files anywhere on the window.
-  if (Data.Files.empty() && !MemoOfWindow(Wnd)) Effect = DROPEFFECT_NONE;
+  TQvMemo* target = MemoOfWindow(Wnd);
+  if (!Data.Files.empty()) return;
+  if (!target) {
+    Effect = DROPEFFECT_NONE;
+    return;
+  }
+  if (!Data.HasText || target->GetReadOnly()) return;
+  // The caret shows where the text will go; the selection (perhaps the dragged text) stays.
+  if (target->GetMultiEditMode()) target->ExitMultiEditMode();
+  target->SetSelectionDrag(true);
+  if (target->CanFocus() && !target->Focused()) target->SetFocus();
+  CaretToPoint(target, Pt.x, Pt.y, false);
 }
 
 void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, DWORD KeyState, DWORD& Effect) {
@@ -121,6 +173,7 @@ void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, 
       for (const std::wstring& f : Data.Files) text += (text.empty() ? L"" : L"\r\n") + FileLinkText(target->GetFilePath(), f);
       target->InsertText(text);
       if (target->CanFocus()) target->SetFocus();
+      target->SetLeftButtonDown(false);
       Effect = DROPEFFECT_COPY;
       return;
     }
@@ -147,6 +200,13 @@ void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, 
     const bool move = !(KeyState & MK_CONTROL);
     if (target->CanFocus() && !target->Focused()) target->SetFocus();
     target->DropText(Pt.x, Pt.y, move, source == target ? nullptr : source, std::wstring());
+    // Neither editor is pressed or dragging any more; the release the drag's loop took is
+    // given back to them.
+    for (TQvMemo* memo : {target, source}) {
+      memo->SetSelectionDrag(false);
+      memo->SetLeftButtonDown(false);
+      PostMessageW(memo->GetHandle(), WM_LBUTTONUP, 0, 0);
+    }
     Effect = move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     return;
   }
@@ -166,6 +226,8 @@ void TMainForm::DropComboTarget1Drop(HWND Wnd, const TDropData& Data, POINT Pt, 
   }
   if (target->CanFocus() && !target->Focused()) target->SetFocus();
   target->DropText(Pt.x, Pt.y, false, nullptr, text);
+  target->SetSelectionDrag(false);
+  target->SetLeftButtonDown(false);
   // The other program keeps its text: a drop here copies.
   Effect = DROPEFFECT_COPY;
 }

@@ -10,6 +10,8 @@
 #include "common/CharsetMap.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
+#include "platform/Input.h"
+#include "platform/OleDropTarget.h"
 #include "platform/SysUtils.h"
 #include "platform/Win.h"
 
@@ -66,6 +68,13 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
       [this](TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
         MemoReadLanguageValue(Sender, Section, Key, Value);
       });
+  Memo->SetOnStartDrag(
+      [this](TObject* Sender, std::unique_ptr<TDragObject>& DragObject) { MemoStartDrag(Sender, DragObject); });
+  Memo->SetOnDragOver([this](TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    MemoDragOver(Sender, Source, X, Y, State, Accept);
+  });
+  Memo->SetOnDragDrop([this](TObject* Sender, TObject* Source, int X, int Y) { MemoDragDrop(Sender, Source, X, Y); });
+  Memo->SetOnEndDrag([this](TObject* Sender, TObject* Target, int X, int Y) { MemoEndDrag(Sender, Target, X, Y); });
 }
 
 void TMainForm::SetMemoOptions(TQvMemo* Memo) {
@@ -262,6 +271,96 @@ void TMainForm::MemoURLClick(TObject*, const std::wstring& URL) {
 void TMainForm::MemoReadLanguageValue(TObject*, const std::wstring& Section, const std::wstring& Key,
                                       std::wstring& Value) {
   ReadWideString(Section, Key, std::wstring(), Value);
+}
+
+// ---- Dragging an editor's selection -------------------------------------------------------------
+
+void TMainForm::CaretToPoint(TQvMemo* Memo, int X, int Y, bool ClearSelection) {
+  const TFullPos p = Memo->CharXYFromXY(X, Y);
+  Memo->SetTextCursor(std::max(p.x, 0), std::max(p.Y, 0), ClearSelection);
+}
+
+void TMainForm::MemoStartDrag(TObject* Sender, std::unique_ptr<TDragObject>&) {
+  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  if (!memo || !memo->HandleAllocated()) return;
+  // The platform reports the start only once the pointer has left the drag distance with the
+  // button held: that is the drag detection. Nothing selected leaves nothing to drag.
+  const std::wstring text = memo->GetSelText();
+  if (text.empty()) {
+    const POINT p = memo->ScreenToClient(Input().GetCursorPos());
+    CaretToPoint(memo, p.x, p.y, true);
+    return;
+  }
+  TOleTextSource source;
+  source.Tag = memo->GetHandle();
+  source.Text = text;
+  bool started = false;
+  // The system's loop takes the mouse: the in-process drag it replaces ends quietly (its end
+  // event would clear the selection the drop still needs).
+  FTextDragSource = memo;
+  try {
+    source.Execute(DROPEFFECT_COPY | DROPEFFECT_MOVE, &started);
+  } catch (...) {
+    FTextDragSource = nullptr;
+    throw;
+  }
+  if (!started) {
+    // No system drag: the in-process one carries the text between this window's editors.
+    FTextDragSource = nullptr;
+    return;
+  }
+  memo->EndDrag(false);
+  FTextDragSource = nullptr;
+  // The drag is over wherever it ended: the editor is no longer pressed or dragging.
+  memo->SetSelectionDrag(false);
+  memo->SetLeftButtonDown(false);
+  if (IsValidMemo(memo)) EndSelectionDrag(memo);
+}
+
+void TMainForm::EndSelectionDrag(TQvMemo* Memo) {
+  if (!Memo->CanCopy()) return;
+  // What is still selected was not moved away: the caret goes to the point where the button
+  // went up, as after a click, when that is over the editor.
+  const POINT p = Memo->ScreenToClient(Input().GetCursorPos());
+  RECT client{};
+  ::GetClientRect(Memo->GetHandle(), &client);
+  if (PtInRect(&client, p))
+    CaretToPoint(Memo, p.x, p.y, true);
+  else
+    Memo->ClearSelection(true);
+}
+
+void TMainForm::MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  auto* target = dynamic_cast<TQvMemo*>(Sender);
+  auto* source = dynamic_cast<TQvMemo*>(Source);
+  Accept = target && source;
+  if (!Accept || State == TDragState::dsDragLeave) return;
+  source->SetSelectionDrag(true);
+  if (target->CanFocus() && !target->Focused()) target->SetFocus();
+  // The caret shows where the text would go; the selection stays.
+  CaretToPoint(target, X, Y, false);
+}
+
+void TMainForm::MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
+  auto* target = dynamic_cast<TQvMemo*>(Sender);
+  auto* source = dynamic_cast<TQvMemo*>(Source);
+  if (!target || !source) return;
+  CaretToPoint(target, X, Y, false);
+  if (target->CanFocus() && !target->Focused()) target->SetFocus();
+  const bool copy = Input().GetKeyState(VK_CONTROL) < 0;
+  target->DropText(X, Y, !copy, source == target ? nullptr : source, std::wstring());
+  source->SetLeftButtonDown(false);
+  source->SetSelectionDrag(false);
+  target->SetSelectionDrag(false);
+}
+
+void TMainForm::MemoEndDrag(TObject* Sender, TObject* Target, int, int) {
+  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  // A system drag of this editor's text reports its own end.
+  if (!memo || memo == FTextDragSource) return;
+  memo->SetSelectionDrag(false);
+  // Released on no editor, or a click in the selection that never became a drag.
+  if (!Target) EndSelectionDrag(memo);
 }
 
 void TMainForm::Notification(TComponent* AComponent, TOperation Operation) {

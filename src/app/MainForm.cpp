@@ -305,6 +305,7 @@ void TMainForm::FormDestroy(TObject*) {
   // The tabs that go with the window are no tab changes to show.
   PageControl1->SetOnChanging(nullptr);
   PageControl1->SetOnChange(nullptr);
+  PageControl1->SetOnRemoveTab(nullptr);
   if (!IsFirstWindow()) return;
   SettingsIni.reset();
   LanguageIni.reset();

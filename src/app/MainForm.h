@@ -692,10 +692,25 @@ class TMainForm : public TForm {
   // The HTML a file dropped with Alt becomes in a document at DocumentPath: an image tag with
   // the picture's size, or a link.
   static std::wstring FileLinkText(const std::wstring& DocumentPath, const std::wstring& File);
+  // The tab bar is about to remove Page: its editor leaves the drop target and the lookups.
+  void OnRemoveTab(TObject* Sender, TElTabSheet* Page);
+  // Dragging an editor's selection (connected by SetMemoEvents, MainForm.MemoEvents.cpp). Once
+  // the pointer has moved far enough with the button held, the selection goes into a system
+  // drag that any editor of the program, or another program, may take; the in-process drag
+  // events serve a drag between editors when no system drag could run.
+  void MemoStartDrag(TObject* Sender, std::unique_ptr<TDragObject>& DragObject);
+  void MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+  void MemoEndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
  private:
   void RegisterDropTargets(TQvMemo* Memo);
   TQvMemo* MemoOfWindow(HWND Wnd);
+  // The caret of Memo to client point (X, Y); with ClearSelection the selection goes.
+  static void CaretToPoint(TQvMemo* Memo, int X, int Y, bool ClearSelection);
+  // A drag of Memo's selection ended without taking the text: as a click where it ended.
+  static void EndSelectionDrag(TQvMemo* Memo);
+  TQvMemo* FTextDragSource = nullptr;  // the editor whose selection is in a system drag
   // Freed where its class is known (MainForm.Drop.cpp).
   struct TDropTargetDeleter {
     void operator()(TOleDropTarget* Target) const;

@@ -25,7 +25,9 @@ void TQvCustomMemo::OnBeginHexEdit() {
   if (FOnHexEditChange) FOnHexEditChange(this, true);
 }
 
-void TQvCustomMemo::DragOver(TObject* /*Source*/, int /*X*/, int /*Y*/, TDragState /*State*/, bool& /*Accept*/) {
+void TQvCustomMemo::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  // The host decides whether a drag between its editors may drop here.
+  TCustomControl::DragOver(Source, X, Y, State, Accept);
   if (Input().GetAsyncKeyState(VK_MENU) < 0) {
     if (CanFocus() && !Focused()) SetFocus();
     FLeftButtonDown = true;

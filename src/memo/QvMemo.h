@@ -1114,6 +1114,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
   void OnScrollTimer(TObject* Sender);
   bool GetLeftButtonDown() const { return FLeftButtonDown; }
+  // The host ends a press or a selection drag that a drop of its own finished.
+  void SetLeftButtonDown(bool Value) { FLeftButtonDown = Value; }
+  void SetSelectionDrag(bool Value) { FSelectionDrag = Value; }
   // ---- Hover (QvMemo.Hover.cpp) ----
   // The pointer's shape at a client point.
   TCursor GetCursorAt(int X, int Y) override;

@@ -198,6 +198,9 @@ void TElPageControl::InsertPage(TElTabSheet* Page) {
 }
 
 void TElPageControl::RemovePage(TElTabSheet* Page) {
+  if (IndexOfPage(Page) < 0) return;
+  // The owner lets go of what it holds of the page's controls while they still exist.
+  if (FOnRemoveTab && !IsDestroying()) FOnRemoveTab(this, Page);
   int index = IndexOfPage(Page);
   if (index < 0) return;
   FPages.erase(FPages.begin() + index);

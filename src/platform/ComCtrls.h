@@ -95,6 +95,8 @@ using TElTabChangingEvent = std::function<void(TObject* Sender, TElTabSheet* New
 using TElDrawTabEvent = std::function<void(TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect,
                                            TElDrawStep Step, bool& DefaultDrawing)>;
 using TElClosePageQueryEvent = std::function<void(TObject* Sender, TElTabSheet* Page, bool& CanClose)>;
+// A page is about to leave the bar (freed or moved to another bar); its controls still exist.
+using TElRemoveTabEvent = std::function<void(TObject* Sender, TElTabSheet* Page)>;
 // MousePos in client coordinates; Handled tells that the handler took the click (the bar has no
 // context menu of its own).
 using TContextPopupEvent = std::function<void(TObject* Sender, POINT MousePos, bool& Handled)>;
@@ -182,6 +184,9 @@ class TElPageControl : public TCustomControl {
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnDrawTab(TElDrawTabEvent Value) { FOnDrawTab = std::move(Value); }
   void SetOnClosePageQuery(TElClosePageQueryEvent Value) { FOnClosePageQuery = std::move(Value); }
+  // Fired before a page leaves the bar, while the page and its controls are whole; not while
+  // the bar itself is being destroyed.
+  void SetOnRemoveTab(TElRemoveTabEvent Value) { FOnRemoveTab = std::move(Value); }
   void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
   // Replaces the list button's own menu.
   void SetOnListClick(TNotifyEvent Value) { FOnListClick = std::move(Value); }
@@ -267,6 +272,7 @@ class TElPageControl : public TCustomControl {
   TNotifyEvent FOnChange;
   TElDrawTabEvent FOnDrawTab;
   TElClosePageQueryEvent FOnClosePageQuery;
+  TElRemoveTabEvent FOnRemoveTab;
   TContextPopupEvent FOnContextPopup;
   TNotifyEvent FOnListClick;
   TNotifyEvent FOnTabBarDblClick;

@@ -56,7 +56,7 @@ class TDragManager {
     Accepted = false;
     Start = Input().GetCursorPos();
     Threshold = AThreshold >= 0 ? AThreshold : std::max(GetSystemMetrics(SM_CXDRAG), 5);
-    SetCapture(Source->GetHandle());
+    if (GetCapture() != Source->GetHandle()) SetCapture(Source->GetHandle());
     if (Immediate) StartNow();
   }
 
@@ -114,7 +114,8 @@ class TDragManager {
       target->DragDrop(source, p.x, p.y);
     }
     std::unique_ptr<TDragObject> object = std::move(Object);
-    if (started) source->DoEndDrag(dropped ? target : nullptr, p.x, p.y);
+    // A release before the drag started is a click: the source hears that it ended on nothing.
+    if (started || Drop) source->DoEndDrag(dropped ? target : nullptr, p.x, p.y);
   }
 
   void Cancel() { Finish(false); }
@@ -470,10 +471,15 @@ bool TWinControl::HandleDragMessage(UINT Msg, WPARAM wParam, LPARAM lParam, LRES
     case WM_LBUTTONUP:
       drag.Finish(true);
       return true;
-    case WM_RBUTTONDOWN:
     case WM_CAPTURECHANGED:
+      // The system reports a capture taken again by the window that holds it (the press
+      // before a drag takes it first): the drag goes on.
+      if (reinterpret_cast<HWND>(lParam) == GetHandle()) return false;
       drag.Cancel();
-      return Msg != WM_CAPTURECHANGED;
+      return false;
+    case WM_RBUTTONDOWN:
+      drag.Cancel();
+      return true;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         drag.Cancel();

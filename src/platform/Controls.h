@@ -229,7 +229,8 @@ class TWinControl : public TWindow {
   virtual void DoExit();
   // Drag callbacks: the source's DoStartDrag when the drag really starts, the target's DragOver
   // on every move over it (Accept starts True when OnDragOver is assigned, else False) and
-  // DragDrop on the drop, the source's DoEndDrag at the end (also when cancelled).
+  // DragDrop on the drop, the source's DoEndDrag at the end (also when cancelled, and for a
+  // release before the drag started, with no target).
   virtual void DoStartDrag(std::unique_ptr<TDragObject>& DragObject);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);

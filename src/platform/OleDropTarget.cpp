@@ -1,6 +1,7 @@
 #include "platform/OleDropTarget.h"
 
 #include "platform/ComObject.h"
+#include "platform/Forms.h"
 
 #include <shlobj.h>
 #include <shellapi.h>
@@ -192,6 +193,10 @@ class TOleDropTarget::TTarget : public TComObject<IDropTarget, IID_IDropTarget> 
   }
   HRESULT STDMETHODCALLTYPE DragLeave() override {
     FData = TDropData();
+    try {
+      if (FOwner && FOwner->OnDragLeave) FOwner->OnDragLeave(FWnd);
+    } catch (...) {
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override {
@@ -335,4 +340,71 @@ IDataObject* TOleTextSource::CreateDataObject(HWND Source, const std::wstring& T
   const TSourceRecord record{GetCurrentProcessId(), static_cast<uint64_t>(reinterpret_cast<uintptr_t>(Source))};
   return CreateRawDataObject({{L"#13", WideBytes(Text)},
                               {kSourceFormat, std::string(reinterpret_cast<const char*>(&record), sizeof(record))}});
+}
+
+namespace {
+
+TOleTextSource::TDragLoop& DragLoop() {
+  static TOleTextSource::TDragLoop loop;
+  return loop;
+}
+
+// The source side of a text drag: the left button's release drops, Escape or another button
+// cancels, and the cursor follows the effect the target under the pointer offers.
+class TTextDropSource : public TComObject<IDropSource, IID_IDropSource> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL EscapePressed, DWORD KeyState) override {
+    if (EscapePressed || (KeyState & (MK_RBUTTON | MK_MBUTTON))) return DRAGDROP_S_CANCEL;
+    if (!(KeyState & MK_LBUTTON)) return DRAGDROP_S_DROP;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD Effect) override {
+    if (!TOleTextSource::LoadCursors()) return DRAGDROP_S_USEDEFAULTCURSORS;
+    ::SetCursor(Screen->GetCursors(TOleTextSource::CursorForEffect(Effect)));
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+int TOleTextSource::CursorForEffect(DWORD Effect) {
+  Effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
+  if (Effect == DROPEFFECT_COPY) return crDragCopy;
+  if (Effect == DROPEFFECT_MOVE) return crDragMove;
+  return crDragNone;
+}
+
+bool TOleTextSource::LoadCursors() {
+  static const bool loaded = Screen && Screen->LoadCursorResource(crDragNone, L"CURDRAGNONE") &&
+                             Screen->LoadCursorResource(crDragMove, L"CURDRAGMOVE") &&
+                             Screen->LoadCursorResource(crDragCopy, L"CURDRAGCOPY");
+  return loaded;
+}
+
+TOleTextSource::TDragLoop TOleTextSource::SetDragLoop(TDragLoop Loop) {
+  TDragLoop previous = std::move(DragLoop());
+  DragLoop() = std::move(Loop);
+  return previous;
+}
+
+DWORD TOleTextSource::Execute(DWORD Allowed, bool* Started) {
+  if (Started) *Started = false;
+  LoadCursors();
+  IDataObject* data = CreateDataObject(Tag, Text);
+  auto* source = new TTextDropSource();
+  DWORD effect = DROPEFFECT_NONE;
+  HRESULT hr = E_FAIL;
+  if (DragLoop()) {
+    hr = DragLoop()(data, source, Allowed, &effect);
+  } else {
+    // The system's loop needs OLE on this thread; the window's drop target normally started it.
+    const HRESULT init = OleInitialize(nullptr);
+    hr = DoDragDrop(data, source, Allowed, &effect);
+    if (SUCCEEDED(init)) OleUninitialize();
+  }
+  source->Release();
+  data->Release();
+  if (hr != DRAGDROP_S_DROP && hr != DRAGDROP_S_CANCEL) return DROPEFFECT_NONE;
+  if (Started) *Started = true;
+  return hr == DRAGDROP_S_DROP ? effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE) : DROPEFFECT_NONE;
 }

@@ -52,6 +52,8 @@ class TOleDropTarget {
 
   TDragEvent OnDragOver;
   TDragEvent OnDrop;
+  // The drag left Target without a drop (also after OnDragOver refused it).
+  std::function<void(HWND Target)> OnDragLeave;
 
   // What a data object carries.
   static TDropData ReadData(IDataObject* Data);
@@ -70,10 +72,33 @@ IDataObject* CreateDropDataObject(const TDropData& Data);
 IDataObject* CreateRawDataObject(const std::vector<std::pair<std::wstring, std::string>>& Blocks);
 
 // TOleTextSource: text dragged out of a window of this program. Its data object carries the
-// text for any target and, for this program's own targets, the window it came from, so that a
-// drop inside the program can move the text (take it out of the source) or copy it.
+// text for any target and, for this program's own targets, the window it came from (Tag), so
+// that a drop inside the program can move the text (take it out of the source) or copy it.
+// While the drag runs the program's own cursors show what a drop would do, not the system's.
 class TOleTextSource {
  public:
+  // The cursor numbers of the screen's table the drag shows (loaded from the program's
+  // resources before the first drag).
+  enum : int { crDragNone = 20001, crDragMove = 20002, crDragCopy = 20003 };
+
+  HWND Tag = nullptr;  // the window the text comes from
+  std::wstring Text;
+
+  // Runs the drag until the button is released or Escape cancels it (the system's modal loop).
+  // The result is what the target did: DROPEFFECT_MOVE or DROPEFFECT_COPY, DROPEFFECT_NONE
+  // when cancelled or refused. Started (when given) tells whether a drag ran at all.
+  DWORD Execute(DWORD Allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE, bool* Started = nullptr);
+
+  // The cursor for a drop effect (the scroll bit aside): copy, move, or none for anything else.
+  static int CursorForEffect(DWORD Effect);
+  // Loads the three cursors into the screen's table once; false when a resource is missing.
+  static bool LoadCursors();
+
   // The data object of a drag of Text out of Source; the caller releases it.
   static IDataObject* CreateDataObject(HWND Source, const std::wstring& Text);
+
+  // The loop that carries a drag: the system's DoDragDrop unless replaced (tests drive the
+  // drop through a target's interface themselves). Returns the previous loop.
+  using TDragLoop = std::function<HRESULT(IDataObject* Data, IDropSource* Source, DWORD Allowed, DWORD* Effect)>;
+  static TDragLoop SetDragLoop(TDragLoop Loop);
 };

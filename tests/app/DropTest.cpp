@@ -2,6 +2,7 @@
 // files open in the order of the drag (folders passed over, missing files new), Alt turns them
 // into link and image tags, a link becomes an anchor in HTML and a title and address elsewhere,
 // text of another program goes in whole, and damaged data changes nothing.
+#include "PictureFixtures.h"
 #include "ScriptedDocuments.h"
 #include "platform/Input.h"
 #include "platform/OleDropTarget.h"
@@ -123,6 +124,33 @@ TEST_F(Drops, AltTurnsFilesIntoLinkAndImageTags) {
             L"<img src=\"img/b.png\" width=\"256\" height=\"64\" alt=\"\" />\r\n"
             L"<a href=\"doc.pdf\">doc.pdf</a>");
   EXPECT_EQ(Tabs().GetPageCount(), 1) << "nothing opens";
+}
+
+TEST_F(Drops, AltDroppedPicturesOfTheSystemsKindsGetTheirSizes) {
+  using namespace testsupport;
+  ASSERT_TRUE(WriteJpeg(Dir.File(L"e.jpg"), 40, 30));
+  const std::wstring files[] = {
+      MakeFile(L"a.bmp", BmpBytes(5, 3)),
+      MakeFile(L"b.ico", IcoBytes(24, 16)),
+      Dir.File(L"e.jpg"),
+      MakeFile(L"c.emf", EmfBytes({0, 0, 3200, 1600}, {1000, 1000}, {100, 100})),
+      MakeFile(L"d.wmf", WmfBytes(2880, 1440, 1440)),
+      MakeFile(L"bad.bmp", "BM damaged"),
+  };
+  TQvMemo* memo = Open(L"page.html", "");
+  TDropData data;
+  data.Files.assign(std::begin(files), std::end(files));
+  {
+    THeldKeys alt({VK_MENU, VK_LMENU});
+    Drop(memo, data);
+  }
+  EXPECT_EQ(Text(memo),
+            L"<img src=\"a.bmp\" width=\"5\" height=\"3\" alt=\"\" />\r\n"
+            L"<img src=\"b.ico\" width=\"24\" height=\"16\" alt=\"\" />\r\n"
+            L"<img src=\"e.jpg\" width=\"40\" height=\"30\" alt=\"\" />\r\n"
+            L"<img src=\"c.emf\" width=\"320\" height=\"160\" alt=\"\" />\r\n"
+            L"<img src=\"d.wmf\" width=\"192\" height=\"96\" alt=\"\" />\r\n"
+            L"<img src=\"bad.bmp\" width=\"0\" height=\"0\" alt=\"\" />");
 }
 
 TEST_F(Drops, DamagedDataChangesNothing) {

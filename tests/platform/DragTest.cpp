@@ -92,6 +92,41 @@ TEST_F(DragTest, RefusedOrCancelledDragsDropNothing) {
                                             "end nowhere"}));
 }
 
+TEST_F(DragTest, AReleaseBeforeTheStartEndsOnNothingAndAnEscapeIsSilent) {
+  // A release within the threshold is a click on the source: it hears the end, with no start.
+  FInput.Cursor = FSource->ClientToScreen(POINT{20, 20});
+  FSource->BeginDrag(false, 10);
+  MoveTo(FSource, 24, 22);
+  Release();
+  EXPECT_FALSE(FSource->Dragging());
+  EXPECT_EQ(FLog, (std::vector<std::string>{"end nowhere"}));
+  // Escape before the start cancels without a word.
+  FLog.clear();
+  FSource->BeginDrag(false, 10);
+  SendMessageW(FSource->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(FSource->Dragging());
+  EXPECT_TRUE(FLog.empty());
+}
+
+TEST_F(DragTest, ADragBegunByAPressThatHoldsTheCaptureGoesOn) {
+  // A button press gives its window the capture before the control begins a drag there.
+  SetCapture(FSource->GetHandle());
+  FInput.Cursor = FSource->ClientToScreen(POINT{20, 20});
+  FSource->BeginDrag(false, 10);
+  // The capture taken again by the same window is no loss of it.
+  SendMessageW(FSource->GetHandle(), WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(FSource->GetHandle()));
+  EXPECT_TRUE(FSource->Dragging());
+  MoveTo(FTarget, 5, 5);
+  Release();
+  EXPECT_EQ(FLog.back(), "end on target");
+  // Another window taking it ends the drag.
+  FLog.clear();
+  FSource->BeginDrag(true);
+  SendMessageW(FSource->GetHandle(), WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(FTarget->GetHandle()));
+  EXPECT_FALSE(FSource->Dragging());
+  EXPECT_EQ(FLog, (std::vector<std::string>{"start", "end nowhere"}));
+}
+
 TEST_F(DragTest, FreeingTheTargetDuringADragLeavesNoDanglingTarget) {
   FSource->BeginDrag(true);
   MoveTo(FTarget, 5, 5);

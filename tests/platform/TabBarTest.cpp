@@ -389,4 +389,29 @@ TEST_F(TabBarTest, APageMovesToAnotherBarWithItsControls) {
   EXPECT_TRUE(page->GetVisible());
 }
 
+TEST_F(TabBarTest, ThePageAboutToLeaveIsReportedWithItsControlsWhole) {
+  // What the handler sees of each leaving page: its caption, whether it is still counted on
+  // the bar, and whether its child control still has its window.
+  auto* child = new TCustomControl(Form.get());
+  child->SetParent(Page(0));
+  const HWND childWnd = child->GetHandle();
+  Bar->SetOnRemoveTab([&](TObject* sender, TElTabSheet* page) {
+    EXPECT_EQ(sender, Bar);
+    Log.push_back(L"remove " + page->GetCaption() + (Bar->IndexOfPage(page) >= 0 ? L" on bar" : L" gone") +
+                  (page == Page(0) && IsWindow(childWnd) ? L" child whole" : L""));
+  });
+  Bar->SetActivePageIndex(2);
+  Log.clear();
+  delete Page(0);
+  Page(0)->SetPageControl(nullptr);  // b.txt leaves without being freed
+  EXPECT_EQ(Log, (std::vector<std::wstring>{L"remove alpha.txt on bar child whole", L"remove b.txt on bar"}));
+  EXPECT_EQ(Bar->GetPageCount(), 1);
+
+  // The bar's own destruction reports nothing: its owner is going too.
+  Log.clear();
+  delete Bar;
+  Bar = nullptr;
+  EXPECT_TRUE(Log.empty());
+}
+
 }  // namespace
