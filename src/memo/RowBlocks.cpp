@@ -131,6 +131,22 @@ void* TBlockMemory::Get(size_t& Bytes) {
     Bytes = f->Bytes;
     return f;
   }
+  return Cut(Bytes);
+}
+
+void* TBlockMemory::GetFresh(size_t& Bytes) {
+  if (FFailIn >= 0 && FFailIn-- == 0) throw std::bad_alloc();
+  Bytes = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1) * kUnit;
+  if (Bytes > kLargest) {
+    void* p = std::malloc(Bytes);
+    if (!p) throw std::bad_alloc();
+    FHeld += Bytes;
+    return p;
+  }
+  return Cut(Bytes);
+}
+
+void* TBlockMemory::Cut(size_t Bytes) {
   if (static_cast<size_t>(FEnd - FNext) < Bytes) {
     const size_t size = std::max(FChunks.empty() ? kFirstChunk : std::min(2 * FChunkSize, kLastChunk), Bytes);
     FChunks.reserve(FChunks.size() + 1);
@@ -192,7 +208,8 @@ TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
   try {
     b->Rows = Allocate<TRowRec>(RowCap);
     b->RowCap = static_cast<uint32_t>(RowCap);
-    b->Text = Allocate<char>(TextCap);
+    // Cut fresh, so that sealing the block can give back the rest where it lies.
+    b->Text = static_cast<char*>(FMemory.GetFresh(TextCap));
     b->TextCap = TextCap;
   } catch (...) {
     Release(b->Rows, b->RowCap);

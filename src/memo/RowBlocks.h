@@ -71,6 +71,9 @@ class TBlockMemory {
   // A piece of at least Bytes bytes; Bytes becomes its real size (a multiple of kUnit), which is
   // the size to give it back with.
   void* Get(size_t& Bytes);
+  // The same, always cut from a chunk (never a piece given back), so that it is the piece cut
+  // last until the next request: a buffer that is to be shortened where it lies (ShrinkLast).
+  void* GetFresh(size_t& Bytes);
   void Put(void* P, size_t Bytes);
   // A piece shortened to at least Bytes bytes where it lies, when it is the piece cut last
   // (its end goes back to the uncut rest of the chunk); Size becomes its new size. False, and
@@ -96,6 +99,8 @@ class TBlockMemory {
   // The class whose pieces all hold Units (Down: a piece of Units goes in it; otherwise a request
   // of Units is served from it), and the smallest piece a class holds.
   static int ClassOf(size_t Units, bool Down);
+  // Bytes (a multiple of kUnit, at most kLargest) cut from the newest chunk, or from a new one.
+  void* Cut(size_t Bytes);
   static size_t UnitsOf(int Class);
 
   TFree* FLists[kClasses] = {};

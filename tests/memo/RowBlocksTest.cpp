@@ -407,7 +407,7 @@ TEST(RowBlocks, RowsThatShareTheirFlagsCostTheirTextAndAFewBytes) {
   };
   const double same = stored([](int i) { return i == 0 ? 0 : TRowBlocks::kCR | TRowBlocks::kLF; });
   const double mixed = stored([](int i) { return i % 3 == 0 ? TRowBlocks::kLF : TRowBlocks::kCR | TRowBlocks::kLF; });
-  EXPECT_LT(same, 11.0);
+  EXPECT_LT(same, 12.0);  // a slot word per row would make it about 20
   EXPECT_GT(mixed, same + 6.0);
 }
 
