@@ -162,6 +162,18 @@ class TWideSource {
   // The end of the fragment starting at I outside a delimited file: the next CR or LF (or
   // separator when they count); Tabs set when a tab comes before it.
   size_t FindBreak(size_t I, bool bSeparators, bool& Tabs) {
+#if defined(__SSE2__)
+    // Eight characters at a time up to the first one that may end the fragment or is a tab
+    // (tabs are rare); the rest goes one by one.
+    const __m128i cr = _mm_set1_epi16(L'\r'), lf = _mm_set1_epi16(L'\n'), tab = _mm_set1_epi16(L'\t');
+    const __m128i ls = _mm_set1_epi16(static_cast<short>(0x2028)), ps = _mm_set1_epi16(static_cast<short>(0x2029));
+    for (; I + 8 <= FLen; I += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, tab));
+      if (bSeparators) hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, ls), _mm_cmpeq_epi16(v, ps)));
+      if (_mm_movemask_epi8(hit)) break;
+    }
+#endif
     for (; I < FLen; ++I) {
       const wchar_t ch = FP[I];
       if (ch == L'\r' || ch == L'\n' || (bSeparators && (ch == 0x2028 || ch == 0x2029))) break;
