@@ -13,7 +13,13 @@
 //   save   against encoding the whole text into one buffer and writing it (goal: within 2 times);
 //   close  against the load (goal: under a tenth).
 //
-//   bench_loadsave [megabytes=250] [lineLength=40] [folder=the temporary folder]
+//   bench_loadsave [megabytes=250] [lineLength=40 | source folder] [folder=the temporary folder]
+//
+// With a source folder in place of the line length (a Windows path, e.g. Z:\work\.deps\src),
+// the UTF-8, 1252 and UTF-16 files are real text instead: the text files found under it (no
+// NUL byte, valid UTF-8; at most 32 MB of them) repeated line by line up to the size, with
+// their own line breaks; characters 1252 lacks become what the system's converter makes of
+// them. The CJK file stays generated.
 //
 // Each encoding runs in a child process of its own (the same program with the encoding as a
 // fourth argument), so that each one's peak memory is its own.
@@ -89,6 +95,60 @@ int64_t WriteFile(const std::wstring& path, const char* encoding, int64_t size, 
     const size_t len = lineLength / 2 + (n * 2654435761u) % (lineLength + 1);
     return EncodeLine(MakeLine(n, len, std::string(encoding) != "1252", std::string(encoding) == "UTF-8-CJK"), encoding) + brk;
   });
+}
+
+// The text files under Folder, decoded, one after another (each ended by a line break), up to
+// Limit bytes of UTF-8.
+void GatherText(const std::wstring& Folder, std::wstring& Out, size_t& Bytes, size_t Limit) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((Folder + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = Folder + L"\\" + name;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      GatherText(path, Out, Bytes, Limit);
+      continue;
+    }
+    if (fd.nFileSizeHigh || fd.nFileSizeLow == 0 || fd.nFileSizeLow > (8u << 20)) continue;
+    std::string bytes(fd.nFileSizeLow, '\0');
+    {
+      TFileStream f(path, fmOpenRead | fmShareDenyNone);
+      f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    if (bytes.find('\0') != std::string::npos) continue;
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                      nullptr, 0);
+    if (n <= 0) continue;
+    const size_t at = Out.size();
+    Out.resize(at + static_cast<size_t>(n));
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), Out.data() + at, n);
+    if (Out.back() != L'\n') Out += L'\n';
+    Bytes += bytes.size();
+  } while (Bytes < Limit && FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+// A file of real text: the lines gathered from the source folder, each with its own break,
+// repeated up to the size.
+int64_t WriteRealFile(const std::wstring& path, const char* encoding, int64_t size, const std::wstring& source) {
+  std::wstring text;
+  size_t bytes = 0;
+  GatherText(source, text, bytes, size_t(32) << 20);
+  if (text.empty()) {
+    std::printf("no text files under %s\n", UTF8Encode(source).c_str());
+    return 0;
+  }
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(L'\n', start), text.size() - 1) + 1;
+    lines.push_back(EncodeLine(text.substr(start, end - start), encoding));
+    start = end;
+  }
+  const bool utf16 = std::string(encoding) == "UTF-16";
+  return bench::WriteRows(path, size, utf16 ? "\xFF\xFE" : "",
+                          [&](unsigned n) -> const std::string& { return lines[n % lines.size()]; });
 }
 
 int64_t PlainRead(const std::wstring& path) {
@@ -249,14 +309,15 @@ int RunChild(const char* self, const std::string& args) {
 
 int main(int argc, char** argv) {
   const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 250;
-  const size_t lineLength = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 40;
+  const std::string lengthArg = argc > 2 ? argv[2] : "40";
+  const bool real = lengthArg.find_first_not_of("0123456789") != std::string::npos;
+  const size_t lineLength = real ? 40 : static_cast<size_t>(std::atoi(lengthArg.c_str()));
   const std::string folderArg = argc > 3 ? argv[3] : UTF8Encode(ExcludeTrailingPathDelimiter(GetTempFolder()));
   if (argc <= 4) {
     int failed = 0;
     for (const char* encoding : {"UTF-8", "1252", "UTF-16", "UTF-8-CJK"}) {
       std::fflush(stdout);
-      failed |= RunChild(argv[0], std::to_string(megabytes) + " " + std::to_string(lineLength) + " \"" + folderArg +
-                                      "\" " + encoding);
+      failed |= RunChild(argv[0], std::to_string(megabytes) + " \"" + lengthArg + "\" \"" + folderArg + "\" " + encoding);
     }
     return failed;
   }
@@ -264,7 +325,11 @@ int main(int argc, char** argv) {
   const int64_t size = megabytes * 1024 * 1024;
   const std::wstring folder = UTF8Decode(folderArg);
   const std::wstring src = folder + L"\\fenwix-bench-src.txt", dst = folder + L"\\fenwix-bench-dst.txt";
-  const int64_t bytes = WriteFile(src, encoding, size, lineLength);
+  const bool generated = !real || std::string(encoding) == "UTF-8-CJK";
+  const int64_t bytes = generated ? WriteFile(src, encoding, size, lineLength)
+                                  : WriteRealFile(src, encoding, size, UTF8Decode(lengthArg));
+  if (bytes == 0) return 1;
+  std::printf("%-8s %-28s %s\n", encoding, "text", generated ? "generated" : lengthArg.c_str());
 
   PlainRead(src);  // the file is read once before anything is timed, so that every step finds it cached
   const TMemory base = Memory();

@@ -232,9 +232,12 @@ void TQvMemoStrings::AddStrings(const TElWideStrings& Strings) {
       if (RowCount() == before) continue;  // a duplicate the sorted list ignored
       TMonitorGuard guard(FLock);
       // The new row counted as visible; its copied Hidden flag decides now.
-      if (copy->GetHidden()) --FVisibleCount;
-      delete TRowBlocks::AttributeOf(FRows.Slot(index));
-      FRows.SetSlot(index, reinterpret_cast<uintptr_t>(copy.release()));
+      const bool hidden = copy->GetHidden();
+      TAttribute* old = TRowBlocks::AttributeOf(FRows.Slot(index));
+      FRows.SetSlot(index, reinterpret_cast<uintptr_t>(copy.get()));  // may raise: nothing changed then
+      copy.release();
+      delete old;
+      if (hidden) --FVisibleCount;
     }
   });
 }
@@ -253,7 +256,12 @@ void TQvMemoStrings::PutObject(int Index, TObject* AObject) {
     TAttribute* old = TRowBlocks::AttributeOf(FRows.Slot(Index));
     if (old != attr) {
       const bool wasHidden = Attr(Index)->GetHidden();
-      FRows.SetSlot(Index, reinterpret_cast<uintptr_t>(attr));
+      try {
+        FRows.SetSlot(Index, reinterpret_cast<uintptr_t>(attr));
+      } catch (...) {
+        delete attr;  // handed over: ours to free when it cannot be installed
+        throw;
+      }
       delete old;
       FVisibleCount += (wasHidden ? 1 : 0) - (attr->GetHidden() ? 1 : 0);
     }
@@ -700,8 +708,7 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
     const std::wstring text = RowString(CurIndex);
     const uintptr_t slot = FRows.Slot(CurIndex);
     NoteRowsChanged(std::min(CurIndex, NewIndex));
-    FRows.SetSlot(CurIndex, 0);  // the attribute travels with the row, it is not freed
-    FRows.Delete(CurIndex, 1);
+    FRows.Delete(CurIndex, 1, false);  // the attribute travels with the row, it is not freed
     FRows.Insert(NewIndex, text, slot);
   });
 }
@@ -739,8 +746,7 @@ void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
       slots.push_back(FRows.Slot(r));
     }
     NoteRowsChanged(0);
-    for (int i = 0; i < RowCount(); ++i) FRows.SetSlot(i, 0);  // the attributes move, they are not freed
-    FRows.Clear();
+    FRows.Clear(false);  // the attributes move, they are not freed
     for (size_t k = 0; k < texts.size(); ++k) FRows.Append(texts[k], slots[k]);
   }
   Changed();

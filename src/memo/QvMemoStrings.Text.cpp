@@ -102,7 +102,17 @@ void TQvMemoStrings::SetNewlineType(TSysTextType Value) {
     default: break;  // the mixed types: both clear, which reads as CR LF
   }
   TMonitorGuard guard(FLock);
-  for (int i = 0; i < RowCount(); ++i) SetRowBreak(i, cr, lf);
+  // Rows without an attribute keep their break in their slot; a block whose rows share one
+  // slot word changes it once.
+  const uintptr_t bits = (cr ? TRowBlocks::kCR : 0) | (lf ? TRowBlocks::kLF : 0);
+  FRows.MapSlots([&](uintptr_t slot) {
+    if (TAttribute* a = TRowBlocks::AttributeOf(slot)) {
+      a->SetLinefeedCR(cr);
+      a->SetLinefeedLF(lf);
+      return slot;
+    }
+    return (slot & TRowBlocks::kWrapped) | bits;
+  });
 }
 
 void TQvMemoStrings::InitSetText() {
@@ -151,7 +161,19 @@ class TWideSource {
   unsigned At(size_t i) const { return FP[i]; }
   // The end of the fragment starting at I outside a delimited file: the next CR or LF (or
   // separator when they count); Tabs set when a tab comes before it.
-  size_t FindBreak(size_t I, bool bSeparators, bool& Tabs) const {
+  size_t FindBreak(size_t I, bool bSeparators, bool& Tabs) {
+#if defined(__SSE2__)
+    // Eight characters at a time up to the first one that may end the fragment or is a tab
+    // (tabs are rare); the rest goes one by one.
+    const __m128i cr = _mm_set1_epi16(L'\r'), lf = _mm_set1_epi16(L'\n'), tab = _mm_set1_epi16(L'\t');
+    const __m128i ls = _mm_set1_epi16(static_cast<short>(0x2028)), ps = _mm_set1_epi16(static_cast<short>(0x2029));
+    for (; I + 8 <= FLen; I += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, tab));
+      if (bSeparators) hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, ls), _mm_cmpeq_epi16(v, ps)));
+      if (_mm_movemask_epi8(hit)) break;
+    }
+#endif
     for (; I < FLen; ++I) {
       const wchar_t ch = FP[I];
       if (ch == L'\r' || ch == L'\n' || (bSeparators && (ch == 0x2028 || ch == 0x2029))) break;
@@ -177,7 +199,11 @@ class TByteSource {
       : FDecodeLine(Decode), FP(reinterpret_cast<const uint8_t*>(P)), FLen(Len), FCp(Cp) {}
   size_t Len() const { return FLen; }
   unsigned At(size_t i) const { return FP[i]; }
-  size_t FindBreak(size_t I, bool, bool& Tabs) const {
+  // The search also notes whether the fragment holds a byte above 0x7F (the bytes' own top
+  // bits, gathered on the way), so that an ASCII line needs no second look.
+  size_t FindBreak(size_t I, bool, bool& Tabs) {
+    const size_t from = I;
+    unsigned high = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
     __m128i tabs = _mm_setzero_si128();
@@ -185,12 +211,15 @@ class TByteSource {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I));
       const unsigned brk =
           static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-      const unsigned t = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+      const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
       if (brk) {
-        const unsigned at = static_cast<unsigned>(std::countr_zero(brk));
-        if ((t & ((1u << at) - 1)) || _mm_movemask_epi8(tabs)) Tabs = true;
-        return I + at;
+        const unsigned before = (1u << std::countr_zero(brk)) - 1;
+        const unsigned t = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+        if ((t & before) || _mm_movemask_epi8(tabs)) Tabs = true;
+        Note(from, I + static_cast<size_t>(std::countr_zero(brk)), high | (top & before));
+        return FScanEnd;
       }
+      high |= top;
       tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(v, tab));
     }
     if (_mm_movemask_epi8(tabs)) Tabs = true;
@@ -199,12 +228,15 @@ class TByteSource {
       const uint8_t ch = FP[I];
       if (ch == '\r' || ch == '\n') break;
       if (ch == '\t') Tabs = true;
+      high |= ch & 0x80;
     }
+    Note(from, I, high);
     return I;
   }
   // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end).
   TRowChars Chars(size_t Start, size_t N, size_t End) {
-    if (AsTheyAre(FP + Start, N)) return {FP + Start, N, true};
+    const bool ascii = Start == FScanFrom && Start + N == FScanEnd && !FScanHigh;
+    if (ascii || AsTheyAre(FP + Start, N)) return {FP + Start, N, true};
     if (FCp == 65001 && Latin1FromUtf8(FP + Start, N)) return {FBytes.data(), FBytes.size(), true};
     // The break goes into the decoder with the line, so that bytes cut short at the line's end
     // decode as they do in the whole text.
@@ -273,10 +305,19 @@ class TByteSource {
     return true;
   }
 
+  void Note(size_t From, size_t End, unsigned High) {
+    FScanFrom = From;
+    FScanEnd = End;
+    FScanHigh = High != 0;
+  }
+
   FDecode FDecodeLine;
   const uint8_t* FP;
   size_t FLen;
   uint32_t FCp;
+  // The fragment the last search covered, and whether it holds a byte above 0x7F.
+  size_t FScanFrom = SIZE_MAX, FScanEnd = SIZE_MAX;
+  bool FScanHigh = true;
   std::wstring FBuf;
   std::string FBytes;
 };
@@ -327,6 +368,7 @@ void TQvMemoStrings::ParseSource(TSource& Src, const TParseMode& Mode) {
       plainTabs = !WantTabConversion();
     };
     readPlain();
+    bool noted = false;  // this hold's change noted
     size_t i = 0;
     while (i < Len) {
       const size_t start = i;
@@ -351,7 +393,12 @@ void TQvMemoStrings::ParseSource(TSource& Src, const TParseMode& Mode) {
       const size_t n = chars.Len;
       if (n <= plainUpTo && plainUpTo > 0 && (plainTabs || !fragmentTabs) && !(FAddToLastLine && RowCount() > 0) &&
           !(first && Mode.Append && n == 0)) {
-        RawInsertSlot(RowCount(), chars, (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
+        // The change is noted once per hold of the lock, not per row: a reader compares counts
+        // only between holds.
+        if (!noted) NoteRowsChanged(RowCount());
+        noted = true;
+        FRows.Insert(RowCount(), chars, (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
+        ++FVisibleCount;
       } else {
         const std::wstring_view text = chars.View(wide);
         int newRow;
@@ -391,6 +438,7 @@ void TQvMemoStrings::ParseSource(TSource& Src, const TParseMode& Mode) {
         lock.Release();
         FOnProgress(Mode.StreamPos + static_cast<int64_t>(i), static_cast<int64_t>(Len));
         lock.Hold();
+        noted = false;
         lastReport = i;
       }
     }

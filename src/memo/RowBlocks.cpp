@@ -131,6 +131,22 @@ void* TBlockMemory::Get(size_t& Bytes) {
     Bytes = f->Bytes;
     return f;
   }
+  return Cut(Bytes);
+}
+
+void* TBlockMemory::GetFresh(size_t& Bytes) {
+  if (FFailIn >= 0 && FFailIn-- == 0) throw std::bad_alloc();
+  Bytes = std::max<size_t>((Bytes + kUnit - 1) / kUnit, 1) * kUnit;
+  if (Bytes > kLargest) {
+    void* p = std::malloc(Bytes);
+    if (!p) throw std::bad_alloc();
+    FHeld += Bytes;
+    return p;
+  }
+  return Cut(Bytes);
+}
+
+void* TBlockMemory::Cut(size_t Bytes) {
   if (static_cast<size_t>(FEnd - FNext) < Bytes) {
     const size_t size = std::max(FChunks.empty() ? kFirstChunk : std::min(2 * FChunkSize, kLastChunk), Bytes);
     FChunks.reserve(FChunks.size() + 1);
@@ -192,7 +208,8 @@ TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
   try {
     b->Rows = Allocate<TRowRec>(RowCap);
     b->RowCap = static_cast<uint32_t>(RowCap);
-    b->Text = Allocate<char>(TextCap);
+    // Cut fresh, so that sealing the block can give back the rest where it lies.
+    b->Text = static_cast<char*>(FMemory.GetFresh(TextCap));
     b->TextCap = TextCap;
   } catch (...) {
     Release(b->Rows, b->RowCap);
@@ -204,10 +221,30 @@ TRowBlocks::TBlock* TRowBlocks::NewBlock(size_t RowCap, size_t TextCap) {
 
 void TRowBlocks::FreeAttribute(uintptr_t Slot) { delete AttributeOf(Slot); }
 
+void TRowBlocks::MakeSlots(TBlock& B) {
+  if (B.Slots.load(std::memory_order_relaxed)) return;
+  size_t cap = B.RowCap;
+  uintptr_t* slots = Allocate<uintptr_t>(cap);
+  std::fill_n(slots, B.RowCap, B.Common);
+  B.Slots.store(slots, std::memory_order_release);
+}
+
+void TRowBlocks::ShareSlots(TBlock& B) {
+  uintptr_t* s = B.Slots.load(std::memory_order_relaxed);
+  if (!s || B.RowCount == 0 || (s[0] & ~kFlags)) return;
+  for (uint32_t k = 1; k < B.RowCount; ++k)
+    if (s[k] != s[0]) return;
+  B.Common = s[0];
+  B.Slots.store(nullptr, std::memory_order_release);
+  Release(s, B.RowCap);
+}
+
 void TRowBlocks::FreeBlock(TBlock* B, bool bAttributes) {
   if (!B) return;
-  if (bAttributes)
-    for (uint32_t k = 0; k < B->RowCount; ++k) FreeAttribute(B->Rows[k].Slot);
+  uintptr_t* slots = B->Slots.load(std::memory_order_relaxed);
+  if (bAttributes && slots)
+    for (uint32_t k = 0; k < B->RowCount; ++k) FreeAttribute(slots[k]);
+  Release(slots, B->RowCap);
   Release(B->Rows, B->RowCap);
   Release(B->Text, B->TextCap);
   Release(B->Extra, B->ExtraCap);
@@ -304,22 +341,39 @@ void TRowBlocks::Seal(TBlock& B) {
     B.Text = text;
     B.TextCap = textCap;
   }
-  size_t rowCap = B.RowCount + kSpareRows;
+  ResizeRows(B, B.RowCount + kSpareRows);
+}
+
+void TRowBlocks::ResizeRows(TBlock& B, size_t Cap) {
+  // Both arrays first, so that a failed allocation changes nothing.
+  size_t rowCap = Cap, slotCap = Cap;
   TRowRec* rows = Allocate<TRowRec>(rowCap);
+  uintptr_t* oldSlots = B.Slots.load(std::memory_order_relaxed);
+  uintptr_t* slots = nullptr;
+  if (oldSlots) {
+    try {
+      slots = Allocate<uintptr_t>(slotCap);
+    } catch (...) {
+      Release(rows, rowCap);
+      throw;
+    }
+  }
+  // The pool rounds both to its unit; the arrays keep the smaller of the two as their size.
+  if (oldSlots) rowCap = std::min(rowCap, slotCap);
   std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
   Release(B.Rows, B.RowCap);
   B.Rows = rows;
+  if (oldSlots) {
+    std::memcpy(slots, oldSlots, B.RowCount * sizeof(uintptr_t));
+    B.Slots.store(slots, std::memory_order_release);
+    Release(oldSlots, B.RowCap);
+  }
   B.RowCap = static_cast<uint32_t>(rowCap);
 }
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
   if (Need <= B.RowCap) return;
-  size_t cap = std::max(std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows), Need);
-  TRowRec* rows = Allocate<TRowRec>(cap);
-  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
-  Release(B.Rows, B.RowCap);
-  B.Rows = rows;
-  B.RowCap = static_cast<uint32_t>(cap);
+  ResizeRows(B, std::max(std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows), Need));
 }
 
 // =================================================================================================
@@ -441,8 +495,10 @@ void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
     const size_t at = last ? AlignFor(last->TextUsed, narrow) : 0;
     if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) && at + bytes <= last->TextCap) {
       GrowRows(*last, last->RowCount + 1);
+      if (NeedsSlots(*last, Slot)) MakeSlots(*last);
       StoreChars(last->Text + at, S, narrow);
-      last->Rows[last->RowCount++] = {Slot, static_cast<uint32_t>(at), len};
+      if (uintptr_t* slots = last->Slots.load(std::memory_order_relaxed)) slots[last->RowCount] = Slot;
+      last->Rows[last->RowCount++] = {static_cast<uint32_t>(at), len};
       last->TextUsed = at + bytes;
       last->Live += bytes;
       ++FCount;
@@ -452,6 +508,8 @@ void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
     if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || at + bytes > kLoadBytes) {
       if (last) Seal(*last);
       TBlock* b = NewBlock(kMaxRows, std::max(kLoadBytes, bytes));
+      // The block's rows share the first one's flags until one differs.
+      b->Common = AttributeOf(Slot) ? (last ? last->Common : 0) : Slot;
       try {
         if (FTree.empty()) FTree.push_back(0);
         // Room first (growing geometrically), so that neither push below can fail.
@@ -482,9 +540,14 @@ void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
   TBlock& b = *FBlocks[index];
   const uint32_t offset = static_cast<uint32_t>(Row - first);
   GrowRows(b, b.RowCount + 1);
+  if (NeedsSlots(b, Slot)) MakeSlots(b);
   const uint32_t start = PutExtra(b, S, narrow);
   std::memmove(b.Rows + offset + 1, b.Rows + offset, (b.RowCount - offset) * sizeof(TRowRec));
-  b.Rows[offset] = {Slot, start, len};
+  b.Rows[offset] = {start, len};
+  if (uintptr_t* slots = b.Slots.load(std::memory_order_relaxed)) {
+    std::memmove(slots + offset + 1, slots + offset, (b.RowCount - offset) * sizeof(uintptr_t));
+    slots[offset] = Slot;
+  }
   ++b.RowCount;
   b.Live += bytes;
   ++FCount;
@@ -498,6 +561,11 @@ void TRowBlocks::Split(size_t Index, uint32_t From) {
   TBlock* b = NewBlock(std::min<size_t>(moved + moved / 2 + 8, kMaxRows), 0);
   try {
     std::memcpy(b->Rows, a.Rows + From, moved * sizeof(TRowRec));
+    b->Common = a.Common;
+    if (const uintptr_t* slots = a.Slots.load(std::memory_order_relaxed)) {
+      MakeSlots(*b);
+      std::memcpy(b->Slots.load(std::memory_order_relaxed), slots + From, moved * sizeof(uintptr_t));
+    }
     Repack(*b, moved, [&](uint32_t) -> const TBlock& { return a; });
     b->RowCount = moved;
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1, b);
@@ -508,6 +576,8 @@ void TRowBlocks::Split(size_t Index, uint32_t From) {
   }
   a.RowCount = From;
   Compact(a);
+  ShareSlots(a);
+  ShareSlots(*b);
   Rebuild();
 }
 
@@ -515,12 +585,16 @@ void TRowBlocks::Join(size_t Index) {
   TBlock& a = *FBlocks[Index];
   TBlock* b = FBlocks[Index + 1];
   GrowRows(a, a.RowCount + b->RowCount);
+  if (b->Slots.load(std::memory_order_relaxed) || a.Common != b->Common) MakeSlots(a);
   std::memcpy(a.Rows + a.RowCount, b->Rows, b->RowCount * sizeof(TRowRec));
   const uint32_t na = a.RowCount;
+  if (uintptr_t* slots = a.Slots.load(std::memory_order_relaxed))
+    for (uint32_t k = 0; k < b->RowCount; ++k) slots[na + k] = SlotAt(*b, k);
   Repack(a, na + b->RowCount, [&](uint32_t k) -> const TBlock& { return k < na ? a : *b; });
   a.RowCount += b->RowCount;
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1);
   FreeBlock(b, false);
+  ShareSlots(a);
   Rebuild();
 }
 
@@ -535,7 +609,7 @@ void TRowBlocks::JoinSmall(size_t Index) {
     Join(Index - 1);
 }
 
-void TRowBlocks::Delete(int Row, int n) {
+void TRowBlocks::Delete(int Row, int n, bool bFreeAttributes) {
   if (n <= 0) return;
   bool emptied = false;
   size_t touched = SIZE_MAX;
@@ -549,11 +623,13 @@ void TRowBlocks::Delete(int Row, int n) {
     TBlock& b = *FBlocks[index];
     const int take = std::min<int>(n, static_cast<int>(b.RowCount) - offset);
     // The caller holds the store's lock: no reader sees the rows between the two steps.
+    uintptr_t* slots = b.Slots.load(std::memory_order_relaxed);
     for (int k = offset; k < offset + take; ++k) {
       b.Live -= BytesOf(b.Rows[k]);
-      FreeAttribute(b.Rows[k].Slot);
+      if (slots && bFreeAttributes) FreeAttribute(slots[k]);
     }
     std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
+    if (slots) std::memmove(slots + offset, slots + offset + take, (b.RowCount - offset - take) * sizeof(uintptr_t));
     b.RowCount -= static_cast<uint32_t>(take);
     FCount -= take;
     if (b.RowCount == 0) {
@@ -588,26 +664,48 @@ void TRowBlocks::Delete(int Row, int n) {
   JoinSmall(touched);
 }
 
+void TRowBlocks::SetSlot(int Row, uintptr_t Value) {
+  const TLocation l = Locate(Row);
+  TBlock& b = *l.Block;
+  uintptr_t* slots = b.Slots.load(std::memory_order_relaxed);
+  if (!slots) {
+    if (Value == b.Common) return;
+    if (b.RowCount == 1 && !AttributeOf(Value)) {
+      std::atomic_ref<uintptr_t>(b.Common).store(Value, std::memory_order_release);
+      return;
+    }
+    MakeSlots(b);
+    slots = b.Slots.load(std::memory_order_relaxed);
+  }
+  std::atomic_ref<uintptr_t>(slots[l.Offset]).store(Value, std::memory_order_release);
+}
+
 void TRowBlocks::Swap(int A, int B) {
   if (A == B) return;
   const TLocation la = Locate(A), lb = Locate(B);
   if (la.Block == lb.Block) {
     std::swap(la.Block->Rows[la.Offset], lb.Block->Rows[lb.Offset]);
+    if (uintptr_t* slots = la.Block->Slots.load(std::memory_order_relaxed)) std::swap(slots[la.Offset], slots[lb.Offset]);
     return;
   }
   const std::wstring ta(Text(A).Str()), tb(Text(B).Str());
   const uintptr_t sa = Slot(A), sb = Slot(B);
+  // The slot arrays the exchange needs come first: setting the slots below cannot fail then
+  // (writing texts keeps a block's array).
+  if (NeedsSlots(*la.Block, sb)) MakeSlots(*la.Block);
+  if (NeedsSlots(*lb.Block, sa)) MakeSlots(*lb.Block);
   SetText(A, tb);
   SetText(B, ta);
   SetSlot(A, sb);
   SetSlot(B, sa);
 }
 
-void TRowBlocks::Clear() {
+void TRowBlocks::Clear(bool bFreeAttributes) {
   // The pool's chunks go back whole below: only the attributes and the large pieces are freed
   // one by one, and no piece is touched to be put back.
   for (TBlock* b : FBlocks) {
-    for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(b->Rows[k].Slot);
+    if (const uintptr_t* slots = b->Slots.load(std::memory_order_relaxed); slots && bFreeAttributes)
+      for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(slots[k]);
     if (b->TextCap > TBlockMemory::kLargest) Release(b->Text, b->TextCap);
     if (b->ExtraCap > TBlockMemory::kLargest) Release(b->Extra, b->ExtraCap);
   }

@@ -11,6 +11,10 @@
 // then its slot holds no pointer, only the flags the row was given without one (the line-break
 // pair and Wrapped) in its low bits; the store reads such a row as the line-reset values with
 // those flags. The container owns the attributes in the slots and frees them with their rows.
+// Most rows of a loaded file carry the same flags (every line ends with the file's one break),
+// so a block keeps one slot word for all its rows and an array of slot words only once one of
+// its rows differs (an attribute made, another break, a continuation row): a row then costs the
+// eight bytes of its text's place and length beside its text.
 //
 // Width: a row whose characters all lie below U+0100 is kept one byte per character (the byte
 // is the code point); other rows are kept in UTF-16. The flag is per row (kNarrow in its length
@@ -33,8 +37,10 @@
 // pieces.
 //
 // Threads: changes come from one thread at a time (the store's lock is held around them);
-// readers may run beside each other. The slot words and the remembered block are read and
-// written atomically, so that a reader on another thread never sees a half-made attribute.
+// readers may run beside each other. The slot words, a block's shared slot word, its pointer to
+// its slot array and the remembered block are read and written atomically, so that a reader on
+// another thread never sees a half-made attribute. A slot array, once a reader may see it, stays
+// until the next change of rows.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -65,6 +71,9 @@ class TBlockMemory {
   // A piece of at least Bytes bytes; Bytes becomes its real size (a multiple of kUnit), which is
   // the size to give it back with.
   void* Get(size_t& Bytes);
+  // The same, always cut from a chunk (never a piece given back), so that it is the piece cut
+  // last until the next request: a buffer that is to be shortened where it lies (ShrinkLast).
+  void* GetFresh(size_t& Bytes);
   void Put(void* P, size_t Bytes);
   // A piece shortened to at least Bytes bytes where it lies, when it is the piece cut last
   // (its end goes back to the uncut rest of the chunk); Size becomes its new size. False, and
@@ -90,6 +99,8 @@ class TBlockMemory {
   // The class whose pieces all hold Units (Down: a piece of Units goes in it; otherwise a request
   // of Units is served from it), and the smallest piece a class holds.
   static int ClassOf(size_t Units, bool Down);
+  // Bytes (a multiple of kUnit, at most kLargest) cut from the newest chunk, or from a new one.
+  void* Cut(size_t Bytes);
   static size_t UnitsOf(int Class);
 
   TFree* FLists[kClasses] = {};
@@ -215,15 +226,31 @@ class TRowBlocks {
   // The slot word: an attribute pointer, or flags alone (no bit above kFlags).
   uintptr_t Slot(int Row) const {
     const TLocation l = Locate(Row);
-    return std::atomic_ref<const uintptr_t>(l.Block->Rows[l.Offset].Slot).load(std::memory_order_acquire);
+    return SlotAt(*l.Block, static_cast<uint32_t>(l.Offset));
   }
   static TAttribute* AttributeOf(uintptr_t Slot) {
     return (Slot & ~kFlags) ? reinterpret_cast<TAttribute*>(Slot) : nullptr;
   }
-  // Replaces the slot word; an attribute that was in it is the caller's afterwards.
-  void SetSlot(int Row, uintptr_t Value) {
-    const TLocation l = Locate(Row);
-    std::atomic_ref<uintptr_t>(l.Block->Rows[l.Offset].Slot).store(Value, std::memory_order_release);
+  // Replaces the slot word; an attribute that was in it is the caller's afterwards. Raises
+  // std::bad_alloc, with nothing changed, when the row's block needs a slot array and the memory
+  // cannot be had; never once the row holds an attribute (its block then has its array).
+  void SetSlot(int Row, uintptr_t Value);
+  // Every slot word replaced by Fn(slot) (which may change an attribute it finds and give the
+  // same word back); a block whose rows share one word computes it once. For changes of every
+  // row's flags, which need no slot array for blocks that had none.
+  template <typename F>
+  void MapSlots(F&& Fn) {
+    for (TBlock* b : FBlocks) {
+      if (uintptr_t* s = b->Slots.load(std::memory_order_relaxed)) {
+        for (uint32_t k = 0; k < b->RowCount; ++k) {
+          std::atomic_ref<uintptr_t> slot(s[k]);
+          slot.store(Fn(slot.load(std::memory_order_relaxed)), std::memory_order_release);
+        }
+      } else {
+        std::atomic_ref<uintptr_t> common(b->Common);
+        common.store(Fn(common.load(std::memory_order_relaxed)) & kFlags, std::memory_order_release);
+      }
+    }
   }
 
   void SetText(int Row, std::wstring_view S);
@@ -232,12 +259,13 @@ class TRowBlocks {
   void Insert(int Row, const TRowChars& C, uintptr_t Slot);
   void Insert(int Row, std::wstring_view S, uintptr_t Slot) { Insert(Row, TRowChars{S.data(), S.size(), false}, Slot); }
   void Append(std::wstring_view S, uintptr_t Slot) { Insert(FCount, S, Slot); }
-  // n rows from Row go; their attributes are freed.
-  void Delete(int Row, int n);
+  // n rows from Row go; their attributes are freed, or become the caller's (bFreeAttributes
+  // false: a row that moves takes its attribute along).
+  void Delete(int Row, int n, bool bFreeAttributes = true);
   // Texts and slots of two rows exchanged.
   void Swap(int A, int B);
-  // Every row and block goes.
-  void Clear();
+  // Every row and block goes; the attributes too, or they become the caller's.
+  void Clear(bool bFreeAttributes = true);
 
   // Calls F(chars, slot) for rows From..From+n-1 in order, block by block.
   template <typename F>
@@ -247,8 +275,8 @@ class TRowBlocks {
       const TBlock* b = l.Block;
       const int take = std::min<int>(n, static_cast<int>(b->RowCount) - l.Offset);
       for (int k = 0; k < take; ++k) {
-        const TRowRec& r = b->Rows[l.Offset + k];
-        Fn(CharsOf(*b, r), std::atomic_ref<const uintptr_t>(r.Slot).load(std::memory_order_acquire));
+        const uint32_t at = static_cast<uint32_t>(l.Offset + k);
+        Fn(CharsOf(*b, b->Rows[at]), SlotAt(*b, at));
       }
       From += take;
       n -= take;
@@ -281,22 +309,29 @@ class TRowBlocks {
   static constexpr uint32_t kInExtra = 0x80000000u;
   static constexpr uint32_t kNarrow = 0x80000000u;
   struct TRowRec {
-    uintptr_t Slot;
     uint32_t Start;
     uint32_t Len;
   };
   struct TBlock {
     TRowRec* Rows = nullptr;
+    // The rows' slot words (RowCap of them), or null while every row's slot is Common.
+    std::atomic<uintptr_t*> Slots{nullptr};
+    char* Text = nullptr;  // main buffer (sizes in bytes)
+    char* Extra = nullptr;  // second buffer
     uint32_t RowCount = 0;
     uint32_t RowCap = 0;
-    char* Text = nullptr;  // main buffer (sizes in bytes)
+    uintptr_t Common = 0;  // flags only
     size_t TextUsed = 0;
     size_t TextCap = 0;
-    char* Extra = nullptr;  // second buffer
     size_t ExtraUsed = 0;
     size_t ExtraCap = 0;
     size_t Live = 0;  // bytes the rows' texts use
   };
+  static uintptr_t SlotAt(const TBlock& B, uint32_t K) {
+    if (const uintptr_t* s = B.Slots.load(std::memory_order_acquire))
+      return std::atomic_ref<const uintptr_t>(s[K]).load(std::memory_order_acquire);
+    return std::atomic_ref<const uintptr_t>(B.Common).load(std::memory_order_acquire);
+  }
   static size_t LenOf(const TRowRec& R) { return R.Len & ~kNarrow; }
   static size_t BytesOf(const TRowRec& R) { return (R.Len & kNarrow) ? (R.Len & ~kNarrow) : 2 * size_t(R.Len); }
   static TRowChars CharsOf(const TBlock& B, const TRowRec& R) {
@@ -331,6 +366,15 @@ class TRowBlocks {
     if (P) FMemory.Put(P, std::max<size_t>(Count, 1) * sizeof(T));
   }
   TBlock* NewBlock(size_t RowCap, size_t TextCap);
+  // Gives B its slot array (each row's word the shared one) unless it has one; before any other
+  // change, as it may raise.
+  void MakeSlots(TBlock& B);
+  // Whether B must have a slot array to hold Value as a row's slot.
+  static bool NeedsSlots(const TBlock& B, uintptr_t Value) {
+    return !B.Slots.load(std::memory_order_relaxed) && Value != B.Common;
+  }
+  // Drops B's slot array when its rows all hold the same flags again (after a rewrite).
+  void ShareSlots(TBlock& B);
   void FreeBlock(TBlock* B, bool bAttributes);
   static void FreeAttribute(uintptr_t Slot);
   // Copies S into B's second buffer, one byte per character when bNarrow (compacting the
@@ -344,6 +388,9 @@ class TRowBlocks {
   template <typename FSrc>
   void Repack(TBlock& B, uint32_t n, FSrc&& Src);
   void GrowRows(TBlock& B, size_t Need);
+  // New row and slot arrays of Cap rows (at least RowCount); nothing changes when the memory
+  // cannot be had.
+  void ResizeRows(TBlock& B, size_t Cap);
   // Gives a full block buffers of what it holds (and kSpareRows more rows).
   void Seal(TBlock& B);
   // Puts rows [From, RowCount) of B into a new block that follows it.

@@ -84,6 +84,38 @@ TEST(LineStoreText, ParserReportsLongestLineAndTabsToTheEditor) {
   EXPECT_EQ(w.Host.MaxLength, 402);  // only ever grows
 }
 
+TEST(LineStoreText, BreaksSeparatorsAndTabsAreFoundAtEveryPlaceInALine) {
+  // The parser looks at several characters at a time: a break, a separator or a tab at each
+  // place of a long line (and a line without any) must be found where it stands.
+  struct Case {
+    const wchar_t* Name;
+    wchar_t Ch;
+    size_t Rows;  // rows the line becomes
+    bool Tab;
+  } cases[] = {{L"LF", L'\n', 2, false},        {L"CR", L'\r', 2, false},      {L"line separator", 0x2028, 2, false},
+               {L"paragraph separator", 0x2029, 3, false}, {L"tab", L'\t', 1, true}, {L"none", L'x', 1, false}};
+  for (const Case& c : cases) {
+    for (size_t at = 0; at + 1 < 40; ++at) {  // a separator that ends the text ends no row
+      SCOPED_TRACE(testing::Message() << static_cast<unsigned>(c.Ch) << " at " << at);
+      TStoreWithHost w;
+      w.Host.PreserveTab = true;
+      std::wstring line(40, L'a');
+      for (size_t k = 0; k < line.size(); ++k) line[k] = static_cast<wchar_t>(L'a' + k % 26);
+      std::wstring text = line;
+      text[at] = c.Ch;
+      w.Store.SetTextStr(text);
+      ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), c.Rows);
+      EXPECT_EQ(w.Host.HasTabs, c.Tab);
+      if (c.Rows == 1) {
+        EXPECT_EQ(w.Store.Get(0), text);
+      } else {
+        EXPECT_EQ(w.Store.Get(0), line.substr(0, at));
+        EXPECT_EQ(w.Store.Get(c.Rows - 1), line.substr(at + 1));
+      }
+    }
+  }
+}
+
 TEST(LineStoreText, DelimitedFilesKeepBreaksInsideQuotes) {
   struct Case {
     const wchar_t* File;

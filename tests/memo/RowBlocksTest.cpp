@@ -394,3 +394,83 @@ TEST(RowBlocks, AWriteThatCannotHaveItsMemoryLeavesTheRowAsItWas) {
     for (int i = 0; i < rows.Count(); ++i) ASSERT_EQ(rows.Text(i), model[static_cast<size_t>(i)]) << i;
   }
 }
+
+TEST(RowBlocks, RowsThatShareTheirFlagsCostTheirTextAndAFewBytes) {
+  // Loaded rows mostly carry the same flags: they need no slot word of their own. Rows whose
+  // flags differ from their neighbours' (a file of mixed breaks) pay for one.
+  auto stored = [](auto SlotOf) {
+    TRowBlocks rows;
+    const std::wstring text(30, L'x');
+    for (int i = 0; i < 1000000; ++i) rows.Append(text, SlotOf(i));
+    for (int i = 0; i < rows.Count(); i += 9973) EXPECT_EQ(rows.Slot(i), SlotOf(i)) << i;
+    return double(rows.StorageBytes()) / rows.Count() - 30;
+  };
+  const double same = stored([](int i) { return i == 0 ? 0 : TRowBlocks::kCR | TRowBlocks::kLF; });
+  const double mixed = stored([](int i) { return i % 3 == 0 ? TRowBlocks::kLF : TRowBlocks::kCR | TRowBlocks::kLF; });
+  EXPECT_LT(same, 12.0);  // a slot word per row would make it about 20
+  EXPECT_GT(mixed, same + 6.0);
+}
+
+TEST(RowBlocks, ASlotThatCannotHaveItsArrayLeavesEveryRowAsItWas) {
+  // The first row of a block to differ from its neighbours' shared flags needs the block's
+  // slot array; when the memory cannot be had, the change raises before anything moved, and
+  // succeeds once memory is there.
+  struct TCase {
+    const char* Name;
+    int Op;  // 0: slot set; 1: row inserted with other flags; 2: rows of two blocks exchanged
+  };
+  const TCase cases[] = {{"attribute made for a row", 0}, {"row of another break inserted", 1},
+                         {"rows exchanged across blocks", 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Freed = 0;
+    {
+      TRowBlocks rows;
+      std::vector<std::wstring> model;
+      std::vector<uintptr_t> slots;
+      for (int i = 0; i < 3 * TRowBlocks::kMaxRows; ++i) {
+        model.push_back(TextOf(i));
+        slots.push_back(TRowBlocks::kLF);
+        rows.Append(model.back(), slots.back());
+      }
+      // A row of the last block with an attribute of its own, for the exchange.
+      auto* own = new TCountedAttribute;
+      rows.SetSlot(rows.Count() - 1, reinterpret_cast<uintptr_t>(own));
+      slots.back() = reinterpret_cast<uintptr_t>(own);
+      auto attempt = [&] {
+        if (c.Op == 0) {
+          auto* a = new TCountedAttribute;
+          try {
+            rows.SetSlot(5, reinterpret_cast<uintptr_t>(a));
+          } catch (...) {
+            delete a;  // not taken over
+            throw;
+          }
+          slots[5] = reinterpret_cast<uintptr_t>(a);
+        } else if (c.Op == 1) {
+          rows.Insert(5, L"new", TRowBlocks::kCR);
+          model.insert(model.begin() + 5, L"new");
+          slots.insert(slots.begin() + 5, TRowBlocks::kCR);
+        } else {
+          rows.Swap(5, rows.Count() - 1);
+          std::swap(model[5], model.back());
+          std::swap(slots[5], slots.back());
+        }
+      };
+      rows.Memory().FailRequest(0);
+      EXPECT_THROW(attempt(), std::bad_alloc);
+      rows.Memory().FailRequest(-1);
+      auto agree = [&] {
+        ASSERT_EQ(rows.Count(), static_cast<int>(model.size()));
+        for (int i = 0; i < rows.Count(); ++i) {
+          ASSERT_EQ(rows.Text(i), model[static_cast<size_t>(i)]) << i;
+          ASSERT_EQ(rows.Slot(i), slots[static_cast<size_t>(i)]) << i;
+        }
+      };
+      agree();
+      attempt();
+      agree();
+    }
+    EXPECT_EQ(Freed, c.Op == 0 ? 3 : 1);  // the attribute not taken over freed by the test
+  }
+}
