@@ -22,6 +22,7 @@
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
+#include "memo/SuperSort.h"
 #include "platform/FileUtils.h"
 #include "platform/Forms.h"
 #include "platform/Streams.h"
@@ -65,19 +66,26 @@ std::string UnixName(const std::wstring& path) {
   return out;
 }
 
-// Runs a shell command line through /bin/sh; the seconds it took, or -1.
-double RunShell(const std::string& command) {
-  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + UTF8Decode(command) + L"\"";
+// Runs a shell command line through /bin/sh; the seconds it took, or -1. Wine hands a Unix
+// program to the system and its process handle does not wait for it, so the command ends by
+// making a marker file, which is waited for.
+double RunShell(const std::string& command, const std::wstring& marker) {
+  DeleteFileW(marker.c_str());
+  const std::string unixMarker = UnixName(marker);
+  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + UTF8Decode(command + "; : > '" + unixMarker + "'") + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   const auto t = std::chrono::steady_clock::now();
-  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  const double s = Seconds(t);
+  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  while (GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (Seconds(t) > 600) return -1;
+    Sleep(1);
+  }
+  const double s = Seconds(t);
+  DeleteFileW(marker.c_str());
   return s;
 }
 
@@ -106,6 +114,7 @@ int main(int argc, char** argv) {
     f.WriteBuffer(text.data(), bytes);
   }
   text = std::string();
+  std::printf("unix names  %s\n", UnixName(src).c_str());
   std::printf("file        %d rows, %.1f MB, %zu words\n", rows, bytes / 1048576.0, words.size());
   const std::string unixSrc = UnixName(src), unixOut = UnixName(folder + L"\\fenwix-sort-out.txt");
 
@@ -121,6 +130,21 @@ int main(int argc, char** argv) {
       {"unique", [](TQvMemo& m) { m.SortSelectedLines(true); }, "-u"},
       {"column key", [](TQvMemo& m) { m.acnSort(L"1", L"8", true, false, false, false); }, "-k1.1,1.8"},
   };
+  {
+    // The order alone, without moving rows: what the comparison costs.
+    TQvMemo* m = TQvMemo::Create(nullptr);
+    m->GetLines()->LoadFromFile(src, true);
+    std::vector<std::wstring> rowsText;
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) rowsText.push_back(m->GetLines()->Get(r));
+    delete m;
+    for (TSuperSortOptionSet o : {SortOption(srtIgnoreBlank), SortOption(srtIgnoreBlank) | SortOption(srtEvalNumeric)}) {
+      TSuperSort s;
+      s.Prepare({}, o);
+      const auto t = std::chrono::steady_clock::now();
+      const std::vector<int> order = s.SortOrder(rowsText);
+      std::printf("order only  %-8s %7.2f s\n", (o & SortOption(srtEvalNumeric)) ? "numeric" : "text", Seconds(t));
+    }
+  }
   for (const TRun& run : runs) {
     TQvMemo* m = TQvMemo::Create(nullptr);
     m->GetLines()->LoadFromFile(src, true);
@@ -132,7 +156,8 @@ int main(int argc, char** argv) {
     double gnu = -1;
     if (!unixSrc.empty())
       gnu = RunShell("LC_ALL=C sort --parallel=1 -s " + std::string(run.Gnu) + " -o '" + unixOut + "' '" +
-                     unixSrc + "'");
+                         unixSrc + "'",
+                     folder + L"\\fenwix-sort-done");
     std::printf("%-11s editor %7.2f s   GNU sort %7.2f s   ratio %5.2f  (goal: at most 1.5)\n", run.Name,
                 ours, gnu, gnu > 0 ? ours / gnu : 0.0);
   }
