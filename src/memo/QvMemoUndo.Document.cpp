@@ -713,6 +713,30 @@ void SortFrame(const TSortUndo& op, bool bUndo, Work&& work) {
 }  // namespace
 
 void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label) {
+  const int n = static_cast<int>(label.size());
+  // The labels of a whole range are its row numbers, each once: an array finds them.
+  std::vector<int> where(label.size(), -1);  // label - first -> row offset
+  bool dense = true;
+  for (int i = 0; i < n && dense; ++i) {
+    const int k = label[static_cast<size_t>(i)] - first;
+    if (k < 0 || k >= n || where[static_cast<size_t>(k)] >= 0)
+      dense = false;
+    else
+      where[static_cast<size_t>(k)] = i;
+  }
+  if (dense) {
+    for (int i = 0; i < n; ++i) {
+      const int j = where[static_cast<size_t>(i)];
+      if (j == i) continue;
+      // The row labelled first + i comes here; the row that stood here goes to j.
+      lines.SwapLines(first + i, first + j, false);
+      const int moved = label[static_cast<size_t>(i)] - first;
+      where[static_cast<size_t>(moved)] = j;
+      where[static_cast<size_t>(i)] = i;
+      std::swap(label[static_cast<size_t>(i)], label[static_cast<size_t>(j)]);
+    }
+    return;
+  }
   std::unordered_map<int, int> at;  // label -> row offset
   for (size_t i = 0; i < label.size(); ++i) at[label[i]] = static_cast<int>(i);
   for (size_t i = 0; i < label.size(); ++i) {
