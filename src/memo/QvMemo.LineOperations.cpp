@@ -7,6 +7,8 @@
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "memo/QvMemoUndoLines.h"
 #include "platform/Clipbrd.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
@@ -191,4 +193,44 @@ bool TQvMemo::LoadTextFromFile(const std::wstring& FileName, std::wstring& Text)
   Text.resize(static_cast<size_t>(std::max(n, 0)));
   if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), Text.data(), n);
   return true;
+}
+
+void TQvMemo::DuplicateLines(int count) {
+  TQvMemoStrings* lines = GetInternalLines();
+  if (!lines || lines->GetCount() == 0 || count <= 0) return;
+  const int y = std::clamp(GetCurY(), 0, lines->GetCount() - 1);
+  int first = y, last = y;
+  while (first > 0 && lines->IsLineWrapped(first)) --first;
+  while (last + 1 < lines->GetCount() && lines->IsLineWrapped(last + 1)) ++last;
+  const int span = last - first + 1;
+  // A count that would make an unreasonable number of rows is refused whole.
+  if (static_cast<long long>(count) * span > 10000000) return;
+  std::vector<std::wstring> rows;
+  for (int r = first; r <= last; ++r) rows.push_back(lines->Get(r));
+  const int x0 = GetCurX(), y0 = GetCurY();
+  {
+    TMemoBulkCommand bulk(*this);
+    // Each copy takes the line's rows as they stand, wrapped the same way (as the step's redo
+    // makes them).
+    int at = last + 1;
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < span; ++k, ++at) {
+        lines->InsertSilent(at, std::wstring());
+        lines->SetAt(at, rows[static_cast<size_t>(k)]);
+        lines->GetLineAttribute(at)->SetWrapped(k != 0);
+        ChangeLineHistory(at);
+      }
+  }
+  const int lastCopy = last + 1 + (count - 1) * span;
+  SetCaretFields(std::min(x0, lines->GetLineLength(lastCopy)), lastCopy);
+  ClearSelection(false);
+  GetInternalUndoList()->Add(std::make_unique<TDuplicateLinesExUndo>(this, x0, y0, GetCurX(), GetCurY(), count));
+  ClearLineStylesFrom(first);
+  LinesChanged(true, false, true);
+}
+
+void TQvMemo::acnDuplicateLineTimes(int nr) {
+  if (!CommandAllowed(cgRDHM)) return;
+  DuplicateLines(nr);
+  RecordMacroStep(cmdDuplicateLineNTimes, nr);
 }

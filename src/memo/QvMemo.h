@@ -2440,6 +2440,10 @@ class TQvMemo : public TQvCustomMemo {
   // rows), and that earlier row, get the line mark; empty rows never.
   void MarkDuplicatedLines();
   void JoinAllLines(bool bSkipBlankLines);
+  // count copies of the caret's logical line below it, the caret on the last copy; one undo
+  // step. The command refuses read-only, comparison and hex states and records its macro step.
+  void DuplicateLines(int count);
+  void acnDuplicateLineTimes(int nr);
   void SplitAllLinesAtMargin(int nMargin, bool bIndentWrap);
   // One line per kind of zero-width character in the document: its count, " * [#" and its
   // code, "]" and CR LF (U+200B, U+200C, U+200D, U+FEFF in that order); true when there is any.

@@ -7,6 +7,7 @@
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "platform/Clipbrd.h"
 
 using memotest::NewMemo;
@@ -111,6 +112,38 @@ TEST(LineOperations, FilesReadAsText) {
   wchar_t e = 0;
   MultiByteToWideChar(CP_ACP, 0, "\xE9", 1, &e, 1);
   EXPECT_EQ(text, std::wstring(L"caf") + e);
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring RowsOf(TQvMemo& m) {
+  std::wstring out;
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) out += m.GetLines()->Get(r) + L"|";
+  return out;
+}
+
+TEST(LineOperations, DuplicatingALine) {
+  auto m = NewMemo(L"a\r\nbc\r\nd");
+  m->SetTextCursor(1, 1, true);
+  m->SetRecordMacro(true);
+  m->acnDuplicateLineTimes(3);
+  EXPECT_EQ(RowsOf(*m), L"a|bc|bc|bc|bc|d|");
+  EXPECT_EQ(m->GetCurY(), 4) << "the caret on the last copy";
+  EXPECT_EQ(m->GetCurX(), 1);
+  ASSERT_EQ(m->GetMacroHolder()->GetItems().size(), 1u);
+  EXPECT_EQ(m->GetMacroHolder()->GetItems()[0], L"49 3 ");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 1);
+  m->Undo();
+  EXPECT_EQ(RowsOf(*m), L"a|bc|d|");
+  m->Redo();
+  EXPECT_EQ(RowsOf(*m), L"a|bc|bc|bc|bc|d|");
+  // Refused while read-only: nothing changes, nothing is recorded.
+  m->SetReadOnly(true);
+  m->acnDuplicateLineTimes(2);
+  EXPECT_EQ(RowsOf(*m), L"a|bc|bc|bc|bc|d|");
+  EXPECT_EQ(m->GetMacroHolder()->GetItems().size(), 1u);
 }
 
 }  // namespace
