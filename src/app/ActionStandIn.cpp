@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "memo/QvMemo.h"
 #include "platform/SysUtils.h"
 #include "platform/Win.h"
 
@@ -127,4 +128,36 @@ void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove)
     FActions.erase(std::remove(FActions.begin(), FActions.end(), AComponent), FActions.end());
+}
+
+void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current) {
+  struct TTool {
+    const wchar_t* Name;
+    void (*Run)(TQvMemo&);
+  };
+  static const TTool kTools[] = {
+      {L"ConvertTabsToSpacesAction", [](TQvMemo& m) { m.acnConvertTabsToSpaces(false); }},
+      {L"ConvertSpacesToTabsAction", [](TQvMemo& m) { m.acnConvertSpacesToTabs(false); }},
+      {L"ConvertLeadingSpacesToTabsAction", [](TQvMemo& m) { m.acnConvertSpacesToTabs(true); }},
+      {L"RemoveTrailingSpacesAction", [](TQvMemo& m) { m.acnRemoveTrailingWhiteSpaces(false); }},
+      {L"SortAscAction", [](TQvMemo& m) { m.acnSortSelectedLines(false); }},
+      {L"SortDescAction", [](TQvMemo& m) { m.acnSortSelectedLinesDesc(false); }},
+      {L"SortAscNumAction", [](TQvMemo& m) { m.acnSortSelectedLinesNumeric(); }},
+      {L"SortDescNumAction", [](TQvMemo& m) { m.acnSortSelectedLinesNumericDesc(); }},
+      {L"SortUniqueAscAction", [](TQvMemo& m) { m.acnSortSelectedLines(true); }},
+      {L"SortUniqueDescAction", [](TQvMemo& m) { m.acnSortSelectedLinesDesc(true); }},
+  };
+  for (const TTool& tool : kTools) {
+    auto* action = new TAction(Owner);
+    action->SetName(tool.Name);
+    auto run = tool.Run;
+    action->SetOnExecute([Current, run](TObject*) {
+      if (TQvMemo* memo = Current ? Current() : nullptr) run(*memo);
+    });
+    action->SetOnUpdate([Current, action](TObject*) {
+      TQvMemo* memo = Current ? Current() : nullptr;
+      action->SetEnabled(memo && !memo->GetReadOnly() && !memo->GetHexView());
+    });
+    List.AddAction(action);
+  }
 }

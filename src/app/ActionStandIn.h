@@ -9,6 +9,7 @@
 // modifiers Shift, Ctrl and Alt as the flags below in the high byte. Their text is the platform's
 // form: "Shift+", "Ctrl+", "Alt+" (in that order) and the key's name.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,3 +93,12 @@ class TActionList : public TComponent {
  private:
   std::vector<TAction*> FActions;
 };
+
+class TQvMemo;
+
+// The text tools' actions over the current editor (Current gives it, or null): tabs to spaces,
+// spaces to tabs (all or leading only), trailing blanks removed, and the six one-step sorts
+// (ascending, descending, numeric both ways, unique both ways). Each is enabled while there is
+// a current editor that may be edited; their shortcuts come from the shortcut file (none by
+// default). Owner owns the actions; List lists them.
+void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current);

@@ -201,6 +201,11 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   completion.Delay = NumberText(kEditorMisc, L"AutoCompleteDelayValue", 500);
   m.SetSaveWithoutTrailingSpaces(Flag(kSave, L"RemoveTrailing", false));
   m.SetAllowTrailingBlankLineAtSave(Flag(kSave, L"SaveWithOneTrailingBlankLine", false));
+  m.SetSaveTabsAsSpaces(Flag(kSave, L"TabsToSpaces", false));
+  m.SetSaveWithoutTrailingBlankLines(Flag(kSave, L"RemoveTrailingBlankLines", false));
+  m.SetSaveAndRemoveCharacters(Flag(kSave, L"RemoveCharacters", false));
+  m.SetRemoveCharsString(SettingsIni->ReadString(kSave, L"RemoveCharactersString", L""));
+  m.SetMaxBackupFiles(NumberText(kSave, L"BackupMax", 3));
   m.SetWrapAtComplexBreakpoints(Flag(kEditorMisc, L"WrapAtComplexBreakpoints", false));
   // "∞" (and anything after it) means no limit; an empty text keeps the editor's size.
   const std::wstring undo = SettingsIni->ValueExists(kEditorMisc, L"UndoRedoSize")

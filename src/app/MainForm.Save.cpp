@@ -112,7 +112,17 @@ bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
 
 bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
                               const std::wstring& BackupFolder) {
+  // Zero-width characters are offered for removal first (one undo step); either answer saves.
+  std::wstring zeroWidth;
+  if (SettingsIni->ReadBool(L"Save", L"CheckForZWSP", false) && Memo.CheckForZeroWidthSpaces(zeroWidth)) {
+    std::wstring question;
+    ReadWideString(L"Messages", L"130", L"The text holds zero-width characters. Remove them before saving?", question);
+    if (Prompt(L"Fenwix", question + L"\r\n\r\n" + zeroWidth, mbYesNo, TMsgDlgType::mtConfirmation) == mrYes)
+      Memo.acnRemoveZeroWidthSpaces();
+  }
   if (!ConfirmEncodable(Memo)) return false;
+  // The document's own file: its save with the clean-ups and backups the settings ask for.
+  if (FileName == Memo.GetFilePath()) return Memo.SaveDocument(bBackup, bBackupExt, false, false, BackupFolder, false, false);
   return Memo.SaveToFile(FileName, bBackup, bBackupExt, false, false, BackupFolder, false, false);
 }
 

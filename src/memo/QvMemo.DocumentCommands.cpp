@@ -4,15 +4,19 @@
 // Each records one undo step whose redo runs the command again. Each first ends multi-cursor
 // editing: it acts on the caret and the selection, and extra cursors would stand on text it moved.
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <numeric>
 #include <unordered_set>
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoUndoDocument.h"
+#include "memo/SuperSort.h"
 #include "platform/Exception.h"
 #include "platform/SysUtils.h"
 
@@ -36,9 +40,9 @@ int LogicalLineOf(TQvCustomMemo& m, int row) {
   return y;
 }
 
-// The frame of a command that rewrites lines one by one: the bulk flag set, repainting held
-// back, the store's notification detached and its wrap cursor reset; all put back at the end,
-// also after a failure, and the caret returned to its visual column (or the row's end).
+// The frame of a command that rewrites lines one by one: the bulk command's frame, the store's
+// wrap cursor reset; the caret returned to its visual column (or the row's end) at the end,
+// also after a failure.
 class TRewriteFrame {
  public:
   TRewriteFrame(TQvMemo& Memo, bool bClearSelection)
@@ -46,14 +50,11 @@ class TRewriteFrame {
         FClearSelection(bClearSelection),
         FRow(Memo.GetCurY()),
         FVisualX(Memo.FromRealCursorPos(Memo.GetCurY(), Memo.GetCurX())),
-        FRefresh(Memo, false),
-        FDetached(Memo) {
+        FBulk(Memo) {
     if (bClearSelection) FMemo.ClearSelection(false);
-    FMemo.SetReplaceAll(true);
     FMemo.GetInternalLines()->InitSetText();
   }
   ~TRewriteFrame() {
-    FMemo.SetReplaceAll(false);
     TQvMemoStrings& lines = *FMemo.GetInternalLines();
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
@@ -63,11 +64,13 @@ class TRewriteFrame {
     if (FClearSelection) {
       FMemo.ClearSelection(false);
     } else {
-      int sx = FMemo.GetSelStartX(), sy = FMemo.GetSelStartY(), ex = FMemo.GetSelEndX(), ey = FMemo.GetSelEndY();
+      int sx = FMemo.GetSelStartX(), sy = FMemo.GetSelStartY(), ex = FMemo.GetSelEndX(),
+          ey = FMemo.GetSelEndY();
       const int last = std::max(lines.GetCount() - 1, 0);
       sy = std::clamp(sy, 0, last);
       ey = std::clamp(ey, 0, last);
-      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy, std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
+      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy,
+                               std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
     }
   }
   TRewriteFrame(const TRewriteFrame&) = delete;
@@ -77,23 +80,21 @@ class TRewriteFrame {
   TQvMemo& FMemo;
   bool FClearSelection;
   int FRow, FVisualX;
-  TMemoRefreshFlag FRefresh;
-  TMemoLinesDetached FDetached;
+  TMemoBulkCommand FBulk;
 };
 
 // Rewrites the logical lines that start in rows from..to with Transform (old text -> new text;
-// false or an equal text: unchanged). Every changed line is flagged and gets the entry
-// "n:old text|" (n its logical line number) in the result. Placeholder rows of comparison mode
-// are left alone.
+// false or an equal text: unchanged). Every changed line is flagged, reported as a change
+// record, and its number and old text go to the step's list. Placeholder rows of comparison
+// mode are left alone.
 template <class Transform>
-std::wstring RewriteLines(TQvMemo& m, int from, int to, Transform&& transform) {
+void RewriteLines(TQvMemo& m, int from, int to, TReplaceAllUndo& step, Transform&& transform) {
   TQvMemoStrings& lines = *m.GetInternalLines();
-  std::wstring entries;
   int r = FirstRowOfLine(lines, std::max(from, 0));
   int n = LogicalLineOf(m, r);
   for (; r <= to && r < lines.GetCount(); ++n) {
     int rows = 1;
-    const std::wstring old = lines.GetUnwrappedLine(r, rows);
+    std::wstring old = lines.GetUnwrappedLine(r, rows);
     std::wstring neu;
     if (!lines.GetLineAttribute(r)->Enabled || !transform(old, neu) || neu == old) {
       r += std::max(rows, 1);
@@ -101,26 +102,38 @@ std::wstring RewriteLines(TQvMemo& m, int from, int to, Transform&& transform) {
     }
     m.ChangeLineHistory(r);
     const int next = lines.PutQuickLine(r, neu);
+    step.AddOldLine(n, std::move(old));
+    m.LSPMemoChangeSet(r, next - 1, false);
     to += (next - r) - rows;
     r = next;
-    entries += std::to_wstring(n) + L":" + old + L"|";
   }
-  return entries;
 }
 
-// Adds a whole-document step of the given kind when any line changed.
-void AddOldLinesStep(TQvMemo& m, const std::wstring& undoText, const std::wstring& entries) {
-  if (entries.empty()) return;
+// Runs a rewrite into a new whole-document step of the given kind and adds the step when any
+// line changed, also when the rewrite fails part way: the lines it changed can be undone.
+template <class Rewrite>
+void RunOldLinesStep(TQvMemo& m, const std::wstring& undoText, Rewrite&& rewrite,
+                     const std::function<void(TReplaceAllUndo&)>& fill = nullptr) {
   auto undo = std::make_unique<TReplaceAllUndo>();
-  undo->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), undoText, false);
-  undo->SetZipText(entries + replaceall::kReplace);
-  m.GetInternalUndoList()->Add(std::move(undo));
+  auto add = [&] {
+    if (undo->GetOldLines().empty()) return;
+    undo->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), undoText, false);
+    if (fill) fill(*undo);
+    m.GetInternalUndoList()->Add(std::move(undo));
+  };
+  try {
+    rewrite(*undo);
+  } catch (...) {
+    add();
+    throw;
+  }
+  add();
 }
-
-bool Refused(TQvMemo& m) { return m.GetReadOnly() || !m.Editable() || m.GetHexView() || !m.GetInternalLines(); }
 
 // The leading blanks (spaces and no-break spaces) or trailing ones removed; tabs stay.
-bool IsTrimBlank(wchar_t c) { return c == L' ' || c == 0xA0; }
+bool IsTrimBlank(wchar_t c) {
+  return c == L' ' || c == 0xA0;
+}
 
 std::wstring CharacterOfCode(int code) {
   if (code < 0 || code > 0x10FFFF) return std::wstring();
@@ -135,89 +148,101 @@ std::wstring CharacterOfCode(int code) {
 // Whole-document clean-ups
 
 void TQvMemo::acnConvertTabsToSpaces(bool bSave) {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
-  std::wstring entries;
+  // Comparison mode is no refusal: its placeholder rows are skipped.
+  if (!CommandAllowed(cgReadOnly | cgHex | cgMultiEdit)) return;
   {
     TRewriteFrame frame(*this, !bSave);
     const int tab = GetTabSize();
-    entries = RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, [tab](const std::wstring& s, std::wstring& out) {
-      bool changed = false;
-      out = TQvUniUtils::WConvertTabToSpace(s, tab, changed);
-      return changed;
+    RunOldLinesStep(*this, std::wstring(1, replaceall::kTabsToSpaces), [&](TReplaceAllUndo& step) {
+      RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, step,
+                   [tab](const std::wstring& s, std::wstring& out) {
+                     bool changed = false;
+                     out = TQvUniUtils::WConvertTabToSpace(s, tab, changed);
+                     return changed;
+                   });
     });
-    AddOldLinesStep(*this, std::wstring(1, replaceall::kTabsToSpaces), entries);
   }
   Invalidate();
 }
 
 void TQvMemo::acnConvertSpacesToTabs(bool bLeadingOnly) {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+  if (!CommandAllowed(cgRDHM)) return;
   {
     TRewriteFrame frame(*this, true);
     const int tab = GetTabSize();
-    const std::wstring entries =
-        RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, [tab, bLeadingOnly](const std::wstring& s, std::wstring& out) {
-          bool changed = false;
-          out = TQvUniUtils::WConvertSpaceToTab(s, tab, bLeadingOnly, changed);
-          return changed;
+    RunOldLinesStep(
+        *this, std::wstring(1, bLeadingOnly ? replaceall::kLeadingSpacesToTabs : replaceall::kSpacesToTabs),
+        [&](TReplaceAllUndo& step) {
+          RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, step,
+                       [tab, bLeadingOnly](const std::wstring& s, std::wstring& out) {
+                         bool changed = false;
+                         out = TQvUniUtils::WConvertSpaceToTab(s, tab, bLeadingOnly, changed);
+                         return changed;
+                       });
         });
-    AddOldLinesStep(*this,
-                    std::wstring(1, bLeadingOnly ? replaceall::kLeadingSpacesToTabs : replaceall::kSpacesToTabs),
-                    entries);
   }
   Invalidate();
 }
 
 void TQvMemo::acnRemoveZeroWidthSpaces() {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+  if (!CommandAllowed(cgRDHM)) return;
   {
     TRewriteFrame frame(*this, true);
-    const std::wstring entries = RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, [](const std::wstring& s, std::wstring& out) {
-      bool changed = false;
-      out = TQvUniUtils::WRemoveZeroWidthSpaces(s, changed);
-      return changed;
+    RunOldLinesStep(*this, std::wstring(1, replaceall::kZeroWidth), [&](TReplaceAllUndo& step) {
+      RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, step,
+                   [](const std::wstring& s, std::wstring& out) {
+                     bool changed = false;
+                     out = TQvUniUtils::WRemoveZeroWidthSpaces(s, changed);
+                     return changed;
+                   });
     });
-    AddOldLinesStep(*this, std::wstring(1, replaceall::kZeroWidth), entries);
   }
   Invalidate();
 }
 
 void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
+  // The hex view refuses too: its rows are bytes, not lines.
+  if (!CommandAllowed(cgReadOnly | cgHex) || GetInternalLines()->GetCount() == 0) return;
   ExitMultiEditMode();
-  if (GetReadOnly() || !Editable() || !GetInternalLines() || GetInternalLines()->GetCount() == 0) return;
-  std::wstring entries;
   {
     TRewriteFrame frame(*this, !bSave);
-    // Only the last row of a logical line can end the line with blanks; the tail goes back
-    // there on undo.
-    int n = 0;
-    for (int r = 0; r < GetInternalLines()->GetCount(); ++r) {
-      const bool last = r + 1 >= GetInternalLines()->GetCount() || !GetInternalLines()->GetLineAttribute(r + 1)->GetWrapped();
-      if (GetInternalLines()->GetLineAttribute(r)->Enabled && last) {
-        const std::wstring tail = GetInternalLines()->RemoveTrailingBlanks(r, false);
-        if (!tail.empty()) {
-          ChangeLineHistory(r);
-          entries += std::to_wstring(n) + L":" + tail + L"|";
-        }
-      }
-      if (last) ++n;
-    }
-    if (!entries.empty()) {
+    std::wstring entries;
+    auto add = [&] {
+      if (entries.empty()) return;
       auto undo = std::make_unique<TReplaceAllUndo>();
       undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(),
                         replaceall::kTrailingBlanks + entries + replaceall::kTrailingBlanks, false);
       GetInternalUndoList()->Add(std::move(undo));
+    };
+    try {
+      // Only the last row of a logical line can end the line with blanks; the tail goes back
+      // there on undo. A tail holds blanks only, so the entries cannot be mistaken.
+      int n = 0;
+      for (int r = 0; r < GetInternalLines()->GetCount(); ++r) {
+        const bool last = r + 1 >= GetInternalLines()->GetCount() ||
+                          !GetInternalLines()->GetLineAttribute(r + 1)->GetWrapped();
+        if (GetInternalLines()->GetLineAttribute(r)->Enabled && last) {
+          const std::wstring tail = GetInternalLines()->RemoveTrailingBlanks(r, false);
+          if (!tail.empty()) {
+            ChangeLineHistory(r);
+            entries += std::to_wstring(n) + L":" + tail + L"|";
+            LSPMemoChangeSet(r, r, false);
+          }
+        }
+        if (last) ++n;
+      }
+    } catch (...) {
+      add();
+      throw;
     }
+    add();
   }
   Invalidate();
+  RecordMacroStep(cmdTrimTrailingSpaces);
 }
 
 void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
-  ExitMultiEditMode();
-  if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
+  if (!CommandAllowed(cgReadOnly | cgDiff | cgMultiEdit)) return;
   int code = 0;
   try {
     code = StrToInt(wc);
@@ -229,19 +254,21 @@ void TQvMemo::acnRemoveCharacterFromText(const std::wstring& wc) {
   if (ch.empty()) return;
   {
     TRewriteFrame frame(*this, true);
-    const std::wstring entries = RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, [&ch](const std::wstring& s, std::wstring& out) {
-      if (s.find(ch) == std::wstring::npos) return false;
-      out.clear();
-      for (size_t at = 0; at < s.size();) {
-        if (s.compare(at, ch.size(), ch) == 0) {
-          at += ch.size();
-        } else {
-          out += s[at++];
-        }
-      }
-      return true;
+    RunOldLinesStep(*this, replaceall::kRemoveCharacters + wc, [&](TReplaceAllUndo& step) {
+      RewriteLines(*this, 0, GetInternalLines()->GetCount() - 1, step,
+                   [&ch](const std::wstring& s, std::wstring& out) {
+                     if (s.find(ch) == std::wstring::npos) return false;
+                     out.clear();
+                     for (size_t at = 0; at < s.size();) {
+                       if (s.compare(at, ch.size(), ch) == 0) {
+                         at += ch.size();
+                       } else {
+                         out += s[at++];
+                       }
+                     }
+                     return true;
+                   });
     });
-    AddOldLinesStep(*this, replaceall::kRemoveCharacters + wc, entries);
   }
   Invalidate();
 }
@@ -263,8 +290,7 @@ void TQvMemo::acnRemoveCharactersFromText(const std::wstring& ws) {
 
 void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
                             bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
-  ExitMultiEditMode();
-  if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
+  if (!CommandAllowed(cgRDHM)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
   if (sy > ey || (sy == ey && sx > ex)) {
@@ -280,10 +306,10 @@ void TQvMemo::acnInsertText(const std::wstring& wStart, const std::wstring& wEnd
   InsertTextInLines(sy, ey, wStart, wEnd, bNonBlankStart, bTrimStart, bTrimEnd, bSkipBlankLines, nInc);
 }
 
-void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const std::wstring& wEnd, bool bNonBlankStart,
-                                bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines, int nInc) {
-  ExitMultiEditMode();
-  if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
+void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const std::wstring& wEnd,
+                                bool bNonBlankStart, bool bTrimStart, bool bTrimEnd, bool bSkipBlankLines,
+                                int nInc) {
+  if (!CommandAllowed(cgRDHM)) return;
   F = std::clamp(F, 0, GetInternalLines()->GetCount() - 1);
   L = std::clamp(L, F, GetInternalLines()->GetCount() - 1);
   // Numbering: the first run of digits in wStart is the start number.
@@ -304,46 +330,48 @@ void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const 
   {
     TRewriteFrame frame(*this, false);
     int k = 0;
-    const std::wstring entries = RewriteLines(*this, F, L, [&](const std::wstring& s, std::wstring& out) {
-      if (bSkipBlankLines && s.empty()) return false;
-      out = s;
-      if (bTrimStart) {
-        size_t i = 0;
-        while (i < out.size() && IsTrimBlank(out[i])) ++i;
-        out.erase(0, i);
-      }
-      if (bTrimEnd) {
-        size_t i = out.size();
-        while (i > 0 && IsTrimBlank(out[i - 1])) --i;
-        out.erase(i);
-      }
-      const std::wstring front = nInc > 0 ? prefix + std::to_wstring(number + static_cast<long long>(k) * nInc) + suffix : wStart;
-      ++k;
-      if (!front.empty()) {
-        size_t at = 0;
-        if (bNonBlankStart) {
-          at = out.find_first_not_of(L" \t");
-          // A row of blanks only takes the text in front of its last character.
-          if (at == std::wstring::npos) at = out.empty() ? 0 : out.size() - 1;
+    auto rewrite = [&](TReplaceAllUndo& step) {
+      RewriteLines(*this, F, L, step, [&](const std::wstring& s, std::wstring& out) {
+        if (bSkipBlankLines && s.empty()) return false;
+        out = s;
+        if (bTrimStart) {
+          size_t i = 0;
+          while (i < out.size() && IsTrimBlank(out[i])) ++i;
+          out.erase(0, i);
         }
-        out.insert(at, front);
-      }
-      if (nInc <= 0) out += wEnd;
-      return true;
+        if (bTrimEnd) {
+          size_t i = out.size();
+          while (i > 0 && IsTrimBlank(out[i - 1])) --i;
+          out.erase(i);
+        }
+        const std::wstring front =
+            nInc > 0 ? prefix + std::to_wstring(number + static_cast<long long>(k) * nInc) + suffix : wStart;
+        ++k;
+        if (!front.empty()) {
+          size_t at = 0;
+          if (bNonBlankStart) {
+            at = out.find_first_not_of(L" \t");
+            // A row of blanks only takes the text in front of its last character.
+            if (at == std::wstring::npos) at = out.empty() ? 0 : out.size() - 1;
+          }
+          out.insert(at, front);
+        }
+        if (nInc <= 0) out += wEnd;
+        return true;
+      });
+    };
+    RunOldLinesStep(*this, std::wstring(1, replaceall::kInsertText), rewrite, [&](TReplaceAllUndo& undo_) {
+      TReplaceAllUndo* undo = &undo_;
+      undo->SetStartString(wStart);
+      undo->SetEndString(wEnd);
+      undo->SetNonBlankStart(bNonBlankStart);
+      undo->SetTrimStart(bTrimStart);
+      undo->SetTrimEnd(bTrimEnd);
+      undo->SetSkipBlankLines(bSkipBlankLines);
+      undo->SetIncrement(nInc);
+      undo->SetStartLine(F);
+      undo->SetEndLine(L);
     });
-    auto undo = std::make_unique<TReplaceAllUndo>();
-    undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(1, replaceall::kInsertText), false);
-    undo->SetZipText(entries);
-    undo->SetStartString(wStart);
-    undo->SetEndString(wEnd);
-    undo->SetNonBlankStart(bNonBlankStart);
-    undo->SetTrimStart(bTrimStart);
-    undo->SetTrimEnd(bTrimEnd);
-    undo->SetSkipBlankLines(bSkipBlankLines);
-    undo->SetIncrement(nInc);
-    undo->SetStartLine(F);
-    undo->SetEndLine(L);
-    GetInternalUndoList()->Add(std::move(undo));
   }
   Invalidate();
 }
@@ -369,8 +397,7 @@ void Widen(const TQvMemoStrings& lines, int& first, int& last) {
 }  // namespace
 
 void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
-  ExitMultiEditMode();
-  if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
+  if (!CommandAllowed(cgRDHM) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   bool restore = false;
   if (nFrom < 0) {
@@ -386,20 +413,29 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
   undo->SetSelection(this, 0, first, GetInternalLines()->GetLineLength(last), last);
   std::wstring numbers;
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
-    int r = first;
-    while (r <= last && r < GetInternalLines()->GetCount() && GetInternalLines()->GetCount() > 1) {
-      if (!GetInternalLines()->IsLineBlank(r)) {
-        ++r;
-        continue;
+    TMemoBulkCommand bulk(*this);
+    try {
+      int r = first;
+      while (r <= last && r < GetInternalLines()->GetCount() && GetInternalLines()->GetCount() > 1) {
+        if (!GetInternalLines()->IsLineBlank(r)) {
+          ++r;
+          continue;
+        }
+        // Recorded before the row goes: a failure after it still leaves the row undoable.
+        numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
+        undo->AddBlankLine(*GetInternalLines(), r);
+        if (r > 0) ChangeLineHistory(r - 1);
+        const int before = GetInternalLines()->GetCount();
+        GetInternalLines()->DeleteSilent(r, true);
+        last -= before - GetInternalLines()->GetCount();
+        LSPMemoChangeDelete(r, false);
       }
-      numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
-      undo->AddBlankLine(*GetInternalLines(), r);
-      if (r > 0) ChangeLineHistory(r - 1);
-      const int before = GetInternalLines()->GetCount();
-      GetInternalLines()->DeleteSilent(r, true);
-      last -= before - GetInternalLines()->GetCount();
+    } catch (...) {
+      if (!numbers.empty()) {
+        undo->SetUndoData(this, x0, y0, GetCurX(), GetCurY(), numbers, false);
+        GetInternalUndoList()->Add(std::move(undo));
+      }
+      throw;
     }
   }
   if (numbers.empty()) return;
@@ -418,8 +454,7 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
 }
 
 void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+  if (!CommandAllowed(cgRDHM)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
   int first = 0, last = GetInternalLines()->GetCount() - 1;
@@ -435,12 +470,12 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
   const int x0 = GetCurX(), y0 = GetCurY();
   std::wstring numbers;
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
+    TMemoBulkCommand bulk(*this);
     auto remove = [&](int r) {
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
       undo->AddBlankLine(*GetInternalLines(), r);
       const int before = GetInternalLines()->GetCount();
+      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();
     };
@@ -476,14 +511,14 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 }
 
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
-  ExitMultiEditMode();
-  if (GetReadOnly() || !Editable() || !GetInternalLines()) return;
+  if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   int removed = 0;
   {
-    TMemoLinesDetached detached(*this);
+    TMemoBulkCommand bulk(*this);
     for (int r = GetInternalLines()->GetCount() - 1; r > 0; --r) {
       if (GetInternalLines()->GetLineLength(r) != 0 || !GetInternalLines()->GetLineAttribute(r)->Enabled) break;
       if (bSave && FAllowTrailingBlankLineAtSave && GetInternalLines()->GetLineLength(r - 1) != 0) break;
+      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, false);
       ++removed;
     }
@@ -516,30 +551,32 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
 }
 
 void TQvMemo::DeleteBookmarkedLines() {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+  if (!CommandAllowed(cgRDHM)) return;
   std::wstring pairs;
+  std::vector<TDelBookmarkedLinesUndo::TMarks> marks;
   int firstDeleted = -1;
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
+    TMemoBulkCommand bulk(*this);
     for (int r = 0; r < GetInternalLines()->GetCount();) {
       TAttributeRef a = GetInternalLines()->GetLineAttribute(r);
       if (a->GetWrapped() || !(a->GetLinemark() || a->Bookmark >= 0)) {
         ++r;
         continue;
       }
+      marks.push_back({a->Bookmark, a->GetLinemark()});
       if (a->Bookmark >= 0 && a->Bookmark < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<size_t>(a->Bookmark)] = false;
       if (!pairs.empty()) pairs += L"\r\n";
       int rows = 1;
       pairs += std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);
       if (firstDeleted < 0) firstDeleted = r;
+      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, true);
       if (GetInternalLines()->GetCount() == 0) GetInternalLines()->InsertSilent(0, std::wstring());
       ChangeLineHistory(std::min(r, GetInternalLines()->GetCount() - 1));
     }
   }
   auto undo = std::make_unique<TDelBookmarkedLinesUndo>();
+  undo->Marks = std::move(marks);
   const int y = std::min(GetCurY(), GetInternalLines()->GetCount() - 1);
   SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
   undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), pairs, false);
@@ -549,8 +586,7 @@ void TQvMemo::DeleteBookmarkedLines() {
 }
 
 void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
-  ExitMultiEditMode();
-  if (Refused(*this) || GetInternalLines()->GetCount() < 2) return;
+  if (!CommandAllowed(cgRDHM) || GetInternalLines()->GetCount() < 2) return;
   int first = nFrom, last = nTo;
   if (nFrom < 0 && !SelectedRows(*this, first, last)) {
     first = 0;
@@ -561,8 +597,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
   undo->Unique = bUnique;
   undo->SetSelection(this, 0, first, GetInternalLines()->GetLineLength(last), last);
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
+    TMemoBulkCommand bulk(*this);
     std::unordered_set<std::wstring> seen;
     for (int r = first; r <= last && r < GetInternalLines()->GetCount();) {
       const std::wstring text = GetInternalLines()->Get(r);
@@ -574,6 +609,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
       undo->AddRow(*GetInternalLines(), r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
       if (r > 0) ChangeLineHistory(r - 1);
       const int before = GetInternalLines()->GetCount();
+      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();
     }
@@ -588,80 +624,61 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
   LinesChanged(true, false, true);
 }
 
+void TQvMemo::acnDeleteBlankLines() {
+  if (!CommandAllowed(cgRDHM)) return;
+  DeleteBlankLines(-1, 0);
+  RecordMacroStep(cmdDeleteBlankLines);
+}
+
+void TQvMemo::acnCompressLines(bool bPreserveOneBlankLine) {
+  if (!CommandAllowed(cgRDHM)) return;
+  CompressLines(bPreserveOneBlankLine);
+  RecordMacroStep(cmdCompressLines, bPreserveOneBlankLine ? 1 : 0);
+}
+
+void TQvMemo::acnDeleteDuplicateLines() {
+  if (!CommandAllowed(cgRDHM)) return;
+  DeleteDuplicateLines(-1, 0, false);
+  RecordMacroStep(cmdDeleteDuplicateLines);
+}
+
 // =================================================================================================
 // Sorting
 
 namespace {
 
-struct TSortOptions {
-  bool Descending = false, IgnoreCase = false, IgnoreBlank = true, Numeric = false;
-  int Column1 = 1, Column2 = 0;  // 1-based key columns; Column2 0: to the row's end
-};
-
-std::wstring SortKey(const std::wstring& row, const TSortOptions& o) {
-  const size_t from = static_cast<size_t>(std::max(o.Column1, 1) - 1);
-  if (from >= row.size()) return std::wstring();
-  std::wstring key = o.Column2 > 0 ? row.substr(from, static_cast<size_t>(std::max(o.Column2 - o.Column1 + 1, 0)))
-                                   : row.substr(from);
-  if (o.IgnoreBlank) key.erase(0, std::min(key.find_first_not_of(L" \t"), key.size()));
-  if (o.IgnoreCase)
-    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
-  return key;
+// Numbers every row of first..last with its index (UndoNr), so that where each row went can be
+// read back after the rows moved.
+void NumberRows(TQvMemoStrings& lines, int first, int last) {
+  TMonitorGuard guard(lines.GetLock());
+  for (int r = first; r <= last; ++r) lines.GetLineAttribute(r)->UndoNr = r;
 }
 
-// The number a key starts with; rows without one sort before the numbers.
-bool LeadingNumber(const std::wstring& key, double& value) {
-  wchar_t* end = nullptr;
-  value = std::wcstod(key.c_str(), &end);
-  return end != key.c_str();
+// For each row of first..last, the index it had when the rows were numbered.
+std::vector<int> RowNumbers(const TQvMemoStrings& lines, int first, int last) {
+  std::vector<int> out;
+  out.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
+  for (int r = first; r <= last; ++r) out.push_back(lines.GetLineAttribute(r)->UndoNr);
+  return out;
 }
 
-// The order of rows first..last (offsets from first) by their keys; rows with equal keys keep
-// their order.
-std::vector<int> SortOrder(const TQvMemoStrings& lines, int first, int last, const TSortOptions& o) {
-  const int n = last - first + 1;
-  std::vector<std::wstring> keys(static_cast<size_t>(n));
-  std::vector<double> numbers(static_cast<size_t>(n), 0);
-  std::vector<bool> hasNumber(static_cast<size_t>(n), false);
-  for (int i = 0; i < n; ++i) {
-    keys[static_cast<size_t>(i)] = SortKey(lines.Get(first + i), o);
-    if (o.Numeric) {
-      double v = 0;
-      hasNumber[static_cast<size_t>(i)] = LeadingNumber(keys[static_cast<size_t>(i)], v);
-      numbers[static_cast<size_t>(i)] = v;
-    }
-  }
-  auto less = [&](int a, int b) {
-    const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
-    if (o.Numeric && (hasNumber[ua] || hasNumber[ub])) {
-      if (hasNumber[ua] != hasNumber[ub]) return !hasNumber[ua];
-      if (numbers[ua] != numbers[ub]) return numbers[ua] < numbers[ub];
-    }
-    return keys[ua] < keys[ub];
-  };
-  std::vector<int> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
-  if (o.Descending)
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
-  else
-    std::stable_sort(order.begin(), order.end(), less);
-  return order;
+TSuperSortOptionSet QuickSortOptions(bool bDescending, bool bNumeric) {
+  TSuperSortOptionSet o = SortOption(srtIgnoreBlank);
+  if (bDescending) o |= SortOption(srtDescending);
+  if (bNumeric) o |= SortOption(srtEvalNumeric);
+  return o;
 }
 
-// Sorts rows first..last; each row's attribute goes with it and its UndoNr tells the index the
-// row had before. Returns nLines: for each new position, that index.
-std::vector<int> SortRows(TQvMemoStrings& lines, int first, int last, const TSortOptions& o) {
-  {
-    TMonitorGuard guard(lines.GetLock());
-    for (int r = first; r <= last; ++r) lines.GetLineAttribute(r)->UndoNr = r;
-  }
-  const std::vector<int> order = SortOrder(lines, first, last, o);
-  std::vector<int> label(order.size());
-  for (size_t i = 0; i < order.size(); ++i) label[static_cast<size_t>(order[i])] = first + static_cast<int>(i);
-  PlaceRowsByLabels(lines, first, std::move(label));
-  std::vector<int> nLines;
-  for (int r = first; r <= last; ++r) nLines.push_back(lines.GetLineAttribute(r)->UndoNr);
-  return nLines;
+TSuperSortOptionSet KeyOptions(bool bAscending, bool bIgnoreCase, bool bNumeric) {
+  TSuperSortOptionSet o = SortOption(srtIgnoreBlank);
+  if (!bAscending) o |= SortOption(srtDescending);
+  if (bIgnoreCase) o |= SortOption(srtIgnoreCase);
+  if (bNumeric) o |= SortOption(srtEvalNumeric);
+  return o;
+}
+
+std::wstring KeySwitch(const std::wstring& start, const std::wstring& end) {
+  return L"-k" + start + L"," + end;
 }
 
 // Some non-empty row of first..last equals an earlier one.
@@ -674,12 +691,42 @@ bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
   return false;
 }
 
+// The text unwrapped for the guard's life when word wrap is on, wrapped again at its end.
+class TUnwrapForSort {
+ public:
+  explicit TUnwrapForSort(TQvMemo& m) : FMemo(m), FWrap(m.GetWordWrap()) {
+    if (FWrap) FMemo.UnWrap(false);
+  }
+  ~TUnwrapForSort() {
+    if (!FWrap) return;
+    try {
+      FMemo.WrapAll(true);
+    } catch (...) {
+      // The rows stay unwrapped; the text is whole.
+    }
+  }
+  TUnwrapForSort(const TUnwrapForSort&) = delete;
+  TUnwrapForSort& operator=(const TUnwrapForSort&) = delete;
+
+ private:
+  TQvMemo& FMemo;
+  bool FWrap;
+};
+
 }  // namespace
 
-void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
-                      bool bNoDuplicates) {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase,
+                      bool bNumeric, bool bNoDuplicates) {
+  if (!CommandAllowed(cgRDHM)) return;
+  TSuperSort sorter;
+  sorter.SetTabSize(std::max(GetTabSize(), 1));
+  // An empty start is the first column, an empty end the row's end.
+  const std::vector<std::wstring> switches{
+      KeySwitch(Trim(c1).empty() ? std::wstring(L"1") : c1, Trim(c2).empty() ? std::wstring(L"2147483647") : c2)};
+  const TSuperSortOptionSet options = KeyOptions(bAsc, bIgnoreCase, bNumeric);
+  // A bad column raises here, before anything changed.
+  sorter.Prepare(switches, options);
+  TUnwrapForSort unwrap(*this);
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
   if (sy > ey || (sy == ey && sx > ex)) {
@@ -694,31 +741,40 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   }
   sx = 0;
   ex = GetInternalLines()->GetLineLength(ey);
-  TSortOptions o;
-  o.Descending = !bAsc;
-  o.IgnoreCase = bIgnoreCase;
-  o.Numeric = bNumeric;
-  o.Column1 = StrToIntDef(c1, 1);
-  o.Column2 = StrToIntDef(c2, 0);
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
-    undo->nLines = SortRows(*GetInternalLines(), sy, ey, o);
-    for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+    TMemoBulkCommand bulk(*this);
+    NumberRows(*GetInternalLines(), sy, ey);
     undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();
-    if (bNoDuplicates) {
-      // Only a row equal to the one before it goes, compared exactly, case included.
-      for (int r = sy; r < ey;) {
-        if (GetInternalLines()->Get(r) != GetInternalLines()->Get(r + 1)) {
-          ++r;
-          continue;
+    try {
+      sorter.SetStartAtLine(sy);
+      sorter.SetEndAtLine(ey);
+      sorter.SortStrings(*GetInternalLines(), switches, options);
+      undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+      LSPMemoChangeSet(sy, ey, false);
+      if (bNoDuplicates) {
+        // Only a row equal to the one before it goes, compared exactly, case included.
+        for (int r = sy; r < ey;) {
+          if (GetInternalLines()->Get(r) != GetInternalLines()->Get(r + 1)) {
+            ++r;
+            continue;
+          }
+          undo->wStrings->push_back(
+              {GetInternalLines()->Get(r + 1), *GetInternalLines()->GetLineAttribute(r + 1)});
+          GetInternalLines()->DoDelete(r + 1);
+          --ey;
+          LSPMemoChangeDelete(r + 1, false);
         }
-        undo->wStrings->push_back({GetInternalLines()->Get(r + 1), *GetInternalLines()->GetLineAttribute(r + 1)});
-        GetInternalLines()->DoDelete(r + 1);
-        --ey;
       }
+    } catch (...) {
+      // What moved so far stays undoable.
+      if (undo->nLines.empty()) undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      if (undo->wStrings->empty()) undo->wStrings.reset();
+      undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(ey), ey, std::wstring(), false);
+      GetInternalUndoList()->Add(std::move(undo));
+      throw;
     }
     if (undo->wStrings->empty()) undo->wStrings.reset();
   }
@@ -730,9 +786,8 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   LinesChanged(true, false, true);
 }
 
-void TQvMemo::SortLines(bool bDescending, bool bUnique) {
-  ExitMultiEditMode();
-  if (Refused(*this)) return;
+void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
+  if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   GetSelection(sx, sy, ex, ey);
   if (GetColumnMode() && sy == ey && HasSelection()) return;
@@ -749,18 +804,30 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique) {
   }
   if (!GetColumnMode()) sx = 0;
   ex = GetInternalLines()->GetLineLength(ey);
-  TSortOptions o;
-  o.Descending = bDescending;
   auto undo = std::make_unique<TSortUndo>();
   // The sort is tied to the deletion that follows it only when there is one: a tied sort redoes
   // the next step with it.
   undo->Unique = bUnique && HasDuplicateRows(*GetInternalLines(), sy, ey);
   undo->SetSelection(this, sx, sy, ex, ey);
   {
-    TMemoHaltWorker halt(*this);
-    TMemoLinesDetached detached(*this);
-    undo->nLines = SortRows(*GetInternalLines(), sy, ey, o);
+    TMemoBulkCommand bulk(*this);
+    NumberRows(*GetInternalLines(), sy, ey);
+    TSuperSort sorter;
+    sorter.SetTabSize(std::max(GetTabSize(), 1));
+    sorter.SetStartAtLine(sy);
+    sorter.SetEndAtLine(ey);
+    sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric));
+    undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
     for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+    try {
+      LSPMemoChangeSet(sy, ey, false);
+    } catch (...) {
+      // The rows moved: the step is kept.
+      undo->Unique = false;
+      undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
+      GetInternalUndoList()->Add(std::move(undo));
+      throw;
+    }
   }
   undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
   GetInternalUndoList()->Add(std::move(undo));
@@ -771,7 +838,303 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique) {
     LinesChanged(true, false, true);
   }
   if (wholeDocument) ClearSelection(false);
+  if (bNumeric)
+    RecordMacroStep(bDescending ? cmdSortNumericDesc : cmdSortNumericAsc);
+  else if (bUnique)
+    RecordMacroStep(bDescending ? cmdSortUniqueDesc : cmdSortUniqueAsc);
+  else
+    RecordMacroStep(bDescending ? cmdSortDesc : cmdSortAsc);
 }
 
-void TQvMemo::SortSelectedLines(bool bUnique) { SortLines(false, bUnique); }
-void TQvMemo::SortSelectedLinesDesc(bool bUnique) { SortLines(true, bUnique); }
+void TQvMemo::SortSelectedLines(bool bUnique) {
+  SortLines(false, bUnique, false);
+}
+void TQvMemo::SortSelectedLinesDesc(bool bUnique) {
+  SortLines(true, bUnique, false);
+}
+void TQvMemo::SortSelectedLinesNumeric() {
+  SortLines(false, false, true);
+}
+void TQvMemo::SortSelectedLinesNumericDesc() {
+  SortLines(true, false, true);
+}
+
+namespace {
+template <class Sort>
+void QuickSortCommand(TQvMemo& m, Sort&& sort) {
+  // Extra cursors would stand on rows the sort moved.
+  m.ExitMultiEditMode();
+  TUnwrapForSort unwrap(m);
+  sort();
+}
+}  // namespace
+
+void TQvMemo::acnSortSelectedLines(bool bUnique) {
+  QuickSortCommand(*this, [&] { SortSelectedLines(bUnique); });
+}
+void TQvMemo::acnSortSelectedLinesDesc(bool bUnique) {
+  QuickSortCommand(*this, [&] { SortSelectedLinesDesc(bUnique); });
+}
+void TQvMemo::acnSortSelectedLinesNumeric() {
+  QuickSortCommand(*this, [&] { SortSelectedLinesNumeric(); });
+}
+void TQvMemo::acnSortSelectedLinesNumericDesc() {
+  QuickSortCommand(*this, [&] { SortSelectedLinesNumericDesc(); });
+}
+
+// ---- Sorting by up to four keys ------------------------------------------------------------------
+
+namespace {
+
+struct TSortKey {
+  bool Use = false;
+  std::wstring Start, End;
+  bool Ascending = true, Numeric = false, IgnoreCase = false, RemoveKeyDuplicates = false,
+       OnlyKeepKeyDuplicates = false;
+  std::vector<std::wstring> Switches() const { return {KeySwitch(Start, End)}; }
+  TSuperSortOptionSet Options() const { return KeyOptions(Ascending, IgnoreCase, Numeric); }
+};
+
+// The columns Start..End of a row (1-based; a start below 1 counts as 1), as the duplicate
+// filters compare them.
+std::wstring KeyText(const std::wstring& row, int start, int end) {
+  start = std::max(start, 1);
+  if (end < start || start > static_cast<int>(row.size())) return std::wstring();
+  return row.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+}
+
+std::wstring UpperAscii(std::wstring s) {
+  for (wchar_t& c : s)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  return s;
+}
+
+class TAdvancedSorter {
+ public:
+  TAdvancedSorter(TQvMemo& m, const std::array<TSortKey, 4>& keys, int first, int& last,
+                  std::vector<TSortDroppedRow>& dropped)
+      : FMemo(m), FLines(*m.GetInternalLines()), FKeys(keys), FFirst(first), FLast(last), FDropped(dropped) {
+    FSorter.SetTabSize(std::max(m.GetTabSize(), 1));
+    for (size_t k = 0; k < 4; ++k) {
+      FStart[k] = StrToIntDef(keys[k].Start, 1);
+      FEnd[k] = StrToIntDef(keys[k].End, 0);
+    }
+  }
+
+  void Run() {
+    SortRange(0, FFirst, FLast);
+    if (FKeys[0].OnlyKeepKeyDuplicates) KeepKeyDuplicates(0);
+    Refine(0, FFirst, FLast);
+  }
+
+ private:
+  std::wstring Key(size_t k, int row) const { return KeyText(FLines.Get(row), FStart[k], FEnd[k]); }
+  bool SameKey(size_t k, int a, int b, bool bIgnoreCase) const {
+    const std::wstring x = Key(k, a), y = Key(k, b);
+    return bIgnoreCase ? UpperAscii(x) == UpperAscii(y) : x == y;
+  }
+
+  void SortRange(size_t k, int first, int last) {
+    if (last <= first) return;
+    FSorter.SetStartAtLine(first);
+    FSorter.SetEndAtLine(last);
+    FSorter.SortStrings(FLines, FKeys[k].Switches(), FKeys[k].Options());
+  }
+
+  void Drop(int row) {
+    FDropped.push_back({FLines.Get(row), *FLines.GetLineAttribute(row)});
+    FMemo.LSPMemoChangeDelete(row, false);
+    FLines.DeleteSilent(row, true);
+    --FLast;
+  }
+
+  // Rows first..last are sorted by key k: rows removed as key-k duplicates, and groups of equal
+  // key k sorted by key k + 1 and refined in their turn. Returns how many rows went.
+  int Refine(size_t k, int first, int last) {
+    const int before = FLast;
+    const bool next = k + 1 < 4 && FKeys[k + 1].Use;
+    if (k + 1 >= 4) {
+      // The last key: only its duplicate removal is left.
+      if (FKeys[k].RemoveKeyDuplicates) {
+        for (int l = first; l < last && l < FLast;) {
+          if (SameKey(k, l, l + 1, FKeys[k].IgnoreCase)) {
+            Drop(l);
+            --last;
+          } else {
+            ++l;
+          }
+        }
+      }
+      return before - FLast;
+    }
+    for (int i = first; (next || FKeys[k].RemoveKeyDuplicates) && i < std::min(last, FLast);) {
+      if (FKeys[k].RemoveKeyDuplicates && SameKey(k, i, i + 1, false)) {
+        // Of a run of equal keys the last row stays.
+        Drop(i);
+        --last;
+        continue;
+      }
+      if (!next) {
+        ++i;
+        continue;
+      }
+      if (!SameKey(k, i, i + 1, FKeys[k].IgnoreCase)) {
+        ++i;
+        continue;
+      }
+      int g = i + 1;
+      while (g + 1 <= std::min(last, FLast) && SameKey(k, i, g + 1, FKeys[k].IgnoreCase)) ++g;
+      SortRange(k + 1, i, g);
+      if (FKeys[k + 1].OnlyKeepKeyDuplicates) {
+        const int had = FLast;
+        KeepKeyDuplicates(k + 1);
+        last -= had - FLast;
+        g -= had - FLast;
+      }
+      const int gone = Refine(k + 1, i, std::min(g, FLast));
+      last -= gone;
+      ++i;
+    }
+    return before - FLast;
+  }
+
+  // Of the whole range only rows whose key k equals a neighbour's stay.
+  void KeepKeyDuplicates(size_t k) {
+    const int start = FStart[k], end = FEnd[k];
+    const bool ic = FKeys[k].IgnoreCase;
+    auto agree = [&](int a, int b) {
+      const std::wstring ra = FLines.Get(a), rb = FLines.Get(b);
+      if (static_cast<int>(ra.size()) < end || static_cast<int>(rb.size()) < end) return false;
+      const std::wstring x = KeyText(ra, start, end), y = KeyText(rb, start, end);
+      return ic ? UpperAscii(x) == UpperAscii(y) : x == y;
+    };
+    int r = FFirst, i = FFirst + 1;
+    while (i <= FLast) {
+      if (agree(i, r)) {
+        while (i <= FLast && agree(i, r)) ++i;
+        if (i < FLast) {
+          r = i;
+          ++i;
+        } else {
+          break;
+        }
+      } else {
+        Drop(r);
+        // Row i is now at r.
+        if (r == FLast) {
+          Drop(r);
+          break;
+        }
+        i = r + 1;
+      }
+    }
+  }
+
+  TQvMemo& FMemo;
+  TQvMemoStrings& FLines;
+  const std::array<TSortKey, 4>& FKeys;
+  int FFirst;
+  int& FLast;
+  std::vector<TSortDroppedRow>& FDropped;
+  TSuperSort FSorter;
+  int FStart[4] = {1, 1, 1, 1}, FEnd[4] = {0, 0, 0, 0};
+};
+
+// The order the sort's step records: the rows that stay, in their new order, then the dropped
+// ones (the step's redo puts every row in this order and deletes the dropped ones again).
+std::vector<int> SortedAndDropped(const TQvMemoStrings& lines, int first, int last,
+                                  const std::vector<TSortDroppedRow>& dropped) {
+  std::vector<int> order = RowNumbers(lines, first, last);
+  for (const TSortDroppedRow& d : dropped) order.push_back(d.Attr.UndoNr);
+  return order;
+}
+
+std::array<TSortKey, 4> KeysOf(const TAdvancedSortOptions& o) {
+  std::array<TSortKey, 4> k;
+  k[0] = {o.bUseKeyA,  o.sColumnStartA, o.sColumnEndA,           o.bAscendingA,
+          o.bNumericA, o.bIgnoreCaseA,  o.bRemoveKeyDuplicatesA, o.bOnlyKeepKeyDuplicatesA};
+  k[1] = {o.bUseKeyB,  o.sColumnStartB, o.sColumnEndB,           o.bAscendingB,
+          o.bNumericB, o.bIgnoreCaseB,  o.bRemoveKeyDuplicatesB, o.bOnlyKeepKeyDuplicatesB};
+  k[2] = {o.bUseKeyC,  o.sColumnStartC, o.sColumnEndC,           o.bAscendingC,
+          o.bNumericC, o.bIgnoreCaseC,  o.bRemoveKeyDuplicatesC, o.bOnlyKeepKeyDuplicatesC};
+  k[3] = {o.bUseKeyD,  o.sColumnStartD, o.sColumnEndD,           o.bAscendingD,
+          o.bNumericD, o.bIgnoreCaseD,  o.bRemoveKeyDuplicatesD, o.bOnlyKeepKeyDuplicatesD};
+  // A key takes part only below a key that does.
+  for (size_t i = 1; i < 4; ++i) k[i].Use = k[i].Use && k[i - 1].Use;
+  return k;
+}
+
+}  // namespace
+
+void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
+  if (!CommandAllowed(cgRDHM)) return;
+  const std::array<TSortKey, 4> keys = KeysOf(SortOpt);
+  if (!keys[0].Use) return;
+  // Every key's columns are checked before any row moves: a bad later key must not leave the
+  // rows sorted by the earlier ones without an undo step.
+  {
+    TSuperSort check;
+    for (const TSortKey& k : keys)
+      if (k.Use) check.Prepare(k.Switches(), k.Options());
+  }
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  GetSelection(sx, sy, ex, ey);
+  if (sy > ey || (sy == ey && sx > ex)) {
+    std::swap(sx, ex);
+    std::swap(sy, ey);
+  }
+  const bool wholeDocument = sy == ey;
+  if (wholeDocument) {
+    sy = 0;
+    ey = GetInternalLines()->GetCount() - 1;
+  }
+  sx = 0;
+  ex = GetInternalLines()->GetLineLength(ey);
+  auto undo = std::make_unique<TSortUndo>();
+  undo->SetSelection(this, sx, sy, ex, ey);
+  undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();
+  int last = ey;
+  {
+    TMemoBulkCommand bulk(*this);
+    NumberRows(*GetInternalLines(), sy, ey);
+    for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+    try {
+      TAdvancedSorter sorter(*this, keys, sy, last, *undo->wStrings);
+      sorter.Run();
+      if (SortOpt.bRemoveDuplicates) {
+        for (int b = sy; b <= last; ++b) {
+          const std::wstring text = GetInternalLines()->Get(b);
+          for (int r = b + 1; r <= last;) {
+            if (GetInternalLines()->Get(r) != text) {
+              ++r;
+              continue;
+            }
+            undo->wStrings->push_back({text, *GetInternalLines()->GetLineAttribute(r)});
+            LSPMemoChangeDelete(r, false);
+            GetInternalLines()->DeleteSilent(r, true);
+            --last;
+          }
+        }
+      }
+    } catch (...) {
+      // What moved so far stays undoable.
+      undo->nLines = SortedAndDropped(*GetInternalLines(), sy, last, *undo->wStrings);
+      if (undo->wStrings->empty()) undo->wStrings.reset();
+      undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(last), last, std::wstring(), false);
+      GetInternalUndoList()->Add(std::move(undo));
+      throw;
+    }
+    undo->nLines = SortedAndDropped(*GetInternalLines(), sy, last, *undo->wStrings);
+    LSPMemoChangeSet(sy, last, false);
+  }
+  if (undo->wStrings->empty()) undo->wStrings.reset();
+  SetCaretFields(0, sy);
+  if (wholeDocument)
+    ClearSelection(false);
+  else
+    SetSelectionSilent(0, sy, GetInternalLines()->GetLineLength(last), last);
+  undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(last), last, std::wstring(), false);
+  GetInternalUndoList()->Add(std::move(undo));
+  ClearLineStylesFrom(sy);
+  LinesChanged(true, false, true);
+}

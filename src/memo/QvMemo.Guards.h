@@ -56,3 +56,43 @@ using TMemoRefreshFlag = TUndoRefresh;
 // ChangeHistoryUndo (bUndo) or ChangeHistoryRedo set for the guard's life, so that the rows an
 // undo or redo changes record the change in that direction.
 using TMemoHistoryDirection = TUndoChangeDirection;
+
+// The frame every command that changes many rows runs in: the worker halted, the line store's
+// notification detached, repainting held back, the bulk flag set and the hourglass shown; all
+// put back when the frame ends, also when the command raises. Last of all, when the editor
+// keeps a language server in step, OnMemoChange fires once for the whole command (the rows
+// themselves are reported one range at a time while the command runs).
+class TMemoBulkCommand {
+ public:
+  explicit TMemoBulkCommand(TQvMemo& Memo)
+      : FNotify(Memo), FHalt(Memo), FDetached(Memo), FRefresh(Memo, false), FReplaceAll(Memo.GetReplaceAll()),
+        FCursor(Screen ? Screen->GetCursor() : crDefault) {
+    Memo.SetReplaceAll(true);
+    if (Screen) Screen->SetCursor(crHourGlass);
+  }
+  ~TMemoBulkCommand() {
+    FNotify.Memo.SetReplaceAll(FReplaceAll);
+    if (Screen) Screen->SetCursor(FCursor);
+  }
+  TMemoBulkCommand(const TMemoBulkCommand&) = delete;
+  TMemoBulkCommand& operator=(const TMemoBulkCommand&) = delete;
+
+ private:
+  // Declared first, so it ends last: after the notification is attached again.
+  struct TNotifyAtEnd {
+    explicit TNotifyAtEnd(TQvMemo& m) : Memo(m) {}
+    ~TNotifyAtEnd() {
+      try {
+        Memo.FireMemoChange();
+      } catch (...) {
+        // A listener's failure must not replace the command's own outcome.
+      }
+    }
+    TQvMemo& Memo;
+  } FNotify;
+  TMemoHaltWorker FHalt;
+  TMemoLinesDetached FDetached;
+  TMemoRefreshFlag FRefresh;
+  bool FReplaceAll;
+  TCursor FCursor;
+};

@@ -2422,6 +2422,36 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TMemoDebugWriteEvent FOnDebugWrite;
 };
 
+// The file operations of a save with backups, each replaceable (tests put failures in): the
+// copy that makes a backup, the deletion of an old one, and a check run before the text is
+// written (false: the write fails and nothing is written).
+struct TMemoSaveFileOps {
+  std::function<bool(const std::wstring& From, const std::wstring& To)> Copy;
+  std::function<bool(const std::wstring& Path)> Delete;
+  std::function<bool(const std::wstring& Path)> Write;
+};
+// Sender, the backup folder that does not exist.
+using TMemoBackupErrorEvent = std::function<void(TObject* Sender, const std::wstring& sBackupPath)>;
+
+// A change record the editor kept for a language server.
+using TMemoChangeRecordEvent = std::function<void(TObject* Sender, const TLSPTextDocumentContentChangeEvent& Change)>;
+
+// The settings of a sort by up to four keys (keys A to D), as the sort dialog fills them.
+// Columns are 1-based decimal texts.
+struct TAdvancedSortOptions {
+  bool bUseKeyA = false, bUseKeyB = false, bUseKeyC = false, bUseKeyD = false;
+  std::wstring sColumnStartA, sColumnStartB, sColumnStartC, sColumnStartD;
+  std::wstring sColumnEndA, sColumnEndB, sColumnEndC, sColumnEndD;
+  bool bAscendingA = true, bAscendingB = true, bAscendingC = true, bAscendingD = true;
+  bool bNumericA = false, bNumericB = false, bNumericC = false, bNumericD = false;
+  bool bIgnoreCaseA = false, bIgnoreCaseB = false, bIgnoreCaseC = false, bIgnoreCaseD = false;
+  bool bRemoveKeyDuplicatesA = false, bRemoveKeyDuplicatesB = false, bRemoveKeyDuplicatesC = false,
+       bRemoveKeyDuplicatesD = false;
+  bool bOnlyKeepKeyDuplicatesA = false, bOnlyKeepKeyDuplicatesB = false, bOnlyKeepKeyDuplicatesC = false,
+       bOnlyKeepKeyDuplicatesD = false;
+  bool bRemoveDuplicates = false;
+};
+
 // The editor component every document tab and every test creates. Its command handlers come
 // with the component commands; today it fills the abstract operations with what an editor
 // without snippets, annotation bar and overlays does.
@@ -2441,6 +2471,88 @@ class TQvMemo : public TQvCustomMemo {
   void ExpandClip() override;
   void LinesInserted(int Count) override;
   void DrawAnnotationLine(int Line) override;
+
+  // ===== Command frame (QvMemo.Commands.cpp) ====================================================
+  // The refusals a command makes before it runs: read-only, comparison mode, hex view; and
+  // leaving multi-edit mode, which comes after the refusals.
+  enum TCommandGuard : unsigned { cgReadOnly = 1, cgDiff = 2, cgHex = 4, cgMultiEdit = 8, cgRDHM = 15 };
+  // False when a refusal applies (nothing is done then, multi-edit mode included).
+  bool CommandAllowed(unsigned Guards);
+  // A step of the macro being recorded (nothing when none is).
+  void RecordMacroStep(TMacroCmd Cmd, int Nr = 0);
+  // Comparison mode: the placeholder rows of the other side stand in the document.
+  QV_MEMO_PROP(bool, TextDiffMode)
+  // Keeping a language server in step: commands that change rows themselves record each range
+  // they change in MemoChanges and fire OnMemoChange once at their end.
+  QV_MEMO_PROP(bool, LSPSyncronized)
+  QV_MEMO_EVENT(TNotifyEvent, OnMemoChange)
+  // Fired with each change record as it is kept.
+  QV_MEMO_EVENT(TMemoChangeRecordEvent, OnChangeRecord)
+  // Rows first..last were rewritten in place / row Row was removed; with bEvent OnMemoChange
+  // fires at once.
+  void LSPMemoChangeSet(int First, int Last, bool bEvent);
+  void LSPMemoChangeDelete(int Row, bool bEvent);
+  // OnMemoChange, when synchronised and assigned.
+  void FireMemoChange();
+
+  // ===== Saving with backups (QvMemo.Save.cpp) ==================================================
+  // Runs the chosen clean-ups (each its own undo step; not for silent, temporary or binary
+  // saves unless bAlwaysRunSaveFunctions), skips a silent autosave of unchanged text (false),
+  // makes with bBackup a time-stamped copy of the existing file (beside it, or in
+  // sBackupFolder: absolute, or relative to the file's folder, made one level deep) and writes
+  // the text; after a good write the oldest backups go until MaxBackupFiles (at least one)
+  // remain. A backup that cannot be made stops the save (false, a message; nothing written); a
+  // failed write leaves the file, the modified state and every older backup as they were.
+  bool SaveToFile(const std::wstring& filename, bool bBackup, bool bBackupExt, bool bSilent, bool bSaveTempFile,
+                  const std::wstring& sBackupFolder, bool bAutoSave, bool bAlwaysRunSaveFunctions) override;
+  // SaveToFile with the document's own path.
+  bool SaveDocument(bool bBackup, bool bBackupExt, bool bSilent, bool bSaveTempFile, const std::wstring& sBackupFolder,
+                    bool bAutoSave, bool bAlwaysRunSaveFunctions);
+  // The backups of Base + Ext in Folder, oldest first by the stamp in their names (files that
+  // only match the name mask are left out); true when there is any.
+  static bool ListBackupFiles(const std::wstring& Folder, const std::wstring& Base, const std::wstring& Ext,
+                              bool bBackupExt, std::vector<std::wstring>& List);
+  // Folder\Base_(fenwix_yyyy-mm-dd hh.mm.ss.z)Ext, ".bak" after it with bBackupExt.
+  static std::wstring BackupFileName(const std::wstring& Folder, const std::wstring& Base, const std::wstring& Ext,
+                                     bool bBackupExt, const SYSTEMTIME& Time);
+  // The stamp of a backup's name as one ordered number; false for a name that is no backup.
+  static bool ParseBackupStamp(const std::wstring& FileName, const std::wstring& Base, const std::wstring& Ext,
+                               bool bBackupExt, long long& Stamp);
+  static TMemoSaveFileOps& SaveFileOps();
+  QV_MEMO_PROP(bool, SaveTabsAsSpaces)
+  QV_MEMO_PROP(bool, SaveWithoutTrailingBlankLines)
+  QV_MEMO_PROP(bool, SaveAndRemoveCharacters)
+  QV_MEMO_PROP_STR(RemoveCharsString)
+  QV_MEMO_PROP(int, MaxBackupFiles)
+  QV_MEMO_EVENT(TMemoBackupErrorEvent, OnBackupError)
+
+  // ===== Line operations (QvMemo.LineOperations.cpp) ============================================
+  // The rows with a line mark or a bookmark on the clipboard, each followed by the document's
+  // line break.
+  void CopyBookmarkedLines();
+  // Rows equal to an earlier row of the selected rows (all rows without a selection over
+  // rows), and that earlier row, get the line mark; empty rows never.
+  void MarkDuplicatedLines();
+  void JoinAllLines(bool bSkipBlankLines);
+  // count copies of the caret's logical line below it, the caret on the last copy; one undo
+  // step. The command refuses read-only, comparison and hex states and records its macro step.
+  void DuplicateLines(int count);
+  void acnDuplicateLineTimes(int nr);
+  void SplitAllLinesAtMargin(int nMargin, bool bIndentWrap);
+  // One line per kind of zero-width character in the document: its count, " * [#" and its
+  // code, "]" and CR LF (U+200B, U+200C, U+200D, U+FEFF in that order); true when there is any.
+  bool CheckForZeroWidthSpaces(std::wstring& wCodePoints);
+  // nCount values nStartAt + nIncBy * i as texts: decimal, Roman numerals (nothing below 1) or
+  // letters (A..Z, AA, AB, ...), lower case as asked, all filled to the longest one's width
+  // (on the right, or with bRightAlign on the left with spaces or zeros).
+  static std::vector<std::wstring> NumberTexts(int nCount, int nStartAt, int nIncBy, bool bRightAlign, bool bRoman,
+                                               bool bAlpha, bool bLowerCase, bool bLeadingZeros);
+  // Swaps the two bytes of every character.
+  static void StrSwapByteOrder(std::wstring& Text);
+  // A whole file as text: UTF-16 after its byte-order mark (either order), UTF-8 after its mark
+  // or when the bytes are valid UTF-8, else the system's ANSI code page. False when it cannot
+  // be read.
+  static bool LoadTextFromFile(const std::wstring& FileName, std::wstring& Text);
 
   // ===== Line commands (QvMemo.LineCommands.cpp) ================================================
   // Each records one undo step. The block of the moves is the selected logical lines (the
@@ -2485,11 +2597,11 @@ class TQvMemo : public TQvCustomMemo {
   // Blank rows of rows nFrom..nTo deleted; nFrom below 0: the selected rows, or the whole
   // document when the selection lies on one row.
   void DeleteBlankLines(int nFrom, int nTo);
-  void acnDeleteBlankLines() { DeleteBlankLines(-1, 0); }
+  void acnDeleteBlankLines();
   // Runs of blank rows of the selected rows (all rows without a selection) cut to their last
   // row; a lone blank row stays only with bPreserveOneBlankLine.
   void CompressLines(bool bPreserveOneBlankLine);
-  void acnCompressLines(bool bPreserveOneBlankLine) { CompressLines(bPreserveOneBlankLine); }
+  void acnCompressLines(bool bPreserveOneBlankLine);
   // Empty rows at the end go (never the first row); with bSave and AllowTrailingBlankLineAtSave
   // one stays.
   void DeleteTrailingBlankLines(bool bSave);
@@ -2500,16 +2612,29 @@ class TQvMemo : public TQvCustomMemo {
   // Rows equal to an earlier row of the range (empty rows never); bUnique ties the step to the
   // sort recorded just before it.
   void DeleteDuplicateLines(int nFrom, int nTo, bool bUnique);
-  void acnDeleteDuplicateLines() { DeleteDuplicateLines(-1, 0, false); }
+  void acnDeleteDuplicateLines();
   // Sorts the selected rows (the whole document when the selection lies on one row) by the
   // text between the 1-based columns c1 and c2; bNoDuplicates drops a row equal to the one
   // before it after sorting.
   void acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
                bool bNoDuplicates);
-  // The quick sorts of the selected rows; bUnique deletes duplicates afterwards as a second
-  // step tied to the sort.
+  // The quick sorts of the selected rows (the whole document when the selection lies on one
+  // row) by the whole row, blanks at the ends ignored; bUnique deletes duplicates afterwards as
+  // a second step tied to the sort. Nothing in column mode with a selection on one row.
   void SortSelectedLines(bool bUnique);
   void SortSelectedLinesDesc(bool bUnique);
+  void SortSelectedLinesNumeric();
+  void SortSelectedLinesNumericDesc();
+  // The commands: the text unwrapped around the sort when word wrap is on.
+  void acnSortSelectedLines(bool bUnique);
+  void acnSortSelectedLinesDesc(bool bUnique);
+  void acnSortSelectedLinesNumeric();
+  void acnSortSelectedLinesNumericDesc();
+  // Sorts the selected rows (the whole document when the selection lies on one row) by key A,
+  // then each run of equal key A by key B, and so on, dropping key duplicates as the keys
+  // ask; bRemoveDuplicates then drops every row equal to an earlier one. All keys' columns are
+  // checked before any row moves (a bad one raises); one undo step.
+  void acnAdvancedSort(const TAdvancedSortOptions& SortOpt);
   QV_MEMO_PROP(bool, AllowTrailingBlankLineAtSave)
   // ---- Code page and hex editing (QvMemo.MultiCursor.cpp keeps them beside their undo) ----
   // Switches the document to code page cp: rows held as strings become raw 8-bit rows of an
@@ -2543,14 +2668,22 @@ class TQvMemo : public TQvCustomMemo {
   TDateTime FTextModeFileTimeStamp = 0;
   std::wstring FSyntaxType;
   bool FManualHighlighter = false;
+  bool FTextDiffMode = false;
+  bool FLSPSyncronized = false;
+  TNotifyEvent FOnMemoChange;
+  TMemoChangeRecordEvent FOnChangeRecord;
+  bool FSaveTabsAsSpaces = false, FSaveWithoutTrailingBlankLines = false, FSaveAndRemoveCharacters = false;
+  std::wstring FRemoveCharsString;
+  int FMaxBackupFiles = 3;
+  TMemoBackupErrorEvent FOnBackupError;
 
  public:
   friend class TQvCustomMemo;
 
  private:
   // ---- Sorting helper (QvMemo.DocumentCommands.cpp) ----
-  // The quick sort: descending, numeric and unique as asked.
-  void SortLines(bool bDescending, bool bUnique);
+  // The quick sort: descending, unique and numeric as asked.
+  void SortLines(bool bDescending, bool bUnique, bool bNumeric);
   bool FAllowTrailingBlankLineAtSave = false;
 };
 

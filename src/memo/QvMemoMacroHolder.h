@@ -23,8 +23,22 @@ enum TMacroCmd : int {
   cmdInsertTag = 11,
   cmdPasteFromClipboard = 45,
   cmdOverwriteChar = 46,
+  cmdDuplicateLineNTimes = 49,
+  cmdMoveLinesUp = 50,
+  cmdMoveLinesDown = 51,
+  cmdJoinLines = 53,
+  cmdDeleteBlankLines = 54,
   cmdGotoNumberedBookmark = 62,
   cmdSelectAll = 63,
+  cmdCompressLines = 65,
+  cmdDeleteDuplicateLines = 73,
+  cmdSortAsc = 74,
+  cmdSortDesc = 75,
+  cmdSortNumericAsc = 76,
+  cmdSortNumericDesc = 77,
+  cmdTrimTrailingSpaces = 131,
+  cmdSortUniqueAsc = 132,
+  cmdSortUniqueDesc = 133,
 };
 
 class TMacroHolder {

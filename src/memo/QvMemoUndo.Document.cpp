@@ -123,38 +123,6 @@ void PutWholeText(TUndoEditor& m, const std::wstring& text) {
   if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
 }
 
-// "n:text|" entries of the old lines, ended by #1 (or by the text's end). A line's old text may
-// hold "|" itself: an entry ends only at a "|" followed by the end, by #1, or by a larger line
-// number and ":" (the entries come in ascending line order).
-std::vector<std::pair<int, std::wstring>> OldLines(const std::wstring& s) {
-  std::vector<std::pair<int, std::wstring>> out;
-  size_t at = 0;
-  while (at < s.size() && s[at] != replaceall::kReplace) {
-    const size_t colon = s.find(L':', at);
-    if (colon == std::wstring::npos) break;
-    const int n = ToInt(s.substr(at, colon - at), -1);
-    if (n < 0) break;
-    size_t bar = colon + 1, end = std::wstring::npos;
-    while ((bar = s.find(L'|', bar)) != std::wstring::npos) {
-      const size_t next = bar + 1;
-      if (next >= s.size() || s[next] == replaceall::kReplace) {
-        end = bar;
-        break;
-      }
-      const size_t c2 = s.find(L':', next);
-      if (c2 != std::wstring::npos && ToInt(s.substr(next, c2 - next), -1) > n) {
-        end = bar;
-        break;
-      }
-      bar = next;
-    }
-    if (end == std::wstring::npos) end = s.size();
-    out.emplace_back(n, s.substr(colon + 1, end - colon - 1));
-    at = end + 1;
-  }
-  return out;
-}
-
 struct TChangeRecord {
   std::wstring Found, Replacement;
   int PosBefore = 0, PosAfter = 0;
@@ -215,6 +183,7 @@ std::wstring Rebuild(const std::wstring& cur, const std::vector<TChangeRecord>& 
 void TReplaceAllUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TUndo::Assign(AItem, AMemo);
   if (const auto* r = dynamic_cast<const TReplaceAllUndo*>(&AItem)) {
+    FOldLines = r->FOldLines;
     FChangedLinesArray = r->FChangedLinesArray;
     FSavedChangedLinesArray = r->FSavedChangedLinesArray;
     FLineCount = r->FLineCount;
@@ -356,10 +325,10 @@ void TReplaceAllUndo::OldLinesUndo() {
   TQvMemoStrings& lines = *m->UndoLines();
   {
     TBulkChange bulk(*m, true);
-    for (const auto& [n, text] : OldLines(FZipText)) {
-      const int row = lines.GetWrapIndex(n);
+    for (const TOldLine& old : FOldLines) {
+      const int row = lines.GetWrapIndex(old.Line);
       if (row < 0 || row >= lines.GetCount()) continue;
-      lines.PutQuickLine(row, text);
+      lines.PutQuickLine(row, old.Text);
       m->ChangeLineHistory(row);
     }
   }
@@ -604,7 +573,7 @@ std::vector<std::pair<int, std::wstring>> NumberTextPairs(const std::wstring& s)
 namespace {
 // The marked rows put back (undo: last first, each place flagged before its row comes) or
 // deleted again (redo: in order, the row that takes the place flagged).
-void MarkedRows(const TUndo& op, bool bUndo) {
+void MarkedRows(const TDelBookmarkedLinesUndo& op, bool bUndo) {
   TUndoEditor* m = EditorOf(op);
   if (!m || !m->UndoLines() || op.GetUndoText().empty()) return;
   const auto pairs = NumberTextPairs(op.GetUndoText());
@@ -620,6 +589,17 @@ void MarkedRows(const TUndo& op, bool bUndo) {
       if (bUndo) {
         m->ChangeLineHistory(row);
         InsertVerbatim(lines, row, text);
+        // The row comes back with its marks, and its bookmark is listed again.
+        const size_t k = pairs.size() - 1 - i;
+        if (k < op.Marks.size()) {
+          const int at = std::clamp(row, 0, lines.GetCount() - 1);
+          TAttributeRef a = lines.GetLineAttribute(at);
+          a->SetLinemark(op.Marks[k].Linemark);
+          if (op.Marks[k].Bookmark >= 0) {
+            a->Bookmark = op.Marks[k].Bookmark;
+            if (TMemoStringsHost* host = lines.GetMemo()) host->SetBookmarkListValue(op.Marks[k].Bookmark, true);
+          }
+        }
       } else if (row >= 0 && row < lines.GetCount()) {
         lines.DeleteSilent(row, true);
         if (lines.GetCount() == 0) lines.InsertSilent(0, std::wstring());
@@ -630,6 +610,11 @@ void MarkedRows(const TUndo& op, bool bUndo) {
   RowsChangedFrom(*m, first);
 }
 }  // namespace
+
+void TDelBookmarkedLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDelBookmarkedLinesUndo*>(&AItem)) Marks = d->Marks;
+}
 
 void TDelBookmarkedLinesUndo::PerformUndo() { MarkedRows(*this, true); }
 
@@ -728,6 +713,30 @@ void SortFrame(const TSortUndo& op, bool bUndo, Work&& work) {
 }  // namespace
 
 void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label) {
+  const int n = static_cast<int>(label.size());
+  // The labels of a whole range are its row numbers, each once: an array finds them.
+  std::vector<int> where(label.size(), -1);  // label - first -> row offset
+  bool dense = true;
+  for (int i = 0; i < n && dense; ++i) {
+    const int k = label[static_cast<size_t>(i)] - first;
+    if (k < 0 || k >= n || where[static_cast<size_t>(k)] >= 0)
+      dense = false;
+    else
+      where[static_cast<size_t>(k)] = i;
+  }
+  if (dense) {
+    for (int i = 0; i < n; ++i) {
+      const int j = where[static_cast<size_t>(i)];
+      if (j == i) continue;
+      // The row labelled first + i comes here; the row that stood here goes to j.
+      lines.SwapLines(first + i, first + j, false);
+      const int moved = label[static_cast<size_t>(i)] - first;
+      where[static_cast<size_t>(moved)] = j;
+      where[static_cast<size_t>(i)] = i;
+      std::swap(label[static_cast<size_t>(i)], label[static_cast<size_t>(j)]);
+    }
+    return;
+  }
   std::unordered_map<int, int> at;  // label -> row offset
   for (size_t i = 0; i < label.size(); ++i) at[label[i]] = static_cast<int>(i);
   for (size_t i = 0; i < label.size(); ++i) {

@@ -31,9 +31,10 @@ inline constexpr wchar_t kInsertText = 11;
 inline constexpr wchar_t kZeroWidth = 14;
 }  // namespace replaceall
 
-// One step for a change over many lines. For the clean-up commands ZipText holds, for each
-// changed logical line, "n:old text|", closed by #1; trailing blanks keep "n:removed tail|" in
-// UndoText after the #4. Replace all keeps its row list in UndoText ("#1", then "+" or "-" and
+// One step for a change over many lines. The clean-up commands keep, for each changed logical
+// line, its number and its whole old text as one entry of a list (a line may hold any
+// character, so no separator inside a text could tell the entries apart); trailing blanks keep
+// "n:removed tail|" in UndoText after the #4 (a tail holds only blanks). Replace all keeps its row list in UndoText ("#1", then "+" or "-" and
 // row numbers each ended by "|", then "#1") and its change records in ZipText, and carries the
 // change history of every logical line across.
 class TReplaceAllUndo : public TUndo {
@@ -61,6 +62,14 @@ class TReplaceAllUndo : public TUndo {
   // before them), in ascending order. One record holds only one of the two kinds.
   void AddInsertedRow(int row);
   void AddRemovedRow(int row);
+
+  // ---- The old lines of a clean-up, in ascending line order ----
+  struct TOldLine {
+    int Line;  // logical line number
+    std::wstring Text;
+  };
+  void AddOldLine(int Line, std::wstring Text) { FOldLines.push_back({Line, std::move(Text)}); }
+  const std::vector<TOldLine>& GetOldLines() const { return FOldLines; }
 
   // ---- Arguments of the insert-text command, kept for its redo ----
   int GetStartLine() const { return FStartLine; }
@@ -90,6 +99,7 @@ class TReplaceAllUndo : public TUndo {
   void OldLinesUndo();
   void TrailingBlanks(bool bUndo);
 
+  std::vector<TOldLine> FOldLines;
   std::vector<int> FChangedLinesArray;
   std::vector<bool> FSavedChangedLinesArray;
   int FLineCount = 0;
@@ -153,12 +163,20 @@ class TDeleteTrailingBlankLinesUndo : public TSelUndo {
 
 // Rows with a bookmark or a line mark deleted: UndoText holds pairs of lines (the row number,
 // then the row's text), CR LF between all of them.
+// Marks keeps each deleted row's bookmark number (-1 for none) and line mark, in the same
+// order, so that undo gives the rows back marked.
 class TDelBookmarkedLinesUndo : public TSelUndo {
  public:
   TDelBookmarkedLinesUndo() : TSelUndo(ukDelBookmarkedLines) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   void PerformUndo() override;
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDelBookmarkedLinesUndo>(); }
+  struct TMarks {
+    int Bookmark;
+    bool Linemark;
+  };
+  std::vector<TMarks> Marks;
 };
 
 // Rows deleted one by one (duplicate lines): one "row=text" entry per row, in the order removed.

@@ -226,7 +226,7 @@ struct TCommandCase {
   std::wstring Text;
   std::function<void(TQvMemo&)> Op;
   std::wstring Want;
-  std::wstring ZipText;  // the old lines kept, when the case checks them
+  std::wstring ZipText;  // the old lines kept ("n:text|" each, then #1), when the case checks them
 };
 
 TEST(WholeDocumentCommands, RoundTrip) {
@@ -270,7 +270,11 @@ TEST(WholeDocumentCommands, RoundTrip) {
     m->SetTabSize(4);
     RoundTrip(*m, c.Op, c.Want);
     if (!c.ZipText.empty()) {
-      EXPECT_EQ(Narrow(m->GetUndoList()->Get(0)->GetZipText()), Narrow(c.ZipText));
+      auto* op = dynamic_cast<TReplaceAllUndo*>(m->GetUndoList()->Get(0));
+      ASSERT_NE(op, nullptr);
+      std::wstring kept;
+      for (const TReplaceAllUndo::TOldLine& l : op->GetOldLines()) kept += std::to_wstring(l.Line) + L":" + l.Text + L"|";
+      EXPECT_EQ(Narrow(kept + L"\x01"), Narrow(c.ZipText));
     }
   }
 }

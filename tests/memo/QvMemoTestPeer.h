@@ -35,6 +35,7 @@ class TQvMemoTestPeer {
   static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.VScrollMax; }
   static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.VScrollPage; }
   static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
+  static bool& HexView(TQvCustomMemo& m) { return m.FHexView; }
   static bool& Html(TQvCustomMemo& m) { return m.FHtml; }
   static bool& HtmlMultiSyntax(TQvCustomMemo& m) { return m.FHtmlMultiSyntax; }
   static std::wstring& SyntaxName(TQvCustomMemo& m) { return m.FSyntaxName; }

@@ -1,0 +1,86 @@
+#pragma once
+// The line sorting engine: reorders rows StartAtLine..EndAtLine of a line store in place by a
+// key taken from each row (the whole row, a column range or a delimited field), compared as
+// text in the shell's logical order or as a number. It knows nothing of selections, undo or
+// macros: the sort commands decide the rows, record the step and drop duplicates.
+//
+// Every row's key is worked out once; the rows are then ordered by a stable merge sort over
+// the keys (rows with equal keys keep their order, in both directions), which needs no more
+// than a consistent answer from the comparison and no recursion deeper than the log of the
+// row count. The rows move whole, text and attribute, so that callers can number the rows'
+// attributes before and read back where each row went.
+#include <string>
+#include <vector>
+
+class TQvMemoStrings;
+
+enum TSuperSortOptions { srtDescending = 0, srtIgnoreCase = 1, srtIgnoreBlank = 2, srtEvalNumeric = 3 };
+using TSuperSortOptionSet = unsigned;
+constexpr TSuperSortOptionSet SortOption(TSuperSortOptions o) {
+  return 1u << static_cast<unsigned>(o);
+}
+
+class TSuperSort {
+ public:
+  // The decimal separator of the user's locale.
+  TSuperSort();
+
+  int GetStartAtLine() const { return FStartAtLine; }
+  void SetStartAtLine(int Value) { FStartAtLine = Value; }
+  int GetEndAtLine() const { return FEndAtLine; }
+  void SetEndAtLine(int Value) { FEndAtLine = Value; }
+  int GetTabSize() const { return FTabSize; }
+  void SetTabSize(int Value) { FTabSize = Value; }
+  // The decimal separator numeric keys are read with.
+  wchar_t GetDecimalSeparator() const { return FDecimalSeparator; }
+  void SetDecimalSeparator(wchar_t Value) { FDecimalSeparator = Value; }
+
+  // Sorts the rows of the range. The switches are parsed first: a bad "-K" or "-F" raises
+  // before any row moves. An empty store is left alone.
+  void SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
+                   TSuperSortOptionSet Options);
+
+  // ---- The pieces of a sort, for callers that check keys ahead and for tests ----
+  // Takes the options and the switches ("-K start,end", "-F field", "-D delimiter"; names in
+  // any case, others ignored); raises on a bad "-K" or "-F".
+  void Prepare(const std::vector<std::wstring>& Switches, TSuperSortOptionSet Options);
+  std::wstring TextKey(const std::wstring& Row) const;
+  double NumericKey(const std::wstring& Row) const;
+  // The new order of Rows (for each new position, the index of the row that goes there).
+  std::vector<int> SortOrder(const std::vector<std::wstring>& Rows) const;
+
+ private:
+  int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
+  wchar_t FDecimalSeparator = L'.';
+  bool FDescending = false, FIgnoreCase = false, FIgnoreBlank = false, FEvalNumeric = false;
+  bool FIsPositional = false, FIsDelimited = false;
+  int FStartPos = -1, FEndPos = -1, FFieldNum = -1;
+  wchar_t FDelimiter = L' ';
+};
+
+// A stable merge sort of the indexes 0..n-1 by Less(a, b) (true: a goes before b). Less need
+// not be a strict order: whatever it answers, the result is a permutation, and equal items
+// keep their order. Bottom-up: runs of 1, 2, 4, ... rows merged; no recursion.
+template <class Less>
+std::vector<int> StableMergeOrder(int n, Less&& less) {
+  std::vector<int> a(static_cast<size_t>(n > 0 ? n : 0)), b(a.size());
+  for (int i = 0; i < n; ++i) a[static_cast<size_t>(i)] = i;
+  for (int width = 1; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      const int mid = lo + width < n ? lo + width : n;
+      const int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int i = lo, j = mid, k = lo;
+      // An item of the right run goes first only when it is strictly before the left one.
+      while (i < mid && j < hi) {
+        if (less(a[static_cast<size_t>(j)], a[static_cast<size_t>(i)]))
+          b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
+        else
+          b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
+      }
+      while (i < mid) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
+      while (j < hi) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
+    }
+    a.swap(b);
+  }
+  return a;
+}

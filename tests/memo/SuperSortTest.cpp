@@ -1,0 +1,370 @@
+// The line sorting engine and the sort commands on real data: word lists, C sources and
+// numeric tables. A sort must give a permutation of the rows whose adjacent keys are in order
+// (keys worked out here by a model of their own), rows with equal keys in document order, and,
+// for numbers and column keys, exactly the order GNU sort gives (its results are fixtures made
+// by scripts/make-sort-fixtures.py, since GNU sort cannot run beside the tests under Wine).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QvMemoTestPeer.h"
+#include "TestSupport.h"
+#include "memo/QvMemoUndoDocument.h"
+#include "memo/SuperSort.h"
+#include "platform/Exception.h"
+#include "platform/Win.h"
+
+#include <shlwapi.h>
+
+using memotest::NewMemo;
+
+namespace {
+
+std::vector<std::wstring> SplitRows(const std::string& bytes) {
+  std::vector<std::wstring> rows;
+  std::wstring cur;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      rows.push_back(cur);
+      cur.clear();
+    } else {
+      cur += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+  }
+  if (!cur.empty()) rows.push_back(cur);
+  return rows;
+}
+
+std::vector<std::wstring> Fixture(const std::wstring& name) {
+  const std::string bytes = testsupport::ReadBytes(testsupport::FixturePath(L"sort\\" + name));
+  EXPECT_NE(bytes, "<missing>") << "fixture";
+  return SplitRows(bytes);
+}
+
+std::vector<std::wstring> Dictionary(size_t step) {
+  const std::string bytes = testsupport::ReadBytes(testsupport::WinePath(FENWIX_DICT_DIR) + L"\\en_US.dic");
+  EXPECT_NE(bytes, "<missing>");
+  const std::vector<std::wstring> all = SplitRows(bytes);
+  std::vector<std::wstring> rows;
+  for (size_t i = 1; i < all.size(); i += step) rows.push_back(all[i]);
+  return rows;
+}
+
+std::vector<std::wstring> CSources() {
+  std::vector<std::wstring> rows;
+  for (const char* f : {"pcre2_compile.c", "pcre2_match.c"}) {
+    const std::string bytes =
+        testsupport::ReadBytes(testsupport::WinePath(FENWIX_DICT_DIR) + L"\\..\\src\\pcre2-10.42\\src\\" +
+                               std::wstring(f, f + std::string(f).size()));
+    EXPECT_NE(bytes, "<missing>") << f;
+    const std::vector<std::wstring> part = SplitRows(bytes);
+    rows.insert(rows.end(), part.begin(), part.end());
+  }
+  return rows;
+}
+
+std::wstring Join(const std::vector<std::wstring>& rows) {
+  std::wstring out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += L"\r\n";
+    out += rows[i];
+  }
+  return out;
+}
+
+std::vector<std::wstring> Rows(TQvMemo& m) {
+  std::vector<std::wstring> out;
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) out.push_back(m.GetLines()->Get(r));
+  return out;
+}
+
+// ---- The key model ---------------------------------------------------------------------------
+
+std::wstring Expand(const std::wstring& s, int tab) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    if (c == L'\t') {
+      do out += L' ';
+      while (out.size() % static_cast<size_t>(tab) != 0);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::wstring Trim(const std::wstring& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] <= L' ') ++a;
+  while (b > a && s[b - 1] <= L' ') --b;
+  return s.substr(a, b - a);
+}
+
+struct TModel {
+  int First = 1, Last = 0;  // columns; Last 0: the whole row
+  bool Descending = false, IgnoreCase = false;
+  std::wstring Key(const std::wstring& row) const {
+    std::wstring s = Expand(row, 8);
+    if (Last > 0)
+      s = First - 1 < static_cast<int>(s.size())
+              ? s.substr(static_cast<size_t>(First - 1), static_cast<size_t>(Last - First + 1))
+              : std::wstring();
+    s = Trim(s);
+    if (IgnoreCase)
+      for (wchar_t& c : s)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+    return s;
+  }
+};
+
+// The rows after a sort command and the order its undo step recorded: a permutation, adjacent
+// keys in order, equal keys in document order.
+void CheckTextSort(const std::vector<std::wstring>& before, TQvMemo& m, const TModel& model) {
+  const std::vector<std::wstring> after = Rows(m);
+  auto* op = dynamic_cast<TSortUndo*>(m.GetUndoList()->Get(0));
+  ASSERT_NE(op, nullptr);
+  ASSERT_EQ(op->nLines.size(), before.size());
+  std::vector<int> seen(before.size(), 0);
+  for (size_t i = 0; i < after.size(); ++i) {
+    const int from = op->nLines[i];
+    ASSERT_TRUE(from >= 0 && from < static_cast<int>(before.size()));
+    ++seen[static_cast<size_t>(from)];
+    ASSERT_EQ(after[i], before[static_cast<size_t>(from)]) << "row " << i;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(before.size())) << "a permutation";
+  int disorder = 0, unstable = 0;
+  for (size_t i = 1; i < after.size(); ++i) {
+    const std::wstring a = model.Key(after[i - 1]), b = model.Key(after[i]);
+    const int c = StrCmpLogicalW(a.c_str(), b.c_str());
+    if (model.Descending ? c < 0 : c > 0) ++disorder;
+    if (c == 0 && op->nLines[i - 1] > op->nLines[i]) ++unstable;
+  }
+  EXPECT_EQ(disorder, 0);
+  EXPECT_EQ(unstable, 0);
+}
+
+struct TTextCase {
+  const char* Name;
+  std::function<std::vector<std::wstring>()> Data;
+  std::function<void(TQvMemo&)> Sort;
+  TModel Model;
+};
+
+TEST(SortRealData, TextKeysInLogicalOrder) {
+  auto dict = [] { return Dictionary(4); };
+  const std::vector<TTextCase> cases = {
+      {"words ascending", dict, [](TQvMemo& m) { m.SortSelectedLines(false); }, {}},
+      {"words descending", dict, [](TQvMemo& m) { m.SortSelectedLinesDesc(false); }, {1, 0, true}},
+      {"words, columns 2 to 4, ignoring case",
+       dict,
+       [](TQvMemo& m) { m.acnSort(L"2", L"4", true, true, false, false); },
+       {2, 4, false, true}},
+      {"C sources ascending", CSources, [](TQvMemo& m) { m.SortSelectedLines(false); }, {}},
+      {"C sources descending by columns 5 to 30",
+       CSources,
+       [](TQvMemo& m) { m.acnSort(L"5", L"30", false, false, false, false); },
+       {5, 30, true}},
+  };
+  for (const TTextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::wstring> rows = c.Data();
+    ASSERT_GT(rows.size(), 1000u);
+    auto m = NewMemo(Join(rows));
+    m->SetTabSize(8);
+    c.Sort(*m);
+    CheckTextSort(rows, *m, c.Model);
+  }
+}
+
+TEST(SortRealData, UniqueSortsKeepOneOfEachRow) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    std::vector<std::wstring> rows = CSources();
+    auto m = NewMemo(Join(rows));
+    descending ? m->SortSelectedLinesDesc(true) : m->SortSelectedLines(true);
+    const std::vector<std::wstring> after = Rows(*m);
+    std::set<std::wstring> distinct, seen;
+    for (const std::wstring& r : rows)
+      if (!r.empty()) distinct.insert(r);
+    int repeats = 0, empties = 0;
+    for (const std::wstring& r : after) {
+      if (r.empty()) {
+        ++empties;
+        continue;
+      }
+      if (!seen.insert(r).second) ++repeats;
+    }
+    EXPECT_EQ(repeats, 0);
+    EXPECT_EQ(seen, distinct);
+    EXPECT_EQ(empties, std::count(rows.begin(), rows.end(), std::wstring()))
+        << "empty rows are never duplicates";
+    m->Undo();
+    EXPECT_EQ(Rows(*m), rows);
+  }
+}
+
+// ---- Numbers and column keys against GNU sort ---------------------------------------------------
+
+struct TGnuCase {
+  const char* Name;
+  const wchar_t* Source;
+  const wchar_t* Expected;
+  std::function<void(TQvMemo&)> Sort;
+};
+
+TEST(SortRealData, NumericAndColumnKeysMatchGnuSort) {
+  const std::vector<TGnuCase> cases = {
+      {"numeric ascending", L"numbers.txt", L"numbers.asc", [](TQvMemo& m) { m.SortSelectedLinesNumeric(); }},
+      {"numeric descending", L"numbers.txt", L"numbers.desc",
+       [](TQvMemo& m) { m.SortSelectedLinesNumericDesc(); }},
+      {"first column, numeric", L"columns.csv", L"columns.k1",
+       [](TQvMemo& m) { m.acnSort(L"1", L"10", true, false, true, false); }},
+      {"second column, numeric", L"columns.csv", L"columns.k12",
+       [](TQvMemo& m) { m.acnSort(L"12", L"19", true, false, true, false); }},
+  };
+  for (const TGnuCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::wstring> rows = Fixture(c.Source), want = Fixture(c.Expected);
+    ASSERT_EQ(rows.size(), want.size());
+    auto m = NewMemo(Join(rows));
+    // The fixtures write numbers with a point, whatever the user's locale says.
+    c.Sort(*m);
+    EXPECT_EQ(Rows(*m), want);
+  }
+}
+
+// ---- The engine's rules ---------------------------------------------------------------------------
+
+std::vector<std::wstring> EngineSort(const std::vector<std::wstring>& rows,
+                                     const std::vector<std::wstring>& switches, TSuperSortOptionSet options) {
+  auto m = NewMemo(Join(rows));
+  TSuperSort s;
+  s.SetTabSize(4);
+  s.SetDecimalSeparator(L'.');
+  s.SetStartAtLine(0);
+  s.SetEndAtLine(static_cast<int>(rows.size()) - 1);
+  s.SortStrings(*m->GetLines(), switches, options);
+  return Rows(*m);
+}
+
+TEST(SuperSort, OrdersAndKeys) {
+  const TSuperSortOptionSet blank = SortOption(srtIgnoreBlank);
+  const TSuperSortOptionSet numeric = SortOption(srtEvalNumeric);
+  struct TCase {
+    const char* Name;
+    std::vector<std::wstring> Rows, Switches;
+    TSuperSortOptionSet Options;
+    std::vector<std::wstring> Want;
+  };
+  const std::vector<TCase> cases = {
+      {"logical and without case", {L"item10", L"item9", L"Item1"}, {}, 0, {L"Item1", L"item9", L"item10"}},
+      {"one row", {L"b"}, {}, 0, {L"b"}},
+      {"empty rows first ascending", {L"b", L"", L"a"}, {}, 0, {L"", L"a", L"b"}},
+      {"empty rows last descending", {L"b", L"", L"a"}, {}, SortOption(srtDescending), {L"b", L"a", L""}},
+      {"blanks only count as empty", {L"a", L" \t "}, {}, blank, {L" \t ", L"a"}},
+      {"columns 3 to 5; a short row sorts first",
+       {L"xxb", L"ab", L"yya"},
+       {L"-K3,5"},
+       0,
+       {L"ab", L"yya", L"xxb"}},
+      {"blanks around the columns", {L"yya", L"xxb"}, {L"-k 2 , 4"}, 0, {L"xxb", L"yya"}},
+      {"a field", {L"a;c;x", L"b;b;y", L"c;a"}, {L"-D;", L"-F1"}, 0, {L"c;a", L"b;b;y", L"a;c;x"}},
+      {"tabs expanded first", {L"a\tb", L"a   c", L"a  d"}, {L"-K5,5"}, 0, {L"a  d", L"a\tb", L"a   c"}},
+      {"numeric descending",
+       {L"3", L"10", L"2"},
+       {},
+       numeric | SortOption(srtDescending),
+       {L"10", L"3", L"2"}},
+      {"equal keys keep their order descending",
+       {L"1 b", L"2", L"1 a"},
+       {},
+       numeric | SortOption(srtDescending),
+       {L"2", L"1 b", L"1 a"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(EngineSort(c.Rows, c.Switches, c.Options), c.Want);
+  }
+}
+
+TEST(SuperSort, NumericKeysOfARow) {
+  struct TCase {
+    std::wstring Row;
+    std::vector<std::wstring> Switches;
+    double Want;
+  };
+  const std::vector<TCase> cases = {
+      {L"  1.234,5 kg", {}, 1234.5},
+      {L"-12", {}, -12},
+      {L"12-3", {}, 12},
+      {L"letters", {}, 0},
+      {L"1 000", {}, 1},
+      {L"+7", {}, 7},
+      {L"-", {}, 0},
+      {L"1.5 2,5", {}, 1.5},
+      {L"ab 42;x", {L"-K4,9"}, 42},
+      {L"ab", {L"-K9,12"}, 0},
+  };
+  for (const TCase& c : cases) {
+    TSuperSort s;
+    s.SetTabSize(4);
+    s.SetDecimalSeparator(L'.');
+    s.Prepare(c.Switches, SortOption(srtEvalNumeric));
+    EXPECT_DOUBLE_EQ(s.NumericKey(c.Row), c.Want) << std::string(c.Row.begin(), c.Row.end());
+  }
+  // A comma locale reads the same text the same way.
+  TSuperSort comma;
+  comma.SetDecimalSeparator(L',');
+  comma.Prepare({}, SortOption(srtEvalNumeric));
+  EXPECT_DOUBLE_EQ(comma.NumericKey(L"1.234,5"), 1234.5);
+  EXPECT_DOUBLE_EQ(comma.NumericKey(L"2.5"), 2.5);
+}
+
+TEST(SuperSort, BadSwitchesRaiseBeforeAnyRowMoves) {
+  const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+      {L"-K3", L"Invalid -k Switch: Make sure the keys have both start and end column values."},
+      {L"-kx,4", L"Invalid -k Switch: Make sure the keys have both start and end column values."},
+      {L"-K3,", L"Invalid -k Switch: Make sure the keys have both start and end column values."},
+      {L"-Fa", L"Invalid -f Switch"},
+  };
+  for (const auto& [sw, message] : cases) {
+    auto m = NewMemo(L"b\r\na");
+    TSuperSort s;
+    s.SetStartAtLine(0);
+    s.SetEndAtLine(1);
+    try {
+      s.SortStrings(*m->GetLines(), {sw}, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_EQ(Rows(*m), (std::vector<std::wstring>{L"b", L"a"}));
+  }
+  // An empty store is left alone.
+  auto empty = NewMemo();
+  TSuperSort s;
+  s.SetStartAtLine(0);
+  s.SetEndAtLine(0);
+  EXPECT_NO_THROW(s.SortStrings(*empty->GetLines(), {}, 0));
+}
+
+// Whatever a comparison answers, the merge gives every index once.
+TEST(SuperSort, AnInconsistentComparisonStillGivesAPermutation) {
+  const int n = 1000;
+  unsigned seed = 7;
+  const std::vector<int> order = StableMergeOrder(n, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 1;
+  });
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (int i = 0; i < n; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i);
+}
+
+}  // namespace
