@@ -13,22 +13,11 @@
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.Guards.h"
+#include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoUndoLines.h"
 
 namespace {
 
-// Characters a row may be cut at: blanks and punctuation, closing and opening brackets.
-bool IsCutBreak(wchar_t c) {
-  switch (c) {
-    case L' ': case L'\t': case L',': case L'.': case L':': case L';': case L'=': case L')':
-    case L'}': case L']': case L'>': case L'(': case L'{': case L'[': case L'<':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsOpening(wchar_t c) { return c == L'(' || c == L'{' || c == L'[' || c == L'<'; }
 bool IsBlankOrTab(wchar_t c) { return c == L' ' || c == L'\t'; }
 // The blanks the line store counts as indentation.
 bool IsIndentBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x00A0; }
@@ -51,8 +40,8 @@ int TQvCustomMemo::SplitCutPosition(const std::wstring& W, int m) {
   auto at = [&](int i) { return i >= 1 && i <= n ? W[static_cast<size_t>(i - 1)] : L'\0'; };
   const int e = FindLineBreakFromString(W, m, 15);
   int p = e;
-  while (p > 8 && p > e - 15 && !IsCutBreak(at(p))) --p;
-  if (IsOpening(at(p))) --p;
+  while (p > 8 && p > e - 15 && !IsRowCutChar(at(p))) --p;
+  if (IsOpeningCutChar(at(p))) --p;
   if (IsBlankOrTab(at(p))) ++p;
   if (p <= e - 15) p = e;
   return p;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memo/QvMemo.Guards.h"
+#include "memo/QvMemoRoutines.h"
 #include "platform/Application.h"
 #include "platform/Win.h"
 
@@ -20,28 +21,16 @@
 
 namespace {
 
-bool IsWrapBreak(wchar_t c) {
-  switch (c) {
-    case L' ': case L'\t': case L',': case L'.': case L':': case L';': case L'=': case L')':
-    case L'}': case L']': case L'>': case L'(': case L'{': case L'[': case L'<':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsOpeningBracket(wchar_t c) { return c == L'(' || c == L'{' || c == L'[' || c == L'<'; }
-
 // The scan the string and buffer finders share: the last break character at or before nMargin
 // and above nMargin - nOffset (an opening bracket goes to the next row); nMargin - 1 when there
 // is none.
 int ScanBreak(const wchar_t* W, int nMargin, int nOffset) {
   int i = nMargin;
-  while (i > 8 && i > nMargin - nOffset && !IsWrapBreak(W[i - 1])) --i;
+  while (i > 8 && i > nMargin - nOffset && !IsRowCutChar(W[i - 1])) --i;
   // The scan stops at position 9 at the latest: a row is never cut at its first few
   // characters, so a stop there on no break character finds nothing.
-  if (i < 1 || !IsWrapBreak(W[i - 1])) return nMargin - 1;
-  if (IsOpeningBracket(W[i - 1])) --i;
+  if (i < 1 || !IsRowCutChar(W[i - 1])) return nMargin - 1;
+  if (IsOpeningCutChar(W[i - 1])) --i;
   return i <= nMargin - nOffset ? nMargin - 1 : i;
 }
 
@@ -105,8 +94,8 @@ int TQvCustomMemo::FindLineBreak(std::wstring& W, int nMargin, int nOffset) {
   int found = 0;
   for (int i = nMargin; i > floor && i >= 1; --i) {
     const wchar_t c = W[static_cast<size_t>(i - 1)];
-    if (!IsWrapBreak(c)) continue;
-    found = IsOpeningBracket(c) ? i - 1 : i;
+    if (!IsRowCutChar(c)) continue;
+    found = IsOpeningCutChar(c) ? i - 1 : i;
     break;
   }
   if (FWrapAtComplexBreakpoints) found = std::max(found, GetComplexBreakPos(W, nMargin - 1));

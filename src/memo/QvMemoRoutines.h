@@ -29,6 +29,18 @@ bool KeywordAtPos(const std::wstring& Keyword, const std::wstring& Line, int Pos
 // For keywords that begin with spaces: they count only when exactly that many spaces stand
 // before Pos; the rest of the keyword is compared exactly.
 bool SpacedKeywordAtPos(const std::wstring& Keyword, const std::wstring& Line, int Pos, int LineLength);
+// Where a long row may be cut, by wrapping or by splitting at the margin: after blanks and
+// punctuation, after closing brackets, and before opening ones (IsOpeningCutChar).
+inline bool IsRowCutChar(wchar_t c) {
+  switch (c) {
+    case L' ': case L'\t': case L',': case L'.': case L':': case L';': case L'=': case L')':
+    case L'}': case L']': case L'>': case L'(': case L'{': case L'[': case L'<':
+      return true;
+    default:
+      return false;
+  }
+}
+inline bool IsOpeningCutChar(wchar_t c) { return c == L'(' || c == L'{' || c == L'[' || c == L'<'; }
 // The natural-order comparison of two items (digit runs compare by value); a sort routine.
 int CompareNatural(TStringList* List, int Index1, int Index2);
 

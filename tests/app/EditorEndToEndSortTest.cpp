@@ -62,6 +62,8 @@ TEST_F(EditorEndToEnd, SaveSettingsCleanTheTextAndTheZeroWidthQuestionIsAnswered
     HWND main = StartWith(fenwix, {path});
     ASSERT_NE(main, nullptr);
     if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+    // The file was open before in this folder: its caret comes back where it was left.
+    ASSERT_TRUE(Press(L"ctrl+Home"));
     ASSERT_TRUE(Type(L"x"));
     ASSERT_TRUE(Keys(L"ctrl+s"));
     if (c.Question) {

@@ -19,68 +19,7 @@ using namespace e2e;
 constexpr uint32_t kCommentColour = 0x008000;
 constexpr uint32_t kStringColour = 0x800080;
 
-class EditorEndToEndSyntax : public EditorEndToEnd {
- protected:
-  void SetUp() override {
-    EditorEndToEnd::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The portable copy gets the shipped syntax folder beside it.
-    const std::wstring from = testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Syntax\\";
-    const std::wstring to = Dir.File(L"Syntax") + L"\\";
-    ASSERT_TRUE(CreateDirectoryW(to.c_str(), nullptr));
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((from + L"*").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ASSERT_TRUE(CopyFileW((from + fd.cFileName).c_str(), (to + fd.cFileName).c_str(), FALSE));
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-
-  // Starts the program, then opens the file by a second start (the window is fully shown by
-  // then), answers the highlighter question with Return (Yes) and waits for the document.
-  HWND StartAndActivate(TFenwixProcess& Process, const std::wstring& Path) {
-    HWND main = StartWith(Process, {File(L"first.txt", "first\r\n")});
-    if (!main || !fenwixtest::WaitUntilRegistered(main)) return nullptr;
-    TFenwixProcess second;
-    if (!second.Start(Exe, {Path})) return nullptr;
-    HWND question = nullptr;
-    if (!WaitUntil([&] {
-          const std::vector<HWND> boxes = TopWindows(Process.ProcessID(), L"#32770");
-          return (question = boxes.empty() ? nullptr : boxes.front()) != nullptr;
-        })) {
-      ADD_FAILURE() << "no question whether to activate the highlighter";
-      return nullptr;
-    }
-    if (!FocusOnDisplay(question) || !Keys(L"Return")) return nullptr;
-    if (!WaitUntil([&] { return TopWindows(Process.ProcessID(), L"#32770").empty(); }) || second.WaitForExit() != 0)
-      return nullptr;
-    if (!WaitUntil([&] { return EditorCount(main) == 2; }) || !FocusOnDisplay(main)) return nullptr;
-    WaitUntil([] { return false; }, 500);
-    return main;
-  }
-};
-
-HWND EditorOf(HWND Main) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        // The document's editor: the largest visible one (the page may hold hidden helpers).
-        RECT r{}, best{};
-        HWND& found = *reinterpret_cast<HWND*>(Param);
-        if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd) || !GetClientRect(Wnd, &r)) return TRUE;
-        if (found) GetClientRect(found, &best);
-        if (!found || r.right * r.bottom > best.right * best.bottom) found = Wnd;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+using EditorEndToEndSyntax = EditorEndToEndWithSyntax;
 
 // The screen rows of the editor that show a pixel of the colour, first and last (-1 when none).
 struct TBand {
@@ -140,7 +79,7 @@ TEST_F(EditorEndToEndSyntax, CommentsAndStringsShowInTheirColoursOnceTheHighligh
     TFenwixProcess fenwix;
     HWND main = StartAndActivate(fenwix, File(c.Name, c.Text));
     ASSERT_NE(main, nullptr);
-    HWND editor = EditorOf(main);
+    HWND editor = DocumentEditorOf(main);
     ASSERT_NE(editor, nullptr);
     const TScreenShot shot = ShotWith(editor, kStringColour);
     const TBand comment = BandOf(shot, kCommentColour), string = BandOf(shot, kStringColour);
@@ -157,7 +96,7 @@ TEST_F(EditorEndToEndSyntax, TypingACommentStartRecoloursTheRowsBelowAndUndoRest
   TFenwixProcess fenwix;
   HWND main = StartAndActivate(fenwix, path);
   ASSERT_NE(main, nullptr);
-  HWND editor = EditorOf(main);
+  HWND editor = DocumentEditorOf(main);
   ASSERT_NE(editor, nullptr);
   const TScreenShot before = ShotWith(editor, kStringColour);
   const TBand comment = BandOf(before, kCommentColour), string = BandOf(before, kStringColour);

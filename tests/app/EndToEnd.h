@@ -176,6 +176,35 @@ inline bool SaveShot(const TScreenShot& Shot, const std::wstring& Path) {
   return testsupport::WriteBytes(Path, bytes);
 }
 
+// The document's editor of a main window: the largest visible one (a page may hold hidden
+// helpers of the same class, without a size).
+inline HWND DocumentEditorOf(HWND Main) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      Main,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        RECT r{}, best{};
+        HWND& found = *reinterpret_cast<HWND*>(Param);
+        if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd) || !GetClientRect(Wnd, &r)) return TRUE;
+        if (found) GetClientRect(found, &best);
+        if (!found || r.right * r.bottom > best.right * best.bottom) found = Wnd;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Where the system says the caret of the editor's thread stands (editor client coordinates);
+// empty when the editor has none.
+inline RECT CaretRect(HWND Editor) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Editor, nullptr), &info) || info.hwndCaret != Editor) return RECT{};
+  return info.rcCaret;
+}
+
 // A portable copy of the program in a folder of the test, with the files the test writes there.
 class EditorEndToEnd : public ::testing::Test {
  protected:
@@ -214,6 +243,54 @@ class EditorEndToEnd : public ::testing::Test {
 
   testsupport::TempDir Dir;
   std::wstring Exe;
+};
+
+// The same with the shipped syntax folder beside the copy, so that source files are offered
+// their highlighter.
+class EditorEndToEndWithSyntax : public EditorEndToEnd {
+ protected:
+  void SetUp() override {
+    EditorEndToEnd::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::wstring from = testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Syntax\\";
+    const std::wstring to = Dir.File(L"Syntax") + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(to.c_str(), nullptr));
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((from + L"*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ASSERT_TRUE(CopyFileW((from + fd.cFileName).c_str(), (to + fd.cFileName).c_str(), FALSE));
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+
+  // Starts the program, then opens Path by a second start (the window is fully shown by then),
+  // answers the question whether to activate the file type's highlighter with Return (Yes) and
+  // waits until the document is shown with the display's focus. The question is modal: keys
+  // typed while it shows are its own, not the document's.
+  HWND StartAndActivate(TFenwixProcess& Process, const std::wstring& Path, DWORD QuestionTimeout = kWait) {
+    HWND main = StartWith(Process, {File(L"first.txt", "first\r\n")});
+    if (!main || !fenwixtest::WaitUntilRegistered(main)) return nullptr;
+    TFenwixProcess second;
+    if (!second.Start(Exe, {Path})) return nullptr;
+    HWND question = nullptr;
+    if (!WaitUntil(
+            [&] {
+              const std::vector<HWND> boxes = TopWindows(Process.ProcessID(), L"#32770");
+              return (question = boxes.empty() ? nullptr : boxes.front()) != nullptr;
+            },
+            QuestionTimeout)) {
+      ADD_FAILURE() << "no question whether to activate the highlighter";
+      return nullptr;
+    }
+    if (!FocusOnDisplay(question) || !Keys(L"Return")) return nullptr;
+    if (!WaitUntil([&] { return TopWindows(Process.ProcessID(), L"#32770").empty(); }) || second.WaitForExit() != 0)
+      return nullptr;
+    if (!WaitUntil([&] { return EditorCount(main) == 2; }) || !FocusOnDisplay(main)) return nullptr;
+    WaitUntil([] { return false; }, 500);
+    return main;
+  }
 };
 
 }  // namespace e2e

@@ -61,7 +61,8 @@ class TFenwixProcess {
   // meanwhile.
   HWND WaitForMainWindow(DWORD Timeout = kStartGuard) {
     TFound found{FInfo.dwProcessId, nullptr};
-    for (DWORD waited = 0; waited < Timeout; waited += 20) {
+    // Timed by the clock: a wait that a queued message ends early must not count as 20 ms.
+    for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
       EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
       if (found.Wnd || Ended(20)) break;
     }
@@ -71,7 +72,7 @@ class TFenwixProcess {
   // Waits for the end of the process (handling the test's messages); its exit code, or -1 when
   // it did not end in time.
   long WaitForExit(DWORD Timeout = kStartGuard) {
-    for (DWORD waited = 0; waited < Timeout; waited += 20) {
+    for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
       if (Ended(20)) {
         DWORD code = 0;
         GetExitCodeProcess(FInfo.hProcess, &code);

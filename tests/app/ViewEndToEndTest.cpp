@@ -15,25 +15,6 @@ namespace {
 
 using namespace e2e;
 
-// The visible editor of a main window (an editor may have a helper of its own class beside it,
-// without a size).
-HWND EditorOf(HWND Main) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        RECT r{};
-        GetClientRect(Wnd, &r);
-        if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd) || r.right < 100 || r.bottom < 100) return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The editor's shown system scroll bar of one direction (inside the editor's bar control).
 HWND BarOf(HWND Editor, bool Vertical) {
   struct TFind {
@@ -73,15 +54,6 @@ RECT BarRect(HWND Editor, bool Vertical) {
   GetWindowRect(bar, &r);
   MapWindowPoints(nullptr, Editor, reinterpret_cast<POINT*>(&r), 2);
   return r;
-}
-
-// Where the system says the caret of the editor's thread stands (editor client coordinates);
-// empty when the editor has none.
-RECT CaretRect(HWND Editor) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Editor, nullptr), &info) || info.hwndCaret != Editor) return RECT{};
-  return info.rcCaret;
 }
 
 // The box around the editor's pixels that change over a second and a half while nothing happens:
@@ -173,7 +145,7 @@ TEST_F(EditorEndToEnd, CaretAndThumbsFollowKeysClicksAndTheWheel) {
   HWND main = StartWith(fenwix, {L"/L:300", File(L"generated.c", GeneratedRows())});
   ASSERT_NE(main, nullptr);
   HWND editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (editor = EditorOf(main)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (editor = DocumentEditorOf(main)) != nullptr; }));
   ASSERT_TRUE(PointerAway(main));
   Settle();
 
@@ -279,7 +251,7 @@ TEST_F(EditorEndToEnd, TabSwitchAndTheEndOfAVeryLongLineShowOneCaretInView) {
   HWND main = StartWith(fenwix, {File(L"a-long.txt", text), File(L"b-short.txt", "short\r\ntext\r\n")}, 2);
   ASSERT_NE(main, nullptr);
   HWND editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (editor = EditorOf(main)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (editor = DocumentEditorOf(main)) != nullptr; }));
   ASSERT_TRUE(PointerAway(main));
   Settle();
   EXPECT_TRUE(DrawnCaretAt(editor, CaretRect(editor))) << "at the start";
@@ -295,7 +267,7 @@ TEST_F(EditorEndToEnd, TabSwitchAndTheEndOfAVeryLongLineShowOneCaretInView) {
   ASSERT_TRUE(ClickAt(editor, tab));
   ASSERT_TRUE(PointerAway(main));
   HWND other = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (other = EditorOf(main)) != nullptr && other != editor; }));
+  ASSERT_TRUE(WaitUntil([&] { return (other = DocumentEditorOf(main)) != nullptr && other != editor; }));
   editor = other;
   Settle();
   const RECT home = CaretRect(editor);

@@ -10,23 +10,6 @@ namespace {
 
 using namespace e2e;
 
-HWND VisibleEditor(HWND Main) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        RECT r{};
-        GetClientRect(Wnd, &r);
-        if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd) || r.right < 100 || r.bottom < 100) return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The range of the editor's shown vertical bar: -1 without one.
 int VerticalRange(HWND Editor) {
   HWND bar = nullptr;
@@ -94,7 +77,7 @@ TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
   HWND main = StartWith(fenwix, {path});
   ASSERT_NE(main, nullptr);
   HWND editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (editor = VisibleEditor(main)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (editor = DocumentEditorOf(main)) != nullptr; }));
 
   // Narrow, wide, narrow again: more rows in a narrower window, and the text reaches further
   // right in a wider one.

@@ -150,7 +150,9 @@ class TEscapePresser {
         GUITHREADINFO info{};
         info.cbSize = sizeof(info);
         if (!GetGUIThreadInfo(FThread, &info)) continue;
-        HWND target = info.hwndFocus ? info.hwndFocus : info.hwndActive;
+        // Every other press goes to the active window itself: under load a control of the
+        // dialog can hold the focus and keep a posted Escape to itself.
+        HWND target = info.hwndFocus && FPresses % 2 == 0 ? info.hwndFocus : info.hwndActive;
         if (!target) continue;
         wchar_t name[64] = {};
         if (info.hwndActive && GetClassNameW(info.hwndActive, name, 64) && std::wstring(name) == L"#32770")
