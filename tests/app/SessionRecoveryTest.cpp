@@ -340,9 +340,11 @@ TEST_F(SessionRecovery, FoldsComeBackOnlyToAnUnchangedFile) {
       static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864000000000.0 - 109205.0;
   const struct {
     const char* Name;
-    double Offset;  // of the stored time from the file's, in days
+    // Of the stored time from the file's, in days. The file keeps whole seconds, so a stored
+    // time moves by up to half a second from what the test gives.
+    double Offset;
     bool Folds;
-  } cases[] = {{"unchanged", 0, true}, {"within 4 seconds", 4.0 / 86400, true}, {"changed an hour later", 1.0 / 24, false}};
+  } cases[] = {{"unchanged", 0, true}, {"within 4 seconds", 3.0 / 86400, true}, {"changed an hour later", 1.0 / 24, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     {
