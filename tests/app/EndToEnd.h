@@ -259,8 +259,9 @@ class EditorEndToEndWithSyntax : public EditorEndToEnd {
     HANDLE h = FindFirstFileW((from + L"*").c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ASSERT_TRUE(CopyFileW((from + fd.cFileName).c_str(), (to + fd.cFileName).c_str(), FALSE));
+      }
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
