@@ -312,7 +312,10 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     return n;
   }
 
-  void PlainRowText(int Line, std::wstring& Buf) override { Buf = M.FLines->Get(Line); }
+  void PlainRowText(int Line, std::wstring& Buf) override {
+    int rows = 0;
+    Buf = M.FLines->GetUnwrappedLine(Line, rows);
+  }
 
   bool NoteRowLength(int Length) override {
     if (M.FMaxLength - 40 >= Length) return false;
@@ -323,6 +326,17 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
 
   void NoteTextWidth(int Width) override {
     if (Width > M.FMaxTextWidth) M.FMaxTextWidth = Width;
+  }
+
+  bool SyncOccurrences(int Line, std::vector<int>& Starts, int& Length) override {
+    if (!M.FSyncEdit || !M.InSyncRows(Line)) return false;
+    const auto& rows = M.FSyncData.aPos;
+    const auto it = std::find_if(rows.begin(), rows.end(), [Line](const TSyncRow& r) { return r.line == Line; });
+    if (it == rows.end()) return false;
+    const int n = std::clamp(it->LinePosCount, 0, static_cast<int>(it->LinePositions.size()));
+    Starts.assign(it->LinePositions.begin(), it->LinePositions.begin() + n);
+    Length = static_cast<int>(M.FSyncData.WordAtCaret.size());
+    return n > 0;
   }
 
   void DecorateRow(TCanvas& Canvas, int Line, int TextOrigin, const RECT& RowRect, bool InSyncBlock,

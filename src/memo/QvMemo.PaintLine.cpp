@@ -8,6 +8,12 @@ bool TQvCustomMemo::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
   return FClosing || FRenderer->DrawLine(Canvas, Line, Style, Mode, Rect, MeasureOnly, DocumentMap);
 }
 
+void TQvCustomMemo::SetPrintSettings(TMemoPrintSettings Settings) { FRenderer->SetPrintSettings(std::move(Settings)); }
+
+int TQvCustomMemo::GetPrintOffset() const { return FRenderer->GetPrintOffset(); }
+
+void TQvCustomMemo::SetPrintOffset(int Value) { FRenderer->SetPrintOffset(Value); }
+
 void TQvCustomMemo::DrawScreenRow(TRowPaint& P, TStyle& Style) { FRenderer->DrawScreenRow(P, Style); }
 
 void TQvCustomMemo::DrawRowRuns(TRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {

@@ -108,10 +108,7 @@ struct DocumentMapRecord {
   int CharWidth = 0, LineHeight = 0, PageDragLine = 0, PageStartLine = 0, PageStartTop = 0;
   int PageEndLine = 0, TopLine = 0, Width = 0, Y = 0;
 };
-// The colour-table positions of embedded languages in RTF output.
-struct TRTFTableRanges {
-  int nASP = 0, nPHP = 0, nJS = 0, nVB = 0, nCSS = 0, nCF = 0, nSVG = 0;
-};
+// TRTFTableRanges (the colour-table positions of embedded languages in RTF output): QvMemoRenderer.h.
 
 // ---- Synchronised editing: the occurrences of the edited word (TSyncRow: QvSyntaxTypes.h) ----
 // The block (ordered start and end) and the word edited in it.
@@ -1300,10 +1297,15 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // ===== View: the line renderer (QvMemo.PaintLine.cpp) ========================================
   // The renderer's row drawing (TMemoRenderer::DrawLine and its parts); these forward to it.
-  // Draws row Line in Mode; Style carries the syntax state from row to row. Only the screen
-  // mode exists so far: printing and the HTML/RTF export add their modes here.
+  // Draws row Line in Mode; Style carries the syntax state from row to row: on the screen, on
+  // paper (what fits of the line from the print offset on) or into the export line.
   bool DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect, bool MeasureOnly,
                 bool DocumentMap);
+  // Printing: the print switches and style set, and the print offset (the characters of the
+  // line being printed that earlier printed rows took; 0 once the line is done).
+  void SetPrintSettings(TMemoPrintSettings Settings);
+  int GetPrintOffset() const;
+  void SetPrintOffset(int Value);
 
   // ---- View properties (decorations, gutter and renderer options) ----
   QV_MEMO_PROP(bool, EnableLeftMargin)

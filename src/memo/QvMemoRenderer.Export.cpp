@@ -1,11 +1,19 @@
-// The export modes of the renderer: a row segmented like on the screen (the whole row, with
-// tabs expanded to blanks) and every segment written as HTML or RTF into the export line
-// instead of being drawn. The document writers frame these lines (a <pre> block, or the RTF
-// font and colour tables and one paragraph per line).
+// The export modes of the renderer: a row segmented like on the screen (the whole row, or the
+// selected part of it, with tabs expanded to blanks and links cut out) and every segment written
+// as HTML or RTF into the export line instead of being drawn. The document writers frame these
+// lines (a <pre> block, or the RTF font and colour tables and one paragraph per line).
 //
 // HTML text is escaped for XHTML: "&" first, then "<" and ">" as entities, so the row reads back
 // unchanged once tags and entities are undone.
+//
+// RTF colour words number the entries of the document's colour table: entry 1 is the default
+// colour, then every syntax set of the document has a range of its own (RtfColourTable's
+// order). A page with embedded languages lists the page's set first and then each language's;
+// a segment takes the range of the set that classed it, so a script's keyword names the
+// script's keyword colour, never the page's entry of the same number.
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 #include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoRoutines.h"
@@ -141,6 +149,49 @@ TExportClass ClassOf(const TQvCustomMemoStyles* St, const TStyle& Style, bool Ur
   return c;
 }
 
+// Entries a set takes in the colour table (after the default entry).
+int TableEntries(const TQvCustomMemoStyles& St) {
+  return 10 + static_cast<int>(St.GetBlocks().size() + St.GetTags().size() + St.GetKeyWords().size());
+}
+
+// The languages of a page in the order of the colour table.
+constexpr TScriptType kTableOrder[8] = {scHtml, scASP, scPHP, scJS, scVB, scCSS, scCF, scSVG};
+
+// Fills Ranges from the sets in table order; Base[k] is where set k starts (after entry 1).
+void TableRanges(const TQvCustomMemoStyles* const (&Sets)[8], TRTFTableRanges& Ranges, int (&Base)[8]) {
+  int count = 0;
+  int* const counters[8] = {nullptr,      &Ranges.nASP, &Ranges.nPHP, &Ranges.nJS,
+                            &Ranges.nVB,  &Ranges.nCSS, &Ranges.nCF,  &Ranges.nSVG};
+  for (int k = 0; k < 8; ++k) {
+    if (counters[k]) *counters[k] = count;
+    Base[k] = count;
+    if (Sets[k]) count += TableEntries(*Sets[k]);
+  }
+}
+
+// Links: a link starts with one of these (any case) and runs to the first delimiter.
+const wchar_t* const kLinkStarts[] = {L"http://", L"mailto:", L"ftp://", L"https://", L"file://"};
+
+int FindLinkStart(const wchar_t* S, int From, int To) {
+  for (int i = From; i < To; ++i)
+    for (const wchar_t* start : kLinkStarts) {
+      const int n = static_cast<int>(wcslen(start));
+      if (i + n > To) continue;
+      int k = 0;
+      while (k < n && std::towlower(S[i + k]) == start[k]) ++k;
+      if (k == n) return i;
+    }
+  return -1;
+}
+
+// The delimiter that ends a link starting at From (its first character is part of it), or To.
+int FindLinkEnd(const wchar_t* S, int From, int To, bool NbspEnds) {
+  static const wchar_t kEnds[] = L"'\" ,<>(){}[]";
+  for (int i = From + 1; i < To; ++i)
+    if ((S[i] != 0 && wcschr(kEnds, S[i])) || (NbspEnds && S[i] == 0x00A0)) return i;
+  return To;
+}
+
 bool MarkupOf(const TMemoRowPaint& P, const TQvCustomMemoStyles* St) {
   if (!St) return false;
   if (P.Styles) return P.Markup && P.Styles == St;
@@ -162,9 +213,52 @@ std::vector<TColor> TMemoRenderer::RtfColourTable(const TQvCustomMemoStyles& St,
   return t;
 }
 
+std::vector<TColor> TMemoRenderer::RtfDocumentColourTable(const TQvCustomMemoStyles* const (&Sets)[8],
+                                                         TColor Default, TColor UrlColour, TRTFTableRanges& Ranges) {
+  int base[8];
+  TableRanges(Sets, Ranges, base);
+  std::vector<TColor> table = {ColorToRGB(Default)};
+  for (const TQvCustomMemoStyles* set : Sets)
+    if (set) {
+      const std::vector<TColor> part = RtfColourTable(*set, UrlColour);
+      table.insert(table.end(), part.begin(), part.end());
+    }
+  return table;
+}
+
+int TMemoRenderer::RtfBase(const TQvCustomMemoStyles* St) {
+  if (!St || !FView.Html || !FView.HtmlMultiSyntax) return 0;
+  const TQvCustomMemoStyles* sets[8];
+  for (int k = 0; k < 8; ++k) sets[k] = FSource.ScriptStyles(kTableOrder[k]);
+  if (!sets[0]) sets[0] = FView.Styles;
+  TRTFTableRanges ranges;
+  int base[8];
+  TableRanges(sets, ranges, base);
+  for (int k = 0; k < 8; ++k)
+    if (sets[k] == St) return base[k];
+  return 0;
+}
+
+void TMemoRenderer::SegmentWithLinks(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style, bool NbspEnds) {
+  Style.Properties.SetValue(IsUrl, false);
+  int i = 0;
+  while (FView.AllowURLClick && i < Len) {
+    const int start = FindLinkStart(S, i, Len);
+    if (start < 0) break;
+    DrawSegments(P, S + i, start - i, Style);
+    const int end = FindLinkEnd(S, start, Len, NbspEnds);
+    P.IsUrl = true;  // the link goes out as one segment; the emitter clears the mark after it
+    DrawSegments(P, S + start, end - start, Style);
+    P.IsUrl = false;
+    i = end;
+  }
+  DrawSegments(P, S + i, Len - i, Style);
+}
+
 bool TMemoRenderer::ExportRow(int Line, TStyle& Style, TDrawMode Mode) {
   RefreshView();
   FExport.clear();
+  FOffset = 0;
   if (Line < 0 || Line >= FView.LineCount) return true;
   TMemoRowPaint P;
   P.Mode = Mode;
@@ -173,17 +267,37 @@ bool TMemoRenderer::ExportRow(int Line, TStyle& Style, TDrawMode Mode) {
   if (FView.SyntaxColours) FSource.RowStyle(Line, Style);
   std::wstring raw;
   FSource.PlainRowText(Line, raw);
-  // Tabs become the blanks up to the next stop.
+  // Tabs become the blanks up to the next stop; At[i] is where raw character i went.
   const int tab = std::max(FView.TabSize, 1);
   FS.clear();
-  for (wchar_t c : raw) {
-    if (c == L'\t') FS.append(static_cast<size_t>(tab - static_cast<int>(FS.size()) % tab), L' ');
-    else FS += c;
+  std::vector<int> at(raw.size() + 1);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    at[i] = static_cast<int>(FS.size());
+    if (raw[i] == L'\t') FS.append(static_cast<size_t>(tab - static_cast<int>(FS.size()) % tab), L' ');
+    else FS += raw[i];
   }
-  const int n = static_cast<int>(FS.size());
-  P.RowS = FS.data();
+  at[raw.size()] = static_cast<int>(FS.size());
+  // With a selection only its part of the row goes out (the selection's columns count the row's
+  // characters; its ends are in text order).
+  int from = 0, to = static_cast<int>(FS.size());
+  const int sx = FView.SelStartX, sy = FView.SelStartY, ex = FView.SelEndX, ey = FView.SelEndY;
+  if (FView.HasSelection && Line >= sy && Line <= ey) {
+    auto col = [&](int X) { return at[static_cast<size_t>(std::clamp(X, 0, static_cast<int>(raw.size())))]; };
+    if (FView.ColumnMode || sy == ey) {
+      from = col(std::min(sx, ex));
+      to = col(std::max(sx, ex));
+    } else if (Line == sy) {
+      from = col(sx);
+    } else if (Line == ey) {
+      to = col(ex);
+    }
+  }
+  const int n = std::max(to - from, 0);
+  P.RowS = FS.data() + from;
   P.LastIndex = n;
-  if (n > 0) DrawSegments(P, FS.data(), n, Style);
+  if (n > 0) SegmentWithLinks(P, FS.data() + from, n, Style, true);
+  // The next row starts from the tokenizer's end state of this one, whatever the segmenter did.
+  if (FView.SyntaxColours) FSource.RowStyle(Line + 1, Style);
   return true;
 }
 
@@ -214,20 +328,22 @@ void TMemoRenderer::EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style)
 }
 
 void TMemoRenderer::EmitRtfSegment(const TMemoRowPaint& P, const TStyle& Style) {
-  const TQvCustomMemoStyles* st = FView.SyntaxColours ? FView.Styles : nullptr;
+  // An embedded language's segments are classed by its own set, in its range of the table.
+  const TQvCustomMemoStyles* st = FView.SyntaxColours ? (P.Styles ? P.Styles : FView.Styles) : nullptr;
   const bool url = P.IsUrl || Style.Properties.GetValue(IsUrl);
   const std::wstring t = TextToRtfUnicode(std::wstring(P.Buf, P.Buf + std::max(P.BufLen, 0)));
   if (!st) {
     FExport += L"\\cf1 " + t;
     return;
   }
-  // The colour table is the page's: an embedded language's segments are classed by it too.
   TExportClass c = ClassOf(st, Style, url, FView.Html, MarkupOf(P, st), FView.FontColor, FView.FontStyle, FView.UrlColor);
   if (t.empty()) c = TExportClass{2, 0, clNone, st->GetTextStyle()};
-  if (c.Entry == 1 && c.Fg == clGray) {  // script delimiters take the default entry, no style words
+  // Script delimiters take the default entry without style words: the entry before a
+  // language's range belongs to the language before it.
+  if (c.Entry == 1 && c.Fg == clGray) {
     FExport += L"\\cf1 " + t;
     return;
   }
   const uint8_t bits = StyleBits(c.Style);
-  FExport += L"\\cf" + std::to_wstring(c.Entry) + L" " + RtfOn(bits) + t + RtfOff(bits);
+  FExport += L"\\cf" + std::to_wstring(RtfBase(st) + c.Entry) + L" " + RtfOn(bits) + t + RtfOff(bits);
 }

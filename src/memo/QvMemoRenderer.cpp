@@ -5,7 +5,8 @@
 // such a frame before it starts), the document map is composed into the back bitmap after the
 // rows, the syntax segmenter replaces the one-segment path of DrawSegments, syntax colours
 // extend SetSegmentColours, and the per-row decorations join in the source's DecorateRow.
-// Printing and the HTML/RTF export are further modes of DrawLine.
+// Printing (QvMemoRenderer.Print.cpp) and the HTML/RTF export (QvMemoRenderer.Export.cpp) are
+// further modes of DrawLine.
 #include "memo/QvMemoRenderer.h"
 
 #include <usp10.h>
@@ -284,10 +285,9 @@ void TMemoRenderer::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1
 // ---- A row ------------------------------------------------------------------------------------------------
 
 bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect,
-                             bool /*MeasureOnly*/, bool DocumentMap) {
+                             bool MeasureOnly, bool DocumentMap) {
   if (Mode == dmHTML || Mode == dmRTF) return ExportRow(Line, Style, Mode);
-  // Printing draws through its own mode here once it exists.
-  if (Mode != dmScreen) return true;
+  if (Mode == dmPrinter) return PrintRow(Canvas, Line, Style, Rect, MeasureOnly);
   RefreshView();
   TMemoRowPaint P;
   P.Canvas = &Canvas;
@@ -780,6 +780,10 @@ void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
     if (P.Mode == dmHTML) EmitHtmlSegment(P, Style);
     else EmitRtfSegment(P, Style);
     P.Column += P.BufLen;
+    return;
+  }
+  if (P.Mode == dmPrinter) {
+    PrintSegment(P, Style);
     return;
   }
   if (P.BufLen <= 0) return;

@@ -34,6 +34,7 @@
 
 class TQvCustomMemoStyles;
 class TPerlRegEx;
+struct StylesRecord;  // the print style set (QvMemoRenderer.Print.h)
 
 // The look of the right-margin line (and of the gutter's margin line).
 enum TMarginLineType : uint8_t { mNone, mDotted, mSolid, m3d };
@@ -101,6 +102,21 @@ struct TMemoPaintView {
   int HighlightMatchingWordStart = -1, HighlightMatchingWordEnd = -1;
 };
 
+// What printing reads besides the view: whether rows print in syntax colours, whether a line
+// too wide for its printed row continues after a word (else after the last character that
+// fits), and the print style set (null: everything in black).
+struct TMemoPrintSettings {
+  bool Syntax = true;
+  bool Wrap = false;
+  std::shared_ptr<const StylesRecord> Styles;
+};
+
+// Where the colours of each embedded language of an HTML page start in an RTF colour table:
+// the number of entries (after the default one) that come before them.
+struct TRTFTableRanges {
+  int nASP = 0, nPHP = 0, nJS = 0, nVB = 0, nCSS = 0, nCF = 0, nSVG = 0;
+};
+
 // One frame as the source starts it.
 struct TMemoFrame {
   RECT TextArea{};  // the text area in client coordinates (without gutter and ruler)
@@ -161,7 +177,8 @@ class IMemoRenderSource {
   // The state row Line starts with: the stored end state of the row above (tokenized now when
   // stale), a cleared state for row 0.
   virtual void RowStyle(int /*Line*/, TStyle& /*Style*/) {}
-  // The row's own text (no signs for tabs, blanks or line ends), for the export modes.
+  // The text of the line row Line starts (a word-wrapped line's rows joined; no signs for tabs,
+  // blanks or line ends), for printing and the export modes.
   virtual void PlainRowText(int Line, std::wstring& Buf) {
     TMemoRowText row;
     RowText(Line, Buf, row);
@@ -184,6 +201,10 @@ class IMemoRenderSource {
   // after which the renderer takes the view snapshot again.
   virtual bool NoteRowLength(int Length) = 0;
   virtual void NoteTextWidth(int Width) = 0;  // a row's text reached Width pixels
+  // The edited word's occurrences on row Line of the synchronised-editing block, for paper (the
+  // screen frames them in DecorateRow): their 1-based starts and the word's length; false when
+  // the row is outside the block or holds none.
+  virtual bool SyncOccurrences(int /*Line*/, std::vector<int>& /*Starts*/, int& /*Length*/) { return false; }
   // Decorations over the row band once its text is drawn: spelling marks, the synchronised
   // block's word frames, overlays. TextOrigin is the x of the row text's column 0.
   virtual void DecorateRow(TCanvas& Canvas, int Line, int TextOrigin, const RECT& RowRect, bool InSyncBlock,
@@ -283,7 +304,7 @@ class TMemoRenderer {
   // hexadecimal number, comment, attribute name, attribute value, link, the blocks, the tag
   // groups, the keyword groups.
   static std::vector<TColor> RtfColourTable(const TQvCustomMemoStyles& Styles, TColor UrlColour);
-  // Called with every segment drawn on the screen, once its colours are chosen.
+  // Called with every segment drawn on the screen or on paper, once its colours are chosen.
   void SetSegmentObserver(std::function<void(const TSegmentTrace&)> Observer) { FOnSegment = std::move(Observer); }
   // The background of a segment holding the highlighted matching word (set by every frame).
   TColor GetHighlightMatchingWordColor() const { return FHighlightMatchingWordColor; }
@@ -297,8 +318,9 @@ class TMemoRenderer {
   void DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1, int Bottom);
 
   // ---- A row ----
-  // Draws row Line in Mode; Style carries the syntax state from row to row. Only the screen
-  // mode exists so far: printing and the HTML/RTF export add their modes here.
+  // Draws row Line in Mode; Style carries the syntax state from row to row. The printer mode
+  // draws what fits of the line into Rect (nothing with MeasureOnly) from the print offset on;
+  // the export modes write the row into the export line.
   bool DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode Mode, const RECT& Rect, bool MeasureOnly,
                 bool DocumentMap);
   void DrawScreenRow(TMemoRowPaint& P, TStyle& Style);
@@ -330,6 +352,26 @@ class TMemoRenderer {
   bool ExportRow(int Line, TStyle& Style, TDrawMode Mode);
   void EmitHtmlSegment(const TMemoRowPaint& P, const TStyle& Style);
   void EmitRtfSegment(const TMemoRowPaint& P, const TStyle& Style);
+  // Segments a piece with its links cut out (print and export): a link runs from one of the
+  // link starts to the first delimiter; NbspEnds adds U+00A0 to the delimiters.
+  void SegmentWithLinks(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style, bool NbspEnds);
+  // The RTF colour table of a document: the default colour (entry 1), then the table of each
+  // set (RtfColourTable) in the order HTML, ASP, PHP, JavaScript, VBScript, CSS, ColdFusion,
+  // SVG, a missing one skipped; Ranges gets where each embedded language's entries start.
+  static std::vector<TColor> RtfDocumentColourTable(const TQvCustomMemoStyles* const (&Sets)[8], TColor Default,
+                                                    TColor UrlColour, TRTFTableRanges& Ranges);
+  // Where the entries of the set St start in the table of the document being exported.
+  int RtfBase(const TQvCustomMemoStyles* St);
+  // The printer mode (QvMemoRenderer.Print.cpp).
+  void SetPrintSettings(TMemoPrintSettings Settings) { FPrint = std::move(Settings); }
+  const TMemoPrintSettings& GetPrintSettings() const { return FPrint; }
+  // Characters of the line being printed that earlier printed rows took (0: the line is done).
+  int GetPrintOffset() const { return FOffset; }
+  void SetPrintOffset(int Value) { FOffset = std::max(Value, 0); }
+  bool PrintRow(TCanvas& Canvas, int Line, TStyle& Style, const RECT& Rect, bool MeasureOnly);
+  void PrintSegment(TMemoRowPaint& P, TStyle& Style);
+  // The print colour and font style of a segment (from the print style set).
+  void PrintColours(const TMemoRowPaint& P, const TStyle& Style, TColor& Text, TFontStyles& FontStyle) const;
   int TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw);
   // Frees the kept segment analyses that the last frame did not use once more than a few
   // screens' worth are kept.
@@ -352,6 +394,8 @@ class TMemoRenderer {
   std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
   std::function<void(const TSegmentTrace&)> FOnSegment;
   std::wstring FExport;  // the row written in an export mode
+  TMemoPrintSettings FPrint;
+  int FOffset = 0;  // the print offset
   // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
   // character classes (QvMemoRenderer.Segments.cpp). An HTML page segments with several sets.
   struct TSyntaxCache;
