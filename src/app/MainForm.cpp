@@ -190,6 +190,7 @@ void TMainForm::FormShow(TObject*) {
   LoadRecentFiles();
   UpdateKeyboardCodePage();
   SelectSavedDictionary();
+  SetCustomize(false, false, false);
 
   WINDOWPLACEMENT wp{};
   wp.length = sizeof(wp);

@@ -15,13 +15,14 @@
 // (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
 // at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
 // MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
-// events and options, the status bar and the main menu (File and Edit) each have a file of
-// their own, named over their group of members below. Toolbars, the other menus and the panels
-// around the documents are not part of this window yet.
+// events and options, the status bar, the menus with their actions, spelling and the
+// customisation settings each have a file of their own, named over their group of members below.
+// Toolbars and the panels around the documents are not part of this window yet.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ActnList.h"
@@ -105,6 +106,9 @@ void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
 // The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
 // holds them all (MainForm.Save.cpp).
 int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
+// The menu drawing style for a stored [Customize] MenuStyle: 1 means the system's default, 6
+// ("normal") on Windows 6.2 and on major versions 7 and later, 5 ("classic") before.
+int MenuStyleFor(int Stored, int Major, int Minor);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
 
@@ -328,6 +332,17 @@ class TMainForm : public TForm {
   // A Syntax entry: its highlighter for the current document.
   void SyntaxMenuClick(TObject* Sender);
 
+  // ---- Customisation settings (MainForm.Customize.cpp) -----------------------------------------
+  // Applies [Customize] and the theme's tab colours: the per-file memory's switches and size,
+  // the recent-files sizes, the tab bar's colours, and unless only the theme changed
+  // (bUpdateTheme) the close buttons and the menu style; documents take their settings again
+  // when any argument is set.
+  void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding);
+  // The menus' drawing style of [Customize] MenuStyle (1: the system's default).
+  int GetMenuStyle() const { return FMenuStyle; }
+  // The system version the defaults are chosen for (the real one unless set).
+  void SetSystemVersion(int Major, int Minor);
+
   // ---- Spell checking (MainForm.Spell.cpp) -----------------------------------------------------
   // Opens the dictionary Name of "\Spell\" in the settings folder (bLoad) or closes the spell
   // checker's; Name becomes the chosen dictionary. Raises the binding's error.
@@ -441,6 +456,8 @@ class TMainForm : public TForm {
   // The suggestions of the context menu for the misspelt word at the caret (PopupMenuPopup).
   void ShowSpellSuggestions();
   std::wstring FSpellLanguage;  // the chosen dictionary, empty for none
+  int FMenuStyle = 0;
+  std::pair<int, int> FSystemVersion{0, 0};  // {0, 0}: ask the system
   void SaveActionUpdate(TObject* Sender);
   // The application's idle cycle keeps the Save command and the state panel in step with the
   // active document (typing changes it without any event of the window's).

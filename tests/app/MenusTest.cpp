@@ -271,6 +271,17 @@ TEST_F(MenusFromFiles, TheSyntaxMenuListsTheHighlightersOnce) {
   EXPECT_EQ(Form->FindMenuItemBySyntax(L"Cpp"), nullptr);
 }
 
+// An editor's context-menu message reaches the window, which opens the context menu with its
+// entries captioned anew (the menu is closed again by a timer while it shows).
+TEST_F(Menus, AnEditorsContextMenuMessageOpensTheContextMenu) {
+  TQvMemo* memo = Open(L"a.txt");
+  LanguageIni->WriteString(L"Menu", L"1003", L"Schneiden");
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  EXPECT_EQ(SendMessageW(Form->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->GetHandle()), MAKELPARAM(20, 20)), 0);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Entry(L"popCut").GetCaption(), L"Schneiden");
+}
+
 // The shortcut file written at the first start names every action.
 TEST_F(Menus, TheShortcutFileListsEveryAction) {
   TMemIniFile kb(Folder + L"\\Data\\Fenwix.kb", TEncoding::UTF8());
