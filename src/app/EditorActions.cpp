@@ -18,6 +18,7 @@ enum class TEnable {
   PasteWithFocus,  // an editor with text on the clipboard and the caret
   CanPaste,        // an editor with text on the clipboard
   EditableCopy,    // editable with a selection
+  SyncEdit,        // an editor with a selection, or already in synchronised editing (to leave it)
 };
 
 struct TEditorCommand {
@@ -38,6 +39,7 @@ bool Allowed(TEnable Rule, TQvMemo* M) {
     case TEnable::PasteWithFocus: return M->CanPaste() && M->HasFocus();
     case TEnable::CanPaste: return M->CanPaste();
     case TEnable::EditableCopy: return IsMemoEditable(M) && M->CanCopy();
+    case TEnable::SyncEdit: return M->CanCopy() || M->GetSyncEdit();
   }
   return false;
 }
@@ -87,6 +89,17 @@ const TEditorCommand kEditorCommands[] = {
     {L"SelectAllAction", L"Edit", Ctrl('A'), TEnable::Editable, [](TQvMemo& m) { m.SelectAll(false); }},
     {L"ColumnModeAction", L"Edit", ShortCut('C', scAlt), TEnable::Editable,
      [](TQvMemo& m) { m.SetColumnMode(!m.GetColumnMode()); }},
+    {L"SyncEditModeAction", L"Edit", 0, TEnable::SyncEdit,
+     [](TQvMemo& m) {
+       m.SetSyncEdit(!m.GetSyncEdit());
+       m.DrawSyncBlock();
+     }},
+    {L"RefreshMemoAction", L"Edit", 0, TEnable::Editable,
+     [](TQvMemo& m) {
+       m.OpenAllNodes(false, true);
+       m.CheckForNodes(0);
+       m.Invalidate();
+     }},
     {L"ClearAllBookmarksAction", L"Search", 0, TEnable::Editable, [](TQvMemo& m) { m.ClearBookmarks(false); }},
     {L"DeleteBookmarkedLinesAction", L"Search", 0, TEnable::Editable, [](TQvMemo& m) { m.acnDelBookmarkedLines(); }},
     {L"IndentAction", L"Format", CtrlShift('I'), TEnable::Editable, [](TQvMemo& m) { m.IndentSelectedBlock(false); }},
@@ -112,7 +125,12 @@ void CreateEditorActions(TComponent* Owner, TActionList& List, std::function<TQv
       if (TQvMemo* memo = Current ? Current() : nullptr) run(*memo);
     });
     const TEnable rule = command.Enable;
-    action->SetOnUpdate([Current, action, rule](TObject*) { action->SetEnabled(Allowed(rule, Current ? Current() : nullptr)); });
+    action->SetOnUpdate([Current, action, rule](TObject*) {
+      TQvMemo* memo = Current ? Current() : nullptr;
+      action->SetEnabled(Allowed(rule, memo));
+      // The one switch among them shows the editor's mode.
+      if (rule == TEnable::SyncEdit) action->SetChecked(memo && memo->GetSyncEdit());
+    });
     List.AddAction(action);
   }
 }

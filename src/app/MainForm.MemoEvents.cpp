@@ -263,7 +263,9 @@ void TMainForm::MemoOverwriteToggle(TObject*, bool&) { SetModeStatus(); }
 
 void TMainForm::MemoDebugWrite(TObject*, const std::wstring&, bool) {}
 
-void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring&) {
+void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring& sSpellLanguage) {
+  // The editor takes the window's chosen dictionary as its spell language.
+  sSpellLanguage = FSpellLanguage;
   auto* memo = dynamic_cast<TQvMemo*>(Control);
   if (memo && memo->GetClosing()) memo = nullptr;
   if (memo == FActiveMemo) return;

@@ -112,13 +112,15 @@ TEST_F(Menus, EntriesFollowTheKindOfDocument) {
       {L"emeUndo", "0000"},            {L"emeDuplicateLine", "0110"}, {L"emeReadOnly", "0110"},
       {L"emeSelectAll", "0110"},       {L"emfUppercase", "0110"},     {L"emfIndentBlock", "0110"},
       {L"emvShowLineNumbers", "0110"}, {L"emvWordwrap", "0110"},      {L"emvZoomIn", "0111"},
-      {L"emfAscSort", "0100"},         {L"emsClearAllBookmarks", "0110"},
+      {L"emfAscSort", "0100"},         {L"emsClearAllBookmarks", "0110"}, {L"emeSyncEditMode", "0000"},  // no selection
+      {L"popRefresh", "0110"},
       {L"emeSplitLines", "0000"},      // no command behind it yet
       {L"emeSelect", "1111"},          // a submenu
   };
   HMENU bar = Bar();
   auto states = [&] {
     for (int i = 0; i < GetMenuItemCount(bar); ++i) InitPopup(GetSubMenu(bar, i), i);
+    Form->PopupMenuPopup(nullptr);
     std::vector<char> out;
     for (const TCase& c : cases) out.push_back(Entry(c.Entry).GetEnabled() ? '1' : '0');
     return out;
