@@ -11,7 +11,7 @@
 // "Num ," and "Num /"; every other key keeps the platform's name.
 #include <string>
 
-#include "app/ActionStandIn.h"
+#include "platform/ActnList.h"
 
 std::wstring ShortCutToTextEx(TShortCut Value);
 void ShortCutToTextEx(TShortCut Value, std::wstring& Text);

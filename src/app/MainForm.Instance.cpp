@@ -35,6 +35,9 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENTERSIZEMOVE: WMEnterSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
     case WM_EXITSIZEMOVE: WMExitSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
     case WM_ACTIVATEAPP: ApplicationActivated(wParam != 0); return TForm::WndProc(Msg, wParam, lParam);
+    case WM_CONTEXTMENU:
+      if (ShowEditorContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
+      return TForm::WndProc(Msg, wParam, lParam);
     default: return TForm::WndProc(Msg, wParam, lParam);
   }
 }

@@ -63,6 +63,10 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   Memo->SetOnFocused([this](TObject* Sender, TWinControl* Control, std::wstring& sSpellLanguage) {
     MemoFocused(Sender, Control, sSpellLanguage);
   });
+  Memo->SetOnSpellCheck([this](TObject* Sender, const std::wstring& Word, TStringList* List, bool& MisSpelled) {
+    OnMemoSpellCheck(Sender, Word, List, MisSpelled);
+  });
+  Memo->SetOnAllowSpellCheck([this](TObject* Sender, bool& Allow) { OnMemoAllowSpellCheck(Sender, Allow); });
   Memo->SetOnURLClick([this](TObject* Sender, const std::wstring& URL) { MemoURLClick(Sender, URL); });
   Memo->SetOnMemoReadLanguageValue(
       [this](TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
@@ -259,7 +263,9 @@ void TMainForm::MemoOverwriteToggle(TObject*, bool&) { SetModeStatus(); }
 
 void TMainForm::MemoDebugWrite(TObject*, const std::wstring&, bool) {}
 
-void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring&) {
+void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring& sSpellLanguage) {
+  // The editor takes the window's chosen dictionary as its spell language.
+  sSpellLanguage = FSpellLanguage;
   auto* memo = dynamic_cast<TQvMemo*>(Control);
   if (memo && memo->GetClosing()) memo = nullptr;
   if (memo == FActiveMemo) return;

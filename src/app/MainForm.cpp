@@ -121,6 +121,8 @@ void TMainForm::FormCreate(TObject*) {
   SetWindowBounds(FWindata, left, top);
   NormalExit = true;
   SetLanguage();
+  FillSyntaxMenu();
+  FillSpellersMenu();
   FSnippetsConfig = std::make_unique<TQvIniFile>(folder + L"\\Data\\SnippetsConfig.ini");
   // The shortcut file: applied when it exists, otherwise made from the built-in shortcuts.
   const std::wstring kb = ShortcutFileName();
@@ -187,6 +189,8 @@ void TMainForm::FormShow(TObject*) {
     if (auto* action = dynamic_cast<TAction*>(FindComponent(z.Name))) action->SetShortCut(TextToShortCutEx(z.Keys));
   LoadRecentFiles();
   UpdateKeyboardCodePage();
+  SelectSavedDictionary();
+  SetCustomize(false, false, false);
 
   WINDOWPLACEMENT wp{};
   wp.length = sizeof(wp);
@@ -252,6 +256,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   wp.length = sizeof(wp);
   if (HandleAllocated() && GetWindowPlacement(GetHandle(), &wp))
     StoreWindowBounds(*SettingsIni, wp.rcNormalPosition, WindowDpi());
+  StoreDictionaryChoice();
   WriteSettingsFile();
 }
 

@@ -15,15 +15,17 @@
 // (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
 // at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
 // MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
-// events and options, the status bar and the main menu (File and Edit) each have a file of
-// their own, named over their group of members below. Toolbars, the other menus and the panels
-// around the documents are not part of this window yet.
+// events and options, the status bar, the menus with their actions, spelling and the
+// customisation settings each have a file of their own, named over their group of members below.
+// Toolbars and the panels around the documents are not part of this window yet.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/ActionStandIn.h"
+#include "platform/ActnList.h"
 #include "app/OpenDecision.h"
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
@@ -54,6 +56,8 @@ class TQvSyntax;
 class TQvCustomMemoStyles;
 class TMemIniFileW;
 class TMainMenu;
+class TPopupMenu;
+struct TMenuSpec;
 class TFileQue;
 struct TRecoveryDocument;
 struct TRecoveryEntry;
@@ -102,6 +106,9 @@ void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
 // The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
 // holds them all (MainForm.Save.cpp).
 int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
+// The menu drawing style for a stored [Customize] MenuStyle: 1 means the system's default, 6
+// ("normal") on Windows 6.2 and on major versions 7 and later, 5 ("classic") before.
+int MenuStyleFor(int Stored, int Major, int Minor);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
 
@@ -289,11 +296,77 @@ class TMainForm : public TForm {
   // The hint of a tab sheet: path, state, characters, rows, file size and time.
   void TabShowHint(TObject* Sender, std::wstring& HintText);
 
-  // ---- Main menu and its actions (MainForm.Menu.cpp) ------------------------------------------
+  // ---- Main menu, context menu and their actions (MainForm.Menu.cpp) ---------------------------
   TMainMenu* GetMainMenu() const { return MainMenu; }
-  // The File and Edit menus about to open: captions from the language, states from the actions.
+  // A menu about to open: captions from the language, states from the actions (File also
+  // builds its New file-type menu and the recent files, Environment refreshes the languages).
   void emFileClick(TObject* Sender);
   void emEditClick(TObject* Sender);
+  void emEnvironmentClick(TObject* Sender);
+  // Search, View, Macro, Tools and Help: Sender is the bar entry.
+  void emMenuClick(TObject* Sender);
+  // The common enabling test of editing commands for the current document.
+  bool IsMemoEditable();
+  // The editor's context menu; PopupMenuPopup runs as it opens (captions, states, spelling).
+  TPopupMenu* GetPopupMenu() const { return PopupMenu; }
+  void PopupMenuPopup(TObject* Sender);
+  // WM_CONTEXTMENU of a document editor (Wnd; Pos the screen point, -1 from the keyboard):
+  // shows the context menu; False when Wnd is no document editor.
+  bool ShowEditorContextMenu(HWND Wnd, LPARAM Pos);
+  // An entry of the menu bar or the context menu by its name, or nullptr.
+  TMenuItem* GetContextMenuEntry(const std::wstring& Name) const;
+  // The New file-type menu (toToolbar: the toolbar's drop-down, which the window has not yet),
+  // built once when empty: text, ASCII and binary types, then one submenu of extensions per
+  // highlighter of [Syntaxlist] List, then the highlighters entry.
+  void FillNewFileMenu(bool toToolbar);
+  // A highlighter's extensions from [FileExt] ("ext=name" lines), joined by "|" and stored as
+  // its [name] Ext.
+  std::wstring GetHighlighterExtensions(const std::wstring& Name);
+  // The Syntax menu: the plain-text entry, then one radio entry per highlighter of [Syntaxlist]
+  // List (sorted, once; a "PlainText" name is dropped from the list for good, "Text file" is
+  // shown as PlainText), its hint the highlighter's name and its caption the syntax list's Name;
+  // then the highlighters entry.
+  void FillSyntaxMenu();
+  // The first Syntax entry whose hint is Name (any letter case), or nullptr.
+  TMenuItem* FindMenuItemBySyntax(const std::wstring& Name);
+  // A Syntax entry: its highlighter for the current document.
+  void SyntaxMenuClick(TObject* Sender);
+
+  // ---- Customisation settings (MainForm.Customize.cpp) -----------------------------------------
+  // Applies [Customize] and the theme's tab colours: the per-file memory's switches and size,
+  // the recent-files sizes, the tab bar's colours, and unless only the theme changed
+  // (bUpdateTheme) the close buttons and the menu style; documents take their settings again
+  // when any argument is set.
+  void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding);
+  // The menus' drawing style of [Customize] MenuStyle (1: the system's default).
+  int GetMenuStyle() const { return FMenuStyle; }
+  // The system version the defaults are chosen for (the real one unless set).
+  void SetSystemVersion(int Major, int Minor);
+
+  // ---- Spell checking (MainForm.Spell.cpp) -----------------------------------------------------
+  // Opens the dictionary Name of "\Spell\" in the settings folder (bLoad) or closes the spell
+  // checker's; Name becomes the chosen dictionary. Raises the binding's error.
+  void LoadSpellDictionary(bool bLoad, const std::wstring& Name);
+  // The editors' questions: whether to check at all (a dictionary loaded, [Customize]
+  // SpellUnderline, not closing), and whether Word is misspelt, with suggestions in List.
+  void OnMemoAllowSpellCheck(TObject* Sender, bool& Allow);
+  void OnMemoSpellCheck(TObject* Sender, const std::wstring& Word, TStringList* List, bool& MisSpelled);
+  // Every editor forgets its spelling and checks again in the background.
+  void RenewSpellCheckAll();
+  // The dictionary menu: "(None)" and one entry per "*.aff" of "\Spell\"; empty without any.
+  void FillSpellersMenu();
+  // A dictionary entry: tag 10 loads its dictionary, any other closes the checker.
+  void SpellerMenuClick(TObject* Sender);
+  // At start-up: the dictionary of [Customize] Dictionary (when SaveDictionary); at the close
+  // the choice is written back.
+  void SelectSavedDictionary();
+  void StoreDictionaryChoice();
+  // The context menu's "add word": the spell checker's current word joins its dictionary.
+  void popAddSpellWordClick(TObject* Sender);
+  // A suggestion entry: the word at the caret becomes its caption.
+  void SpellSuggestionClick(TObject* Sender);
+  TMenuItem* GetSpellersMenu() const { return emiSpellers; }
+  const std::wstring& GetSpellLanguage() const { return FSpellLanguage; }
   // Runs the action whose shortcut the key is, when it may run now; False leaves the key to the
   // control it is for.
   bool IsShortCut(WPARAM Key, LPARAM KeyData);
@@ -356,8 +429,35 @@ class TMainForm : public TForm {
   // ---- Main menu and its actions ----
   TAction* NewAction(const std::wstring& Name, TShortCut Key, TNotifyEvent OnExecute, TNotifyEvent OnUpdate);
   void CreateFileActions();
+  // The view switches, word wrap and zoom.
+  void CreateViewActions();
+  void ForEachDocument(const std::function<void(TQvMemo&)>& Visit);
   void CreateMainMenu();
+  // Adds the entries of a menu table under Root and records where their captions come from.
+  void BuildMenuTree(TMenuItem* Root, const TMenuSpec* Specs, size_t Count);
+  TMenuItem* MenuEntry(const std::wstring& Name) const;
+  // Captions, shortcut texts and states of the entries under Root (a bar entry or the context
+  // menu's root).
+  void RefreshMenu(TMenuItem* Root);
+  // The captions of the bar entries.
   void SetMenuBarCaptions();
+  struct TMenuEntryLink {
+    TMenuItem* Item;
+    TMenuItem* Root;          // the bar entry, or the context menu's root item
+    const wchar_t* Section;
+    const wchar_t* Key;       // nullptr: the caption is Fallback
+    const wchar_t* Fallback;
+    std::wstring Action;      // empty: no action
+    bool Nested;              // false for a bar entry, whose caption follows the language load
+  };
+  std::vector<TMenuEntryLink> FMenuEntries;
+  TPopupMenu* PopupMenu = nullptr;  // owned by this window
+  TMenuItem* emiSpellers = nullptr;
+  // The suggestions of the context menu for the misspelt word at the caret (PopupMenuPopup).
+  void ShowSpellSuggestions();
+  std::wstring FSpellLanguage;  // the chosen dictionary, empty for none
+  int FMenuStyle = 0;
+  std::pair<int, int> FSystemVersion{0, 0};  // {0, 0}: ask the system
   void SaveActionUpdate(TObject* Sender);
   // The application's idle cycle keeps the Save command and the state panel in step with the
   // active document (typing changes it without any event of the window's).
@@ -741,7 +841,6 @@ class TMainForm : public TForm {
   void CheckEncodingItem(uint32_t CodePage, bool WithBOM);
   void DetachActivationCheck();
   void AttachActivationCheck();
-  void CreateFormatMenu();
   // The menu's own text of an extension entry of the New menu.
   void NewNamedDocument(const std::wstring& Extension, bool Binary);
   bool FActivationCheckAttached = true;

@@ -36,6 +36,9 @@ public:
   bool IsLine() const { return FCaption == L"-"; }
   intptr_t GetTag() const { return FTag; }
   void SetTag(intptr_t Value) { FTag = Value; }
+  // A text of the entry's own for its handler (not shown).
+  const std::wstring& GetHint() const { return FHint; }
+  void SetHint(const std::wstring& Value) { FHint = Value; }
   const TNotifyEvent& GetOnClick() const { return FOnClick; }
   // For an item with sub-items, OnClick runs just before its submenu opens, so the handler
   // can set the captions and states the submenu shows.
@@ -97,6 +100,7 @@ private:
 
   std::wstring FCaption;
   std::wstring FShortCutText;
+  std::wstring FHint;
   intptr_t FTag = 0;
   bool FChecked = false;
   bool FRadioItem = false;

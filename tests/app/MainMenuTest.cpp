@@ -9,8 +9,8 @@ namespace {
 using MainMenu = ScriptedDocuments;
 
 // The File menu's entries: New, New file type, -, Open, Recent files, Save, Save as, Save all, -,
-// Close, Close all, -, Exit.
-enum { kNew, kNewFileType, kOpen = 3, kRecent, kSave, kSaveAs, kSaveAll, kClose = 9, kCloseAll, kExit = 12 };
+// Close, Close all, -, Print preview, Print, -, Exit.
+enum { kNew, kNewFileType, kOpen = 3, kRecent, kSave, kSaveAs, kSaveAll, kClose = 9, kCloseAll, kExit = 15 };
 
 std::string Enabled(TMenuItem& Menu) {
   std::string out;
@@ -35,16 +35,17 @@ TEST_F(MainMenu, FileEntriesFollowTheDocuments) {
 
 TEST_F(MainMenu, ReadOnlyIsCheckedForAReadOnlyDocumentAndToggles) {
   TMenuItem& edit = *Form->GetMainMenu()->GetItems()->GetItem(1);
+  TMenuItem& readOnly = *Form->GetContextMenuEntry(L"emeReadOnly");
   edit.Click();
-  EXPECT_FALSE(edit.GetItem(0)->GetEnabled());
+  EXPECT_FALSE(readOnly.GetEnabled());
   TQvMemo* memo = Open(L"a.txt");
   edit.Click();
-  EXPECT_TRUE(edit.GetItem(0)->GetEnabled());
-  EXPECT_FALSE(edit.GetItem(0)->GetChecked());
-  edit.GetItem(0)->Click();
+  EXPECT_TRUE(readOnly.GetEnabled());
+  EXPECT_FALSE(readOnly.GetChecked());
+  readOnly.Click();
   EXPECT_TRUE(memo->GetReadOnly());
   edit.Click();
-  EXPECT_TRUE(edit.GetItem(0)->GetChecked());
+  EXPECT_TRUE(readOnly.GetChecked());
 }
 
 TEST_F(MainMenu, CaptionsComeFromTheLanguageEachTimeAMenuOpens) {
@@ -58,7 +59,8 @@ TEST_F(MainMenu, CaptionsComeFromTheLanguageEachTimeAMenuOpens) {
   file.Click();
   EXPECT_EQ(file.GetItem(kSave)->GetCaption(), L"&Sichern");
   edit.Click();
-  EXPECT_EQ(edit.GetItem(0)->GetCaption(), L"Read only") << "the built-in text when no language has it";
+  EXPECT_EQ(Form->GetContextMenuEntry(L"emeReadOnly")->GetCaption(), L"Read only")
+      << "the built-in text when no language has it";
 }
 
 // Holds Ctrl down for the shortcut pass.

@@ -17,9 +17,14 @@ class NewOpenFormat : public ScriptedDocuments {
   }
   TMenuItem* NewTypeEntry(const std::wstring& Ext) {
     Form->emFileClick(nullptr);
-    TMenuItem* menu = Form->GetNewFileTypeMenu();
-    for (int i = 0; i < menu->GetCount(); ++i)
-      if (menu->GetItem(i)->GetCaption() == Ext) return menu->GetItem(i);
+    return Find(Form->GetNewFileTypeMenu(), Ext);
+  }
+  // The first entry of that caption in the menu or its submenus.
+  static TMenuItem* Find(TMenuItem* Menu, const std::wstring& Caption) {
+    for (int i = 0; i < Menu->GetCount(); ++i) {
+      if (Menu->GetItem(i)->GetCaption() == Caption) return Menu->GetItem(i);
+      if (TMenuItem* found = Find(Menu->GetItem(i), Caption)) return found;
+    }
     return nullptr;
   }
   // The open dialog answered with these files, encoding row and boxes.

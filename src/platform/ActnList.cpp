@@ -1,9 +1,8 @@
-#include "app/ActionStandIn.h"
+#include "platform/ActnList.h"
 
 #include <algorithm>
 #include <array>
 
-#include "memo/QvMemo.h"
 #include "platform/SysUtils.h"
 #include "platform/Win.h"
 
@@ -110,6 +109,7 @@ bool TAction::HasShortCut(TShortCut Key) const {
 
 void TAction::Update() {
   if (FOnUpdate) FOnUpdate(this);
+  else if (!FOnExecute) FEnabled = false;
 }
 
 bool TAction::Execute() {
@@ -130,34 +130,22 @@ void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
     FActions.erase(std::remove(FActions.begin(), FActions.end(), AComponent), FActions.end());
 }
 
-void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current) {
-  struct TTool {
-    const wchar_t* Name;
-    void (*Run)(TQvMemo&);
-  };
-  static const TTool kTools[] = {
-      {L"ConvertTabsToSpacesAction", [](TQvMemo& m) { m.acnConvertTabsToSpaces(false); }},
-      {L"ConvertSpacesToTabsAction", [](TQvMemo& m) { m.acnConvertSpacesToTabs(false); }},
-      {L"ConvertLeadingSpacesToTabsAction", [](TQvMemo& m) { m.acnConvertSpacesToTabs(true); }},
-      {L"RemoveTrailingSpacesAction", [](TQvMemo& m) { m.acnRemoveTrailingWhiteSpaces(false); }},
-      {L"SortAscAction", [](TQvMemo& m) { m.acnSortSelectedLines(false); }},
-      {L"SortDescAction", [](TQvMemo& m) { m.acnSortSelectedLinesDesc(false); }},
-      {L"SortAscNumAction", [](TQvMemo& m) { m.acnSortSelectedLinesNumeric(); }},
-      {L"SortDescNumAction", [](TQvMemo& m) { m.acnSortSelectedLinesNumericDesc(); }},
-      {L"SortUniqueAscAction", [](TQvMemo& m) { m.acnSortSelectedLines(true); }},
-      {L"SortUniqueDescAction", [](TQvMemo& m) { m.acnSortSelectedLinesDesc(true); }},
-  };
-  for (const TTool& tool : kTools) {
-    auto* action = new TAction(Owner);
-    action->SetName(tool.Name);
-    auto run = tool.Run;
-    action->SetOnExecute([Current, run](TObject*) {
-      if (TQvMemo* memo = Current ? Current() : nullptr) run(*memo);
-    });
-    action->SetOnUpdate([Current, action](TObject*) {
-      TQvMemo* memo = Current ? Current() : nullptr;
-      action->SetEnabled(memo && !memo->GetReadOnly() && !memo->GetHexView());
-    });
-    List.AddAction(action);
-  }
+TAction* TActionList::FindShortCut(TShortCut Key) const {
+  for (TAction* action : FActions)
+    if (action->HasShortCut(Key)) return action;
+  return nullptr;
+}
+
+bool TActionList::ExecuteShortCut(TShortCut Key) {
+  TAction* action = FindShortCut(Key);
+  if (!action) return false;
+  action->Update();
+  return action->Execute();
+}
+
+void TActionList::UpdateActions() {
+  // A copy: an update handler may free an action, which leaves the list.
+  const std::vector<TAction*> actions = FActions;
+  for (TAction* action : actions)
+    if (std::find(FActions.begin(), FActions.end(), action) != FActions.end()) action->Update();
 }

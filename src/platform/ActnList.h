@@ -1,9 +1,10 @@
 #pragma once
-// Stand-in until the window layer has actions: the least of an action list that the shortcut
-// file needs. An action is a named component (owned by the main window, so that the shortcut
-// file finds it by name among the window's components) with a tag, a primary shortcut and
-// secondary shortcuts, an enabled and a checked state, and the handlers that run it and update
-// that state; the action list keeps its actions in order.
+// Actions and action lists. An action is a named component (owned by a window, so that the
+// shortcut file finds it by name among the window's components) with a tag, a category, a
+// primary shortcut and secondary shortcuts, an enabled and a checked state, and the handlers
+// that run it and update that state. Menu entries and keys that stand for a command go through
+// its action, so they all show and obey one state. The action list keeps its actions in order
+// and matches keys against their shortcuts.
 //
 // Shortcuts are the platform's 16-bit values: the virtual-key code in the low byte and the
 // modifiers Shift, Ctrl and Alt as the flags below in the high byte. Their text is the platform's
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
 
@@ -21,8 +21,7 @@ using TShortCut = uint16_t;
 constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
-// "No shortcut" is 0, named scNone; that name is already the editor's first script type
-// (memo/QvMemoTypes.h), which is 0 as well, and both live in one scope, so it serves here too.
+// "No shortcut" is 0. (The name scNone is the editor's first script type, so it is not used here.)
 
 constexpr TShortCut ShortCut(uint8_t Key, TShortCut Modifiers) { return static_cast<TShortCut>(Key | Modifiers); }
 
@@ -42,6 +41,9 @@ class TAction : public TComponent {
 
   intptr_t GetTag() const { return FTag; }
   void SetTag(intptr_t Value) { FTag = Value; }
+  // The group the action belongs to ("Edit", "File", ...), for lists of commands.
+  const std::wstring& GetCategory() const { return FCategory; }
+  void SetCategory(const std::wstring& Value) { FCategory = Value; }
   TShortCut GetShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut Value) { FShortCut = Value; }
   // Secondary shortcuts as texts, each with the shortcut it means.
@@ -62,13 +64,16 @@ class TAction : public TComponent {
   void SetChecked(bool Value) { FChecked = Value; }
   void SetOnExecute(TNotifyEvent Value) { FOnExecute = std::move(Value); }
   void SetOnUpdate(TNotifyEvent Value) { FOnUpdate = std::move(Value); }
-  // Runs OnUpdate when assigned.
+  bool HasOnExecute() const { return static_cast<bool>(FOnExecute); }
+  // Runs OnUpdate when assigned; an action without an execute handler is disabled, since nothing
+  // could run it.
   void Update();
   // Runs OnExecute when the action is enabled; false when it did not run.
   bool Execute();
 
  private:
   intptr_t FTag = 0;
+  std::wstring FCategory;
   TShortCut FShortCut = 0;
   std::vector<TSecondary> FSecondary;
   bool FEnabled = true;
@@ -86,6 +91,13 @@ class TActionList : public TComponent {
   int GetActionCount() const { return static_cast<int>(FActions.size()); }
   TAction* GetAction(int Index) const { return FActions.at(static_cast<size_t>(Index)); }
   void AddAction(TAction* Action);
+  // The first action (in list order) of the key, or nullptr.
+  TAction* FindShortCut(TShortCut Key) const;
+  // The key's action, updated and then run when it is enabled. True when it ran; a disabled
+  // action leaves the key to the control it is for.
+  bool ExecuteShortCut(TShortCut Key);
+  // Every action's OnUpdate, in list order.
+  void UpdateActions();
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -93,12 +105,3 @@ class TActionList : public TComponent {
  private:
   std::vector<TAction*> FActions;
 };
-
-class TQvMemo;
-
-// The text tools' actions over the current editor (Current gives it, or null): tabs to spaces,
-// spaces to tabs (all or leading only), trailing blanks removed, and the six one-step sorts
-// (ascending, descending, numeric both ways, unique both ways). Each is enabled while there is
-// a current editor that may be edited; their shortcuts come from the shortcut file (none by
-// default). Owner owns the actions; List lists them.
-void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current);
