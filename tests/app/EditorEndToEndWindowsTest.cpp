@@ -88,13 +88,13 @@ TEST_F(EditorEndToEndWindows, MultiOpensASecondWindowTabsAreDraggedBetweenAndOut
 
   // Closing the first window closes its document and takes over the last window's.
   PostMessageW(first, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitUntil([&] { return MainWindows(fenwix.ProcessID()).size() == 2; })) << "the last window stays";
+  // The absorbed window is gone (a window on its way out is hidden before it goes).
+  ASSERT_TRUE(WaitUntil([&] { return MainWindows(fenwix.ProcessID()).size() == 2 && !IsWindow(third); }))
+      << "the last window stays";
   EXPECT_TRUE(IsWindow(first));
-  EXPECT_FALSE(IsWindow(third));
   EXPECT_EQ(EditorCount(first), 1);
   PostMessageW(first, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitUntil([&] { return MainWindows(fenwix.ProcessID()).size() == 1; }));
-  EXPECT_FALSE(IsWindow(multi));
+  ASSERT_TRUE(WaitUntil([&] { return MainWindows(fenwix.ProcessID()).size() == 1 && !IsWindow(multi); }));
   EXPECT_EQ(fenwix.CloseAndWait(first), 0);
 }
 
