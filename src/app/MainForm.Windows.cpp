@@ -202,6 +202,8 @@ bool TMainForm::MoveTabHere(TElTabSheet* Sheet, bool Activate) {
     throw;
   }
   bar->SetOnRemoveTab(removal);
+  // A window left without tabs shows no document's name or state.
+  if (bar->GetPageCount() == 0) source->ClearDocumentDisplay();
   Sheet->SetOnShowHint([this](TObject* Sender, std::wstring& HintText) { TabShowHint(Sender, HintText); });
   if (memo) {
     ConnectDocument(memo);

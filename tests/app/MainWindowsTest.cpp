@@ -42,6 +42,9 @@ class MainWindows : public ScriptedDocuments {
   void SetUp() override {
     ScriptedDocuments::SetUp();
     Form->Show();
+    // The test program's own arguments are no files for the window.
+    Form->GetParamsTimer()->SetEnabled(false);
+    Form->SetParamStrings(std::wstring());
     SetForegroundWindow(Form->GetHandle());
     Place(*Form, 0);
   }

@@ -396,6 +396,9 @@ TEST_F(SessionRecovery, AReopenedFileShowsTheRowsTheUserSaw) {
   const std::wstring path = MakeFile(L"long.txt", rows);
   Create();
   Form->Show();
+  // The test program's own arguments are no files for the window.
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->SetParamStrings(std::wstring());
   TQvMemo* memo = Open(path);
   memo->SetCursor(0, 150, true);
   memo->SetTopLine(140);

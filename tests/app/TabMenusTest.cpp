@@ -9,7 +9,15 @@
 
 namespace {
 
-using TabMenus = ScriptedDocuments;
+class TabMenus : public ScriptedDocuments {
+ protected:
+  void Show() {
+    Form->Show();
+    // The test program's own arguments are no files for the window.
+    Form->GetParamsTimer()->SetEnabled(false);
+    Form->SetParamStrings(std::wstring());
+  }
+};
 
 std::vector<std::wstring> Captions(TElPageControl& Bar) {
   std::vector<std::wstring> out;
@@ -21,7 +29,7 @@ TEST_F(TabMenus, ClonesAreNumberedPerWindowAndKeepTheSourcesView) {
   std::string rows;
   for (int i = 0; i < 200; ++i) rows += "row " + std::to_string(i) + "\r\n";
   TQvMemo* source = Open(L"a.txt", rows);
-  Form->Show();
+  Show();
   source->SetCursor(3, 120, true);
   const int top = source->GetTopLine();
   ASSERT_GT(top, 0);
@@ -118,7 +126,7 @@ TEST_F(TabMenus, TheDocumentListShowsEveryTabAndActivatesTheChosenOne) {
 
 TEST_F(TabMenus, OpenInNewWindowMovesTheTabAndKeepsThisWindowOpen) {
   TQvMemo* memo = Open(L"only.txt");
-  Form->Show();
+  Show();
   Form->tabOpenInWindowClick(nullptr);
   ASSERT_EQ(Form->GetExtFormCount(), 1);
   TMainForm* extra = Form->GetLastExtForm();
@@ -127,6 +135,7 @@ TEST_F(TabMenus, OpenInNewWindowMovesTheTabAndKeepsThisWindowOpen) {
   EXPECT_TRUE(extra->GetDropTarget()->IsRegistered(memo->GetHandle()));
   fenwixtest::PumpMessages();
   EXPECT_TRUE(IsWindow(Form->GetHandle())) << "the window stays open without tabs";
+  EXPECT_EQ(Form->GetCaption(), L"Fenwix") << "and names no document";
 }
 
 }  // namespace
