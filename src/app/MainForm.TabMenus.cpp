@@ -107,27 +107,6 @@ void TMainForm::TabBarContextMenuPopup(TObject*) {
   tbcSortTabs->SetEnabled(PageControl1->GetPageCount() > 1);
 }
 
-void TMainForm::PageControl1ContextPopup(TObject*, POINT MousePos, bool& Handled) {
-  if (FClosingTab) {
-    // The press was a close request (Shift with the right button): no menu.
-    FClosingTab = false;
-    Handled = true;
-    return;
-  }
-  TPopupMenu* menu = nullptr;
-  if (PageControl1->GetTabAt(MousePos.x, MousePos.y)) {
-    TabContextMenuPopup(TabContextMenu);
-    menu = TabContextMenu;
-  } else if (MousePos.y >= 0 && MousePos.y < PageControl1->GetTabButtonHeight()) {
-    TabBarContextMenuPopup(TabBarContextMenu);
-    menu = TabBarContextMenu;
-  }
-  if (!menu) return;
-  Handled = true;
-  const POINT at = PageControl1->ClientToScreen(MousePos);
-  menu->Popup(at.x, at.y, GetHandle());
-}
-
 void TMainForm::tabOpenInWindowClick(TObject*) {
   // The source window stays open, also when it has no tab left.
   MoveActiveTabToNewWindow();

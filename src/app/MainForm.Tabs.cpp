@@ -3,12 +3,12 @@
 // square, closing a tab with the mouse (middle button, Shift with the right button, the close
 // cross), dragging a tab (to another place on the bar, into another main window, or out into a
 // new one) and the hint of a tab.
+#include <cstdlib>
+
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "memo/QvMemo.h"
-#include <cstdlib>
-
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Input.h"
@@ -278,6 +278,27 @@ void TMainForm::PageControl1MouseUp(TObject*, TMouseButton, TShiftState, int, in
     if (PageControl1->IndexOfPage(tab) >= 0 && PageControl1->GetActivePage() != tab) PageControl1->SetActivePage(tab);
   }
   FClosingTab = false;
+}
+
+void TMainForm::PageControl1ContextPopup(TObject*, POINT MousePos, bool& Handled) {
+  if (FClosingTab) {
+    // The press was a close request (Shift with the right button): no menu.
+    FClosingTab = false;
+    Handled = true;
+    return;
+  }
+  TPopupMenu* menu = nullptr;
+  if (PageControl1->GetTabAt(MousePos.x, MousePos.y)) {
+    TabContextMenuPopup(TabContextMenu);
+    menu = TabContextMenu;
+  } else if (MousePos.y >= 0 && MousePos.y < PageControl1->GetTabButtonHeight()) {
+    TabBarContextMenuPopup(TabBarContextMenu);
+    menu = TabBarContextMenu;
+  }
+  if (!menu) return;
+  Handled = true;
+  const POINT at = PageControl1->ClientToScreen(MousePos);
+  menu->Popup(at.x, at.y, GetHandle());
 }
 
 // =================================================================================================
