@@ -55,6 +55,7 @@ std::string TRecoveryFolder::ListText(const std::vector<TRecoveryEntry>& Entries
     text += L"Selection=" + std::to_wstring(e.SelStartX) + L"," + std::to_wstring(e.SelStartY) + L"," +
             std::to_wstring(e.SelEndX) + L"," + std::to_wstring(e.SelEndY) + L"\r\n";
     text += std::wstring(L"NewDocument=") + (e.NewDocument ? L"-1" : L"0") + L"\r\n";
+    text += std::wstring(L"Binary=") + (e.Binary ? L"-1" : L"0") + L"\r\n";
     text += std::wstring(L"Copy=") + (e.HasCopy ? L"-1" : L"0") + L"\r\n";
     text += L"\r\n";
   }
@@ -184,6 +185,7 @@ bool TRecoveryFolder::ReadList(std::vector<TRecoveryEntry>& Entries, bool* Whole
     const std::wstring sel = ini->ReadString(s, L"Selection", L"");
     swscanf(sel.c_str(), L"%d,%d,%d,%d", &e.SelStartX, &e.SelStartY, &e.SelEndX, &e.SelEndY);
     e.NewDocument = ini->ReadString(s, L"NewDocument", L"0") != L"0";
+    e.Binary = ListBool(ini->ReadString(s, L"Binary", L"0"));
     // Only a plain file name of the folder is a copy; anything else in the list is not used.
     e.HasCopy = !e.Name.empty() && e.Name.find_first_of(L"\\/:") == std::wstring::npos && e.Name != L"." &&
                 e.Name != L".." && FileExists(FileOf(e.Name));

@@ -32,6 +32,7 @@ struct TRecoveryEntry {
   int CurX = 0, CurY = 0;
   int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
   bool NewDocument = false;
+  bool Binary = false;   // a binary file in the hex view: its copy is bytes, read back as such
 };
 
 // A document as a pass sees it.

@@ -143,9 +143,19 @@ void TMainForm::ParamsTimerTimer(TObject*) {
   FParamStrings.clear();
 }
 
-void TMainForm::ProcessParams(bool) {
-  // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) opens here
-  // until extra main windows exist.
+void TMainForm::ProcessParams(bool openInNewWindow) {
+  // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) goes there
+  // whole; this window's tabs stay as they are.
+  const bool multi = StartsWithSwitch(FParamStrings, L"/MULTI");
+  if (openInNewWindow || multi) {
+    std::wstring text = FParamStrings;
+    if (multi) text.erase(0, std::min<size_t>(text.size(), 7));  // the switch and its separator
+    FParamStrings.clear();
+    TMainForm* form = CreateExtraWindow({});
+    form->SetParamStrings(text);
+    form->ProcessParams(false);
+    return;
+  }
   MakeReachable();
   const std::vector<TParamStep> steps = PlanParams(FParamStrings, FLine);
   {

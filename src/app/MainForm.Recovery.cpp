@@ -26,12 +26,6 @@ namespace {
 
 constexpr wchar_t kEditorMisc[] = L"EditorMisc";
 
-// The main windows in the order they were made; the first one's passes cover them all.
-std::vector<TMainForm*>& MainWindows() {
-  static std::vector<TMainForm*> windows;
-  return windows;
-}
-
 int SettingInt(const wchar_t* Key, int Default, int Min) {
   const int v = SettingsIni ? SettingsIni->ReadInteger(kEditorMisc, Key, Default) : Default;
   return v < Min ? Default : v;
@@ -94,6 +88,11 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
     Memo->SetOpenAndFoldAll(all);
     Memo->SetOpenAndFoldNested(nested);
   }
+  // The rows the user saw: the remembered top row, when it is still in the document (the caret
+  // then stays where it was put, in view or not, as the user left it).
+  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine > 0 &&
+                                                                 e->TopLine < Memo->GetLines()->GetCount())
+    Memo->SetTopLine(e->TopLine);
 }
 
 TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
@@ -110,7 +109,6 @@ TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
 // ---- Creation and the timers -------------------------------------------------------------------
 
 void TMainForm::CreateRecoveryParts() {
-  MainWindows().push_back(this);
   try {
     FFileQ = std::make_unique<TFileQue>(GetSettingsFolder());
   } catch (const std::exception&) {
@@ -152,8 +150,6 @@ void TMainForm::ArmStartTimers() {
 }
 
 void TMainForm::FreeRecoveryParts() {
-  auto& windows = MainWindows();
-  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   if (TempSaveTimer) TempSaveTimer->SetEnabled(false);
   // After a normal exit nothing is left to restore.
   if (IsFirstWindow() && NormalExit) ClearTempFolder();
@@ -250,6 +246,7 @@ void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
     e.CurY = memo->GetCurY();
     memo->GetSelection(e.SelStartX, e.SelStartY, e.SelEndX, e.SelEndY);
     e.NewDocument = memo->GetNewDocument();
+    e.Binary = memo->GetBinaryMode();
     d.Identity = memo;
     d.Version = CopyVersion(*memo);
     d.WriteCopy = [memo](const std::wstring& File) {
@@ -335,7 +332,9 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
   if (!Entry.HasCopy) {
     // Nothing was copied: an unchanged file opens as it is on disk.
     if (!Entry.Path.empty() && FileExists(Entry.Path)) {
-      if (!LoadFile(Entry.Path, 50001, false, false, false, true)) return false;
+      TOpenRequest request = MakeOpenRequest(Entry.Path, 50001, false, false, false, true, std::wstring(), false);
+      if (Entry.Binary) request.Mode = oaBinary;
+      if (!LoadFile(request)) return false;
       if (TQvMemo* memo = GetMemoControl(-1)) memo->SetServerPath(Entry.Remote);
     }
     // A modified document whose copy is missing did not come back.
@@ -357,7 +356,11 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
   TOpenRequest request = MakeOpenRequest(Copy, Entry.CodePage > 0 ? Entry.CodePage : 50001, false, false, false, true,
                                          Entry.Path.empty() ? std::wstring() : Entry.Path, false);
   // The copy is read in the encoding it was written in: detection could read other characters.
-  if (Entry.CodePage > 0) {
+  // A binary document's copy holds its bytes and opens in the hex view again, whatever they
+  // look like.
+  if (Entry.Binary) {
+    request.Mode = oaBinary;
+  } else if (Entry.CodePage > 0) {
     const TOpenAs mode = ModeOfCodePage(Entry.CodePage);
     if (mode != oaNone) request.Mode = mode;
   }

@@ -1,13 +1,17 @@
 // The document tab bar's events: leaving and activating a tab (the current editor, the
 // caption and the status panels follow the active tab), drawing a tab's colours and its state
 // square, closing a tab with the mouse (middle button, Shift with the right button, the close
-// cross) and the hint of a tab.
+// cross), dragging a tab (to another place on the bar, into another main window, or out into a
+// new one) and the hint of a tab.
+#include <cstdlib>
+
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
+#include "platform/Input.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -66,6 +70,20 @@ void TMainForm::SetTabBarEvents() {
   PageControl1->SetOnContextPopup([this](TObject* Sender, POINT MousePos, bool& Handled) {
     PageControl1ContextPopup(Sender, MousePos, Handled);
   });
+  PageControl1->SetOnMouseMove(
+      [this](TObject* Sender, TShiftState Shift, int X, int Y) { PageControl1MouseMove(Sender, Shift, X, Y); });
+  PageControl1->SetOnStartDrag(
+      [this](TObject* Sender, std::unique_ptr<TDragObject>& DragObject) { PageControl1StartDrag(Sender, DragObject); });
+  PageControl1->SetOnDragOver([this](TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    PageControl1DragOver(Sender, Source, X, Y, State, Accept);
+  });
+  PageControl1->SetOnDragDrop(
+      [this](TObject* Sender, TObject* Source, int X, int Y) { PageControl1DragDrop(Sender, Source, X, Y); });
+  PageControl1->SetOnEndDrag(
+      [this](TObject* Sender, TObject* Target, int X, int Y) { PageControl1EndDrag(Sender, Target, X, Y); });
+  PageControl1->SetOnListClick([this](TObject* Sender) { ShowDocumentList(Sender); });
+  PageControl1->SetOnTabBarDblClick([this](TObject* Sender) { TabBarDblClick(Sender); });
+  CreateTabMenus();
 }
 
 void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) {
@@ -262,10 +280,121 @@ void TMainForm::PageControl1MouseUp(TObject*, TMouseButton, TShiftState, int, in
   FClosingTab = false;
 }
 
-void TMainForm::PageControl1ContextPopup(TObject*, POINT, bool& Handled) {
+void TMainForm::PageControl1ContextPopup(TObject*, POINT MousePos, bool& Handled) {
   if (FClosingTab) {
+    // The press was a close request (Shift with the right button): no menu.
     FClosingTab = false;
     Handled = true;
+    return;
+  }
+  TPopupMenu* menu = nullptr;
+  if (PageControl1->GetTabAt(MousePos.x, MousePos.y)) {
+    TabContextMenuPopup(TabContextMenu);
+    menu = TabContextMenu;
+  } else if (MousePos.y >= 0 && MousePos.y < PageControl1->GetTabButtonHeight()) {
+    TabBarContextMenuPopup(TabBarContextMenu);
+    menu = TabBarContextMenu;
+  }
+  if (!menu) return;
+  Handled = true;
+  const POINT at = PageControl1->ClientToScreen(MousePos);
+  menu->Popup(at.x, at.y, GetHandle());
+}
+
+// =================================================================================================
+// Dragging tabs
+
+namespace {
+
+// The drag of a tab: the drag cursor whether or not the place below accepts it, since a tab
+// released over nothing goes into a new window.
+class TMyDragObject : public TDragObject {
+ public:
+  TMyDragObject(TWinControl* AControl, std::wstring ASenderName)
+      : TDragObject(AControl), SenderName(std::move(ASenderName)) {}
+  TCursor GetDragCursor(bool, int, int) override { return crDrag; }
+  std::wstring SenderName;
+};
+
+// The main window under a screen point, nullptr over no window of the program.
+TMainForm* MainWindowAt(POINT Pt) {
+  HWND wnd = WindowFromPoint(Pt);
+  HWND root = wnd ? GetAncestor(wnd, GA_ROOT) : nullptr;
+  for (TMainForm* form : TMainForm::MainWindows())
+    if (form->HandleAllocated() && form->GetHandle() == root) return form;
+  return nullptr;
+}
+
+}  // namespace
+
+void TMainForm::PageControl1MouseMove(TObject*, TShiftState, int X, int Y) {
+  if (PageControl1->GetPageCount() == 0 || PageControl1->Dragging()) return;
+  if (!FLeftMouseButton) return;
+  // The primary button as the user has it (swapped buttons respected), held now.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (Input().GetKeyState(primary) >= 0) {
+    FLeftMouseButton = false;
+    return;
+  }
+  if (std::abs(X - FX) > 5 || std::abs(Y - FY) > 5) PageControl1->BeginDrag(false, 10);
+}
+
+void TMainForm::PageControl1StartDrag(TObject*, std::unique_ptr<TDragObject>& DragObject) {
+  DragObject = std::make_unique<TMyDragObject>(PageControl1, PageControl1->GetName());
+  FTabDragging = true;
+  if (TQvMemo* memo = GetMemoControl(-1)) memo->SetMemoActive(false);
+}
+
+void TMainForm::PageControl1DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; }
+
+void TMainForm::PageControl1DragDrop(TObject*, TObject* Source, int X, int Y) {
+  // Only a tab of this bar is placed here; one of another window moves at its drag's end.
+  if (Source != PageControl1) return;
+  TElTabSheet* at = PageControl1->GetTabAt(X, Y);
+  TElTabSheet* active = PageControl1->GetActivePage();
+  if (!at || !active) return;
+  const int index = PageControl1->IndexOfPage(at);
+  if (index != PageControl1->GetActivePageIndex()) {
+    active->SetPageIndex(index);
+    PageControl1->SetActivePageIndex(index);
+  }
+  if (TQvMemo* memo = GetMemoControl(-1)) {
+    memo->SetMemoActive(true);
+    MakeCurrent(memo);
+  }
+}
+
+void TMainForm::PageControl1EndDrag(TObject*, TObject* Target, int, int) {
+  FLeftMouseButton = false;
+  const bool started = FTabDragging;
+  FTabDragging = false;
+  // A press released before the drag began is a click; a cancelled drag changes nothing.
+  if (!started || !PageControl1->GetDragReleased()) {
+    if (TQvMemo* memo = GetMemoControl(-1)) memo->SetMemoActive(true);
+    return;
+  }
+  TElTabSheet* sheet = PageControl1->GetActivePage();
+  if (!sheet) return;
+  // Where the tab went: the window of the control that took it, else the main window under the
+  // pointer (its editor or any other part of it), else none.
+  TMainForm* target = nullptr;
+  if (auto* control = dynamic_cast<TWinControl*>(Target)) target = dynamic_cast<TMainForm*>(GetParentForm(control));
+  if (!target) target = MainWindowAt(Input().GetCursorPos());
+  if (target == this) {
+    if (TQvMemo* memo = GetMemoControl(-1)) memo->SetMemoActive(true);
+    return;
+  }
+  if (!target) {
+    MoveActiveTabToNewWindow();
+    return;
+  }
+  if (TQvMemo* memo = GetMemoControl(-1)) memo->SetMemoActive(false);
+  if (!target->MoveTabHere(sheet, true)) return;
+  target->UpdateMovedTab();
+  if (PageControl1->GetPageCount() == 0) {
+    // A window whose last tab left has nothing more to show.
+    ClearDocumentDisplay();
+    PostMessageW(GetHandle(), WM_CLOSE, 0, 0);
   }
 }
 

@@ -116,6 +116,7 @@ void TMainForm::FormCreate(TObject*) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
   FDefaultTextExtension = L".txt";
   FBEHunspell1 = std::make_unique<TBEHunspell>();
+  EnterWindowList();
   CreateRecoveryParts();
   int left = 0, top = 0;
   SetWindowBounds(FWindata, left, top);
@@ -203,6 +204,8 @@ void TMainForm::FormShow(TObject*) {
 
   ArmStartTimers();
   TakeStartArguments();
+  // An extra window opens the files it was made for.
+  OpenParamList();
 }
 
 void TMainForm::LoadRecentFiles() {
@@ -237,6 +240,12 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   if (!SessionEnding) {
     if (SettingsIni->ReadBool(L"EditorMisc", L"ReopenLastDoc", false)) SaveSession();
     if (!CloseAllDocuments(true)) {
+      FClosingApplication = false;
+      CanClose = false;
+      return;
+    }
+    // With extra windows open, the first window stays: it takes over the last one's tabs.
+    if (AbsorbLastExtraWindow()) {
       FClosingApplication = false;
       CanClose = false;
       return;
@@ -305,6 +314,8 @@ void TMainForm::TellEditorsOfSizeMove(bool Entering) {
 void TMainForm::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TMainForm::FormDestroy(TObject*) {
+  if (IsFirstWindow()) FreeExtraWindows();
+  LeaveWindowList();
   UnhookApplicationIdle();
   FreeRecoveryParts();
   // The tabs that go with the window are no tab changes to show.

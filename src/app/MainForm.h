@@ -63,6 +63,7 @@ struct TRecoveryDocument;
 struct TRecoveryEntry;
 enum class TElDrawStep;
 class TMenuItem;
+class TPopupMenu;
 enum TSysTextType : uint8_t;
 
 // The detector's candidate rows are uncertain enough to ask the user: the best candidate's
@@ -109,6 +110,8 @@ int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
 // The menu drawing style for a stored [Customize] MenuStyle: 1 means the system's default, 6
 // ("normal") on Windows 6.2 and on major versions 7 and later, 5 ("classic") before.
 int MenuStyleFor(int Stored, int Major, int Minor);
+// Sorts the tabs of a bar by caption, any letter case (MainForm.TabMenus.cpp).
+void SortTabs(TElPageControl& Tabs);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
 
@@ -856,4 +859,111 @@ class TMainForm : public TForm {
   TMenuItem* emfNewlineItems[4] = {};   // CRLF, LF, CR, Mixed
   TAction* NewDocAction = nullptr;
   TAction* OpenAction = nullptr;
+
+  // ---- Extra main windows, moving tabs between windows, the application hooks ----------------
+  //      (MainForm.Windows.cpp)
+ public:
+  // The first main window (the one with an owner), nullptr while there is none.
+  static TMainForm* FirstWindow();
+  // Every main window of the process, in the order they were made.
+  static const std::vector<TMainForm*>& MainWindows();
+  // A new main window of its own (no owner, no parent, its own taskbar button) that opens
+  // FileList at its first showing; shown, and listed with the first window. Returns it.
+  TMainForm* CreateExtraWindow(const std::vector<std::wstring>& FileList);
+  // The first window's list of extra windows, in the order they were made.
+  void AddExtForm(TMainForm* AForm);
+  void DeleteExtForm(TMainForm* AForm);
+  bool FindExtForm(TMainForm* AForm) const;
+  TMainForm* GetLastExtForm() const;
+  int GetExtFormCount() const { return static_cast<int>(FExtFormList.size()); }
+  bool GetIsExternalForm() const { return FIsExternalForm; }
+  bool GetClosingApplication() const { return FClosingApplication; }
+  // The files an extra window opens at its first showing.
+  const std::vector<std::wstring>& GetParamList() const { return FParamList; }
+  // Opens FParamList (sorted, any case), once, at the first showing.
+  void OpenParamList();
+  // Every tab of Source moves here, in its order; the active one of Source becomes active here.
+  void TakeOverTabs(TMainForm* Source);
+  // Sheet leaves its window for this one (at the end of the tab bar) with its editor, whose
+  // events, drop registration, hint and popups follow; Activate makes it the active tab. False
+  // when Sheet is no tab of a main window.
+  bool MoveTabHere(TElTabSheet* Sheet, bool Activate);
+  // The current editor, just moved here, answers to this window and takes the focus.
+  void UpdateMovedTab();
+  // The active tab goes into a new main window (its first one when it was dragged out of this
+  // one onto nothing); the new window is returned, nullptr without an active tab.
+  TMainForm* MoveActiveTabToNewWindow();
+  // The application's pre-dispatch hook, one for the whole process: the wheel goes to the
+  // control of ours under the pointer (a tab bar, a list box, an editor) rather than to the
+  // window with the focus. True when the message was taken.
+  static bool MsgHandler(MSG& Msg);
+
+ private:
+  // What Source holds of an editor that leaves it: drop registration, current-editor pointers.
+  void ReleaseMovedEditor(TQvMemo* Memo);
+  // Closing the first window while extra windows exist: the last one's tabs come here and it
+  // goes; True when one was absorbed (the first window then stays open).
+  bool AbsorbLastExtraWindow();
+  // Frees the extra windows still listed (the first window is going without absorbing them).
+  void FreeExtraWindows();
+  // Creation and destruction: the process's list of main windows (and its one wheel hook).
+  void EnterWindowList();
+  void LeaveWindowList();
+  std::vector<TMainForm*> FExtFormList;   // the first window's; not owned (each frees itself)
+  std::vector<std::wstring> FParamList;   // files to open at the first showing
+  bool FMovingTabs = false;               // tabs are being moved out: no close work on them
+
+  // ---- Dragging tabs and the tab menus (MainForm.Tabs.cpp, MainForm.TabMenus.cpp) -----------
+ public:
+  void PageControl1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void PageControl1StartDrag(TObject* Sender, std::unique_ptr<TDragObject>& DragObject);
+  void PageControl1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  // A tab dropped on a tab bar: dropped on its own bar it takes the place of the tab under the
+  // pointer; from another window the end of the drag moves it (PageControl1EndDrag).
+  void PageControl1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+  // The end of a tab drag on its source window: released over another main window, the tab
+  // moves there; released where no window of the program is, into a new window; a cancelled
+  // drag, or one released over its own window, leaves it.
+  void PageControl1EndDrag(TObject* Sender, TObject* Target, int X, int Y);
+  // The tab menus, built once with the window; captions are set as they open.
+  TPopupMenu* GetTabContextMenu() const { return TabContextMenu; }
+  TPopupMenu* GetTabBarContextMenu() const { return TabBarContextMenu; }
+  TPopupMenu* GetDocumentListMenu() const { return PopTabList; }
+  void TabContextMenuPopup(TObject* Sender);
+  void TabBarContextMenuPopup(TObject* Sender);
+  void tabOpenInWindowClick(TObject* Sender);
+  // A new document named "<name> (n)<ext>" beside the source, a clone of the current one, with
+  // its top row and caret; n counts per window.
+  void tabCloneDocumentClick(TObject* Sender);
+  void tabClearUndoClick(TObject* Sender);
+  void tabCopyFilepathClick(TObject* Sender);
+  void tbcSortTabsClick(TObject* Sender);
+  // The document list of the tab bar's list button: every tab, the active one as the default
+  // entry, in tab order or sorted ([DocumentListMenu] Sorted). Filled, not shown, by
+  // FillDocumentList; ShowDocumentList also opens it.
+  void FillDocumentList();
+  void ShowDocumentList(TObject* Sender);
+  void DocumentListItemClick(TObject* Sender);
+  // A double click on the empty part of the tab row: a new document.
+  void TabBarDblClick(TObject* Sender);
+  int GetCloneNr() const { return FCloneNr; }
+
+ private:
+  void CreateTabMenus();
+  TPopupMenu* TabContextMenu = nullptr;     // owned by this window, like the two below
+  TPopupMenu* TabBarContextMenu = nullptr;
+  TPopupMenu* PopTabList = nullptr;
+  TMenuItem* tabOpenInWindow = nullptr;
+  TMenuItem* tabCloneDocument = nullptr;
+  TMenuItem* tabClose = nullptr;
+  TMenuItem* tabCloseAll = nullptr;
+  TMenuItem* tabReadOnly = nullptr;
+  TMenuItem* tabClearUndo = nullptr;
+  TMenuItem* tabPrintPreview = nullptr;
+  TMenuItem* tabPrint = nullptr;
+  TMenuItem* tabCopyFilepath = nullptr;
+  TMenuItem* tbcCloseAllTabs = nullptr;
+  TMenuItem* tbcSortTabs = nullptr;
+  int FCloneNr = 1;
+  bool FTabDragging = false;  // a tab drag of this window's bar has started and not ended
 };

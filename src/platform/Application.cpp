@@ -102,6 +102,48 @@ void TApplication::HandleMessage() {
   }
 }
 
+template <class TEvent>
+int TApplication::THandlers<TEvent>::Add(TEvent Handler, int& NextId) {
+  const int id = NextId++;
+  List.emplace_back(id, std::move(Handler));
+  return id;
+}
+
+template <class TEvent>
+void TApplication::THandlers<TEvent>::Remove(int Id) {
+  for (auto& h : List)
+    if (h.first == Id) h.second = nullptr;  // the list is cleaned once no round runs
+  if (Running == 0) std::erase_if(List, [](const auto& h) { return !h.second; });
+}
+
+template <class TEvent>
+template <class... TArgs>
+void TApplication::THandlers<TEvent>::Fire(bool& Stop, TArgs&&... Args) {
+  ++Running;
+  struct TEnd {
+    THandlers& H;
+    ~TEnd() {
+      if (--H.Running == 0) std::erase_if(H.List, [](const auto& h) { return !h.second; });
+    }
+  } end{*this};
+  // Handlers added meanwhile wait for the next message.
+  const size_t n = List.size();
+  for (size_t i = 0; i < n && i < List.size() && !Stop; ++i) {
+    if (!List[i].second) continue;
+    TEvent handler = List[i].second;  // the handler may remove itself
+    handler(std::forward<TArgs>(Args)...);
+  }
+}
+
+int TApplication::AddOnMessage(TMessageEvent Handler) { return FMessageHandlers.Add(std::move(Handler), FNextHandlerId); }
+void TApplication::RemoveOnMessage(int Id) { FMessageHandlers.Remove(Id); }
+int TApplication::AddOnIdle(TIdleEvent Handler) { return FIdleHandlers.Add(std::move(Handler), FNextHandlerId); }
+void TApplication::RemoveOnIdle(int Id) { FIdleHandlers.Remove(Id); }
+int TApplication::AddOnShortCut(TShortCutEvent Handler) {
+  return FShortCutHandlers.Add(std::move(Handler), FNextHandlerId);
+}
+void TApplication::RemoveOnShortCut(int Id) { FShortCutHandlers.Remove(Id); }
+
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
   if (Msg.message == WM_QUIT) {
@@ -109,7 +151,12 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     FExitCode = static_cast<int>(Msg.wParam);
     return true;
   }
+  bool handled = false;
+  FMessageHandlers.Fire(handled, Msg, handled);
+  if (handled) return true;
   if ((Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.hwnd) {
+    FShortCutHandlers.Fire(handled, static_cast<const MSG&>(Msg), handled);
+    if (handled) return true;
     HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
     if (root && SendMessageW(root, ShortCutMessage(), Msg.wParam, Msg.lParam)) return true;
   }
@@ -159,6 +206,8 @@ bool TApplication::RunIdleSteps() {
 void TApplication::Idle() {
   bool done = true;
   if (FOnIdle) FOnIdle(this, done);
+  bool never = false;
+  FIdleHandlers.Fire(never, static_cast<TObject*>(this), done);
   if (RunIdleSteps()) done = false;
   if (TThread::CheckSynchronize()) done = false;
   // WaitMessage returns when a message arrives that the last peek did not see; workers' queued

@@ -20,6 +20,10 @@ class TWindow;
 
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+// A message the loop retrieved, before it is dispatched; Handled stops it there.
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+// A key press (WM_KEYDOWN, WM_SYSKEYDOWN) before any window's shortcuts see it; Handled stops it.
+using TShortCutEvent = std::function<void(const MSG& Msg, bool& Handled)>;
 
 class TApplication : public TComponent {
  public:
@@ -69,6 +73,20 @@ class TApplication : public TComponent {
   // One round of the steps now; whether any has more to do.
   bool RunIdleSteps();
 
+  // Handlers that several owners share (each main window registers its own): every registered
+  // handler runs, in the order of registration; the id removes it again. A handler may remove
+  // itself or another one while they run (a removed one is not called any more).
+  // Before dispatch: once one sets Handled, the message goes no further (no later handler, no
+  // shortcut pass, no window).
+  int AddOnMessage(TMessageEvent Handler);
+  void RemoveOnMessage(int Id);
+  // The idle cycle, beside OnIdle: each handler may set Done false to ask for more idle time.
+  int AddOnIdle(TIdleEvent Handler);
+  void RemoveOnIdle(int Id);
+  // Key presses, before the shortcut pass of the window they are for.
+  int AddOnShortCut(TShortCutEvent Handler);
+  void RemoveOnShortCut(int Id);
+
   const TIdleEvent& GetOnIdle() const { return FOnIdle; }
   void SetOnIdle(TIdleEvent Value) { FOnIdle = std::move(Value); }
   // Replaces the error box: tests and hosts set it to capture the reports instead.
@@ -81,6 +99,16 @@ class TApplication : public TComponent {
  private:
   bool ProcessMessage(MSG& Msg);
   void Idle();
+  // Runs the registered handlers of one kind in order; a handler removed meanwhile is skipped.
+  template <class TEvent>
+  struct THandlers {
+    std::vector<std::pair<int, TEvent>> List;
+    int Running = 0;
+    int Add(TEvent Handler, int& NextId);
+    void Remove(int Id);
+    template <class... TArgs>
+    void Fire(bool& Stop, TArgs&&... Args);
+  };
   static LRESULT CALLBACK HiddenWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
   std::atomic<HWND> FHandle{nullptr};
@@ -88,6 +116,10 @@ class TApplication : public TComponent {
   bool FTerminated = false;
   int FExitCode = 0;
   TIdleEvent FOnIdle;
+  int FNextHandlerId = 1;
+  THandlers<TMessageEvent> FMessageHandlers;
+  THandlers<TIdleEvent> FIdleHandlers;
+  THandlers<TShortCutEvent> FShortCutHandlers;
   std::vector<std::pair<int, std::function<bool()>>> FIdleSteps;
   int FNextIdleStep = 1;
   bool FRunningIdleSteps = false;

@@ -709,6 +709,9 @@ void TElPageControl::CreateWnd() {
 }
 
 LRESULT TElPageControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // The message that ends a drag of the bar tells how it ended: only the release of the button
+  // drops; Escape, the right button and a lost capture cancel.
+  if (Dragging()) FDragReleased = Msg == WM_LBUTTONUP;
   if (Msg == WM_NOTIFY && FHintTip.Answer(lParam, [this] {
         POINT p = ScreenToClient(Input().GetCursorPos());
         return HintAt(p.x, p.y);

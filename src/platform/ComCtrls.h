@@ -187,11 +187,16 @@ class TElPageControl : public TCustomControl {
   // Fired before a page leaves the bar, while the page and its controls are whole; not while
   // the bar itself is being destroyed.
   void SetOnRemoveTab(TElRemoveTabEvent Value) { FOnRemoveTab = std::move(Value); }
+  const TElRemoveTabEvent& GetOnRemoveTab() const { return FOnRemoveTab; }
   void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
   // Replaces the list button's own menu.
   void SetOnListClick(TNotifyEvent Value) { FOnListClick = std::move(Value); }
   // A double click on the row beside the tabs.
   void SetOnTabBarDblClick(TNotifyEvent Value) { FOnTabBarDblClick = std::move(Value); }
+
+  // Whether the bar's last drag ended by the release of the button (on a target or on nothing)
+  // rather than by a cancel; valid in OnEndDrag.
+  bool GetDragReleased() const { return FDragReleased; }
 
   // The menu the list button shows: one entry per visible tab, the active one checked;
   // choosing an entry activates its page. Filled anew each time the button is clicked.
@@ -251,6 +256,7 @@ class TElPageControl : public TCustomControl {
   TElTabSheet* FCloseDown = nullptr;
   TElTabSheet* FHintPage = nullptr;
   int FFirstTab = 0;
+  bool FDragReleased = false;
   int FUpdateCount = 0;
   bool FChangedInUpdate = false;
   int FTabHeight = 24;

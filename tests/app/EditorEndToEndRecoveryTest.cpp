@@ -3,6 +3,8 @@
 // leaves things (no close, no flush of anything but what the program itself wrote to disk).
 #include "EndToEnd.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 namespace {
@@ -152,6 +154,108 @@ TEST_F(EditorEndToEndRecovery, TheCaretAndTheLastSessionSurviveARestart) {
       << testing::PrintToString(testsupport::ReadBytes(path)) << "\nremembered: "
       << testsupport::ReadBytes(Dir.File(L"Data\\FileInfo.xml"));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
+// What the recovery folder would give back now: the copy of the one listed document, or nothing
+// when the folder lists none with a copy.
+std::string ListedCopy(const testsupport::TempDir& Dir) {
+  const std::string list = testsupport::ReadBytes(Dir.File(L"temp\\_left.ini"));
+  const size_t at = list.find("Name=");
+  if (at == std::string::npos || list.find("Copy=-1") == std::string::npos) return std::string();
+  const size_t end = list.find("\r\n", at);
+  const std::string name = list.substr(at + 5, end - at - 5);
+  return testsupport::ReadBytes(Dir.File(L"temp\\" + std::wstring(name.begin(), name.end())));
+}
+
+TEST_F(EditorEndToEndRecovery, KillsAtRandomMomentsOfTypingAlwaysRestoreAStateTheDocumentPassed) {
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"), QuickAutosave()));
+  std::string text = "start\r\n";
+  const std::wstring path = File(L"burst.txt", text);
+  const unsigned seed = GetTickCount();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TFenwixProcess fenwix;
+    // The first round opens the file; later ones restore it after the question.
+    ASSERT_TRUE(fenwix.Start(Exe, round == 0 ? std::vector<std::wstring>{path} : std::vector<std::wstring>{}));
+    if (round > 0) {
+      ASSERT_TRUE(WaitUntil([&] { return Question(fenwix.ProcessID()) != nullptr; }, 20000)) << "no restore question";
+      ASSERT_TRUE(FocusOnDisplay(Question(fenwix.ProcessID())));
+      ASSERT_TRUE(Keys(L"Return"));
+    }
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (main = MainWindowOf(fenwix.ProcessID())) && EditorCount(main) == 1; }, 20000));
+    ASSERT_TRUE(FocusOnDisplay(main));
+    WaitUntil([] { return false; }, 500);
+    if (round == 0 && !HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+    if (round > 0) {
+      // What came back is saved: the file then holds exactly the restored text.
+      ASSERT_TRUE(Press(L"ctrl+s"));
+      ASSERT_TRUE(FileBecomes(path, text)) << "restored " << testing::PrintToString(testsupport::ReadBytes(path))
+                                           << "\nexpected " << testing::PrintToString(text);
+    }
+    ASSERT_TRUE(Press(L"ctrl+End"));
+    // One character and a completed pass: the restore may never go back beyond it.
+    const char first = kLetters[random() % (sizeof(kLetters) - 1)];
+    ASSERT_TRUE(Type(std::wstring(1, static_cast<wchar_t>(first))));
+    text += first;
+    ASSERT_TRUE(WaitUntil([&] { return ListedCopy(Dir) == text; }, 20000)) << "no pass after a pause";
+    // Bursts of a few characters with pauses, some long enough for a pass; the kill comes
+    // after a random number of them, in a burst or in a pause.
+    std::vector<std::string> states{text};
+    const int bursts = 1 + static_cast<int>(random() % 4);
+    for (int b = 0; b < bursts; ++b) {
+      const int n = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < n; ++i) {
+        const char ch = kLetters[random() % (sizeof(kLetters) - 1)];
+        ASSERT_TRUE(Type(std::wstring(1, static_cast<wchar_t>(ch))));
+        text += ch;
+        states.push_back(text);
+      }
+      WaitUntil([] { return false; }, static_cast<DWORD>(random() % 2500));
+    }
+    ASSERT_TRUE(fenwix.Kill());
+    // The folder gives back one of the states typed since the completed pass.
+    const std::string copy = ListedCopy(Dir);
+    ASSERT_FALSE(copy.empty()) << "no pass ever copied the document";
+    ASSERT_NE(std::find(states.begin(), states.end(), copy), states.end())
+        << "the copy " << testing::PrintToString(copy) << " is no state the document passed";
+    text = copy;
+  }
+}
+
+TEST_F(EditorEndToEndRecovery, AnEditedShortcutSurvivesARestart) {
+  const std::wstring path = File(L"keys.txt", "text\r\n");
+  {
+    TFenwixProcess fenwix;
+    HWND main = StartWith(fenwix, {path});
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+  }
+  std::string kb = testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb"));
+  const size_t at = kb.find("SaveAction=Ctrl+S");
+  if (at == std::string::npos) GTEST_SKIP() << "the program has no Save key yet";
+  // The user gives Save another key in the file.
+  kb.replace(at, 17, "SaveAction=Shift+Ctrl+F2");
+  ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Data\\Fenwix.kb"), kb));
+  for (const char* round : {"first start after the edit", "second start"}) {
+    SCOPED_TRACE(round);
+    TFenwixProcess fenwix;
+    HWND main = StartWith(fenwix, {path});
+    ASSERT_NE(main, nullptr);
+    const std::string before = testsupport::ReadBytes(path);
+    ASSERT_TRUE(Type(L"K"));
+    ASSERT_TRUE(Press(L"ctrl+s"));
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(testsupport::ReadBytes(path), before) << "the old key no longer saves";
+    ASSERT_TRUE(Press(L"ctrl+shift+F2"));
+    EXPECT_TRUE(FileBecomes(path, "K" + before)) << testing::PrintToString(testsupport::ReadBytes(path));
+    EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+    EXPECT_NE(testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb")).find("SaveAction=Shift+Ctrl+F2"), std::string::npos)
+        << "the close keeps the edited key";
+  }
 }
 
 }  // namespace

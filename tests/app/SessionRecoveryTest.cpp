@@ -370,4 +370,43 @@ TEST_F(SessionRecovery, FoldsComeBackOnlyToAnUnchangedFile) {
   }
 }
 
+TEST_F(SessionRecovery, ABinaryDocumentComesBackInTheHexView) {
+  Create();
+  // Bytes that detection would take for text: only the recorded mode makes the copy binary.
+  const std::wstring path = MakeFile(L"data.bin", "plain bytes");
+  Form->SetOpenAs(oaBinary);
+  TQvMemo* memo = Open(path);
+  ASSERT_TRUE(memo->GetBinaryMode());
+  memo->ClearAndSetModified(false, false);
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+  TQvMemo* restored = Form->GetMemoControl(0);
+  EXPECT_TRUE(restored->GetBinaryMode());
+  EXPECT_EQ(restored->GetFilePath(), path);
+  EXPECT_TRUE(restored->GetModified());
+}
+
+TEST_F(SessionRecovery, AReopenedFileShowsTheRowsTheUserSaw) {
+  std::string rows;
+  for (int i = 0; i < 300; ++i) rows += "row " + std::to_string(i) + "\r\n";
+  const std::wstring path = MakeFile(L"long.txt", rows);
+  Create();
+  Form->Show();
+  // The test program's own arguments are no files for the window.
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->SetParamStrings(std::wstring());
+  TQvMemo* memo = Open(path);
+  memo->SetCursor(0, 150, true);
+  memo->SetTopLine(140);
+  ASSERT_EQ(memo->GetTopLine(), 140);
+  Form->CloseTab(nullptr, nullptr, memo);
+  memo = Open(path);
+  EXPECT_EQ(memo->GetCurY(), 150);
+  EXPECT_EQ(memo->GetTopLine(), 140);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ class TTestWindow : public TWindow {
  public:
   using TWindow::TWindow;
   int FCounted = 0;
+  int FKeys = 0;
 
  protected:
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override {
@@ -40,6 +41,9 @@ class TTestWindow : public TWindow {
         throw std::runtime_error("caf\xC3\xA9 failed");
       case WM_TEST_COUNT:
         return ++FCounted;
+      case WM_KEYDOWN:
+        ++FKeys;
+        return 0;
       default:
         return TWindow::WndProc(Msg, wParam, lParam);
     }
@@ -165,6 +169,86 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsRun) {
   delete form;  // an early end of the main form is noticed
   EXPECT_EQ(app.GetMainForm(), nullptr);
   EXPECT_EQ(app.GetComponentCount(), 0);
+}
+
+TEST_F(ApplicationTest, EveryRegisteredHandlerSeesMessagesKeysAndIdleUntilOneTakesIt) {
+  TApplication app;
+  TTestWindow window;
+  window.GetHandle();
+  std::vector<std::string> seen;
+  int firstMessage = 0, secondMessage = 0;
+  firstMessage = app.AddOnMessage([&](MSG& Msg, bool& Handled) {
+    if (Msg.message != WM_TEST_COUNT && Msg.message != WM_KEYDOWN) return;
+    seen.push_back(Msg.wParam == 1 ? "first takes" : "first");
+    Handled = Msg.wParam == 1;
+  });
+  secondMessage = app.AddOnMessage([&](MSG& Msg, bool&) {
+    if (Msg.message == WM_TEST_COUNT || Msg.message == WM_KEYDOWN) seen.push_back("second");
+  });
+  const int shortCut = app.AddOnShortCut([&](const MSG& Msg, bool& Handled) {
+    seen.push_back("shortcut");
+    Handled = Msg.wParam == VK_F2;
+  });
+  const struct {
+    const char* Name;
+    UINT Msg;
+    WPARAM wParam;
+    std::vector<std::string> Seen;
+    int Received;  // what the window received
+  } cases[] = {
+      {"both see a message, then the window", WM_TEST_COUNT, 0, {"first", "second"}, 1},
+      {"the first one takes it", WM_TEST_COUNT, 1, {"first takes"}, 0},
+      {"a key the shortcut handler leaves", WM_KEYDOWN, VK_F3, {"first", "second", "shortcut"}, 1},
+      {"a key the shortcut handler takes", WM_KEYDOWN, VK_F2, {"first", "second", "shortcut"}, 0},
+      {"a key the first one takes", WM_KEYDOWN, 1, {"first takes"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    seen.clear();
+    window.FCounted = window.FKeys = 0;
+    PostMessageW(window.GetHandle(), c.Msg, c.wParam, 0);
+    app.ProcessMessages();
+    EXPECT_EQ(seen, c.Seen);
+    EXPECT_EQ(window.FCounted + window.FKeys, c.Received);
+  }
+
+  SCOPED_TRACE("a handler that removes another one while they run");
+  app.RemoveOnMessage(firstMessage);
+  app.RemoveOnShortCut(shortCut);
+  int removing = 0;
+  removing = app.AddOnMessage([&](MSG& Msg, bool&) {
+    if (Msg.message != WM_TEST_COUNT) return;
+    seen.push_back("removes");
+    app.RemoveOnMessage(secondMessage);
+    app.RemoveOnMessage(removing);
+  });
+  // Added after "second": it runs last, and "second" still ran before it.
+  seen.clear();
+  PostMessageW(window.GetHandle(), WM_TEST_COUNT, 0, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::string>{"second", "removes"}));
+  seen.clear();
+  PostMessageW(window.GetHandle(), WM_TEST_COUNT, 0, 0);
+  app.ProcessMessages();
+  EXPECT_TRUE(seen.empty()) << "removed handlers are not called";
+
+  SCOPED_TRACE("idle");
+  int idleA = 0, idleB = 0, rounds = 0;
+  app.SetOnIdle([&](TObject*, bool&) { ++rounds; });
+  const int a = app.AddOnIdle([&](TObject* Sender, bool&) {
+    EXPECT_EQ(Sender, &app);
+    ++idleA;
+  });
+  app.AddOnIdle([&](TObject*, bool& Done) {
+    // The last round ends the loop.
+    if (++idleB == 2) app.Terminate();
+    Done = idleB >= 2;
+  });
+  app.Run();
+  EXPECT_EQ(idleA, 2);
+  EXPECT_EQ(idleB, 2);
+  EXPECT_EQ(rounds, 2) << "the single OnIdle still runs beside them";
+  app.RemoveOnIdle(a);
 }
 
 }  // namespace
