@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/FoldingActions.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "memo/QvMemo.h"
@@ -206,6 +207,7 @@ bool TMainForm::IsShortCut(WPARAM Key, LPARAM KeyData) {
 void TMainForm::CreateMainMenu() {
   CreateFileActions();
   CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
+  CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   MainMenu = new TMainMenu(this);
   auto fill = [this](TMenuItem* Menu, const TMenuEntry* Entries, size_t Count) {
     for (size_t i = 0; i < Count; ++i) {

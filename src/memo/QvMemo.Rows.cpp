@@ -168,22 +168,24 @@ void TQvCustomMemo::LineColFromCharPos(int offset, int StartLine, int& Line, int
 int TQvCustomMemo::GetNodeEndFromTopLine(int from, bool bWrap) {
   const int count = FLines ? FLines->GetCount() : 0;
   if (from < 0 || from >= count) return from;
-  const TAttribute& head = *FLines->GetLineAttribute(from);
+  // Rows are read without giving them attribute objects: a walk over a fold of a huge
+  // document must not make one per row.
+  const TAttribute& head = FLines->ReadLineAttribute(from);
   const int id = head.GetSelNodeHead() ? head.SelNodeTopIdNr : head.NodeTopIdNr;
   if (id < 0) return from;
   for (int r = from + 1; r < count; ++r) {
-    TAttribute& a = *FLines->GetLineAttribute(r);
+    const TAttribute& a = FLines->ReadLineAttribute(r);
     if (!a.GetNodeEnd() && !a.GetRgn_End() && !a.GetSelNodeEnd()) continue;
     bool match;
     if (!a.GetSelNodeEnd() && !a.NodeTopIdNrList.empty()) {
       match = std::find(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end(), id) != a.NodeTopIdNrList.end();
-      if (match) a.NodeTopIdNr = id;
+      if (match) FLines->GetLineAttribute(r)->NodeTopIdNr = id;
     } else {
       match = id == a.NodeTopIdNr || id == a.SelNodeTopIdNr;
     }
     if (!match) continue;
     if (bWrap)
-      while (r + 1 < count && FLines->GetLineAttribute(r + 1)->GetWrapped()) ++r;
+      while (r + 1 < count && FLines->IsLineWrapped(r + 1)) ++r;
     return r;
   }
   return from;
