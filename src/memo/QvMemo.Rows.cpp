@@ -25,7 +25,7 @@ int TQvCustomMemo::GetLineFromRow(int row, bool clamp) {
   } else {
     int index = top, i = top;
     while (index <= count && i <= top + row) {
-      if (index > 0 && index < count && HidesFollowing(*FLines->GetLineAttribute(index - 1)) &&
+      if (index > 0 && index < count && HidesFollowing(FLines->ReadLineAttribute(index - 1)) &&
           FLines->GetHiddenLine(index)) {
         while (index < count && FLines->GetHiddenLine(index)) ++index;
         continue;
@@ -132,7 +132,7 @@ int TQvCustomMemo::FindRealLine(int line, int OffReal, int OffWrap) {
 }
 
 bool TQvCustomMemo::GetWrapped(int index) const {
-  return FLines && index >= 0 && index < FLines->GetCount() && FLines->GetLineAttribute(index)->GetWrapped();
+  return FLines && FLines->IsLineWrapped(index);
 }
 
 int TQvCustomMemo::GetWrapStartLine(int line) const { return FLines ? FLines->GetWrappedMainLineNumber(line) : line; }
@@ -210,14 +210,14 @@ int TQvCustomMemo::GetNodeTopFromEndLine(int from) const {
 
 bool TQvCustomMemo::IsClosedNode(int index) const {
   if (!FoldingActive() || !FLines || index < 0 || index >= FLines->GetCount()) return false;
-  TAttributeRef a = FLines->GetLineAttribute(index);
-  return (a->GetNodeHead() && a->GetNodeClosed()) || (a->GetSelNodeHead() && a->GetSelNodeClosed());
+  const TAttribute& a = FLines->ReadLineAttribute(index);
+  return (a.GetNodeHead() && a.GetNodeClosed()) || (a.GetSelNodeHead() && a.GetSelNodeClosed());
 }
 
 bool TQvCustomMemo::IsClosedRegion(int index) const {
   if (!FoldingActive() || !FLines || index < 0 || index >= FLines->GetCount()) return false;
-  TAttributeRef a = FLines->GetLineAttribute(index);
-  return a->GetRgn_Begin() && a->GetRgn_Closed();
+  const TAttribute& a = FLines->ReadLineAttribute(index);
+  return a.GetRgn_Begin() && a.GetRgn_Closed();
 }
 
 void TQvCustomMemo::PosFromText(int64_t TextPos, int& x, int& y) const {
