@@ -41,10 +41,11 @@ TEST_F(EditorEndToEnd, UserFoldByKeyAndItsGlyphHideAndShowTheRows) {
   ASSERT_TRUE(Press(L"ctrl+End"));
   const int end = ScreenCaret(main).top;  // the last row's place with every row shown
   ASSERT_TRUE(Press(L"ctrl+Home"));
+  const int row0 = ScreenCaret(main).top;
   ASSERT_TRUE(Press(L"Down"));
   const RECT row1 = ScreenCaret(main);
-  ASSERT_GT(row1.bottom, row1.top);
-  const int h = row1.bottom - row1.top;
+  const int h = row1.top - row0;  // the row height (the caret may be lower than its row)
+  ASSERT_GT(h, 0);
   // Rows 1 to 3 selected, made a fold and closed: rows 2 and 3 hide under the head.
   ASSERT_TRUE(Press(L"shift+Down"));
   ASSERT_TRUE(Press(L"shift+Down"));
