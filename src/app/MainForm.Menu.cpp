@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/EditorActions.h"
+#include "app/FoldingActions.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
@@ -645,6 +646,7 @@ void TMainForm::CreateMainMenu() {
   CreateEditorActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   CreateViewActions();
   CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
+  CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   MainMenu = new TMainMenu(this);
   BuildMenuTree(MainMenu->GetItems(), kMainMenu, std::size(kMainMenu));
   PopupMenu = new TPopupMenu(this);

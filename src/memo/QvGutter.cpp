@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoStyles.h"
+#include "platform/GdiPlus.h"
+#include "platform/Math.h"
 
 namespace {
 
@@ -150,11 +154,31 @@ void TQvGutter::Paint(TCanvas& Canvas) {
   C.Font().SetColor(FTextColor);
   const int count = Memo.FLines->GetCount();
   const bool folding = Memo.FoldingActive();
+  // One anti-aliased surface over the bitmap for every glyph of the band.
+  std::unique_ptr<TGdiGraphics> graphics;
+  if (folding && GlyphsVisible()) graphics = std::make_unique<TGdiGraphics>(C.GetHandle());
+  const TQvCustomMemoStyles* styles = Memo.FStyles.get();
+  const bool highlight = folding && graphics && Memo.FHighlightFoldBlock && styles && !styles->GetSyntaxName().empty() &&
+                         Memo.FCurFoldStart >= 0 && Memo.FCurFoldEnd > Memo.FCurFoldStart;
+  const int a = FoldColumn();
+  const int pw = std::max(Scaled(Memo.FCurrentDPI, 1), 1);
+  const int x0 = FWidth - (a > 0 ? a / 2 + 1 : 1);
   while (index >= 0 && index < count && y < bandH) {
     const bool hidden = folding && Memo.FLines->GetHiddenLine(index);
     if (!hidden) {
+      TColor foldColor = clNone, barColor = clNone;
+      if (highlight && index >= Memo.FCurFoldStart && index <= Memo.FCurFoldEnd) {
+        if (index == Memo.FCurFoldStart || index == Memo.FCurFoldEnd) {
+          foldColor = barColor = styles->GetFoldHighlightColor();
+        } else {
+          barColor = styles->GetFoldHighlightColor();
+          foldColor = styles->GetFoldHighlightColor2();
+          C.Brush().SetColor(Faded(styles->GetFoldHighlightColor(), FColorTo != clNone ? FColorTo : FColor));
+          C.FillRect(RECT{x0 + pw / 2, y, x0 + pw / 2 + pw, y + H});
+        }
+      }
       const RECT row{clip.left > 20 ? 40 : 0, y, FWidth, y + H};
-      PaintLine(C, index, row, lineNo);
+      PaintLine(C, graphics.get(), index, row, lineNo, foldColor, barColor);
       y += H;
     }
     ++index;
@@ -165,10 +189,16 @@ void TQvGutter::Paint(TCanvas& Canvas) {
   if (previous != Memo.FGutterWidth) Memo.FRepositionCaret = true;
 }
 
-void TQvGutter::PaintLine(TCanvas& C, int Index, const RECT& Rect, int LineNo) {
+void TQvGutter::PaintLine(TCanvas& C, TGdiGraphics* Graphics, int Index, const RECT& Rect, int LineNo,
+                          TColor FoldColor, TColor BarColor) {
   if (Memo.FClosing || !Memo.FLines || Index < 0 || Index >= Memo.FLines->GetCount()) return;
-  if (Rect.left >= 20) return;  // only the fold column, which the folding code draws
-  const TAttribute& attr = *Memo.FLines->GetLineAttribute(Index);
+  // Read only: painting must not give every shown row of a huge document an attribute object.
+  const TAttribute& attr = Memo.FLines->ReadLineAttribute(Index);
+  if (Rect.left < 20) PaintLeftPart(C, attr, Index, Rect, LineNo);
+  if (Graphics) PaintFoldMarks(C, *Graphics, attr, Rect, FoldColor, BarColor);
+}
+
+void TQvGutter::PaintLeftPart(TCanvas& C, const TAttribute& attr, int Index, const RECT& Rect, int LineNo) {
   const int a = FoldColumn();
   const int left = Rect.left, top = Rect.top, right = Rect.right, bottom = Rect.bottom;
   const bool gradient = FColorTo != clNone;
@@ -223,5 +253,59 @@ void TQvGutter::PaintLine(TCanvas& C, int Index, const RECT& Rect, int LineNo) {
     RECT text{left + 3, top, a > 0 ? right - a - 2 : right - 2, bottom};
     DrawClearText(C, L"\u00A6", text, FTextColor);
   }
-  // Fold glyphs and fold-end ticks belong to the folding code, in the fold column [right - a, right).
+}
+
+bool TQvGutter::GlyphsVisible() const {
+  return Memo.FAlwaysShowFoldNodes || Memo.FFoldNodesVisible || Memo.FoldNodesVisibilityRec.Inc > 0;
+}
+
+TColor TQvGutter::Faded(TColor Color, TColor Under) const {
+  const TFoldNodeVisibilityRec& fade = Memo.FoldNodesVisibilityRec;
+  if (Memo.FAlwaysShowFoldNodes || fade.Inc <= 0) return Color;
+  const int p = fade.FadeIn ? 80 / fade.Inc : 100 - 80 / fade.Inc;
+  return BlendColorPercent(Color, Under, static_cast<uint8_t>(p));
+}
+
+void TQvGutter::PaintFoldMarks(TCanvas& C, TGdiGraphics& G, const TAttribute& attr, const RECT& Rect, TColor FoldColor,
+                               TColor BarColor) {
+  if (attr.GetNodeComment() && !Memo.FFoldComments) return;
+  const bool opens = attr.GetNodeHead() != attr.GetNodeEnd() || attr.GetRgn_Begin() != attr.GetRgn_End() ||
+                     attr.GetSelNodeHead() != attr.GetSelNodeEnd();
+  if (!opens) return;
+  const int a = FoldColumn();
+  const int q = a / 2 + 1;
+  const int right = Rect.right, top = Rect.top, bottom = Rect.bottom;
+  const TColor under = FColorTo != clNone ? FColorTo : FColor;
+  const TColor glyph = Faded(FoldColor == clNone ? Memo.FMarginLineColor : FoldColor, under);
+  const bool head = attr.GetNodeHead() || attr.GetRgn_Begin();
+  if (head || attr.GetSelNodeHead()) {
+    const bool closed = head ? attr.GetNodeClosed() || attr.GetRgn_Closed() || attr.GetSelNodeClosed()
+                             : attr.GetSelNodeClosed();
+    const int gy = top + (bottom - top) / 2 - q;
+    C.Brush().SetColor(under);
+    C.FillRect(RECT{right - a, gy - 1, right, gy + a + 1});
+    Memo.DrawFoldGlyph(C, G, glyph, closed ? 1 : 2, Memo.FNodeIndex, RECT{right - a, top, right, bottom});
+  }
+  if (!attr.GetNodeEnd() && !attr.GetRgn_End() && !attr.GetSelNodeEnd()) return;
+  // The tick that ends a fold: a short line right of the fold column's centre, near the row's
+  // foot; inside the highlighted fold the bar comes down to it.
+  const int len = static_cast<int>(Round(Memo.FCurrentDPI / 96.0 * 6));
+  const int ty = bottom - 5, x1 = right - q;
+  const int pw = std::max(Scaled(Memo.FCurrentDPI, 1), 1);
+  const bool dotted = Memo.FMarginLine == mDotted;
+  auto tick = [&](TColor Color, bool Dots) {
+    C.Brush().SetColor(Faded(Color, under));
+    if (Dots) {
+      for (int d = 2; d < len - 1; d += 2) C.FillRect(RECT{x1 + d, ty, x1 + d + 1, ty + 1});
+    } else {
+      C.FillRect(RECT{x1 + 1, ty, x1 + len + 1, ty + 1});
+    }
+  };
+  if (BarColor == clNone) {
+    tick(Memo.FMarginLineColor, dotted);
+  } else {
+    tick(FoldColor, dotted && FoldColor != BarColor);
+    C.Brush().SetColor(Faded(BarColor, under));
+    C.FillRect(RECT{x1 + pw / 2, top, x1 + pw / 2 + pw, bottom - 4 - pw / 2});
+  }
 }

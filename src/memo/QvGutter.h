@@ -2,12 +2,13 @@
 // The gutter: the strip left of the editor's text area. Per screen row it shows, from left to
 // right, the bookmark band and box, the line number (or the sparse scale of marks), the bar of
 // changed lines and the fold column. It paints into a bitmap of its own and copies the band of
-// rows the canvas's clip touches onto the editor's canvas. Fold glyphs are drawn by the folding
-// code; here the fold column is only reserved and edged.
+// rows the canvas's clip touches onto the editor's canvas. The fold column shows the glyphs of
+// the rows that open folds (drawn by the editor's DrawFoldGlyph) and the ticks that end them.
 #include <memory>
 
 #include "platform/Graphics.h"
 
+class TGdiGraphics;
 class TQvCustomMemo;
 struct TAttribute;
 
@@ -53,7 +54,18 @@ class TQvGutter {
   // The fold column's width (a glyph box), 0 without folding.
   int FoldColumn() const;
   void PaintEdge(TCanvas& C, int Height);
-  void PaintLine(TCanvas& C, int Index, const RECT& Rect, int LineNo);
+  // One row: the left part (bookmark, number, change bar, wrap mark) when the row starts left
+  // of x 20, then with Graphics the fold glyph and the fold-end tick in the fold column, in
+  // FoldColor and BarColor when the row lies in the highlighted fold (clNone otherwise).
+  void PaintLine(TCanvas& C, TGdiGraphics* Graphics, int Index, const RECT& Rect, int LineNo, TColor FoldColor,
+                 TColor BarColor);
+  void PaintLeftPart(TCanvas& C, const TAttribute& attr, int Index, const RECT& Rect, int LineNo);
+  void PaintFoldMarks(TCanvas& C, TGdiGraphics& G, const TAttribute& attr, const RECT& Rect, TColor FoldColor,
+                      TColor BarColor);
+  // Glyphs are shown (always, or faded in, or still fading).
+  bool GlyphsVisible() const;
+  // The colour as the glyphs' fade step shows it over Under.
+  TColor Faded(TColor Color, TColor Under) const;
 
   TQvCustomMemo& Memo;
   std::unique_ptr<TBitmap> FBmp;

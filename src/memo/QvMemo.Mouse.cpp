@@ -182,6 +182,7 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
     // Synchronised editing ends with a press outside its block.
     if (FSyncEdit && !InSyncRows(FCaretSet.CurY)) EndSyncEdit();
+    if (Button == TMouseButton::mbLeft && CheckFoldHighlight()) Invalidate();
     const bool columnStart = !FColumnMode && !FColumnModeRelease && (Shift & ssShift) && (Shift & ssAlt) && !HasSelection();
     if (columnStart) {
       // Shift+Alt+click: a column block from the old caret to the click.
@@ -367,6 +368,13 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   // Auto-hidden bars come back while the pointer moves over the editor.
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
+  // Fold glyphs fade in while the pointer is over the gutter and out once it is over the text.
+  const bool fading = FoldNodeFadeTimer && FoldNodeFadeTimer->GetEnabled();
+  if (X > 2 && X < FGutterWidth - FViewport.Cell.H / 2 + 2) {
+    if (!FFoldNodesVisible && !fading) SetFoldNodesVisible(true);
+  } else if (FFoldNodesVisible && !fading && X >= FGutterWidth + 2) {
+    SetFoldNodesVisible(false);
+  }
   if (!FLeftButtonDown) {
     HoverAt(X, Y);
     return;
@@ -555,6 +563,8 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
   if (FSyncEdit || X < FGutterWidth || X > GetWidth()) return;
   const RECT area = EditorRect(true, -1);
   if (!PtInRect(&area, POINT{X, Y})) return;
+  // A double click on the placeholder of a closed fold opens it and does nothing more.
+  if (PointOnFoldEllipsis(POINT{X, Y})) return;
   FLastDblClick = Input().GetTickCount();
   if (FLastDblClick == 0) FLastDblClick = 1;  // 0 means "none"
   FDoubleX = X;

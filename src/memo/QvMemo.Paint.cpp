@@ -344,6 +344,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     // Indent guides, then spelling marks: underlines measured from the row text's column 0
     // (QvMemo.Spell.cpp).
     if (!DocumentMap) M.DrawIndentLines(Canvas, Line, RowRect);
+    if (!DocumentMap && (M.IsClosedNode(Line) || M.IsClosedRegion(Line))) M.DrawFoldPlaceholder(Canvas, Line, RowRect);
     if (!DocumentMap)
       M.DrawSpellErrors(Canvas, Line,
                         RECT{TextOrigin + M.FViewport.LeftCol * M.FViewport.Cell.W, RowRect.top,

@@ -25,7 +25,7 @@ int TQvCustomMemo::GetLineFromRow(int row, bool clamp) {
   } else {
     int index = top, i = top;
     while (index <= count && i <= top + row) {
-      if (index > 0 && index < count && HidesFollowing(*FLines->GetLineAttribute(index - 1)) &&
+      if (index > 0 && index < count && HidesFollowing(FLines->ReadLineAttribute(index - 1)) &&
           FLines->GetHiddenLine(index)) {
         while (index < count && FLines->GetHiddenLine(index)) ++index;
         continue;
@@ -132,7 +132,7 @@ int TQvCustomMemo::FindRealLine(int line, int OffReal, int OffWrap) {
 }
 
 bool TQvCustomMemo::GetWrapped(int index) const {
-  return FLines && index >= 0 && index < FLines->GetCount() && FLines->GetLineAttribute(index)->GetWrapped();
+  return FLines && FLines->IsLineWrapped(index);
 }
 
 int TQvCustomMemo::GetWrapStartLine(int line) const { return FLines ? FLines->GetWrappedMainLineNumber(line) : line; }
@@ -168,22 +168,24 @@ void TQvCustomMemo::LineColFromCharPos(int offset, int StartLine, int& Line, int
 int TQvCustomMemo::GetNodeEndFromTopLine(int from, bool bWrap) {
   const int count = FLines ? FLines->GetCount() : 0;
   if (from < 0 || from >= count) return from;
-  const TAttribute& head = *FLines->GetLineAttribute(from);
+  // Rows are read without giving them attribute objects: a walk over a fold of a huge
+  // document must not make one per row.
+  const TAttribute& head = FLines->ReadLineAttribute(from);
   const int id = head.GetSelNodeHead() ? head.SelNodeTopIdNr : head.NodeTopIdNr;
   if (id < 0) return from;
   for (int r = from + 1; r < count; ++r) {
-    TAttribute& a = *FLines->GetLineAttribute(r);
+    const TAttribute& a = FLines->ReadLineAttribute(r);
     if (!a.GetNodeEnd() && !a.GetRgn_End() && !a.GetSelNodeEnd()) continue;
     bool match;
     if (!a.GetSelNodeEnd() && !a.NodeTopIdNrList.empty()) {
       match = std::find(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end(), id) != a.NodeTopIdNrList.end();
-      if (match) a.NodeTopIdNr = id;
+      if (match) FLines->GetLineAttribute(r)->NodeTopIdNr = id;
     } else {
       match = id == a.NodeTopIdNr || id == a.SelNodeTopIdNr;
     }
     if (!match) continue;
     if (bWrap)
-      while (r + 1 < count && FLines->GetLineAttribute(r + 1)->GetWrapped()) ++r;
+      while (r + 1 < count && FLines->IsLineWrapped(r + 1)) ++r;
     return r;
   }
   return from;
@@ -208,14 +210,14 @@ int TQvCustomMemo::GetNodeTopFromEndLine(int from) const {
 
 bool TQvCustomMemo::IsClosedNode(int index) const {
   if (!FoldingActive() || !FLines || index < 0 || index >= FLines->GetCount()) return false;
-  TAttributeRef a = FLines->GetLineAttribute(index);
-  return (a->GetNodeHead() && a->GetNodeClosed()) || (a->GetSelNodeHead() && a->GetSelNodeClosed());
+  const TAttribute& a = FLines->ReadLineAttribute(index);
+  return (a.GetNodeHead() && a.GetNodeClosed()) || (a.GetSelNodeHead() && a.GetSelNodeClosed());
 }
 
 bool TQvCustomMemo::IsClosedRegion(int index) const {
   if (!FoldingActive() || !FLines || index < 0 || index >= FLines->GetCount()) return false;
-  TAttributeRef a = FLines->GetLineAttribute(index);
-  return a->GetRgn_Begin() && a->GetRgn_Closed();
+  const TAttribute& a = FLines->ReadLineAttribute(index);
+  return a.GetRgn_Begin() && a.GetRgn_Closed();
 }
 
 void TQvCustomMemo::PosFromText(int64_t TextPos, int& x, int& y) const {

@@ -11,9 +11,3 @@ void TQvCustomMemo::HideHint() {}
 void TQvCustomMemo::HideImageHint() {}
 void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& /*AString*/, bool /*bEmmet*/, bool /*bWordInText*/,
                                         TObject* /*item*/) {}
-
-// ---- Folding: replaced when the editor hides and shows the rows of folds ---------------------------
-
-void TQvCustomMemo::ToggleNode(int /*Line*/, bool /*bSilent*/, bool /*bAll*/) {}
-void TQvCustomMemo::ToggleRegion(int /*Line*/, bool /*bSilent*/, bool /*bAll*/) {}
-void TQvCustomMemo::OpenNodesOnHiddenLine(int /*line*/) {}

@@ -59,6 +59,7 @@
 class TMacroHolder;
 enum TMacroCmd : int;
 class TQvGutter;
+class TGdiGraphics;
 class TFoldHintWindow;
 class TPopupWindow;
 class TQvRuler;
@@ -1429,6 +1430,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, OpenAndFoldAll)
   QV_MEMO_PROP(bool, OpenAndFoldNested)
   bool GetHaveSelNodes() const { return FHaveSelNodes; }
+  void SetHaveSelNodes(bool Value) { FHaveSelNodes = Value; }
   const TTagPosData& GetTagPosData() const { return FTagPosData; }
   void SetTagPosData(const TTagPosData& Value) { FTagPosData = Value; }
   QV_MEMO_PROP(bool, HighlightBracesWhenInside)
@@ -1505,10 +1507,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void HideImageHint();
   // The help hint beside the completion list for an entry or a word.
   void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
-  // Folding that hides and shows rows.
-  virtual void ToggleNode(int Line, bool bSilent, bool bAll);
-  virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
-  void OpenNodesOnHiddenLine(int line) override;
 
   // ===== Line tokenizer and row states (QvMemo.Tokenizer.cpp) ===================================
   // Every row's stored state is the tokenizer state at the END of the row (with the row's own
@@ -1615,15 +1613,55 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void GetSyntaxStateAt(int line, int X, TLineStyle& State);
   void FreeSyntaxStyles();
 
-  // ===== Folding state of the rows (QvMemo.Folding.cpp) =========================================
-  // Fold heads and region starts opened or closed; hiding their rows comes with folding.
+  // ===== Folding: opening and closing folds (QvMemo.Folding.cpp) ================================
+  // Closing a fold hides the rows after its head down to its end (with their continuation
+  // rows) through the store; opening shows them. Nothing happens while folding is not active
+  // (not allowed, no region nodes, hex view) or for a fold that ends on its head row.
   bool GetRegionNodes() override;
+  // Flips the node or user fold (ToggleNode) or the region (ToggleRegion) headed at Line.
+  // Opening without bAll keeps nested closed folds closed; bAll opens everything inside.
+  // Without bSilent the selection is cleared, the bar refreshed and the caret put on Line.
+  virtual void ToggleNode(int Line, bool bSilent, bool bAll);
+  virtual void ToggleRegion(int Line, bool bSilent, bool bAll);
+  // Sets the fold at Index open or closed; the rows inside follow it and nested folds open.
+  // Closing (not silent) puts the caret on the top row, or the nearest shown row above it.
+  void OpenNode(int Index, bool AOpen, bool bInvalidate = true, bool bSilent = false);
+  void OpenRegion(int Index, bool AOpen, bool bInvalidate = true);
+  // Opens everything; bResetNodeData also clears the fold data and asks the worker anew.
   void OpenAllNodes(bool bSilent, bool bResetNodeData);
-  // Close every fold and region, or those nested deeper than the first level.
+  // Closes every outermost fold (top line and caret to the start), every node and region below
+  // the outermost level, or those inside the fold (the region) headed at Start.
   void CloseAllNodes();
   void CloseAllNestedNodes();
-  void OpenNode(int Index, bool AOpen);
-  void OpenRegion(int Index, bool AOpen);
+  void CloseNestedNodes(int Start);
+  void CloseNestedRegions(int Start);
+  // The nearest shown fold head at or above Index: Kind 0 node or user fold, 1 region, 2 any;
+  // a fold opening and ending on one row does not count. -1 for none.
+  int FindNearestNodeLine(int Index, int Kind);
+  void CloseNearestNode();
+  void CloseNearestRegion();
+  // Opens the closed fold covering or headed at row cy (the caret row when cy < 0).
+  void OpenNearestNode(int cy, bool bSilent);
+  void OpenNearestRegion(int cy, bool bSilent);
+  // Opens what hides any row of From..To.
+  void OpenHiddenLines(int From, int To);
+  // Opens, with everything nested, the fold that hides row line.
+  void OpenNodesOnHiddenLine(int line) override;
+  // True when the client point lies on the placeholder after a closed head, which it opens.
+  bool PointOnFoldEllipsis(POINT P);
+  // Recomputes the fold enclosing the caret (CurFoldStart, CurFoldEnd); true when it changed.
+  bool CheckFoldHighlight();
+
+  // ===== Fold glyphs and the placeholder (QvMemo.FoldGlyphs.cpp) ================================
+  // The glyph of State (1 closed, 2 open) in style Style (NodeIndex, 0..13; others draw nothing)
+  // inside Box, anti-aliased, with pens trunc(dpi / 96 x the style's factor). Color clNone takes
+  // the style's own colour: MarginLineColor, or one derived from the theme for the odd styles
+  // 1 to 9.
+  void DrawFoldGlyph(TCanvas& Canvas, TGdiGraphics& Graphics, TColor Color, int State, int Style, RECT Box);
+  TColor ThemedFoldGlyphColor(TCanvas& Canvas, int State) const;
+  // The sign 20 pixels after the text of row Index, which heads a closed fold: "{...}" in the
+  // syntax's fold mark style, or without a syntax "..." in a green box.
+  void DrawFoldPlaceholder(TCanvas& Canvas, int Index, const RECT& Rect);
 
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.
@@ -1810,6 +1848,24 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   void CreateParams(TCreateParams& Params) override;
 
+  // ---- Folding helpers (QvMemo.Folding.cpp) ----
+  bool FoldOperationsActive();
+  const TAttribute& FoldRow(int Row) const;
+  void ClearClosedFlags(int Row);
+  // The vertical bar after a fold change; true when it scrolls (else the top line is reset).
+  bool RefreshFoldScrollBar();
+  void CaretToTopAfterClose();
+  int SetFoldRows(int Index, int End, bool AHide);
+  void ToggleFold(int Index, bool bSilent, bool bAll, bool bRegion);
+  void SetFold(int Index, bool AOpen, bool bInvalidate, bool bSilent, bool bRegion);
+  void FinishFoldWalk();
+  // Closes the open heads in From..To (nodes too when bNodes; deeper than MinLevel unless 0).
+  void CloseFoldsIn(int From, int To, bool bNodes, int MinLevel);
+  void OpenNearestFold(int cy, bool bSilent, bool bRegion);
+  int FoldEndForHighlight(int from);
+  // The fold column of the gutter (or the rows ay..by of the gutter) invalidated without
+  // erasing; bDiffMode paints the whole gutter.
+  void InvalidateFoldColumn(bool bFullPaint, int ay, int by, bool bDiffMode);
   // ---- Row attributes (QvMemo.Attributes.cpp) ----
   // A fresh attribute with creation values that belongs to no row (the scratch object).
   TAttribute* ScratchAttribute();
@@ -2474,6 +2530,26 @@ class TQvMemo : public TQvCustomMemo {
   void LinesInserted(int Count) override;
   void DrawAnnotationLine(int Line) override;
 
+  // ===== Folds made from the selection, fold commands (QvMemo.FoldCommands.cpp) ================
+  // Rows ns..ne become a closed-able user fold under a new random identifier (nothing unless
+  // ns < ne).
+  void SelNodesAdd(int ns, int ne);
+  // Removes the user fold containing line (opened first when closed); nothing when line lies
+  // below the end of the nearest user fold above it.
+  void SelNodesRemove(int line);
+  // The first row whose fold id and code-explorer item type match; -1 without a syntax.
+  int FindIdItemLine(int id, TCEListItemType itemType);
+  // The selected rows become a user fold unless they touch one already; the fold at the
+  // selection's first row is then toggled.
+  void acnAddSelectionFold();
+  void acnRemoveSelectionFold();
+  // Closes the folds (the regions) nested in the nearest fold around the caret (the nearest
+  // outermost region around it).
+  void acnCloseCurrentNestedNodes();
+  void acnCloseCurrentNestedRegions();
+  // Repaints the fold column of the gutter (the rows ay..by when either is not -1).
+  void InvalidateNodes(bool bFullPaint, int ay, int by) override;
+
   // ===== Command frame (QvMemo.Commands.cpp) ====================================================
   // The refusals a command makes before it runs: read-only, comparison mode, hex view; and
   // leaving multi-edit mode, which comes after the refusals.
@@ -2683,6 +2759,9 @@ class TQvMemo : public TQvCustomMemo {
   friend class TQvCustomMemo;
 
  private:
+  // ---- Fold command helper (QvMemo.FoldCommands.cpp) ----
+  void CloseNestedAroundCaret(bool bRegions);
+
   // ---- Sorting helper (QvMemo.DocumentCommands.cpp) ----
   // The quick sort: descending, unique and numeric as asked.
   void SortLines(bool bDescending, bool bUnique, bool bNumeric);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "QvMemoTestPeer.h"
@@ -217,20 +218,29 @@ TEST(QvMemoUpdates, FoldDataRestoresCaretAndSelectionUnlessTheCaretRowIsGone) {
 TEST(QvMemoUpdates, FoldDataClosesAllOrNestedFoldsOnlyWithoutRememberedFolds) {
   for (const bool nested : {false, true}) {
     auto m = FoldingMemo(10);
-    for (int row : {1, 4}) {
-      // As the worker's scan leaves them: the live flags and their Temp twins agree.
-      TAttribute* a = m->GetLineAttributes(row);
+    // Fold 1..8 holding fold 4..6, as the worker's scan leaves them: the live flags and their
+    // Temp twins agree.
+    for (const auto& [head, end, id] : {std::tuple{1, 8, 1}, std::tuple{4, 6, 2}}) {
+      TAttribute* a = m->GetLineAttributes(head);
       a->SetNodeHead(true);
       a->SetTempNodeHead(true);
-      a->NodeLevel = a->TempNodeLevel = static_cast<int8_t>(row == 1 ? 1 : 2);
+      a->NodeLevel = a->TempNodeLevel = static_cast<int8_t>(id);
+      a->NodeTopIdNr = a->TempNodeTopIdNr = id;
+      TAttribute* e = m->GetLineAttributes(end);
+      e->SetNodeEnd(true);
+      e->SetTempNodeEnd(true);
+      e->NodeTopIdNr = e->TempNodeTopIdNr = id;
     }
     if (nested)
       m->SetOpenAndFoldNested(true);
     else
       m->SetOpenAndFoldAll(true);
     m->UpdateFoldData(false);
+    // All: the outer fold closes and hides the inner one with its rows; nested: only the inner.
     EXPECT_EQ(!nested, m->GetLines()->GetLineAttribute(1)->GetNodeClosed()) << nested;
-    EXPECT_TRUE(m->GetLines()->GetLineAttribute(4)->GetNodeClosed()) << nested;
+    EXPECT_EQ(nested, m->GetLines()->GetLineAttribute(4)->GetNodeClosed()) << nested;
+    EXPECT_EQ(!nested, m->IsLineHidden(4)) << nested;
+    EXPECT_TRUE(m->IsLineHidden(5)) << nested;
     EXPECT_FALSE(m->GetOpenAndFoldAll() || m->GetOpenAndFoldNested());
   }
   // Remembered folds win over closing everything.
