@@ -368,6 +368,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (!FLeftButtonDown) {
+    DocumentMapHover(X, Y);
     HoverAt(X, Y);
     return;
   }
