@@ -268,11 +268,14 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
       HandOff([Kind](TQvCustomMemo& m) {
         // The repaint answers the request; the editor asks again when it needs another.
         TMemoWorkerState& s = *m.GetWorkerState();
-        if (Kind == TJobKind::AnnotationBar)
+        if (Kind == TJobKind::AnnotationBar) {
           s.UpdateAnnotationBar = false;
-        else
+          m.Invalidate();
+        } else {
+          // The map alone is painted again, whole.
           s.UpdateDocumentMapInvalidate = s.UpdateDocumentMap = false;
-        m.Invalidate();
+          m.DoInvalidateDocumentMap();
+        }
       });
       break;
     case TJobKind::None: break;

@@ -83,7 +83,10 @@ class TRowReader {
       d.SelNodeTopIdNr = a.SelNodeTopIdNr;
       d.IdList.assign(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end());
       d.Item = a.ceListItem;
-      d.Braces = {a.Braces1.str(), a.Braces2.str(), a.Braces3.str()};
+      // A row without an attribute of its own keeps its brackets in the row table.
+      std::wstring braces[3];
+      FMemo.GetRowBracesLocked(r, braces);
+      d.Braces = {std::move(braces[0]), std::move(braces[1]), std::move(braces[2])};
       const TStyle st = FMemo.GetLineStyleLocked(r);
       d.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
     }

@@ -25,6 +25,14 @@ TTagDocKind TagJobWanted(TQvCustomMemo& Memo) {
   return kind;
 }
 
+TTagDocKind TakeTagRequest(TQvCustomMemo& Memo) {
+  const TTagDocKind kind = TagJobWanted(Memo);
+  // The scan answers the request made so far; one made from here on (an edit, a new document
+  // kind, the JSON timer) is for what the scan may not see, and stays for the next one.
+  if (kind != TTagDocKind::None) Memo.SetUpdateCodeExplorerTags(false);
+  return kind;
+}
+
 namespace {
 
 wchar_t Lower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
@@ -433,17 +441,23 @@ bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New) {
   Memo.Unlock();
   bool answer = false;
   Memo.UpdateCodeExplorerTagsList(New, answer);
-  if (answer) Memo.SetUpdateCodeExplorerTags(false);
+  // A host that did not take the tree is asked again with a later one; a request that came
+  // while the scan ran stays either way.
+  if (!answer) Memo.SetUpdateCodeExplorerTags(true);
   return answer;
 }
 
 bool RunTagJob(const std::shared_ptr<TMemoWorkerLink>& Link, bool& New, const TCancelled& Cancelled) {
   if (!Link) return false;
   TTagDocKind kind = TTagDocKind::None;
-  TThread::Synchronize(nullptr, [&] { Link->Call([&](TQvCustomMemo& m) { kind = TagJobWanted(m); }); });
+  TThread::Synchronize(nullptr, [&] { Link->Call([&](TQvCustomMemo& m) { kind = TakeTagRequest(m); }); });
   if (kind == TTagDocKind::None) return false;
   const TTagResult result = CheckTags(*Link, kind, Cancelled);
-  if (!result.Complete) return false;
+  if (!result.Complete) {
+    // Cut short: the request the scan took stands again.
+    Link->State().UpdateCodeExplorerTags = true;
+    return false;
+  }
   bool answer = false, handed = false;
   TThread::Synchronize(nullptr, [&] {
     Link->Call([&](TQvCustomMemo& m) {

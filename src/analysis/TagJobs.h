@@ -35,6 +35,9 @@ struct TTagResult {
 // HTML); None when it is none of them or when no host listens, and then a pending tag request
 // is cleared.
 TTagDocKind TagJobWanted(TQvCustomMemo& Memo);
+// The same when a scan starts: a wanted tree's request is taken (cleared) now, before any row
+// is read, so that a request made while the scan runs outlives its result.
+TTagDocKind TakeTagRequest(TQvCustomMemo& Memo);
 
 TTagResult CheckHtmlTags(TMemoWorkerLink& Link, const TCancelled& Cancelled);
 TTagResult CheckXmlTags(TMemoWorkerLink& Link, const TCancelled& Cancelled);
@@ -42,8 +45,9 @@ TTagResult CheckJsonTags(TMemoWorkerLink& Link, const TCancelled& Cancelled);
 TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& Cancelled);
 
 // The GUI half; New tells the host whether this is the first tree the worker hands over.
-// Returns the host's answer (false also when the result was dropped). A true answer clears the
-// editor's tag request.
+// Returns the host's answer (false also when the result was dropped). It never clears the
+// editor's tag request (the scan took it when it started); a dropped result or a host that did
+// not take the tree sets it again.
 bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New);
 
 // The whole job as the worker thread runs it: whether a tree is wanted (asked on the GUI

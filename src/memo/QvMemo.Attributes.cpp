@@ -103,6 +103,22 @@ TStyle TQvCustomMemo::GetLineStyleLocked(int index) {
   return result;
 }
 
+void TQvCustomMemo::GetRowBracesLocked(int index, std::wstring (&Braces)[3]) {
+  for (std::wstring& b : Braces) b.clear();
+  if (!FLines || index < 0 || index >= FLines->GetCount()) return;
+  if (const TAttribute* a = FLines->PeekLineAttribute(index)) {
+    Braces[0] = a->Braces1.str();
+    Braces[1] = a->Braces2.str();
+    Braces[2] = a->Braces3.str();
+    return;
+  }
+  int indent = 0;
+  if (FRowStates) {
+    FRowStates->Follow(FLines->GetCount());
+    FRowStates->PeekFields(index, Braces, indent);
+  }
+}
+
 TStyle TQvCustomMemo::GetLineStyle(int index, bool& bCashed) {
   bCashed = false;
   TStyle result;

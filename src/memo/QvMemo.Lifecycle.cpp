@@ -198,7 +198,7 @@ void TQvCustomMemo::CreateTimers() {
       ::InvalidateRect(GetHandle(), &column, FALSE);
     }
   });
-  FDocumentMapPreviewTimer = NewTimer(300, stopper(FDocumentMapPreviewTimer));
+  FDocumentMapPreviewTimer = NewTimer(300, [this](TObject* Sender) { DocumentMapPreviewTimerTick(Sender); });
   FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
   FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));
   FJSONTimer = NewTimer(5000, [this](TObject*) {

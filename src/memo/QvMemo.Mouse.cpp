@@ -376,6 +376,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
     SetFoldNodesVisible(false);
   }
   if (!FLeftButtonDown) {
+    DocumentMapHover(X, Y);
     HoverAt(X, Y);
     return;
   }

@@ -162,6 +162,8 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.LineCount = M.FLines ? M.FLines->GetCount() : 0;
     V.ShowDocumentMap = M.FShowDocumentMap;
     V.DocumentMapWidth = M.FDocumentMapInfo.Width;
+    V.DocumentMapCharWidth = std::max(M.FDocumentMapInfo.CharWidth, 1);
+    V.DocumentMapLineHeight = std::max(M.FDocumentMapInfo.LineHeight, 1);
     V.CurrentDPI = M.FCurrentDPI;
     V.TabInt = M.FTabInt;
     V.TabSize = M.FTabSize;
@@ -246,7 +248,10 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
   }
 
   bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& F, int ClipRight, POINT& TextOrigin) override {
-    // The document map is composed into the back bitmap before this once it exists.
+    // The document map is composed into the back bitmap first (QvMemo.DocumentMap.cpp); a
+    // small scroll that shifted the frame shifts the map too.
+    if (M.FShowDocumentMap && !M.FHexView && M.FGutterWidth + F.TextArea.left <= ClipRight)
+      M.PaintDocumentMapInFrame(F.ScrollRows != 0 && std::abs(F.ScrollRows) < M.FViewport.VScrollMax - 1);
     M.FDocMapDrawType = dmrAllow;
     M.PaintGutter(&Canvas);
     if (M.FGutterWidth + F.TextArea.left > ClipRight) return false;

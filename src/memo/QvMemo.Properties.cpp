@@ -5,6 +5,7 @@
 #include "memo/QvGutter.h"
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMapHandle.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -239,6 +240,10 @@ void TQvCustomMemo::SetSelectDelimitersAlt(const std::wstring& Value) { FSelectD
 void TQvCustomMemo::SetShowDocumentMap(bool Value) {
   if (FBinaryMode) return;
   FShowDocumentMap = Value;
+  if (!Value) {
+    if (FDocMapHandle) FDocMapHandle->SetVisible(false);
+    HideDocumentMapPreview();
+  }
   if (!FOpeningFile) {
     FLetRefresh = true;
     ResizeEditor();
@@ -334,6 +339,7 @@ void TQvCustomMemo::SetMemoActive(bool Value) {
   FMemoActive = Value;
   FLetShowDocumentMapHandle = FShowDocumentMap && Value;
   if (FLetShowDocumentMapHandle) Invalidate();
+  else if (FDocMapHandle && FDocMapHandle->GetVisible()) FDocMapHandle->SetVisible(false);
 }
 
 void TQvCustomMemo::SetLeftCol(int Value) {

@@ -10,6 +10,7 @@
 
 #include "memo/MemoIme.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMapHandle.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "platform/Input.h"
 #include "platform/Clipbrd.h"
@@ -82,6 +83,11 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: {
       const LRESULT r = TCustomControl::WndProc(Msg, wParam, lParam);
       FocusGained();
+      // The editor with the focus shows its map's page handle, from the next map paint on.
+      if (FShowDocumentMap && !FHexView && !(FDocMapHandle && FDocMapHandle->GetVisible())) {
+        FLetShowDocumentMapHandle = true;
+        Invalidate();
+      }
       return r;
     }
     case WM_KILLFOCUS: {

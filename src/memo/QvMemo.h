@@ -293,6 +293,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // For the worker inside a job, with the store's lock held: the row's stored state with its
   // changes inside the row (states live apart from the attributes).
   TStyle GetLineStyleLocked(int index);
+  // For the worker inside a job, with the store's lock held: the brackets the tokenizer met on
+  // the row (round, curly, square), from its attribute or, for a row without one, from the row
+  // table where scans keep them.
+  void GetRowBracesLocked(int index, std::wstring (&Braces)[3]);
   void ClearLineStyles();
   void ClearLineStylesFrom(int index);
   void ClearLineAttribute(int index, bool bCheckNode);
@@ -1499,6 +1503,41 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
       std::function<void(TObject* Sender, const std::wstring& Abbreviation, std::wstring& Expansion)>;
   QV_MEMO_EVENT(TMemoExpandAbbreviationEvent, OnExpandAbbreviation)
 
+  // ===== Document map (QvMemo.DocumentMap.cpp) ==================================================
+  // The miniature of the whole document beside the text area: painted by the frame into its own
+  // bitmap and from there into the back bitmap at the text area's right; the page handle (a
+  // see-through frame window) marks the rows the editor shows. The two line arguments are not
+  // used; bScrolling: after a small scroll the map's last picture is shifted and only the rows
+  // it uncovers are drawn.
+  void DocumentMapPaint(int startLine, int endLine, bool bScrolling);
+  // The frame's share of the map: painted whole, in scrolling mode after a small scroll
+  // (bScrolled), deferred after an edit, or left as it is, by DocMapDrawType.
+  void PaintDocumentMapInFrame(bool bScrolled);
+  // Invalidates the map's strip alone, to be painted whole (nothing while closing, without a
+  // map, or while the store is inside BeginUpdate).
+  void DoInvalidateDocumentMap();
+  // The preview timer: shows the preview while the pointer rests over the map, hides it and
+  // stops once the pointer has left.
+  void DocumentMapPreviewTimerTick(TObject* Sender);
+  // A move without a button at (X, Y): over the map the preview follows (or the timer starts);
+  // elsewhere a shown preview is hidden.
+  void DocumentMapHover(int X, int Y);
+  // The map font's character height for a map bitmap W pixels wide.
+  int DocumentMapFontHeight(int W) const;
+  // The map row shown at the map's top for the vertical bar's page, maximum and position, when
+  // InnerHeight pixels of map show rows LineHeight high (at least 1).
+  static int DocumentMapTop(int Page, int Max, int Pos, int InnerHeight, int LineHeight);
+  class TQvMemoMapHandleForm* GetDocMapHandle() const { return FDocMapHandle; }
+  QV_MEMO_PROP(TColor, DocumentMapBkColor)
+  QV_MEMO_PROP(TColor, DocumentMapPageColor)
+  QV_MEMO_PROP(TColor, DocumentMapPageColorBk)
+  QV_MEMO_PROP(int, DocumentMapFontSize)
+  QV_MEMO_PROP(bool, LetShowDocumentMapHandle)
+  bool GetUpdateDocumentMap() const { return FUpdateDocumentMap; }
+  void SetUpdateDocumentMap(bool Value) { FUpdateDocumentMap = Value; }
+  bool GetUpdateDocumentMapInvalidate() const { return FUpdateDocumentMapInvalidate; }
+  void SetUpdateDocumentMapInvalidate(bool Value) { FUpdateDocumentMapInvalidate = Value; }
+
   // ===== Stand-ins until their subsystems land (QvMemo.StandIns.cpp) ============================
   // Empty bodies (or the neutral answer), each replaced by the work it names there; the real
   // version defines the same member, so a stand-in left beside it fails the link.
@@ -2177,6 +2216,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int FRulerHeight = 0;
   TDocumentMapRedrawType FDocMapDrawType = dmrForce;
   DocumentMapRecord FDocumentMapInfo;
+  TColor FDocumentMapBkColor = 0xFFFFFF, FDocumentMapPageColor = 0x808080, FDocumentMapPageColorBk = 0xC0C0C0;
+  int FDocumentMapFontSize = 0;                 // > 0: the map's character height in pixels
+  class TQvMemoMapHandleForm* FDocMapHandle = nullptr;  // the page handle; owned as a component
   int FLineWrapIndent = 0;                      // indent of the row last laid out
 
   // ---- Fonts ----

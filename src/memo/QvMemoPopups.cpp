@@ -83,10 +83,22 @@ void TQvDocumentMapPreviewWindow::Paint() {
   c.Brush().SetColor(GetColor());
   c.FillRect(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
   c.Font().Assign(TextFont);
-  c.Brush().SetStyle(TBrushStyle::bsClear);
-  const int h = std::max(c.TextHeight(L"Tg_"), 1);
   TQvMemoStrings* lines = FMemo->GetLines();
-  for (int row = FCurrentLine, y = 2; lines && row < lines->GetCount() && y < r.bottom; ++row, y += h)
-    c.TextOut(4, y, lines->Get(row));
+  if (!lines) return;
+  // The rows around CurrentLine, drawn by the editor's line renderer as the map draws them
+  // (so with the syntax's colours), in the text rectangle inside the frame.
+  RECT text{r.left + 3, r.top + 2, r.right - 2, r.bottom - 2};
+  const int h = std::max(FMemo->GetCharSpaceEx() * 3 / 4 + c.TextHeight(L"Tq"), 1);
+  const int rows = GetHeight() / h;
+  const int first = FCurrentLine - rows / 2;
+  TStyle style{};
+  for (int i = 0, line = first; i <= rows && text.top < text.bottom; ++i, ++line, text.top += h) {
+    if (line < 0 || line >= lines->GetCount()) continue;
+    const RECT row{text.left, text.top, text.right, std::min<LONG>(text.top + h, text.bottom)};
+    FMemo->DrawLine(c, line, style, dmScreen, row, false, true);
+  }
+  // Rows run on to the right: the frame goes over them.
   c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.Brush().SetColor(FBorderColor);
+  c.FrameRect(r);
 }

@@ -26,6 +26,7 @@
 #include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoStyles.h"
+#include "platform/Math.h"
 
 // Analysing a complex segment (itemising, shaping with fallback fonts, placing) costs far more
 // than drawing it, and a frame mostly draws the rows of the frame before. The analyses are
@@ -135,6 +136,8 @@ TMemoRenderer::~TMemoRenderer() = default;
 void TMemoRenderer::RefreshView() {
   if (!FInFrame) FSource.GetPaintView(FView);
 }
+
+void TMemoRenderer::ReloadView() { FSource.GetPaintView(FView); }
 
 // ---- The frame ------------------------------------------------------------------------------------------
 
@@ -301,6 +304,27 @@ bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
     P.BraceLevel[1] = Style.Properties.Brace2Level;
     P.BraceLevel[2] = Style.Properties.Brace3Level;
   }
+  // A text row runs on under the document map's strip of the back bitmap, which holds the
+  // map's picture between its repaints: the strip is kept out of the row's reach.
+  HRGN savedClip = nullptr;
+  int hadClip = 0;
+  HDC dc = nullptr;
+  if (!DocumentMap && FView.ShowDocumentMap && P.Bitmap) {
+    dc = Canvas.Lock();
+    savedClip = CreateRectRgn(0, 0, 0, 0);
+    hadClip = GetClipRgn(dc, savedClip);
+    ExcludeClipRect(dc, FFrame.Client.right - FView.DocumentMapWidth, 0, P.Bitmap->GetWidth(), P.Bitmap->GetHeight());
+  }
+  struct TClipBack {
+    HDC Dc;
+    HRGN Saved;
+    int Had;
+    ~TClipBack() {
+      if (!Dc) return;
+      SelectClipRgn(Dc, Had == 1 ? Saved : nullptr);
+      DeleteObject(Saved);
+    }
+  } clipBack{dc, savedClip, hadClip};
   DrawScreenRow(P, Style);
   return true;
 }
@@ -365,6 +389,14 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   C.Brush().SetColor(plainBk);
   const int leftCol = FView.LeftCol;
   if (P.DocumentMap) {
+    // A continuation row keeps its indent, scaled down to the map's rows.
+    if (wrapIndent > 0 && H > 0) {
+      const int indent = static_cast<int>(Round(static_cast<double>(FView.DocumentMapLineHeight) / H * wrapIndent));
+      if (indent > 0) {
+        C.FillRect(RECT{P.SegmentRect.left, P.RowRect.top, P.SegmentRect.left + indent, P.RowRect.bottom});
+        P.SegmentRect.left += indent;
+      }
+    }
     P.X = P.SegmentRect.left;
   } else if (wrapIndent > 0 && leftCol * W <= P.SegmentRect.left) {
     C.Brush().SetColor(inSelectionFromAbove ? FView.SelBkColor : plainBk);
@@ -801,7 +833,9 @@ void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
   }
   // A combining mark goes through Uniscribe even where the script engine calls the text simple:
   // plain output gives the mark a cell of its own instead of stacking it on its base.
-  const bool plain = FView.BinaryMode ||
+  // A map font too small to show letters draws bars, whatever the script.
+  const bool bars = P.DocumentMap && std::abs(C.Font().GetHeight()) < 2;
+  const bool plain = bars || FView.BinaryMode ||
                      (FView.MonospacedFont && (std::all_of(P.Buf, P.Buf + n, [](wchar_t c) { return c < 256; }) ||
                                           (ScriptIsComplex(P.Buf, n, SIC_COMPLEX) == S_FALSE &&
                                            std::none_of(P.Buf, P.Buf + n, memoscript::IsCombining))));
@@ -850,9 +884,14 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
     C.Brush().SetStyle(TBrushStyle::bsSolid);
     return w;
   }
+  const bool bars = P.DocumentMap && std::abs(C.Font().GetHeight()) < 2;
   if (Fill || Selected || brush != P.RowBk || brush == FHighlightMatchingWordColor) {
-    const int w = TabbedOut(P, X, s, Count, false);
+    const int w = bars ? Count * std::max(FView.DocumentMapCharWidth, 1) : TabbedOut(P, X, s, Count, false);
     C.FillRect(RECT{italic ? Left : Left - 1, P.RowRect.top, X + w + 1, P.RowRect.bottom});
+  }
+  if (bars) {
+    DrawMapBars(P, s, Count, X);
+    return Count * std::max(FView.DocumentMapCharWidth, 1);
   }
   C.Brush().SetStyle(TBrushStyle::bsClear);
   const bool showSigns = FView.ShowSpaces || FView.ShowTabs || FView.ShowCRLF;
@@ -900,6 +939,36 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
   C.Brush().SetColor(brush);
   C.Font().SetColor(font);
   return width;
+}
+
+void TMemoRenderer::DrawMapBars(TMemoRowPaint& P, const wchar_t* S, int Count, int X) {
+  // A map row too small for letters: each run of non-blank characters is a line of the text's
+  // colour half faded into the background, a character's width per character.
+  TCanvas& C = *P.Canvas;
+  const int cw = std::max(FView.DocumentMapCharWidth, 1);
+  const int h = P.RowRect.bottom - P.RowRect.top;
+  const int pen = h < 3 ? 1 : h - 2;
+  const TColor colour = BlendColorPercent(C.Font().GetColor(), FView.BkColor, 50);
+  const TColor brush = C.Brush().GetColor();
+  C.Brush().SetColor(colour);
+  const int y = P.RowRect.top + pen / 2;
+  auto blank = [](wchar_t c) { return c == L' ' || c == 0x00A0 || c == L'\t' || c == 0x00B7; };
+  int x = X;
+  for (int i = 0; i < Count;) {
+    int j = i;
+    const bool isBlank = blank(S[i]);
+    while (j < Count && blank(S[j]) == isBlank) ++j;
+    const int w = (j - i) * cw;
+    if (!isBlank) {
+      // The pen's width is centred on y, as a line drawn that wide.
+      const int top = y - pen / 2;
+      C.FillRect(RECT{x, top, x + w, top + pen});
+    }
+    x += w;
+    i = j;
+  }
+  C.Brush().SetColor(brush);
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
 }
 
 int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {

@@ -52,6 +52,9 @@ struct TMemoPaintView {
   int LineCount = 0;
   bool ShowDocumentMap = false;
   int DocumentMapWidth = 0;  // taken off the client's right while the map shows
+  // The map's cell: a character's width and a row's height in the map font (rows drawn with
+  // the DocumentMap flag)
+  int DocumentMapCharWidth = 1, DocumentMapLineHeight = 1;
   int CurrentDPI = 96;
   // Tabs: TabInt pixels a stop when set, else TabSize cells
   int TabInt = 0, TabSize = 8;
@@ -311,6 +314,9 @@ class TMemoRenderer {
 
   // ---- The frame ----
   void Paint(TCanvas& Canvas);
+  // Reads the view from the source anew, also inside a frame: the document map and its preview
+  // draw rows with colours, offsets and tab stops of their own.
+  void ReloadView();
   void PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown);
   void ClearBelowRows(const RECT& R, const RECT& Clip);
   // Writes the right-margin line into Bitmap's pixel rows Top..Bottom-1, columns X0+2..X1+2,
@@ -329,6 +335,8 @@ class TMemoRenderer {
   void EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style);
   void DrawSegment(TMemoRowPaint& P, TStyle& Style);
   int DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int Left, int X, bool Fill, bool Selected);
+  // The document map's bars for S[0..Count) at X: a row too small for letters.
+  void DrawMapBars(TMemoRowPaint& P, const wchar_t* S, int Count, int X);
   int DrawComplexSegment(TMemoRowPaint& P);
   void SplitSelection(TMemoRowPaint& P);
   void SetSegmentColours(TMemoRowPaint& P, const TStyle& Style);

@@ -290,7 +290,7 @@ void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent)
   FFields[Row] = at;
 }
 
-bool TRowStates::TakeFields(int Row, std::wstring (&Braces)[3], int& Indent) {
+bool TRowStates::PeekFields(int Row, std::wstring (&Braces)[3], int& Indent) const {
   if (Row < 0 || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row]) return false;
   const uint8_t* p = FBytes.data() + (FFields[Row] - 1);
   Indent = static_cast<int>(GetInt(p));
@@ -299,6 +299,11 @@ bool TRowStates::TakeFields(int Row, std::wstring (&Braces)[3], int& Indent) {
     const auto n = static_cast<size_t>(GetVar(p));
     for (size_t i = 0; i < n; ++i) b.push_back(static_cast<wchar_t>(GetVar(p)));
   }
+  return true;
+}
+
+bool TRowStates::TakeFields(int Row, std::wstring (&Braces)[3], int& Indent) {
+  if (!PeekFields(Row, Braces, Indent)) return false;
   DropFields(Row);
   return true;
 }

@@ -47,6 +47,8 @@ class TRowStates {
 
   // The row fields a scan found: the brackets by group and the visual indent.
   void SetFields(int Row, const std::wstring (&Braces)[3], int Indent);
+  // Row's fields, left in place; false (and nothing written) when it has none.
+  bool PeekFields(int Row, std::wstring (&Braces)[3], int& Indent) const;
   // Moves Row's fields out (they are dropped here); false when it has none.
   bool TakeFields(int Row, std::wstring (&Braces)[3], int& Indent);
   void DropFields(int Row);

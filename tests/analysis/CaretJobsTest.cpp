@@ -9,6 +9,7 @@
 #include "JobsTestSupport.h"
 #include "analysis/CaretJobs.h"
 #include "analysis/FoldJobs.h"
+#include "platform/Streams.h"
 
 using namespace analysis;
 using jobstest::TJobEditor;
@@ -95,6 +96,45 @@ TEST(CaretJobs, TheBracketPairAroundTheCaret) {
     ASSERT_TRUE(r.Ran);
     EXPECT_EQ((std::vector<int>{c.LX, c.LY, c.RX, c.RY}), (std::vector<int>{r.LeftX, r.LeftY, r.RightX, r.RightY}));
     ASSERT_TRUE(ApplyMatchingBraces(*e.Memo, r, state));
+  }
+}
+
+// Rows the tokenizer met without giving them an attribute keep their brackets in the row
+// table; the scan passes such a row in one step by those, so it must find them there.
+TEST(CaretJobs, BracketsOfRowsWithoutAnAttributeCount) {
+  const std::string text =
+      "int x;\r\n"        // 0
+      "f(a,\r\n"          // 1
+      "  g[b],\r\n"       // 2
+      "  c);\r\n"         // 3
+      "int y;";           // 4
+  const struct {
+    const char* Name;
+    int X, Y;
+    int LX, LY, RX, RY;
+  } cases[] = {
+      {"the opener two rows up", 3, 3, 2, 1, 4, 3},
+      {"the closer two rows down", 2, 1, 2, 1, 4, 3},
+      {"between the rows", 0, 2, 2, 1, 4, 3},
+  };
+  // Loaded as a file is: the rows get no attribute of their own.
+  TJobEditor e(L"", L"Cpp.syx");
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int64_t>(text.size()));
+  in.Seek(0, soBeginning);
+  e.Memo->GetLines()->SetCodePage(1252);
+  e.Memo->GetLines()->LoadFromFile(L"", true, &in);
+  e.Restyle();
+  for (int row : {1, 2, 3}) ASSERT_EQ(nullptr, e.Memo->GetLines()->PeekLineAttribute(row)) << row;
+  TCaretJobState state;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    state.LeftX = state.LeftY = state.RightX = state.RightY = -3;
+    e.Memo->SetCursor(c.X, c.Y, false);
+    e.Memo->SetHasCursorMoved(true);
+    const TBraceResult r = CheckMatchingBraces(*e.Link, GatherCaretInputs(*e.Memo, true), state, nullptr);
+    ASSERT_TRUE(r.Ran);
+    EXPECT_EQ((std::vector<int>{c.LX, c.LY, c.RX, c.RY}), (std::vector<int>{r.LeftX, r.LeftY, r.RightX, r.RightY}));
   }
 }
 

@@ -117,13 +117,46 @@ TEST(TagJobs, RowsRecordTheLastEntryThatStartsOnThem) {
     bReturn = true;
   });
   e.Memo->GetLineAttributes(1)->TagId = 7;  // left from an earlier tree
+  e.Memo->SetIsHtml(true);
   e.Memo->SetUpdateCodeExplorerTags(true);
+  EXPECT_EQ(TTagDocKind::Html, analysis::TakeTagRequest(*e.Memo));
   EXPECT_TRUE(ApplyTags(*e.Memo, r, true));
   EXPECT_TRUE(called);
   EXPECT_FALSE(e.Memo->GetUpdateCodeExplorerTags());
   const int want[] = {1, 0, 3, 0};
   for (int row = 0; row < 4; ++row) EXPECT_EQ(want[row], e.Memo->GetLineAttributes(row)->TagId) << row;
   EXPECT_EQ(3, e.Memo->GetCodeExplorerTagsList().GetCount());
+}
+
+// The scan takes the request when it starts: one made while it runs (an edit that leaves the
+// text as it was, a new document kind, the JSON timer) stays for the next scan, whatever the
+// host answers; a host that does not take the tree is asked again.
+TEST(TagJobs, ARequestMadeWhileTheScanRanOutlivesItsResult) {
+  const struct {
+    const char* Name;
+    bool RequestDuringScan;
+    bool HostTakes;
+    bool RequestAfter;
+  } cases[] = {
+      {"request during the scan, tree taken", true, true, true},
+      {"request during the scan, tree refused", true, false, true},
+      {"no request since, tree taken", false, true, false},
+      {"no request since, tree refused", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJobEditor e(L"<html>\r\n<a></a>");
+    e.Memo->SetIsHtml(true);
+    e.Memo->SetOnUpdateCodeExplorerTagsList(
+        [&](TObject*, const TStringList&, bool, bool& bReturn) { bReturn = c.HostTakes; });
+    e.Memo->SetUpdateCodeExplorerTags(true);
+    ASSERT_EQ(TTagDocKind::Html, analysis::TakeTagRequest(*e.Memo));
+    EXPECT_FALSE(e.Memo->GetUpdateCodeExplorerTags());
+    const TTagResult r = CheckTags(*e.Link, TTagDocKind::Html, nullptr);
+    if (c.RequestDuringScan) e.Memo->SetUpdateCodeExplorerTags(true);
+    EXPECT_EQ(c.HostTakes, ApplyTags(*e.Memo, r, true));
+    EXPECT_EQ(c.RequestAfter, e.Memo->GetUpdateCodeExplorerTags());
+  }
 }
 
 TEST(TagJobs, AnEmptyDocumentHandsOverAnEmptyTree) {

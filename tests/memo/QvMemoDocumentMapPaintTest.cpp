@@ -1,0 +1,331 @@
+// The document map read back from memory bitmaps: where its top row stands while the editor
+// scrolls, the size of its font, the rows' bookmark and change colours, the bars of a map too
+// narrow for letters, the gutter taking its width from the map, a small scroll shifting the
+// map's last picture to the same result as a fresh paint, the deferred repaint after an edit,
+// the page handle passing a press on to the editor, and the preview shown while the pointer
+// rests on the map and hidden when it leaves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
+#include "memo/QvMemoMapHandle.h"
+#include "memo/QvMemoPopups.h"
+#include "platform/Input.h"
+
+using memotest::NewMemoOnForm;
+using memotest::TMemoOnForm;
+
+namespace {
+
+constexpr TColor kBack = 0xFFFFFF;
+constexpr TColor kMapBack = 0xF8F0E8;
+constexpr TColor kBookmark = 0x40C0FF;
+constexpr TColor kChanged = 0x2020E0;
+constexpr TColor kSaved = 0x20A020;
+
+std::wstring Rows(int n, const std::wstring& Text = L"xxxxxxxxxxxx") {
+  std::wstring s;
+  for (int i = 0; i < n; ++i) s += Text + std::to_wstring(i) + L"\r\n";
+  return s;
+}
+
+// An editor with a real monospaced font, plain colours and its map shown.
+TMemoOnForm MapMemo(const std::wstring& Text, int MapWidth = 180, int W = 600, int H = 320) {
+  TMemoOnForm f = NewMemoOnForm(Text, W, H);
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  font.SetQuality(TFontQuality::fqNonAntialiased);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  m.SetBkColor(kBack);
+  m.SetHighlightLine(false);
+  m.SetRightMargin(0);
+  m.GetGutter().SetColorTo(clNone);
+  m.SetDocumentMapBkColor(kMapBack);
+  m.SetDocumentMapWidth(MapWidth);
+  m.SetShowDocumentMap(true);
+  m.ResizeScrollBars(false, 0);
+  return f;
+}
+
+struct TShot {
+  std::shared_ptr<TBitmap> Bmp = std::make_shared<TBitmap>();
+  int MapLeft = 0;  // client x of the map bitmap's x 0
+  int LineH = 0;    // a map row's height
+  TColor At(int x, int y) const { return Bmp->GetPixel(x, y) & 0xFFFFFF; }
+  int Count(const RECT& R, TColor c) const {
+    int n = 0;
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x) n += At(x, y) == c;
+    return n;
+  }
+  // Map row r (counted from the map's top), from the row rectangle's left to Right pixels on.
+  RECT Row(int r, int From, int Right) const {
+    return RECT{MapLeft + From, r * LineH, MapLeft + Right, (r + 1) * LineH};
+  }
+};
+
+TShot Shoot(TQvMemo& m) {
+  TShot s;
+  m.PaintTo(*s.Bmp);
+  const RECT client = m.GetClientRect();
+  s.MapLeft = m.GetGutterWidth() + client.right - m.GetDocumentMapInfo().Width;
+  s.LineH = m.GetDocumentMapInfo().LineHeight;
+  return s;
+}
+
+// The map's pixels (the visible part of its strip) of a shot.
+std::vector<TColor> MapPixels(const TShot& s, TQvMemo& m) {
+  std::vector<TColor> out;
+  const RECT client = m.GetClientRect();
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = s.MapLeft; x < client.right && x < s.Bmp->GetWidth(); ++x) out.push_back(s.At(x, y));
+  return out;
+}
+
+}  // namespace
+
+TEST(QvMemoDocumentMapPaint, TheMapsTopRowFollowsTheEditorInProportion) {
+  const struct {
+    const char* Name;
+    int Page, Max, Pos, InnerHeight, LineHeight;
+    int Top;
+  } cases[] = {
+      {"rows all fit: the top stays", 20, 200, 150, 300, 1, 0},
+      {"page as large as the document", 200, 200, 0, 100, 1, 0},
+      {"at the start", 20, 1000, 0, 300, 1, 0},
+      {"at the end the last row reaches the bottom", 20, 1000, 990, 300, 1, 1000 + 10 - 300},
+      {"half way", 20, 1000, 495, 300, 1, 355},
+      {"rows of 3 pixels", 30, 1000, 985, 300, 3, 1000 + 15 - 100},
+      {"a row height of 0 counts as 1", 20, 1000, 990, 300, 0, 710},
+      {"a page larger than the document", 3, 1, 1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Top, TQvCustomMemo::DocumentMapTop(c.Page, c.Max, c.Pos, c.InnerHeight, c.LineHeight));
+  }
+}
+
+TEST(QvMemoDocumentMapPaint, TheMapFontFollowsTheWidthAndTheDpi) {
+  auto f = MapMemo(Rows(10));
+  TQvMemo& m = *f.Memo;
+  const struct {
+    int Dpi, FontSize, Width;
+    int Height;
+  } cases[] = {
+      {96, 0, 100, 1},  {96, 0, 170, 1},  {96, 0, 171, 4}, {96, 0, 210, 4}, {96, 0, 211, 5},
+      {96, 0, 250, 5},  {96, 0, 290, 6},  {96, 0, 350, 7}, {96, 0, 351, 8}, {96, 0, 900, 8},
+      {96, 3, 100, 3},  {96, 3, 400, 3},  {144, 0, 255, 1}, {144, 0, 256, 6}, {144, 0, 526, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Dpi << " dpi, size " << c.FontSize << ", " << c.Width << " px");
+    TQvMemoTestPeer::CurrentDPI(m) = c.Dpi;
+    m.SetDocumentMapFontSize(c.FontSize);
+    EXPECT_EQ(c.Height, m.DocumentMapFontHeight(c.Width));
+  }
+  TQvMemoTestPeer::CurrentDPI(m) = 96;
+}
+
+TEST(QvMemoDocumentMapPaint, BookmarksAndChangesShowInTheirColours) {
+  auto f = MapMemo(Rows(12), 300);
+  TQvMemo& m = *f.Memo;
+  m.SetBookmarkColor(kBookmark);
+  m.SetLineChangedColor(kChanged);
+  m.SetLineChangedSavedColor(kSaved);
+  // Text set as a whole counts as changed: only the rows below are.
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) m.GetLineAttributes(r)->SetChanged(false);
+  m.GetLineAttributes(2)->Bookmark = 1;
+  m.GetLineAttributes(4)->SetLinemark(true);
+  m.GetLineAttributes(6)->SetChanged(true);
+  m.GetLineAttributes(8)->SetChanged(true);
+  m.GetLineAttributes(8)->SetChangeSaved(true);
+  const TShot s = Shoot(m);
+  ASSERT_GT(s.LineH, 1);
+  const int bar = 3 + (m.FoldingActive() ? 1 : 0);  // the change bar's left in the map
+  const struct {
+    int Row;
+    TColor Back, Bar;
+  } cases[] = {{1, kMapBack, kMapBack}, {2, kBookmark, kMapBack}, {4, kBookmark, kMapBack},
+               {6, kMapBack, kChanged}, {8, kMapBack, kSaved}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    // Behind the miniature (right of its text), and the bar two pixels wide.
+    EXPECT_GT(s.Count(s.Row(c.Row, 150, 200), c.Back), 0);
+    EXPECT_EQ(0, s.Count(s.Row(c.Row, 150, 200), c.Back == kMapBack ? kBookmark : kMapBack));
+    EXPECT_EQ(2 * s.LineH, s.Count(s.Row(c.Row, bar, bar + 2), c.Bar));
+  }
+}
+
+TEST(QvMemoDocumentMapPaint, ANarrowMapDrawsRowsAsBarsOfTheirWords) {
+  auto f = MapMemo(L"xxxx    xxxx\r\n\r\nxxxxxxxxxxxx\r\n", 120);
+  TQvMemo& m = *f.Memo;
+  const TShot s = Shoot(m);
+  const DocumentMapRecord& info = m.GetDocumentMapInfo();
+  ASSERT_GE(info.LineHeight, 1);
+  const int cw = info.CharWidth;
+  ASSERT_GE(cw, 1);
+  const TColor ink = BlendColorPercent(m.GetFont().GetColor(), kMapBack, 50);
+  const int text = 3 + 2 + (m.FoldingActive() ? 1 : 0);  // the row text's left in the map
+  const struct {
+    const char* Name;
+    int Row, FromChar, Chars;
+    bool Ink;
+  } cases[] = {
+      {"the first word", 0, 0, 4, true}, {"the blanks between", 0, 4, 4, false}, {"the second word", 0, 8, 4, true},
+      {"an empty row", 1, 0, 12, false}, {"a long word", 2, 0, 12, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RECT r{s.MapLeft + text + c.FromChar * cw, c.Row * info.LineHeight,
+                 s.MapLeft + text + (c.FromChar + c.Chars) * cw, (c.Row + 1) * info.LineHeight};
+    const int pen = info.LineHeight < 3 ? 1 : info.LineHeight - 2;
+    if (c.Ink)
+      EXPECT_EQ(c.Chars * cw * pen, s.Count(r, ink)) << "one bar of ink, a character's width a character";
+    else
+      EXPECT_EQ(0, s.Count(r, ink));
+  }
+}
+
+TEST(QvMemoDocumentMapPaint, AWiderGutterTakesItsWidthFromTheMap) {
+  auto f = MapMemo(Rows(30));
+  TQvMemo& m = *f.Memo;
+  const TShot narrow = Shoot(m);
+  const int g0 = m.GetGutterWidth();
+  m.SetLineNumbers(!m.GetLineNumbers());
+  const TShot wide = Shoot(m);
+  const int g1 = m.GetGutterWidth();
+  ASSERT_NE(g0, g1);
+  // The map's left separator moves with the gutter; its right one stays at the control's edge.
+  const TColor sep = BlendColorPercent(kBack, 0x808080, 80);
+  EXPECT_EQ(g1 - g0, wide.MapLeft - narrow.MapLeft);
+  for (const TShot* s : {&narrow, &wide}) EXPECT_EQ(sep, s->At(s->MapLeft + 1, 5));
+  int rightSep[2] = {-1, -1};
+  const TShot* shots[2] = {&narrow, &wide};
+  for (int k = 0; k < 2; ++k)
+    for (int x = m.GetClientRect().right - 1; x > shots[k]->MapLeft + 2 && rightSep[k] < 0; --x)
+      if (shots[k]->At(x, 5) == sep) rightSep[k] = x;
+  EXPECT_GT(rightSep[0], narrow.MapLeft + 2);
+  EXPECT_EQ(rightSep[0], rightSep[1]);
+}
+
+TEST(QvMemoDocumentMapPaint, ASmallScrollShiftsTheMapToWhatAFreshPaintShows) {
+  auto f = MapMemo(Rows(3000, L"ab cd "), 300);
+  TQvMemo& m = *f.Memo;
+  Shoot(m);
+  for (int step : {1, 1, 3, -2, 1}) {
+    SCOPED_TRACE(step);
+    m.DoScroll(TMemoScrollBar::sbVertical, step);
+    const TShot scrolled = Shoot(m);
+    const int top = m.GetDocumentMapInfo().TopLine;
+    m.DoInvalidateDocumentMap();
+    const TShot fresh = Shoot(m);
+    EXPECT_EQ(top, m.GetDocumentMapInfo().TopLine);
+    EXPECT_TRUE(MapPixels(scrolled, m) == MapPixels(fresh, m)) << "the shifted map differs from a fresh one";
+  }
+}
+
+TEST(QvMemoDocumentMapPaint, AnEditRepaintsTheMapOnlyWhenAsked) {
+  auto f = MapMemo(Rows(20), 300);
+  TQvMemo& m = *f.Memo;
+  const TShot before = Shoot(m);
+  m.GetLines()->Put(0, std::wstring(40, L'W'));
+  m.LinesChanged(false, false, false);
+  ASSERT_EQ(dmrUpdate, m.GetDocMapDrawType());
+  const TShot edited = Shoot(m);
+  EXPECT_TRUE(MapPixels(before, m) == MapPixels(edited, m)) << "the map changed before it was asked to";
+  EXPECT_TRUE(m.GetUpdateDocumentMap());
+  m.DoInvalidateDocumentMap();
+  EXPECT_EQ(dmrRepaint, m.GetDocMapDrawType());
+  const TShot after = Shoot(m);
+  EXPECT_FALSE(MapPixels(before, m) == MapPixels(after, m));
+  EXPECT_FALSE(m.GetUpdateDocumentMap());
+}
+
+TEST(QvMemoDocumentMapPaint, APressOnThePageHandleReachesTheEditorAtThatPoint) {
+  auto f = MapMemo(Rows(400), 300);
+  TQvMemo& m = *f.Memo;
+  m.SetLetShowDocumentMapHandle(true);
+  Shoot(m);
+  TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(handle->GetVisible());
+  POINT corner{0, 0};
+  ClientToScreen(handle->GetHandle(), &corner);
+  ScreenToClient(m.GetHandle(), &corner);
+  // The handle lies over the map's band of the rows on screen.
+  const DocumentMapRecord& info = m.GetDocumentMapInfo();
+  EXPECT_EQ(info.PageStartTop, corner.y);
+  EXPECT_GT(corner.x, m.GetClientRect().right - info.Width);
+  POINT pressed{-1, -1};
+  m.SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int X, int Y) { pressed = POINT{X, Y}; });
+  SendMessageW(handle->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageW(handle->GetHandle(), WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(corner.x, pressed.x);
+  EXPECT_EQ(corner.y, pressed.y);
+  m.SetShowDocumentMap(false);
+  EXPECT_FALSE(handle->GetVisible());
+}
+
+namespace {
+
+class TPointer : public TInputState {
+ public:
+  TPointer() { FPrevious = SetInput(this); }
+  ~TPointer() override { SetInput(FPrevious); }
+  POINT At{0, 0};
+  POINT GetCursorPos() override { return At; }
+
+ private:
+  TInputState* FPrevious = nullptr;
+};
+
+}  // namespace
+
+TEST(QvMemoDocumentMapPaint, ThePreviewShowsWhileThePointerRestsOnTheMap) {
+  auto f = MapMemo(Rows(200), 300);
+  TQvMemo& m = *f.Memo;
+  Shoot(m);
+  TPointer pointer;
+  const RECT client = m.GetClientRect();
+  const int mapX = client.right - 40;
+  auto at = [&](int X, int Y) {
+    POINT p{X, Y};
+    ClientToScreen(m.GetHandle(), &p);
+    pointer.At = p;
+  };
+  auto shown = [&] { return m.GetDocumentMapPreview() && m.GetDocumentMapPreview()->GetVisible(); };
+  const struct {
+    const char* Name;
+    int X, Y;
+    bool Shown;
+  } steps[] = {
+      {"resting on the text", 50, 50, false},
+      {"resting on the map", mapX, 50, true},
+      {"moving on along the map", mapX, 120, true},
+      {"left for the text", 50, 120, false},
+      {"back on the map", mapX, 200, true},
+      {"below the control", mapX, client.bottom + 40, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Name);
+    at(s.X, s.Y);
+    m.DocumentMapPreviewTimerTick(nullptr);
+    EXPECT_EQ(s.Shown, shown());
+  }
+  // A move onto the map shows it again through the timer; a press on the text hides it.
+  at(mapX, 60);
+  m.DocumentMapPreviewTimerTick(nullptr);
+  ASSERT_TRUE(shown());
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
+  SendMessageW(m.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(50, 60));
+  EXPECT_FALSE(shown());
+}
