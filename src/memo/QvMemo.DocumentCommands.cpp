@@ -390,6 +390,35 @@ bool SelectedRows(TQvMemo& m, int& first, int& last) {
   return first != last;
 }
 
+// No row of first..last (nor the row after) continues a wrapped line: each row is a line.
+bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
+  for (int r = first; r <= last + 1 && r < lines.GetCount(); ++r)
+    if (lines.ReadLineAttribute(r).GetWrapped()) return false;
+  return true;
+}
+
+// Removes the rows Rows (ascending; each a line of its own) as a removal one at a time from
+// the top would, but each run of neighbouring rows in one step: each removal is reported at the
+// row it has at its turn, and with bMarkAbove the row above it gets a change mark (once per
+// removal). Done counts the rows removed so far, which are always the first ones of Rows: after
+// a failure the caller keeps the record of those only.
+void DeleteRowRuns(TQvMemo& m, const std::vector<int>& Rows, bool bMarkAbove, size_t& Done) {
+  TQvMemoStrings& lines = *m.GetInternalLines();
+  Done = 0;
+  while (Done < Rows.size()) {
+    size_t end = Done + 1;
+    while (end < Rows.size() && Rows[end] == Rows[end - 1] + 1) ++end;
+    const int at = Rows[Done] - static_cast<int>(Done);
+    lines.DeleteLinesSilent(at, at + static_cast<int>(end - Done) - 1, false);
+    const size_t from = Done;
+    Done = end;
+    for (size_t k = from; k < end; ++k) {
+      m.LSPMemoChangeDelete(at, false);
+      if (bMarkAbove && at > 0) m.ChangeLineHistory(at - 1);
+    }
+  }
+}
+
 void Widen(const TQvMemoStrings& lines, int& first, int& last) {
   first = FirstRowOfLine(lines, std::clamp(first, 0, lines.GetCount() - 1));
   last = LastRowOfLine(lines, std::clamp(last, first, lines.GetCount() - 1));
@@ -598,20 +627,54 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
   undo->SetSelection(this, 0, first, GetInternalLines()->GetLineLength(last), last);
   {
     TMemoBulkCommand bulk(*this);
-    std::unordered_set<std::wstring> seen;
-    for (int r = first; r <= last && r < GetInternalLines()->GetCount();) {
-      const std::wstring text = GetInternalLines()->Get(r);
-      // Empty rows are never duplicates.
-      if (text.empty() || seen.insert(text).second) {
-        ++r;
-        continue;
+    TQvMemoStrings& lines = *GetInternalLines();
+    if (RowsAreLines(lines, first, last)) {
+      // Found first, then recorded as the one-by-one removal would number them, then removed
+      // a run at a time from the bottom: a million rows cost no million deletions.
+      std::vector<int> gone;
+      {
+        std::unordered_set<std::wstring> seen;
+        for (int r = first; r <= last; ++r) {
+          std::wstring text = lines.Get(r);
+          if (!text.empty() && !seen.insert(std::move(text)).second) gone.push_back(r);
+        }
       }
-      undo->AddRow(*GetInternalLines(), r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
-      if (r > 0) ChangeLineHistory(r - 1);
-      const int before = GetInternalLines()->GetCount();
-      LSPMemoChangeDelete(r, false);
-      GetInternalLines()->DeleteSilent(r, true);
-      last -= before - GetInternalLines()->GetCount();
+      const int base = LogicalLineOf(*this, first) - first;
+      for (size_t k = 0; k < gone.size(); ++k) {
+        const int r = gone[k], now = r - static_cast<int>(k);
+        undo->AddRow(lines, r, std::to_wstring(base + now) + L"=" + lines.Get(r));
+      }
+      size_t done = 0;
+      try {
+        DeleteRowRuns(*this, gone, true, done);
+      } catch (...) {
+        // The rows removed so far stay undoable.
+        undo->wStrings.resize(done);
+        undo->Breaks.resize(done);
+        if (!undo->wStrings.empty()) {
+          const int y = std::min(GetCurY(), lines.GetCount() - 1);
+          SetCaretFields(std::min(GetCurX(), lines.GetLineLength(y)), y);
+          undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(), false);
+          GetInternalUndoList()->Add(std::move(undo));
+        }
+        throw;
+      }
+    } else {
+      std::unordered_set<std::wstring> seen;
+      for (int r = first; r <= last && r < lines.GetCount();) {
+        const std::wstring text = lines.Get(r);
+        // Empty rows are never duplicates.
+        if (text.empty() || seen.insert(text).second) {
+          ++r;
+          continue;
+        }
+        undo->AddRow(lines, r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
+        if (r > 0) ChangeLineHistory(r - 1);
+        const int before = lines.GetCount();
+        LSPMemoChangeDelete(r, false);
+        lines.DeleteSilent(r, true);
+        last -= before - lines.GetCount();
+      }
     }
   }
   if (undo->wStrings.empty()) return;
@@ -755,18 +818,28 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
       for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
       LSPMemoChangeSet(sy, ey, false);
       if (bNoDuplicates) {
-        // Only a row equal to the one before it goes, compared exactly, case included.
-        for (int r = sy; r < ey;) {
-          if (GetInternalLines()->Get(r) != GetInternalLines()->Get(r + 1)) {
-            ++r;
-            continue;
+        // Only a row equal to the one before it goes, compared exactly, case included; the
+        // rows found first, then removed a run at a time.
+        std::vector<int> gone;
+        std::wstring previous = GetInternalLines()->Get(sy);
+        for (int r = sy + 1; r <= ey; ++r) {
+          std::wstring text = GetInternalLines()->Get(r);
+          if (text == previous) {
+            gone.push_back(r);
+            undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+          } else {
+            previous = std::move(text);
           }
-          undo->wStrings->push_back(
-              {GetInternalLines()->Get(r + 1), *GetInternalLines()->GetLineAttribute(r + 1)});
-          GetInternalLines()->DoDelete(r + 1);
-          --ey;
-          LSPMemoChangeDelete(r + 1, false);
         }
+        size_t done = 0;
+        try {
+          DeleteRowRuns(*this, gone, false, done);
+        } catch (...) {
+          undo->wStrings->resize(done);
+          ey -= static_cast<int>(done);
+          throw;
+        }
+        ey -= static_cast<int>(gone.size());
       }
     } catch (...) {
       // What moved so far stays undoable.
