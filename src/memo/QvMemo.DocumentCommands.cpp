@@ -500,32 +500,45 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
   std::wstring numbers;
   {
     TMemoBulkCommand bulk(*this);
+    // The row is reported once it is gone: a failure in the report leaves the record and the
+    // rows in agreement.
     auto remove = [&](int r) {
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
       undo->AddBlankLine(*GetInternalLines(), r);
       const int before = GetInternalLines()->GetCount();
-      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();
+      LSPMemoChangeDelete(r, false);
     };
-    int r = first;
-    while (r <= last && r < GetInternalLines()->GetCount()) {
-      if (!GetInternalLines()->IsLineBlank(r)) {
-        ChangeLineHistory(r);
-        r = LastRowOfLine(*GetInternalLines(), r) + 1;
-        continue;
+    try {
+      int r = first;
+      while (r <= last && r < GetInternalLines()->GetCount()) {
+        if (!GetInternalLines()->IsLineBlank(r)) {
+          ChangeLineHistory(r);
+          r = LastRowOfLine(*GetInternalLines(), r) + 1;
+          continue;
+        }
+        int q = r;
+        while (q + 1 <= last && q + 1 < GetInternalLines()->GetCount() && GetInternalLines()->IsLineBlank(q + 1)) ++q;
+        if (q > r) {
+          // A run keeps its last row.
+          for (int k = r; k < q; ++k) remove(r);
+          ++r;
+        } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > 1) {
+          remove(r);
+        } else {
+          ++r;
+        }
       }
-      int q = r;
-      while (q + 1 <= last && q + 1 < GetInternalLines()->GetCount() && GetInternalLines()->IsLineBlank(q + 1)) ++q;
-      if (q > r) {
-        // A run keeps its last row.
-        for (int k = r; k < q; ++k) remove(r);
-        ++r;
-      } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > 1) {
-        remove(r);
-      } else {
-        ++r;
+    } catch (...) {
+      // The rows removed so far stay undoable.
+      if (!numbers.empty()) {
+        const int y = std::clamp(GetCurY(), 0, std::max(GetInternalLines()->GetCount() - 1, 0));
+        SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
+        undo->SetUndoData(this, x0, y0, GetCurX(), GetCurY(), numbers, false);
+        GetInternalUndoList()->Add(std::move(undo));
       }
+      throw;
     }
   }
   last = std::clamp(last, 0, GetInternalLines()->GetCount() - 1);
@@ -584,32 +597,47 @@ void TQvMemo::DeleteBookmarkedLines() {
   std::wstring pairs;
   std::vector<TDelBookmarkedLinesUndo::TMarks> marks;
   int firstDeleted = -1;
+  // The step of the rows removed; also after a failure part way, for those removed so far.
+  auto record = [&] {
+    auto undo = std::make_unique<TDelBookmarkedLinesUndo>();
+    undo->Marks = std::move(marks);
+    const int y = std::clamp(GetCurY(), 0, std::max(GetInternalLines()->GetCount() - 1, 0));
+    SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
+    undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), pairs, false);
+    GetInternalUndoList()->Add(std::move(undo));
+  };
   {
     TMemoBulkCommand bulk(*this);
-    for (int r = 0; r < GetInternalLines()->GetCount();) {
-      TAttributeRef a = GetInternalLines()->GetLineAttribute(r);
-      if (a->GetWrapped() || !(a->GetLinemark() || a->Bookmark >= 0)) {
-        ++r;
-        continue;
+    try {
+      for (int r = 0; r < GetInternalLines()->GetCount();) {
+        TAttributeRef a = GetInternalLines()->GetLineAttribute(r);
+        if (a->GetWrapped() || !(a->GetLinemark() || a->Bookmark >= 0)) {
+          ++r;
+          continue;
+        }
+        const TDelBookmarkedLinesUndo::TMarks mark{a->Bookmark, a->GetLinemark()};
+        int rows = 1;
+        const std::wstring pair =
+            std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);
+        GetInternalLines()->DeleteSilent(r, true);
+        // Recorded once the row is gone, reported after: a failure in the report leaves the
+        // record and the rows in agreement.
+        marks.push_back(mark);
+        if (mark.Bookmark >= 0 && mark.Bookmark < static_cast<int>(FBookmarkList.size()))
+          FBookmarkList[static_cast<size_t>(mark.Bookmark)] = false;
+        if (!pairs.empty()) pairs += L"\r\n";
+        pairs += pair;
+        if (firstDeleted < 0) firstDeleted = r;
+        if (GetInternalLines()->GetCount() == 0) GetInternalLines()->InsertSilent(0, std::wstring());
+        ChangeLineHistory(std::min(r, GetInternalLines()->GetCount() - 1));
+        LSPMemoChangeDelete(r, false);
       }
-      marks.push_back({a->Bookmark, a->GetLinemark()});
-      if (a->Bookmark >= 0 && a->Bookmark < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<size_t>(a->Bookmark)] = false;
-      if (!pairs.empty()) pairs += L"\r\n";
-      int rows = 1;
-      pairs += std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);
-      if (firstDeleted < 0) firstDeleted = r;
-      LSPMemoChangeDelete(r, false);
-      GetInternalLines()->DeleteSilent(r, true);
-      if (GetInternalLines()->GetCount() == 0) GetInternalLines()->InsertSilent(0, std::wstring());
-      ChangeLineHistory(std::min(r, GetInternalLines()->GetCount() - 1));
+    } catch (...) {
+      if (!marks.empty()) record();
+      throw;
     }
   }
-  auto undo = std::make_unique<TDelBookmarkedLinesUndo>();
-  undo->Marks = std::move(marks);
-  const int y = std::min(GetCurY(), GetInternalLines()->GetCount() - 1);
-  SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
-  undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), pairs, false);
-  GetInternalUndoList()->Add(std::move(undo));
+  record();
   if (firstDeleted >= 0) ClearLineStylesFrom(firstDeleted);
   LinesChanged(true, false, true);
 }
