@@ -782,6 +782,33 @@ bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
   return false;
 }
 
+// The rows a sort works on: the selection's ends in text order; a selection within one row
+// stands for the whole document; one that ends at column 0 of a row leaves that row out unless
+// bKeepEndRow. Outside column mode the range starts at column 0; it ends at its last row's end.
+struct TSortRange {
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  bool WholeDocument = false;
+};
+
+TSortRange SortRangeOf(TQvMemo& m, bool bColumns, bool bKeepEndRow) {
+  TSortRange r;
+  m.GetSelection(r.sx, r.sy, r.ex, r.ey);
+  if (r.sy > r.ey || (r.sy == r.ey && r.sx > r.ex)) {
+    std::swap(r.sx, r.ex);
+    std::swap(r.sy, r.ey);
+  }
+  r.WholeDocument = r.sy == r.ey;
+  if (r.WholeDocument) {
+    r.sy = 0;
+    r.ey = m.GetInternalLines()->GetCount() - 1;
+  } else if (!bColumns && !bKeepEndRow && r.ex == 0) {
+    --r.ey;
+  }
+  if (!bColumns) r.sx = 0;
+  r.ex = m.GetInternalLines()->GetLineLength(r.ey);
+  return r;
+}
+
 // The text unwrapped for the guard's life when word wrap is on, wrapped again at its end.
 class TUnwrapForSort {
  public:
@@ -818,20 +845,9 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   // A bad column raises here, before anything changed.
   sorter.Prepare(switches, options);
   TUnwrapForSort unwrap(*this);
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
-  }
-  if (sy == ey) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  } else if (ex == 0) {
-    --ey;
-  }
-  sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  const TSortRange range = SortRangeOf(*this, false, false);
+  const int sx = range.sx, sy = range.sy, ex = range.ex;
+  int ey = range.ey;
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   {
@@ -889,22 +905,15 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
 
 void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (GetColumnMode() && sy == ey && HasSelection()) return;
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
+  if (GetColumnMode() && HasSelection()) {
+    // A column block within one row has no rows to sort.
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    GetSelection(sx, sy, ex, ey);
+    if (sy == ey) return;
   }
-  const bool wholeDocument = sy == ey;
-  if (wholeDocument) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  } else if (!GetColumnMode() && ex == 0) {
-    --ey;
-  }
-  if (!GetColumnMode()) sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  const TSortRange range = SortRangeOf(*this, GetColumnMode(), false);
+  const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
+  const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
   // The sort is tied to the deletion that follows it only when there is one: a tied sort redoes
   // the next step with it.
@@ -1178,19 +1187,10 @@ void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
     for (const TSortKey& k : keys)
       if (k.Use) check.Prepare(k.Switches(), k.Options());
   }
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
-  }
-  const bool wholeDocument = sy == ey;
-  if (wholeDocument) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  }
-  sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  // A selection that ends at column 0 keeps its last row here.
+  const TSortRange range = SortRangeOf(*this, false, true);
+  const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
+  const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();
