@@ -970,26 +970,34 @@ void TQvMemo::SortSelectedLinesNumericDesc() {
 }
 
 namespace {
-template <class Sort>
-void QuickSortCommand(TQvMemo& m, Sort&& sort) {
-  // Extra cursors would stand on rows the sort moved.
-  m.ExitMultiEditMode();
+// In multi-edit mode the sort runs once per cursor (Multi); otherwise on the selection.
+template <class Sort, class Multi>
+void QuickSortCommand(TQvMemo& m, Sort&& sort, Multi&& multi) {
+  const bool cursors = m.MultiCursorActive();
+  if (!cursors) m.ExitMultiEditMode();
   TUnwrapForSort unwrap(m);
-  sort();
+  if (cursors)
+    multi();
+  else
+    sort();
 }
 }  // namespace
 
 void TQvMemo::acnSortSelectedLines(bool bUnique) {
-  QuickSortCommand(*this, [&] { SortSelectedLines(bUnique); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLines(bUnique); }, [&] { MultiEditSortSelectedLines(bUnique); });
 }
 void TQvMemo::acnSortSelectedLinesDesc(bool bUnique) {
-  QuickSortCommand(*this, [&] { SortSelectedLinesDesc(bUnique); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesDesc(bUnique); }, [&] { MultiEditSortSelectedLinesDesc(bUnique); });
 }
 void TQvMemo::acnSortSelectedLinesNumeric() {
-  QuickSortCommand(*this, [&] { SortSelectedLinesNumeric(); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesNumeric(); }, [&] { MultiEditSortSelectedLinesNumeric(); });
 }
 void TQvMemo::acnSortSelectedLinesNumericDesc() {
-  QuickSortCommand(*this, [&] { SortSelectedLinesNumericDesc(); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesNumericDesc(); }, [&] { MultiEditSortSelectedLinesNumericDesc(); });
 }
 
 // ---- Sorting by up to four keys ------------------------------------------------------------------

@@ -2636,6 +2636,16 @@ class TQvMemo : public TQvCustomMemo {
   // checked before any row moves (a bad one raises); one undo step.
   void acnAdvancedSort(const TAdvancedSortOptions& SortOpt);
   QV_MEMO_PROP(bool, AllowTrailingBlankLineAtSave)
+  // ---- Multi-edit forms (QvMemo.MultiEditLines.cpp) ----
+  // The command once per cursor of multi-edit mode (last to first for moving down), each
+  // cursor's caret and selection loaded before and stored back after, inside one multi-edit
+  // group of undo steps; nothing without cursors.
+  void MultiEditMoveLinesUp();
+  void MultiEditMoveLinesDown();
+  void MultiEditSortSelectedLines(bool bUnique);
+  void MultiEditSortSelectedLinesDesc(bool bUnique);
+  void MultiEditSortSelectedLinesNumeric();
+  void MultiEditSortSelectedLinesNumericDesc();
   // ---- Code page and hex editing (QvMemo.MultiCursor.cpp keeps them beside their undo) ----
   // Switches the document to code page cp: rows held as strings become raw 8-bit rows of an
   // OEM code page (cp up to 869), or are re-encoded for an ANSI one; raw rows become strings

@@ -464,7 +464,9 @@ TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
     } else {
       EXPECT_EQ(order.size(), n);
     }
-    if (std::string(name) == "sorted") EXPECT_EQ(calls, static_cast<int>(n) - 1);
+    if (std::string(name) == "sorted") {
+      EXPECT_EQ(calls, static_cast<int>(n) - 1);
+    }
   }
   std::vector<int> order = sorted;
   NaturalMerge(order, [&](int, int) { return (next() & 1) != 0; });
