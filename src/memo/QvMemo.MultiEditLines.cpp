@@ -1,6 +1,6 @@
-// The multi-edit forms of the line commands: moving lines and the quick sorts, run once per
-// cursor of multi-edit mode inside one group of undo steps, so that one undo takes back what
-// every cursor did.
+// The multi-edit forms of the line commands: moving lines, the quick sorts and numbering, run
+// once per cursor of multi-edit mode inside one group of undo steps, so that one undo takes back
+// what every cursor did.
 #include <algorithm>
 #include <functional>
 
@@ -21,11 +21,11 @@ void AddBracket(TQvMemo& m, bool bStart) {
   m.GetInternalUndoList()->Add(std::move(op));
 }
 
-// Runs Step with each cursor in turn loaded into the editor's caret and selection (from the
-// last cursor to the first with bBackwards, so that a step's moved rows lie below the cursors
+// Runs Step(index) with each cursor in turn loaded into the editor's caret and selection (from
+// the last cursor to the first with bBackwards, so that a step's moved rows lie below the cursors
 // still to come), storing the caret and selection back into the cursor after it. The group is
 // closed also when a step fails: the steps done so far are undone together.
-void ForEachCursor(TQvMemo& m, bool bBackwards, const std::function<void()>& Step) {
+void ForEachCursor(TQvMemo& m, bool bBackwards, const std::function<void(size_t)>& Step) {
   std::vector<TMultiCursorPos>& cursors = m.GetMultiCursorList();
   if (cursors.empty() || !m.GetInternalLines() || !m.GetInternalUndoList()) return;
   AddBracket(m, true);
@@ -49,7 +49,7 @@ void ForEachCursor(TQvMemo& m, bool bBackwards, const std::function<void()>& Ste
           explicit TModeOff(TQvMemo& m) : M(m) { M.SetMultiEditMode(false); }
           ~TModeOff() { M.SetMultiEditMode(true); }
         } off(m);
-        Step();
+        Step(i);
       }
       TMultiCursorPos& back = cursors[i];
       m.GetSelection(back.aSelStartX, back.aSelStartY, back.aSelEndX, back.aSelEndY);
@@ -72,25 +72,37 @@ void ForEachCursor(TQvMemo& m, bool bBackwards, const std::function<void()>& Ste
 }  // namespace
 
 void TQvMemo::MultiEditMoveLinesUp() {
-  ForEachCursor(*this, false, [this] { MoveLinesUp(); });
+  ForEachCursor(*this, false, [this](size_t) { MoveLinesUp(); });
 }
 
 void TQvMemo::MultiEditMoveLinesDown() {
-  ForEachCursor(*this, true, [this] { MoveLinesDown(); });
+  ForEachCursor(*this, true, [this](size_t) { MoveLinesDown(); });
 }
 
 void TQvMemo::MultiEditSortSelectedLines(bool bUnique) {
-  ForEachCursor(*this, false, [&] { SortSelectedLines(bUnique); });
+  ForEachCursor(*this, false, [&](size_t) { SortSelectedLines(bUnique); });
 }
 
 void TQvMemo::MultiEditSortSelectedLinesDesc(bool bUnique) {
-  ForEachCursor(*this, false, [&] { SortSelectedLinesDesc(bUnique); });
+  ForEachCursor(*this, false, [&](size_t) { SortSelectedLinesDesc(bUnique); });
 }
 
 void TQvMemo::MultiEditSortSelectedLinesNumeric() {
-  ForEachCursor(*this, false, [this] { SortSelectedLinesNumeric(); });
+  ForEachCursor(*this, false, [this](size_t) { SortSelectedLinesNumeric(); });
 }
 
 void TQvMemo::MultiEditSortSelectedLinesNumericDesc() {
-  ForEachCursor(*this, false, [this] { SortSelectedLinesNumericDesc(); });
+  ForEachCursor(*this, false, [this](size_t) { SortSelectedLinesNumericDesc(); });
+}
+
+void TQvMemo::MultiEditInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha,
+                                     bool bLowerCase, bool bLeadingZeros) {
+  const std::vector<std::wstring> texts =
+      NumberTexts(static_cast<int>(GetMultiCursorList().size()), nStartAt, nIncBy, bRightAlign, bRoman, bAlpha,
+                  bLowerCase, bLeadingZeros);
+  // From the last cursor to the first: an insertion moves only text after it, where the
+  // cursors already served stand.
+  ForEachCursor(*this, true, [&](size_t i) {
+    if (i < texts.size()) InsertSelection(texts[i], false, false);
+  });
 }

@@ -78,3 +78,55 @@ TEST(MultiEditLines, NothingWithoutCursors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers over a column block, one per row, in every form; one undo step takes them back.
+TEST(MultiEditLines, NumbersFillAColumnBlock) {
+  struct TCase {
+    const char* Name;
+    int Start, Inc;
+    bool RightAlign, Roman, Alpha, Lower, Zeros;
+    const wchar_t* Want;
+  };
+  const std::vector<TCase> cases = {
+      {"decimal", 1, 1, false, false, false, false, false, L"1x|2y|3z"},
+      {"decimal filled on the right", 8, 1, false, false, false, false, false, L"8 x|9 y|10z"},
+      {"decimal with leading zeros", 8, 1, true, false, false, false, true, L"08x|09y|10z"},
+      {"decimal counting down, aligned with spaces", 1, -1, true, false, false, false, false, L" 1x| 0y|-1z"},
+      {"Roman", 1, 1, false, true, false, false, false, L"I  x|II y|IIIz"},
+      {"Roman in lower case, nothing below 1", -1, 1, false, true, false, true, false, L" x| y|iz"},
+      {"letters past Z", 26, 1, false, false, true, false, false, L"Z x|AAy|ABz"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"x\r\ny\r\nz");
+    m->SetColumnMode(true);
+    m->SetSelectionSilent(0, 0, 0, 2);
+    m->SetCaretFields(0, 0);
+    m->InsertNumbers(c.Start, c.Inc, c.RightAlign, c.Roman, c.Alpha, c.Lower, c.Zeros);
+    EXPECT_EQ(Rows(*m), c.Want);
+    m->Undo();
+    EXPECT_EQ(Rows(*m), L"x|y|z");
+  }
+  // Outside column mode nothing happens.
+  auto m = NewMemo(L"x\r\ny");
+  m->SetSelectionSilent(0, 0, 0, 1);
+  m->InsertNumbers(1, 1, false, false, false, false, false);
+  EXPECT_EQ(Rows(*m), L"x|y");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
+// In multi-edit mode the k-th cursor gets the k-th number, also two cursors on one row.
+TEST(MultiEditLines, NumbersAtEveryCursor) {
+  auto m = NewMemo(L"ab\r\ncd\r\nef");
+  for (const TCursor& k : std::vector<TCursor>{{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 1, 2, 1}, {2, 2, 2, 2}})
+    m->AddMultiCursorPos(k.SX, k.SY, k.EX, k.EY, k.EX, k.EY);
+  m->SetMultiEditMode(true);
+  m->MultiEditInsertNumbers(7, 1, true, false, false, false, true);
+  EXPECT_EQ(Rows(*m), L"07ab|c08d09|ef10");
+  m->Undo();
+  EXPECT_EQ(Rows(*m), L"ab|cd|ef");
+}
+
+}  // namespace
