@@ -12,7 +12,10 @@
 // Each line prints both times and their ratio (goal: at most 1.5). GNU sort's time includes
 // starting it and reading and writing its files; the editor's the sort and its undo record.
 //
-//   bench_sort [rows=1000000] [wordlist=Z:\...\en_US.dic] [folder=the temporary folder]
+//   bench_sort [rows=1000000] [wordlist=Z:\...\en_US.dic] [folder=the temporary folder] [names]
+//
+// names (for example "ascending,column") runs only the commands whose names start with one of
+// the given words, and skips the order-only lines.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
       {"unique", [](TQvMemo& m) { m.SortSelectedLines(true); }, "-u"},
       {"column key", [](TQvMemo& m) { m.acnSort(L"1", L"8", true, false, false, false); }, "-k1.1,1.8"},
   };
-  {
+  if (argc <= 4) {
     // The order alone, without moving rows: what the comparison costs.
     TQvMemo* m = TQvMemo::Create(nullptr);
     m->GetLines()->LoadFromFile(src, true);
@@ -145,7 +148,9 @@ int main(int argc, char** argv) {
       std::printf("order only  %-8s %7.2f s\n", (o & SortOption(srtEvalNumeric)) ? "numeric" : "text", Seconds(t));
     }
   }
+  const std::string only = argc > 4 ? argv[4] : std::string();
   for (const TRun& run : runs) {
+    if (!only.empty() && only.find(std::string(run.Name).substr(0, 4)) == std::string::npos) continue;
     TQvMemo* m = TQvMemo::Create(nullptr);
     m->GetLines()->LoadFromFile(src, true);
     m->SetTabSize(8);

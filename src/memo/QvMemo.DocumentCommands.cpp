@@ -390,6 +390,35 @@ bool SelectedRows(TQvMemo& m, int& first, int& last) {
   return first != last;
 }
 
+// No row of first..last (nor the row after) continues a wrapped line: each row is a line.
+bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
+  for (int r = first; r <= last + 1 && r < lines.GetCount(); ++r)
+    if (lines.ReadLineAttribute(r).GetWrapped()) return false;
+  return true;
+}
+
+// Removes the rows Rows (ascending; each a line of its own) as a removal one at a time from
+// the top would, but each run of neighbouring rows in one step: each removal is reported at the
+// row it has at its turn, and with bMarkAbove the row above it gets a change mark (once per
+// removal). Done counts the rows removed so far, which are always the first ones of Rows: after
+// a failure the caller keeps the record of those only.
+void DeleteRowRuns(TQvMemo& m, const std::vector<int>& Rows, bool bMarkAbove, size_t& Done) {
+  TQvMemoStrings& lines = *m.GetInternalLines();
+  Done = 0;
+  while (Done < Rows.size()) {
+    size_t end = Done + 1;
+    while (end < Rows.size() && Rows[end] == Rows[end - 1] + 1) ++end;
+    const int at = Rows[Done] - static_cast<int>(Done);
+    lines.DeleteLinesSilent(at, at + static_cast<int>(end - Done) - 1, false);
+    const size_t from = Done;
+    Done = end;
+    for (size_t k = from; k < end; ++k) {
+      m.LSPMemoChangeDelete(at, false);
+      if (bMarkAbove && at > 0) m.ChangeLineHistory(at - 1);
+    }
+  }
+}
+
 void Widen(const TQvMemoStrings& lines, int& first, int& last) {
   first = FirstRowOfLine(lines, std::clamp(first, 0, lines.GetCount() - 1));
   last = LastRowOfLine(lines, std::clamp(last, first, lines.GetCount() - 1));
@@ -471,32 +500,45 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
   std::wstring numbers;
   {
     TMemoBulkCommand bulk(*this);
+    // The row is reported once it is gone: a failure in the report leaves the record and the
+    // rows in agreement.
     auto remove = [&](int r) {
       numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
       undo->AddBlankLine(*GetInternalLines(), r);
       const int before = GetInternalLines()->GetCount();
-      LSPMemoChangeDelete(r, false);
       GetInternalLines()->DeleteSilent(r, true);
       last -= before - GetInternalLines()->GetCount();
+      LSPMemoChangeDelete(r, false);
     };
-    int r = first;
-    while (r <= last && r < GetInternalLines()->GetCount()) {
-      if (!GetInternalLines()->IsLineBlank(r)) {
-        ChangeLineHistory(r);
-        r = LastRowOfLine(*GetInternalLines(), r) + 1;
-        continue;
+    try {
+      int r = first;
+      while (r <= last && r < GetInternalLines()->GetCount()) {
+        if (!GetInternalLines()->IsLineBlank(r)) {
+          ChangeLineHistory(r);
+          r = LastRowOfLine(*GetInternalLines(), r) + 1;
+          continue;
+        }
+        int q = r;
+        while (q + 1 <= last && q + 1 < GetInternalLines()->GetCount() && GetInternalLines()->IsLineBlank(q + 1)) ++q;
+        if (q > r) {
+          // A run keeps its last row.
+          for (int k = r; k < q; ++k) remove(r);
+          ++r;
+        } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > 1) {
+          remove(r);
+        } else {
+          ++r;
+        }
       }
-      int q = r;
-      while (q + 1 <= last && q + 1 < GetInternalLines()->GetCount() && GetInternalLines()->IsLineBlank(q + 1)) ++q;
-      if (q > r) {
-        // A run keeps its last row.
-        for (int k = r; k < q; ++k) remove(r);
-        ++r;
-      } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > 1) {
-        remove(r);
-      } else {
-        ++r;
+    } catch (...) {
+      // The rows removed so far stay undoable.
+      if (!numbers.empty()) {
+        const int y = std::clamp(GetCurY(), 0, std::max(GetInternalLines()->GetCount() - 1, 0));
+        SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
+        undo->SetUndoData(this, x0, y0, GetCurX(), GetCurY(), numbers, false);
+        GetInternalUndoList()->Add(std::move(undo));
       }
+      throw;
     }
   }
   last = std::clamp(last, 0, GetInternalLines()->GetCount() - 1);
@@ -555,32 +597,47 @@ void TQvMemo::DeleteBookmarkedLines() {
   std::wstring pairs;
   std::vector<TDelBookmarkedLinesUndo::TMarks> marks;
   int firstDeleted = -1;
+  // The step of the rows removed; also after a failure part way, for those removed so far.
+  auto record = [&] {
+    auto undo = std::make_unique<TDelBookmarkedLinesUndo>();
+    undo->Marks = std::move(marks);
+    const int y = std::clamp(GetCurY(), 0, std::max(GetInternalLines()->GetCount() - 1, 0));
+    SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
+    undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), pairs, false);
+    GetInternalUndoList()->Add(std::move(undo));
+  };
   {
     TMemoBulkCommand bulk(*this);
-    for (int r = 0; r < GetInternalLines()->GetCount();) {
-      TAttributeRef a = GetInternalLines()->GetLineAttribute(r);
-      if (a->GetWrapped() || !(a->GetLinemark() || a->Bookmark >= 0)) {
-        ++r;
-        continue;
+    try {
+      for (int r = 0; r < GetInternalLines()->GetCount();) {
+        TAttributeRef a = GetInternalLines()->GetLineAttribute(r);
+        if (a->GetWrapped() || !(a->GetLinemark() || a->Bookmark >= 0)) {
+          ++r;
+          continue;
+        }
+        const TDelBookmarkedLinesUndo::TMarks mark{a->Bookmark, a->GetLinemark()};
+        int rows = 1;
+        const std::wstring pair =
+            std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);
+        GetInternalLines()->DeleteSilent(r, true);
+        // Recorded once the row is gone, reported after: a failure in the report leaves the
+        // record and the rows in agreement.
+        marks.push_back(mark);
+        if (mark.Bookmark >= 0 && mark.Bookmark < static_cast<int>(FBookmarkList.size()))
+          FBookmarkList[static_cast<size_t>(mark.Bookmark)] = false;
+        if (!pairs.empty()) pairs += L"\r\n";
+        pairs += pair;
+        if (firstDeleted < 0) firstDeleted = r;
+        if (GetInternalLines()->GetCount() == 0) GetInternalLines()->InsertSilent(0, std::wstring());
+        ChangeLineHistory(std::min(r, GetInternalLines()->GetCount() - 1));
+        LSPMemoChangeDelete(r, false);
       }
-      marks.push_back({a->Bookmark, a->GetLinemark()});
-      if (a->Bookmark >= 0 && a->Bookmark < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<size_t>(a->Bookmark)] = false;
-      if (!pairs.empty()) pairs += L"\r\n";
-      int rows = 1;
-      pairs += std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);
-      if (firstDeleted < 0) firstDeleted = r;
-      LSPMemoChangeDelete(r, false);
-      GetInternalLines()->DeleteSilent(r, true);
-      if (GetInternalLines()->GetCount() == 0) GetInternalLines()->InsertSilent(0, std::wstring());
-      ChangeLineHistory(std::min(r, GetInternalLines()->GetCount() - 1));
+    } catch (...) {
+      if (!marks.empty()) record();
+      throw;
     }
   }
-  auto undo = std::make_unique<TDelBookmarkedLinesUndo>();
-  undo->Marks = std::move(marks);
-  const int y = std::min(GetCurY(), GetInternalLines()->GetCount() - 1);
-  SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
-  undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), pairs, false);
-  GetInternalUndoList()->Add(std::move(undo));
+  record();
   if (firstDeleted >= 0) ClearLineStylesFrom(firstDeleted);
   LinesChanged(true, false, true);
 }
@@ -598,20 +655,54 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
   undo->SetSelection(this, 0, first, GetInternalLines()->GetLineLength(last), last);
   {
     TMemoBulkCommand bulk(*this);
-    std::unordered_set<std::wstring> seen;
-    for (int r = first; r <= last && r < GetInternalLines()->GetCount();) {
-      const std::wstring text = GetInternalLines()->Get(r);
-      // Empty rows are never duplicates.
-      if (text.empty() || seen.insert(text).second) {
-        ++r;
-        continue;
+    TQvMemoStrings& lines = *GetInternalLines();
+    if (RowsAreLines(lines, first, last)) {
+      // Found first, then recorded as the one-by-one removal would number them, then removed
+      // a run at a time from the bottom: a million rows cost no million deletions.
+      std::vector<int> gone;
+      {
+        std::unordered_set<std::wstring> seen;
+        for (int r = first; r <= last; ++r) {
+          std::wstring text = lines.Get(r);
+          if (!text.empty() && !seen.insert(std::move(text)).second) gone.push_back(r);
+        }
       }
-      undo->AddRow(*GetInternalLines(), r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
-      if (r > 0) ChangeLineHistory(r - 1);
-      const int before = GetInternalLines()->GetCount();
-      LSPMemoChangeDelete(r, false);
-      GetInternalLines()->DeleteSilent(r, true);
-      last -= before - GetInternalLines()->GetCount();
+      const int base = LogicalLineOf(*this, first) - first;
+      for (size_t k = 0; k < gone.size(); ++k) {
+        const int r = gone[k], now = r - static_cast<int>(k);
+        undo->AddRow(lines, r, std::to_wstring(base + now) + L"=" + lines.Get(r));
+      }
+      size_t done = 0;
+      try {
+        DeleteRowRuns(*this, gone, true, done);
+      } catch (...) {
+        // The rows removed so far stay undoable.
+        undo->wStrings.resize(done);
+        undo->Breaks.resize(done);
+        if (!undo->wStrings.empty()) {
+          const int y = std::min(GetCurY(), lines.GetCount() - 1);
+          SetCaretFields(std::min(GetCurX(), lines.GetLineLength(y)), y);
+          undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(), false);
+          GetInternalUndoList()->Add(std::move(undo));
+        }
+        throw;
+      }
+    } else {
+      std::unordered_set<std::wstring> seen;
+      for (int r = first; r <= last && r < lines.GetCount();) {
+        const std::wstring text = lines.Get(r);
+        // Empty rows are never duplicates.
+        if (text.empty() || seen.insert(text).second) {
+          ++r;
+          continue;
+        }
+        undo->AddRow(lines, r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
+        if (r > 0) ChangeLineHistory(r - 1);
+        const int before = lines.GetCount();
+        LSPMemoChangeDelete(r, false);
+        lines.DeleteSilent(r, true);
+        last -= before - lines.GetCount();
+      }
     }
   }
   if (undo->wStrings.empty()) return;
@@ -691,6 +782,33 @@ bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
   return false;
 }
 
+// The rows a sort works on: the selection's ends in text order; a selection within one row
+// stands for the whole document; one that ends at column 0 of a row leaves that row out unless
+// bKeepEndRow. Outside column mode the range starts at column 0; it ends at its last row's end.
+struct TSortRange {
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  bool WholeDocument = false;
+};
+
+TSortRange SortRangeOf(TQvMemo& m, bool bColumns, bool bKeepEndRow) {
+  TSortRange r;
+  m.GetSelection(r.sx, r.sy, r.ex, r.ey);
+  if (r.sy > r.ey || (r.sy == r.ey && r.sx > r.ex)) {
+    std::swap(r.sx, r.ex);
+    std::swap(r.sy, r.ey);
+  }
+  r.WholeDocument = r.sy == r.ey;
+  if (r.WholeDocument) {
+    r.sy = 0;
+    r.ey = m.GetInternalLines()->GetCount() - 1;
+  } else if (!bColumns && !bKeepEndRow && r.ex == 0) {
+    --r.ey;
+  }
+  if (!bColumns) r.sx = 0;
+  r.ex = m.GetInternalLines()->GetLineLength(r.ey);
+  return r;
+}
+
 // The text unwrapped for the guard's life when word wrap is on, wrapped again at its end.
 class TUnwrapForSort {
  public:
@@ -727,20 +845,9 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   // A bad column raises here, before anything changed.
   sorter.Prepare(switches, options);
   TUnwrapForSort unwrap(*this);
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
-  }
-  if (sy == ey) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  } else if (ex == 0) {
-    --ey;
-  }
-  sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  const TSortRange range = SortRangeOf(*this, false, false);
+  const int sx = range.sx, sy = range.sy, ex = range.ex;
+  int ey = range.ey;
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   {
@@ -755,18 +862,28 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
       for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
       LSPMemoChangeSet(sy, ey, false);
       if (bNoDuplicates) {
-        // Only a row equal to the one before it goes, compared exactly, case included.
-        for (int r = sy; r < ey;) {
-          if (GetInternalLines()->Get(r) != GetInternalLines()->Get(r + 1)) {
-            ++r;
-            continue;
+        // Only a row equal to the one before it goes, compared exactly, case included; the
+        // rows found first, then removed a run at a time.
+        std::vector<int> gone;
+        std::wstring previous = GetInternalLines()->Get(sy);
+        for (int r = sy + 1; r <= ey; ++r) {
+          std::wstring text = GetInternalLines()->Get(r);
+          if (text == previous) {
+            gone.push_back(r);
+            undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+          } else {
+            previous = std::move(text);
           }
-          undo->wStrings->push_back(
-              {GetInternalLines()->Get(r + 1), *GetInternalLines()->GetLineAttribute(r + 1)});
-          GetInternalLines()->DoDelete(r + 1);
-          --ey;
-          LSPMemoChangeDelete(r + 1, false);
         }
+        size_t done = 0;
+        try {
+          DeleteRowRuns(*this, gone, false, done);
+        } catch (...) {
+          undo->wStrings->resize(done);
+          ey -= static_cast<int>(done);
+          throw;
+        }
+        ey -= static_cast<int>(gone.size());
       }
     } catch (...) {
       // What moved so far stays undoable.
@@ -788,22 +905,15 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
 
 void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (GetColumnMode() && sy == ey && HasSelection()) return;
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
+  if (GetColumnMode() && HasSelection()) {
+    // A column block within one row has no rows to sort.
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    GetSelection(sx, sy, ex, ey);
+    if (sy == ey) return;
   }
-  const bool wholeDocument = sy == ey;
-  if (wholeDocument) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  } else if (!GetColumnMode() && ex == 0) {
-    --ey;
-  }
-  if (!GetColumnMode()) sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  const TSortRange range = SortRangeOf(*this, GetColumnMode(), false);
+  const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
+  const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
   // The sort is tied to the deletion that follows it only when there is one: a tied sort redoes
   // the next step with it.
@@ -860,26 +970,34 @@ void TQvMemo::SortSelectedLinesNumericDesc() {
 }
 
 namespace {
-template <class Sort>
-void QuickSortCommand(TQvMemo& m, Sort&& sort) {
-  // Extra cursors would stand on rows the sort moved.
-  m.ExitMultiEditMode();
+// In multi-edit mode the sort runs once per cursor (Multi); otherwise on the selection.
+template <class Sort, class Multi>
+void QuickSortCommand(TQvMemo& m, Sort&& sort, Multi&& multi) {
+  const bool cursors = m.MultiCursorActive();
+  if (!cursors) m.ExitMultiEditMode();
   TUnwrapForSort unwrap(m);
-  sort();
+  if (cursors)
+    multi();
+  else
+    sort();
 }
 }  // namespace
 
 void TQvMemo::acnSortSelectedLines(bool bUnique) {
-  QuickSortCommand(*this, [&] { SortSelectedLines(bUnique); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLines(bUnique); }, [&] { MultiEditSortSelectedLines(bUnique); });
 }
 void TQvMemo::acnSortSelectedLinesDesc(bool bUnique) {
-  QuickSortCommand(*this, [&] { SortSelectedLinesDesc(bUnique); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesDesc(bUnique); }, [&] { MultiEditSortSelectedLinesDesc(bUnique); });
 }
 void TQvMemo::acnSortSelectedLinesNumeric() {
-  QuickSortCommand(*this, [&] { SortSelectedLinesNumeric(); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesNumeric(); }, [&] { MultiEditSortSelectedLinesNumeric(); });
 }
 void TQvMemo::acnSortSelectedLinesNumericDesc() {
-  QuickSortCommand(*this, [&] { SortSelectedLinesNumericDesc(); });
+  QuickSortCommand(
+      *this, [&] { SortSelectedLinesNumericDesc(); }, [&] { MultiEditSortSelectedLinesNumericDesc(); });
 }
 
 // ---- Sorting by up to four keys ------------------------------------------------------------------
@@ -1077,19 +1195,10 @@ void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
     for (const TSortKey& k : keys)
       if (k.Use) check.Prepare(k.Switches(), k.Options());
   }
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  GetSelection(sx, sy, ex, ey);
-  if (sy > ey || (sy == ey && sx > ex)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
-  }
-  const bool wholeDocument = sy == ey;
-  if (wholeDocument) {
-    sy = 0;
-    ey = GetInternalLines()->GetCount() - 1;
-  }
-  sx = 0;
-  ex = GetInternalLines()->GetLineLength(ey);
+  // A selection that ends at column 0 keeps its last row here.
+  const TSortRange range = SortRangeOf(*this, false, true);
+  const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
+  const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
   undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();

@@ -149,6 +149,26 @@ std::vector<std::wstring> TQvMemo::NumberTexts(int nCount, int nStartAt, int nIn
   return out;
 }
 
+void TQvMemo::InsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                            bool bLeadingZeros) {
+  if (!GetColumnMode() || !CommandAllowed(cgReadOnly | cgDiff | cgHex) || !GetInternalLines()) return;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  GetSelection(sx, sy, ex, ey);
+  const int n = std::abs(ey - sy) + 1;
+  const std::vector<std::wstring> texts =
+      NumberTexts(n, nStartAt, nIncBy, bRightAlign, bRoman, bAlpha, bLowerCase, bLeadingZeros);
+  std::wstring text;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) text += L"\r\n";
+    text += texts[i];
+  }
+  SetColSelText(text, {.Undo = true});
+  const int top = std::min(sy, ey);
+  const int last = std::max(GetInternalLines()->GetCount() - 1, 0);
+  SetSelectionSilent(GetCurX(), std::min(top, last), GetCurX(), std::min(GetCurY() + n - 1, last));
+  Invalidate();
+}
+
 void TQvMemo::StrSwapByteOrder(std::wstring& Text) {
   for (wchar_t& c : Text) c = static_cast<wchar_t>(((c & 0xFF) << 8) | ((c >> 8) & 0xFF));
 }

@@ -506,17 +506,22 @@ void TQvMemo::UpdateForCodePage(uint32_t cp) {
     for (int i = 0; i < lines->GetCount(); ++i) rows.push_back(lines->Get(i));
     op->wList = std::move(rows);
     // Code pages up to 869 are OEM code pages: their documents hold the raw 8-bit characters.
+    // The plain-text highlighter has an OEM-view twin ("Terminal", shown with the OEM glyphs):
+    // the document's syntax follows the view.
     if (!GetIsASCII()) {
       if (cp <= 869) {
         lines->ConvertStringLinesToAscii(cp);
         SetIsASCII(true);
-      } else if (!GetBinaryMode()) {
-        lines->ConvertAnsiLinesToAnsi(cp);
+        if (GetSyntaxType() == L"PlainText") SetSyntaxType(L"Terminal");
+      } else {
+        if (!GetBinaryMode()) lines->ConvertAnsiLinesToAnsi(cp);
+        if (GetSyntaxType() == L"Terminal") SetSyntaxType(L"PlainText");
       }
     } else if (cp > 869) {
       lines->ConvertAsciiLinesToString();
       lines->ConvertStringLinesToAnsi(cp);
       SetIsASCII(false);
+      if (GetSyntaxType() == L"Terminal") SetSyntaxType(L"PlainText");
     }
     op->asciiTo = GetIsASCII();
     lines->SetCodePage(cp);

@@ -2667,6 +2667,10 @@ class TQvMemo : public TQvCustomMemo {
   // (on the right, or with bRightAlign on the left with spaces or zeros).
   static std::vector<std::wstring> NumberTexts(int nCount, int nStartAt, int nIncBy, bool bRightAlign, bool bRoman,
                                                bool bAlpha, bool bLowerCase, bool bLeadingZeros);
+  // Column mode only: the column selection's rows take those texts, one per row (one undo step);
+  // the selection then stands at the caret column over the rows written.
+  void InsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                     bool bLeadingZeros);
   // Swaps the two bytes of every character.
   static void StrSwapByteOrder(std::wstring& Text);
   // A whole file as text: UTF-16 after its byte-order mark (either order), UTF-8 after its mark
@@ -2756,6 +2760,19 @@ class TQvMemo : public TQvCustomMemo {
   // checked before any row moves (a bad one raises); one undo step.
   void acnAdvancedSort(const TAdvancedSortOptions& SortOpt);
   QV_MEMO_PROP(bool, AllowTrailingBlankLineAtSave)
+  // ---- Multi-edit forms (QvMemo.MultiEditLines.cpp) ----
+  // The command once per cursor of multi-edit mode (last to first for moving down), each
+  // cursor's caret and selection loaded before and stored back after, inside one multi-edit
+  // group of undo steps; nothing without cursors.
+  void MultiEditMoveLinesUp();
+  void MultiEditMoveLinesDown();
+  void MultiEditSortSelectedLines(bool bUnique);
+  void MultiEditSortSelectedLinesDesc(bool bUnique);
+  void MultiEditSortSelectedLinesNumeric();
+  void MultiEditSortSelectedLinesNumericDesc();
+  // The k-th cursor gets the k-th of NumberTexts, inserted at it.
+  void MultiEditInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                              bool bLeadingZeros);
   // ---- Code page and hex editing (QvMemo.MultiCursor.cpp keeps them beside their undo) ----
   // Switches the document to code page cp: rows held as strings become raw 8-bit rows of an
   // OEM code page (cp up to 869), or are re-encoded for an ANSI one; raw rows become strings

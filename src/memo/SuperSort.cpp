@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <numeric>
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemoStrings.h"
@@ -70,7 +71,140 @@ bool ToNumber(const std::wstring& s, wchar_t separator, double& value) {
   return end && *end == 0;
 }
 
+bool IsAsciiDigit(wchar_t c) {
+  return c >= L'0' && c <= L'9';
+}
+
+// A close and cheap model of the shell's logical comparison, used only to put the keys in a
+// first order that the real comparison then checks and mends: runs of ASCII digits compare by
+// value and go before other characters; other characters compare by the rank the real
+// comparison gives them one against another; at the end the shorter key goes first. Where the
+// real comparison answers otherwise (it compares by the locale's rules) the check finds it.
+class TLogicalModel {
+ public:
+  explicit TLogicalModel(const std::vector<std::wstring>& Keys) : FRank(0x10000, 0) {
+    std::vector<bool> present(0x10000, false);
+    for (const std::wstring& k : Keys)
+      for (wchar_t c : k) present[static_cast<size_t>(c)] = true;
+    std::vector<std::wstring> chars;
+    for (size_t c = 1; c < present.size(); ++c)
+      if (present[c] && !IsAsciiDigit(static_cast<wchar_t>(c))) chars.emplace_back(1, static_cast<wchar_t>(c));
+    const std::vector<int> order = StableMergeOrder(static_cast<int>(chars.size()), [&](int a, int b) {
+      return StrCmpLogicalW(chars[static_cast<size_t>(a)].c_str(), chars[static_cast<size_t>(b)].c_str()) < 0;
+    });
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      const std::wstring& c = chars[static_cast<size_t>(order[i])];
+      if (i > 0 && StrCmpLogicalW(chars[static_cast<size_t>(order[i - 1])].c_str(), c.c_str()) != 0) ++rank;
+      FRank[static_cast<size_t>(c[0])] = rank;
+    }
+  }
+
+  int Compare(const std::wstring& a, const std::wstring& b) const {
+    const size_t na = a.size(), nb = b.size();
+    size_t i = 0, j = 0;
+    while (i < na && j < nb) {
+      const wchar_t x = a[i], y = b[j];
+      const bool dx = IsAsciiDigit(x), dy = IsAsciiDigit(y);
+      if (dx && dy) {
+        // Values compared without leading zeros: the longer run of digits is the greater,
+        // else the first digit that differs decides.
+        while (i < na && a[i] == L'0') ++i;
+        while (j < nb && b[j] == L'0') ++j;
+        size_t ei = i, ej = j;
+        while (ei < na && IsAsciiDigit(a[ei])) ++ei;
+        while (ej < nb && IsAsciiDigit(b[ej])) ++ej;
+        if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
+        for (; i < ei; ++i, ++j)
+          if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+        continue;
+      }
+      if (dx) return -1;
+      if (dy) return 1;
+      if (x != y) {
+        const int rx = FRank[static_cast<size_t>(x)], ry = FRank[static_cast<size_t>(y)];
+        if (rx != ry) return rx < ry ? -1 : 1;
+      }
+      ++i;
+      ++j;
+    }
+    return (i < na) - (j < nb);
+  }
+
+  // Two numbers whose order agrees with Compare's wherever they differ: the model's first eight
+  // units packed (a run of digits is 1, its length without leading zeros and its digits;
+  // another character its rank + 2; the end 0).
+  void Head(const std::wstring& k, uint64_t& hi, uint64_t& lo) const {
+    hi = lo = 0;
+    int units = 0;
+    auto put = [&](uint64_t u) {
+      if (units < 4)
+        hi = (hi << 16) | u;
+      else if (units < 8)
+        lo = (lo << 16) | u;
+      ++units;
+    };
+    const size_t n = k.size();
+    for (size_t i = 0; i < n && units < 8;) {
+      if (!IsAsciiDigit(k[i])) {
+        put(static_cast<uint64_t>(std::min(FRank[static_cast<size_t>(k[i])] + 2, 0xFFFF)));
+        ++i;
+        continue;
+      }
+      while (i < n && k[i] == L'0') ++i;
+      size_t e = i;
+      while (e < n && IsAsciiDigit(k[e])) ++e;
+      put(1);
+      put(std::min<uint64_t>(e - i, 0xFFFF));
+      for (; i < e && units < 8; ++i) put(static_cast<uint64_t>(k[i]));
+      i = e;
+    }
+    while (units < 8) put(0);
+  }
+
+ private:
+  std::vector<int> FRank;
+};
+
 }  // namespace
+
+std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
+  const int n = static_cast<int>(Keys.size());
+  std::vector<int> order(Keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (n < 2) return order;
+  {
+    const TLogicalModel model(Keys);
+    struct TItem {
+      uint64_t Hi, Lo;
+      int Index;
+    };
+    std::vector<TItem> items(Keys.size());
+    for (size_t i = 0; i < Keys.size(); ++i) {
+      items[i].Index = static_cast<int>(i);
+      model.Head(Keys[i], items[i].Hi, items[i].Lo);
+    }
+    // Index last: equal keys keep their document order in both directions.
+    auto before = [&](const TItem& a, const TItem& b) {
+      if (a.Hi != b.Hi) return bDescending ? a.Hi > b.Hi : a.Hi < b.Hi;
+      if (a.Lo != b.Lo) return bDescending ? a.Lo > b.Lo : a.Lo < b.Lo;
+      const int c = model.Compare(Keys[static_cast<size_t>(a.Index)], Keys[static_cast<size_t>(b.Index)]);
+      if (c != 0) return bDescending ? c > 0 : c < 0;
+      return a.Index < b.Index;
+    };
+    std::sort(items.begin(), items.end(), before);
+    for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].Index;
+  }
+  // The real comparison decides; keys equal to the character are equal without a call. Its
+  // ties go in document order, which makes the order strict.
+  NaturalMerge(order, [&](int a, int b) {
+    const std::wstring &x = Keys[static_cast<size_t>(a)], &y = Keys[static_cast<size_t>(b)];
+    const int c = x == y ? 0 : StrCmpLogicalW(x.c_str(), y.c_str());
+    if (c != 0) return bDescending ? c > 0 : c < 0;
+    return a < b;
+  });
+  return order;
+}
 
 TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
 
@@ -109,8 +243,12 @@ void TSuperSort::Prepare(const std::vector<std::wstring>& Switches, TSuperSortOp
 }
 
 std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
-  bool changed = false;
-  const std::wstring row = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+  std::wstring expanded;
+  if (Row.find(L'\t') != std::wstring::npos) {
+    bool changed = false;
+    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+  }
+  const std::wstring& row = expanded.empty() ? Row : expanded;
   std::wstring key;
   if (FIsPositional) {
     const int from = std::max(FStartPos, 1);
@@ -143,8 +281,12 @@ std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
 }
 
 double TSuperSort::NumericKey(const std::wstring& Row) const {
-  bool changed = false;
-  const std::wstring row = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+  std::wstring expanded;
+  if (Row.find(L'\t') != std::wstring::npos) {
+    bool changed = false;
+    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+  }
+  const std::wstring& row = expanded.empty() ? Row : expanded;
   const size_t from = FIsPositional ? static_cast<size_t>(std::max(FStartPos, 1) - 1) : 0;
   if (from >= row.size()) return 0;
   size_t end = from;
@@ -187,11 +329,7 @@ std::vector<int> TSuperSort::SortOrder(const std::vector<std::wstring>& Rows) co
   }
   std::vector<std::wstring> keys(Rows.size());
   for (size_t i = 0; i < Rows.size(); ++i) keys[i] = TextKey(Rows[i]);
-  auto cmp = [&](int a, int b) {
-    return StrCmpLogicalW(keys[static_cast<size_t>(a)].c_str(), keys[static_cast<size_t>(b)].c_str());
-  };
-  if (FDescending) return StableMergeOrder(n, [&](int a, int b) { return cmp(a, b) > 0; });
-  return StableMergeOrder(n, [&](int a, int b) { return cmp(a, b) < 0; });
+  return LogicalOrder(keys, FDescending);
 }
 
 void TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,

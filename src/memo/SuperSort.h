@@ -58,6 +58,46 @@ class TSuperSort {
   wchar_t FDelimiter = L' ';
 };
 
+// The order of Keys by the shell's logical comparison (StrCmpLogicalW), descending when asked,
+// equal keys in their given order: for each new position, the index of the key that goes there.
+// A cheap model of the comparison gives a first order; the real comparison then checks each
+// neighbouring pair and merges where the model was wrong, so that the real comparison alone
+// decides the result while being called about once per key on keys the model orders right.
+std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending);
+
+// A stable merge sort that makes use of order already present: the indexes of Order are cut
+// into runs that Less keeps in order, and neighbouring runs are merged until one is left. An
+// Order already in order costs one Less per index; whatever Less answers, the result is a
+// permutation of Order.
+template <class Less>
+void NaturalMerge(std::vector<int>& Order, Less&& less) {
+  const size_t n = Order.size();
+  if (n < 2) return;
+  // The start of every run, and n.
+  std::vector<size_t> starts{0};
+  for (size_t i = 1; i < n; ++i)
+    if (less(Order[i], Order[i - 1])) starts.push_back(i);
+  starts.push_back(n);
+  std::vector<int> b(n);
+  while (starts.size() > 2) {
+    // Runs [starts[r], starts[r + 1]) merged in pairs; an odd one out is copied as it is.
+    const size_t runs = starts.size() - 1;
+    std::vector<size_t> next;
+    next.reserve(runs / 2 + 2);
+    for (size_t r = 0; r < runs; r += 2) {
+      const size_t lo = starts[r], mid = starts[r + 1], hi = r + 1 < runs ? starts[r + 2] : mid;
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) b[k++] = less(Order[j], Order[i]) ? Order[j++] : Order[i++];
+      while (i < mid) b[k++] = Order[i++];
+      while (j < hi) b[k++] = Order[j++];
+      next.push_back(lo);
+    }
+    next.push_back(n);
+    Order.swap(b);
+    starts.swap(next);
+  }
+}
+
 // A stable merge sort of the indexes 0..n-1 by Less(a, b) (true: a goes before b). Less need
 // not be a strict order: whatever it answers, the result is a permutation, and equal items
 // keep their order. Bottom-up: runs of 1, 2, 4, ... rows merged; no recursion.

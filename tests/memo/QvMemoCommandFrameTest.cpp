@@ -257,3 +257,51 @@ TEST(CommandFrame, AFailurePartWayRestoresTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure at any row of a command that removes rows leaves the text as it was, or one undo
+// step that gives it back whole.
+TEST(CommandFrame, ARemovalFailingAtAnyRowLeavesOneUndoableStep) {
+  const std::vector<std::pair<const char*, std::function<void(TQvMemo&)>>> commands = {
+      {"blank lines", [](TQvMemo& m) { m.acnDeleteBlankLines(); }},
+      {"compress lines", [](TQvMemo& m) { m.acnCompressLines(false); }},
+      {"compress lines keeping one blank", [](TQvMemo& m) { m.acnCompressLines(true); }},
+      {"duplicate lines", [](TQvMemo& m) { m.acnDeleteDuplicateLines(); }},
+      {"marked lines", [](TQvMemo& m) { m.acnDelBookmarkedLines(); }},
+      {"unique sort", [](TQvMemo& m) { m.acnSortSelectedLines(true); }},
+      {"sort by a column, duplicates dropped", [](TQvMemo& m) { m.acnSort(L"1", L"3", true, false, false, true); }},
+  };
+  for (const auto& [name, run] : commands) {
+    for (int failAt = 1; failAt <= 4; ++failAt) {
+      SCOPED_TRACE(std::string(name) + ", failing at change record " + std::to_string(failAt));
+      auto m = TableMemo();
+      // More of what the commands remove: a second marked row, more duplicates and blank runs.
+      m->GetLines()->Add(L"b|9:x\t  ");
+      m->GetLines()->Add(L"");
+      m->GetLines()->Add(L"");
+      m->GetLines()->Add(L"10 items|");
+      m->GetLines()->GetLineAttribute(2)->SetLinemark(true);
+      const auto before = State(*m);
+      int records = 0;
+      m->SetLSPSyncronized(true);
+      m->SetOnChangeRecord([&](TObject*, const TLSPTextDocumentContentChangeEvent&) {
+        if (++records == failAt) throw Exception(L"injected");
+      });
+      try {
+        run(*m);
+      } catch (const Exception&) {
+      }
+      EXPECT_FALSE(m->GetReplaceAll());
+      EXPECT_TRUE(m->GetLetRefresh());
+      m->SetOnChangeRecord(nullptr);
+      // A unique sort records the sort tied to the removal that follows it: one Undo takes both.
+      const bool tied = std::string(name) == "unique sort";
+      ASSERT_LE(m->GetUndoList()->GetCount(), tied ? 2 : 1);
+      if (m->GetUndoList()->GetCount() > 0) m->Undo();
+      EXPECT_EQ(Show(State(*m)), Show(before));
+    }
+  }
+}
+
+}  // namespace

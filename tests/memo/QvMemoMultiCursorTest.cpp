@@ -486,6 +486,40 @@ TEST(QvMemoGroupUndo, MultiEditBracketsCopyTheirCursors) {
 
 // ---- Code page ------------------------------------------------------------------------------------------
 
+// The plain-text highlighter follows the view: the OEM view shows "Terminal", an ANSI code page
+// "PlainText"; any other highlighter stays.
+TEST(QvMemoGroupUndo, CodePageSwitchesThePlainHighlighterWithTheView) {
+  struct TCase {
+    const char* Name;
+    uint32_t From;
+    bool FromOem;
+    const wchar_t* Syntax;
+    uint32_t To;
+    bool WantOem;
+    const wchar_t* WantSyntax;
+  };
+  const std::vector<TCase> cases = {
+      {"ANSI to OEM", 1252, false, L"PlainText", 437, true, L"Terminal"},
+      {"OEM to ANSI", 437, true, L"Terminal", 1252, false, L"PlainText"},
+      {"OEM to OEM", 437, true, L"Terminal", 850, true, L"Terminal"},
+      {"ANSI to ANSI", 1252, false, L"Terminal", 1250, false, L"PlainText"},
+      {"another highlighter to OEM", 1252, false, L"Cpp", 437, true, L"Cpp"},
+      {"another highlighter to ANSI", 437, true, L"Cpp", 1252, false, L"Cpp"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"caf\u00e9\r\nplain");
+    m->GetLines()->SetCodePage(c.From);
+    if (c.FromOem) m->UpdateForCodePage(c.From);
+    ASSERT_EQ(m->GetIsASCII(), c.FromOem);
+    m->SetSyntaxType(c.Syntax);
+    m->UpdateForCodePage(c.To);
+    EXPECT_EQ(m->GetIsASCII(), c.WantOem);
+    EXPECT_EQ(m->GetSyntaxType(), c.WantSyntax);
+    EXPECT_EQ(m->GetLines()->GetCodePage(), c.To);
+  }
+}
+
 TEST(QvMemoGroupUndo, CodePageConversionUndoRestoresRowsCodePageAndView) {
   const std::wstring e = L"\u00e9";
   auto m = NewMemo(L"caf" + e + L"\r\nna" + e + L"ve\r\nplain");

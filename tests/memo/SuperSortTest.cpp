@@ -368,3 +368,149 @@ TEST(SuperSort, AnInconsistentComparisonStillGivesAPermutation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order the shell's comparison alone gives: a stable merge sort calling it for every pair.
+std::vector<int> ReferenceOrder(const std::vector<std::wstring>& keys, bool descending) {
+  return StableMergeOrder(static_cast<int>(keys.size()), [&](int a, int b) {
+    const int c = StrCmpLogicalW(keys[static_cast<size_t>(a)].c_str(), keys[static_cast<size_t>(b)].c_str());
+    return descending ? c > 0 : c < 0;
+  });
+}
+
+// The fast order must be exactly the real comparison's, also on keys where a character-by-
+// character model of it goes wrong (the locale's rules, numbers past 32 bits, marks).
+TEST(SuperSort, LogicalOrderIsTheRealComparisonsOrder) {
+  const std::vector<std::pair<const char*, std::vector<std::wstring>>> sets = {
+      {"case and ties", {L"b", L"B", L"a", L"A", L"b", L"", L"ab", L"Ab", L"aB", L"", L"a"}},
+      {"numbers",
+       {L"x10", L"x9", L"x010", L"x0", L"x00", L"x", L"x1y", L"x1", L"10", L"9", L"09", L"x2a3", L"x2a10",
+        L"99999999999", L"4294967296", L"4294967297", L"2147483648", L"2147483647", L"1e5", L"1.5", L"1.10"}},
+      {"punctuation and blanks",
+       {L"co-op", L"coop", L"co op", L"co_op", L"co'op", L"co.op", L"-a", L"a-", L"a b", L"ab", L"a\tb",
+        L"#1", L"!", L"~", L"[x]", L"{x}", L"a|b", L"a/b", L"a\\b"}},
+      {"beyond ASCII",
+       {L"\u00e9t\u00e9", L"ete", L"Ete", L"\u00c9t\u00e9", L"stra\u00dfe", L"strasse", L"\u0416", L"\u0436",
+        L"\u65e5\u672c", L"\u00bd", L"\u0661\u0662", L"12", L"\u00b2", L"\xFEFF" L"a", L"a\u0301", L"\u00e1"}},
+  };
+  for (const auto& [name, base] : sets) {
+    // Each set several times over, shuffled, so that equal keys meet in every order.
+    std::vector<std::wstring> keys;
+    unsigned seed = 99;
+    for (int copy = 0; copy < 7; ++copy)
+      for (const std::wstring& k : base) keys.push_back(k);
+    for (size_t i = keys.size(); i > 1; --i) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(keys[i - 1], keys[(seed >> 8) % i]);
+    }
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (descending ? ", descending" : ", ascending"));
+      EXPECT_EQ(LogicalOrder(keys, descending), ReferenceOrder(keys, descending));
+    }
+  }
+  // The real data the sort commands meet.
+  const std::vector<std::wstring> words = Dictionary(3);
+  EXPECT_EQ(LogicalOrder(words, false), ReferenceOrder(words, false));
+}
+
+// The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, and
+// gives a permutation even for a comparison that answers at random.
+TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
+  unsigned seed = 5;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>(seed >> 8);
+  };
+  std::vector<int> value(3000);
+  for (int& v : value) v = next() % 50;
+  auto less = [&](int a, int b) {
+    return value[static_cast<size_t>(a)] != value[static_cast<size_t>(b)]
+               ? value[static_cast<size_t>(a)] < value[static_cast<size_t>(b)]
+               : a < b;
+  };
+  std::vector<int> sorted(value.size());
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = static_cast<int>(i);
+  std::sort(sorted.begin(), sorted.end(), less);
+  const std::vector<std::pair<const char*, std::function<std::vector<int>()>>> starts = {
+      {"sorted", [&] { return sorted; }},
+      {"reversed", [&] { return std::vector<int>(sorted.rbegin(), sorted.rend()); }},
+      {"shuffled",
+       [&] {
+         std::vector<int> v = sorted;
+         for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(next()) % i]);
+         return v;
+       }},
+      {"sorted with a few out of place",
+       [&] {
+         std::vector<int> v = sorted;
+         for (int k = 0; k < 20; ++k) std::swap(v[static_cast<size_t>(next()) % v.size()], v[static_cast<size_t>(next()) % v.size()]);
+         return v;
+       }},
+      {"one", [] { return std::vector<int>{0}; }},
+      {"none", [] { return std::vector<int>(); }},
+  };
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    std::vector<int> order = start();
+    const size_t n = order.size();
+    int calls = 0;
+    NaturalMerge(order, [&](int a, int b) {
+      ++calls;
+      return less(a, b);
+    });
+    if (n == sorted.size()) {
+      EXPECT_EQ(order, sorted);
+    } else {
+      EXPECT_EQ(order.size(), n);
+    }
+    if (std::string(name) == "sorted") {
+      EXPECT_EQ(calls, static_cast<int>(n) - 1);
+    }
+  }
+  std::vector<int> order = sorted;
+  NaturalMerge(order, [&](int, int) { return (next() & 1) != 0; });
+  std::sort(order.begin(), order.end());
+  for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
+}
+
+// Which rows a sort takes from the selection: a selection within one row means every row; one
+// that ends at column 0 of a row leaves that row out, except for the sort by keys A to D; the
+// ends may be given either way round.
+TEST(SortRealData, TheSelectionGivesTheRowsToSort) {
+  struct TCase {
+    const char* Name;
+    int SX, SY, EX, EY;
+    std::function<void(TQvMemo&)> Sort;
+    std::vector<std::wstring> Want;
+  };
+  auto quick = [](TQvMemo& m) { m.SortSelectedLines(false); };
+  auto key = [](TQvMemo& m) { m.acnSort(L"1", L"1", true, false, false, false); };
+  auto keys = [](TQvMemo& m) {
+    TAdvancedSortOptions o;
+    o.bUseKeyA = true;
+    o.sColumnStartA = L"1";
+    o.sColumnEndA = L"1";
+    m.acnAdvancedSort(o);
+  };
+  const std::vector<std::wstring> all = {L"a", L"b", L"c", L"d", L"e"};
+  const std::vector<TCase> cases = {
+      {"quick, within a row", 0, 2, 1, 2, quick, all},
+      {"quick, ending at column 0", 0, 1, 0, 3, quick, {L"e", L"c", L"d", L"b", L"a"}},
+      {"quick, backwards to column 0", 0, 3, 0, 1, quick, {L"e", L"c", L"d", L"b", L"a"}},
+      {"quick, ending inside a row", 0, 1, 1, 3, quick, {L"e", L"b", L"c", L"d", L"a"}},
+      {"one key, within a row", 0, 0, 0, 0, key, all},
+      {"one key, ending at column 0", 1, 1, 0, 3, key, {L"e", L"c", L"d", L"b", L"a"}},
+      {"keys A to D, within a row", 1, 4, 0, 4, keys, all},
+      {"keys A to D, ending at column 0", 0, 3, 0, 1, keys, {L"e", L"b", L"c", L"d", L"a"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"e\r\nd\r\nc\r\nb\r\na");
+    m->SetSelectionSilent(c.SX, c.SY, c.EX, c.EY);
+    c.Sort(*m);
+    EXPECT_EQ(Rows(*m), c.Want);
+  }
+}
+
+}  // namespace
