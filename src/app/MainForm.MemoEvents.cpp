@@ -63,6 +63,8 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   Memo->SetOnFocused([this](TObject* Sender, TWinControl* Control, std::wstring& sSpellLanguage) {
     MemoFocused(Sender, Control, sSpellLanguage);
   });
+  Memo->SetOnGetHTMLColor(
+      [this](TObject* Sender, const std::wstring& Name, std::wstring& Value) { MemoGetHTMLColor(Sender, Name, Value); });
   Memo->SetOnURLClick([this](TObject* Sender, const std::wstring& URL) { MemoURLClick(Sender, URL); });
   Memo->SetOnMemoReadLanguageValue(
       [this](TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
@@ -186,9 +188,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetShowTabs(spaces);
   m.SetCtrlColorFollowSyntax(Flag(kEditorMisc, L"CtrlFollowSyntax", false));
   m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
-  // Colour values show as colours only in the highlighters the user listed.
-  m.SetHighlightColorValues(Flag(kEditorMisc, L"HighlightColors", true) && m.GetStylesLoaded() &&
-                            IsColorHighlighterType(m.GetSyntaxName()));
+  ApplyColorValueHighlight(m);
   m.SetHtmlMultiSyntax(Flag(kEditorMisc, L"HtmlMultiSyntax", true));
   m.SetAllowSyntaxInStrings(Flag(kEditorMisc, L"AllowSyntaxInStrings", false));
   m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));
