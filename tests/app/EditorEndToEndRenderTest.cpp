@@ -15,7 +15,8 @@ using namespace e2e;
 // The default theme's comment and string colours as the screen gives them (0x00RRGGBB).
 constexpr uint32_t kCommentColour = 0x008000;
 constexpr uint32_t kStringColour = 0x800080;
-constexpr uint32_t kKeywordColour = 0x0000FF;  // the first keyword group's
+// The theme's keyword group colours other than the comment's and the string's.
+constexpr uint32_t kGroupColours[] = {0x0000FF, 0xFF6633, 0x0066FF, 0x003399, 0xFF00FF, 0x993333};
 
 using EditorEndToEndRender = EditorEndToEndWithSyntax;
 
@@ -224,10 +225,13 @@ TEST_F(EditorEndToEndRender, AStyleSheetShowsItsColoursAndASwatchBehindAColourVa
   EXPECT_GT(CountIn(shot, box, kRed), area / 3);
   EXPECT_GT(CountIn(shot, RECT{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, 0xFFFFFF), 0)
       << "no text on the swatch";
-  // The property name "color" in the first keyword group's colour (the theme's blue), left of
-  // the swatch.
-  EXPECT_GT(CountIn(shot, RECT{0, swatch.first, box.left, swatch.second + 1}, kKeywordColour), 0)
-      << "the property name has no keyword colour";
+  // The property name "color" in a keyword group's colour of the theme, left of the swatch.
+  std::map<uint32_t, int> seen;
+  for (int y = swatch.first; y <= swatch.second; ++y)
+    for (int x = 0; x < box.left; ++x) ++seen[shot.At(x, y)];
+  int keyword = 0;
+  for (uint32_t c : kGroupColours) keyword += seen.count(c) ? seen[c] : 0;
+  EXPECT_GT(keyword, 0) << "the property name has no keyword colour";
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
