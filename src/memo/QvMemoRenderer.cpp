@@ -221,10 +221,15 @@ void TMemoRenderer::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
   FSource.PrepareStyleAt(first - 1);
   TStyle style{};
   TCanvas& bmp = FBmpOut->Canvas();
+  // Each row leaves the cached end state in style, which is the next row's start state: that
+  // row need not ask the cache again (a folded run in between does).
+  FCarriedFrom = -2;
+  FRowLoop = true;
   while (first <= stop && first < count) {
     DrawLine(bmp, first, style, dmScreen, R, false, false);
     first = FView.FoldingActive ? FSource.NextShownLine(first) : first + 1;
   }
+  FRowLoop = false;
   TrimSegmentAnalyses(FFrame.VisibleRowMax);
   ClearBelowRows(R, Clip);
 }
@@ -296,7 +301,7 @@ bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
   P.DocumentMap = DocumentMap;
   if (DocumentMap) P.RowRect = Rect;
   if (FView.SyntaxColours) {
-    FSource.RowStyle(Line, Style);
+    if (!FRowLoop || FCarriedFrom != Line - 1 || DocumentMap) FSource.RowStyle(Line, Style);
     P.BraceLevel[0] = Style.Properties.Brace1Level;
     P.BraceLevel[1] = Style.Properties.Brace2Level;
     P.BraceLevel[2] = Style.Properties.Brace3Level;
@@ -385,7 +390,10 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   DrawRowRuns(P, FS.data(), n, Style);
   // The next row starts from the tokenizer's cached end state of this one, whatever the
   // segmenter did to the state inside the row (it follows no folds or bracket levels).
-  if (FView.SyntaxColours) FSource.RowStyle(P.Line + 1, Style);
+  if (FView.SyntaxColours) {
+    FSource.RowStyle(P.Line + 1, Style);
+    FCarriedFrom = FRowLoop && !P.DocumentMap ? P.Line : -2;
+  }
 
   C.Brush().SetColor(P.RowBk);
   // A selected line break: one cell, or to the row's end with extended selection.

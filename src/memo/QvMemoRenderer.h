@@ -363,6 +363,10 @@ class TMemoRenderer {
   std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
   std::function<void(const TSegmentTrace&)> FOnSegment;
   std::wstring FExport;  // the row written in an export mode
+  // Inside the row loop of a frame: the row whose cached end state the loop's state holds
+  // (-2: none).
+  int FCarriedFrom = -2;
+  bool FRowLoop = false;
   // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
   // character classes (QvMemoRenderer.Segments.cpp). An HTML page segments with several sets.
   struct TSyntaxCache;
