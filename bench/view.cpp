@@ -1,7 +1,9 @@
 // The editor's frame painting: a screen of rows painted again and again into the editor's back
 // bitmap: plain ASCII rows, the same rows as C source with a syntax (segmented and coloured),
 // and rows that mix Latin, CJK and Arabic (which take the complex-script path). Prints frames
-// per second and the time of one frame.
+// per second and the time of one frame, then two ratios: the C frame against the same frame
+// without syntax (the syntax's cost; the aim is at most 1.5) and the mixed-script frame against
+// the ASCII one (kept where it was when the syntax colours came).
 //
 //   bench_view [rows=60] [columns=200] [frames=200]
 #include <chrono>
@@ -64,7 +66,8 @@ std::shared_ptr<TQvCustomMemoStyles> CSyntax() {
   return s;
 }
 
-void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, bool syntax = false) {
+// The time of one frame in milliseconds.
+double Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, bool syntax = false) {
   TForm form(nullptr);
   TQvMemo* m = TQvMemo::Create(&form);
   m->SetParent(&form);
@@ -87,6 +90,7 @@ void Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, boo
   const double s = bench::Seconds(start);
   std::printf("%ls: %d rows x %d columns, %d frames: %.1f frames/s, %.2f ms a frame\n", name, rows, columns, frames,
               frames / s, s * 1000 / frames);
+  return s * 1000 / frames;
 }
 
 }  // namespace
@@ -95,8 +99,10 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 60;
   const int columns = argc > 2 ? std::atoi(argv[2]) : 200;
   const int frames = argc > 3 ? std::atoi(argv[3]) : 200;
-  Run(L"ASCII", rows, columns, frames, false);
-  Run(L"ASCII as C with syntax", rows, columns, frames, false, true);
-  Run(L"Latin, CJK and Arabic", rows, columns, frames / 4 > 0 ? frames / 4 : 1, true);
+  const double plain = Run(L"ASCII", rows, columns, frames, false);
+  const double c = Run(L"ASCII as C with syntax", rows, columns, frames, false, true);
+  const double mixed = Run(L"Latin, CJK and Arabic", rows, columns, frames / 4 > 0 ? frames / 4 : 1, true);
+  std::printf("C with syntax / without: %.2f (aim: at most 1.50)\n", c / plain);
+  std::printf("mixed scripts / ASCII: %.2f\n", mixed / plain);
   return 0;
 }

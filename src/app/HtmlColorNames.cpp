@@ -1,7 +1,11 @@
 // The named colours of CSS (Color Module Level 4), which the editor recognises and shows in
 // style sheets and markup.
 #include "app/MainForm.h"
+#include "app/ShellGlobals.h"
+#include "common/QvIniFiles.h"
+#include "memo/QvMemo.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -49,4 +53,17 @@ void FillHTMLColorNames(TStrings& Names) {
   Names.BeginUpdate();
   for (const wchar_t* line : kHTMLColorNames) Names.Add(line);
   Names.EndUpdate();
+}
+
+void TMainForm::MemoGetHTMLColor(TObject*, const std::wstring& ColorName, std::wstring& Value) {
+  Value.clear();
+  // A style sheet may write a name in any case; "=" would make a name of a whole line.
+  if (ColorName.empty() || ColorName.size() > 32 || ColorName.find(L'=') != std::wstring::npos || !FHTMLColorNames)
+    return;
+  Value = FHTMLColorNames->GetValue(LowerCase(ColorName));
+}
+
+void TMainForm::ApplyColorValueHighlight(TQvMemo& Memo) {
+  const bool on = SettingsIni && SettingsIni->ReadBool(L"EditorMisc", L"HighlightColors", true);
+  Memo.SetHighlightColorValues(on && Memo.GetStylesLoaded() && IsColorHighlighterType(Memo.GetSyntaxName()));
 }

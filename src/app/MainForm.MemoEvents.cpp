@@ -67,6 +67,8 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
     OnMemoSpellCheck(Sender, Word, List, MisSpelled);
   });
   Memo->SetOnAllowSpellCheck([this](TObject* Sender, bool& Allow) { OnMemoAllowSpellCheck(Sender, Allow); });
+  Memo->SetOnGetHTMLColor(
+      [this](TObject* Sender, const std::wstring& Name, std::wstring& Value) { MemoGetHTMLColor(Sender, Name, Value); });
   Memo->SetOnURLClick([this](TObject* Sender, const std::wstring& URL) { MemoURLClick(Sender, URL); });
   Memo->SetOnMemoReadLanguageValue(
       [this](TObject* Sender, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
@@ -190,9 +192,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetShowTabs(spaces);
   m.SetCtrlColorFollowSyntax(Flag(kEditorMisc, L"CtrlFollowSyntax", false));
   m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
-  // Colour values show as colours only in the highlighters the user listed.
-  m.SetHighlightColorValues(Flag(kEditorMisc, L"HighlightColors", true) && m.GetStylesLoaded() &&
-                            IsColorHighlighterType(m.GetSyntaxName()));
+  ApplyColorValueHighlight(m);
   m.SetHtmlMultiSyntax(Flag(kEditorMisc, L"HtmlMultiSyntax", true));
   m.SetAllowSyntaxInStrings(Flag(kEditorMisc, L"AllowSyntaxInStrings", false));
   m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));

@@ -338,6 +338,7 @@ void TMainForm::ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption) {
   }
   Memo.SetSyntaxType(chosen);
   ApplyHighlighter(Memo, loaded, Memo.GetSyntaxStyles() == nullptr);
+  ApplyColorValueHighlight(Memo);
   if (Memo.GetSyntaxType() != oldType) Memo.CheckForNodes(0);
   Memo.SetLetRefresh(true);
   Memo.LinesChanged(true, false, true);

@@ -189,6 +189,9 @@ class TMainForm : public TForm {
   const TStringList& GetHTMLColorNames() const { return *FHTMLColorNames; }
   // True when documents of this highlighter show their colour values (read at creation).
   bool IsColorHighlighterType(const std::wstring& SyntaxName) const;
+  // Colour values show as swatches when the setting is on and the document's highlighter, now
+  // loaded, is one of the listed types (HtmlColorNames.cpp). Every change of highlighter asks again.
+  void ApplyColorValueHighlight(TQvMemo& Memo);
   TPerlRegEx* GetPerlRegEx() const { return FPerlRegEx.get(); }
   TBEHunspell* GetSpellChecker() const { return FBEHunspell1.get(); }
   TQvIniFile* GetSnippetsConfig() const { return FSnippetsConfig.get(); }
@@ -256,6 +259,8 @@ class TMainForm : public TForm {
   void MemoColumnModeChange(TObject* Sender);
   void MemoOverwriteToggle(TObject* Sender, bool& Allow);
   void MemoDebugWrite(TObject* Sender, const std::wstring& Text, bool bHeading);
+  // The "#rrggbb" of a CSS colour name, any case; empty for an unknown one (HtmlColorNames.cpp).
+  void MemoGetHTMLColor(TObject* Sender, const std::wstring& ColorName, std::wstring& Value);
   void MemoFocused(TObject* Sender, TWinControl* Memo, std::wstring& sSpellLanguage);
   void MemoURLClick(TObject* Sender, const std::wstring& URL);
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,

@@ -183,6 +183,14 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     V.SelColor = M.FSelColor;
     V.HighlightLine = M.FHighlightLine;
     V.LineHighlightColor = M.FLineHighlightColor;
+    V.HighlightLineBorder = M.FHighlightLineBorder;
+    V.LineHighlightBorderColor = M.FLineHighlightBorderColor;
+    V.BorderLine = M.FBorderStyle != TFormBorderStyle::bsNone;
+    if (V.ColumnMode && V.HasSelection) {
+      // Each end in visual columns on its own row: the column block is the same on every row.
+      V.VisualSelStartX = M.FromRealCursorPos(V.SelStartY, V.SelStartX);
+      V.VisualSelEndX = M.FromRealCursorPos(V.SelEndY, V.SelEndX);
+    }
     V.SyncEdit = M.FSyncEdit;
     V.SyncEditBkColor = M.FSyncEditBkColor;
     V.RightMargin = M.FRightMargin;
@@ -243,6 +251,13 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
 
   // The state a row starts with is the cached end state of the row above.
   void RowStyle(int Line, TStyle& Style) override { M.GetUpStyle(Line - 1, false, Style); }
+  // Colour names are the host's: the editor knows them only through its event.
+  bool HasColourNames() override { return static_cast<bool>(M.FOnGetHTMLColor); }
+  std::wstring ColourName(const std::wstring& Name) override {
+    std::wstring value;
+    if (M.FOnGetHTMLColor) M.FOnGetHTMLColor(nullptr, Name, value);
+    return value;
+  }
   void DebugWrite(const std::wstring& Text) override {
     if (M.FOnDebugWrite) M.FOnDebugWrite(nullptr, Text, true);
   }
@@ -362,6 +377,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
     M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, true, false, false, DocumentMap);
     M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, true, M.FFindAllSettings.bCase, false, false, DocumentMap);
     M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, false, true, false, DocumentMap);
+    M.PaintRowHighlights(Canvas, Line, RowRect, TextOrigin, false, false, false, false, DocumentMap, true);
     if (InSyncBlock) M.DrawSyncEditFrames(Canvas, Line, TextOrigin, RowRect.top);  // the edited word's occurrences
     if (!DocumentMap) M.DrawLineOverlay(Line);
     if (M.FMultiEditMode) M.DrawMultiCursors(Canvas, Line, DocumentMap, RowRect, TextOrigin);

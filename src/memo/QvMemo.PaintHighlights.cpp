@@ -5,11 +5,13 @@
 // is [P, E), E the position after its last character.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/QvIniFiles.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoStyles.h"
+#include "platform/RegEx.h"
 
 namespace {
 
@@ -80,7 +82,9 @@ bool TQvCustomMemo::IsHighlightWordBreak(wchar_t C) const {
   return false;
 }
 
-bool TQvCustomMemo::AcceptMatch(int Line, int P, int E, int LineLen, bool Finds, bool Selections) const {
+bool TQvCustomMemo::AcceptMatch(int Line, int P, int E, int LineLen, bool Finds, bool Selections,
+                                const THighlightExpressionOption* Expression) const {
+  if (Expression && !Expression->MatchWholeWord) return true;
   const std::wstring& row = FLines->Get(Line);
   auto at = [&](int Pos) { return Pos >= 1 && Pos <= static_cast<int>(row.size()) ? row[static_cast<size_t>(Pos - 1)] : L'\0'; };
   if (!Finds && !Selections) {
@@ -123,8 +127,14 @@ void TQvCustomMemo::DrawMatchText(TCanvas& Canvas, const std::wstring& Text, int
 }
 
 void TQvCustomMemo::PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Rect, int TextOrigin, bool Finds,
-                                       bool CaseSensitive, bool Selections, bool SmartWord, bool DocMap) {
+                                       bool CaseSensitive, bool Selections, bool SmartWord, bool DocMap,
+                                       bool Expressions) {
   if (FClosing || !FLines || Line < 0 || Line >= FLines->GetCount()) return;
+  if (Expressions) {
+    // The kind is chosen by the first flag in the order expressions, finds, smart word, selections.
+    if (!FHighlightExpressionList || FHighlightExpressionList->GetCount() == 0) return;
+    Finds = SmartWord = Selections = false;
+  }
   int SX = 0, SY = 0, EX = 0, EY = 0;
   GetSelection(SX, SY, EX, EY);
   const bool hasSelection = HasSelection();
@@ -139,8 +149,16 @@ void TQvCustomMemo::PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Re
   std::vector<std::wstring> texts;
   TColor back = FAutoHighlightWordsColor, fore = FAutoHighlightWordsColorText;
   bool rotate = false;
-  enum { kExact, kNoCase, kRegEx } search = kExact;
-  if (Finds) {
+  enum TSearch { kExact, kNoCase, kRegEx } search = kExact;
+  // Expressions: each entry's own search and colours (null options: the highlight words' look).
+  std::vector<const THighlightExpressionOption*> options;
+  if (Expressions) {
+    for (int i = 0; i < FHighlightExpressionList->GetCount(); ++i) {
+      texts.push_back(FHighlightExpressionList->Get(i));
+      options.push_back(dynamic_cast<const THighlightExpressionOption*>(FHighlightExpressionList->GetObject(i)));
+    }
+    search = kNoCase;
+  } else if (Finds) {
     if (fs.bFindReplace && !FSearchHighlightEnabled) return;
     if (FHighlightFinds && FHighlightFinds->GetCount() > 0) texts.push_back(FHighlightFinds->Get(0));
     search = fs.bRegEx ? kRegEx : fs.bCase ? kExact : kNoCase;
@@ -165,9 +183,36 @@ void TQvCustomMemo::PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Re
   const TAttribute* attr = attrRef.get();
 
   std::wstring regexMatch;
+  // Regular expressions go to the host's search when it has one, else to our own, with the
+  // limit that keeps a runaway pattern from stalling the paint (it then matches nothing).
+  std::unique_ptr<TPerlRegEx> re;
+  bool regexCase = false;
+  auto regexAt = [&](const std::wstring& T, int From) -> int {
+    if (FLines->GetOnRegExFind()) return FLines->WRegexPosAt(Line, T, From, regexMatch);
+    try {
+      if (!re) {
+        re = std::make_unique<TPerlRegEx>();
+        re->SetMatchLimit(kUserPatternMatchLimit);
+        re->SetSubject(FLines->Get(Line));
+      }
+      TPerlRegExOptions o;
+      if (!regexCase) o.Include(preCaseLess);
+      if (re->GetRegEx() != T || !(re->GetOptions() == o)) {
+        re->SetOptions(o);
+        re->SetRegEx(T);
+      }
+      re->SetStart(From);
+      if (!re->MatchAgain()) return -1;
+      regexMatch = re->GetMatchedText();
+      return re->GetMatchedOffset();
+    } catch (const std::exception&) {
+      return -1;  // a bad expression highlights nothing
+    }
+  };
   auto next = [&](const std::wstring& T, int From) {
+    if (From > LineLen) return 0;
     switch (search) {
-      case kRegEx: return FLines->WRegexPosAt(Line, T, From, regexMatch);
+      case kRegEx: return regexAt(T, From);
       case kNoCase: return FLines->WNCPosAt(Line, T, From);
       default: return FLines->WPosAt(Line, T, From, false);
     }
@@ -189,8 +234,16 @@ void TQvCustomMemo::PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Re
     if (T.empty()) return;
     if (T.back() == 0x007F) T.pop_back();
     if (T.empty()) return;
-    const TColor entryBack = rotate ? RotatedHighlightColour(back, static_cast<int>(n)) : back;
-    const TColor entryFore = rotate ? HighlightContrastColour() : fore;
+    TColor entryBack = rotate ? RotatedHighlightColour(back, static_cast<int>(n)) : back;
+    TColor entryFore = rotate ? HighlightContrastColour() : fore;
+    const THighlightExpressionOption* option = Expressions ? options[n] : nullptr;
+    if (Finds) regexCase = fs.bCase;
+    if (Expressions) {
+      search = option && option->MatchRegEx ? kRegEx : option && option->MatchCase ? kExact : kNoCase;
+      regexCase = option && option->MatchCase;
+      entryBack = option ? option->BackgroundColor : RotatedHighlightColour(FHighlightWordsColor, static_cast<int>(n));
+      entryFore = option ? option->TextColor : HighlightContrastColour();
+    }
 
     // A piece [A, B): 0 drawn (or empty), 1 left of the view (go on after it), 2 right of it.
     auto piece = [&](int A, int B, TColor Back, TColor Fore) {
@@ -236,7 +289,7 @@ void TQvCustomMemo::PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Re
         const bool regex = search == kRegEx;
         E = P + (regex ? static_cast<int>(regexMatch.size()) : static_cast<int>(T.size()));
       }
-      bool skip = !AcceptMatch(Line, P, E, LineLen, Finds, Selections);
+      bool skip = !AcceptMatch(Line, P, E, LineLen, Finds, Selections, option);
       bool entryDone = false;
       if (!skip && hasSelection) {
         // Selection columns as 1-based positions: SX + 1 is the first selected one.

@@ -95,6 +95,15 @@ struct TSmartHighlightOptions {
   bool CaseSensitive = false;
   bool OnlyWholeWords = false;
 };
+// How one highlight expression is found and shown: the object of its entry in
+// HighlightExpressionList (the list owns it). An entry without one takes the highlight words'
+// look and is found without case.
+class THighlightExpressionOption : public TObject {
+ public:
+  TColor BackgroundColor = clYellow;
+  TColor TextColor = clBlack;
+  bool MatchCase = false, MatchWholeWord = false, MatchRegEx = false;
+};
 // The fade-in or fade-out of the fold glyphs.
 struct TFoldNodeVisibilityRec {
   int Inc = 0;
@@ -157,6 +166,8 @@ using TMemoSpellCheckEvent =
 using TMemoAllowSpellCheckEvent = std::function<void(TObject* Sender, bool& bAllow)>;
 // Sender, trace text, heading.
 using TMemoDebugWriteEvent = std::function<void(TObject* Sender, const std::wstring& Text, bool bHeading)>;
+// Sender (nil), a colour name as written, var its "#RRGGBB" (left empty for an unknown name).
+using TMemoGetHTMLColor = std::function<void(TObject* Sender, const std::wstring& colorName, std::wstring& Value)>;
 
 // Declares the plain accessors of a property that reads and writes its field F<Name>.
 #define QV_MEMO_PROP(Type, Name)                 \
@@ -607,6 +618,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, WrapAtComplexBreakpoints)
   QV_MEMO_PROP(bool, DisplayWrapMarkers)
   QV_MEMO_PROP(bool, HighlightLine)
+  // A dotted frame along the caret row's top and bottom edge while nothing is selected.
+  QV_MEMO_PROP(bool, HighlightLineBorder)
+  QV_MEMO_PROP(TColor, LineHighlightBorderColor)
   QV_MEMO_PROP(bool, SmartTab)
   QV_MEMO_PROP(bool, SmartBackspace)
   QV_MEMO_PROP(bool, SmartPaste)
@@ -772,6 +786,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_EVENT(TNotifyEvent, OnHScrollChange)
   QV_MEMO_EVENT(TMemoReadLanguageValueEvent, OnMemoReadLanguageValue)
   QV_MEMO_EVENT(TMemoDebugWriteEvent, OnDebugWrite)
+  QV_MEMO_EVENT(TMemoGetHTMLColor, OnGetHTMLColor)
 
   // Public fields of the control.
   std::array<bool, 10> FBookmarkList{};  // numbered bookmark n is set on some row
@@ -1708,11 +1723,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Find and word highlights (QvMemo.PaintHighlights.cpp) ==================================
   // Draws the occurrences of one highlight kind over row Line once its text is drawn: the
   // smart-highlight word (SmartWord), the last find-all results (Finds), the highlight selections
-  // (Selections; it also lifts the whole-word rule of the smart-highlight call) or the highlight
-  // words (none of the three). Rect is the row band of the text area, TextOrigin the x of the row
-  // text's column 0.
+  // (Selections; it also lifts the whole-word rule of the smart-highlight call), the highlight
+  // expressions (Expressions, which wins over the other flags) or the highlight words (none of
+  // them). Rect is the row band of the text area, TextOrigin the x of the row text's column 0.
   void PaintRowHighlights(TCanvas& Canvas, int Line, const RECT& Rect, int TextOrigin, bool Finds,
-                          bool CaseSensitive, bool Selections, bool SmartWord, bool DocMap);
+                          bool CaseSensitive, bool Selections, bool SmartWord, bool DocMap,
+                          bool Expressions = false);
   // The background of the n-th highlight word or selection: Colour half over the editor's
   // background, its hue turned by a step of n; and the text colour that reads on it.
   TColor RotatedHighlightColour(TColor Colour, int n) const;
@@ -2083,7 +2099,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void TrimSegmentAnalyses(int KeepRows);
   // ---- Find and word highlights (QvMemo.PaintHighlights.cpp) ----
   // A match [P, E) (1-based) passes the word-boundary rule of its kind and the find range.
-  bool AcceptMatch(int Line, int P, int E, int LineLen, bool Finds, bool Selections) const;
+  bool AcceptMatch(int Line, int P, int E, int LineLen, bool Finds, bool Selections,
+                   const THighlightExpressionOption* Expression = nullptr) const;
   bool IsHighlightWordBreak(wchar_t C) const;
   // Text clipped to [Left, Right) of the row band, drawn from Left + 1 on Back.
   void DrawMatchText(TCanvas& Canvas, const std::wstring& Text, int Left, int Right, const RECT& Rect, TColor Back,
@@ -2398,6 +2415,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TColor FRightMarginColor = 0xE2E2E2, FThemeLight = 0xFFFFFF, FThemeDark = 0xFF00001B, FThemeFace = 0;
   TColor FSelectionColor = 0xFF00000D;
   TColor FLineHighlightColor = 0xF0FBFF, FLineHighlightBorderColor = 0x1FFFFFFF;
+  bool FHighlightLineBorder = false;
   TColor FAlternatingBkColor = 0x1FFFFFFF, FNodeColor = 0xF0A080, FRgnColor = 0x808080;
   TColor FBlockLineColor = 0x808080, FSyncEditBkColor = 0xFFFCE0;
 
@@ -2520,6 +2538,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TMemoSelectionChangeEvent FOnSelectionChange;
   TMemoReadLanguageValueEvent FOnMemoReadLanguageValue;
   TMemoDebugWriteEvent FOnDebugWrite;
+  TMemoGetHTMLColor FOnGetHTMLColor;
 };
 
 // The file operations of a save with backups, each replaceable (tests put failures in): the

@@ -225,10 +225,15 @@ void TMemoRenderer::PaintRows(const RECT& R, RECT& Clip, bool bScrolledDown) {
   FSource.PrepareStyleAt(first - 1);
   TStyle style{};
   TCanvas& bmp = FBmpOut->Canvas();
+  // Each row leaves the cached end state in style, which is the next row's start state: that
+  // row need not ask the cache again (a folded run in between does).
+  FCarriedFrom = -2;
+  FRowLoop = true;
   while (first <= stop && first < count) {
     DrawLine(bmp, first, style, dmScreen, R, false, false);
     first = FView.FoldingActive ? FSource.NextShownLine(first) : first + 1;
   }
+  FRowLoop = false;
   TrimSegmentAnalyses(FFrame.VisibleRowMax);
   ClearBelowRows(R, Clip);
 }
@@ -299,7 +304,7 @@ bool TMemoRenderer::DrawLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode
   P.DocumentMap = DocumentMap;
   if (DocumentMap) P.RowRect = Rect;
   if (FView.SyntaxColours) {
-    FSource.RowStyle(Line, Style);
+    if (!FRowLoop || FCarriedFrom != Line - 1 || DocumentMap) FSource.RowStyle(Line, Style);
     P.BraceLevel[0] = Style.Properties.Brace1Level;
     P.BraceLevel[1] = Style.Properties.Brace2Level;
     P.BraceLevel[2] = Style.Properties.Brace3Level;
@@ -415,7 +420,12 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
 
   P.RowS = FS.data();
   DrawRowRuns(P, FS.data(), n, Style);
-  // The tokenizer's cached end state of the row is the next row's state once syntaxes exist.
+  // The next row starts from the tokenizer's cached end state of this one, whatever the
+  // segmenter did to the state inside the row (it follows no folds or bracket levels).
+  if (FView.SyntaxColours) {
+    FSource.RowStyle(P.Line + 1, Style);
+    FCarriedFrom = FRowLoop && !P.DocumentMap ? P.Line : -2;
+  }
 
   C.Brush().SetColor(P.RowBk);
   // A selected line break: one cell, or to the row's end with extended selection.
@@ -433,6 +443,8 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   }
   if (!FView.MonospacedFont && P.SegmentRect.left < P.RowRect.right)
     C.FillRect(RECT{P.SegmentRect.left, P.RowRect.top, P.RowRect.right, P.RowRect.bottom});
+  if (!P.DocumentMap && FView.ColumnMode && FView.HasSelection) DrawColumnSelectionPastEnd(P, FS.data(), P.Row.Length);
+  if (!P.DocumentMap) DrawCaretLineBorder(P, wrapIndent);
 
   if (!P.DocumentMap && FView.RightMargin > 0 && P.Bitmap) {
     const int pw = std::max(static_cast<int>(std::nearbyint(FView.CurrentDPI / 96.0)), 1);
@@ -445,7 +457,66 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
   // Swatches go over the highlights of the row.
   if (FView.SyntaxColours) DrawColorValues(P, FS.data(), n);
+  // A control with a border closes every row with a shadow line at its right edge.
+  if (!P.DocumentMap && FView.BorderLine) {
+    C.Pen().SetColor(clBtnShadow);
+    C.Pen().SetWidth(1);
+    C.Pen().SetStyle(TPenStyle::psSolid);
+    // The band reaches the client's right edge in client pixels, but the back bitmap starts
+    // after the gutter: its last shown pixel column is the gutter's width further left.
+    const int x = P.RowRect.right - 1 - (P.Bitmap && FInFrame ? FFrame.GutterWidth : 0);
+    C.MoveTo(x, P.RowRect.top);
+    C.LineTo(x, P.RowRect.bottom);
+    C.Pen().SetColor(clGray);
+  }
   C.Brush().SetColor(plainBk);
+}
+
+void TMemoRenderer::DrawColumnSelectionPastEnd(TMemoRowPaint& P, const wchar_t* S, int Len) {
+  const int sy = std::min(P.SelStartY, P.SelEndY), ey = std::max(P.SelStartY, P.SelEndY);
+  if (P.Line < sy || P.Line > ey) return;
+  const int W = FView.CellW;
+  const int vs = std::min(FView.VisualSelStartX, FView.VisualSelEndX);
+  const int vf = std::max(FView.VisualSelStartX, FView.VisualSelEndX);
+  TCanvas& C = *P.Canvas;
+  if (vs == vf) {
+    // An empty column selection over several rows: a bar where the column is, on every row.
+    if (sy == ey) return;
+    const int x = P.TabOrigin + vs * W - 1;
+    if (x < P.RowRect.left || x >= P.RowRect.right) return;
+    C.Brush().SetColor(FView.SelBkColor);
+    C.FillRect(RECT{x, P.RowRect.top, x + 1, P.RowRect.bottom});
+    C.Brush().SetColor(P.RowBk);
+    return;
+  }
+  // The visual column where the row's text ends: the selected cells beyond it are virtual space.
+  int e = 0;
+  const int tab = std::max(FView.TabSize, 1);
+  for (int i = 0; i < Len; ++i) e = S[i] == L'\t' ? (e / tab + 1) * tab : e + 1;
+  if (e >= vf) return;
+  RECT r{P.TabOrigin + std::max(e, vs) * W, P.RowRect.top, P.TabOrigin + vf * W, P.RowRect.bottom};
+  r.left = std::max(r.left, P.RowRect.left);
+  r.right = std::min(r.right, P.RowRect.right);
+  if (r.right <= r.left) return;
+  C.Brush().SetColor(FView.SelBkColor);
+  C.FillRect(r);
+  C.Brush().SetColor(P.RowBk);
+}
+
+void TMemoRenderer::DrawCaretLineBorder(TMemoRowPaint& P, int WrapIndent) {
+  if (!FView.HighlightLineBorder || P.Line != FView.CaretLine || FView.SyncEdit || FView.HasSelection) return;
+  const int W = FView.CellW, scrolled = FView.LeftCol * W;
+  int left = P.TextRect.left;
+  if (WrapIndent > 0) left = scrolled <= P.TextRect.left ? P.TextRect.left - scrolled : P.TextRect.left - WrapIndent;
+  const TColor c = FView.LineHighlightBorderColor;
+  const COLORREF ink =
+      ColorToRGB(c == clNone || c == static_cast<TColor>(0x1FFFFFFF) ? static_cast<TColor>(RGB(128, 128, 128)) : c);
+  // One pixel on, one off, along the band's top and bottom pixel rows.
+  HDC dc = P.Canvas->Lock();
+  for (int x = std::max(left, 0); x < P.RowRect.right; x += 2) {
+    SetPixelV(dc, x, P.RowRect.top, ink);
+    SetPixelV(dc, x, P.RowRect.bottom - 1, ink);
+  }
 }
 
 void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {

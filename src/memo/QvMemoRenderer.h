@@ -70,6 +70,12 @@ struct TMemoPaintView {
   TColor BkColor = clWhite, SelBkColor = clHighlight, SelColor = clHighlightText;
   bool HighlightLine = false;
   TColor LineHighlightColor = clWhite;
+  bool HighlightLineBorder = false;  // a dotted frame on the caret row when nothing is selected
+  TColor LineHighlightBorderColor = clNone;
+  bool BorderLine = false;  // the control has a border: a shadow line at every row's right edge
+  // The selection's ends in visual columns (tabs expanded), for the column selection's fill
+  // past a row's end; VisualSel holds whether they are filled.
+  int VisualSelStartX = 0, VisualSelEndX = 0;
   bool SyncEdit = false;  // rows of a synchronised-editing block take SyncEditBkColor
   TColor SyncEditBkColor = clWhite;
   int RightMargin = 0;  // the margin line's column; 0: none
@@ -349,6 +355,11 @@ class TMemoRenderer {
   // The background of a bracket; sets P.BraceFrame when the highlight is a frame.
   TColor BraceBackColor(TMemoRowPaint& P) const;
   void DrawBraceFrame(TMemoRowPaint& P, int Left, int Right);
+  // A column selection reaching past the row's end (S, Len: the row's text) fills the selected
+  // cells of virtual space; an empty one over several rows is a bar at its column.
+  void DrawColumnSelectionPastEnd(TMemoRowPaint& P, const wchar_t* S, int Len);
+  // The dotted frame of the caret row while nothing is selected.
+  void DrawCaretLineBorder(TMemoRowPaint& P, int WrapIndent);
   // Colour swatches (QvMemoRenderer.Swatches.cpp). The scan mode by syntax name: 1 style
   // sheets and 2 HTML (with colour names), 3 "JScript" ("#" after a double quote), 4 "python"
   // (after a single quote), 0 functional notations only.
@@ -404,6 +415,10 @@ class TMemoRenderer {
   std::wstring FExport;  // the row written in an export mode
   TMemoPrintSettings FPrint;
   int FOffset = 0;  // the print offset
+  // Inside the row loop of a frame: the row whose cached end state the loop's state holds
+  // (-2: none).
+  int FCarriedFrom = -2;
+  bool FRowLoop = false;
   // What the segmenter prepares once per syntax: keyword lookups, compiled expressions,
   // character classes (QvMemoRenderer.Segments.cpp). An HTML page segments with several sets.
   struct TSyntaxCache;

@@ -1,7 +1,7 @@
 // What the renderer puts on the display of the real program, read back from the screen: a word
 // selected by a double click stays shown as the first cursor's selection once a Ctrl+click adds
 // a cursor elsewhere, which shows its caret bar; a C file shows keywords in a colour of their
-// own beside comments and strings.
+// own beside comments and strings; a style sheet shows a swatch behind a colour value.
 // Runs with FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys), as every suite whose
 // name starts with EditorEndToEnd.
 #include <map>
@@ -15,6 +15,8 @@ using namespace e2e;
 // The default theme's comment and string colours as the screen gives them (0x00RRGGBB).
 constexpr uint32_t kCommentColour = 0x008000;
 constexpr uint32_t kStringColour = 0x800080;
+// The theme's keyword group colours other than the comment's and the string's.
+constexpr uint32_t kGroupColours[] = {0x0000FF, 0xFF6633, 0x0066FF, 0x003399, 0xFF00FF, 0x993333};
 
 using EditorEndToEndRender = EditorEndToEndWithSyntax;
 
@@ -188,6 +190,49 @@ TEST_F(EditorEndToEndRender, CodeShowsKeywordsCommentsAndStringsInTheirColours) 
     EXPECT_NE(seen[0], kStringColour);
     EXPECT_EQ(fenwix.CloseAndWait(main), 0);
   }
+}
+
+TEST_F(EditorEndToEndRender, AStyleSheetShowsItsColoursAndASwatchBehindAColourValue) {
+  // Row 0 a comment, row 1 a property keyword, a colour value and a string.
+  TFenwixProcess fenwix;
+  HWND main = StartAndActivate(fenwix, File(L"sample.css", "/* note */\r\na { color: #ff0000; content: \"str\"; }\r\n"));
+  ASSERT_NE(main, nullptr);
+  HWND editor = DocumentEditorOf(main);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PointerAway(main));
+  constexpr uint32_t kRed = 0xFF0000;  // the swatch's fill, as the screen gives it
+  TScreenShot shot;
+  EXPECT_TRUE(WaitUntil([&] {
+    shot = ShootClient(editor);
+    return RowsWith(shot, kStringColour).first >= 0 && RowsWith(shot, kCommentColour).first >= 0 &&
+           RowsWith(shot, kRed).first >= 0;
+  })) << "comment " << RowsWith(shot, kCommentColour).first << ", string " << RowsWith(shot, kStringColour).first
+      << ", swatch " << RowsWith(shot, kRed).first;
+  const auto comment = RowsWith(shot, kCommentColour), string = RowsWith(shot, kStringColour);
+  const auto swatch = RowsWith(shot, kRed);
+  ASSERT_GE(swatch.first, 0) << "no swatch";
+  EXPECT_LT(comment.second, swatch.first);
+  EXPECT_LE(swatch.first, string.first);
+  EXPECT_GE(swatch.second, string.second);
+  // The swatch: a filled box of seven characters on the value's row, its text written in white
+  // (red is dark enough) inside it.
+  int left = shot.Width, right = -1;
+  for (int y = swatch.first; y <= swatch.second; ++y)
+    for (int x = 0; x < shot.Width; ++x)
+      if (shot.At(x, y) == kRed) left = std::min(left, x), right = std::max(right, x);
+  const RECT box{left, swatch.first, right + 1, swatch.second + 1};
+  const int area = (box.right - box.left) * (box.bottom - box.top);
+  EXPECT_GT(CountIn(shot, box, kRed), area / 3);
+  EXPECT_GT(CountIn(shot, RECT{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, 0xFFFFFF), 0)
+      << "no text on the swatch";
+  // The property name "color" in a keyword group's colour of the theme, left of the swatch.
+  std::map<uint32_t, int> seen;
+  for (int y = swatch.first; y <= swatch.second; ++y)
+    for (int x = 0; x < box.left; ++x) ++seen[shot.At(x, y)];
+  int keyword = 0;
+  for (uint32_t c : kGroupColours) keyword += seen.count(c) ? seen[c] : 0;
+  EXPECT_GT(keyword, 0) << "the property name has no keyword colour";
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
 }  // namespace

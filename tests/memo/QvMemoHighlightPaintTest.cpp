@@ -76,6 +76,55 @@ TEST(QvMemoHighlightPaint, HighlightWordsAreWholeWordsOrWholeTags) {
   }
 }
 
+// Highlight expressions: each entry its own search and colours, painted after (over) every other
+// kind; an entry restored without options takes the highlight words' look.
+TEST(QvMemoHighlightPaint, HighlightExpressionsUseTheirOwnSearchAndColours) {
+  constexpr TColor kBack = 0x30C0F0;
+  struct TCase {
+    const char* What;
+    const wchar_t* Row;
+    const wchar_t* Expression;
+    bool Options, Case, Whole, RegEx;
+    const char* Cells;
+  } cases[] = {
+      {"without case by default", L"Ab ab aB", L"ab", true, false, false, false, "##.##.##"},
+      {"with case", L"Ab ab aB", L"ab", true, true, false, false, "...##..."},
+      {"inside words unless whole words", L"xab ab", L"ab", true, false, false, false, ".##.##"},
+      {"whole words only", L"xab ab", L"ab", true, false, true, false, "....##"},
+      {"a regular expression", L"a1 b22 c", L"[0-9]+", true, false, false, true, ".#..##.."},
+      {"no options", L"ab ab", L"ab", false, false, false, false, "##.##"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto f = PlainMemo(c.Row);
+    TQvMemo& m = *f.Memo;
+    TColor fill = m.RotatedHighlightColour(m.GetHighlightWordsColor(), 0);
+    if (c.Options) {
+      auto* o = new THighlightExpressionOption;
+      o->BackgroundColor = kBack;
+      o->TextColor = 0x000000;
+      o->MatchCase = c.Case;
+      o->MatchWholeWord = c.Whole;
+      o->MatchRegEx = c.RegEx;
+      m.HighlightExpressionList().AddObject(c.Expression, o);
+      fill = kBack;
+    } else {
+      m.HighlightExpressionList().Add(c.Expression);
+    }
+    std::string got;
+    for (size_t i = 0; i < std::wcslen(c.Row); ++i) got += Highlighted(m, static_cast<int>(i), 0, fill) ? '#' : '.';
+    EXPECT_EQ(got, c.Cells);
+  }
+  // Over a highlight word of the same text: the expression's colour is the one seen.
+  auto f = PlainMemo(L"ab ab");
+  TQvMemo& m = *f.Memo;
+  m.HighlightWords().Add(L"ab");
+  auto* o = new THighlightExpressionOption;
+  o->BackgroundColor = kBack;
+  m.HighlightExpressionList().AddObject(L"ab", o);
+  EXPECT_TRUE(Highlighted(m, 3, 0, kBack));
+}
+
 TEST(QvMemoHighlightPaint, TheSelectionIsLeftOutOfHighlights) {
   struct TCase {
     const char* What;

@@ -128,6 +128,95 @@ TEST(QvMemoPaint, ShownTabsAndLineEndsUseTheControlColour) {
   EXPECT_EQ(0, s.Count(s.Cell(2, 1, 4), kSign));   // the last row has no line break
 }
 
+// A column selection reaches past short rows into virtual space; an empty one over several
+// rows is a bar at its column. Cells: '#' selection fill, '.' background, '|' a bar at the
+// cell's left edge.
+TEST(QvMemoPaint, ColumnSelectionPastTheRowEndAndEmptyColumnSelection) {
+  struct TCase {
+    const char* What;
+    int SX, SY, EX, EY;
+    std::vector<std::string> Rows;  // columns 0..7 of rows 0..2
+  } cases[] = {
+      {"past the end of short rows", 1, 0, 5, 2, {".####...", ".####...", ".####..."}},
+      {"wholly past a row's end", 3, 0, 6, 2, {"...###..", "...###..", "...###.."}},
+      {"empty, over three rows", 2, 0, 2, 2, {"..|.....", "..|.....", "..|....."}},
+      {"empty, on one row: nothing", 2, 1, 2, 1, {"........", "........", "........"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto f = PaintedMemo(L"ab\r\nabcdefgh\r\nx");
+    TQvMemo& m = *f.Memo;
+    m.SetColumnMode(true);
+    m.SetSelection2(c.SX, c.SY, c.EX, c.EY, false, false);
+    const TShot s = Shoot(m);
+    for (int r = 0; r < 3; ++r) {
+      std::string got;
+      for (int col = 0; col < 8; ++col) got += s.Count(s.Cell(col, r), kSel) > s.W * s.H / 2 ? '#' : '.';
+      // A bar: the pixel column just left of a cell, between two cells without fill.
+      for (int col = 1; col < 8; ++col)
+        if (got[static_cast<size_t>(col)] == '.' && got[static_cast<size_t>(col) - 1] == '.' &&
+            s.Count(RECT{s.ColX(col) - 1, s.RowY(r), s.ColX(col), s.RowY(r + 1)}, kSel) == s.H)
+          got[static_cast<size_t>(col)] = '|';
+      // Row 1 is long: its selected cells are text cells, also selection.
+      EXPECT_EQ(got, c.Rows[static_cast<size_t>(r)]) << "row " << r;
+    }
+  }
+}
+
+// The caret row's dotted frame: only while nothing is selected, in the border colour (grey when
+// none is set), on the top and bottom pixel rows of the band, every other pixel.
+TEST(QvMemoPaint, CaretLineBorderIsDottedAndOnlyWithoutASelection) {
+  constexpr TColor kBorder = 0x2040C0, kGrey = RGB(128, 128, 128);
+  struct TCase {
+    const char* What;
+    bool On;
+    TColor Colour;
+    bool Select;
+    TColor Expect;  // clNone: no frame
+  } cases[] = {
+      {"on", true, kBorder, false, kBorder},
+      {"no colour: grey", true, clNone, false, kGrey},
+      {"off", false, kBorder, false, clNone},
+      {"a selection hides it", true, kBorder, true, clNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto f = PaintedMemo(L"one\r\ntwo\r\nthree");
+    TQvMemo& m = *f.Memo;
+    m.SetHighlightLineBorder(c.On);
+    m.SetLineHighlightBorderColor(c.Colour);
+    m.SetCursor(1, 1, false);
+    if (c.Select) m.SetSelection2(0, 1, 2, 1, false, false);
+    const TShot s = Shoot(m);
+    const int top = s.RowY(1), bottom = s.RowY(2) - 1;
+    const RECT topRow{s.ColX(10), top, s.ColX(30), top + 1}, bottomRow{s.ColX(10), bottom, s.ColX(30), bottom + 1};
+    const int want = c.Expect == clNone ? 0 : (topRow.right - topRow.left) / 2;
+    for (const RECT& edge : {topRow, bottomRow}) {
+      const int n = c.Expect == clNone ? s.Count(edge, kBorder) + s.Count(edge, kGrey) : s.Count(edge, c.Expect);
+      EXPECT_NEAR(n, want, 1);
+    }
+    // Inside the band and on the other rows: nothing of it.
+    EXPECT_EQ(0, s.Count(RECT{s.ColX(10), top + 1, s.ColX(30), bottom}, c.Expect == clNone ? kBorder : c.Expect));
+    EXPECT_EQ(0, s.Count(RECT{s.ColX(10), s.RowY(0), s.ColX(30), s.RowY(1)}, c.Expect == clNone ? kBorder : c.Expect));
+  }
+}
+
+TEST(QvMemoPaint, ABorderedControlClosesEveryRowWithAShadowLine) {
+  for (const bool border : {false, true}) {
+    SCOPED_TRACE(border);
+    auto f = PaintedMemo(L"one\r\ntwo");
+    TQvMemo& m = *f.Memo;
+    m.SetBorderStyle(border ? TFormBorderStyle::bsSingle : TFormBorderStyle::bsNone);
+    const TShot s = Shoot(m);
+    const TColor shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF;
+    // A column of shadow pixels over both rows somewhere at the text area's right.
+    int columns = 0;
+    for (int x = s.ColX(10); x < s.Bmp->GetWidth(); ++x)
+      columns += s.Count(RECT{x, 0, x + 1, 2 * s.H}, shadow) == 2 * s.H;
+    EXPECT_EQ(columns, border ? 1 : 0);
+  }
+}
+
 TEST(QvMemoPaint, RightMarginLineOverBackgroundButNotOverSelection) {
   auto f = PaintedMemo(L"              \r\nshort");
   TQvMemo& m = *f.Memo;

@@ -3,7 +3,9 @@
 // typing or undoing a comment start recolours the rows below it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
@@ -97,6 +99,64 @@ TEST(QvMemoSyntaxPaint, CommentsAndStringsTakeTheirColours) {
     EXPECT_GT(Pixels(*f.Memo, c.Col, c.Row, c.Len, c.Colour), 0);
     for (TColor other : {kText, kComment, kLineComment, kString, kKeyword, kNumber})
       if (other != c.Colour) EXPECT_EQ(0, Pixels(*f.Memo, c.Col, c.Row, c.Len, other));
+  }
+}
+
+// A style sheet's "#" forms and colour names need the host's names: without the event only the
+// functional notations show.
+TEST(QvMemoSyntaxPaint, StyleSheetSwatchesComeWithTheHostsColourNames) {
+  constexpr TColor kAbc = RGB(0xAA, 0xBB, 0xCC), kRed = RGB(255, 0, 0), kNavy = RGB(0, 0, 128);
+  const std::wstring row = L"a: #abc; b: red; c: rgb(0,0,128)";
+  const struct {
+    const char* What;
+    bool Names;
+    bool On;
+    int Abc, Red, Navy;  // swatches expected (0 or 1) at columns 3, 12, 20
+  } cases[] = {
+      {"names known", true, true, 1, 1, 1},
+      {"no names", false, true, 0, 0, 1},
+      {"swatches off", true, false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto f = SyntaxMemo(row);
+    TQvMemo& m = *f.Memo;
+    m.GetSyntaxStyles()->SetSyntaxName(L"css");
+    m.SetSyntaxStyles(m.TakeSyntaxStyles());  // the editor takes the name anew
+    m.SetHighlightColorValues(c.On);
+    std::vector<std::wstring> asked;
+    if (c.Names)
+      m.SetOnGetHTMLColor([&](TObject*, const std::wstring& Name, std::wstring& Value) {
+        asked.push_back(Name);
+        Value = Name == L"red" ? L"#ff0000" : L"";
+      });
+    const int cell = m.GetCellSize().W * m.GetCellSize().H;
+    EXPECT_EQ(Pixels(m, 3, 0, 4, kAbc) > cell, c.Abc == 1);
+    EXPECT_EQ(Pixels(m, 12, 0, 3, kRed) > cell, c.Red == 1);
+    EXPECT_EQ(Pixels(m, 20, 0, 12, kNavy) > cell, c.Navy == 1);
+    if (c.Names && c.On) EXPECT_NE(std::find(asked.begin(), asked.end(), L"red"), asked.end());
+  }
+}
+
+// Drawing a row leaves the tokenizer's cached end state of the row, whatever the segmenter made
+// of the state inside it, so the next row always starts where the cache says.
+TEST(QvMemoSyntaxPaint, ARowsEndStateIsTheCachedOne) {
+  const wchar_t* rows[] = {L"int f(a, (b", L"x = \"open", L"/* c", L"still */ int", L"{ { }", L"// line"};
+  std::wstring text;
+  for (const wchar_t* r : rows) text += std::wstring(r) + L"\r\n";
+  auto f = SyntaxMemo(text);
+  TQvMemo& m = *f.Memo;
+  TBitmap b;
+  m.PaintTo(b);
+  for (int line = 0; line < static_cast<int>(std::size(rows)); ++line) {
+    SCOPED_TRACE(line);
+    TStyle drawn, cached;
+    m.GetUpStyle(line - 1, false, drawn);
+    m.DrawLine(m.GetBmpOut()->Canvas(), line, drawn, dmScreen, RECT{}, false, false);
+    m.GetUpStyle(line, false, cached);
+    EXPECT_TRUE(drawn.Properties == cached.Properties);
+    EXPECT_EQ(drawn.Block.Id, cached.Block.Id);
+    EXPECT_EQ(drawn.GetValue(0), cached.GetValue(0));
   }
 }
 
