@@ -414,6 +414,9 @@ int main(int argc, char** argv) {
   {
     auto w = std::make_unique<memotest::TStoreWithHost>();
     w->Host.ForcewrapLength = 1 << 30;
+    // Tabs kept, as a programmer's editor keeps them: converting them would change the saved
+    // bytes of real source text.
+    w->Host.PreserveTab = true;
     // The encoding the file was written in: a file of real text may start with a block of
     // ASCII, which the detection would take for the default code page.
     w->Store.SetCodePage(CodePageOf(encoding));
