@@ -13,12 +13,12 @@
 //   save   against encoding the whole text into one buffer and writing it (goal: within 2 times);
 //   close  against the load (goal: under a tenth).
 //
-//   bench_loadsave [megabytes=250] [lineLength=40 | source folder] [folder=the temporary folder]
+//   bench_loadsave [megabytes=250] [lineLength=40 | source folder] [folder=the temporary folder] [stages]
 //
 // With a source folder in place of the line length (a Windows path, e.g. Z:\work\.deps\src),
 // the UTF-8, 1252 and UTF-16 files are real text instead: the text files found under it (no
 // NUL byte, valid UTF-8; at most 32 MB of them) repeated line by line up to the size, with
-// their own line breaks; characters 1252 lacks become what the system's converter makes of
+// CR LF breaks; characters 1252 lacks become what the system's converter makes of
 // them. The CJK file stays generated.
 //
 // Each encoding runs in a child process of its own (the same program with the encoding as a
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "../tests/memo/QvMemoStringsTestHost.h"
+#include "memo/RowBlocks.h"
 #include "common/CharsetMap.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -130,8 +131,9 @@ void GatherText(const std::wstring& Folder, std::wstring& Out, size_t& Bytes, si
   FindClose(h);
 }
 
-// A file of real text: the lines gathered from the source folder, each with its own break,
-// repeated up to the size.
+// A file of real text: the lines gathered from the source folder, repeated up to the size, each
+// ended by CR LF (the sources mix CR LF and LF, and a document of mostly LF breaks is saved
+// with LF throughout, so that the saved bytes would differ).
 int64_t WriteRealFile(const std::wstring& path, const char* encoding, int64_t size, const std::wstring& source) {
   std::wstring text;
   size_t bytes = 0;
@@ -143,12 +145,19 @@ int64_t WriteRealFile(const std::wstring& path, const char* encoding, int64_t si
   std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find(L'\n', start), text.size() - 1) + 1;
-    lines.push_back(EncodeLine(text.substr(start, end - start), encoding));
+    size_t stop = end - 1;
+    while (stop > start && (text[stop - 1] == L'\r' || text[stop - 1] == L'\n')) --stop;
+    lines.push_back(EncodeLine(text.substr(start, stop - start) + L"\r\n", encoding));
     start = end;
   }
   const bool utf16 = std::string(encoding) == "UTF-16";
   return bench::WriteRows(path, size, utf16 ? "\xFF\xFE" : "",
                           [&](unsigned n) -> const std::string& { return lines[n % lines.size()]; });
+}
+
+uint32_t CodePageOf(const char* encoding) {
+  const std::string e = encoding;
+  return e == "UTF-16" ? 1200 : e == "1252" ? 1252 : 65001;
 }
 
 int64_t PlainRead(const std::wstring& path) {
@@ -267,6 +276,62 @@ double TouchFreshMemory(size_t bytes) {
   return secs;
 }
 
+// The stages of a load measured one by one (the "stages" switch), beside the load itself:
+//   read   the file read in the loader's blocks;
+//   rows   its lines appended to a bare block store, from memory, at the width the loader
+//          stores them (so the store's own work and the memory it touches);
+//   touch  fresh memory of the stored text's size, written once (the floor's part);
+//   decode the system decoder over the file (the floor's other part).
+// The load's rest beyond read and rows is the parser's: the break search, the width check
+// and decoding of lines that are not stored as their bytes.
+void Stages(const char* encoding, const std::wstring& path, const std::wstring& text, size_t stored, double load) {
+  double readTime = 0;
+  {
+    const auto t = std::chrono::steady_clock::now();
+    TFileStream f(path, fmOpenRead | fmShareDenyNone);
+    std::string block(500000, '\0');
+    for (int64_t left = f.GetSize(); left > 0;) {
+      const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(block.size()));
+      f.ReadBuffer(block.data(), n);
+      left -= n;
+    }
+    readTime = Seconds(t);
+  }
+  // The lines, each as the loader stores it: its code points as bytes when all lie below
+  // U+0100, else its UTF-16 units.
+  std::string narrow;
+  struct TLine {
+    size_t At, Len;
+    bool Narrow;
+  };
+  std::vector<TLine> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = start;
+    unsigned widest = 0;
+    while (end < text.size() && text[end] != L'\r' && text[end] != L'\n') widest |= text[end++];
+    if (widest <= 0xFF) {
+      lines.push_back({narrow.size(), end - start, true});
+      for (size_t i = start; i < end; ++i) narrow += static_cast<char>(text[i]);
+    } else {
+      lines.push_back({start, end - start, false});
+    }
+    if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ++end;
+    start = end + 1;
+  }
+  double rowsTime = 0;
+  {
+    TRowBlocks rows;
+    const auto t = std::chrono::steady_clock::now();
+    for (const TLine& l : lines)
+      rows.Insert(rows.Count(), l.Narrow ? TRowChars{narrow.data() + l.At, l.Len, true} : TRowChars{text.data() + l.At, l.Len, false},
+                  TRowBlocks::kCR | TRowBlocks::kLF);
+    rowsTime = Seconds(t);
+  }
+  const double touchTime = TouchFreshMemory(stored), decodeTime = DecodeOnly(path, encoding);
+  std::printf("%-8s stages   read %.2f s  rows %.2f s  rest %.2f s  of the load %.2f s;  floor: touch %.2f s  decode %.2f s\n",
+              encoding, readTime, rowsTime, load - readTime - rowsTime, load, touchTime, decodeTime);
+}
+
 void Compare(const char* encoding, const char* what, double value, const char* unit, const char* reference,
              double ref, const char* goal) {
   std::printf("%-8s %-8s %9.2f %-9s %-34s %9.2f %-9s ratio %6.2f  (goal %s)\n", encoding, what, value, unit,
@@ -308,6 +373,16 @@ int RunChild(const char* self, const std::string& args) {
 }
 
 int main(int argc, char** argv) {
+  // The switch "stages" (anywhere) adds the stages of each load; the other arguments keep
+  // their places without it.
+  bool stages = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "stages") continue;
+    stages = true;
+    for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+    --argc;
+    break;
+  }
   const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 250;
   const std::string lengthArg = argc > 2 ? argv[2] : "40";
   const bool real = lengthArg.find_first_not_of("0123456789") != std::string::npos;
@@ -317,7 +392,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const char* encoding : {"UTF-8", "1252", "UTF-16", "UTF-8-CJK"}) {
       std::fflush(stdout);
-      failed |= RunChild(argv[0], std::to_string(megabytes) + " \"" + lengthArg + "\" \"" + folderArg + "\" " + encoding);
+      failed |= RunChild(argv[0], (stages ? "stages " : "") + std::to_string(megabytes) + " \"" + lengthArg + "\" \"" + folderArg + "\" " + encoding);
     }
     return failed;
   }
@@ -339,7 +414,12 @@ int main(int argc, char** argv) {
   {
     auto w = std::make_unique<memotest::TStoreWithHost>();
     w->Host.ForcewrapLength = 1 << 30;
-    w->Store.SetCodePage(50001);
+    // Tabs kept, as a programmer's editor keeps them: converting them would change the saved
+    // bytes of real source text.
+    w->Host.PreserveTab = true;
+    // The encoding the file was written in: a file of real text may start with a block of
+    // ASCII, which the detection would take for the default code page.
+    w->Store.SetCodePage(CodePageOf(encoding));
     auto t = std::chrono::steady_clock::now();
     w->Store.LoadFromFile(src, true, nullptr);
     loadTime = Seconds(t);
@@ -372,6 +452,7 @@ int main(int argc, char** argv) {
     decodeTime = Seconds(t);
     stored = StoredTextBytes(text);
     floorTime = TouchFreshMemory(stored) + DecodeOnly(src, encoding);
+    if (stages) Stages(encoding, src, text, stored, loadTime);
     t = std::chrono::steady_clock::now();
     EncodeAndWrite(dst, encoding, text);
     encodeTime = Seconds(t);

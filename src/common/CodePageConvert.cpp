@@ -1,10 +1,14 @@
 // The catalogue's own conversions: the UTF-16 forms, and GB18030, HZ and ISO-2022-KR built on
 // the system's GBK and Unified Hangul Code tables.
 #include "common/CodePageConvert.h"
+#include "common/CodePageBytes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -515,6 +519,52 @@ bool OwnFromWide(int CodePage, const wchar_t* Src, size_t Count, std::string& De
   else
     Iso2022KrEncode(Src, Count, Dest);
   return !Dest.empty();
+}
+
+// ---- Code pages of one byte a character -------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TByteTable> MakeByteTable(int CodePage) {
+  CPINFO info{};
+  if (CodePage <= 0 || !GetCPInfo(static_cast<UINT>(CodePage), &info) || info.MaxCharSize != 1) return nullptr;
+  auto t = std::make_unique<TByteTable>();
+  for (unsigned b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t out[2] = {0, 0};
+    if (MultiByteToWideChar(static_cast<UINT>(CodePage), 0, &in, 1, out, 2) != 1) return nullptr;
+    // Line breaks, tabs and quotes must be the ASCII bytes the parsers look for.
+    if (b < 0x80 && out[0] != static_cast<wchar_t>(b)) return nullptr;
+    t->Char[b] = out[0];
+    t->Kind[b] = out[0] == static_cast<wchar_t>(b) ? TByteTable::bkSame
+                 : out[0] < 0x100                  ? TByteTable::bkLatin1
+                                                   : TByteTable::bkWide;
+  }
+  std::fill(std::begin(t->Encodes), std::end(t->Encodes), false);
+  std::fill(std::begin(t->Byte), std::end(t->Byte), uint8_t(0));
+  for (unsigned c = 0; c < 256; ++c) {
+    const wchar_t in = static_cast<wchar_t>(c);
+    char out[4] = {};
+    BOOL defaulted = FALSE;
+    const int n = WideCharToMultiByte(static_cast<UINT>(CodePage), 0, &in, 1, out, 4, nullptr, &defaulted);
+    // Only a byte that decodes back to the code point: a best-fit byte would change the text.
+    if (n == 1 && !defaulted && t->Char[static_cast<uint8_t>(out[0])] == in) {
+      t->Byte[c] = static_cast<uint8_t>(out[0]);
+      t->Encodes[c] = true;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+const TByteTable* ByteTable(int CodePage) {
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<TByteTable>> tables;  // null kept too: asked once
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = tables.find(CodePage);
+  if (it == tables.end()) it = tables.emplace(CodePage, MakeByteTable(CodePage)).first;
+  return it->second.get();
 }
 
 }  // namespace codepage

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/CharsetMap.h"
+#include "common/CodePageBytes.h"
 #include "memo/QvMemoStrings.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
@@ -132,16 +133,40 @@ TQvMemoStrings::TByteSave TQvMemoStrings::ByteSaveKind() const {
 namespace {
 
 // A one-byte row's characters in the encoding given, added to Out without a UTF-16 step: the
-// bytes as they are where they are the encoding's own (ASCII; Latin-1 in 1252 and as low
-// bytes), two bytes for Latin-1 in UTF-8. False (and nothing added) when 1252 has other
-// characters at some of the row's bytes (0x80-0x9F), which the encoder then converts.
-bool AppendOneByteRow(std::string_view Row, bool bUtf8, bool b1252, std::string& Out) {
+// bytes as they are where they are the encoding's own (ASCII; as low bytes), the code page's
+// byte for each character through its table (Table), two bytes for Latin-1 in UTF-8. False
+// (and nothing added) when the code page has no byte of its own for one of the row's
+// characters (1252 has other characters at 0x80-0x9F), which the encoder then converts.
+bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTable* Table, std::string& Out) {
   constexpr uint64_t high = 0x8080808080808080ull;
   const auto* p = reinterpret_cast<const uint8_t*>(Row.data());
   const size_t n = Row.size();
-  if (b1252) {
-    for (size_t i = 0; i < n; ++i)
-      if ((p[i] & 0xE0) == 0x80) return false;
+  if (Table) {
+    const size_t at = Out.size();
+    Out.resize(at + n);
+    char* q = Out.data() + at;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      std::memcpy(q + i, &w, 8);
+      if (!(w & high)) continue;
+      for (size_t k = i; k < i + 8; ++k) {
+        if (!Table->Encodes[p[k]]) {
+          Out.resize(at);
+          return false;
+        }
+        q[k] = static_cast<char>(Table->Byte[p[k]]);
+      }
+    }
+    for (; i < n; ++i) {
+      if (!Table->Encodes[p[i]]) {
+        Out.resize(at);
+        return false;
+      }
+      q[i] = static_cast<char>(Table->Byte[p[i]]);
+    }
+    return true;
   }
   if (!bUtf8) {
     Out.append(Row);
@@ -186,11 +211,19 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   // bytes therefore never depend on the grouping. A single line longer than a group may hold
   // is still cut between its rows, never inside a pair.
   //
-  // Into UTF-8, Windows-1252 and low bytes a one-byte row is written as bytes straight from
-  // the row. The UTF-16 text gathered before it is converted first: these encodings keep no
-  // state, and a one-byte row holds no half of a pair, so that cut changes no byte.
+  // Into UTF-8, a code page of one byte a character and low bytes a one-byte row is written as
+  // bytes straight from the row. The UTF-16 text gathered before it is converted first: these
+  // encodings keep no state, and a one-byte row holds no half of a pair, so that cut changes
+  // no byte.
   const bool binary = FMemo && FMemo->GetBinaryMode();
-  const TByteSave direct = ByteSaveKind();
+  const TByteSave kind = ByteSaveKind();
+  // Any code page of one byte a character takes one-byte rows through its byte table, 1252
+  // among them.
+  const codepage::TByteTable* table = nullptr;
+  if (kind == TByteSave::bs1252 ||
+      (kind == TByteSave::bsNone && !FSaveUnicode && !FSaveBigUnicode && SystemDecodes(FCodePage)))
+    table = codepage::ByteTable(static_cast<int>(FCodePage));
+  const bool direct = (kind != TByteSave::bsNone && kind != TByteSave::bs1252) || table;
   const int count = RowCount();
   const int group = binary ? 1 : (count > 10000 ? 300 : 100);
   constexpr size_t kLongestGroup = 1 << 20;  // characters
@@ -207,7 +240,7 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     const bool split = n < text.size();
     if (split) text.resize(n);
     EncodeText(text, bytes);
-    if (direct == TByteSave::bsNone) {
+    if (!direct) {
       if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     } else {
       out.append(bytes);
@@ -218,11 +251,11 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   int rows = 0;
   for (int r = 0; r < count; ++r) {
     bool done = false;
-    if (direct != TByteSave::bsNone) {
+    if (direct) {
       const TRowChars chars = RowChars(r);
       if (chars.Narrow && Attr(r)->Enabled) {
         flush(text.size());
-        done = AppendOneByteRow(chars.Bytes(), direct == TByteSave::bsUtf8, direct == TByteSave::bs1252, out);
+        done = AppendOneByteRow(chars.Bytes(), kind == TByteSave::bsUtf8, table, out);
         if (done) out.append(SavedBreak(r));
       }
     }

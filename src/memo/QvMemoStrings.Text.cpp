@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/CodePageBytes.h"
 #include "memo/QvMemoStrings.h"
 
 namespace {
@@ -189,14 +190,16 @@ class TWideSource {
 };
 
 // The bytes of a file in a code page whose breaks, tabs and quotes are single ASCII bytes.
-// A line whose bytes are its characters (ASCII, or Latin-1 where the code page maps those
-// bytes to themselves) goes into the rows as it is; any other line is decoded on its own.
+// A line whose bytes are its characters (ASCII, or bytes a code page of one byte a character
+// maps to themselves) goes into the rows as it is; a line of such a code page whose characters
+// all lie below U+0100 is translated byte by byte into a one-byte row, any other through the
+// code page's table into UTF-16; a UTF-8 line that is not ASCII or Latin-1 is decoded on its own.
 template <typename FDecode>
 class TByteSource {
  public:
   static constexpr bool kSeparators = false;
-  TByteSource(FDecode Decode, const char* P, size_t Len, uint32_t Cp)
-      : FDecodeLine(Decode), FP(reinterpret_cast<const uint8_t*>(P)), FLen(Len), FCp(Cp) {}
+  TByteSource(FDecode Decode, const char* P, size_t Len, uint32_t Cp, const codepage::TByteTable* Table)
+      : FDecodeLine(Decode), FP(reinterpret_cast<const uint8_t*>(P)), FLen(Len), FCp(Cp), FTable(Table) {}
   size_t Len() const { return FLen; }
   unsigned At(size_t i) const { return FP[i]; }
   // The search also notes whether the fragment holds a byte above 0x7F (the bytes' own top
@@ -236,43 +239,45 @@ class TByteSource {
   // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end).
   TRowChars Chars(size_t Start, size_t N, size_t End) {
     const bool ascii = Start == FScanFrom && Start + N == FScanEnd && !FScanHigh;
-    if (ascii || AsTheyAre(FP + Start, N)) return {FP + Start, N, true};
-    if (FCp == 65001 && Latin1FromUtf8(FP + Start, N)) return {FBytes.data(), FBytes.size(), true};
+    const uint8_t* p = FP + Start;
+    if (ascii || FCp == 0) return {p, N, true};
+    if (FTable) {
+      const codepage::TByteTable::TKind kind = KindOf(p, N);
+      if (kind == codepage::TByteTable::bkSame) return {p, N, true};
+      if (kind == codepage::TByteTable::bkLatin1) {
+        FBytes.resize(N);
+        for (size_t i = 0; i < N; ++i) FBytes[i] = static_cast<char>(FTable->Char[p[i]]);
+        return {FBytes.data(), N, true};
+      }
+      FBuf.resize(N);
+      for (size_t i = 0; i < N; ++i) FBuf[i] = FTable->Char[p[i]];
+      return {FBuf.data(), N, false};
+    }
+    if (FCp == 65001 && Latin1FromUtf8(p, N)) return {FBytes.data(), FBytes.size(), true};
     // The break goes into the decoder with the line, so that bytes cut short at the line's end
     // decode as they do in the whole text.
     const bool brk = End < FLen;
-    FDecodeLine(reinterpret_cast<const char*>(FP + Start), N + (brk ? 1 : 0), FBuf);
+    FDecodeLine(reinterpret_cast<const char*>(p), N + (brk ? 1 : 0), FBuf);
     if (brk && !FBuf.empty()) FBuf.pop_back();
     return {FBuf.data(), FBuf.size(), false};
   }
 
  private:
-  // Whether each byte is its character: eight bytes at a time.
-  bool AsTheyAre(const uint8_t* P, size_t N) const {
-    if (FCp == 0) return true;
-    constexpr uint64_t high = 0x8080808080808080ull, ones = 0x0101010101010101ull;
+  // The widest kind of the line's bytes in the table: eight bytes at a time past ASCII, and
+  // no further than the first byte of a character above U+00FF.
+  codepage::TByteTable::TKind KindOf(const uint8_t* P, size_t N) const {
+    constexpr uint64_t high = 0x8080808080808080ull;
+    unsigned kind = codepage::TByteTable::bkSame;
     size_t i = 0;
-    if (FCp == 65001) {  // ASCII only
-      uint64_t acc = 0;
-      for (; i + 8 <= N; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, P + i, 8);
-        acc |= w;
-      }
-      for (; i < N; ++i) acc |= P[i];
-      return (acc & high) == 0;
-    }
-    // Windows-1252: everything but 0x80-0x9F, where it has its own characters.
     for (; i + 8 <= N; i += 8) {
       uint64_t w;
       std::memcpy(&w, P + i, 8);
       if (!(w & high)) continue;
-      const uint64_t x = (w & 0xE0E0E0E0E0E0E0E0ull) ^ high;  // a zero byte where a byte is 0x80-0x9F
-      if ((x - ones) & ~x & high) return false;
+      for (size_t k = 0; k < 8; ++k) kind = std::max<unsigned>(kind, FTable->Kind[P[i + k]]);
+      if (kind == codepage::TByteTable::bkWide) return codepage::TByteTable::bkWide;
     }
-    for (; i < N; ++i)
-      if ((P[i] & 0xE0) == 0x80) return false;
-    return true;
+    for (; i < N; ++i) kind = std::max<unsigned>(kind, FTable->Kind[P[i]]);
+    return static_cast<codepage::TByteTable::TKind>(kind);
   }
 
   // A UTF-8 line of ASCII and Latin-1 characters (two-byte sequences from C2 80 to C3 BF) as
@@ -315,6 +320,7 @@ class TByteSource {
   const uint8_t* FP;
   size_t FLen;
   uint32_t FCp;
+  const codepage::TByteTable* FTable;  // of a code page of one byte a character; else null
   // The fragment the last search covered, and whether it holds a byte above 0x7F.
   size_t FScanFrom = SIZE_MAX, FScanEnd = SIZE_MAX;
   bool FScanHigh = true;
@@ -324,7 +330,11 @@ class TByteSource {
 
 }  // namespace
 
-bool TQvMemoStrings::ParsesBytes(uint32_t Cp) { return Cp == 0 || Cp == 65001 || Cp == 1252; }
+// Besides UTF-8 and 0, every code page of one byte a character that the system decodes and
+// whose low half is ASCII (read through its byte table), Windows-1252 among them.
+bool TQvMemoStrings::ParsesBytes(uint32_t Cp) {
+  return Cp == 0 || Cp == 65001 || (SystemDecodes(Cp) && codepage::ByteTable(static_cast<int>(Cp)));
+}
 
 void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& Mode) {
   TWideSource src(P, Len);
@@ -333,7 +343,8 @@ void TQvMemoStrings::ParseText(const wchar_t* P, size_t Len, const TParseMode& M
 
 void TQvMemoStrings::ParseBytes(const char* P, size_t Len, uint32_t Cp, const TParseMode& Mode) {
   auto decode = [this, Cp](const char* Bytes, size_t N, std::wstring& Out) { DecodeLine(Bytes, N, Cp, Out); };
-  TByteSource<decltype(decode)> src(decode, P, Len, Cp);
+  const codepage::TByteTable* table = Cp == 0 || Cp == 65001 ? nullptr : codepage::ByteTable(static_cast<int>(Cp));
+  TByteSource<decltype(decode)> src(decode, P, Len, Cp, table);
   ParseSource(src, Mode);
 }
 

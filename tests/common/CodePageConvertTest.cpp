@@ -10,6 +10,7 @@
 #include "common/CharsetMap.h"
 #include "common/CodePageCatalog.h"
 #include "common/CodePageConvert.h"
+#include "common/CodePageBytes.h"
 #include "common/unitCharsetMap.h"
 
 namespace {
@@ -225,3 +226,36 @@ TEST(CodePageConvertSwitching, PiecesJoinLikeTheWhole) {
 }
 
 }  // namespace
+
+TEST(CodePageConvertByteTable, OnlyCodePagesWhoseLowHalfIsAscii) {
+  // A loader splits the bytes of a table's code page at ASCII line breaks and quotes: a code
+  // page whose low bytes are other characters (EBCDIC), of more than one byte a character, or
+  // UTF-8 must have no table.
+  const struct {
+    int CodePage;
+    bool Table;
+  } cases[] = {{1252, true}, {1251, true}, {437, true}, {866, true}, {37, false}, {500, false},
+               {932, false}, {936, false}, {65001, false}, {1200, false}, {0, false}, {-5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.CodePage);
+    const codepage::TByteTable* t = codepage::ByteTable(c.CodePage);
+    ASSERT_EQ(t != nullptr, c.Table);
+    if (!t) continue;
+    EXPECT_EQ(t, codepage::ByteTable(c.CodePage));  // built once
+    for (int b = 0; b < 0x80; ++b) EXPECT_EQ(t->Kind[b], codepage::TByteTable::bkSame) << b;
+  }
+  // 1252: Latin-1 above 0x9F is itself; the euro sign is above U+00FF and has its byte.
+  const codepage::TByteTable* t = codepage::ByteTable(1252);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Kind[0xE9], codepage::TByteTable::bkSame);
+  EXPECT_EQ(t->Kind[0x80], codepage::TByteTable::bkWide);
+  EXPECT_EQ(t->Char[0x80], L'\u20ac');
+  EXPECT_TRUE(t->Encodes[0xE9]);
+  EXPECT_EQ(t->Byte[0xE9], 0xE9);
+  // 437: e acute is 0x82, and U+0082 has no byte of its own there.
+  const codepage::TByteTable* oem = codepage::ByteTable(437);
+  ASSERT_NE(oem, nullptr);
+  EXPECT_EQ(oem->Kind[0x82], codepage::TByteTable::bkLatin1);
+  EXPECT_TRUE(oem->Encodes[0xE9]);
+  EXPECT_EQ(oem->Byte[0xE9], 0x82);
+}

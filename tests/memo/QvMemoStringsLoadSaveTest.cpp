@@ -1015,6 +1015,52 @@ TEST(LineStoreLoadSave, OneByteAndWideLinesOfOneFileRoundTrip) {
   }
 }
 
+TEST(LineStoreLoadSave, EveryByteOfEightBitCodePagesReadsAndSavesAsTheSystemConverts) {
+  // Code pages of one byte a character are read a line at a time through a table of the code
+  // page: every byte, alone and among others, in lines of ASCII, of Latin-1 characters, of
+  // characters above U+00FF and of all of them, in a file of several blocks, must read as the
+  // system decodes the whole file and save as the system encodes that text.
+  TempDir dir;
+  std::string high, all;
+  for (int b = 0x80; b < 0x100; ++b) high += static_cast<char>(b);
+  for (int b = 1; b < 0x100; ++b)
+    if (b != '\r' && b != '\n') all += static_cast<char>(b);
+  std::string bytes;
+  for (int k = 0; bytes.size() < 1100000; ++k) {
+    bytes += std::string("plain ascii line ") + static_cast<char>('a' + k % 26) + "\r\n";
+    bytes += high.substr(static_cast<size_t>(k % 128), static_cast<size_t>(1 + k % 37)) + "\n";
+    bytes += "x" + std::string(1, high[static_cast<size_t>(k % 128)]) + std::string(static_cast<size_t>(k % 40), 'y') + "\r\n";
+    if (k % 50 == 0) bytes += all + "\r\n";
+  }
+  bytes += high;
+  for (const uint32_t cp : {1252u, 1250u, 1251u, 1253u, 1257u, 437u, 850u, 866u}) {
+    SCOPED_TRACE(cp);
+    std::wstring whole(bytes.size(), L'\0');
+    whole.resize(static_cast<size_t>(MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                         whole.data(), static_cast<int>(whole.size()))));
+    ASSERT_FALSE(whole.empty());
+    std::string encoded(whole.size() * 2, '\0');
+    encoded.resize(static_cast<size_t>(WideCharToMultiByte(cp, 0, whole.data(), static_cast<int>(whole.size()),
+                                                           encoded.data(), static_cast<int>(encoded.size()), nullptr,
+                                                           nullptr)));
+    TStoreWithHost w;
+    w.Host.ForcewrapLength = 1 << 30;
+    w.Host.PreserveTab = true;
+    LoadBytes(w, dir.File(L"cp.txt"), bytes, cp);
+    EXPECT_EQ(w.Store.GetCodePage(), cp);
+    const std::vector<std::wstring> rows = RowsOf(whole);
+    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
+        ADD_FAILURE() << "row " << i << " differs";
+        break;
+      }
+    }
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.txt"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"out.txt")) == encoded) << "the saved bytes differ from the system's";
+  }
+}
+
 TEST(LineStoreLoadSave, InvalidUtf8ReadsAsTheWholeTextDecodes) {
   // Bytes that are not UTF-8 in a file read as UTF-8: each line is decoded on its own, and
   // must come out as the decoder makes of the whole text (a sequence cut by a line break
@@ -1050,11 +1096,14 @@ TEST(LineStoreLoadSave, AsciiAndLatin1FilesTakeOneBytePerCharacter) {
   std::string utf8, latin;
   while (utf8.size() < 2000000) utf8 += "the quick brown fox caf\xC3\xA9 jumps\r\n";
   while (latin.size() < 2000000) latin += "the quick brown fox caf\xE9 jumps\r\n";
+  std::string oem;
+  while (oem.size() < 2000000) oem += "the quick brown fox caf\x82 jumps\r\n";
   const struct {
     const char* Name;
     uint32_t Requested;
     std::string Bytes;
-  } cases[] = {{"UTF-8", 65001, utf8}, {"1252", 1252, latin}, {"ANSI", 50001, latin}};
+  } cases[] = {{"UTF-8", 65001, utf8}, {"1252", 1252, latin}, {"ANSI", 50001, latin},
+               {"437, whose Latin-1 letters lie elsewhere", 437, oem}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TStoreWithHost w;
