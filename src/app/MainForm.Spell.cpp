@@ -121,7 +121,7 @@ void TMainForm::StoreDictionaryChoice() {
 void TMainForm::popAddSpellWordClick(TObject*) {
   if (!FBEHunspell1) return;
   const std::wstring word = FBEHunspell1->GetCurrentWord();
-  if (!word.empty()) FBEHunspell1->Add(word);
+  if (!word.empty()) FBEHunspell1->AddUserWord(word);
   RenewSpellCheckAll();
   if (TQvMemo* memo = DocumentOf(nullptr)) memo->UpdateSpellCheck();
 }

@@ -165,9 +165,7 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
     if (FRowStates) FRowStates->Cleared(index, FLines->GetCount());
     // A row without its own attribute still reads as reset: nothing to clear there, and no
     // attribute is made for it.
-    FLines->ForEachOwnAttribute([&](int Row, TAttribute& A) {
-      if (Row >= index) A.Style.SetValue(0, false);
-    });
+    FLines->ForEachOwnAttribute([](int, TAttribute& A) { A.Style.SetValue(0, false); }, index);
   } catch (...) {
     // A row walk that fails leaves the rest to the next rescan.
   }

@@ -514,12 +514,10 @@ void TQvMemoStrings::ClearSSA() {
     if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(i))) a->SpellList.clear();
 }
 
-void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn) const {
+void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn, int From) const {
   TMonitorGuard guard(FLock);
-  int row = 0;
-  FRows.ForEachSlot(0, RowCount(), [&](uintptr_t slot) {
-    if (TAttribute* a = TRowBlocks::AttributeOf(slot)) Fn(row, *a);
-    ++row;
+  FRows.ForEachOwnSlot(std::max(From, 0), [&](int Row, uintptr_t slot) {
+    if (TAttribute* a = TRowBlocks::AttributeOf(slot)) Fn(Row, *a);
   });
 }
 

@@ -193,8 +193,8 @@ class TQvMemoStrings : public TElWideStringList {
   // Calls Fn(row, attribute) for every row that has an attribute object of its own, in row
   // order, under the lock; the other rows read as the line-reset values and stay without one.
   // For walks that only concern what was written to rows (changes, bookmarks, marks), which
-  // must not give each of a huge document's rows an attribute.
-  void ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn) const;
+  // must not give each of a huge document's rows an attribute. From skips the rows above it.
+  void ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn, int From = 0) const;
 
   // ---- Attributes ----
   // A new TAttribute with the line reset.

@@ -294,6 +294,24 @@ class TRowBlocks {
     ForEachChars(From, n, [&](const TRowChars&, uintptr_t slot) { Fn(slot); });
   }
 
+  // Calls F(row, slot) in order for the rows from From on that may hold an attribute. A block
+  // whose rows all share its common slot word (flags only) holds none and is passed over whole,
+  // so a walk below an edit costs per block, not per row, in a document of plain rows.
+  template <typename F>
+  void ForEachOwnSlot(int From, F&& Fn) const {
+    int row = 0;
+    for (const TBlock* b : FBlocks) {
+      const int n = static_cast<int>(b->RowCount);
+      if (row + n > From) {
+        if (const uintptr_t* s = b->Slots.load(std::memory_order_acquire)) {
+          for (int k = std::max(0, From - row); k < n; ++k)
+            Fn(row + k, std::atomic_ref<const uintptr_t>(s[k]).load(std::memory_order_acquire));
+        }
+      }
+      row += n;
+    }
+  }
+
   // Blocks in use, and the bytes the blocks and the index hold (for tests and measurements;
   // the attributes not counted).
   size_t BlockCount() const { return FBlocks.size(); }

@@ -104,11 +104,62 @@ void TBEHunspell::Open(const std::wstring& affPath, const std::wstring& dicPath)
     throw EHunspellError(L"The dictionary \"" + dicPath + L"\" with the affix file \"" + affPath +
                          L"\" could not be read.");
   }
+  const size_t dot = dicPath.find_last_of(L'.');
+  const size_t slash = dicPath.find_last_of(L"\\/");
+  FUserWordFile = (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? dicPath.substr(0, dot)
+                                                                                            : dicPath) +
+                  L".user";
+  LoadUserWords();
+}
+
+void TBEHunspell::LoadUserWords() {
+  HANDLE file = CreateFileW(FUserWordFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    if (end > start) {
+      const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, static_cast<int>(end - start), nullptr, 0);
+      std::wstring word(static_cast<size_t>(n), L'\0');
+      if (n > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, static_cast<int>(end - start), word.data(), n);
+        FFunctions.Add(FHandle, word.c_str());
+      }
+    }
+    start = end + 1;
+  }
+}
+
+bool TBEHunspell::AddUserWord(const std::wstring& word) {
+  if (!FHandle || word.empty() || word.find_first_of(L"\r\n") != std::wstring::npos) return false;
+  if (!Add(word)) return false;
+  HANDLE file = CreateFileW(FUserWordFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const int n = WideCharToMultiByte(CP_UTF8, 0, word.c_str(), static_cast<int>(word.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string line(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, word.c_str(), static_cast<int>(word.size()), line.data(), n, nullptr, nullptr);
+  line += "\r\n";
+  DWORD written = 0;
+  const bool ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                  written == line.size() && FlushFileBuffers(file);
+  CloseHandle(file);
+  return ok;
 }
 
 void TBEHunspell::Close() {
   if (FHandle && FFunctions.Free) FFunctions.Free(FHandle);
   FHandle = nullptr;
+  FUserWordFile.clear();
 }
 
 std::vector<std::wstring> TBEHunspell::ToList(const wchar_t* const* list) {

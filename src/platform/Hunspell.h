@@ -36,7 +36,9 @@ public:
 
   // --- Dictionary
   // Opens the dictionary of this affix file and dictionary file, closing one opened before;
-  // loads the library first when none is loaded. Raises EHunspellError.
+  // loads the library first when none is loaded, then adds the user's own words from the file
+  // beside the dictionary with the extension ".user" (UTF-8, one word a line) when it exists.
+  // Raises EHunspellError.
   void Open(const std::wstring& affPath, const std::wstring& dicPath);
   void Close();
   // A dictionary is open.
@@ -53,6 +55,13 @@ public:
   std::vector<std::wstring> Generate(const std::wstring& word, const std::wstring& example);
   // Adds a word to the open dictionary in memory (its files are not changed).
   bool Add(const std::wstring& word);
+  // Adds a word to the open dictionary and appends it to the user's word file, so that it is
+  // known again the next time the dictionary opens. False when no dictionary is open, the
+  // library refuses the word or the file cannot be written (the word is then known only until
+  // the dictionary closes).
+  bool AddUserWord(const std::wstring& word);
+  // The user's word file of the open dictionary; empty when none is open.
+  const std::wstring& GetUserWordFile() const { return FUserWordFile; }
   // Adds a word that takes the affixes of the dictionary word example.
   bool AddWithAffix(const std::wstring& word, const std::wstring& example);
 
@@ -73,10 +82,12 @@ private:
     THunspellAddWithAffix AddWithAffix = nullptr;
   };
   void LoadDefaultLibrary();
+  void LoadUserWords();
   static std::vector<std::wstring> ToList(const wchar_t* const* list);
 
   void* FLibrary = nullptr;  // HMODULE
   TFunctions FFunctions;
   HunspellHandle FHandle = nullptr;
   std::wstring FCurrentWord;
+  std::wstring FUserWordFile;
 };

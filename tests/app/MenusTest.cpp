@@ -420,6 +420,11 @@ TEST_F(MenusSpelling, AnAddedWordIsNoLongerMisspelt) {
   EXPECT_FALSE(misspelt);
   Form->OnMemoSpellCheck(memo, L"", &list, misspelt);
   EXPECT_FALSE(misspelt) << "an empty word";
+  // The word outlives the dictionary: choosing it again (as the next start does) knows it.
+  Dictionary(L"en_US")->Click();
+  misspelt = true;
+  Form->OnMemoSpellCheck(memo, L"fenwixy", &list, misspelt);
+  EXPECT_FALSE(misspelt) << "the added word was not kept in the user's word file";
 }
 
 }  // namespace

@@ -474,3 +474,41 @@ TEST(RowBlocks, ASlotThatCannotHaveItsArrayLeavesEveryRowAsItWas) {
     EXPECT_EQ(Freed, c.Op == 0 ? 3 : 1);  // the attribute not taken over freed by the test
   }
 }
+
+TEST(RowBlocks, AWalkFromARowFindsEveryAttributeBelowItAndNoneAbove) {
+  // Attributes set at block edges, inside blocks and on the last row, with rows inserted and
+  // removed so that blocks split and join: from any starting row the walk must meet exactly the
+  // attributes at or below it, in order, whatever blocks it passes over.
+  Freed = 0;
+  {
+    TRowBlocks rows;
+    std::vector<uintptr_t> slots;
+    const int n = 5 * TRowBlocks::kMaxRows + 7;
+    for (int i = 0; i < n; ++i) {
+      rows.Append(TextOf(i), TRowBlocks::kLF);
+      slots.push_back(TRowBlocks::kLF);
+    }
+    const int kMax = TRowBlocks::kMaxRows;
+    for (int at : {0, kMax - 1, kMax, 2 * kMax + 3, n - 1}) {
+      auto* a = new TCountedAttribute;
+      rows.SetSlot(at, reinterpret_cast<uintptr_t>(a));
+      slots[static_cast<size_t>(at)] = reinterpret_cast<uintptr_t>(a);
+    }
+    rows.Insert(kMax / 2, L"inserted", TRowBlocks::kCR);
+    slots.insert(slots.begin() + kMax / 2, TRowBlocks::kCR);
+    std::vector<std::pair<int, uintptr_t>> want;
+    for (int from : {0, 1, kMax - 1, kMax + 1, kMax + 2, 2 * kMax, n - 1, n, n + 10}) {
+      SCOPED_TRACE(from);
+      want.clear();
+      for (int r = from; r < static_cast<int>(slots.size()); ++r)
+        if (TRowBlocks::AttributeOf(slots[static_cast<size_t>(r)])) want.emplace_back(r, slots[static_cast<size_t>(r)]);
+      std::vector<std::pair<int, uintptr_t>> got;
+      rows.ForEachOwnSlot(from, [&](int Row, uintptr_t Slot) {
+        EXPECT_EQ(Slot, slots[static_cast<size_t>(Row)]) << Row;
+        if (TRowBlocks::AttributeOf(Slot)) got.emplace_back(Row, Slot);
+      });
+      EXPECT_EQ(got, want);
+    }
+  }
+  EXPECT_EQ(Freed, 5);
+}

@@ -219,3 +219,36 @@ TEST(Hunspell, FlatFunctionsRefuseBadArguments) {
   EXPECT_EQ(spell(h, L"hello"), -1) << "a freed handle is refused";
   FreeLibrary(dll);
 }
+
+// Words the user adds outlive the dictionary: they are appended to the ".user" file beside it
+// and read back when it opens again, whatever the file's first line ending or byte-order mark.
+TEST(Hunspell, UserWordsAreKeptBesideTheDictionary) {
+  testsupport::TempDir dir;
+  const std::wstring aff = dir.File(L"en_US.aff"), dic = dir.File(L"en_US.dic");
+  ASSERT_TRUE(CopyFileW(DictPath(L"en_US.aff").c_str(), aff.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(DictPath(L"en_US.dic").c_str(), dic.c_str(), FALSE));
+  // A file written by hand: a byte-order mark, LF and CRLF endings, a blank line.
+  WriteBytes(dir.File(L"en_US.user"), "\xEF\xBB\xBF" "qworbly\n\r\n" + Encode(CP_UTF8, L"Z\x00FCrichwort") + "\r\n");
+  {
+    TBEHunspell speller;
+    speller.LoadFrom(LibraryPath());
+    ASSERT_NO_THROW(speller.Open(aff, dic));
+    EXPECT_EQ(speller.GetUserWordFile(), dir.File(L"en_US.user"));
+    EXPECT_TRUE(speller.Spell(L"qworbly"));
+    EXPECT_TRUE(speller.Spell(L"Z\x00FCrichwort"));
+    EXPECT_FALSE(speller.Spell(L"fenwixish"));
+    EXPECT_TRUE(speller.AddUserWord(L"fenwixish"));
+    EXPECT_TRUE(speller.Spell(L"fenwixish"));
+    EXPECT_FALSE(speller.AddUserWord(L"qzfirst\r\nqzsecond")) << "a word with a line break would split in the file";
+    EXPECT_FALSE(speller.AddUserWord(L""));
+  }
+  TBEHunspell again;
+  again.LoadFrom(LibraryPath());
+  ASSERT_NO_THROW(again.Open(aff, dic));
+  EXPECT_TRUE(again.Spell(L"fenwixish"));
+  EXPECT_TRUE(again.Spell(L"qworbly"));
+  EXPECT_FALSE(again.Spell(L"qzfirst"));
+  again.Close();
+  EXPECT_TRUE(again.GetUserWordFile().empty());
+  EXPECT_FALSE(again.AddUserWord(L"closed")) << "no dictionary, no word";
+}
