@@ -169,20 +169,6 @@ void TableRanges(const TQvCustomMemoStyles* const (&Sets)[8], TRTFTableRanges& R
   }
 }
 
-// Links: a link starts with one of these (any case) and runs to the first delimiter.
-const wchar_t* const kLinkStarts[] = {L"http://", L"mailto:", L"ftp://", L"https://", L"file://"};
-
-int FindLinkStart(const wchar_t* S, int From, int To) {
-  for (int i = From; i < To; ++i)
-    for (const wchar_t* start : kLinkStarts) {
-      const int n = static_cast<int>(wcslen(start));
-      if (i + n > To) continue;
-      int k = 0;
-      while (k < n && std::towlower(S[i + k]) == start[k]) ++k;
-      if (k == n) return i;
-    }
-  return -1;
-}
 
 // The delimiter that ends a link starting at From (its first character is part of it), or To.
 int FindLinkEnd(const wchar_t* S, int From, int To, bool NbspEnds) {
@@ -243,7 +229,7 @@ void TMemoRenderer::SegmentWithLinks(TMemoRowPaint& P, const wchar_t* S, int Len
   Style.Properties.SetValue(IsUrl, false);
   int i = 0;
   while (FView.AllowURLClick && i < Len) {
-    const int start = FindLinkStart(S, i, Len);
+    const int start = FindUrlStart(S, i, Len);
     if (start < 0) break;
     DrawSegments(P, S + i, start - i, Style);
     const int end = FindLinkEnd(S, start, Len, NbspEnds);

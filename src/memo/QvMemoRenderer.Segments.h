@@ -47,3 +47,7 @@ struct TMemoRenderer::TSyntaxCache {
   unsigned SubjectGeneration = 0;  // counts the pieces segmented
   std::wstring SubjectText;        // the piece the expressions search
 };
+
+// The earliest start of a link (http://, mailto:, ftp://, https://, file://, any case) in
+// S[From, To), or -1; shared by drawing and export so that both see the same links.
+int FindUrlStart(const wchar_t* S, int From, int To);

@@ -107,7 +107,15 @@ SCRIPT_STRING_ANALYSIS ComposedAnalysis(HDC DC, const wchar_t* S, int n, DWORD F
 
 bool IsLineEndSign(wchar_t c) { return c == 0x00A4 || c == 0x00AC || c == 0x00B6; }
 
-// The earliest link start in S[From, To), or -1.
+
+int FindUrlEnd(const wchar_t* S, int From, int To) {
+  for (int i = From; i < To; ++i)
+    if (wcschr(kUrlEnds, S[i])) return i;
+  return -1;
+}
+
+}  // namespace
+
 int FindUrlStart(const wchar_t* S, int From, int To) {
   for (int i = From; i < To; ++i)
     for (const wchar_t* start : kUrlStarts) {
@@ -119,14 +127,6 @@ int FindUrlStart(const wchar_t* S, int From, int To) {
     }
   return -1;
 }
-
-int FindUrlEnd(const wchar_t* S, int From, int To) {
-  for (int i = From; i < To; ++i)
-    if (wcschr(kUrlEnds, S[i])) return i;
-  return -1;
-}
-
-}  // namespace
 
 TMemoRenderer::TMemoRenderer(IMemoRenderSource& Source)
     : FSource(Source), FBmpOut(std::make_unique<TBitmap>(1, 1)), FBmpOutTemp(std::make_unique<TBitmap>(1, 1)) {}

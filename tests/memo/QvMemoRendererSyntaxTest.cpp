@@ -14,6 +14,7 @@
 
 #include "memo/QvMemoRenderer.h"
 #include "memo/QvMemoStyles.h"
+#include "PrintExportFixture.h"
 #include "TestSupport.h"
 
 namespace {
@@ -603,61 +604,9 @@ TEST(QvMemoRendererSyntax, SwatchFillAndContrastingText) {
   EXPECT_EQ(r.Count(5, 1, 10, RGB(0, 0, 128)), 0);
 }
 
-// HTML back to text: tags dropped, then the entities undone in one pass.
-std::wstring FromHtml(const std::wstring& H) {
-  std::wstring plain;
-  for (size_t i = 0; i < H.size(); ++i) {
-    if (H[i] == L'<') {
-      i = H.find(L'>', i);
-      if (i == std::wstring::npos) return L"<unclosed tag>";
-      continue;
-    }
-    if (H[i] == L'&') {
-      const size_t semi = H.find(L';', i);
-      const std::wstring name = H.substr(i, semi - i + 1);
-      plain += name == L"&lt;" ? L'<' : name == L"&gt;" ? L'>' : name == L"&amp;" ? L'&' : L'?';
-      i = semi;
-      continue;
-    }
-    plain += H[i];
-  }
-  return plain;
-}
-
-// RTF back to text: control words dropped, \u escapes (with their one fallback character) undone.
-std::wstring FromRtf(const std::wstring& R) {
-  std::wstring plain;
-  for (size_t i = 0; i < R.size();) {
-    if (R[i] != L'\\') {
-      plain += R[i++];
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < R.size() && iswalpha(R[j])) ++j;
-    const std::wstring word = R.substr(i + 1, j - i - 1);
-    size_t k = j;
-    if (k < R.size() && (R[k] == L'-' || iswdigit(R[k]))) ++k;
-    while (k < R.size() && iswdigit(R[k])) ++k;
-    const std::wstring number = R.substr(j, k - j);
-    if (word == L"u") {
-      plain += static_cast<wchar_t>(static_cast<uint16_t>(std::stoi(number)));
-      if (k < R.size() && R[k] == L'?') ++k;
-    } else if (k < R.size() && R[k] == L' ') {
-      ++k;  // the blank that ends a control word
-    }
-    i = k;
-  }
-  return plain;
-}
-
-std::wstring Expanded(const std::wstring& Row, int Tab) {
-  std::wstring out;
-  for (wchar_t c : Row) {
-    if (c == L'\t') out.append(static_cast<size_t>(Tab - static_cast<int>(out.size()) % Tab), L' ');
-    else out += c;
-  }
-  return out;
-}
+using printfixture::Expanded;
+using printfixture::FromHtml;
+using printfixture::FromRtf;
 
 TEST(QvMemoRendererSyntax, HtmlSegments) {
   struct TCase {
@@ -720,42 +669,15 @@ TEST(QvMemoRendererSyntax, ExportedRowsReadBackAsTheirText) {
 }
 
 TEST(QvMemoRendererSyntax, FramedHtmlRowsAreWellFormed) {
-  const wchar_t kXmllint[] = L"Z:\\usr\\bin\\xmllint";
-  if (GetFileAttributesW(kXmllint) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xmllint is not installed";
+  if (GetFileAttributesW(printfixture::kXmllint) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "xmllint is not installed";
   TRig r({L"int x = a < b && c > d; // <!-- ]]> -->", L"\"<script>&amp;\" /* & */", L"plain"});
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><pre>";
-  for (int i = 0; i < 3; ++i) {
-    for (wchar_t c : r.Export(i, dmHTML)) {
-      if (c < 0x80) doc += static_cast<char>(c);
-      else if (c < 0x800) doc += static_cast<char>(0xC0 | (c >> 6)), doc += static_cast<char>(0x80 | (c & 0x3F));
-      else doc += static_cast<char>(0xE0 | (c >> 12)), doc += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), doc += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    doc += "\n";
-  }
+  for (int i = 0; i < 3; ++i) doc += printfixture::Utf8(r.Export(i, dmHTML)) + "\n";
   doc += "</pre></body></html>\n";
-  const std::string unixPath = "/tmp/fenwix-render-export-" + std::to_string(GetCurrentProcessId()) + ".xhtml";
-  ASSERT_TRUE(testsupport::WriteBytes(testsupport::WinePath(unixPath), doc));
-  // A Unix program's exit code does not reach a Windows parent: the shell writes it to a file.
-  const std::string result = unixPath + ".result";
-  const std::string script = "/usr/bin/xmllint --noout " + unixPath + " 2>" + unixPath + ".err; echo $? >" + result;
-  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  WaitForSingleObject(pi.hProcess, 20000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  std::string code;
-  auto reported = [&] { return !code.empty() && code != "<missing>"; };
-  for (int i = 0; i < 400 && !reported(); ++i) {
-    code = testsupport::ReadBytes(testsupport::WinePath(result));
-    if (!reported()) Sleep(50);
-  }
-  const std::string errors = testsupport::ReadBytes(testsupport::WinePath(unixPath + ".err"));
-  for (const std::string& f : {unixPath, result, unixPath + ".err"}) DeleteFileW(testsupport::WinePath(f).c_str());
-  ASSERT_TRUE(reported()) << "xmllint did not report";
-  EXPECT_EQ(code.substr(0, 1), "0") << "xmllint --noout rejected the framed rows: " << errors;
+  std::string errors;
+  const std::string code = printfixture::RunXmllint(doc, errors);
+  ASSERT_FALSE(code.empty()) << "xmllint did not report";
+  EXPECT_EQ(code, "0") << "xmllint --noout rejected the framed rows: " << errors;
 }
 
 
