@@ -24,7 +24,7 @@
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
-struct TMenuSpec {
+struct TMenuRow {
   int Level;
   const wchar_t* Name;     // the entry's component name; nullptr for a plain separator
   const wchar_t* Action;   // the action it runs, or nullptr
@@ -32,14 +32,14 @@ struct TMenuSpec {
   const wchar_t* Key;      // the caption's key; nullptr: the fallback is the caption
   const wchar_t* Fallback = nullptr;  // the caption when no language file has the key
 };
-#define SEP(Lv) TMenuSpec{Lv, nullptr, nullptr, nullptr, nullptr, L"-"}
+#define SEP(Lv) TMenuRow{Lv, nullptr, nullptr, nullptr, nullptr, L"-"}
 
 namespace {
 
 // The menu bar. Level 0 is a bar entry, level 1 its entries, deeper levels submenus; an entry
 // holds the entries that follow it at the next level. Captions: a key of [Menu] unless a section
 // is named.
-constexpr TMenuSpec kMainMenu[] = {
+constexpr TMenuRow kMainMenu[] = {
     {0, L"emFile", nullptr, L"Menu", L"m00", L"&File"},
     {1, L"emfNew", L"NewAction", nullptr, L"0000", L"&New"},
     {1, L"emfNewFile", nullptr, L"Misc", L"529", L"New file type"},
@@ -299,7 +299,7 @@ constexpr TMenuSpec kMainMenu[] = {
 
 // The editor's context menu (level 0 are its entries). The spelling suggestions go in above
 // mDiv01 each time it opens.
-constexpr TMenuSpec kContextMenu[] = {
+constexpr TMenuRow kContextMenu[] = {
     {0, L"mDiv01", nullptr, nullptr, nullptr, L"-"},
     {0, L"popAddSpellWord", nullptr, nullptr, L"10016"},
     {0, L"mDiv02", nullptr, nullptr, nullptr, L"-"},
@@ -609,23 +609,23 @@ bool TMainForm::IsShortCut(WPARAM Key, LPARAM KeyData) {
 // =================================================================================================
 // Menus
 
-void TMainForm::BuildMenuTree(TMenuItem* Root, const TMenuSpec* Specs, size_t Count) {
+void TMainForm::BuildMenuTree(TMenuItem* Root, const TMenuRow* Rows, size_t Count) {
   std::vector<TMenuItem*> parents{Root};
   TMenuItem* top = nullptr;
   for (size_t i = 0; i < Count; ++i) {
-    const TMenuSpec& spec = Specs[i];
-    parents.resize(static_cast<size_t>(spec.Level) + 1);
+    const TMenuRow& row = Rows[i];
+    parents.resize(static_cast<size_t>(row.Level) + 1);
     auto* item = new TMenuItem(this);
-    if (spec.Name) item->SetName(spec.Name);
+    if (row.Name) item->SetName(row.Name);
     parents.back()->Add(item);
     parents.push_back(item);
-    if (spec.Level == 0) top = item;
-    if (!spec.Key && spec.Fallback && std::wstring(spec.Fallback) == L"-") {
+    if (row.Level == 0) top = item;
+    if (!row.Key && row.Fallback && std::wstring(row.Fallback) == L"-") {
       item->SetCaption(L"-");
       continue;
     }
-    if (spec.Action) {
-      const std::wstring name = spec.Action;
+    if (row.Action) {
+      const std::wstring name = row.Action;
       item->SetOnClick([this, name](TObject*) {
         if (auto* action = dynamic_cast<TAction*>(FindComponent(name))) {
           action->Update();
@@ -633,9 +633,9 @@ void TMainForm::BuildMenuTree(TMenuItem* Root, const TMenuSpec* Specs, size_t Co
         }
       });
     }
-    FMenuEntries.push_back({item, Root == MainMenu->GetItems() ? top : Root, spec.Section ? spec.Section : L"Menu",
-                            spec.Key, spec.Fallback ? spec.Fallback : L"", spec.Action ? spec.Action : L"",
-                            spec.Level > 0 || Root != MainMenu->GetItems()});
+    FMenuEntries.push_back({item, Root == MainMenu->GetItems() ? top : Root, row.Section ? row.Section : L"Menu",
+                            row.Key, row.Fallback ? row.Fallback : L"", row.Action ? row.Action : L"",
+                            row.Level > 0 || Root != MainMenu->GetItems()});
   }
 }
 

@@ -57,7 +57,7 @@ class TQvCustomMemoStyles;
 class TMemIniFileW;
 class TMainMenu;
 class TPopupMenu;
-struct TMenuSpec;
+struct TMenuRow;
 class TFileQue;
 struct TRecoveryDocument;
 struct TRecoveryEntry;
@@ -442,7 +442,7 @@ class TMainForm : public TForm {
   void ForEachDocument(const std::function<void(TQvMemo&)>& Visit);
   void CreateMainMenu();
   // Adds the entries of a menu table under Root and records where their captions come from.
-  void BuildMenuTree(TMenuItem* Root, const TMenuSpec* Specs, size_t Count);
+  void BuildMenuTree(TMenuItem* Root, const TMenuRow* Rows, size_t Count);
   TMenuItem* MenuEntry(const std::wstring& Name) const;
   // Captions, shortcut texts and states of the entries under Root (a bar entry or the context
   // menu's root).

@@ -107,12 +107,7 @@ std::shared_ptr<TQvCustomMemoStyles> CLike() {
   return s;
 }
 
-void SetTextFont(TCanvas& C) {
-  C.Font().SetName(L"DejaVu Sans Mono");
-  C.Font().SetSize(10);
-  C.Font().SetQuality(TFontQuality::fqNonAntialiased);
-  C.Font().SetColor(0);
-}
+using printfixture::SetTextFont;
 
 class TSyntaxSource : public IMemoRenderSource {
  public:
