@@ -170,6 +170,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   m.SetSmartBackspace(Flag(kEditorMisc, L"SmartBackspace", false));
   m.SetSmartPaste(Flag(kEditorMisc, L"SmartPaste", false));
   m.SetShowRuler(Flag(kEditorMisc, L"ShowRuler", false));
+  m.SetLineNumbers(Flag(kEditorMisc, L"ShowLineNumbers", true));
   m.SetShowDocumentMap(Flag(kEditorMisc, L"ShowDocumentMap", false));
   m.SetWrapAtRightMargin(Flag(kEditorMisc, L"WrapAtRightMargin", false));
   m.SetWrapAtColumn(Flag(kEditorMisc, L"WrapAtColumn", false));

@@ -454,9 +454,7 @@ const TViewSwitch kViewSwitches[] = {
     {L"ShowCursorLineAction", L"ShowCursorLine", false, [](TQvMemo& m, bool on) { m.SetShowCursorLine(on); }},
     {L"ShowIndentLinesAction", L"IndentLines", false, [](TQvMemo& m, bool on) { m.SetShowIndentLines(on); }},
     {L"ShowRulerAction", L"ShowRuler", false, [](TQvMemo& m, bool on) { m.SetShowRuler(on); }},
-    // Documents open without line numbers until the settings apply this key to them, so the
-    // switch starts where they are.
-    {L"ShowLineNumbersAction", L"ShowLineNumbers", false, [](TQvMemo& m, bool on) { m.SetLineNumbers(on); }},
+    {L"ShowLineNumbersAction", L"ShowLineNumbers", true, [](TQvMemo& m, bool on) { m.SetLineNumbers(on); }},
     {L"ShowWhiteSpacesAction", L"ShowWhiteSpaces", false,
      [](TQvMemo& m, bool on) {
        m.SetShowSpaces(on);

@@ -108,6 +108,7 @@ const std::vector<TEditorSetting>& Table() {
       {L"EditorMisc", L"SmartPaste", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSmartPaste()); }},
       {L"EditorMisc", L"ShowRuler", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowRuler()); }},
       {L"EditorMisc", L"ShowDocumentMap", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowDocumentMap()); }},
+      {L"EditorMisc", L"ShowLineNumbers", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetLineNumbers()); }},
       {L"EditorMisc", L"WrapAtRightMargin", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtRightMargin()); },
        true},
       {L"EditorMisc", L"WrapAtColumn", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetWrapAtColumn()); }},
