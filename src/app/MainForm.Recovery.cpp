@@ -77,10 +77,11 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
   }
   if (!Memo || !FFileQ || FCrashOpen) return;
   FFileQ->GetFileData(*Memo);
-  // Folds wait for the worker to find the fold regions, and the rest of the state with them;
-  // without folds to restore, caret, selection, bookmarks and marks go in now (the worker may
-  // never look for folds in a plain document). Closing all folds on opening stays the worker's.
-  if (Memo->GetFoldLines().empty() && Memo->GetSelFoldLines().empty() && Memo->GetRegionLines().empty()) {
+  // Folds of the highlighter wait for the worker to find the fold regions, and the rest of the
+  // state with them; without such folds, the user's own folds (rows the user chose, nothing to
+  // find), caret, selection, bookmarks and marks go in now: the worker may never look for folds
+  // in a plain document. Closing all folds on opening stays the worker's.
+  if (Memo->GetFoldLines().empty() && Memo->GetRegionLines().empty()) {
     const bool all = Memo->GetOpenAndFoldAll(), nested = Memo->GetOpenAndFoldNested();
     Memo->SetOpenAndFoldAll(false);
     Memo->SetOpenAndFoldNested(false);
