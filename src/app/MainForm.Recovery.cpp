@@ -90,8 +90,10 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
     Memo->SetOpenAndFoldNested(nested);
   }
   // The rows the user saw: the remembered top row, when it is still in the document (the caret
-  // then stays where it was put, in view or not, as the user left it).
-  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine > 0 &&
+  // then stays where it was put, in view or not, as the user left it). Also the first row: at a
+  // start the editor has no size yet when the caret goes in, and bringing the caret into so
+  // small a view scrolled it to the top.
+  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine >= 0 &&
                                                                  e->TopLine < Memo->GetLines()->GetCount())
     Memo->SetTopLine(e->TopLine);
 }

@@ -42,7 +42,9 @@ TEST_F(RememberedState, TheCaretTheViewAndAUserFoldComeBackWithTheFile) {
     int Row, Col;
     int Top;                   // -1: whatever showing the caret gives
     int FoldFrom, FoldTo;      // -1: no fold
+    bool ByKeys = false;       // the caret moved by arrow keys rather than put there
   } cases[] = {
+      {"caret in a short file, moved by keys", few, 2, 2, -1, -1, -1, true},
       {"caret near the top", text, 2, 3, -1, -1, -1},
       {"caret in a short file", few, 2, 2, -1, -1, -1},
       {"caret below the first page, scrolled", text, 150, 2, 120, -1, -1},
@@ -60,7 +62,17 @@ TEST_F(RememberedState, TheCaretTheViewAndAUserFoldComeBackWithTheFile) {
       memo->acnAddSelectionFold();
       ASSERT_LT(ShownRows(*memo).size(), static_cast<size_t>(memo->GetLines()->GetCount())) << "the fold hides rows";
     }
-    memo->SetCursor(c.Col, c.Row, true);
+    if (c.ByKeys) {
+      memo->SetCursor(0, 0, true);
+      const auto key = [&](WPARAM Vk) {
+        SendMessageW(memo->GetHandle(), WM_KEYDOWN, Vk, 1);
+        SendMessageW(memo->GetHandle(), WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
+      };
+      for (int i = 0; i < c.Row; ++i) key(VK_DOWN);
+      for (int i = 0; i < c.Col; ++i) key(VK_RIGHT);
+    } else {
+      memo->SetCursor(c.Col, c.Row, true);
+    }
     if (c.Top >= 0) memo->SetTopLine(c.Top);
     Application->ProcessMessages();
     const int top = memo->GetTopLine();
