@@ -520,3 +520,27 @@ TEST_F(Menus, TheThemesMenuListsTheThemesSortedWithWindowsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab's hint names each value it shows with a label of the shipped English file.
+TEST_F(Menus, TheTabHintLabelsEveryValueFromTheShippedEnglishFile) {
+  ShippedEnglish();
+  TQvMemo* memo = Open(L"hint.txt", "one\r\ntwo\r\n");
+  memo->InsertText(L"x");
+  std::wstring hint;
+  Form->TabShowHint(Form->GetPageControl()->GetPage(0), hint);
+  ASSERT_FALSE(hint.empty());
+  int lines = 0;
+  for (size_t from = 0; from < hint.size();) {
+    const size_t end = std::min(hint.find(L'\r', from), hint.size());
+    const std::wstring line = hint.substr(from, end - from);
+    from = end + 1;
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_NE(line[0], L' ') << "a value without its label: " << testing::PrintToString(line);
+  }
+  EXPECT_EQ(lines, 6);
+}
+
+}  // namespace
