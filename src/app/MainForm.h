@@ -353,9 +353,9 @@ class TMainForm : public TForm {
 
   // ---- Customisation settings (MainForm.Customize.cpp) -----------------------------------------
   // Applies [Customize] and the theme's tab colours: the per-file memory's switches and size,
-  // the recent-files sizes, the tab bar's colours, and unless only the theme changed
+  // the recent-files sizes, the tab bar's colours and text, and unless only the theme changed
   // (bUpdateTheme) the close buttons and the menu style; documents take their settings again
-  // when any argument is set.
+  // when any argument is set; the editor-colours menu is filled again.
   void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding);
   // The menus' drawing style of [Customize] MenuStyle (1: the system's default).
   int GetMenuStyle() const { return FMenuStyle; }
