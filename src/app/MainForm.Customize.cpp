@@ -1,5 +1,5 @@
 // The customisation settings applied to the main window (SetCustomize): what the per-file
-// memory keeps, the recent-files list's sizes, the tab bar's colours and close buttons, the
+// memory keeps, the recent-files list's sizes, the tab bar's colours, text and close buttons, the
 // menus' drawing style, and the documents' settings again when the highlighter or folding
 // options changed. The window has no style services: the colours are those of the system.
 #include <algorithm>
@@ -80,6 +80,23 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
   PageControl1->SetActiveTabColorTo(activeTo);
   PageControl1->SetInactiveTabColor(face);
   PageControl1->SetFlatTabBorderColor(border);
+  // The tabs' text. A theme may name its own colours; without them the text keeps the system's
+  // colour, since white (the themes' default) cannot be read on the system's light tab faces.
+  TFont& tabFont = PageControl1->Font();
+  TFont& activeFont = PageControl1->ActiveTabFont();
+  const auto themeColour = [&](const wchar_t* Key) {
+    return SettingsIni->ValueExists(themeSection, Key)
+               ? static_cast<TColor>(SettingsIni->ReadInteger(themeSection, Key, 0xFFFFFF))
+               : clWindowText;
+  };
+  tabFont.SetColor(themeColour(L"EditorTabFontColor"));
+  activeFont.Assign(tabFont);
+  activeFont.SetColor(themeColour(L"ActiveEditorTabFontColor"));
+  if (SettingsIni->ReadBool(themeSection, L"BoldFontActiveTab", false))
+    activeFont.SetStyle(activeFont.GetStyle() | TFontStyle::fsBold);
+  else
+    activeFont.SetStyle(activeFont.GetStyle() & ~uint8_t(TFontStyle::fsBold));
+  PageControl1->SetUseActiveTabFont(true);
 
   // The recent files: room for the larger of the two counts, the menu's count shown.
   const int menuRecent = SettingsIni->ReadInteger(kCustomize, L"MenuRecent", 20);
@@ -111,5 +128,6 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
       if (bUpdateFolding) memo.SetUpdateFolding(true);
     });
   }
+  FillColorSchemeMenu();
   PageControl1->Invalidate();
 }

@@ -14,11 +14,13 @@
 #include "app/FoldingActions.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/MainForm.h"
+#include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
 #include "memo/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
+#include "platform/FileUtils.h"
 #include "platform/Input.h"
 #include "platform/Menus.h"
 #include "platform/StringList.h"
@@ -523,37 +525,17 @@ void TMainForm::CreateViewActions() {
   }
 }
 
-namespace {
-
-// The main windows that take part in the application's idle cycle. The application has one idle
-// handler; it serves every open main window.
-std::vector<TMainForm*>& IdleForms() {
-  static std::vector<TMainForm*> forms;
-  return forms;
-}
-
-}  // namespace
-
+// Each window adds its own handler to the application's idle cycle and takes it off when it goes,
+// so windows coming and going, or another owner of OnIdle, never stop another window's idle work.
 void TMainForm::HookApplicationIdle() {
-  std::vector<TMainForm*>& forms = IdleForms();
-  if (std::find(forms.begin(), forms.end(), this) != forms.end()) return;
-  if (forms.empty() && Application)
-    Application->SetOnIdle([](TObject* Sender, bool& Done) {
-      // A copy: a handler may close a window, which leaves the list.
-      const std::vector<TMainForm*> now = IdleForms();
-      for (TMainForm* form : now)
-        if (std::find(IdleForms().begin(), IdleForms().end(), form) != IdleForms().end())
-          form->ApplicationEvents1Idle(Sender, Done);
-    });
-  forms.push_back(this);
+  if (FIdleHandlerId || !Application) return;
+  FIdleHandlerId = Application->AddOnIdle([this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); });
 }
 
 void TMainForm::UnhookApplicationIdle() {
-  std::vector<TMainForm*>& forms = IdleForms();
-  const auto it = std::find(forms.begin(), forms.end(), this);
-  if (it == forms.end()) return;
-  forms.erase(it);
-  if (forms.empty() && Application) Application->SetOnIdle(nullptr);
+  if (!FIdleHandlerId) return;
+  if (Application) Application->RemoveOnIdle(FIdleHandlerId);
+  FIdleHandlerId = 0;
 }
 
 void TMainForm::ApplicationEvents1Idle(TObject*, bool&) {
@@ -694,6 +676,7 @@ void TMainForm::CreateMainMenu() {
       {L"emfTabTrigger", &TMainForm::emfTabTriggerClick},
       {L"LanguagesMenu", &TMainForm::LanguagesMenuClick},
       {L"popAddSpellWord", &TMainForm::popAddSpellWordClick},
+      {L"mColorSchemes", &TMainForm::mColorSchemesSubMenuPopup},
   };
   for (const THandler& h : kHandlers) {
     auto click = h.Click;
@@ -922,10 +905,109 @@ void TMainForm::SyntaxMenuClick(TObject* Sender) {
   if (memo) ChangeSyntax(*memo, item->GetHint());
 }
 
+namespace {
+
+constexpr wchar_t kVisualThemes[] = L"VisualThemes";
+
+}  // namespace
+
+void TMainForm::FillColorSchemeMenu() {
+  TMenuItem* menu = MenuEntry(L"mColorSchemes");
+  if (!menu || !SettingsIni) return;
+  menu->Clear();
+  const std::wstring theme = SettingsIni->ReadString(kVisualThemes, L"ActiveTheme", L"Windows");
+  std::wstring settings;
+  GetSettingsFolder(settings);
+  const std::wstring folder = settings + L"\\Syntax color themes\\";
+  auto add = [&](const std::wstring& Caption) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(Caption);
+    menu->Add(item);
+    return item;
+  };
+  // The themes dialog and the applying of a colour profile are not part of the program yet:
+  // the entries show the profiles there are and the active one, disabled.
+  add(std::wstring())->SetEnabled(false);
+  add(L"-");
+  auto profile = [&](int Number) {
+    TMenuItem* item = add(std::wstring());
+    item->SetHint(theme);
+    item->SetTag(Number);
+    item->SetRadioItem(true);
+    item->SetEnabled(false);
+  };
+  if (FileExists(folder + theme + L".xml")) profile(0);
+  for (int n = 1;; ++n) {
+    const std::wstring name = theme + L" #" + std::to_wstring(n);
+    if (!FileExists(folder + name + L".xml") && !SettingsIni->SectionExists(L"Theme_" + name)) break;
+    profile(n);
+  }
+  CaptionColorSchemeMenu();
+}
+
+void TMainForm::CaptionColorSchemeMenu() {
+  TMenuItem* menu = MenuEntry(L"mColorSchemes");
+  if (!menu || menu->GetCount() == 0) return;
+  std::wstring text;
+  ReadWideString(L"Menu", L"5011", L"Customize...", text);
+  menu->GetItem(0)->SetCaption(text);
+  std::wstring numbered;
+  ReadWideString(L"Menu", L"5014", L"Color profile", numbered);
+  ReadWideString(L"Menu", L"5013", L"Color profile (default)", text);
+  // Each profile by its own number: without the default profile, the first entry is #1.
+  for (int i = 2; i < menu->GetCount(); ++i) {
+    TMenuItem* item = menu->GetItem(i);
+    item->SetCaption(item->GetTag() == 0 ? text : numbered + L" #" + std::to_wstring(item->GetTag()));
+  }
+}
+
+void TMainForm::mColorSchemesSubMenuPopup(TObject*) {
+  TMenuItem* menu = MenuEntry(L"mColorSchemes");
+  if (!menu || !SettingsIni) return;
+  const int active = SettingsIni->ReadInteger(kVisualThemes, L"ActiveColorScheme", 0);
+  for (int i = 2; i < menu->GetCount(); ++i)
+    if (menu->GetItem(i)->GetTag() == active) menu->GetItem(i)->SetChecked(true);
+}
+
+void TMainForm::SetThemesMenu(bool bUpdate) {
+  TMenuItem* menu = MenuEntry(L"emiThemes");
+  if (!menu || !SettingsIni) return;
+  constexpr int kFixed = 4;  // Customize..., a separator, the colours submenu, a separator
+  if (bUpdate)
+    while (menu->GetCount() > kFixed) menu->Delete(menu->GetCount() - 1);
+  std::wstring list = SettingsIni->ReadString(kVisualThemes, L"Themes", L"");
+  if (!list.empty() && list.back() == L',') list.pop_back();
+  std::vector<std::wstring> names;
+  for (size_t from = 0; !list.empty() && from <= list.size();) {
+    const size_t comma = list.find(L',', from);
+    const size_t end = comma == std::wstring::npos ? list.size() : comma;
+    names.push_back(list.substr(from, end - from));
+    from = end + 1;
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::wstring& A, const std::wstring& B) { return AnsiCompareText(A, B) < 0; });
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    auto* item = new TMenuItem(this);
+    item->SetCaption(name);
+    item->SetRadioItem(true);
+    // Switching the user-interface theme is not part of the program yet.
+    item->SetEnabled(false);
+    if (name == L"Windows" && menu->GetCount() > kFixed)
+      menu->Insert(kFixed, item);
+    else
+      menu->Add(item);
+  }
+  const std::wstring active = SettingsIni->ReadString(kVisualThemes, L"ActiveTheme", L"Windows");
+  for (int i = kFixed; i < menu->GetCount(); ++i)
+    if (menu->GetItem(i)->GetCaption() == active) menu->GetItem(i)->SetChecked(true);
+}
+
 void TMainForm::emEditClick(TObject*) { RefreshMenu(emEdit); }
 
 void TMainForm::emEnvironmentClick(TObject* Sender) {
   RefreshMenu(dynamic_cast<TMenuItem*>(Sender) ? dynamic_cast<TMenuItem*>(Sender) : MenuEntry(L"emEnvironment"));
+  CaptionColorSchemeMenu();
   LanguagesMenuClick(LanguagesMenu);
 }
 

@@ -77,10 +77,11 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
   }
   if (!Memo || !FFileQ || FCrashOpen) return;
   FFileQ->GetFileData(*Memo);
-  // Folds wait for the worker to find the fold regions, and the rest of the state with them;
-  // without folds to restore, caret, selection, bookmarks and marks go in now (the worker may
-  // never look for folds in a plain document). Closing all folds on opening stays the worker's.
-  if (Memo->GetFoldLines().empty() && Memo->GetSelFoldLines().empty() && Memo->GetRegionLines().empty()) {
+  // Folds of the highlighter wait for the worker to find the fold regions, and the rest of the
+  // state with them; without such folds, the user's own folds (rows the user chose, nothing to
+  // find), caret, selection, bookmarks and marks go in now: the worker may never look for folds
+  // in a plain document. Closing all folds on opening stays the worker's.
+  if (Memo->GetFoldLines().empty() && Memo->GetRegionLines().empty()) {
     const bool all = Memo->GetOpenAndFoldAll(), nested = Memo->GetOpenAndFoldNested();
     Memo->SetOpenAndFoldAll(false);
     Memo->SetOpenAndFoldNested(false);
@@ -89,8 +90,10 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
     Memo->SetOpenAndFoldNested(nested);
   }
   // The rows the user saw: the remembered top row, when it is still in the document (the caret
-  // then stays where it was put, in view or not, as the user left it).
-  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine > 0 &&
+  // then stays where it was put, in view or not, as the user left it). Also the first row: at a
+  // start the editor has no size yet when the caret goes in, and bringing the caret into so
+  // small a view scrolled it to the top.
+  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine >= 0 &&
                                                                  e->TopLine < Memo->GetLines()->GetCount())
     Memo->SetTopLine(e->TopLine);
 }

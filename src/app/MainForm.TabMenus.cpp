@@ -165,7 +165,9 @@ void TMainForm::FillDocumentList() {
     auto* item = new TMenuItem();
     item->SetCaption(PageControl1->GetPage(line.second)->GetCaption());
     item->SetTag(line.second);
-    item->SetChecked(line.second == active);  // the current document stands out
+    // The current document stands out: checked and, as the menu's default entry, bold.
+    item->SetChecked(line.second == active);
+    item->SetDefault(line.second == active);
     item->SetOnClick([this](TObject* Sender) { DocumentListItemClick(Sender); });
     root->Add(item);
   }

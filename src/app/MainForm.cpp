@@ -124,6 +124,7 @@ void TMainForm::FormCreate(TObject*) {
   SetLanguage();
   FillSyntaxMenu();
   FillSpellersMenu();
+  SetThemesMenu(false);
   FSnippetsConfig = std::make_unique<TQvIniFile>(folder + L"\\Data\\SnippetsConfig.ini");
   // The shortcut file: applied when it exists, otherwise made from the built-in shortcuts.
   const std::wstring kb = ShortcutFileName();

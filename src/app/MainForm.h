@@ -339,12 +339,23 @@ class TMainForm : public TForm {
   TMenuItem* FindMenuItemBySyntax(const std::wstring& Name);
   // A Syntax entry: its highlighter for the current document.
   void SyntaxMenuClick(TObject* Sender);
+  // The editor-colours menu: "Customize...", a separator, then the active theme's colour
+  // profiles: the default one when "\Syntax color themes\<theme>.xml" exists, then #1, #2 ...
+  // while a file "<theme> #n.xml" or a settings section "Theme_<theme> #n" exists.
+  void FillColorSchemeMenu();
+  // Its captions from the language, each profile's by its own number.
+  void CaptionColorSchemeMenu();
+  // As it opens: the profile of [VisualThemes] ActiveColorScheme is checked.
+  void mColorSchemesSubMenuPopup(TObject* Sender);
+  // The user-interface themes of [VisualThemes] Themes (comma-separated, sorted) after the four
+  // fixed entries of the themes menu, the active one checked; bUpdate first removes the old ones.
+  void SetThemesMenu(bool bUpdate);
 
   // ---- Customisation settings (MainForm.Customize.cpp) -----------------------------------------
   // Applies [Customize] and the theme's tab colours: the per-file memory's switches and size,
-  // the recent-files sizes, the tab bar's colours, and unless only the theme changed
+  // the recent-files sizes, the tab bar's colours and text, and unless only the theme changed
   // (bUpdateTheme) the close buttons and the menu style; documents take their settings again
-  // when any argument is set.
+  // when any argument is set; the editor-colours menu is filled again.
   void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding);
   // The menus' drawing style of [Customize] MenuStyle (1: the system's default).
   int GetMenuStyle() const { return FMenuStyle; }
@@ -472,6 +483,7 @@ class TMainForm : public TForm {
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
   void HookApplicationIdle();
   void UnhookApplicationIdle();
+  int FIdleHandlerId = 0;  // this window's handler in the application's idle cycle, 0 for none
   void SaveAllActionUpdate(TObject* Sender);
   TMainMenu* MainMenu = nullptr;  // owned by this window, like the items and actions below
   TMenuItem* emFile = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <algorithm>
+
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/ShortCutPass.h"
@@ -139,6 +141,10 @@ int TApplication::AddOnMessage(TMessageEvent Handler) { return FMessageHandlers.
 void TApplication::RemoveOnMessage(int Id) { FMessageHandlers.Remove(Id); }
 int TApplication::AddOnIdle(TIdleEvent Handler) { return FIdleHandlers.Add(std::move(Handler), FNextHandlerId); }
 void TApplication::RemoveOnIdle(int Id) { FIdleHandlers.Remove(Id); }
+int TApplication::GetOnIdleCount() const {
+  return static_cast<int>(std::count_if(FIdleHandlers.List.begin(), FIdleHandlers.List.end(),
+                                        [](const auto& h) { return static_cast<bool>(h.second); }));
+}
 int TApplication::AddOnShortCut(TShortCutEvent Handler) {
   return FShortCutHandlers.Add(std::move(Handler), FNextHandlerId);
 }
@@ -203,11 +209,15 @@ bool TApplication::RunIdleSteps() {
   return more;
 }
 
+void TApplication::FireIdle(bool& Done) {
+  if (FOnIdle) FOnIdle(this, Done);
+  bool never = false;
+  FIdleHandlers.Fire(never, static_cast<TObject*>(this), Done);
+}
+
 void TApplication::Idle() {
   bool done = true;
-  if (FOnIdle) FOnIdle(this, done);
-  bool never = false;
-  FIdleHandlers.Fire(never, static_cast<TObject*>(this), done);
+  FireIdle(done);
   if (RunIdleSteps()) done = false;
   if (TThread::CheckSynchronize()) done = false;
   // WaitMessage returns when a message arrives that the last peek did not see; workers' queued

@@ -83,6 +83,9 @@ class TApplication : public TComponent {
   // The idle cycle, beside OnIdle: each handler may set Done false to ask for more idle time.
   int AddOnIdle(TIdleEvent Handler);
   void RemoveOnIdle(int Id);
+  int GetOnIdleCount() const;
+  // OnIdle and the idle handlers once, as an idle round starts (no idle steps, no waiting).
+  void FireIdle(bool& Done);
   // Key presses, before the shortcut pass of the window they are for.
   int AddOnShortCut(TShortCutEvent Handler);
   void RemoveOnShortCut(int Id);

@@ -143,6 +143,15 @@ void TMenuItem::SetVisible(bool Value) {
   Changed();
 }
 
+void TMenuItem::SetDefault(bool Value) {
+  if (Value == FDefault) return;
+  FDefault = Value;
+  if (Value && FParent)
+    for (TMenuItem* sibling : FParent->FItems)
+      if (sibling != this) sibling->FDefault = false;
+  Changed();
+}
+
 void TMenuItem::Click() {
   if (FAutoCheck) SetChecked(FRadioItem || !FChecked);
   if (FOnClick) FOnClick(this);
@@ -164,7 +173,8 @@ void TMenuItem::AppendEntryTo(HMENU Menu, HMENU SubMenu) const {
   info.cbSize = sizeof(info);
   info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_SUBMENU;
   info.fType = IsLine() ? MFT_SEPARATOR : FRadioItem ? MFT_RADIOCHECK : MFT_STRING;
-  info.fState = (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED);
+  info.fState = (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED) |
+                (FDefault && !IsLine() ? MFS_DEFAULT : 0);
   info.wID = FCommand;
   info.hSubMenu = IsLine() ? nullptr : SubMenu;
   info.dwTypeData = const_cast<wchar_t*>(text.c_str());

@@ -59,6 +59,10 @@ public:
   void SetEnabled(bool Value);
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool Value);
+  // The menu's default entry, drawn bold; at most one per submenu, so setting one clears the
+  // others under the same parent.
+  bool GetDefault() const { return FDefault; }
+  void SetDefault(bool Value);
   // The text shown at the entry's right edge, e.g. "Ctrl+S" (the keys themselves are handled
   // elsewhere).
   const std::wstring& GetShortCutText() const { return FShortCutText; }
@@ -107,6 +111,7 @@ private:
   bool FAutoCheck = false;
   bool FEnabled = true;
   bool FVisible = true;
+  bool FDefault = false;
   uint8_t FGroupIndex = 0;
   TNotifyEvent FOnClick;
   std::function<void(TMenuItem*)> FOnTreeChange;  // set on the root by the main menu that shows the tree

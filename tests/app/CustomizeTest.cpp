@@ -63,6 +63,33 @@ TEST_F(Customize, SettingsReachTheirParts) {
   EXPECT_EQ(SettingsIni->ReadInteger(L"Customize", L"MenuStyle", 0), 5) << "1 stored as the system's";
 }
 
+// The tabs' text follows the active theme's section; a theme that names no colour leaves the
+// system's text colour.
+TEST_F(Customize, TabTextColoursAndBoldComeFromTheActiveTheme) {
+  struct TCase {
+    const char* Name;
+    std::wstring Theme;
+    TColor Text, ActiveText;
+    bool Bold;
+  } cases[] = {
+      {"no theme keys", L"", clWindowText, clWindowText, false},
+      {"colours and bold", L"EditorTabFontColor=255\r\nActiveEditorTabFontColor=65280\r\nBoldFontActiveTab=1\r\n",
+       static_cast<TColor>(255), static_cast<TColor>(65280), true},
+      {"bold only", L"BoldFontActiveTab=1\r\n", clWindowText, clWindowText, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Apply(L"[VisualThemes]\r\nActiveTheme=Dark\r\n[Theme_Dark]\r\n" + c.Theme);
+    EXPECT_EQ(Tabs().Font().GetColor(), c.Text);
+    EXPECT_EQ(Tabs().ActiveTabFont().GetColor(), c.ActiveText);
+    EXPECT_EQ(HasStyle(Tabs().ActiveTabFont().GetStyle(), TFontStyle::fsBold), c.Bold);
+    EXPECT_FALSE(HasStyle(Tabs().Font().GetStyle(), TFontStyle::fsBold));
+    EXPECT_EQ(Tabs().ActiveTabFont().GetName(), Tabs().Font().GetName());
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 TEST_F(Customize, CloseButtonsByTheSettingAndOnlyThemeChangesLeaveThem) {
   struct TCase {
     const wchar_t* Value;

@@ -84,9 +84,9 @@ TEST_F(StatusPanels, StateAndEncodingPanels) {
 TEST_F(StatusPanels, TheIdleCycleShowsWhetherTheActiveDocumentIsModified) {
   TQvMemo& memo = Open(L"m.txt", "abc");
   const auto idle = [] {
-    ASSERT_TRUE(Application->GetOnIdle()) << "the window takes part in the idle cycle";
+    ASSERT_GT(Application->GetOnIdleCount(), 0) << "the window takes part in the idle cycle";
     bool done = true;
-    Application->GetOnIdle()(Application, done);
+    Application->FireIdle(done);
   };
   idle();
   EXPECT_EQ(Panel(2), L"");

@@ -4,6 +4,8 @@
 #include "EndToEnd.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -154,6 +156,72 @@ TEST_F(EditorEndToEndRecovery, TheCaretAndTheLastSessionSurviveARestart) {
       << testing::PrintToString(testsupport::ReadBytes(path)) << "\nremembered: "
       << testsupport::ReadBytes(Dir.File(L"Data\\FileInfo.xml"));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
+// The caret on the display, in the document editor's client coordinates.
+RECT EditorCaret(HWND Main) { return CaretRect(DocumentEditorOf(Main)); }
+
+// What a file remembers between two starts, each case started with the file on the command line:
+// keys of the first start set the caret, close a fold or switch word wrap on; the second start
+// shows the caret where it was, and keys there reach the rows only the restored state explains.
+TEST_F(EditorEndToEndRecovery, TheCaretAFoldAndWordWrapOfAFileSurviveARestart) {
+  std::string lines;
+  for (int i = 0; i < 8; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  std::string longLine;
+  for (int i = 0; i < 60; ++i) longLine += (i ? " word" : "word") + std::to_string(10 + i);
+  struct TCase {
+    const char* Name;
+    std::string Before;
+    std::vector<const wchar_t*> First;   // keys of the first start
+    std::vector<const wchar_t*> Second;  // keys of the second start, before "X" is typed
+    std::function<bool(const std::string&)> Saved;
+  } cases[] = {
+      {"caret", "first\r\nsecond\r\nthird\r\n", {L"Down", L"Down", L"Right", L"Right"}, {},
+       [](const std::string& s) { return s == "first\r\nsecond\r\nthXird\r\n"; }},
+      // Rows 1 to 3 become a closed fold: two Downs from the top then reach row 4.
+      {"fold", lines, {L"ctrl+Home", L"Down", L"shift+Down", L"shift+Down", L"ctrl+shift+KP_Multiply", L"ctrl+Home"},
+       {L"Down", L"Down"},
+       [](const std::string& s) { return s == "line 0\r\nline 1\r\nline 2\r\nline 3\r\nXline 4\r\nline 5\r\nline 6\r\nline 7\r\n"; }},
+      // Wrapped, Down from the top stays inside the long line.
+      {"word wrap", longLine + "\r\nend\r\n", {L"alt+v", L"w", L"ctrl+Home"}, {L"Down"},
+       [&](const std::string& s) {
+         const size_t x = s.find('X');
+         return x != std::string::npos && x > 0 && x < longLine.size() && s.ends_with("\r\nend\r\n") &&
+                s.size() == longLine.size() + 8;
+       }},
+  };
+  // The shipped language gives the menu entries their letters.
+  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Language").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Language\\eng.ini").c_str(),
+                        Dir.File(L"Language\\eng.ini").c_str(), FALSE));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring path = File(std::wstring(L"kept ") + std::wstring(c.Name, c.Name + strlen(c.Name)) + L".txt", c.Before);
+    RECT caret{};
+    {
+      TFenwixProcess fenwix;
+      HWND main = StartWith(fenwix, {path});
+      ASSERT_NE(main, nullptr);
+      if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+      for (const wchar_t* key : c.First) ASSERT_TRUE(Press(key));
+      caret = EditorCaret(main);
+      EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+    }
+    TFenwixProcess fenwix;
+    HWND main = StartWith(fenwix, {path});
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return EditorCaret(main).bottom > 0; }));
+    const RECT now = EditorCaret(main);
+    EXPECT_EQ(now.left, caret.left) << "the caret shows where it was";
+    EXPECT_EQ(now.top, caret.top);
+    for (const wchar_t* key : c.Second) ASSERT_TRUE(Press(key));
+    ASSERT_TRUE(Type(L"X"));
+    ASSERT_TRUE(Press(L"ctrl+s"));
+    EXPECT_TRUE(WaitUntil([&] { return c.Saved(testsupport::ReadBytes(path)); }))
+        << testing::PrintToString(testsupport::ReadBytes(path)) << "\nremembered: "
+        << testsupport::ReadBytes(Dir.File(L"Data\\FileInfo.xml"));
+    EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+  }
 }
 
 // What the recovery folder would give back now: the copy of the one listed document, or nothing

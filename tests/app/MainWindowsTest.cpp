@@ -182,6 +182,32 @@ TEST_F(MainWindows, ClosingTheFirstWindowAbsorbsTheLastExtraWindowUntilNoneIsLef
   EXPECT_TRUE(canClose) << "with no extra window left the close goes ahead";
 }
 
+// Every window keeps its own idle work (the state panel following typing) while other windows come
+// and go and while something else owns the application's OnIdle.
+TEST_F(MainWindows, EachWindowKeepsItsIdleWorkWhileOthersComeAndGo) {
+  int hostRounds = 0;
+  Application->SetOnIdle([&](TObject*, bool&) { ++hostRounds; });
+  struct TRestore {
+    ~TRestore() { Application->SetOnIdle(nullptr); }
+  } restore;
+  OpenModified(L"a.txt");
+  TMainForm* extra = Extra({L"b.txt"}, 1);
+  TStatusPanel* state = Form->GetStatusBar()->GetPanel(2);
+  TStatusPanel* extraState = extra->GetStatusBar()->GetPanel(2);
+  extra->GetMemoControl(-1)->InsertText(L"x");
+  state->SetText(L"");
+  extraState->SetText(L"");
+  bool done = true;
+  Application->FireIdle(done);
+  EXPECT_EQ(state->GetText(), L"Modified");
+  EXPECT_EQ(extraState->GetText(), L"Modified");
+  delete extra;
+  state->SetText(L"");
+  Application->FireIdle(done);
+  EXPECT_EQ(state->GetText(), L"Modified") << "the window that stays still does its idle work";
+  EXPECT_EQ(hostRounds, 2);
+}
+
 TEST_F(MainWindows, TabsAreDraggedAlongTheBarIntoAnotherWindowAndOutOntoNothing) {
   Open(L"a.txt");
   Open(L"b.txt");

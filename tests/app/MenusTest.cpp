@@ -38,21 +38,43 @@ class Menus : public ScriptedDocuments {
     ASSERT_TRUE(CopyFileW((BinDir() + L"\\Language\\eng.ini").c_str(), (Folder + L"\\Language\\eng.ini").c_str(), FALSE));
     Form->SetLanguage();
   }
+  // Every text of the shipped English file.
+  static std::set<std::wstring> ShippedTexts() {
+    TMemIniFile shipped(BinDir() + L"\\Language\\eng.ini", TEncoding::UTF8());
+    std::set<std::wstring> texts;
+    TStringList sections;
+    shipped.ReadSections(sections);
+    for (int s = 0; s < sections.GetCount(); ++s) {
+      TStringList values;
+      shipped.ReadSectionValues(sections.Get(s), values);
+      for (int i = 0; i < values.GetCount(); ++i) texts.insert(values.GetValueFromIndex(i));
+    }
+    return texts;
+  }
 };
+
+// The tab bar's two menus take every caption from the shipped English file when they open.
+TEST_F(Menus, TheTabMenusAreCaptionedFromTheShippedEnglishFile) {
+  ShippedEnglish();
+  const std::set<std::wstring> texts = ShippedTexts();
+  Open(L"a.txt");
+  Form->TabContextMenuPopup(nullptr);
+  Form->TabBarContextMenuPopup(nullptr);
+  for (TPopupMenu* menu : {Form->GetTabContextMenu(), Form->GetTabBarContextMenu()}) {
+    TMenuItem* items = menu->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i) {
+      const std::wstring caption = items->GetItem(i)->GetCaption();
+      if (caption == L"-") continue;
+      EXPECT_TRUE(texts.count(caption)) << testing::PrintToString(caption);
+    }
+  }
+}
 
 // Every entry of every menu that the table builds has a caption, and each caption is a text of
 // the shipped English file (the submenus filled at run time hold file names and extensions).
 TEST_F(Menus, EveryEntryIsCaptionedFromTheShippedEnglishFile) {
   ShippedEnglish();
-  TMemIniFile shipped(BinDir() + L"\\Language\\eng.ini", TEncoding::UTF8());
-  std::set<std::wstring> texts;
-  TStringList sections;
-  shipped.ReadSections(sections);
-  for (int s = 0; s < sections.GetCount(); ++s) {
-    TStringList values;
-    shipped.ReadSectionValues(sections.Get(s), values);
-    for (int i = 0; i < values.GetCount(); ++i) texts.insert(values.GetValueFromIndex(i));
-  }
+  const std::set<std::wstring> texts = ShippedTexts();
   // Filled at run time from files, the recent list and the language list.
   auto filled = [&](const std::wstring& Caption) {
     for (const wchar_t* name : {L"emfNewFile", L"mruReopen", L"LanguagesMenu", L"emiSyntax", L"emiSpellers"})
@@ -425,6 +447,100 @@ TEST_F(MenusSpelling, AnAddedWordIsNoLongerMisspelt) {
   misspelt = true;
   Form->OnMemoSpellCheck(memo, L"fenwixy", &list, misspelt);
   EXPECT_FALSE(misspelt) << "the added word was not kept in the user's word file";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::wstring> CaptionsFrom(TMenuItem* Menu, int First) {
+  std::vector<std::wstring> captions;
+  for (int i = First; i < Menu->GetCount(); ++i) captions.push_back(Menu->GetItem(i)->GetCaption());
+  return captions;
+}
+
+// The editor-colours menu lists the active theme's profiles, from files of the colour themes
+// folder and from numbered theme sections of the settings, each captioned by its own number.
+TEST_F(Menus, TheColourProfilesOfTheActiveThemeFillTheirMenu) {
+  ShippedEnglish();
+  const std::wstring themes = Folder + L"\\Syntax color themes\\";
+  ASSERT_TRUE(ForceDirectories(themes));
+  ASSERT_TRUE(testsupport::WriteBytes(themes + L"Dark #1.xml", "<x/>"));
+  ASSERT_TRUE(testsupport::WriteBytes(themes + L"Dark #4.xml", "<x/>"));
+  SettingsIni->WriteString(L"VisualThemes", L"ActiveTheme", L"Dark");
+  SettingsIni->WriteString(L"Theme_Dark #2", L"Color", L"1");
+  SettingsIni->WriteInteger(L"VisualThemes", L"ActiveColorScheme", 2);
+  struct TCase {
+    const char* Name;
+    bool DefaultFile;
+    std::vector<std::wstring> Profiles;
+  } cases[] = {
+      {"no default profile", false, {L"Color profile #1", L"Color profile #2"}},
+      {"with the default profile", true, {L"Color profile (default)", L"Color profile #1", L"Color profile #2"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.DefaultFile) ASSERT_TRUE(testsupport::WriteBytes(themes + L"Dark.xml", "<x/>"));
+    Form->FillColorSchemeMenu();
+    Form->emEnvironmentClick(nullptr);
+    TMenuItem& menu = Entry(L"mColorSchemes");
+    ASSERT_GE(menu.GetCount(), 2);
+    EXPECT_EQ(menu.GetItem(0)->GetCaption(), L"&Customize...");
+    EXPECT_TRUE(menu.GetItem(1)->IsLine());
+    EXPECT_EQ(CaptionsFrom(&menu, 2), c.Profiles) << "a gap in the numbers ends the list";
+    menu.Click();
+    for (int i = 2; i < menu.GetCount(); ++i)
+      EXPECT_EQ(menu.GetItem(i)->GetChecked(), menu.GetItem(i)->GetTag() == 2) << "the active profile is checked";
+  }
+}
+
+// The user-interface themes follow the four fixed entries of the themes menu, "Windows" first.
+TEST_F(Menus, TheThemesMenuListsTheThemesSortedWithWindowsFirst) {
+  struct TCase {
+    const wchar_t* Themes;
+    std::vector<std::wstring> Entries;
+  } cases[] = {
+      {L"Dark,Windows,Light,", {L"Windows", L"Dark", L"Light"}},
+      {L"Windows", {L"Windows"}},
+      {L"", {}},
+      {L"b, a,,", {L" a", L"b"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Themes)));
+    SettingsIni->WriteString(L"VisualThemes", L"Themes", c.Themes);
+    SettingsIni->WriteString(L"VisualThemes", L"ActiveTheme", L"Dark");
+    Form->SetThemesMenu(true);
+    TMenuItem& menu = Entry(L"emiThemes");
+    ASSERT_GE(menu.GetCount(), 4);
+    EXPECT_EQ(menu.GetItem(2), &Entry(L"mColorSchemes")) << "the fixed entries stay";
+    EXPECT_EQ(CaptionsFrom(&menu, 4), c.Entries);
+    for (int i = 4; i < menu.GetCount(); ++i)
+      EXPECT_EQ(menu.GetItem(i)->GetChecked(), menu.GetItem(i)->GetCaption() == L"Dark");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The tab's hint names each value it shows with a label of the shipped English file.
+TEST_F(Menus, TheTabHintLabelsEveryValueFromTheShippedEnglishFile) {
+  ShippedEnglish();
+  TQvMemo* memo = Open(L"hint.txt", "one\r\ntwo\r\n");
+  memo->InsertText(L"x");
+  std::wstring hint;
+  Form->TabShowHint(Form->GetPageControl()->GetPage(0), hint);
+  ASSERT_FALSE(hint.empty());
+  int lines = 0;
+  for (size_t from = 0; from < hint.size();) {
+    const size_t end = std::min(hint.find(L'\r', from), hint.size());
+    const std::wstring line = hint.substr(from, end - from);
+    from = end + 1;
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_NE(line[0], L' ') << "a value without its label: " << testing::PrintToString(line);
+  }
+  EXPECT_EQ(lines, 6);
 }
 
 }  // namespace

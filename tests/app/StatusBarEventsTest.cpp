@@ -30,9 +30,8 @@ class StatusBarEvents : public ScriptedDocuments {
     SendMessageW(Editor(), WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
   }
   void Idle() {
-    if (!Application->GetOnIdle()) return;
     bool done = true;
-    Application->GetOnIdle()(Application, done);
+    Application->FireIdle(done);
   }
   TAction* Action(const std::wstring& Name) {
     TActionList* list = Form->GetActionList();

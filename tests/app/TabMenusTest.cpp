@@ -116,6 +116,7 @@ TEST_F(TabMenus, TheDocumentListShowsEveryTabAndActivatesTheChosenOne) {
       EXPECT_EQ(Tabs().GetPage(static_cast<int>(entry->GetTag()))->GetCaption(), entry->GetCaption())
           << "each entry activates its own tab";
       EXPECT_EQ(entry->GetChecked(), entry->GetTag() == 1) << "the current document is marked";
+      EXPECT_EQ(entry->GetDefault(), entry->GetTag() == 1) << "and drawn bold";
     }
     TMenuItem* last = list->GetItem(2);
     last->Click();

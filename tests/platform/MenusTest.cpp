@@ -52,6 +52,34 @@ TEST(Menus, NativeMenuMirrorsTheTreeAndCommandsClickTheirItems) {
   EXPECT_NE(open->GetCommand(), file->GetCommand());
 }
 
+// One default entry per submenu, shown bold by the system; choosing another moves the mark.
+TEST(Menus, TheDefaultEntryIsUniqueAmongItsSiblingsAndShownBold) {
+  TPopupMenu popup;
+  TMenuItem* a = NewItem(nullptr, popup.GetItems(), L"a");
+  TMenuItem* b = NewItem(nullptr, popup.GetItems(), L"b");
+  TMenuItem* sub = NewItem(nullptr, popup.GetItems(), L"sub");
+  TMenuItem* inner = NewItem(nullptr, sub, L"inner");
+  inner->SetDefault(true);
+  a->SetDefault(true);
+  b->SetDefault(true);
+  EXPECT_FALSE(a->GetDefault());
+  EXPECT_TRUE(b->GetDefault());
+  EXPECT_TRUE(inner->GetDefault()) << "another submenu keeps its own default";
+  TMenuHandle menu = popup.CreateMenuHandle();
+  ASSERT_TRUE(menu);
+  const auto isDefault = [](HMENU m, int pos) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STATE;
+    GetMenuItemInfoW(m, static_cast<UINT>(pos), TRUE, &info);
+    return (info.fState & MFS_DEFAULT) != 0;
+  };
+  EXPECT_FALSE(isDefault(menu.get(), 0));
+  EXPECT_TRUE(isDefault(menu.get(), 1));
+  EXPECT_FALSE(isDefault(menu.get(), 2));
+  EXPECT_TRUE(isDefault(GetSubMenu(menu.get(), 2), 0));
+}
+
 TEST(Menus, ItemsLeaveTheirParentAndOwnerWhenFreed) {
   TComponent owner;
   TMenuItem root;
