@@ -4,7 +4,13 @@
 // at once, the rest in slices between messages) against a full repaint of that window, plus
 // the time until the last slice is done.
 //
-//   bench_wrap [megabytes=20] [line length=2000]
+//   bench_wrap [megabytes=20] [line length=2000] [stages=0]
+//
+// With stages 1 the whole rewrap is taken apart: reading the loaded rows' lines, and cutting
+// every line of the wrapped document again at the same width (which reads and cuts each line
+// and, finding it cut as before, stores nothing); the rest of a whole rewrap is the storing.
+// It also times the rewrap of every line in place, as an edit's rewrap does it (a second
+// editor, loaded too narrow to cut, then widened), without the whole rewrap's own steps.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +52,7 @@ struct TEditor {
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : 20;
   const int lineLength = argc > 2 ? std::atoi(argv[2]) : 2000;
+  const bool stages = argc > 3 && std::atoi(argv[3]) != 0;
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring path = std::wstring(temp) + L"fenwix-bench-wrap.txt";
@@ -61,12 +68,52 @@ int main(int argc, char** argv) {
   const double load = bench::Seconds(start);
   std::printf("load unwrapped: %.3f s, %d rows\n", load, m.GetLines()->GetCount());
 
+  if (stages) {
+    TQvMemoStrings& lines = *m.GetLines();
+    start = std::chrono::steady_clock::now();
+    size_t chars = 0;
+    for (int r = 0; r < lines.GetCount(); ++r) {
+      int n = 1;
+      chars += lines.GetUnwrappedLine(r, n).size();
+    }
+    const double read = bench::Seconds(start);
+    std::printf("stage read the lines: %.3f s (%.2fx the load), %zu characters\n", read, read / load, chars);
+  }
+
   // A whole rewrap of every loaded line.
   start = std::chrono::steady_clock::now();
   m.SetWordWrap(true);
   const double whole = bench::Seconds(start);
   std::printf("whole rewrap: %.3f s (%.2fx the load), %d rows, %d columns\n", whole, whole / load,
               m.GetLines()->GetCount(), m.GetVisiblePosCount());
+
+  if (stages) {
+    TQvMemoStrings& lines = *m.GetLines();
+    start = std::chrono::steady_clock::now();
+    int changed = 0;
+    for (int r = 0; r < lines.GetCount(); ++r) {
+      if (lines.IsLineWrapped(r)) continue;
+      changed += lines.RewrapLine(r) != 0;
+    }
+    const double recut = bench::Seconds(start);
+    std::printf("stage read and cut again, nothing stored: %.3f s (%.2fx the load), %d lines changed\n", recut,
+                recut / load, changed);
+  }
+
+  if (stages) {
+    TEditor e2;
+    TQvMemo& n = *e2.Memo;
+    n.SetBounds(0, 0, 100, 700);  // fewer than 16 columns: switching wrap on cuts nothing
+    n.GetLines()->LoadFromFile(path);
+    n.SetWordWrap(true);
+    n.EnterSizeMove();  // the width change below leaves the rewrapping to the call timed
+    n.SetBounds(0, 0, 900, 700);
+    start = std::chrono::steady_clock::now();
+    n.InvalidateWrap(0, n.GetLines()->GetCount() - 1, true, false, false);
+    const double inPlace = bench::Seconds(start);
+    std::printf("in-place rewrap of every line: %.3f s (%.2fx the load), %d rows\n", inPlace, inPlace / load,
+                n.GetLines()->GetCount());
+  }
 
   // A full repaint of the window, then a width change and its first frame.
   TBitmap target;

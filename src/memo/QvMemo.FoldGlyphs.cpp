@@ -7,6 +7,7 @@
 #include "memo/QvMemoStyles.h"
 #include "platform/GdiPlus.h"
 #include "platform/Math.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -136,35 +137,44 @@ void TQvCustomMemo::DrawFoldPlaceholder(TCanvas& Canvas, int Index, const RECT& 
   const int left = EditorRect(false, -1).left - FViewport.LeftCol * FViewport.Cell.W +
                    TextLength(Index, WLineLength(Index), false, false) + 20;
   RECT r{left, Rect.top, left, Rect.bottom};
-  const bool syntax = FStyles && !FStyles->GetSyntaxName().empty();
-  if (syntax) {
-    // The syntax's fold mark style: its colours and font style around "{...}".
+  bool boxed = true;
+  if (FStyles && !FStyles->GetSyntaxName().empty()) {
+    // The syntax's fold mark style gives the colours and the font style; only a mark with a
+    // background of its own shows "{...}" on it, any other the box drawn in its text colour.
     const TCharStyle& mark = FStyles->GetFoldMarkStyle();
+    font.SetColor(mark.GetTextColor());
+    font.SetStyle(mark.GetStyle());
     if (mark.GetBkColor() != clNone) {
       brush.SetStyle(TBrushStyle::bsSolid);
       brush.SetColor(mark.GetBkColor());
-    } else {
-      brush.SetStyle(TBrushStyle::bsClear);
+      boxed = false;
     }
-    font.SetColor(mark.GetTextColor());
-    font.SetStyle(mark.GetStyle());
-    r.right = left + Canvas.TextWidth(L"{...}");
-    Canvas.TextRect(r, r.left, r.top + FTextLead, L"{...}");
   } else {
-    // Without a syntax: "..." in a green box, framed once per 96 dots per inch.
+    // Without a syntax: "..." in a green box.
     brush.SetStyle(TBrushStyle::bsSolid);
     brush.SetColor(RGBColor(102, 204, 102));
     font.SetColor(RGBColor(51, 51, 51));
     font.SetStyle(0);
+  }
+  if (!boxed) {
+    r.right = left + Canvas.TextWidth(L"{...}");
+    Canvas.TextRect(r, r.left, r.top + FTextLead, L"{...}");
+  } else {
+    // The frame is n pixels wide, one per 96 dots per inch, and twice that around a bold text
+    // so that the frame keeps the weight of its dots; the dots land at the same place either way.
     const int n = std::max(static_cast<int>(Round(FCurrentDPI / 96.0)), 1);
+    const bool bold = (font.GetStyle() & static_cast<uint8_t>(TFontStyle::fsBold)) != 0;
     r.right = left + Canvas.TextWidth(L"...") + 4 * n;
     Canvas.Pen().SetColor(font.GetColor());
     Canvas.Pen().SetWidth(1);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < (bold ? 2 * n : n); ++i) {
       Canvas.Rectangle(r);
       InflateRect(&r, -1, -1);
     }
-    Canvas.TextRect(r, r.left + n, r.top - n, L"...");
+    if (bold)
+      Canvas.TextRect(r, r.left, r.top - 2 * n, L"...");
+    else
+      Canvas.TextRect(r, r.left + n, r.top - n, L"...");
   }
   brush.SetColor(oldBrush);
   brush.SetStyle(oldBrushStyle);
@@ -172,4 +182,23 @@ void TQvCustomMemo::DrawFoldPlaceholder(TCanvas& Canvas, int Index, const RECT& 
   font.SetStyle(oldStyle);
   Canvas.Pen().SetColor(oldPen);
   Canvas.Pen().SetWidth(oldPenWidth);
+}
+
+void TQvCustomMemo::FoldNodeFadeTimerTick() {
+  // One step of the glyphs' fade: the record counts the steps left, the last one stops the
+  // timer. The switch takes the state faded to at once; the gutter draws the glyphs of a fade
+  // out, paler each step, while steps are left.
+  TFoldNodeVisibilityRec& fade = FoldNodesVisibilityRec;
+  if (fade.Inc > 0) --fade.Inc;
+  if (FClosing || fade.Inc <= 0) {
+    fade.Inc = 0;
+    if (FoldNodeFadeTimer) FoldNodeFadeTimer->SetEnabled(false);
+  }
+  if (FClosing) return;
+  FFoldNodesVisible = fade.FadeIn;
+  if (!HandleAllocated()) return;
+  // The gutter strip beside the text area; the text keeps its pixels.
+  const RECT text = EditorRect(true, -1);
+  const RECT strip{1, text.top, text.left - 1, text.bottom};
+  if (strip.right > strip.left && strip.bottom > strip.top) ::InvalidateRect(GetHandle(), &strip, FALSE);
 }

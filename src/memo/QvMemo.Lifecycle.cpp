@@ -187,17 +187,7 @@ void TQvCustomMemo::CreateTimers() {
       if (slot) slot->SetEnabled(false);
     };
   };
-  // The fold glyphs fade in or out over the steps the fade record counts; each step shows the
-  // record's state in the gutter's fold column, the last one stops the timer.
-  FoldNodeFadeTimer = NewTimer(1000, [this](TObject*) {
-    if (FClosing || --FoldNodesVisibilityRec.Inc <= 0) FoldNodeFadeTimer->SetEnabled(false);
-    if (FClosing) return;
-    FFoldNodesVisible = FoldNodesVisibilityRec.FadeIn;
-    if (HandleAllocated()) {
-      const RECT column{0, 0, FGutterWidth, GetHeight()};
-      ::InvalidateRect(GetHandle(), &column, FALSE);
-    }
-  });
+  FoldNodeFadeTimer = NewTimer(1000, [this](TObject*) { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer = NewTimer(300, [this](TObject* Sender) { DocumentMapPreviewTimerTick(Sender); });
   FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
   FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));

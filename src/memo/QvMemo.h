@@ -1713,9 +1713,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // 1 to 9.
   void DrawFoldGlyph(TCanvas& Canvas, TGdiGraphics& Graphics, TColor Color, int State, int Style, RECT Box);
   TColor ThemedFoldGlyphColor(TCanvas& Canvas, int State) const;
-  // The sign 20 pixels after the text of row Index, which heads a closed fold: "{...}" in the
-  // syntax's fold mark style, or without a syntax "..." in a green box.
+  // The sign 20 pixels after the text of row Index, which heads a closed fold: "{...}" on the
+  // background of the syntax's fold mark style, or "..." in a box (green without a syntax, in
+  // the mark's text colour with one; twice as thick around a bold mark).
   void DrawFoldPlaceholder(TCanvas& Canvas, int Index, const RECT& Rect);
+  // One step of the glyphs' fade in or out (FoldNodeFadeTimer): counts the fade record down,
+  // stops the timer after the last step and repaints the gutter strip.
+  void FoldNodeFadeTimerTick();
 
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.

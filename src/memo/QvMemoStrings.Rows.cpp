@@ -680,6 +680,7 @@ TObject* TQvMemoStrings::GetObject(int Index) const {
 
 void TQvMemoStrings::ExchangeItems(int Index1, int Index2) {
   NoteRowsChanged(std::min(Index1, Index2));
+  RowsReordered(std::min(Index1, Index2), std::max(Index1, Index2));
   FRows.Swap(Index1, Index2);
 }
 
@@ -690,6 +691,7 @@ void TQvMemoStrings::Exchange(int Index1, int Index2) {
   {
     TMonitorGuard guard(FLock);
     NoteRowsChanged(std::min(Index1, Index2));
+    RowsReordered(std::min(Index1, Index2), std::max(Index1, Index2));
     FRows.Swap(Index1, Index2);
   }
   Changed();
@@ -706,6 +708,7 @@ void TQvMemoStrings::Move(int CurIndex, int NewIndex) {
     const std::wstring text = RowString(CurIndex);
     const uintptr_t slot = FRows.Slot(CurIndex);
     NoteRowsChanged(std::min(CurIndex, NewIndex));
+    RowsReordered(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex));
     FRows.Delete(CurIndex, 1, false);  // the attribute travels with the row, it is not freed
     FRows.Insert(NewIndex, text, slot);
   });
@@ -744,6 +747,7 @@ void TQvMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
       slots.push_back(FRows.Slot(r));
     }
     NoteRowsChanged(0);
+    RowsReordered(0, RowCount() - 1);
     FRows.Clear(false);  // the attributes move, they are not freed
     for (size_t k = 0; k < texts.size(); ++k) FRows.Append(texts[k], slots[k]);
   }

@@ -23,6 +23,12 @@ bool IsScanBreak(wchar_t ch) {
 
 bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'{' || ch == L'[' || ch == L'<'; }
 
+// Nothing below the combining marks (U+0300) needs shaping: most lines are decided here without
+// a copy of their text.
+bool MayBeComplex(std::wstring_view ws) {
+  return std::any_of(ws.begin(), ws.end(), [](wchar_t c) { return c >= 0x0300; });
+}
+
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
@@ -60,7 +66,7 @@ TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(std::wstring_view ws, TQuickKi
     return TCutWay::cwFixed;
   }
   if (FMemo->GetWrapAtComplexBreakpoints() || !FMemo->GetMonospacedFont() ||
-      (Kind != TQuickKind::qkPut && IsTextComplex(std::wstring(ws))))
+      (Kind != TQuickKind::qkPut && MayBeComplex(ws) && IsTextComplex(std::wstring(ws))))
     return TCutWay::cwPixels;
   return TCutWay::cwColumns;
 }
@@ -122,11 +128,12 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
   int c = 0;
   bool first = true;
   int p = 1;
+  std::wstring seg;  // one buffer for every row's part of the line
   while (p <= len) {
     // Every character takes at least one column, so room characters are all the walk needs;
     // handing over the whole rest of a very long line would make cutting it quadratic.
-    int e = atColumn ? columnValue - 1
-                     : FMemo->ToRealStringPos(room, ws.substr(static_cast<size_t>(p - 1), static_cast<size_t>(room)), -1, 0);
+    if (!atColumn) seg.assign(ws, static_cast<size_t>(p - 1), static_cast<size_t>(room));
+    int e = atColumn ? columnValue - 1 : FMemo->ToRealStringPos(room, seg, -1, 0);
     if (e < 0) e = 0;
     int last;
     if (p + e >= len) {

@@ -477,6 +477,11 @@ class TQvMemoStrings : public TElWideStringList {
     else
       FWrapMark = std::max(FWrapMark + Delta, Index);
   }
+  // Rows from Row on changed places among themselves (exchanged, moved, sorted): one of them
+  // may have come from below the wrap mark, so the mark goes up to the first of them.
+  void RowsReordered(int Row, int Last) {
+    if (FWrapMark >= 0 && Last >= FWrapMark) FWrapMark = std::min(FWrapMark, std::max(Row, 0));
+  }
   void NoteRowsChanged(int FirstRow) {
     ++FChangeCount;
     if (FirstRow < FFirstChangedRow) FFirstChangedRow = std::max(FirstRow, 0);

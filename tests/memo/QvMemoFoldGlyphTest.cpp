@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "QvMemoTestPeer.h"
+#include "memo/QvGutter.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/GdiPlus.h"
 
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;
 using memotest::Rows;
+using memotest::TMemoOnForm;
 
 namespace {
 
@@ -195,6 +198,198 @@ TEST(QvMemoFoldGlyph, PlaceholderAfterAClosedHead) {
   EXPECT_EQ(left + 1, firstX(closed, 1, fill));
   EXPECT_EQ(-1, firstX(closed, 0, fill));
   EXPECT_EQ(-1, firstX(closed, 2, fill)) << "the row after the fold has none";
+}
+
+// The placeholder with a syntax: its fold mark's background gives "{...}" on that colour; a mark
+// without one gives the box in the mark's text colour, two pixels thick around a bold mark.
+TEST(QvMemoFoldGlyph, PlaceholderWithASyntaxFollowsTheFoldMark) {
+  constexpr TColor kMarkText = 0x800080, kMarkBack = 0x00C0C0;
+  const struct Case {
+    const char* Name;
+    TColor Back;
+    TFontStyles Style;
+    bool Braces;     // "{...}" on the background rather than a box
+    int FrameWidth;  // pixels of the box's left side at mid height
+  } cases[] = {
+      {"a background: braces on it", kMarkBack, 0, true, 0},
+      {"no background: a box", clNone, 0, false, 1},
+      {"no background, bold: a box twice as thick", clNone, TFontStyles(TFontStyle::fsBold), false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(Rows(6), 400, 6 * 16);
+    TQvMemo& m = *f.Memo;
+    auto s = std::make_shared<TQvCustomMemoStyles>();
+    s->SetSyntaxName(L"C");
+    s->GetFoldMarkStyle().SetTextColor(kMarkText);
+    s->GetFoldMarkStyle().SetBkColor(c.Back);
+    s->GetFoldMarkStyle().SetStyle(c.Style);
+    m.SetSyntaxStyles(s);
+    m.SetAllowNodes(true);
+    m.SetRegionNodes(true);
+    m.SelNodesAdd(1, 3);
+    m.ToggleNode(1, false, false);
+    ASSERT_TRUE(m.IsLineHidden(2));
+    TBitmap shot;
+    m.PaintTo(shot);
+    // Its first pixel about 20 pixels after the row's text.
+    const int after = TQvMemoTestPeer::GutterWidth(m) + m.EditorRect(false, -1).left +
+                      m.TextLength(1, m.WLineLength(1), false, false) + 20;
+    const int mid = 16 + 8;
+    auto ours = [&](int x) {
+      const TColor p = ColorToRGB(shot.GetPixel(x, mid));
+      return p == kMarkText || p == kMarkBack;
+    };
+    int left = after - 3;
+    while (left < after + 3 && !ours(left)) ++left;
+    ASSERT_TRUE(ours(left));
+    int frame = 0;
+    while (frame < 4 && ColorToRGB(shot.GetPixel(left + frame, mid)) == kMarkText) ++frame;
+    EXPECT_EQ(c.FrameWidth, frame);
+    EXPECT_EQ(c.Braces, ColorToRGB(shot.GetPixel(left, 16 + 1)) == kMarkBack);
+  }
+}
+
+// A step of the glyphs' fade repaints the gutter strip beside the text area, over the text
+// area's height, and nothing of the text.
+TEST(QvMemoFoldGlyph, AFadeStepRepaintsTheGutterStripAlone) {
+  auto f = NewMemoOnForm(Rows(6), 400, 6 * 16);
+  TQvMemo& m = *f.Memo;
+  m.SetAllowNodes(true);
+  m.SelNodesAdd(1, 3);
+  m.SetShowRuler(true);
+  m.SetAlwaysShowFoldNodes(false);
+  m.SetFoldNodesVisible(true);
+  f.Form->Show();  // a hidden window keeps no region to repaint
+  UpdateWindow(m.GetHandle());
+  ValidateRect(m.GetHandle(), nullptr);
+  m.FoldNodeFadeTimerTick();
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(m.GetHandle(), &update, FALSE));
+  const RECT text = m.EditorRect(true, -1);
+  EXPECT_EQ(1, update.left);
+  EXPECT_EQ(text.left - 1, update.right);
+  EXPECT_EQ(text.top, update.top) << "the ruler above is left alone";
+  EXPECT_EQ(text.bottom, update.bottom);
+  f.Form->Hide();
+}
+
+// ---- The highlighted fold around the caret ------------------------------------------------------
+
+constexpr TColor kBar = 0x0000FF, kInside = 0x00FF00;  // the syntax's two fold highlight colours
+
+// A function body in rows 2..10 (head "int f() {", end "}"), read as the syntax's fold pass
+// leaves it; with Wrap, row 5 is long enough to take three rows at the editor's width. The
+// caret stands inside the fold; the gutter has no line numbers, so its right edge is the fold
+// column's.
+struct TFoldView {
+  TMemoOnForm Form;
+  int Head = -1, End = -1;
+};
+
+TFoldView HighlightedFold(bool Wrap) {
+  std::wstring text;
+  for (int i = 0; i < 24; ++i) {
+    std::wstring row = L"  row " + std::to_wstring(i);
+    if (i == 2) row = L"int f() {";
+    if (i == 5 && Wrap) row = L"  " + std::wstring(30, L'a') + L" " + std::wstring(30, L'b') + L" " + std::wstring(20, L'c');
+    if (i == 10) row = L"}";
+    text += row + (i + 1 < 24 ? L"\r\n" : L"");
+  }
+  TFoldView v{NewMemoOnForm(std::wstring(), 400, 14 * 16)};
+  TQvMemo& m = *v.Form.Memo;
+  m.SetScrollBars(ssVertical);
+  m.SetLineNumbers(false);
+  m.GetGutter().SetColorTo(clNone);
+  TQvMemoTestPeer::SetText(m, text);
+  if (Wrap) m.SetWordWrap(true);
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetFoldHighlightColor(kBar);
+  s->SetFoldHighlightColor2(kInside);
+  m.SetSyntaxStyles(s);
+  TQvMemoTestPeer::StylesLoaded(m) = true;
+  m.SetAllowNodes(true);
+  m.SetRegionNodes(true);
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) {
+    const std::wstring row = m.GetLines()->Get(r);
+    TAttribute* a = m.GetLineAttributes(r);
+    a->NodeTopIdNr = -1;
+    if (row == L"int f() {") {
+      v.Head = r;
+      a->SetNodeHead(true);
+      a->NodeTopIdNr = 7;
+      a->NodeLevel = 1;
+    } else if (row == L"}") {
+      v.End = r;
+      a->SetNodeEnd(true);
+      a->NodeTopIdNr = 7;
+    }
+  }
+  m.SetCursor(0, v.Head + 4, true);
+  m.CheckFoldHighlight();
+  return v;
+}
+
+// The pixels of Colour in screen row Row of the shot, at x.
+int ColumnPixels(TBitmap& Shot, int X, int Row, TColor Colour) {
+  int n = 0;
+  for (int y = Row * 16; y < Row * 16 + 16; ++y) n += ColorToRGB(Shot.GetPixel(X, y)) == Colour;
+  return n;
+}
+
+TEST(QvMemoFoldGlyph, TheFoldBarAndTickEndOnTheFoldsLastRowWhereverTheViewStarts) {
+  const struct Case {
+    const char* Name;
+    bool Wrap;
+    int Top;  // the first row shown, counted from the head (negative: the head is shown)
+    bool Scrolled;
+  } cases[] = {
+      {"head shown", false, -2, false},
+      {"head the top row", false, 0, false},
+      {"head one row above the top", false, 1, false},
+      {"head three rows above the top", false, 3, false},
+      {"head three rows above the top, scrolled there", false, 3, true},
+      {"wrapped, head shown", true, -1, false},
+      {"wrapped, head one row above the top", true, 1, false},
+      {"wrapped, the top row a continuation row", true, 4, false},
+      {"wrapped, head above the top, scrolled there", true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFoldView v = HighlightedFold(c.Wrap);
+    TQvMemo& m = *v.Form.Memo;
+    ASSERT_EQ(v.Head, m.GetCurFoldStart());
+    ASSERT_EQ(v.End, m.GetCurFoldEnd());
+    const int top = v.Head + c.Top;
+    TBitmap shot;
+    if (c.Scrolled) {
+      // Scrolled there a row at a time after a frame at the top, as the wheel does.
+      m.SetTopLine(0);
+      m.PaintTo(shot);
+      for (int i = 0; i < top; ++i) {
+        m.DoScroll(TMemoScrollBar::sbVertical, 1);
+        m.PaintTo(shot);
+      }
+    } else {
+      m.SetTopLine(top);
+    }
+    ASSERT_EQ(top, m.GetTopLine());
+    m.PaintTo(shot);
+    const int right = m.GetGutterWidth();
+    const int bar = right - 8;  // the fold column's centre (a 15-pixel column)
+    const int endRow = v.End - top;
+    ASSERT_LT(endRow, 12);
+    for (int row = 0; row <= endRow + 1; ++row) {
+      SCOPED_TRACE(testing::Message() << "screen row " << row << ", store row " << top + row);
+      const int store = top + row;
+      if (store == v.Head) continue;  // the glyph
+      const int want = store < v.Head || store > v.End ? 0 : store == v.End ? 16 - 4 : 16;
+      EXPECT_EQ(want, ColumnPixels(shot, bar, row, kBar));
+      // The tick: right of the bar, five pixels above the row's foot, only on the end's row.
+      EXPECT_EQ(store == v.End, ColorToRGB(shot.GetPixel(bar + 3, row * 16 + 16 - 5)) == kBar);
+    }
+  }
 }
 
 }  // namespace

@@ -323,3 +323,41 @@ TEST(LineStoreWrap, RowsJoinBackToTheLogicalText) {
     }
   }
 }
+
+// The wrap mark (rows from it on may hold an older width) after rows change places: a row that
+// came from at or below the mark to above it would never be rewrapped, so the mark goes up to
+// the first row moved; a change above the mark, or no mark at all, leaves it.
+TEST(LineStoreWrap, TheWrapMarkGoesUpToRowsThatChangedPlaces) {
+  enum class TOp { Exchange, Move, Sort };
+  const struct Case {
+    const char* Name;
+    TOp Op;
+    int A, B, Mark, Want;
+  } cases[] = {
+      {"exchange across the mark", TOp::Exchange, 12, 3, 8, 3},
+      {"exchange at the mark", TOp::Exchange, 8, 5, 8, 5},
+      {"exchange above the mark", TOp::Exchange, 2, 5, 8, 8},
+      {"exchange below the mark", TOp::Exchange, 10, 14, 8, 8},
+      {"move up across the mark", TOp::Move, 15, 1, 8, 1},
+      {"move down across the mark", TOp::Move, 1, 15, 8, 1},
+      {"move above the mark", TOp::Move, 1, 6, 8, 8},
+      {"sort", TOp::Sort, 0, 0, 8, 0},
+      {"no mark", TOp::Exchange, 12, 3, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoreWithHost w;
+    for (int i = 0; i < 20; ++i) w.Store.Add(std::wstring(1, static_cast<wchar_t>(L'z' - i)));
+    w.Store.SetWrapMark(c.Mark);
+    const std::wstring moved = w.Store.Get(c.A);
+    switch (c.Op) {
+      case TOp::Exchange: w.Store.Exchange(c.A, c.B); break;
+      case TOp::Move: w.Store.Move(c.A, c.B); break;
+      case TOp::Sort: w.Store.Sort(); break;
+    }
+    EXPECT_EQ(c.Want, w.Store.GetWrapMark());
+    if (c.Op != TOp::Sort) {
+      EXPECT_EQ(moved, w.Store.Get(c.B));
+    }
+  }
+}

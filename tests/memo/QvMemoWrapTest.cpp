@@ -399,6 +399,41 @@ TEST(QvMemoWrap, AResizeRewrapsFrom13PixelsAndAfterTheSizeMoveLoop) {
   EXPECT_NE(at80, RowsOf(m));
 }
 
+// A line moved by a line command from below the slices' progress to above it is still cut at the
+// new width when the slices are done, and every row keeps its Wrapped flag.
+TEST(QvMemoWrap, LinesMovedAcrossTheSlicesProgressAreRewrapped) {
+  for (bool down : {true, false}) {
+    SCOPED_TRACE(down ? "the line below climbs" : "the line moves up");
+    std::wstring doc;
+    for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+    auto f = WrappedMemo(doc, 100);
+    TQvMemo& m = *f.Memo;
+    TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+    SetColumns(m, 40);
+    m.RewrapForWidth();
+    m.RunWrapSlice();
+    ASSERT_TRUE(m.WrapSlicesPending());
+    const int mark = m.GetLines()->GetWrapMark();
+    ASSERT_GT(mark, 0);
+    ASSERT_FALSE(m.GetLines()->IsLineWrapped(mark));
+    if (down) {
+      m.SetCursor(0, mark - 1, true);  // the last line cut: the one below it climbs over it
+      m.MoveLinesDown();
+    } else {
+      m.SetCursor(0, mark, true);  // the first line not cut yet goes above the progress
+      m.MoveLinesUp();
+    }
+    // Back at the top, so that no slice cuts the moved line for being on screen.
+    m.SetTopLine(0);
+    ASSERT_LT(m.GetVisibleRowMax() + 1, m.GetLines()->GetWrapMark() - 4);
+    for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) m.RunWrapSlice();
+    ASSERT_FALSE(m.WrapSlicesPending());
+    auto check = WrappedMemo(L"", 40);
+    TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
+    EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m)) << Describe(RowsOf(*check.Memo)) << "---\n" << Describe(RowsOf(m));
+  }
+}
+
 // ---- A fault in the middle ---------------------------------------------------------------------------
 
 class TFaultMemo : public TQvMemo {
