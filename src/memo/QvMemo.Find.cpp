@@ -37,8 +37,17 @@ struct TFlagScope {
   bool& Flag;
 };
 
+// Lower case for a search without case. Rows are mostly ASCII, which is folded here; the
+// system folds a row that holds anything else.
 void Fold(std::wstring& S) {
-  if (!S.empty()) CharLowerBuffW(S.data(), static_cast<DWORD>(S.size()));
+  bool wide = false;
+  for (wchar_t& c : S) {
+    if (c >= L'A' && c <= L'Z')
+      c = static_cast<wchar_t>(c + 32);
+    else if (c >= 0x80)
+      wide = true;
+  }
+  if (wide) CharLowerBuffW(S.data(), static_cast<DWORD>(S.size()));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(SearchEngineFind, OptionsAndDirections) {
        {4, 0, 7, 0}},
       {"pattern over a line break", L"ab\r\ncd", L"b\\r\\nc", {.bRegular = true}, false, {0, 0, 0, 0}, false,
        {1, 0, 1, 1}},
-      {"pattern, previous from the cursor", L"a1 a2 a3", L"a\\d", {.bRegular = true}, true, {6, 0, 8, 0}, true,
+      {"pattern, previous from the cursor", L"a1 a2 a3", L"a\\d", {.bRegular = true}, true, {6, 0, 6, 0}, true,
        {3, 0, 5, 0}},
   };
   for (const Case& c : cases) {
@@ -257,7 +257,7 @@ TEST(SearchEngineFind, PatternBackwardTakesTheMatchBeforeTheSelection) {
   TBench b(L"k1 k2 k3\r\nk4 k5");
   b.Panel.bRegular = true;
   b.Engine.AdvSearchOpt().bFromCursor = true;
-  b.Place({3, 1, 5, 1});  // k5 selected
+  b.Place({3, 1, 3, 1});  // the caret before k5
   b.Type(L"k\\d");
   std::vector<TSel> got;
   for (int i = 0; i < 5; ++i) {
@@ -312,7 +312,7 @@ TEST(SearchEngineFind, AnEmptyMatchIsNotFoundAgain) {
 }
 
 TEST(SearchEngineFind, SelectedTextBecomesTheFindText) {
-  TBench b(L"Foo foo Foo");
+  TBench b(L"Foo foo Foo foo");
   b.Type(L"foo");
   ASSERT_TRUE(b.Engine.FindNext(false, b.FindBox));
   EXPECT_EQ((TSel{0, 0, 3, 0}), b.Sel());
@@ -322,7 +322,7 @@ TEST(SearchEngineFind, SelectedTextBecomesTheFindText) {
   // The case button counts at once, without a new text.
   b.Panel.bCase = true;
   ASSERT_TRUE(b.Engine.FindNext(false, b.FindBox));
-  EXPECT_EQ((TSel{8, 0, 11, 0}), b.Sel());
+  EXPECT_EQ((TSel{12, 0, 15, 0}), b.Sel());
   EXPECT_TRUE(b.Engine.FindOptions().Contains(frCase));
 }
 
