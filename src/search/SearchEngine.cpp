@@ -9,6 +9,7 @@
 #include "memo/QvMemoRoutines.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
+#include "search/MemoRegExHooks.h"
 
 namespace {
 
@@ -67,8 +68,11 @@ std::wstring SameBreaks(const std::wstring& S) {
 
 }  // namespace
 
-TSearchEngine::TSearchEngine() : FPerlRegEx(std::make_unique<TPerlRegEx>()) {
+TSearchEngine::TSearchEngine()
+    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_unique<TMemoRegExHooks>()) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
+  // One byte read from another thread: the worst a race gives is the previous setting.
+  FMemoRegExHooks->FOnCaseSensitive = [this] { return FAdvSearchOpt.bCase; };
 }
 
 TSearchEngine::~TSearchEngine() = default;

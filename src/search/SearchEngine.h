@@ -24,6 +24,7 @@
 
 class TQvCustomMemo;
 class TPerlRegEx;
+class TMemoRegExHooks;
 
 // One entry of a list of find/replace pairs (no operation creates entries yet).
 struct TExpressionListItem {
@@ -136,6 +137,9 @@ class TSearchEngine {
   bool GetHasReadSearchOptions() const { return FHasReadSearchOptions; }
   void SetHasReadSearchOptions(bool Value) { FHasReadSearchOptions = Value; }
   TPerlRegEx& PerlRegEx() { return *FPerlRegEx; }
+  // The answers to the editors' pattern hooks (one object set per calling thread); their
+  // row search matches case as the current request says.
+  TMemoRegExHooks& MemoRegExHooks() { return *FMemoRegExHooks; }
 
   // ---- Operations (GUI thread) -----------------------------------------------------------------
   // Find next (bUp false) or previous from the panel; AFindText is the panel's box text.
@@ -195,6 +199,7 @@ class TSearchEngine {
   bool FFindNew = true;
   TAdvSearchOptions FAdvSearchOpt;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;
+  std::unique_ptr<TMemoRegExHooks> FMemoRegExHooks;
   bool FHasReadSearchOptions = false;
   // FFindText has had its escapes resolved (a repeated find must not resolve them again).
   bool FEscapesResolved = false;
