@@ -188,9 +188,10 @@ class TSearchEngine {
   int SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey);
   int PatternSearch(TQvCustomMemo& Memo, bool bUp);
   // Rows First..Last joined as the text has them (CR LF, nothing before a wrap continuation)
-  // into the regular-expression object's subject; RowStarts gets each row's offset in it.
+  // into the regular-expression object's subject; WindowRowStarts gives each row's offset in it.
   void LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts);
-  void ShowPatternMatch(TQvCustomMemo& Memo, int First, const std::vector<int>& RowStarts, int Offset, int Length);
+  void WindowRowStarts(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) const;
+  void ShowPatternMatch(TQvCustomMemo& Memo, int First, int Last, int Offset, int Length);
   void RecordFindStep(TQvCustomMemo& Memo, bool bUp);
   bool SelectionIsLastMatch(TQvCustomMemo& Memo) const;
 
