@@ -555,12 +555,14 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   int removed = 0;
+  TRemovedRowMarks marks;
   {
     TMemoBulkCommand bulk(*this);
     for (int r = GetInternalLines()->GetCount() - 1; r > 0; --r) {
       if (GetInternalLines()->GetLineLength(r) != 0 || !GetInternalLines()->GetLineAttribute(r)->Enabled) break;
       if (bSave && FAllowTrailingBlankLineAtSave && GetInternalLines()->GetLineLength(r - 1) != 0) break;
       LSPMemoChangeDelete(r, false);
+      marks.Note(*GetInternalLines(), r, static_cast<size_t>(removed));
       GetInternalLines()->DeleteSilent(r, false);
       ++removed;
     }
@@ -573,6 +575,7 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   ey = std::min(ey, last);
   auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
+  undo->Marks = std::move(marks);
   if (GetCurY() > last) SetCaretFields(GetInternalLines()->GetLineLength(last), last);
   // A selection's end in the removed rows goes where the caret went: to the last row's end.
   if (GetSelStartY() > last || GetSelEndY() > last) {
@@ -679,6 +682,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
         // The rows removed so far stay undoable.
         undo->wStrings.resize(done);
         undo->Breaks.resize(done);
+        undo->Marks.Truncate(done);
         if (!undo->wStrings.empty()) {
           const int y = std::min(GetCurY(), lines.GetCount() - 1);
           SetCaretFields(std::min(GetCurX(), lines.GetLineLength(y)), y);
@@ -750,6 +754,15 @@ std::vector<int> RowNumbers(const TQvMemoStrings& lines, int first, int last) {
   std::vector<int> out;
   out.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
   for (int r = first; r <= last; ++r) out.push_back(lines.GetLineAttribute(r)->UndoNr);
+  return out;
+}
+
+// The rows' indexes before a sort of first..last that gave Order (offsets in the range; no
+// order: nothing moved).
+std::vector<int> PlacedRows(const std::vector<int>& Order, int first, int last) {
+  std::vector<int> out(static_cast<size_t>(std::max(last - first + 1, 0)));
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = first + (Order.size() == out.size() ? Order[i] : static_cast<int>(i));
   return out;
 }
 
@@ -852,13 +865,11 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   undo->SetSelection(this, sx, sy, ex, ey);
   {
     TMemoBulkCommand bulk(*this);
-    NumberRows(*GetInternalLines(), sy, ey);
     undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();
     try {
       sorter.SetStartAtLine(sy);
       sorter.SetEndAtLine(ey);
-      sorter.SortStrings(*GetInternalLines(), switches, options);
-      undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), switches, options), sy, ey);
       for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
       LSPMemoChangeSet(sy, ey, false);
       if (bNoDuplicates) {
@@ -871,6 +882,8 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
           if (text == previous) {
             gone.push_back(r);
             undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+            // The dropped row is known by its place before the sort.
+            undo->wStrings->back().Attr.UndoNr = undo->nLines[static_cast<size_t>(r - sy)];
           } else {
             previous = std::move(text);
           }
@@ -886,8 +899,8 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
         ey -= static_cast<int>(gone.size());
       }
     } catch (...) {
-      // What moved so far stays undoable.
-      if (undo->nLines.empty()) undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      // What moved so far stays undoable (a sort that failed moved nothing).
+      if (undo->nLines.empty()) undo->nLines = PlacedRows({}, sy, ey);
       if (undo->wStrings->empty()) undo->wStrings.reset();
       undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(ey), ey, std::wstring(), false);
       GetInternalUndoList()->Add(std::move(undo));
@@ -921,13 +934,11 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   undo->SetSelection(this, sx, sy, ex, ey);
   {
     TMemoBulkCommand bulk(*this);
-    NumberRows(*GetInternalLines(), sy, ey);
     TSuperSort sorter;
     sorter.SetTabSize(std::max(GetTabSize(), 1));
     sorter.SetStartAtLine(sy);
     sorter.SetEndAtLine(ey);
-    sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric));
-    undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+    undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric)), sy, ey);
     for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
     try {
       LSPMemoChangeSet(sy, ey, false);
@@ -1211,18 +1222,19 @@ void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
       TAdvancedSorter sorter(*this, keys, sy, last, *undo->wStrings);
       sorter.Run();
       if (SortOpt.bRemoveDuplicates) {
-        for (int b = sy; b <= last; ++b) {
-          const std::wstring text = GetInternalLines()->Get(b);
-          for (int r = b + 1; r <= last;) {
-            if (GetInternalLines()->Get(r) != text) {
-              ++r;
-              continue;
-            }
-            undo->wStrings->push_back({text, *GetInternalLines()->GetLineAttribute(r)});
-            LSPMemoChangeDelete(r, false);
-            GetInternalLines()->DeleteSilent(r, true);
-            --last;
+        // Every row equal to an earlier one goes (empty rows too), wherever it stands: one
+        // pass that remembers the texts met, not a comparison of every pair.
+        std::unordered_set<std::wstring> seen;
+        for (int r = sy; r <= last;) {
+          std::wstring text = GetInternalLines()->Get(r);
+          if (seen.insert(text).second) {
+            ++r;
+            continue;
           }
+          undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+          LSPMemoChangeDelete(r, false);
+          GetInternalLines()->DeleteSilent(r, true);
+          --last;
         }
       }
     } catch (...) {

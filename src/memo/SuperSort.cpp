@@ -242,19 +242,54 @@ void TSuperSort::Prepare(const std::vector<std::wstring>& Switches, TSuperSortOp
   }
 }
 
-std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
-  std::wstring expanded;
-  if (Row.find(L'\t') != std::wstring::npos) {
-    bool changed = false;
-    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+namespace {
+
+// The characters of S that a tab expansion to TabSize would put in columns [From, To) (columns
+// from 0), added to Out; the expanded row itself is never made.
+void AppendExpandedColumns(std::wstring_view S, int TabSize, size_t From, size_t To, std::wstring& Out) {
+  const size_t tab = static_cast<size_t>(std::max(TabSize, 1));
+  size_t col = 0;
+  for (size_t i = 0; i < S.size() && col < To; ++i) {
+    if (S[i] != L'\t') {
+      if (col >= From) Out.push_back(S[i]);
+      ++col;
+      continue;
+    }
+    const size_t next = col + (tab - col % tab);
+    const size_t a = std::max(col, From), b = std::min(next, To);
+    if (b > a) Out.append(b - a, L' ');
+    col = next;
   }
-  const std::wstring& row = expanded.empty() ? Row : expanded;
+}
+
+void TrimControlsInPlace(std::wstring& s) {
+  size_t b = s.size();
+  while (b > 0 && IsBlankOrControl(s[b - 1])) --b;
+  s.erase(b);
+  size_t a = 0;
+  while (a < s.size() && IsBlankOrControl(s[a])) ++a;
+  s.erase(0, a);
+}
+
+}  // namespace
+
+std::wstring TSuperSort::MakeTextKey(std::wstring Row) const {
+  const bool tabs = Row.find(L'\t') != std::wstring::npos;
   std::wstring key;
   if (FIsPositional) {
-    const int from = std::max(FStartPos, 1);
-    if (from <= static_cast<int>(row.size()) && FEndPos >= from)
-      key = row.substr(static_cast<size_t>(from - 1), static_cast<size_t>(FEndPos - from + 1));
+    // Only the key's columns are taken, tabs expanded on the way.
+    const size_t from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
+    if (FEndPos >= 1 && static_cast<size_t>(FEndPos) > from) {
+      const size_t to = static_cast<size_t>(FEndPos);
+      if (!tabs) {
+        if (from < Row.size()) key.assign(Row, from, to - from);
+      } else {
+        AppendExpandedColumns(Row, FTabSize, from, to, key);
+      }
+    }
   } else if (FIsDelimited) {
+    bool changed = false;
+    const std::wstring row = tabs ? WExpandTabs(Row, std::max(FTabSize, 1), changed) : std::move(Row);
     size_t start = 0;
     bool found = true;
     for (int k = 0; k < FFieldNum; ++k) {
@@ -270,28 +305,43 @@ std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
       const size_t end = key.find(FDelimiter);
       if (end != std::wstring::npos) key.erase(end);
     }
+  } else if (tabs) {
+    bool changed = false;
+    key = WExpandTabs(Row, std::max(FTabSize, 1), changed);
   } else {
-    key = row;
+    key = std::move(Row);
   }
-  if (FIgnoreBlank) key = TrimControls(key);
+  if (FIgnoreBlank) TrimControlsInPlace(key);
   if (FIgnoreCase)
     for (wchar_t& c : key)
       if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
   return key;
 }
 
+std::wstring TSuperSort::TextKey(const std::wstring& Row) const { return MakeTextKey(Row); }
+
 double TSuperSort::NumericKey(const std::wstring& Row) const {
-  std::wstring expanded;
-  if (Row.find(L'\t') != std::wstring::npos) {
-    bool changed = false;
-    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
-  }
-  const std::wstring& row = expanded.empty() ? Row : expanded;
+  // The run of number characters from the key's first column, tabs expanded on the way (an
+  // expanded tab is blanks, which belong to the run).
   const size_t from = FIsPositional ? static_cast<size_t>(std::max(FStartPos, 1) - 1) : 0;
-  if (from >= row.size()) return 0;
-  size_t end = from;
-  while (end < row.size() && IsNumberChar(row[end])) ++end;
-  std::wstring run = TrimControls(row.substr(from, end - from));
+  const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
+  std::wstring run;
+  size_t col = 0;
+  for (size_t i = 0; i < Row.size(); ++i) {
+    const wchar_t c = Row[i];
+    if (c == L'\t') {
+      const size_t next = col + (tab - col % tab);
+      if (next > from) run.append(next - std::max(col, from), L' ');
+      col = next;
+      continue;
+    }
+    if (col >= from) {
+      if (!IsNumberChar(c)) break;
+      run.push_back(c);
+    }
+    ++col;
+  }
+  TrimControlsInPlace(run);
   if (run.empty()) return 0;
   // From the right: the rightmost "," or "." is the decimal separator, the others group
   // digits and go; a blank or sign after the first character ends the number there.
@@ -316,38 +366,46 @@ double TSuperSort::NumericKey(const std::wstring& Row) const {
   return ToNumber(run, FDecimalSeparator, v) ? v : 0;
 }
 
+std::vector<int> TSuperSort::OrderOfNumbers(const std::vector<double>& Keys) const {
+  const int n = static_cast<int>(Keys.size());
+  if (FDescending)
+    return StableMergeOrder(n, [&](int a, int b) { return Keys[static_cast<size_t>(a)] > Keys[static_cast<size_t>(b)]; });
+  return StableMergeOrder(n, [&](int a, int b) { return Keys[static_cast<size_t>(a)] < Keys[static_cast<size_t>(b)]; });
+}
+
 std::vector<int> TSuperSort::SortOrder(const std::vector<std::wstring>& Rows) const {
-  const int n = static_cast<int>(Rows.size());
   if (FEvalNumeric) {
     std::vector<double> keys(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i) keys[i] = NumericKey(Rows[i]);
-    if (FDescending)
-      return StableMergeOrder(
-          n, [&](int a, int b) { return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)]; });
-    return StableMergeOrder(
-        n, [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+    return OrderOfNumbers(keys);
   }
   std::vector<std::wstring> keys(Rows.size());
-  for (size_t i = 0; i < Rows.size(); ++i) keys[i] = TextKey(Rows[i]);
+  for (size_t i = 0; i < Rows.size(); ++i) keys[i] = MakeTextKey(Rows[i]);
   return LogicalOrder(keys, FDescending);
 }
 
-void TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
-                             TSuperSortOptionSet Options) {
+std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
+                                         TSuperSortOptionSet Options) {
   Prepare(Switches, Options);
-  if (StringList.GetCount() == 0) return;
+  if (StringList.GetCount() == 0) return {};
   const int first = std::max(FStartAtLine, 0);
   const int last = std::min(FEndAtLine, StringList.GetCount() - 1);
-  if (last <= first) return;
-  std::vector<std::wstring> rows;
-  rows.reserve(static_cast<size_t>(last - first + 1));
-  for (int r = first; r <= last; ++r) rows.push_back(StringList.Get(r));
-  const std::vector<int> order = SortOrder(rows);
-  rows.clear();
-  rows.shrink_to_fit();
-  // label[i]: the row the row now at offset i goes to.
-  std::vector<int> label(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    label[static_cast<size_t>(order[i])] = first + static_cast<int>(i);
-  PlaceRowsByLabels(StringList, first, std::move(label));
+  if (last < first) return {};
+  // Each row's key made once, from the row's text as it is read.
+  const size_t n = static_cast<size_t>(last - first + 1);
+  std::vector<int> order;
+  if (FEvalNumeric) {
+    std::vector<double> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = NumericKey(StringList.Get(first + static_cast<int>(i)));
+    order = OrderOfNumbers(keys);
+  } else {
+    std::vector<std::wstring> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = MakeTextKey(StringList.Get(first + static_cast<int>(i)));
+    order = LogicalOrder(keys, FDescending);
+  }
+  // Rows already in order stay as they are.
+  bool moved = false;
+  for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<int>(i);
+  if (moved) StringList.ReorderRows(first, order);
+  return order;
 }

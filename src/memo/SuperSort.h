@@ -36,9 +36,11 @@ class TSuperSort {
   void SetDecimalSeparator(wchar_t Value) { FDecimalSeparator = Value; }
 
   // Sorts the rows of the range. The switches are parsed first: a bad "-K" or "-F" raises
-  // before any row moves. An empty store is left alone.
-  void SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
-                   TSuperSortOptionSet Options);
+  // before any row moves. An empty store is left alone. Returns the new order: for each row of
+  // the range from its start, the offset in the range it had before (empty when there were no
+  // rows to sort).
+  std::vector<int> SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
+                               TSuperSortOptionSet Options);
 
   // ---- The pieces of a sort, for callers that check keys ahead and for tests ----
   // Takes the options and the switches ("-K start,end", "-F field", "-D delimiter"; names in
@@ -50,6 +52,10 @@ class TSuperSort {
   std::vector<int> SortOrder(const std::vector<std::wstring>& Rows) const;
 
  private:
+  // The text key made from the row's own string (taken over whole when it is the key).
+  std::wstring MakeTextKey(std::wstring Row) const;
+  std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
+
   int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
   wchar_t FDecimalSeparator = L'.';
   bool FDescending = false, FIgnoreCase = false, FIgnoreBlank = false, FEvalNumeric = false;
