@@ -397,6 +397,39 @@ bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
   return true;
 }
 
+// The rows of first..last that equal an earlier non-empty row of the range, ascending. The texts
+// are read once and found again through a table of their hashes that holds row numbers, so that
+// a million rows cost no million small allocations of a set of strings.
+std::vector<int> RepeatedRows(const TQvMemoStrings& lines, int first, int last) {
+  std::vector<int> out;
+  last = std::min(last, lines.GetCount() - 1);
+  if (last <= first) return out;
+  const size_t n = static_cast<size_t>(last - first + 1);
+  std::vector<std::wstring> texts(n);
+  std::vector<size_t> hashes(n);
+  size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  std::vector<int> table(size, -1);
+  const std::hash<std::wstring_view> hash;
+  for (size_t i = 0; i < n; ++i) {
+    texts[i] = lines.Get(first + static_cast<int>(i));
+    if (texts[i].empty()) continue;  // an empty row is never a repeat
+    hashes[i] = hash(texts[i]);
+    for (size_t at = hashes[i] & (size - 1);; at = (at + 1) & (size - 1)) {
+      const int j = table[at];
+      if (j < 0) {
+        table[at] = static_cast<int>(i);
+        break;
+      }
+      if (hashes[static_cast<size_t>(j)] == hashes[i] && texts[static_cast<size_t>(j)] == texts[i]) {
+        out.push_back(first + static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // Removes the rows Rows (ascending; each a line of its own) as a removal one at a time from
 // the top would, but each run of neighbouring rows in one step: each removal is reported at the
 // row it has at its turn, and with bMarkAbove the row above it gets a change mark (once per
@@ -662,14 +695,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
     if (RowsAreLines(lines, first, last)) {
       // Found first, then recorded as the one-by-one removal would number them, then removed
       // a run at a time from the bottom: a million rows cost no million deletions.
-      std::vector<int> gone;
-      {
-        std::unordered_set<std::wstring> seen;
-        for (int r = first; r <= last; ++r) {
-          std::wstring text = lines.Get(r);
-          if (!text.empty() && !seen.insert(std::move(text)).second) gone.push_back(r);
-        }
-      }
+      const std::vector<int> gone = RepeatedRows(lines, first, last);
       const int base = LogicalLineOf(*this, first) - first;
       for (size_t k = 0; k < gone.size(); ++k) {
         const int r = gone[k], now = r - static_cast<int>(k);
@@ -785,15 +811,6 @@ std::wstring KeySwitch(const std::wstring& start, const std::wstring& end) {
   return L"-k" + start + L"," + end;
 }
 
-// Some non-empty row of first..last equals an earlier one.
-bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
-  std::unordered_set<std::wstring> seen;
-  for (int r = first; r <= last && r < lines.GetCount(); ++r) {
-    const std::wstring text = lines.Get(r);
-    if (!text.empty() && !seen.insert(text).second) return true;
-  }
-  return false;
-}
 
 // The rows a sort works on: the selection's ends in text order; a selection within one row
 // stands for the whole document; one that ends at column 0 of a row leaves that row out unless
@@ -928,9 +945,6 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
   const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
-  // The sort is tied to the deletion that follows it only when there is one: a tied sort redoes
-  // the next step with it.
-  undo->Unique = bUnique && HasDuplicateRows(*GetInternalLines(), sy, ey);
   undo->SetSelection(this, sx, sy, ex, ey);
   {
     TMemoBulkCommand bulk(*this);
@@ -944,7 +958,6 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
       LSPMemoChangeSet(sy, ey, false);
     } catch (...) {
       // The rows moved: the step is kept.
-      undo->Unique = false;
       undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
       GetInternalUndoList()->Add(std::move(undo));
       throw;
@@ -954,6 +967,12 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   GetInternalUndoList()->Add(std::move(undo));
   if (bUnique) {
     DeleteDuplicateLines(sy, ey, true);
+    // The sort is tied to the deletion that follows it only when there was one (the list's
+    // newest step then is that deletion, marked as the second half of a unique sort, and the
+    // sort the one before it): a tied sort redoes the next step with it.
+    const TQvUndoList& list = *GetInternalUndoList();
+    if (list.GetCount() >= 2 && list.GetPos() == 0 && list.Get(0)->GetUnique())
+      if (auto* sort = dynamic_cast<TSortUndo*>(list.Get(1))) sort->Unique = true;
   } else {
     ClearLineStylesFrom(sy);
     LinesChanged(true, false, true);
