@@ -2,6 +2,7 @@
 #include "memo/SuperSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <numeric>
 
@@ -273,8 +274,8 @@ void TrimControlsInPlace(std::wstring& s) {
 
 }  // namespace
 
-std::wstring TSuperSort::MakeTextKey(std::wstring Row) const {
-  const bool tabs = Row.find(L'\t') != std::wstring::npos;
+std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
+  const bool tabs = Row.find(L'\t') != std::wstring_view::npos;
   std::wstring key;
   if (FIsPositional) {
     // Only the key's columns are taken, tabs expanded on the way.
@@ -282,14 +283,14 @@ std::wstring TSuperSort::MakeTextKey(std::wstring Row) const {
     if (FEndPos >= 1 && static_cast<size_t>(FEndPos) > from) {
       const size_t to = static_cast<size_t>(FEndPos);
       if (!tabs) {
-        if (from < Row.size()) key.assign(Row, from, to - from);
+        if (from < Row.size()) key.assign(Row.substr(from, to - from));
       } else {
         AppendExpandedColumns(Row, FTabSize, from, to, key);
       }
     }
   } else if (FIsDelimited) {
-    bool changed = false;
-    const std::wstring row = tabs ? WExpandTabs(Row, std::max(FTabSize, 1), changed) : std::move(Row);
+    std::wstring row;
+    AppendExpandedColumns(Row, FTabSize, 0, SIZE_MAX, row);
     size_t start = 0;
     bool found = true;
     for (int k = 0; k < FFieldNum; ++k) {
@@ -306,10 +307,9 @@ std::wstring TSuperSort::MakeTextKey(std::wstring Row) const {
       if (end != std::wstring::npos) key.erase(end);
     }
   } else if (tabs) {
-    bool changed = false;
-    key = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+    AppendExpandedColumns(Row, FTabSize, 0, SIZE_MAX, key);
   } else {
-    key = std::move(Row);
+    key.assign(Row);
   }
   if (FIgnoreBlank) TrimControlsInPlace(key);
   if (FIgnoreCase)
@@ -320,7 +320,9 @@ std::wstring TSuperSort::MakeTextKey(std::wstring Row) const {
 
 std::wstring TSuperSort::TextKey(const std::wstring& Row) const { return MakeTextKey(Row); }
 
-double TSuperSort::NumericKey(const std::wstring& Row) const {
+double TSuperSort::NumericKey(const std::wstring& Row) const { return MakeNumericKey(Row); }
+
+double TSuperSort::MakeNumericKey(std::wstring_view Row) const {
   // The run of number characters from the key's first column, tabs expanded on the way (an
   // expanded tab is blanks, which belong to the run).
   const size_t from = FIsPositional ? static_cast<size_t>(std::max(FStartPos, 1) - 1) : 0;
@@ -394,13 +396,15 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
   // Each row's key made once, from the row's text as it is read.
   const size_t n = static_cast<size_t>(last - first + 1);
   std::vector<int> order;
+  // The rows are read in place (the store's item for walks), not copied out one by one.
+  auto row = [&](size_t i) { return StringList.GetPointerToListItem(first + static_cast<int>(i))->FString; };
   if (FEvalNumeric) {
     std::vector<double> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = NumericKey(StringList.Get(first + static_cast<int>(i)));
+    for (size_t i = 0; i < n; ++i) keys[i] = MakeNumericKey(row(i));
     order = OrderOfNumbers(keys);
   } else {
     std::vector<std::wstring> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = MakeTextKey(StringList.Get(first + static_cast<int>(i)));
+    for (size_t i = 0; i < n; ++i) keys[i] = MakeTextKey(row(i));
     order = LogicalOrder(keys, FDescending);
   }
   // Rows already in order stay as they are.

@@ -10,6 +10,7 @@
 // row count. The rows move whole, text and attribute, so that callers can number the rows'
 // attributes before and read back where each row went.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TQvMemoStrings;
@@ -52,8 +53,9 @@ class TSuperSort {
   std::vector<int> SortOrder(const std::vector<std::wstring>& Rows) const;
 
  private:
-  // The text key made from the row's own string (taken over whole when it is the key).
-  std::wstring MakeTextKey(std::wstring Row) const;
+  // The keys of a row's text.
+  std::wstring MakeTextKey(std::wstring_view Row) const;
+  double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
 
   int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
