@@ -64,10 +64,13 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   // The new blocks, filled as loading fills them; all made before anything changes, so that a
   // failed allocation leaves the old ones whole.
   std::vector<TBlock*> made;
+  TRowChars chars[kFillRows];
+  bool narrows[kFillRows];
   try {
     made.reserve(static_cast<size_t>(total / kFillRows + 2));
     for (int p = 0; p < total;) {
-      // The rows this block takes, and its text's size with the widths the rows will have.
+      // The rows this block takes (their characters and widths kept for the copy below), and
+      // its text's size with the widths the rows will have.
       int end = p;
       size_t size = 0;
       while (end < total && end - p < kFillRows) {
@@ -76,6 +79,8 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
         const bool narrow = narrowed(c);
         const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
         if (end > p && next > kLoadBytes) break;
+        chars[static_cast<size_t>(end - p)] = c;
+        narrows[static_cast<size_t>(end - p)] = narrow;
         size = next;
         ++end;
       }
@@ -95,9 +100,8 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
       }
       size_t at = 0;
       for (int q = p; q < end; ++q) {
-        const TSource& s = source(q);
-        const TRowChars c = CharsOf(*s.Block, s.Block->Rows[s.Offset]);
-        const bool narrow = narrowed(c);
+        const TRowChars& c = chars[static_cast<size_t>(q - p)];
+        const bool narrow = narrows[static_cast<size_t>(q - p)];
         at = AlignFor(at, narrow);
         StoreChars(b->Text + at, c, narrow);
         b->Rows[q - p] = {static_cast<uint32_t>(at), static_cast<uint32_t>(c.Len) | (narrow ? kNarrow : 0)};

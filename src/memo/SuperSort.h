@@ -7,8 +7,9 @@
 // Every row's key is worked out once; the rows are then ordered by a stable merge sort over
 // the keys (rows with equal keys keep their order, in both directions), which needs no more
 // than a consistent answer from the comparison and no recursion deeper than the log of the
-// row count. The rows move whole, text and attribute, so that callers can number the rows'
-// attributes before and read back where each row went.
+// row count. The rows move whole, text and attribute, all in one rewrite of the store's blocks;
+// the sort gives back where each row came from, so callers record the order without marking
+// the rows themselves.
 #include <string>
 #include <string_view>
 #include <vector>
