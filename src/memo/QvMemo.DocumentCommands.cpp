@@ -398,30 +398,38 @@ bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
 }
 
 // The rows of first..last that equal an earlier non-empty row of the range, ascending. The texts
-// are read once and found again through a table of their hashes that holds row numbers, so that
-// a million rows cost no million small allocations of a set of strings.
+// are read once into one buffer and found again through a table of their hashes that holds row
+// numbers: a million rows cost no million small allocations (a heap left with that many freed
+// pieces serves what comes after slowly).
 std::vector<int> RepeatedRows(const TQvMemoStrings& lines, int first, int last) {
   std::vector<int> out;
   last = std::min(last, lines.GetCount() - 1);
   if (last <= first) return out;
   const size_t n = static_cast<size_t>(last - first + 1);
-  std::vector<std::wstring> texts(n);
+  std::wstring all;
+  std::vector<size_t> starts(n + 1);
+  for (size_t i = 0; i < n; ++i) {
+    starts[i] = all.size();
+    all += lines.GetPointerToListItem(first + static_cast<int>(i))->FString;
+  }
+  starts[n] = all.size();
+  auto text = [&](size_t i) { return std::wstring_view(all).substr(starts[i], starts[i + 1] - starts[i]); };
   std::vector<size_t> hashes(n);
   size_t size = 16;
   while (size < 2 * n) size *= 2;
   std::vector<int> table(size, -1);
   const std::hash<std::wstring_view> hash;
   for (size_t i = 0; i < n; ++i) {
-    texts[i] = lines.Get(first + static_cast<int>(i));
-    if (texts[i].empty()) continue;  // an empty row is never a repeat
-    hashes[i] = hash(texts[i]);
+    const std::wstring_view t = text(i);
+    if (t.empty()) continue;  // an empty row is never a repeat
+    hashes[i] = hash(t);
     for (size_t at = hashes[i] & (size - 1);; at = (at + 1) & (size - 1)) {
       const int j = table[at];
       if (j < 0) {
         table[at] = static_cast<int>(i);
         break;
       }
-      if (hashes[static_cast<size_t>(j)] == hashes[i] && texts[static_cast<size_t>(j)] == texts[i]) {
+      if (hashes[static_cast<size_t>(j)] == hashes[i] && text(static_cast<size_t>(j)) == t) {
         out.push_back(first + static_cast<int>(i));
         break;
       }

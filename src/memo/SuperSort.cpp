@@ -83,9 +83,9 @@ bool IsAsciiDigit(wchar_t c) {
 // real comparison answers otherwise (it compares by the locale's rules) the check finds it.
 class TLogicalModel {
  public:
-  explicit TLogicalModel(const std::vector<std::wstring>& Keys) : FRank(0x10000, 0) {
+  explicit TLogicalModel(const std::vector<std::wstring_view>& Keys) : FRank(0x10000, 0) {
     std::vector<bool> present(0x10000, false);
-    for (const std::wstring& k : Keys)
+    for (std::wstring_view k : Keys)
       for (wchar_t c : k) present[static_cast<size_t>(c)] = true;
     std::vector<std::wstring> chars;
     for (size_t c = 1; c < present.size(); ++c)
@@ -101,7 +101,7 @@ class TLogicalModel {
     }
   }
 
-  int Compare(const std::wstring& a, const std::wstring& b) const {
+  int Compare(std::wstring_view a, std::wstring_view b) const {
     const size_t na = a.size(), nb = b.size();
     size_t i = 0, j = 0;
     while (i < na && j < nb) {
@@ -135,7 +135,7 @@ class TLogicalModel {
   // Two numbers whose order agrees with Compare's wherever they differ: the model's first eight
   // units packed (a run of digits is 1, its length without leading zeros and its digits;
   // another character its rank + 2; the end 0).
-  void Head(const std::wstring& k, uint64_t& hi, uint64_t& lo) const {
+  void Head(std::wstring_view k, uint64_t& hi, uint64_t& lo) const {
     hi = lo = 0;
     int units = 0;
     auto put = [&](uint64_t u) {
@@ -169,7 +169,10 @@ class TLogicalModel {
 
 }  // namespace
 
-std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
+namespace {
+
+// LogicalOrder over keys each followed by a null in memory (as the real comparison reads them).
+std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys, bool bDescending) {
   const int n = static_cast<int>(Keys.size());
   std::vector<int> order(Keys.size());
   std::iota(order.begin(), order.end(), 0);
@@ -199,12 +202,19 @@ std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDesce
   // The real comparison decides; keys equal to the character are equal without a call. Its
   // ties go in document order, which makes the order strict.
   NaturalMerge(order, [&](int a, int b) {
-    const std::wstring &x = Keys[static_cast<size_t>(a)], &y = Keys[static_cast<size_t>(b)];
-    const int c = x == y ? 0 : StrCmpLogicalW(x.c_str(), y.c_str());
+    const std::wstring_view x = Keys[static_cast<size_t>(a)], y = Keys[static_cast<size_t>(b)];
+    const int c = x == y ? 0 : StrCmpLogicalW(x.data(), y.data());
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   });
   return order;
+}
+
+}  // namespace
+
+std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
+  std::vector<std::wstring_view> views(Keys.begin(), Keys.end());
+  return LogicalOrderOfViews(views, bDescending);
 }
 
 TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
@@ -263,27 +273,29 @@ void AppendExpandedColumns(std::wstring_view S, int TabSize, size_t From, size_t
   }
 }
 
-void TrimControlsInPlace(std::wstring& s) {
+// The blanks and control characters at both ends of s's part from At on removed.
+void TrimControlsFrom(std::wstring& s, size_t At) {
   size_t b = s.size();
-  while (b > 0 && IsBlankOrControl(s[b - 1])) --b;
+  while (b > At && IsBlankOrControl(s[b - 1])) --b;
   s.erase(b);
-  size_t a = 0;
+  size_t a = At;
   while (a < s.size() && IsBlankOrControl(s[a])) ++a;
-  s.erase(0, a);
+  s.erase(At, a - At);
 }
 
 }  // namespace
 
-std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
+void TSuperSort::AppendTextKey(std::wstring_view Row, std::wstring& Out) const {
   const bool tabs = Row.find(L'\t') != std::wstring_view::npos;
-  std::wstring key;
+  const size_t begin = Out.size();
+  std::wstring& key = Out;
   if (FIsPositional) {
     // Only the key's columns are taken, tabs expanded on the way.
     const size_t from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
     if (FEndPos >= 1 && static_cast<size_t>(FEndPos) > from) {
       const size_t to = static_cast<size_t>(FEndPos);
       if (!tabs) {
-        if (from < Row.size()) key.assign(Row.substr(from, to - from));
+        if (from < Row.size()) key.append(Row.substr(from, to - from));
       } else {
         AppendExpandedColumns(Row, FTabSize, from, to, key);
       }
@@ -302,19 +314,25 @@ std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
       start = at + 1;
     }
     if (found && FFieldNum >= 0 && start <= row.size()) {
-      key = row.substr(start, 4096);
-      const size_t end = key.find(FDelimiter);
-      if (end != std::wstring::npos) key.erase(end);
+      std::wstring field = row.substr(start, 4096);
+      const size_t end = field.find(FDelimiter);
+      if (end != std::wstring::npos) field.erase(end);
+      key += field;
     }
   } else if (tabs) {
     AppendExpandedColumns(Row, FTabSize, 0, SIZE_MAX, key);
   } else {
-    key.assign(Row);
+    key.append(Row);
   }
-  if (FIgnoreBlank) TrimControlsInPlace(key);
+  if (FIgnoreBlank) TrimControlsFrom(key, begin);
   if (FIgnoreCase)
-    for (wchar_t& c : key)
-      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    for (size_t i = begin; i < key.size(); ++i)
+      if (key[i] >= L'a' && key[i] <= L'z') key[i] = static_cast<wchar_t>(key[i] - L'a' + L'A');
+}
+
+std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
+  std::wstring key;
+  AppendTextKey(Row, key);
   return key;
 }
 
@@ -343,7 +361,7 @@ double TSuperSort::MakeNumericKey(std::wstring_view Row) const {
     }
     ++col;
   }
-  TrimControlsInPlace(run);
+  TrimControlsFrom(run, 0);
   if (run.empty()) return 0;
   // From the right: the rightmost "," or "." is the decimal separator, the others group
   // digits and go; a blank or sign after the first character ends the number there.
@@ -403,9 +421,19 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     for (size_t i = 0; i < n; ++i) keys[i] = MakeNumericKey(row(i));
     order = OrderOfNumbers(keys);
   } else {
-    std::vector<std::wstring> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = MakeTextKey(row(i));
-    order = LogicalOrder(keys, FDescending);
+    // The keys one after another in one buffer, each ended by a null: a million small strings
+    // would leave the heap so many freed pieces that what is allocated after (the rows' change
+    // marks) grows slow.
+    std::wstring text;
+    std::vector<size_t> ends(n);
+    for (size_t i = 0; i < n; ++i) {
+      AppendTextKey(row(i), text);
+      ends[i] = text.size();
+      text.push_back(0);
+    }
+    std::vector<std::wstring_view> keys(n);
+    for (size_t i = 0, at = 0; i < n; at = ends[i] + 1, ++i) keys[i] = std::wstring_view(text.data() + at, ends[i] - at);
+    order = LogicalOrderOfViews(keys, FDescending);
   }
   // Rows already in order stay as they are.
   bool moved = false;

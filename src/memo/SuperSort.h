@@ -54,8 +54,9 @@ class TSuperSort {
   std::vector<int> SortOrder(const std::vector<std::wstring>& Rows) const;
 
  private:
-  // The keys of a row's text.
+  // The keys of a row's text; the text key also added to the end of Out.
   std::wstring MakeTextKey(std::wstring_view Row) const;
+  void AppendTextKey(std::wstring_view Row, std::wstring& Out) const;
   double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
 
