@@ -819,7 +819,6 @@ std::wstring KeySwitch(const std::wstring& start, const std::wstring& end) {
   return L"-k" + start + L"," + end;
 }
 
-
 // The rows a sort works on: the selection's ends in text order; a selection within one row
 // stands for the whole document; one that ends at column 0 of a row leaves that row out unless
 // bKeepEndRow. Outside column mode the range starts at column 0; it ends at its last row's end.
