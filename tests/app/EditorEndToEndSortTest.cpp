@@ -94,18 +94,18 @@ std::vector<std::string> BackupContents(const std::wstring& Folder, const std::w
 }
 
 TEST_F(EditorEndToEnd, SaveAllWithBackupsKeepsTheNewestTwo) {
+  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Data").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  File(L"Data\\Fenwix.kb", "[DEFAULT]\r\nSaveAllAction=Ctrl+Shift+F11\r\n");
   File(L"Fenwix.ini", "[Save]\r\nBackup=1\r\nBackupMax=2\r\n");
   const std::wstring path = File(L"kept.txt", "v0\r\n");
   TFenwixProcess fenwix;
   HWND main = StartWith(fenwix, {path});
   ASSERT_NE(main, nullptr);
-  if (testsupport::ReadBytes(Dir.File(L"Data\\Fenwix.kb")).find("SaveAllAction=Ctrl+Shift+S") == std::string::npos)
-    GTEST_SKIP() << "the program has no Save all key";
   std::string text = "v0\r\n";
   for (const wchar_t* digit : {L"1", L"2", L"3"}) {
     ASSERT_TRUE(Press(L"ctrl+Home"));
     ASSERT_TRUE(Type(digit));
-    ASSERT_TRUE(Press(L"ctrl+shift+s"));
+    ASSERT_TRUE(Press(L"ctrl+shift+F11"));
     text = static_cast<char>(digit[0]) + text;
     ASSERT_TRUE(FileBecomes(path, text)) << testing::PrintToString(testsupport::ReadBytes(path));
   }
