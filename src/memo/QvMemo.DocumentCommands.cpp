@@ -397,6 +397,47 @@ bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
   return true;
 }
 
+// The rows of first..last that equal an earlier non-empty row of the range, ascending. The texts
+// are read once into one buffer and found again through a table of their hashes that holds row
+// numbers: a million rows cost no million small allocations (a heap left with that many freed
+// pieces serves what comes after slowly).
+std::vector<int> RepeatedRows(const TQvMemoStrings& lines, int first, int last) {
+  std::vector<int> out;
+  last = std::min(last, lines.GetCount() - 1);
+  if (last <= first) return out;
+  const size_t n = static_cast<size_t>(last - first + 1);
+  std::wstring all;
+  std::vector<size_t> starts(n + 1);
+  for (size_t i = 0; i < n; ++i) {
+    starts[i] = all.size();
+    all += lines.GetPointerToListItem(first + static_cast<int>(i))->FString;
+  }
+  starts[n] = all.size();
+  auto text = [&](size_t i) { return std::wstring_view(all).substr(starts[i], starts[i + 1] - starts[i]); };
+  std::vector<size_t> hashes(n);
+  size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  std::vector<int> table(size, -1);
+  const std::hash<std::wstring_view> hash;
+  for (size_t i = 0; i < n; ++i) {
+    const std::wstring_view t = text(i);
+    if (t.empty()) continue;  // an empty row is never a repeat
+    hashes[i] = hash(t);
+    for (size_t at = hashes[i] & (size - 1);; at = (at + 1) & (size - 1)) {
+      const int j = table[at];
+      if (j < 0) {
+        table[at] = static_cast<int>(i);
+        break;
+      }
+      if (hashes[static_cast<size_t>(j)] == hashes[i] && text(static_cast<size_t>(j)) == t) {
+        out.push_back(first + static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // Removes the rows Rows (ascending; each a line of its own) as a removal one at a time from
 // the top would, but each run of neighbouring rows in one step: each removal is reported at the
 // row it has at its turn, and with bMarkAbove the row above it gets a change mark (once per
@@ -555,12 +596,14 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   int removed = 0;
+  TRemovedRowMarks marks;
   {
     TMemoBulkCommand bulk(*this);
     for (int r = GetInternalLines()->GetCount() - 1; r > 0; --r) {
       if (GetInternalLines()->GetLineLength(r) != 0 || !GetInternalLines()->GetLineAttribute(r)->Enabled) break;
       if (bSave && FAllowTrailingBlankLineAtSave && GetInternalLines()->GetLineLength(r - 1) != 0) break;
       LSPMemoChangeDelete(r, false);
+      marks.Note(*GetInternalLines(), r, static_cast<size_t>(removed));
       GetInternalLines()->DeleteSilent(r, false);
       ++removed;
     }
@@ -573,6 +616,7 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   ey = std::min(ey, last);
   auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
+  undo->Marks = std::move(marks);
   if (GetCurY() > last) SetCaretFields(GetInternalLines()->GetLineLength(last), last);
   // A selection's end in the removed rows goes where the caret went: to the last row's end.
   if (GetSelStartY() > last || GetSelEndY() > last) {
@@ -659,14 +703,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
     if (RowsAreLines(lines, first, last)) {
       // Found first, then recorded as the one-by-one removal would number them, then removed
       // a run at a time from the bottom: a million rows cost no million deletions.
-      std::vector<int> gone;
-      {
-        std::unordered_set<std::wstring> seen;
-        for (int r = first; r <= last; ++r) {
-          std::wstring text = lines.Get(r);
-          if (!text.empty() && !seen.insert(std::move(text)).second) gone.push_back(r);
-        }
-      }
+      const std::vector<int> gone = RepeatedRows(lines, first, last);
       const int base = LogicalLineOf(*this, first) - first;
       for (size_t k = 0; k < gone.size(); ++k) {
         const int r = gone[k], now = r - static_cast<int>(k);
@@ -679,6 +716,7 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
         // The rows removed so far stay undoable.
         undo->wStrings.resize(done);
         undo->Breaks.resize(done);
+        undo->Marks.Truncate(done);
         if (!undo->wStrings.empty()) {
           const int y = std::min(GetCurY(), lines.GetCount() - 1);
           SetCaretFields(std::min(GetCurX(), lines.GetLineLength(y)), y);
@@ -753,6 +791,15 @@ std::vector<int> RowNumbers(const TQvMemoStrings& lines, int first, int last) {
   return out;
 }
 
+// The rows' indexes before a sort of first..last that gave Order (offsets in the range; no
+// order: nothing moved).
+std::vector<int> PlacedRows(const std::vector<int>& Order, int first, int last) {
+  std::vector<int> out(static_cast<size_t>(std::max(last - first + 1, 0)));
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = first + (Order.size() == out.size() ? Order[i] : static_cast<int>(i));
+  return out;
+}
+
 TSuperSortOptionSet QuickSortOptions(bool bDescending, bool bNumeric) {
   TSuperSortOptionSet o = SortOption(srtIgnoreBlank);
   if (bDescending) o |= SortOption(srtDescending);
@@ -770,16 +817,6 @@ TSuperSortOptionSet KeyOptions(bool bAscending, bool bIgnoreCase, bool bNumeric)
 
 std::wstring KeySwitch(const std::wstring& start, const std::wstring& end) {
   return L"-k" + start + L"," + end;
-}
-
-// Some non-empty row of first..last equals an earlier one.
-bool HasDuplicateRows(const TQvMemoStrings& lines, int first, int last) {
-  std::unordered_set<std::wstring> seen;
-  for (int r = first; r <= last && r < lines.GetCount(); ++r) {
-    const std::wstring text = lines.Get(r);
-    if (!text.empty() && !seen.insert(text).second) return true;
-  }
-  return false;
 }
 
 // The rows a sort works on: the selection's ends in text order; a selection within one row
@@ -852,13 +889,11 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   undo->SetSelection(this, sx, sy, ex, ey);
   {
     TMemoBulkCommand bulk(*this);
-    NumberRows(*GetInternalLines(), sy, ey);
     undo->wStrings = std::make_unique<std::vector<TSortDroppedRow>>();
     try {
       sorter.SetStartAtLine(sy);
       sorter.SetEndAtLine(ey);
-      sorter.SortStrings(*GetInternalLines(), switches, options);
-      undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), switches, options), sy, ey);
       for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
       LSPMemoChangeSet(sy, ey, false);
       if (bNoDuplicates) {
@@ -871,6 +906,8 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
           if (text == previous) {
             gone.push_back(r);
             undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+            // The dropped row is known by its place before the sort.
+            undo->wStrings->back().Attr.UndoNr = undo->nLines[static_cast<size_t>(r - sy)];
           } else {
             previous = std::move(text);
           }
@@ -886,8 +923,8 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
         ey -= static_cast<int>(gone.size());
       }
     } catch (...) {
-      // What moved so far stays undoable.
-      if (undo->nLines.empty()) undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+      // What moved so far stays undoable (a sort that failed moved nothing).
+      if (undo->nLines.empty()) undo->nLines = PlacedRows({}, sy, ey);
       if (undo->wStrings->empty()) undo->wStrings.reset();
       undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(ey), ey, std::wstring(), false);
       GetInternalUndoList()->Add(std::move(undo));
@@ -915,25 +952,19 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   const int sx = range.sx, sy = range.sy, ex = range.ex, ey = range.ey;
   const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
-  // The sort is tied to the deletion that follows it only when there is one: a tied sort redoes
-  // the next step with it.
-  undo->Unique = bUnique && HasDuplicateRows(*GetInternalLines(), sy, ey);
   undo->SetSelection(this, sx, sy, ex, ey);
   {
     TMemoBulkCommand bulk(*this);
-    NumberRows(*GetInternalLines(), sy, ey);
     TSuperSort sorter;
     sorter.SetTabSize(std::max(GetTabSize(), 1));
     sorter.SetStartAtLine(sy);
     sorter.SetEndAtLine(ey);
-    sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric));
-    undo->nLines = RowNumbers(*GetInternalLines(), sy, ey);
+    undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric)), sy, ey);
     for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
     try {
       LSPMemoChangeSet(sy, ey, false);
     } catch (...) {
       // The rows moved: the step is kept.
-      undo->Unique = false;
       undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
       GetInternalUndoList()->Add(std::move(undo));
       throw;
@@ -943,6 +974,12 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   GetInternalUndoList()->Add(std::move(undo));
   if (bUnique) {
     DeleteDuplicateLines(sy, ey, true);
+    // The sort is tied to the deletion that follows it only when there was one (the list's
+    // newest step then is that deletion, marked as the second half of a unique sort, and the
+    // sort the one before it): a tied sort redoes the next step with it.
+    const TQvUndoList& list = *GetInternalUndoList();
+    if (list.GetCount() >= 2 && list.GetPos() == 0 && list.Get(0)->GetUnique())
+      if (auto* sort = dynamic_cast<TSortUndo*>(list.Get(1))) sort->Unique = true;
   } else {
     ClearLineStylesFrom(sy);
     LinesChanged(true, false, true);
@@ -1211,18 +1248,19 @@ void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
       TAdvancedSorter sorter(*this, keys, sy, last, *undo->wStrings);
       sorter.Run();
       if (SortOpt.bRemoveDuplicates) {
-        for (int b = sy; b <= last; ++b) {
-          const std::wstring text = GetInternalLines()->Get(b);
-          for (int r = b + 1; r <= last;) {
-            if (GetInternalLines()->Get(r) != text) {
-              ++r;
-              continue;
-            }
-            undo->wStrings->push_back({text, *GetInternalLines()->GetLineAttribute(r)});
-            LSPMemoChangeDelete(r, false);
-            GetInternalLines()->DeleteSilent(r, true);
-            --last;
+        // Every row equal to an earlier one goes (empty rows too), wherever it stands: one
+        // pass that remembers the texts met, not a comparison of every pair.
+        std::unordered_set<std::wstring> seen;
+        for (int r = sy; r <= last;) {
+          std::wstring text = GetInternalLines()->Get(r);
+          if (seen.insert(text).second) {
+            ++r;
+            continue;
           }
+          undo->wStrings->push_back({std::move(text), *GetInternalLines()->GetLineAttribute(r)});
+          LSPMemoChangeDelete(r, false);
+          GetInternalLines()->DeleteSilent(r, true);
+          --last;
         }
       }
     } catch (...) {

@@ -106,3 +106,14 @@ void TQvMemo::MultiEditInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign,
     if (i < texts.size()) InsertSelection(texts[i], false, false);
   });
 }
+
+void TQvMemo::acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha,
+                                     bool bLowerCase, bool bLeadingZeros) {
+  if (MultiCursorActive()) {
+    // The cursors stay: leaving multi-edit mode is what the numbers must not do.
+    if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
+    MultiEditInsertNumbers(nStartAt, nIncBy, bRightAlign, bRoman, bAlpha, bLowerCase, bLeadingZeros);
+    return;
+  }
+  InsertNumbers(nStartAt, nIncBy, bRightAlign, bRoman, bAlpha, bLowerCase, bLeadingZeros);
+}

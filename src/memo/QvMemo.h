@@ -2854,6 +2854,10 @@ class TQvMemo : public TQvCustomMemo {
   // The k-th cursor gets the k-th of NumberTexts, inserted at it.
   void MultiEditInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
                               bool bLeadingZeros);
+  // The column command: numbers at every cursor in multi-edit mode (refused in the read-only,
+  // comparison and hex states), else into the column block (InsertNumbers).
+  void acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                              bool bLeadingZeros);
   // ---- Code page and hex editing (QvMemo.MultiCursor.cpp keeps them beside their undo) ----
   // Switches the document to code page cp: rows held as strings become raw 8-bit rows of an
   // OEM code page (cp up to 869), or are re-encoded for an ANSI one; raw rows become strings
@@ -2876,8 +2880,25 @@ class TQvMemo : public TQvCustomMemo {
   bool GetManualHighlighter() const { return FManualHighlighter; }
   void SetManualHighlighter(bool Value) { FManualHighlighter = Value; }
 
+  // ===== Clipboard capture (QvMemo.ClipboardCapture.cpp) ========================================
+  // Joins the clipboard-viewer chain: from then on every text put on the clipboard is pasted
+  // into the editor a moment later (the notice that joining itself brings is ignored). While
+  // joined a second call does nothing: joining again would make the editor the next window of
+  // itself. Returns the editor's window.
+  HWND acnSetClipboardCapture();
+  // Leaves the chain, handing the editor's place to its next window; nothing when not joined.
+  // The editor also leaves when its window goes.
+  void acnRemoveClipboardCapture();
+  bool GetCaptureClipboard() const { return FCaptureClipboard; }
+  bool GetInitClipboardCapture() const { return FInitClipboardCapture; }
+  // The window after the editor in the chain (null when the editor is last or not joined).
+  HWND GetNextInChain() const { return FNextInChain; }
+  ~TQvMemo() override;
+
  protected:
   explicit TQvMemo(TComponent* AOwner) : TQvCustomMemo(AOwner) {}
+  // The chain's messages; the rest go to the editor's own handling.
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   uint32_t FTextModeEncoding = 0;
@@ -2894,6 +2915,9 @@ class TQvMemo : public TQvCustomMemo {
   std::wstring FRemoveCharsString;
   int FMaxBackupFiles = 3;
   TMemoBackupErrorEvent FOnBackupError;
+  bool FCaptureClipboard = false, FInitClipboardCapture = false;
+  HWND FNextInChain = nullptr;
+  TTimer* FClipboardCaptureTimer = nullptr;  // made on the first capture; the editor owns it
 
  public:
   friend class TQvCustomMemo;

@@ -165,6 +165,10 @@ class TQvMemoStrings : public TElWideStringList {
   void CopyLineTo(int sourceline, int destline);
   // Exchanges texts and attributes; nothing unless both rows exist.
   void SwapLines(int IndexA, int IndexB, bool bTriggerChanged);
+  // Rows First.. in a new order, each with its text and attribute: row First + i afterwards is
+  // the one that was at First + Order[i]. No notification. Raises, with nothing changed, for an
+  // Order that is no permutation (RowBlocks.Reorder.cpp).
+  void ReorderRows(int First, const std::vector<int>& Order);
 
   // ---- Reading rows ----
   std::wstring GetLineString(int index) const { return Get(index); }

@@ -446,6 +446,7 @@ void TDeleteBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) {
     FBlankLines = d->FBlankLines;
     FBlankBreaks = d->FBlankBreaks;
+    FBlankMarks = d->FBlankMarks;
   }
 }
 
@@ -467,14 +468,51 @@ void PutBreakBits(TQvMemoStrings& Lines, int Row, uint8_t Bits) {
 
 }  // namespace
 
+void TRemovedRowMarks::Note(const TQvMemoStrings& Lines, int Row, size_t Entry) {
+  // A row without an attribute of its own carries no mark.
+  const TAttribute* a = Lines.PeekLineAttribute(Row);
+  if (!a || (a->Bookmark < 0 && !a->GetLinemark())) return;
+  FMarks.push_back({Entry, a->Bookmark, a->BookmarkOffset, a->GetLinemark()});
+}
+
+void TRemovedRowMarks::Restore(TQvMemoStrings& Lines, int Row, size_t Entry) const {
+  const auto it = std::lower_bound(FMarks.begin(), FMarks.end(), Entry,
+                                   [](const TMarks& m, size_t e) { return m.Entry < e; });
+  if (it == FMarks.end() || it->Entry != Entry || Row < 0 || Row >= Lines.GetCount()) return;
+  int bookmark = it->Bookmark;
+  if (bookmark >= 0) {
+    // A number is on one row at most: one set elsewhere since the removal is the newer choice.
+    bool taken = false;
+    Lines.ForEachOwnAttribute([&](int r, TAttribute& a) { taken = taken || (r != Row && a.Bookmark == bookmark); });
+    if (taken) bookmark = -1;
+  }
+  {
+    TMonitorGuard guard(Lines.GetLock());
+    TAttributeRef a = Lines.GetLineAttribute(Row);
+    if (it->Linemark) a->SetLinemark(true);
+    if (bookmark >= 0) {
+      a->Bookmark = static_cast<int8_t>(bookmark);
+      a->BookmarkOffset = it->BookmarkOffset;
+    }
+  }
+  if (bookmark >= 0)
+    if (TMemoStringsHost* host = Lines.GetMemo()) host->SetBookmarkListValue(bookmark, true);
+}
+
+void TRemovedRowMarks::Truncate(size_t Entries) {
+  while (!FMarks.empty() && FMarks.back().Entry >= Entries) FMarks.pop_back();
+}
+
 void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
   FBlankLines.push_back(Lines.Get(Row));
   FBlankBreaks.push_back(BreakBits(Lines, Row));
+  FBlankMarks.Note(Lines, Row, FBlankLines.size() - 1);
 }
 
 void TDeleteLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry) {
   wStrings.push_back(std::move(Entry));
   Breaks.push_back(BreakBits(Lines, Row));
+  Marks.Note(Lines, Row, wStrings.size() - 1);
 }
 
 void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
@@ -493,6 +531,7 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       InsertVerbatim(lines, row, text);
       // The break before the row went with it: a document of mixed breaks gets it back.
       if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
+      FBlankMarks.Restore(lines, row, k);
     }
   }
   m->SetDocumentModified();
@@ -531,6 +570,11 @@ void TCompressLinesUndo::PerformRedo() {
   RunAgain(*this, true, [&](TUndoEditor& m) { m.CompressRows(FPreserveOneBlankLine); });
 }
 
+void TDeleteTrailingBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
+  TSelUndo::Assign(AItem, AMemo);
+  if (const auto* d = dynamic_cast<const TDeleteTrailingBlankLinesUndo*>(&AItem)) Marks = d->Marks;
+}
+
 void TDeleteTrailingBlankLinesUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines()) return;
@@ -541,6 +585,8 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
     TUndoLinesDetached detached(*m);
     TUndoChangeDirection direction(*m, true);
     for (int i = 0; i < count; ++i) lines.InsertSilent(lines.GetCount(), std::wstring());
+    // Entry k is the k-th row removed from the bottom.
+    for (int k = 0; k < count; ++k) Marks.Restore(lines, lines.GetCount() - 1 - k, static_cast<size_t>(k));
   }
   m->SetDocumentModified();
   m->LinesChanged(true, false, true);
@@ -626,6 +672,7 @@ void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
     Unique = d->Unique;
     wStrings = d->wStrings;
     Breaks = d->Breaks;
+    Marks = d->Marks;
   }
 }
 
@@ -655,6 +702,7 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
         InsertVerbatim(lines, row, text);
         // The break before the row went with it: a document of mixed breaks gets it back.
         if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
+        Marks.Restore(lines, row, k);
         if (row > 0) m->ChangeLineHistory(row);
       } else {
         if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
@@ -725,16 +773,8 @@ void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label)
       where[static_cast<size_t>(k)] = i;
   }
   if (dense) {
-    for (int i = 0; i < n; ++i) {
-      const int j = where[static_cast<size_t>(i)];
-      if (j == i) continue;
-      // The row labelled first + i comes here; the row that stood here goes to j.
-      lines.SwapLines(first + i, first + j, false);
-      const int moved = label[static_cast<size_t>(i)] - first;
-      where[static_cast<size_t>(moved)] = j;
-      where[static_cast<size_t>(i)] = i;
-      std::swap(label[static_cast<size_t>(i)], label[static_cast<size_t>(j)]);
-    }
+    // where is the new order itself: the rows are written anew in it at once.
+    lines.ReorderRows(first, where);
     return;
   }
   std::unordered_map<int, int> at;  // label -> row offset
@@ -785,12 +825,7 @@ void TSortUndo::PerformRedo() {
   SortFrame(*this, false, [&](TUndoEditor& m, TQvMemoStrings& lines, int first) {
     const int n = static_cast<int>(nLines.size());
     if (first < 0 || first + n > lines.GetCount()) throw Exception(L"The rows to sort are no longer there.");
-    // No text is compared again: the rows are labelled with their place and moved by the
-    // recorded order.
-    for (int r = first; r < first + n; ++r) {
-      TMonitorGuard guard(lines.GetLock());
-      lines.GetLineAttribute(r)->UndoNr = r;
-    }
+    // No text is compared again: the rows move by the recorded order.
     std::vector<int> label(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
       const int from = nLines[static_cast<size_t>(i)] - first;
@@ -800,12 +835,12 @@ void TSortUndo::PerformRedo() {
     }
     PlaceRowsByLabels(lines, first, std::move(label));
     for (int r = first; r < first + n; ++r) m.ChangeLineHistory(r);
-    // The rows the sort dropped go again: those whose old index is a dropped row's.
+    // The rows the sort dropped go again: row first + i is the one that stood at nLines[i].
     if (wStrings) {
       std::unordered_set<int> dropped;
       for (const TSortDroppedRow& d : *wStrings) dropped.insert(d.Attr.UndoNr);
       for (int r = first + n - 1; r >= first; --r)
-        if (dropped.count(lines.GetLineAttribute(r)->UndoNr)) lines.DeleteSilent(r, false);
+        if (dropped.count(nLines[static_cast<size_t>(r - first)])) lines.DeleteSilent(r, false);
     }
   });
 }

@@ -114,6 +114,30 @@ class TReplaceAllUndo : public TUndo {
 
 // ---- Lines removed -----------------------------------------------------------------------------
 
+// The marks a removed row carried, which undo gives back with it: a numbered bookmark (with its
+// place in the view) and a line mark. Only rows that had one are kept, each by its place in
+// its step's record of removed rows (Entry).
+class TRemovedRowMarks {
+ public:
+  // Keeps the marks of Row, when it has any, as those of Entry (entries come in rising order).
+  void Note(const TQvMemoStrings& Lines, int Row, size_t Entry);
+  // Gives Row the marks kept for Entry. A bookmark number that another row holds by now stays
+  // there: the row comes back without it.
+  void Restore(TQvMemoStrings& Lines, int Row, size_t Entry) const;
+  // Forgets the marks of entries from Entries on (rows that were not removed after all).
+  void Truncate(size_t Entries);
+  bool Empty() const { return FMarks.empty(); }
+
+ private:
+  struct TMarks {
+    size_t Entry;
+    int Bookmark;
+    int BookmarkOffset;
+    bool Linemark;
+  };
+  std::vector<TMarks> FMarks;
+};
+
 // Blank rows deleted in a range: UndoText holds their numbers, each followed by "|"; BlankLines
 // their texts (which may hold spaces or tabs) in the same order.
 class TDeleteBlankLinesUndo : public TSelUndo {
@@ -135,6 +159,7 @@ class TDeleteBlankLinesUndo : public TSelUndo {
   std::vector<std::wstring> FBlankLines;
   // The break before each removed row, in the same order: 1 CR, 2 LF, 3 CR LF.
   std::vector<uint8_t> FBlankBreaks;
+  TRemovedRowMarks FBlankMarks;
 };
 
 // Runs of blank rows compressed; the same record, and whether one blank row of each run stayed.
@@ -152,13 +177,16 @@ class TCompressLinesUndo : public TDeleteBlankLinesUndo {
   bool FPreserveOneBlankLine = false;
 };
 
-// Empty rows removed at the end of the document: UndoText is their number.
+// Empty rows removed at the end of the document: UndoText is their number; Marks the marks of
+// the removed rows, entry 0 the last row.
 class TDeleteTrailingBlankLinesUndo : public TSelUndo {
  public:
   TDeleteTrailingBlankLinesUndo() : TSelUndo(ukDeleteTrailingBlankLines) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   void PerformUndo() override;
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteTrailingBlankLinesUndo>(); }
+  TRemovedRowMarks Marks;
 };
 
 // Rows with a bookmark or a line mark deleted: UndoText holds pairs of lines (the row number,
@@ -195,6 +223,7 @@ class TDeleteLinesUndo : public TSelUndo {
   std::vector<std::wstring> wStrings;
   // The line break before each removed row, in the order of wStrings: 1 CR, 2 LF, 3 CR LF.
   std::vector<uint8_t> Breaks;
+  TRemovedRowMarks Marks;
   // Records a removed row: its entry and the break before it (kept on the row).
   void AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry);
 
@@ -229,5 +258,5 @@ class TSortUndo : public TSelUndo {
 
 // Puts rows first .. first + label.size() - 1 in a new order: the row at offset i goes to row
 // label[i] (the labels are those rows' numbers, each once). Rows move whole, text and
-// attribute, by swaps.
+// attribute: all at once when the labels are the range's own row numbers, else by swaps.
 void PlaceRowsByLabels(TQvMemoStrings& lines, int first, std::vector<int> label);

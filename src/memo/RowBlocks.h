@@ -264,6 +264,11 @@ class TRowBlocks {
   void Delete(int Row, int n, bool bFreeAttributes = true);
   // Texts and slots of two rows exchanged.
   void Swap(int A, int B);
+  // Rows From..From+n-1 (n = Order's size) in a new order: afterwards row From + i is the row
+  // that was at From + Order[i], with its text and slot word. The blocks holding the rows are
+  // written anew in one pass (RowBlocks.Reorder.cpp). Raises, with nothing changed, for an Order
+  // that is no permutation of 0..n-1, rows outside the store, or memory that cannot be had.
+  void Reorder(int From, const std::vector<int>& Order);
   // Every row and block goes; the attributes too, or they become the caller's.
   void Clear(bool bFreeAttributes = true);
 

@@ -2,6 +2,7 @@
 #include "memo/SuperSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <numeric>
 
@@ -82,9 +83,9 @@ bool IsAsciiDigit(wchar_t c) {
 // real comparison answers otherwise (it compares by the locale's rules) the check finds it.
 class TLogicalModel {
  public:
-  explicit TLogicalModel(const std::vector<std::wstring>& Keys) : FRank(0x10000, 0) {
+  explicit TLogicalModel(const std::vector<std::wstring_view>& Keys) : FRank(0x10000, 0) {
     std::vector<bool> present(0x10000, false);
-    for (const std::wstring& k : Keys)
+    for (std::wstring_view k : Keys)
       for (wchar_t c : k) present[static_cast<size_t>(c)] = true;
     std::vector<std::wstring> chars;
     for (size_t c = 1; c < present.size(); ++c)
@@ -100,7 +101,7 @@ class TLogicalModel {
     }
   }
 
-  int Compare(const std::wstring& a, const std::wstring& b) const {
+  int Compare(std::wstring_view a, std::wstring_view b) const {
     const size_t na = a.size(), nb = b.size();
     size_t i = 0, j = 0;
     while (i < na && j < nb) {
@@ -134,7 +135,7 @@ class TLogicalModel {
   // Two numbers whose order agrees with Compare's wherever they differ: the model's first eight
   // units packed (a run of digits is 1, its length without leading zeros and its digits;
   // another character its rank + 2; the end 0).
-  void Head(const std::wstring& k, uint64_t& hi, uint64_t& lo) const {
+  void Head(std::wstring_view k, uint64_t& hi, uint64_t& lo) const {
     hi = lo = 0;
     int units = 0;
     auto put = [&](uint64_t u) {
@@ -168,7 +169,10 @@ class TLogicalModel {
 
 }  // namespace
 
-std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
+namespace {
+
+// LogicalOrder over keys each followed by a null in memory (as the real comparison reads them).
+std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys, bool bDescending) {
   const int n = static_cast<int>(Keys.size());
   std::vector<int> order(Keys.size());
   std::iota(order.begin(), order.end(), 0);
@@ -198,12 +202,19 @@ std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDesce
   // The real comparison decides; keys equal to the character are equal without a call. Its
   // ties go in document order, which makes the order strict.
   NaturalMerge(order, [&](int a, int b) {
-    const std::wstring &x = Keys[static_cast<size_t>(a)], &y = Keys[static_cast<size_t>(b)];
-    const int c = x == y ? 0 : StrCmpLogicalW(x.c_str(), y.c_str());
+    const std::wstring_view x = Keys[static_cast<size_t>(a)], y = Keys[static_cast<size_t>(b)];
+    const int c = x == y ? 0 : StrCmpLogicalW(x.data(), y.data());
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   });
   return order;
+}
+
+}  // namespace
+
+std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
+  std::vector<std::wstring_view> views(Keys.begin(), Keys.end());
+  return LogicalOrderOfViews(views, bDescending);
 }
 
 TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
@@ -242,19 +253,56 @@ void TSuperSort::Prepare(const std::vector<std::wstring>& Switches, TSuperSortOp
   }
 }
 
-std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
-  std::wstring expanded;
-  if (Row.find(L'\t') != std::wstring::npos) {
-    bool changed = false;
-    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
+namespace {
+
+// The characters of S that a tab expansion to TabSize would put in columns [From, To) (columns
+// from 0), added to Out; the expanded row itself is never made.
+void AppendExpandedColumns(std::wstring_view S, int TabSize, size_t From, size_t To, std::wstring& Out) {
+  const size_t tab = static_cast<size_t>(std::max(TabSize, 1));
+  size_t col = 0;
+  for (size_t i = 0; i < S.size() && col < To; ++i) {
+    if (S[i] != L'\t') {
+      if (col >= From) Out.push_back(S[i]);
+      ++col;
+      continue;
+    }
+    const size_t next = col + (tab - col % tab);
+    const size_t a = std::max(col, From), b = std::min(next, To);
+    if (b > a) Out.append(b - a, L' ');
+    col = next;
   }
-  const std::wstring& row = expanded.empty() ? Row : expanded;
-  std::wstring key;
+}
+
+// The blanks and control characters at both ends of s's part from At on removed.
+void TrimControlsFrom(std::wstring& s, size_t At) {
+  size_t b = s.size();
+  while (b > At && IsBlankOrControl(s[b - 1])) --b;
+  s.erase(b);
+  size_t a = At;
+  while (a < s.size() && IsBlankOrControl(s[a])) ++a;
+  s.erase(At, a - At);
+}
+
+}  // namespace
+
+void TSuperSort::AppendTextKey(std::wstring_view Row, std::wstring& Out) const {
+  const bool tabs = Row.find(L'\t') != std::wstring_view::npos;
+  const size_t begin = Out.size();
+  std::wstring& key = Out;
   if (FIsPositional) {
-    const int from = std::max(FStartPos, 1);
-    if (from <= static_cast<int>(row.size()) && FEndPos >= from)
-      key = row.substr(static_cast<size_t>(from - 1), static_cast<size_t>(FEndPos - from + 1));
+    // Only the key's columns are taken, tabs expanded on the way.
+    const size_t from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
+    if (FEndPos >= 1 && static_cast<size_t>(FEndPos) > from) {
+      const size_t to = static_cast<size_t>(FEndPos);
+      if (!tabs) {
+        if (from < Row.size()) key.append(Row.substr(from, to - from));
+      } else {
+        AppendExpandedColumns(Row, FTabSize, from, to, key);
+      }
+    }
   } else if (FIsDelimited) {
+    std::wstring row;
+    AppendExpandedColumns(Row, FTabSize, 0, SIZE_MAX, row);
     size_t start = 0;
     bool found = true;
     for (int k = 0; k < FFieldNum; ++k) {
@@ -266,32 +314,54 @@ std::wstring TSuperSort::TextKey(const std::wstring& Row) const {
       start = at + 1;
     }
     if (found && FFieldNum >= 0 && start <= row.size()) {
-      key = row.substr(start, 4096);
-      const size_t end = key.find(FDelimiter);
-      if (end != std::wstring::npos) key.erase(end);
+      std::wstring field = row.substr(start, 4096);
+      const size_t end = field.find(FDelimiter);
+      if (end != std::wstring::npos) field.erase(end);
+      key += field;
     }
+  } else if (tabs) {
+    AppendExpandedColumns(Row, FTabSize, 0, SIZE_MAX, key);
   } else {
-    key = row;
+    key.append(Row);
   }
-  if (FIgnoreBlank) key = TrimControls(key);
+  if (FIgnoreBlank) TrimControlsFrom(key, begin);
   if (FIgnoreCase)
-    for (wchar_t& c : key)
-      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    for (size_t i = begin; i < key.size(); ++i)
+      if (key[i] >= L'a' && key[i] <= L'z') key[i] = static_cast<wchar_t>(key[i] - L'a' + L'A');
+}
+
+std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
+  std::wstring key;
+  AppendTextKey(Row, key);
   return key;
 }
 
-double TSuperSort::NumericKey(const std::wstring& Row) const {
-  std::wstring expanded;
-  if (Row.find(L'\t') != std::wstring::npos) {
-    bool changed = false;
-    expanded = WExpandTabs(Row, std::max(FTabSize, 1), changed);
-  }
-  const std::wstring& row = expanded.empty() ? Row : expanded;
+std::wstring TSuperSort::TextKey(const std::wstring& Row) const { return MakeTextKey(Row); }
+
+double TSuperSort::NumericKey(const std::wstring& Row) const { return MakeNumericKey(Row); }
+
+double TSuperSort::MakeNumericKey(std::wstring_view Row) const {
+  // The run of number characters from the key's first column, tabs expanded on the way (an
+  // expanded tab is blanks, which belong to the run).
   const size_t from = FIsPositional ? static_cast<size_t>(std::max(FStartPos, 1) - 1) : 0;
-  if (from >= row.size()) return 0;
-  size_t end = from;
-  while (end < row.size() && IsNumberChar(row[end])) ++end;
-  std::wstring run = TrimControls(row.substr(from, end - from));
+  const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
+  std::wstring run;
+  size_t col = 0;
+  for (size_t i = 0; i < Row.size(); ++i) {
+    const wchar_t c = Row[i];
+    if (c == L'\t') {
+      const size_t next = col + (tab - col % tab);
+      if (next > from) run.append(next - std::max(col, from), L' ');
+      col = next;
+      continue;
+    }
+    if (col >= from) {
+      if (!IsNumberChar(c)) break;
+      run.push_back(c);
+    }
+    ++col;
+  }
+  TrimControlsFrom(run, 0);
   if (run.empty()) return 0;
   // From the right: the rightmost "," or "." is the decimal separator, the others group
   // digits and go; a blank or sign after the first character ends the number there.
@@ -316,38 +386,58 @@ double TSuperSort::NumericKey(const std::wstring& Row) const {
   return ToNumber(run, FDecimalSeparator, v) ? v : 0;
 }
 
+std::vector<int> TSuperSort::OrderOfNumbers(const std::vector<double>& Keys) const {
+  const int n = static_cast<int>(Keys.size());
+  if (FDescending)
+    return StableMergeOrder(n, [&](int a, int b) { return Keys[static_cast<size_t>(a)] > Keys[static_cast<size_t>(b)]; });
+  return StableMergeOrder(n, [&](int a, int b) { return Keys[static_cast<size_t>(a)] < Keys[static_cast<size_t>(b)]; });
+}
+
 std::vector<int> TSuperSort::SortOrder(const std::vector<std::wstring>& Rows) const {
-  const int n = static_cast<int>(Rows.size());
   if (FEvalNumeric) {
     std::vector<double> keys(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i) keys[i] = NumericKey(Rows[i]);
-    if (FDescending)
-      return StableMergeOrder(
-          n, [&](int a, int b) { return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)]; });
-    return StableMergeOrder(
-        n, [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+    return OrderOfNumbers(keys);
   }
   std::vector<std::wstring> keys(Rows.size());
-  for (size_t i = 0; i < Rows.size(); ++i) keys[i] = TextKey(Rows[i]);
+  for (size_t i = 0; i < Rows.size(); ++i) keys[i] = MakeTextKey(Rows[i]);
   return LogicalOrder(keys, FDescending);
 }
 
-void TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
-                             TSuperSortOptionSet Options) {
+std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
+                                         TSuperSortOptionSet Options) {
   Prepare(Switches, Options);
-  if (StringList.GetCount() == 0) return;
+  if (StringList.GetCount() == 0) return {};
   const int first = std::max(FStartAtLine, 0);
   const int last = std::min(FEndAtLine, StringList.GetCount() - 1);
-  if (last <= first) return;
-  std::vector<std::wstring> rows;
-  rows.reserve(static_cast<size_t>(last - first + 1));
-  for (int r = first; r <= last; ++r) rows.push_back(StringList.Get(r));
-  const std::vector<int> order = SortOrder(rows);
-  rows.clear();
-  rows.shrink_to_fit();
-  // label[i]: the row the row now at offset i goes to.
-  std::vector<int> label(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    label[static_cast<size_t>(order[i])] = first + static_cast<int>(i);
-  PlaceRowsByLabels(StringList, first, std::move(label));
+  if (last < first) return {};
+  // Each row's key made once, from the row's text as it is read.
+  const size_t n = static_cast<size_t>(last - first + 1);
+  std::vector<int> order;
+  // The rows are read in place (the store's item for walks), not copied out one by one.
+  auto row = [&](size_t i) { return StringList.GetPointerToListItem(first + static_cast<int>(i))->FString; };
+  if (FEvalNumeric) {
+    std::vector<double> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = MakeNumericKey(row(i));
+    order = OrderOfNumbers(keys);
+  } else {
+    // The keys one after another in one buffer, each ended by a null: a million small strings
+    // would leave the heap so many freed pieces that what is allocated after (the rows' change
+    // marks) grows slow.
+    std::wstring text;
+    std::vector<size_t> ends(n);
+    for (size_t i = 0; i < n; ++i) {
+      AppendTextKey(row(i), text);
+      ends[i] = text.size();
+      text.push_back(0);
+    }
+    std::vector<std::wstring_view> keys(n);
+    for (size_t i = 0, at = 0; i < n; at = ends[i] + 1, ++i) keys[i] = std::wstring_view(text.data() + at, ends[i] - at);
+    order = LogicalOrderOfViews(keys, FDescending);
+  }
+  // Rows already in order stay as they are.
+  bool moved = false;
+  for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<int>(i);
+  if (moved) StringList.ReorderRows(first, order);
+  return order;
 }

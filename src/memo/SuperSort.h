@@ -7,9 +7,11 @@
 // Every row's key is worked out once; the rows are then ordered by a stable merge sort over
 // the keys (rows with equal keys keep their order, in both directions), which needs no more
 // than a consistent answer from the comparison and no recursion deeper than the log of the
-// row count. The rows move whole, text and attribute, so that callers can number the rows'
-// attributes before and read back where each row went.
+// row count. The rows move whole, text and attribute, all in one rewrite of the store's blocks;
+// the sort gives back where each row came from, so callers record the order without marking
+// the rows themselves.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TQvMemoStrings;
@@ -36,9 +38,11 @@ class TSuperSort {
   void SetDecimalSeparator(wchar_t Value) { FDecimalSeparator = Value; }
 
   // Sorts the rows of the range. The switches are parsed first: a bad "-K" or "-F" raises
-  // before any row moves. An empty store is left alone.
-  void SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
-                   TSuperSortOptionSet Options);
+  // before any row moves. An empty store is left alone. Returns the new order: for each row of
+  // the range from its start, the offset in the range it had before (empty when there were no
+  // rows to sort).
+  std::vector<int> SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
+                               TSuperSortOptionSet Options);
 
   // ---- The pieces of a sort, for callers that check keys ahead and for tests ----
   // Takes the options and the switches ("-K start,end", "-F field", "-D delimiter"; names in
@@ -50,6 +54,12 @@ class TSuperSort {
   std::vector<int> SortOrder(const std::vector<std::wstring>& Rows) const;
 
  private:
+  // The keys of a row's text; the text key also added to the end of Out.
+  std::wstring MakeTextKey(std::wstring_view Row) const;
+  void AppendTextKey(std::wstring_view Row, std::wstring& Out) const;
+  double MakeNumericKey(std::wstring_view Row) const;
+  std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
+
   int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
   wchar_t FDecimalSeparator = L'.';
   bool FDescending = false, FIgnoreCase = false, FIgnoreBlank = false, FEvalNumeric = false;

@@ -80,4 +80,42 @@ TEST_F(EditorEndToEnd, SaveSettingsCleanTheTextAndTheZeroWidthQuestionIsAnswered
   }
 }
 
+// The backups of path's name in its folder, their contents sorted.
+std::vector<std::string> BackupContents(const std::wstring& Folder, const std::wstring& Base, const std::wstring& Ext) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((Folder + L"\\" + Base + L"_(fenwix_*)" + Ext).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do out.push_back(testsupport::ReadBytes(Folder + L"\\" + fd.cFileName));
+  while (FindNextFileW(h, &fd));
+  FindClose(h);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(EditorEndToEnd, SaveAllWithBackupsKeepsTheNewestTwo) {
+  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Data").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  File(L"Data\\Fenwix.kb", "[DEFAULT]\r\nSaveAllAction=Ctrl+Shift+F11\r\n");
+  File(L"Fenwix.ini", "[Save]\r\nBackup=1\r\nBackupMax=2\r\n");
+  const std::wstring path = File(L"kept.txt", "v0\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {path});
+  ASSERT_NE(main, nullptr);
+  std::string text = "v0\r\n";
+  for (const wchar_t* digit : {L"1", L"2", L"3"}) {
+    ASSERT_TRUE(Press(L"ctrl+Home"));
+    ASSERT_TRUE(Type(digit));
+    ASSERT_TRUE(Press(L"ctrl+shift+F11"));
+    text = static_cast<char>(digit[0]) + text;
+    ASSERT_TRUE(FileBecomes(path, text)) << testing::PrintToString(testsupport::ReadBytes(path));
+  }
+  // Each save kept the contents before it; the oldest backup (the first contents) went.
+  std::wstring folder = Dir.File(L"");
+  folder.pop_back();
+  const std::vector<std::string> want{"1v0\r\n", "21v0\r\n"};
+  EXPECT_TRUE(WaitUntil([&] { return BackupContents(folder, L"kept", L".txt") == want; }))
+      << testing::PrintToString(BackupContents(folder, L"kept", L".txt"));
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
 }  // namespace

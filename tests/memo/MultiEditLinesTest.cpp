@@ -129,4 +129,37 @@ TEST(MultiEditLines, NumbersAtEveryCursor) {
   EXPECT_EQ(Rows(*m), L"ab|cd|ef");
 }
 
+// The column command numbers the cursors in multi-edit mode and the column block otherwise;
+// a read-only document takes neither.
+TEST(MultiEditLines, TheColumnCommandNumbersCursorsOrTheBlock) {
+  struct TCase {
+    const char* Name;
+    bool Cursors, ReadOnly;
+    std::wstring Want;
+  };
+  for (const TCase& c : std::vector<TCase>{{"cursors", true, false, L"1ab|2cd|ef"},
+                                           {"column block", false, false, L"1ab|2cd|ef"},
+                                           {"cursors, read-only", true, true, L"ab|cd|ef"},
+                                           {"column block, read-only", false, true, L"ab|cd|ef"}}) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(L"ab\r\ncd\r\nef");
+    if (c.Cursors) {
+      for (const TCursor& k : std::vector<TCursor>{{0, 0, 0, 0}, {0, 1, 0, 1}})
+        m->AddMultiCursorPos(k.SX, k.SY, k.EX, k.EY, k.EX, k.EY);
+      m->SetMultiEditMode(true);
+    } else {
+      m->SetColumnMode(true);
+      m->SetSelectionSilent(0, 0, 0, 1);
+      m->SetCaretFields(0, 0);
+    }
+    m->SetReadOnly(c.ReadOnly);
+    m->acnColumnInsertNumbers(1, 1, false, false, false, false, false);
+    EXPECT_EQ(Rows(*m), c.Want);
+    EXPECT_EQ(m->GetUndoList()->GetCount() > 0, !c.ReadOnly);
+    if (c.Cursors) {
+      EXPECT_TRUE(m->MultiCursorActive()) << "the cursors stay";
+    }
+  }
+}
+
 }  // namespace

@@ -358,6 +358,63 @@ TEST(LineRemoval, RoundTrip) {
   }
 }
 
+// A removed row that carried a numbered bookmark or a line mark has it again after undo (and
+// after undo, redo, undo), with the bookmark's place in the view and its number listed as set.
+TEST(LineRemoval, RemovedRowsComeBackWithTheirMarks) {
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    int Row;       // the marked row, which the command removes
+    int Bookmark;  // -1: a line mark instead
+    std::function<void(TQvMemo&)> Op;
+  };
+  const std::vector<TCase> cases = {
+      {"blank row, bookmark", L"a\r\n\r\nb\r\n\r\nc", 3, 4, [](TQvMemo& m) { m.acnDeleteBlankLines(); }},
+      {"blank row, line mark", L"a\r\n\r\nb\r\n\r\nc", 1, -1, [](TQvMemo& m) { m.acnDeleteBlankLines(); }},
+      {"compressed run, bookmark", L"a\r\n\r\nb\r\n\r\n\r\nc", 3, 2, [](TQvMemo& m) { m.acnCompressLines(false); }},
+      {"compressed single blank row, line mark", L"a\r\n\r\nb\r\n\r\n\r\nc", 1, -1,
+       [](TQvMemo& m) { m.acnCompressLines(false); }},
+      {"trailing blank row, bookmark", L"a\r\nb\r\n\r\n", 3, 7, [](TQvMemo& m) { m.acnRemoveTrailingBlankLines(); }},
+      {"trailing blank row, line mark", L"a\r\nb\r\n\r\n", 2, -1, [](TQvMemo& m) { m.acnRemoveTrailingBlankLines(); }},
+      {"duplicate row, bookmark", L"x\r\ny\r\nx\r\nz", 2, 1, [](TQvMemo& m) { m.acnDeleteDuplicateLines(); }},
+      {"duplicate row, line mark", L"x\r\ny\r\nx\r\nz", 2, -1, [](TQvMemo& m) { m.acnDeleteDuplicateLines(); }},
+      {"unique sort, bookmark", L"b\r\na\r\nb", 2, 5, [](TQvMemo& m) { m.SortSelectedLines(true); }},
+      {"sort dropping repeats, line mark", L"b\r\na\r\nb", 2, -1,
+       [](TQvMemo& m) { m.acnSort(L"1", L"", true, false, false, true); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    m->SetTopLine(0);
+    if (c.Bookmark >= 0)
+      m->SetBookmark(c.Row, c.Bookmark);
+    else
+      m->GetLines()->GetLineAttribute(c.Row)->SetLinemark(true);
+    const int offset = m->GetLines()->GetLineAttribute(c.Row)->BookmarkOffset;
+    const std::wstring before = Rows(*m);
+    c.Op(*m);
+    ASSERT_NE(Narrow(Rows(*m)), Narrow(before)) << "the command removed rows";
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass ? "undo after redo" : "undo");
+      m->Undo();
+      ASSERT_EQ(Narrow(Rows(*m)), Narrow(before));
+      for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+        TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+        const bool marked = r == c.Row;
+        EXPECT_EQ(a->GetLinemark(), marked && c.Bookmark < 0) << "row " << r;
+        EXPECT_EQ(a->Bookmark, marked ? c.Bookmark : -1) << "row " << r;
+        if (marked && c.Bookmark >= 0) {
+          EXPECT_EQ(a->BookmarkOffset, offset);
+        }
+      }
+      if (c.Bookmark >= 0) {
+        EXPECT_TRUE(m->GetBookmarkListValue(c.Bookmark));
+      }
+      if (pass == 0) m->Redo();
+    }
+  }
+}
+
 TEST(LineRemoval, BlankRowNumbersAreTakenAfterTheRowsBeforeThemWent) {
   auto m = NewMemo(L"a\r\nb\r\nc\r\n  \r\nd\r\n\t\r\ne");
   m->DeleteBlankLines(-1, 0);
