@@ -580,6 +580,16 @@ void TButton::SetCaption(const std::wstring& Value) {
   if (GetInnerHandle()) SetWindowTextW(GetInnerHandle(), Value.c_str());
 }
 
+void TButton::SetAllowDown(bool Value) {
+  FAllowDown = Value;
+  if (!Value) FDown = false;
+  // The system button becomes the other kind where it stands.
+  if (GetInnerHandle()) {
+    SendMessageW(GetInnerHandle(), BM_SETSTYLE, InnerStyle(), TRUE);
+    SendMessageW(GetInnerHandle(), BM_SETCHECK, FDown ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
 bool TButton::GetDown() const { return FDown; }
 
 void TButton::SetDown(bool Value) {

@@ -252,8 +252,7 @@ class TButton : public TSystemControl {
   const std::wstring& GetCaption() const { return FCaptionText; }
   void SetCaption(const std::wstring& Value);
   bool GetAllowDown() const { return FAllowDown; }
-  // Only before the window is made (the system button's kind is fixed then).
-  void SetAllowDown(bool Value) { FAllowDown = Value; }
+  void SetAllowDown(bool Value);
   bool GetDown() const;
   void SetDown(bool Value);
   // Clicks the button as the user would (nothing when it is disabled).
