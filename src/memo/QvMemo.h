@@ -37,6 +37,7 @@
 
 #include "memo/MemoStringsHost.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/QvMemoFindOptions.h"
 #include "memo/QvMemoRenderer.h"  // the renderer, TMarginLineType and TDrawMode
 #include "memo/QvMemoStyles.h"
 #include "memo/QvMemoTypes.h"
@@ -181,6 +182,7 @@ using TMemoGetHTMLColor = std::function<void(TObject* Sender, const std::wstring
   void Set##Name(Type Value) { F##Name = std::move(Value); }
 
 class THashedStringList;
+class IMemoFindBar;
 class TShape;
 
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
@@ -1720,6 +1722,47 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Changes over many lines at once ==========================================================
   // Set while a command or an undo step rewrites many rows in one go.
   QV_MEMO_PROP(bool, ReplaceAll)
+  // ===== Highlight lists (QvMemo.FindLists.cpp) ==================================================
+  // The find-all list becomes the lines of ws; its three options go into FindAllSettings.
+  void AddHighlightFindToList(const std::wstring& ws, bool bCase, bool bWord, bool bSkipTags);
+  // Adds the text unless the list holds it already (compared exactly).
+  void AddHighlightSelectionToList(const std::wstring& ws);
+  void AddHighlightWordToList(const std::wstring& ws);
+  // bInstant deletes only the temporary entries (ending in U+007F); otherwise ws is deleted
+  // when listed, and an absent or empty ws empties the list when bGreedy.
+  void RemoveHighlightSelectionFromList(const std::wstring& ws, bool bGreedy, bool bInstant);
+  void RemoveHighlightWordsFromList(const std::wstring& ws, bool bGreedy, bool bInstant);
+  void AddHighlightExpression(const std::wstring& AString, bool bMatchCase, bool bMatchWholeWord, bool bMatchRegEx,
+                              TColor BackgroundColor, TColor TextColor);
+  // Deletes the first expression with that text.
+  void RemoveHighlightExpression(const std::wstring& AString);
+  // The client pixel (FX, FY) lies in one of the language server's highlighted ranges.
+  bool IsTokenHighlighted(int FX, int FY);
+
+  // ===== Find in the document (QvMemo.Find.cpp) =================================================
+  // Finds SearchStr (lines parted by any line break) from the caret down or up (frUpward),
+  // selects it and puts the caret at its end. A range (xSelEndY >= 0) limits the search to
+  // it, by column too in column mode. bInc is not used.
+  bool FindText(const std::wstring& SearchStr, TQvFindOptions Options, int xSelStartX, int xSelStartY, int xSelEndX,
+                int xSelEndY, bool bInc);
+  // The text position (a line break counted as 2) of the next (frDownward) or previous
+  // occurrence of SearchStr in rows without their trailing blanks; -1 when there is none.
+  int64_t FindTextPos(const std::wstring& SearchStr, TQvFindOptions Options);
+  // Selects a match given as text positions (line breaks counted as 2), caret at its end.
+  void ShowFindSelection(int64_t nStart, int nLength);
+  // Selects a match given as logical line, column and length.
+  void ShowFindSelection(int nLine, int nPosX, int nLen);
+  // The search bar's events: find its text from the start or the selection, and find on.
+  void IncrementSearch(TObject* Sender, bool& bFound);
+  void IncrementSearchNext(TObject* Sender, bool bDown, bool& bFound);
+  // The search bar the incremental search reads (not owned; nullptr when none is open).
+  IMemoFindBar* GetFindForm() const { return FFindForm; }
+  void SetFindForm(IMemoFindBar* Value) { FFindForm = Value; }
+  // Wrapping around at the document end: allowed, with a beep, after the question (when not empty).
+  QV_MEMO_PROP(bool, SearchContinue)
+  QV_MEMO_PROP(bool, SearchContinueBeep)
+  QV_MEMO_PROP_STR(SearchContinueMessage)
+
   // ===== Find and word highlights (QvMemo.PaintHighlights.cpp) ==================================
   // Draws the occurrences of one highlight kind over row Line once its text is drawn: the
   // smart-highlight word (SmartWord), the last find-all results (Finds), the highlight selections
@@ -2105,6 +2148,16 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Text clipped to [Left, Right) of the row band, drawn from Left + 1 on Back.
   void DrawMatchText(TCanvas& Canvas, const std::wstring& Text, int Left, int Right, const RECT& Rect, TColor Back,
                      TColor Fore);
+  // ---- Find in the document (QvMemo.Find.cpp) ----
+  bool IsFindWordDelimiter(wchar_t C) const;
+  // A match of Len characters at P (0-based) of row Line's text T passes the word and skip rules.
+  bool AcceptFindAt(int Line, const std::wstring& T, int P, int Len, TQvFindOptions Options);
+  // The second and later lines of a multi-line text stand in the rows below Line; EndCol is
+  // where the match ends on its last row.
+  bool MatchFollowingRows(int Line, const std::vector<std::wstring>& Parts, bool CaseSensitive, int& EndCol);
+  // Selects from (X, Line) to (EndX, EndLine), opening folds over it, caret at the end.
+  void ShowFoundText(int Line, int X, int EndLine, int EndX, bool bMultiLine);
+  TQvFindOptions IncrementOptions() const;
   // ---- Extra cursors on a row (QvMemo.PaintCursors.cpp) ----
   // The selections and caret bars of the extra cursors of multi-edit mode on row Line; Rect is
   // the row band, TextOrigin the x of the row text's column 0.
@@ -2404,6 +2457,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FBraceHighlightBold = false, FBraceHighlightRectangle = false, FBraceHighlightUnderline = false;
   bool FSearchHighlightEnabled = false;
   TFindAllSettings FFindAllSettings;
+  // ---- Find ----
+  std::wstring FFindBuf;                        // the row being searched, reused
+  IMemoFindBar* FFindForm = nullptr;            // the incremental search bar, not owned
+  bool FSearchContinue = false, FSearchContinueBeep = false;
+  std::wstring FSearchContinueMessage;
 
   // ---- Colours ----
   TColor FIndentLineColor1 = 0, FIndentLineColor2 = 0, FIndentLineColor3 = 0;

@@ -1,7 +1,71 @@
 #include "search/SearchEngine.h"
 
+#include <algorithm>
+
+#include "common/QvUniUtils.h"
+#include "common/TextRows.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoMacroHolder.h"
+#include "memo/QvMemoRoutines.h"
+#include "platform/Exception.h"
 #include "platform/RegEx.h"
+
+namespace {
+
+// The macro steps of a find; their ordinals are what macro files store.
+constexpr TMacroCmd kMacroFindNext = static_cast<TMacroCmd>(47);
+constexpr TMacroCmd kMacroFindPrevious = static_cast<TMacroCmd>(48);
+
+// How many rows a window of the pattern search takes beyond its first row.
+constexpr int kWindowRows = 50;
+
+const wchar_t kBoxMark = L'\x1F';
+const wchar_t kBoxTab = L'\xBB';
+const wchar_t kBoxBreak = L'\xA6';
+
+bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); }
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return c - L'a' + 10;
+}
+
+// Appends a character that escapes produced, escaped where it would otherwise mean something.
+void AppendResolved(std::wstring& Out, uint32_t Code, bool bReplacement) {
+  static const std::wstring kPatternMeta = L"\\^$.|?*+()[]{}";
+  if (Code > 0xFFFF) {
+    Code -= 0x10000;
+    Out += static_cast<wchar_t>(0xD800 + (Code >> 10));
+    Out += static_cast<wchar_t>(0xDC00 + (Code & 0x3FF));
+    return;
+  }
+  const wchar_t c = static_cast<wchar_t>(Code);
+  if (bReplacement) {
+    if (c == L'\\' || c == L'$') Out += L'\\';
+    Out += c;
+    return;
+  }
+  if (c == 0) {
+    Out += L"\\x{0}";  // a pattern ends at its first NUL otherwise
+    return;
+  }
+  if (kPatternMeta.find(c) != std::wstring::npos) Out += L'\\';
+  Out += c;
+}
+
+// The same text, line breaks of any kind made one.
+std::wstring SameBreaks(const std::wstring& S) {
+  std::wstring out;
+  const std::vector<std::wstring> rows = SplitTextRows(S, TTrailingBreak::EmptyRow);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += L'\n';
+    out += rows[i];
+  }
+  return out;
+}
+
+}  // namespace
 
 TSearchEngine::TSearchEngine() : FPerlRegEx(std::make_unique<TPerlRegEx>()) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
@@ -13,20 +77,586 @@ TQvCustomMemo* TSearchEngine::CurrentMemo() const { return FOnCurrentMemo ? FOnC
 
 TSearchSettings TSearchEngine::Settings() const { return FOnReadSettings ? FOnReadSettings() : TSearchSettings{}; }
 
-bool TSearchEngine::FindNext(bool bUp, const std::wstring& AFindText) { return false; }
-int TSearchEngine::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bool bHaltAtEOF) { return 0; }
-void TSearchEngine::SetFindText(const std::wstring& AFindText) {}
-void TSearchEngine::SetFindAndReplaceText(const std::wstring& AText) {}
-void TSearchEngine::SetSearchOptions(bool bUp) {}
-void TSearchEngine::SetAdvSearchOptions() {}
-int TSearchEngine::ReplaceInMemo(bool bText) { return 0; }
-bool TSearchEngine::ReplaceNext(bool bUp, const std::wstring& AFindText) { return false; }
-void TSearchEngine::FindAll(bool bFromCursor, bool bSelection, bool bCount) {}
-void TSearchEngine::FindInFiles(bool bOpenFiles, bool bSubFolders) {}
-void TSearchEngine::ReplaceAll(bool bFromCursor, const std::wstring& AFindText, const std::wstring& AReplaceText) {}
-std::wstring TSearchEngine::BoxToEngine(const std::wstring& Box) { return Box; }
-std::wstring TSearchEngine::EngineToBox(const std::wstring& Engine) { return Engine; }
-std::wstring TSearchEngine::BoxToEscape(const std::wstring& Box) { return Box; }
-std::wstring TSearchEngine::EscapeToBox(const std::wstring& Escape) { return Escape; }
-void TSearchEngine::ProcessEscapes(std::wstring& S) {}
-bool TSearchEngine::HexDecode(const std::wstring& Text, int GroupWidth, std::wstring& Out) { return false; }
+// ---- Text forms -------------------------------------------------------------------------------
+
+std::wstring TSearchEngine::BoxToEngine(const std::wstring& Box) {
+  std::wstring out;
+  out.reserve(Box.size());
+  for (size_t i = 0; i < Box.size(); ++i) {
+    if (Box[i] == kBoxMark && i + 1 < Box.size() && (Box[i + 1] == kBoxTab || Box[i + 1] == kBoxBreak)) {
+      out += Box[i + 1] == kBoxTab ? L"\t" : L"\r\n";
+      ++i;
+    } else {
+      out += Box[i];
+    }
+  }
+  return out;
+}
+
+std::wstring TSearchEngine::EngineToBox(const std::wstring& Engine) {
+  std::wstring out;
+  out.reserve(Engine.size());
+  for (size_t i = 0; i < Engine.size(); ++i) {
+    if (Engine[i] == L'\t') {
+      out += kBoxMark;
+      out += kBoxTab;
+    } else if (Engine[i] == L'\r' && i + 1 < Engine.size() && Engine[i + 1] == L'\n') {
+      out += kBoxMark;
+      out += kBoxBreak;
+      ++i;
+    } else {
+      out += Engine[i];
+    }
+  }
+  return out;
+}
+
+std::wstring TSearchEngine::BoxToEscape(const std::wstring& Box) {
+  std::wstring out;
+  for (size_t i = 0; i < Box.size(); ++i) {
+    if (Box[i] == kBoxMark && i + 1 < Box.size() && (Box[i + 1] == kBoxTab || Box[i + 1] == kBoxBreak)) {
+      out += Box[i + 1] == kBoxTab ? L"\\t" : L"\\r\\n";
+      ++i;
+    } else {
+      out += Box[i];
+    }
+  }
+  return out;
+}
+
+std::wstring TSearchEngine::EscapeToBox(const std::wstring& Escape) {
+  std::wstring out;
+  for (size_t i = 0; i < Escape.size(); ++i) {
+    if (Escape[i] != L'\\' || i + 1 >= Escape.size()) {
+      out += Escape[i];
+      continue;
+    }
+    if (Escape.compare(i, 4, L"\\r\\n") == 0) {
+      out += kBoxMark;
+      out += kBoxBreak;
+      i += 3;
+    } else if (Escape[i + 1] == L't') {
+      out += kBoxMark;
+      out += kBoxTab;
+      ++i;
+    } else {
+      // Any other pair (an escaped backslash too) stays as it is.
+      out += Escape[i];
+      out += Escape[i + 1];
+      ++i;
+    }
+  }
+  return out;
+}
+
+void TSearchEngine::ProcessEscapes(std::wstring& S, bool bReplacement) {
+  std::wstring out;
+  out.reserve(S.size());
+  bool flag = false;
+  for (size_t i = 0; i < S.size(); ++i) {
+    const wchar_t c = S[i];
+    if (!flag) {
+      out += c;
+      if (c == L'\\') flag = true;
+      continue;
+    }
+    flag = false;
+    if (c == L'\\') {
+      out += c;  // "\\" stays two backslashes
+      continue;
+    }
+    switch (c) {
+      case L'a': out.back() = L'\a'; break;
+      case L'e': out.back() = L'\x1B'; break;
+      case L'f': out.back() = L'\f'; break;
+      case L't': out.back() = L'\t'; break;
+      case L'n':
+      case L'r':
+        out.back() = L'\r';
+        out += L'\n';
+        if (i + 2 < S.size() && S[i + 1] == L'\\' && S[i + 2] == L'n') i += 2;
+        break;
+      case L'x': {
+        size_t j = i + 1;
+        uint32_t code = 0;
+        bool tooBig = false;
+        while (j < S.size() && IsHexDigit(S[j])) {
+          code = code * 16 + static_cast<uint32_t>(HexValue(S[j]));
+          if (code > 0x10FFFF) tooBig = true;
+          if (tooBig) code = 0x110000;  // no overflow, however many digits
+          ++j;
+        }
+        if (j == i + 1 || tooBig) {
+          out += c;  // not a character code: stays as written
+          break;
+        }
+        out.pop_back();
+        AppendResolved(out, code, bReplacement);
+        i = j - 1;
+        break;
+      }
+      default:
+        out += c;  // for the pattern engine
+    }
+  }
+  S = std::move(out);
+}
+
+bool TSearchEngine::HexDecode(const std::wstring& Text, int GroupWidth, std::wstring& Out) {
+  if (GroupWidth <= 0) return false;
+  std::wstring digits;
+  for (wchar_t c : Text) {
+    if (c == L' ') continue;
+    if (!IsHexDigit(c)) return false;
+    digits += c;
+  }
+  if (digits.empty()) return false;
+  if (digits.size() % 2) digits += L'0';
+  Out.clear();
+  const size_t w = static_cast<size_t>(GroupWidth);
+  for (size_t at = 0; at + w <= digits.size(); at += w) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < w; ++k) v = v * 16 + static_cast<uint32_t>(HexValue(digits[at + k]));
+    Out += static_cast<wchar_t>(v);
+  }
+  return true;
+}
+
+std::wstring TSearchEngine::EngineText(TQvCustomMemo& Memo, const std::wstring& Box) const {
+  const std::wstring engine = BoxToEngine(Box);
+  if (Memo.GetBinaryMode() || Memo.GetHexView()) {
+    std::wstring decoded;
+    if (HexDecode(engine, Memo.GetBinaryMode() ? 2 : 4, decoded)) return decoded;
+  }
+  return engine;
+}
+
+// ---- Taking the texts and options -----------------------------------------------------------
+
+void TSearchEngine::SetFindAndReplaceText(const std::wstring& AText) {
+  TQvCustomMemo* m = CurrentMemo();
+  if (!m) return;
+  std::wstring findBox, replaceBox;
+  if (FOnPanelTexts) FOnPanelTexts(findBox, replaceBox);
+  const std::wstring find = AText.empty() ? findBox : AText;
+  if (FOnAddHistory) {
+    FOnAddHistory(false, findBox);
+    FOnAddHistory(true, replaceBox);
+  }
+  m->ClearSelection(false);
+  SetFindTextValue(EngineText(*m, find));
+  FReplaceText = EngineText(*m, replaceBox);
+}
+
+void TSearchEngine::SetFindText(const std::wstring& AFindText) {
+  TQvCustomMemo* m = CurrentMemo();
+  if (!m) return;
+  if (FOnAddHistory) FOnAddHistory(false, AFindText);
+  m->ClearSelection(false);
+  SetFindTextValue(EngineText(*m, AFindText));
+}
+
+void TSearchEngine::SetSearchOptions(bool bUp) {
+  FFindOptions.Clear();
+  FFindOptions.Set(frWord, FAdvSearchOpt.bMatchWord);
+  FFindOptions.Set(frCase, FAdvSearchOpt.bCase);
+  FFindOptions.Set(frSkipTags, FAdvSearchOpt.bSkipTags);
+  FFindOptions.Set(frSkipStrings, FAdvSearchOpt.bSkipStrings);
+  FFindOptions.Set(frSkipComments, FAdvSearchOpt.bSkipComments);
+  FFindOptions.Set(frRegExp, FAdvSearchOpt.bRegular);
+  TQvCustomMemo* m = CurrentMemo();
+  if (!m || !m->GetLines() || m->GetLines()->GetCount() == 0) return;
+  if (FAdvSearchOpt.bFromCursor) {
+    m->ClearSelection(false);
+    return;
+  }
+  const int last = m->GetLines()->GetCount() - 1;
+  if (bUp)
+    m->SetCursor(m->GetLines()->GetLineLength(last), last, false);
+  else
+    m->SetCursor(0, 0, false);
+}
+
+void TSearchEngine::SetAdvSearchOptions() {
+  if (!FOnPanelOptions) return;
+  const TSearchPanelOptions o = FOnPanelOptions();
+  FAdvSearchOpt.bCase = o.bCase;
+  FAdvSearchOpt.bReplacePreserveCase = o.bReplacePreserveCase;
+  FAdvSearchOpt.bMatchWord = o.bMatchWord;
+  FAdvSearchOpt.bRegular = o.bRegular;
+  FAdvSearchOpt.bSkipComments = o.bSkipComments;
+  FAdvSearchOpt.bSkipStrings = o.bSkipStrings;
+  FAdvSearchOpt.bSkipTags = o.bSkipTags;
+  // The buttons count at once, also for a repeated find.
+  FFindOptions.Set(frCase, o.bCase);
+  FFindOptions.Set(frWord, o.bMatchWord);
+  FFindOptions.Set(frRegExp, o.bRegular);
+  FFindOptions.Set(frSkipComments, o.bSkipComments);
+  FFindOptions.Set(frSkipStrings, o.bSkipStrings);
+  FFindOptions.Set(frSkipTags, o.bSkipTags);
+}
+
+// ---- Find next --------------------------------------------------------------------------------
+
+bool TSearchEngine::FindNext(bool bUp, const std::wstring& AFindText) {
+  SetAdvSearchOptions();
+  if (FFindNew) SetFindAndReplaceText(AFindText);
+  return FindNextInMemo(bUp, false, true, false) > 0;
+}
+
+void TSearchEngine::RecordFindStep(TQvCustomMemo& Memo, bool bUp) {
+  TMacroHolder* holder = Memo.GetMacroHolder();
+  if (!holder) return;
+  int nr = 0;
+  if (FFindOptions.Contains(frCase)) nr |= 1;
+  if (FFindOptions.Contains(frWord)) nr |= 2;
+  if (FFindOptions.Contains(frSkipTags)) nr |= 4;
+  if (FFindOptions.Contains(frRegExp)) nr |= 8;
+  if (FFindOptions.Contains(frSkipStrings)) nr |= 16;
+  if (FFindOptions.Contains(frSkipComments)) nr |= 32;
+  if (!bUp) nr |= 64;
+  holder->AddItem(bUp ? kMacroFindPrevious : kMacroFindNext, nr, FFindText);
+}
+
+int TSearchEngine::SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey) {
+  if (FFindOptions.Contains(frRegExp)) return PatternSearch(Memo, bUp);
+  if (bLimited) return Memo.FindText(FFindText, FFindOptions, sx, sy, ex, ey, false) ? 1 : 0;
+  return Memo.FindText(FFindText, FFindOptions, 0, 0, 0, -1, false) ? 1 : 0;
+}
+
+int TSearchEngine::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bool bHaltAtEOF) {
+  TQvCustomMemo* pm = CurrentMemo();
+  if (!pm || !pm->GetLines()) {
+    FFindNew = false;
+    return 0;
+  }
+  TQvCustomMemo& M = *pm;
+  const TSearchSettings settings = Settings();
+  // 1. Where the user is.
+  const int caretX = M.GetCurX(), caretY = M.GetCurY();
+  int sx = -1, sy = -1, ex = -1, ey = -1;
+  if (M.HasSelection()) {
+    M.GetSelection(sx, sy, ex, ey);
+    OrderSelection(sx, sy, ex, ey, M.GetColumnMode());
+  }
+  const bool wasFindReplace = M.GetFindAllSettings().bFindReplace;
+  M.SetLetRefresh(true);
+  // 2.-4. The selected text as find text.
+  const bool selectedText = settings.SelectedText && !FFindOptions.Contains(frRegExp);
+  if (selectedText && !FFindNew && M.HasSelection()) SetFindTextValue(M.GetSelText());
+  if (FFindText.empty() && !M.HasSelection() && selectedText) return 0;
+  if (selectedText && M.HasSelection() && sy == ey) SetFindTextValue(M.GetSelText());
+  // 5.
+  if (bSetOptionsIfNew && FFindNew) SetSearchOptions(bUp);
+  // 6. Highlight all.
+  if (FFindNew || !wasFindReplace) M.RemoveHighlightFindsFromList();
+  if (M.GetSearchHighlightEnabled()) {
+    TFindAllSettings& fa = M.GetFindAllSettings();
+    fa.bFindReplace = true;
+    fa.bWord = FFindOptions.Contains(frWord);
+    fa.bSkipTags = FFindOptions.Contains(frSkipTags);
+    fa.bSkipStrings = FFindOptions.Contains(frSkipStrings);
+    fa.bSkipComments = FFindOptions.Contains(frSkipComments);
+    fa.bCase = FFindOptions.Contains(frCase);
+    fa.bRegEx = FFindOptions.Contains(frRegExp);
+    fa.bColumn = M.GetColumnMode();
+    fa.bSelection = fa.bCursor = false;
+    M.GetSelection(fa.StartX, fa.StartY, fa.EndX, fa.EndY);
+    M.AddHighlightFindToList(FFindText, fa.bCase, fa.bWord, fa.bSkipTags);
+    M.Invalidate();
+  }
+  // 7.
+  if (!selectedText && FFindText.empty()) return 0;
+  // 8. Direction.
+  FFindOptions.Set(frDownward, !bUp);
+  FFindOptions.Set(frUpward, bUp);
+  // 9.
+  if (M.GetRecordMacro()) RecordFindStep(M, bUp);
+  // 10. Search once; a new search over a selection of several rows stays inside it.
+  int result = 0;
+  if (FFindNew && sy >= 0 && ey > sy && !FFindOptions.Contains(frRegExp)) {
+    if (bUp)
+      M.SetCursor(ex, ey, false);
+    else
+      M.SetCursor(sx, sy, false);
+    result = SearchOnce(M, bUp, true, sx, sy, ex, ey);
+  } else {
+    result = SearchOnce(M, bUp, false, 0, 0, 0, -1);
+  }
+  if (result < 0) return -1;
+  // 11. Wrap around.
+  if (result == 0 && !bHaltAtEOF) {
+    if (settings.ContinueMessageBeep && FOnBeep) FOnBeep();
+    bool yes = true;
+    if (settings.ContinueMessage && FOnAskContinue) {
+      const std::wstring text =
+          FOnLanguageText ? FOnLanguageText(L"Messages", L"088", L"Message") : std::wstring(L"Message");
+      yes = FOnAskContinue(text);
+    }
+    if (!yes) {
+      M.SetCursor(caretX, caretY, false);
+      M.Invalidate();
+      return 0;
+    }
+    const int last = M.GetLines()->GetCount() - 1;
+    if (last >= 0) {
+      if (bUp)
+        M.SetCursor(M.GetLines()->GetLineLength(last), last, false);
+      else
+        M.SetCursor(0, 0, false);
+    }
+    result = SearchOnce(M, bUp, false, 0, 0, 0, -1);
+    if (result < 0) return -1;
+    if (result == 0) {
+      M.SetCursor(caretX, caretY, false);
+      if (FOnFocusMemo) FOnFocusMemo(M);
+    }
+  }
+  // 12.-13.
+  if (result > 0) {
+    if (FFindNew) M.Invalidate();
+    if (FOnFocusMemo) FOnFocusMemo(M);
+    if (FOnStatusPosition) FOnStatusPosition();
+  }
+  FFindNew = false;
+  return result > 0 ? 1 : 0;
+}
+
+// ---- The pattern search -----------------------------------------------------------------------
+
+std::wstring TSearchEngine::ResolvedPattern(const TQvCustomMemo& Memo) {
+  // Resolved once per new text: a repeated find must not read "\x5cn" as a line break.
+  if (!Memo.GetBinaryMode() && !FEscapesResolved) {
+    ProcessEscapes(FFindText);
+    FEscapesResolved = true;
+  }
+  return FFindText;
+}
+
+std::wstring TSearchEngine::ResolvedReplacement(const TQvCustomMemo& Memo) const {
+  std::wstring r = FReplaceText;
+  if (!Memo.GetBinaryMode()) ProcessEscapes(r, true);
+  return r;
+}
+
+void TSearchEngine::LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) {
+  TQvMemoStrings& L = *Memo.GetLines();
+  const bool binary = Memo.GetBinaryMode();
+  std::wstring w;
+  RowStarts.clear();
+  for (int r = First; r <= Last; ++r) {
+    if (r > First && !binary && !Memo.GetWrapped(r)) w += L"\r\n";
+    RowStarts.push_back(static_cast<int>(w.size()));
+    w += L.Get(r);
+  }
+  FPerlRegEx->SetSubject(std::move(w));
+}
+
+void TSearchEngine::ShowPatternMatch(TQvCustomMemo& Memo, int First, const std::vector<int>& RowStarts, int Offset,
+                                     int Length) {
+  auto place = [&](int off, int& x, int& y) {
+    const auto it = std::upper_bound(RowStarts.begin(), RowStarts.end(), off);
+    const int k = static_cast<int>(it - RowStarts.begin()) - 1;
+    y = First + std::max(k, 0);
+    // An offset inside a CR LF counts as the row's end.
+    x = std::min(off - RowStarts[static_cast<size_t>(std::max(k, 0))], Memo.GetLines()->GetLineLength(y));
+  };
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  place(Offset, x1, y1);
+  place(Offset + Length, x2, y2);
+  Memo.OpenHiddenLines(y1, y2);
+  Memo.SetSelection2(x1, y1, x2, y2, true, true);
+  FMatchMemo = &Memo;
+  FMatchX1 = x1, FMatchY1 = y1, FMatchX2 = x2, FMatchY2 = y2;
+  FMatchText = FPerlRegEx->GetMatchedText();
+}
+
+int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
+  TQvMemoStrings* L = Memo.GetLines();
+  if (!L || L->GetCount() == 0) return 0;
+  const int last = L->GetCount() - 1;
+  try {
+    TPerlRegExOptions o{preMultiLine};
+    if (!FFindOptions.Contains(frCase)) o.Include(preCaseLess);
+    FPerlRegEx->SetOptions(o);
+    FPerlRegEx->SetRegEx(ResolvedPattern(Memo));
+    FPerlRegEx->SetReplacement(FReplaceText);
+    FPerlRegEx->Compile();
+    FPerlRegEx->Study();
+    std::vector<int> starts;
+    int sx = Memo.GetCurX(), sy = Memo.GetCurY(), ex = sx, ey = sy;
+    if (Memo.HasSelection()) {
+      Memo.GetSelection(sx, sy, ex, ey);
+      OrderSelection(sx, sy, ex, ey, false);
+    }
+    if (!bUp) {
+      const int cx = Memo.GetCurX(), cy = std::clamp(Memo.GetCurY(), 0, last);
+      // The empty match the last search selected stands at the caret: the next one is further.
+      const bool pastEmpty = FMatchMemo == &Memo && FMatchText.empty() && FMatchX1 == cx && FMatchY1 == cy &&
+                             FMatchX2 == cx && FMatchY2 == cy;
+      int first = std::max(cy - 1, 0), lastRow = std::min(cy + kWindowRows, last);
+      LoadWindow(Memo, first, lastRow, starts);
+      int from = starts[static_cast<size_t>(cy - first)] + std::min(cx, L->GetLineLength(cy));
+      while (true) {
+        FPerlRegEx->SetStart(from + 1);
+        bool found = FPerlRegEx->MatchAgain();
+        if (found && pastEmpty && first <= cy && FPerlRegEx->GetMatchedLength() == 0 &&
+            FPerlRegEx->GetMatchedOffset() - 1 == from)
+          found = FPerlRegEx->MatchAgain();
+        if (found) {
+          ShowPatternMatch(Memo, first, starts, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
+          return 1;
+        }
+        if (lastRow >= last) return 0;
+        first = lastRow - 1;
+        lastRow = std::min(lastRow + kWindowRows, last);
+        LoadWindow(Memo, first, lastRow, starts);
+        from = 0;
+      }
+    }
+    // Upward: the last match that begins before the selection's start.
+    const int ly = std::clamp(sy, 0, last);
+    int first = std::max(ly - kWindowRows, 0), lastRow = std::min(ly + 1, last);
+    LoadWindow(Memo, first, lastRow, starts);
+    int limit = starts[static_cast<size_t>(ly - first)] + std::min(sx, L->GetLineLength(ly));
+    while (true) {
+      int best = -1;
+      if (FPerlRegEx->Match()) do {
+          const int off = FPerlRegEx->GetMatchedOffset() - 1;
+          if (limit >= 0 && off >= limit) break;
+          best = off;
+        } while (FPerlRegEx->MatchAgain());
+      if (best >= 0) {
+        // Matched again where it begins, so that the object holds that match and its groups.
+        FPerlRegEx->SetStart(best + 1);
+        if (!FPerlRegEx->MatchAgain()) return 0;
+        ShowPatternMatch(Memo, first, starts, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
+        return 1;
+      }
+      if (first == 0) return 0;
+      lastRow = first;
+      first = std::max(first - (kWindowRows + 1), 0);
+      LoadWindow(Memo, first, lastRow, starts);
+      limit = -1;
+    }
+  } catch (const Exception& e) {
+    if (FOnError) FOnError(e.Message());
+    return -1;
+  }
+}
+
+// ---- Replacing --------------------------------------------------------------------------------
+
+bool TSearchEngine::SelectionIsLastMatch(TQvCustomMemo& Memo) const {
+  if (!Memo.HasSelection() && !(FMatchMemo == &Memo && FMatchText.empty())) return false;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  Memo.GetSelection(sx, sy, ex, ey);
+  OrderSelection(sx, sy, ex, ey, false);
+  if (FFindOptions.Contains(frRegExp))
+    return FMatchMemo == &Memo && sx == FMatchX1 && sy == FMatchY1 && ex == FMatchX2 && ey == FMatchY2 &&
+           FPerlRegEx->GetFoundMatch() && SameBreaks(Memo.GetSelText()) == SameBreaks(FMatchText);
+  if (FFindText.empty()) return false;
+  std::wstring sel = SameBreaks(Memo.GetSelText()), find = SameBreaks(FFindText);
+  if (!FFindOptions.Contains(frCase)) {
+    sel = WLowerCopy(sel);
+    find = WLowerCopy(find);
+  }
+  return sel == find;
+}
+
+int TSearchEngine::ReplaceInMemo(bool bText) {
+  TQvCustomMemo* pm = CurrentMemo();
+  if (!pm || pm->GetReadOnly()) return 0;
+  TQvCustomMemo& M = *pm;
+  // Only the selection that is the last match is replaced; anything else is left alone.
+  if (!SelectionIsLastMatch(M)) return 0;
+  std::wstring replacement;
+  if (FFindOptions.Contains(frRegExp)) {
+    try {
+      FPerlRegEx->SetReplacement(ResolvedReplacement(M));
+      replacement = FPerlRegEx->ComputeReplacement();
+    } catch (const Exception& e) {
+      if (FOnError) FOnError(e.Message());
+      return -1;
+    }
+  } else {
+    replacement = FReplaceText;
+    if (FAdvSearchOpt.bReplacePreserveCase) TQvUniUtils::MatchCase(M.GetSelText(), replacement);
+  }
+  M.SetSelText(replacement);
+  M.SetSelLength(0);
+  FMatchMemo = nullptr;
+  return 0;
+}
+
+bool TSearchEngine::ReplaceNext(bool bUp, const std::wstring& AFindText) {
+  if (FOnPanelOptions) FAdvSearchOpt.bReplacePreserveCase = FOnPanelOptions().bReplacePreserveCase;
+  // A new text: this press only finds (taking the texts clears the selection).
+  if (FFindNew) SetFindAndReplaceText(L"");
+  TQvCustomMemo* m = CurrentMemo();
+  if (m && m->HasSelection() && ReplaceInMemo(true) < 0) return false;
+  return FindNext(bUp, AFindText);
+}
+
+// ---- Requests for the worker ------------------------------------------------------------------
+
+void TSearchEngine::FindAll(bool bFromCursor, bool bSelection, bool bCount) {
+  TQvCustomMemo* m = CurrentMemo();
+  if (!m) return;
+  TAdvSearchOptions& o = FAdvSearchOpt;
+  // FFindText is in engine form and hex-decoded already: decoding it again could read a found
+  // text of hex digits as hex once more.
+  o.sFind = FFindText;
+  o.sReplace = FReplaceText;
+  o.bReplace = false;
+  o.bBackup = o.bBackToFile = o.bBackToFolder = o.bProject = o.bSilent = o.bExtendedSearch = false;
+  o.bFromCursor = bFromCursor;
+  o.bFromSelection = bSelection;
+  o.bCurrent = true;
+  o.bAllOpen = false;
+  o.bFolder = false;
+  o.bSubFolders = false;
+  o.bCount = bCount;
+  o.bListItemsFound = !bCount;
+  if (!bCount && FOnShowSearchResults) FOnShowSearchResults();
+  if (FOnAdvSearch) FOnAdvSearch(o);
+}
+
+void TSearchEngine::FindInFiles(bool bOpenFiles, bool bSubFolders) {
+  TAdvSearchOptions& o = FAdvSearchOpt;
+  o.sFind = FFindText;
+  o.sReplace.clear();
+  o.bReplace = false;
+  o.bBackup = o.bBackToFile = o.bBackToFolder = o.bProject = o.bSilent = o.bExtendedSearch = false;
+  o.bFromCursor = false;
+  o.bFromSelection = false;
+  o.bCurrent = false;
+  o.bAllOpen = bOpenFiles;
+  o.bFolder = !bOpenFiles;
+  o.bSubFolders = bSubFolders;
+  o.bCount = false;
+  o.bListItemsFound = true;
+  if (FOnShowSearchResults) FOnShowSearchResults();
+  if (FOnAdvSearch) FOnAdvSearch(o);
+}
+
+void TSearchEngine::ReplaceAll(bool bFromCursor, const std::wstring& AFindText, const std::wstring& AReplaceText) {
+  TQvCustomMemo* m = CurrentMemo();
+  if (!m) return;
+  TAdvSearchOptions& o = FAdvSearchOpt;
+  o.sFind = EngineText(*m, AFindText);
+  o.sReplace = EngineText(*m, AReplaceText);
+  o.bReplace = true;
+  o.bBackup = o.bBackToFile = o.bBackToFolder = o.bProject = o.bSilent = o.bExtendedSearch = false;
+  o.bFromCursor = bFromCursor;
+  o.bFromSelection = false;
+  o.bCurrent = true;
+  o.bAllOpen = false;
+  o.bFolder = false;
+  o.bSubFolders = false;
+  o.bCount = false;
+  o.bListItemsFound = true;
+  o.bListItemsReplaced = true;
+  if (FOnShowSearchResults) FOnShowSearchResults();
+  if (FOnAdvSearch) FOnAdvSearch(o);
+}

@@ -166,9 +166,10 @@ class TSearchEngine {
   // Box form to escape form and back (the regular-expression toggle of the boxes).
   static std::wstring BoxToEscape(const std::wstring& Box);
   static std::wstring EscapeToBox(const std::wstring& Escape);
-  // Resolves the escape sequences of a pattern or replacement in place. A resolved character
-  // that has a meaning in a pattern is kept escaped, so "a\x2ez" finds only "a.z".
-  static void ProcessEscapes(std::wstring& S);
+  // Resolves the escape sequences of a pattern (or, with bReplacement, a replacement) in place.
+  // A resolved character that has a meaning in a pattern (in a replacement: "\" and "$") is
+  // kept escaped, so "a\x2ez" finds only "a.z".
+  static void ProcessEscapes(std::wstring& S, bool bReplacement = false);
   // The hex rule: only blanks and hex digits; blanks removed, an odd count padded with "0",
   // each group of 2 (binary mode) or 4 (hex view) digits one character. False when Text is no
   // hex text.
@@ -182,8 +183,12 @@ class TSearchEngine {
   std::wstring ResolvedReplacement(const TQvCustomMemo& Memo) const;
   int SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey);
   int PatternSearch(TQvCustomMemo& Memo, bool bUp);
-  void ShowPatternMatch(TQvCustomMemo& Memo, int64_t Offset, int Length);
+  // Rows First..Last joined as the text has them (CR LF, nothing before a wrap continuation)
+  // into the regular-expression object's subject; RowStarts gets each row's offset in it.
+  void LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts);
+  void ShowPatternMatch(TQvCustomMemo& Memo, int First, const std::vector<int>& RowStarts, int Offset, int Length);
   void RecordFindStep(TQvCustomMemo& Memo, bool bUp);
+  bool SelectionIsLastMatch(TQvCustomMemo& Memo) const;
 
   std::wstring FFindText, FReplaceText;
   TQvFindOptions FFindOptions;
@@ -193,10 +198,9 @@ class TSearchEngine {
   bool FHasReadSearchOptions = false;
   // FFindText has had its escapes resolved (a repeated find must not resolve them again).
   bool FEscapesResolved = false;
-  // The last pattern match: the editor, its offset and length in the text, the text matched.
-  // A replacement applies only while the editor's selection is still exactly this match.
+  // The last pattern match: the editor, where it starts and ends, the text matched. A
+  // replacement applies only while the editor's selection is still exactly this match.
   TQvCustomMemo* FMatchMemo = nullptr;
-  int64_t FMatchOffset = -1;
-  int FMatchLength = 0;
+  int FMatchX1 = -1, FMatchY1 = -1, FMatchX2 = -1, FMatchY2 = -1;
   std::wstring FMatchText;
 };

@@ -1,0 +1,173 @@
+#include "search/MemoRegExHooks.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/ComCtrls.h"
+#include "platform/Exception.h"
+#include "platform/RegEx.h"
+#include "platform/Win.h"
+
+namespace {
+
+// Compiled patterns a thread keeps; beyond this the cache starts afresh.
+constexpr size_t kCachedPatterns = 64;
+// Thread entries beyond this make the next new thread sweep out those of ended threads.
+constexpr size_t kSweepThreads = 16;
+
+bool ThreadAlive(uint32_t id) {
+  HANDLE h = OpenThread(SYNCHRONIZE, FALSE, id);
+  if (!h) return false;
+  const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return alive;
+}
+
+void NoMatch(std::wstring& sFindExpr, int& nFindPos) {
+  sFindExpr.clear();
+  nFindPos = -1;
+}
+
+}  // namespace
+
+struct TMemoRegExHooks::TThreadState {
+  struct TEntry {
+    std::unique_ptr<TPerlRegEx> RegEx;
+    uint64_t SubjectGeneration = 0;  // which subject the object holds
+  };
+  std::map<std::pair<std::wstring, bool>, TEntry> Patterns;
+  TEntry* Current = nullptr;  // the object of the last match, for match-next
+  std::wstring Subject;
+  int Stop = 0;
+  uint64_t Generation = 0;
+
+  TEntry& Pattern(const std::wstring& p, bool caseless) {
+    auto it = Patterns.find({p, caseless});
+    if (it != Patterns.end()) return it->second;
+    if (Patterns.size() >= kCachedPatterns) {
+      Patterns.clear();
+      Current = nullptr;
+    }
+    TEntry& e = Patterns[{p, caseless}];
+    e.RegEx = std::make_unique<TPerlRegEx>();
+    TPerlRegExOptions o;
+    if (caseless) o.Include(preCaseLess);
+    e.RegEx->SetOptions(o);
+    e.RegEx->SetRegEx(p);
+    return e;
+  }
+};
+
+TMemoRegExHooks::TMemoRegExHooks() = default;
+TMemoRegExHooks::~TMemoRegExHooks() = default;
+
+TMemoRegExHooks::TThreadState& TMemoRegExHooks::State() {
+  const uint32_t id = GetCurrentThreadId();
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FStates.find(id);
+  if (it != FStates.end()) return *it->second;
+  if (FStates.size() >= kSweepThreads) {
+    for (auto s = FStates.begin(); s != FStates.end();)
+      s = ThreadAlive(s->first) ? std::next(s) : FStates.erase(s);
+  }
+  auto& slot = FStates[id];
+  slot = std::make_unique<TThreadState>();
+  return *slot;
+}
+
+void TMemoRegExHooks::ReleaseThread() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FStates.erase(GetCurrentThreadId());
+}
+
+size_t TMemoRegExHooks::ThreadCount() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FStates.size();
+}
+
+void TMemoRegExHooks::OnMemoRegExFind(const std::wstring& sFind, const std::wstring& sBuf, int lenBuf, int index,
+                                      std::wstring& sFindExpr, int& nFindPos) {
+  NoMatch(sFindExpr, nFindPos);
+  if (sFind.empty()) return;
+  try {
+    TThreadState& st = State();
+    const bool caseless = !(FOnCaseSensitive && FOnCaseSensitive());
+    TThreadState::TEntry& e = st.Pattern(sFind, caseless);
+    TPerlRegEx& re = *e.RegEx;
+    re.SetReplacement(std::wstring());
+    re.SetSubject(sBuf);
+    e.SubjectGeneration = 0;  // not the thread's subject any more
+    if (st.Current == &e) st.Current = nullptr;
+    const int from = std::max(index, 1);
+    re.SetStop(from - 1 + std::max(lenBuf, 0));
+    re.SetStart(from);
+    if (re.MatchAgain()) {
+      nFindPos = re.GetMatchedOffset();
+      sFindExpr = re.GetMatchedText();
+    }
+  } catch (const Exception&) {
+    NoMatch(sFindExpr, nFindPos);
+  }
+}
+
+void TMemoRegExHooks::OnMemoRegExSubject(const std::wstring& sBuf, int len) {
+  TThreadState& st = State();
+  st.Subject = sBuf;
+  st.Stop = len;
+  ++st.Generation;
+  st.Current = nullptr;
+}
+
+void TMemoRegExHooks::OnMemoRegExMatch(const std::wstring& sFind, int index, std::wstring& sFindExpr, int& nFindPos) {
+  NoMatch(sFindExpr, nFindPos);
+  TThreadState& st = State();
+  st.Current = nullptr;
+  if (sFind.empty()) return;
+  try {
+    TThreadState::TEntry& e = st.Pattern(sFind, true);
+    TPerlRegEx& re = *e.RegEx;
+    if (e.SubjectGeneration != st.Generation || st.Generation == 0) {
+      re.SetSubject(st.Subject);
+      e.SubjectGeneration = st.Generation;
+    }
+    re.SetReplacement(std::wstring());
+    re.SetStop(st.Stop);
+    re.Study();
+    re.SetStart(std::max(index, 1));
+    if (re.MatchAgain()) {
+      nFindPos = re.GetMatchedOffset();
+      sFindExpr = re.GetMatchedText();
+      st.Current = &e;
+    }
+  } catch (const Exception&) {
+    NoMatch(sFindExpr, nFindPos);
+  }
+}
+
+void TMemoRegExHooks::OnMemoRegExMatchNext(std::wstring& sFindExpr, int& nFindPos) {
+  NoMatch(sFindExpr, nFindPos);
+  TThreadState& st = State();
+  if (!st.Current) return;  // no match to go on from
+  try {
+    TPerlRegEx& re = *st.Current->RegEx;
+    if (re.MatchAgain()) {
+      nFindPos = re.GetMatchedOffset();
+      sFindExpr = re.GetMatchedText();
+      return;
+    }
+  } catch (const Exception&) {
+  }
+  st.Current = nullptr;
+}
+
+void ShowIncrementalSearchStatus(TStatusBar& Bar, const std::wstring& Caption, const std::wstring& SearchString,
+                                 bool Active) {
+  if (Active) {
+    if (!Bar.GetSimplePanel()) Bar.SetSimplePanel(true);
+    Bar.SetSimpleText(Caption + L" " + SearchString);
+  } else if (Bar.GetSimplePanel()) {
+    Bar.SetSimpleText(std::wstring());
+    Bar.SetSimplePanel(false);
+  }
+}
