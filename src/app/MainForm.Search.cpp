@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "app/MainForm.h"
+#include "app/Language.h"
+#include "app/QFindForm.h"
 #include "app/SearchPanel.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
@@ -245,7 +247,9 @@ void TMainForm::CreateSearchActions() {
             findText);
   NewAction(L"FindPreviousAction", Shift(VK_F3), [this, boxText](TObject*) { FSearch->FindNext(true, boxText()); },
             findText);
-  for (const wchar_t* name : {L"FindAction", L"ReplaceAction", L"FindNextAction", L"FindPreviousAction"})
+  NewAction(L"QuickFindAction", Ctrl('E'), [this](TObject*) { QuickFind(); },
+            [](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(true); });
+  for (const wchar_t* name : {L"FindAction", L"ReplaceAction", L"FindNextAction", L"FindPreviousAction", L"QuickFindAction"})
     dynamic_cast<TAction*>(FindComponent(name))->SetCategory(L"Search");
 }
 
@@ -356,6 +360,69 @@ void TMainForm::WriteSearchSettings() {
 
 bool TMainForm::FocusInTextBox() const {
   HWND focus = GetFocus();
-  if (!focus || !SearchPanel) return false;
-  return IsChild(SearchPanel->GetHandle(), focus);
+  if (!focus || !HandleAllocated() || !IsChild(const_cast<TMainForm*>(this)->GetHandle(), focus)) return false;
+  // The system's edit boxes: the search boxes, the combo boxes' edit parts, the quick find box.
+  wchar_t cls[16] = {};
+  GetClassNameW(focus, cls, 16);
+  return _wcsicmp(cls, L"Edit") == 0;
+}
+
+TQFindForm* TMainForm::QuickFindBar(TQvMemo& Memo) {
+  if (auto* bar = dynamic_cast<TQFindForm*>(Memo.FindComponent(L"QFindForm"))) return bar;
+  // Owned by the editor and inside it: it goes with the editor, also to another window.
+  auto* bar = new TQFindForm(&Memo);
+  bar->SetName(L"QFindForm");
+  bar->SetParent(&Memo);
+  TQvMemo* memo = &Memo;
+  bar->FindEvent = [memo](TObject* Sender, bool& bFound) { memo->IncrementSearch(Sender, bFound); };
+  bar->FindNextEvent = [memo](TObject* Sender, bool bDown, bool& bFound) {
+    memo->IncrementSearchNext(Sender, bDown, bFound);
+  };
+  bar->CloseEvent = [memo, bar](TObject*) {
+    bar->CloseBar();
+    if (memo->CanFocus()) memo->SetFocus();
+  };
+  bar->OnHighlightAll = [memo](TObject*, const std::wstring& Text, bool bCase, bool bWord, bool bSkipTags) {
+    memo->AddHighlightFindToList(Text, bCase, bWord, bSkipTags);
+    memo->Invalidate();
+  };
+  bar->OnRemoveHighlight = [memo](TObject*) {
+    memo->RemoveHighlightFindsFromList();
+    memo->Invalidate();
+  };
+  bar->OnReadBooleanSetting = [](TObject*, const std::wstring& Section, const std::wstring& Key, bool& Value) {
+    if (SettingsIni) Value = SettingsIni->ReadBool(Section, Key, Value);
+  };
+  bar->OnWriteBooleanSetting = [](TObject*, const std::wstring& Section, const std::wstring& Key, bool Value) {
+    if (SettingsIni) SettingsIni->WriteBool(Section, Key, Value);
+  };
+  // The bar goes with its editor to another window: nothing here may name this one.
+  bar->OnReadLanguageValue = [](TObject*, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
+    const std::wstring fallback = Value;
+    ReadLanguageText(Section, Key, fallback, Value);
+  };
+  Memo.SetFindForm(bar);
+  return bar;
+}
+
+void TMainForm::QuickFind() {
+  TQvMemo* memo = DocumentOf(nullptr);
+  if (!memo) return;
+  const std::wstring word = memo->WordAtCursor(false);
+  TQFindForm* bar = QuickFindBar(*memo);
+  // Finding on past the document's end follows the search settings.
+  const bool ask = !SettingsIni || SettingsIni->ReadBool(L"Search", L"ContinueMessage", true);
+  memo->SetSearchContinue(!SettingsIni || SettingsIni->ReadBool(L"Search", L"Continue", true));
+  memo->SetSearchContinueBeep(SettingsIni && SettingsIni->ReadBool(L"Search", L"ContinueMessageBeep", false));
+  std::wstring question;
+  if (ask) ReadWideString(L"Messages", L"088", L"Message", question);
+  memo->SetSearchContinueMessage(question);
+  if (bar->GetVisible()) {
+    // An open bar takes the word at the caret; a bar being shown starts empty.
+    bar->txtFind->SetText(word);
+    if (bar->txtFind->CanFocus()) bar->txtFind->SetFocus();
+    return;
+  }
+  bar->SetHexView(memo->GetHexView(), memo->GetBinaryMode());
+  bar->ShowBar(memo->GetClientWidth());
 }

@@ -62,6 +62,7 @@ struct TMenuRow;
 class TFileQue;
 class TSearchEngine;
 class TSearchPanel;
+class TQFindForm;
 class TSplitter;
 struct TRecoveryDocument;
 struct TRecoveryEntry;
@@ -1000,6 +1001,10 @@ class TMainForm : public TForm {
   // disabled, with its category and default shortcut.
   void CreateRemainingActions();
   void ConnectSearchEngine();
+  // Quick find: the editor's incremental search bar (made for it on first use) shown, or, when
+  // it is shown, given the word at the caret.
+  void QuickFind();
+  TQFindForm* QuickFindBar(TQvMemo& Memo);
   // The histories and toggles are written back as the window closes.
   void WriteSearchSettings();
   std::unique_ptr<TSearchEngine> FSearch;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr wchar_t kSection[] = L"Search";
-const TColor kNotFoundColor = RGBColor(255, 220, 200);
 
 int HexDigit(wchar_t C) {
   if (C >= L'0' && C <= L'9') return C - L'0';
@@ -170,9 +169,9 @@ void TQFindForm::CloseBar() {
   SetVisible(false);
 }
 
-void TQFindForm::SetNotFound(bool NotFound) {
-  txtFind->SetColor(NotFound ? kNotFoundColor : clWindow);
-  if (txtFind->GetInnerHandle()) InvalidateRect(txtFind->GetInnerHandle(), nullptr, TRUE);
+void TQFindForm::SetEditColor(TColor Color) {
+  txtFind->SetColor(Color);
+  if (txtFind->GetInnerHandle()) ::InvalidateRect(txtFind->GetInnerHandle(), nullptr, TRUE);
 }
 
 void TQFindForm::RemoveHighlight() {

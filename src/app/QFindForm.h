@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "memo/QvMemoFindBar.h"
 #include "platform/Controls.h"
 
 class TButton;
@@ -25,7 +26,7 @@ class TToolBar;
 // a character is no hex digit or the last group is incomplete.
 bool HexGroupsToText(const std::wstring& Hex, int GroupWidth, std::wstring& Text);
 
-class TQFindForm : public TWinControl {
+class TQFindForm : public TWinControl, public IMemoFindBar {
  public:
   explicit TQFindForm(TComponent* AOwner);
 
@@ -52,8 +53,14 @@ class TQFindForm : public TWinControl {
   THighlightEvent OnHighlightAll;
   TNotifyEvent OnRemoveHighlight;
 
-  // The text the editor searches.
-  const std::wstring& GetFindText() const { return FFindText; }
+  // ---- What the editor reads of the bar ----
+  // The text the editor searches (in hex mode the characters the digits stand for).
+  std::wstring GetFindText() const override { return FFindText; }
+  bool GetWholeWord() const override { return GetWordDown(); }
+  bool GetMatchCase() const override { return GetCaseDown(); }
+  bool GetSkipTags() const override;
+  bool GetStartFromCursor() const override;
+  void SetEditColor(TColor Color) override;
   // The editor's view: the hex view shows the hex toggle instead of the word toggle; a binary
   // document has 2 hex digits a character, other documents 4.
   void SetHexView(bool HexView, bool BinaryMode);
@@ -65,14 +72,10 @@ class TQFindForm : public TWinControl {
   void ShowBar(int RightEdge);
   // Hides the bar; the highlight goes with it when it is on.
   void CloseBar();
-  // The edit box's colour after a failed search (or back to the window colour).
-  void SetNotFound(bool NotFound);
 
   bool GetCaseDown() const;
   bool GetWordDown() const;
   bool GetHexDown() const { return FHexDown; }
-  bool GetSkipTags() const;
-  bool GetStartFromCursor() const;
   bool GetHighlight() const;
 
   // ---- Handlers ----

@@ -6,17 +6,9 @@
 #include "platform/ComCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "search/SearchEngine.h"
 
 namespace {
-
-const std::wstring kBoxTab = L"\x1F\xBB";
-const std::wstring kBoxLineBreak = L"\x1F\xA6";
-
-std::wstring ReplaceAll(std::wstring S, const std::wstring& From, const std::wstring& To) {
-  for (size_t at = S.find(From); at != std::wstring::npos; at = S.find(From, at + To.size()))
-    S.replace(at, From.size(), To);
-  return S;
-}
 
 // The toggles and their keys in [Find].
 struct TToggleKey {
@@ -34,14 +26,6 @@ constexpr int kToggleWidth = 28;
 constexpr int kButtonHeight = 24;
 
 }  // namespace
-
-std::wstring BoxToEscapeForm(const std::wstring& Text) {
-  return ReplaceAll(ReplaceAll(Text, kBoxTab, L"\\t"), kBoxLineBreak, L"\\r\\n");
-}
-
-std::wstring EscapeToBoxForm(const std::wstring& Text) {
-  return ReplaceAll(ReplaceAll(Text, L"\\t", kBoxTab), L"\\r\\n", kBoxLineBreak);
-}
 
 TSearchPanel::TSearchPanel(TComponent* AOwner) : TPanel(AOwner) {
   SetName(L"SearchPanel");
@@ -266,7 +250,7 @@ void TSearchPanel::cbRegExClick(TObject*) {
   for (TButton* b : {cbPreserveCase, cbWholeWord, cbSkipTags, cbSkipStrings, cbSkipComments}) b->SetEnabled(!down);
   cbCase->SetEnabled(!cbPreserveCase->GetDown());
   if (OnRegExToggled) OnRegExToggled(down);
-  auto convert = down ? BoxToEscapeForm : EscapeToBoxForm;
+  auto convert = down ? &TSearchEngine::BoxToEscape : &TSearchEngine::EscapeToBox;
   cboFind->SetText(convert(cboFind->GetText()));
   cboReplace->SetText(convert(cboReplace->GetText()));
 }

@@ -18,10 +18,6 @@ class TComboBox;
 class TCustomIniFile;
 class TToolBar;
 
-// The box form of a text turned into the escape form, and back.
-std::wstring BoxToEscapeForm(const std::wstring& Text);
-std::wstring EscapeToBoxForm(const std::wstring& Text);
-
 // The states of the option toggles.
 struct TSearchToggles {
   bool Case = false, PreserveCase = false, WholeWord = false, RegEx = false;

@@ -79,7 +79,9 @@ TEST(QFindFormHex, GroupsOfDigitsBecomeCharacters) {
   for (const auto& c : cases) {
     std::wstring text = L"x";
     EXPECT_EQ(c.Ok, HexGroupsToText(c.Hex, c.Width, text)) << c.Hex;
-    if (c.Ok) EXPECT_EQ(c.Text, text) << c.Hex;
+    if (c.Ok) {
+      EXPECT_EQ(c.Text, text) << c.Hex;
+    }
   }
 }
 
@@ -149,14 +151,6 @@ TEST_F(QFindFormTest, InTheHexViewOfABinaryDocumentOnlyWholeBytesAreSought) {
   SendMessageW(Bar->mHex->GetInnerHandle(), BM_CLICK, 0, 0);
   EXPECT_FALSE(Bar->GetHexDown());
   EXPECT_EQ(L"", Bar->txtFind->GetText());
-}
-
-TEST_F(QFindFormTest, NotFoundColoursTheBox) {
-  Bar->ShowBar(Form.GetClientWidth());
-  Bar->SetNotFound(true);
-  EXPECT_EQ(RGBColor(255, 220, 200), Bar->txtFind->GetColor());
-  Bar->SetNotFound(false);
-  EXPECT_EQ(clWindow, Bar->txtFind->GetColor());
 }
 
 }  // namespace

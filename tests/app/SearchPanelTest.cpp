@@ -57,7 +57,9 @@ class SearchPanelAlone : public ::testing::Test {
   }
   std::string Enabled(std::initializer_list<TButton*> Buttons) {
     std::string out;
-    for (TButton* b : Buttons) out += b->GetEnabled() && IsWindowEnabled(b->GetInnerHandle()) ? '1' : '0';
+    // The system button shows the state once it exists.
+    for (TButton* b : Buttons)
+      out += b->GetEnabled() && (!b->GetInnerHandle() || IsWindowEnabled(b->GetInnerHandle())) ? '1' : '0';
     return out;
   }
 
@@ -67,24 +69,6 @@ class SearchPanelAlone : public ::testing::Test {
   std::vector<std::wstring> Log;
   int FindNew = 0;
 };
-
-TEST(SearchPanelForms, BoxAndEscapeFormsConvertBothWays) {
-  const struct {
-    const wchar_t* Box;
-    const wchar_t* Escape;
-  } cases[] = {
-      {L"", L""},
-      {L"plain", L"plain"},
-      {L"a\x1F\xBB" L"b", L"a\\tb"},
-      {L"x\x1F\xA6y\x1F\xA6", L"x\\r\\ny\\r\\n"},
-      {L"\x1F\xBB\x1F\xA6\x1F\xBB", L"\\t\\r\\n\\t"},
-      {L"\x1F lone mark", L"\x1F lone mark"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.Escape, BoxToEscapeForm(c.Box));
-    EXPECT_EQ(c.Box, EscapeToBoxForm(c.Escape));
-  }
-}
 
 TEST_F(SearchPanelAlone, SettingsGiveHistoriesAndTogglesAndAreWrittenBack) {
   Panel->ReadSettings(Settings({{L"Find", L"FindMRU", L"alpha\x0C" L"beta"},
@@ -231,6 +215,11 @@ class SearchCommands : public ScriptedDocuments {
     EXPECT_NE(nullptr, a) << testing::PrintToString(std::wstring(Name));
     return *a;
   }
+  // Run as a shortcut runs it: its state brought up to date first.
+  bool Run(const wchar_t* Name) {
+    Action(Name).Update();
+    return Action(Name).Execute();
+  }
   bool EnabledNow(const wchar_t* Name) {
     TAction& a = Action(Name);
     a.Update();
@@ -245,7 +234,7 @@ TEST_F(SearchCommands, FindAndReplaceOpenThePanelBelowTheTabs) {
   Form->Show();
   ASSERT_TRUE(EnabledNow(L"FindAction"));
   memo->SetSelectionSilent(4, 0, 7, 0);
-  ASSERT_TRUE(Action(L"ReplaceAction").Execute());
+  ASSERT_TRUE(Run(L"ReplaceAction"));
   TSearchPanel* panel = Form->GetSearchPanel();
   ASSERT_NE(nullptr, panel);
   EXPECT_TRUE(panel->Showing());
@@ -257,7 +246,7 @@ TEST_F(SearchCommands, FindAndReplaceOpenThePanelBelowTheTabs) {
 
   // A selection over two rows is not taken.
   memo->SetSelectionSilent(0, 0, 2, 1);
-  ASSERT_TRUE(Action(L"FindAction").Execute());
+  ASSERT_TRUE(Run(L"FindAction"));
   EXPECT_EQ(L"two", panel->FindBoxText());
   EXPECT_FALSE(panel->ReplaceBarShown());
   // Escape hides it and the document has the focus again.
@@ -317,7 +306,9 @@ TEST_F(CommandLayer, EveryCommandExistsOnceWithItsShortcutAndTheShortcutsAreUniq
   for (const auto& [name, category, key] : WindowCommandTable()) {
     TAction& a = Action(name.c_str());
     // Made here or by another creator: the default shortcut is the command's either way.
-    if (key != 0) EXPECT_TRUE(a.HasShortCut(key)) << testing::PrintToString(name);
+    if (key != 0) {
+      EXPECT_TRUE(a.HasShortCut(key)) << testing::PrintToString(name);
+    }
   }
   for (int i = 0; i < list.GetActionCount(); ++i) {
     TAction* a = list.GetAction(i);
@@ -344,7 +335,8 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
       {L"ReadOnlyAction", "01100111"},   {L"DeleteAction", "00000010"},    {L"SyncEditModeAction", "00001010"},
       {L"UppercaseAction", "01100111"},  {L"IndentAction", "01100111"},    {L"WordwrapModeAction", "01100111"},
       {L"FindNextAction", "00000000"},   // no find text yet
-      {L"FindInFilesAction", "00000000"}, {L"QuickFindAction", "00000000"},  // served by later work
+      {L"FindInFilesAction", "00000000"},  // served by later work
+      {L"QuickFindAction", "11111111"},
       {L"GotoAction", "00000000"},       {L"MacroPlayAction", "00000000"},
   };
   std::vector<std::string> seen(std::size(cases));

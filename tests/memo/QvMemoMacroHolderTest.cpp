@@ -73,9 +73,13 @@ TEST(MacroHolder, ReadItemParsesEveryLineForm) {
     int nr = 77;
     std::wstring value = L"unset";
     EXPECT_EQ(c.Result, lines.Holder.ReadItem(0, cmd, nr, value));
-    if (c.Cmd >= 0) EXPECT_EQ(c.Cmd, static_cast<int>(cmd));
+    if (c.Cmd >= 0) {
+      EXPECT_EQ(c.Cmd, static_cast<int>(cmd));
+    }
     EXPECT_EQ(c.Nr, nr);
-    if (c.Value) EXPECT_EQ(c.Value, value);
+    if (c.Value) {
+      EXPECT_EQ(c.Value, value);
+    }
     EXPECT_EQ(static_cast<size_t>(c.Messages), log.Texts.size());
     for (const std::wstring& text : log.Texts) EXPECT_EQ(0u, text.find(L"EConvertError : ")) << text;
   }
@@ -167,12 +171,13 @@ TEST(MacroHolder, HostileMacroFilesLoadWithoutHarm) {
   const struct {
     const char* Name;
     std::string Bytes;
+    int Steps;  // -1: any number
   } cases[] = {
-      {"binary", binary},
-      {"1 MB line", longLine},
-      {"bad ordinals", manyBad},
-      {"odd utf-16", "\xFF\xFE\x31\x00\x20"},
-      {"only comments", "// one\r\n//two\r\n\r\n"},
+      {"binary", binary, -1},
+      {"1 MB line", longLine, 1},
+      {"bad ordinals", manyBad, 0},
+      {"odd utf-16", "\xFF\xFE\x31\x00\x20", -1},
+      {"only comments", "// one\r\n//two\r\n\r\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -189,8 +194,9 @@ TEST(MacroHolder, HostileMacroFilesLoadWithoutHarm) {
         EXPECT_LT(static_cast<int>(cmd), kMacroCmdCount);
       }
     }
-    if (std::string(c.Name) == "only comments" || std::string(c.Name) == "bad ordinals") EXPECT_EQ(0, read);
-    if (std::string(c.Name) == "1 MB line") EXPECT_EQ(1, read);
+    if (c.Steps >= 0) {
+      EXPECT_EQ(c.Steps, read);
+    }
   }
 }
 
