@@ -2,8 +2,9 @@
 // A document of `rows` rows (default 1,000,000) has its only match on row `target` (default
 // 900,000); find next runs from row 0 through the search engine, once as plain text (the
 // editor's own search) and once as a pattern (the windowed search), both without case. The
-// reference joins the store's rows into one string with CR LF and matches that once (a caseless
-// pattern; for plain text, lower-casing the string and a substring search). Each line prints
+// reference is the store's rows joined into one string with CR LF beforehand, matched once (a
+// caseless pattern; for plain text, lower-casing the string and a substring search); only the
+// matching is timed. Each line prints
 // both times and the ratio (goal: at most 2).
 //
 //   bench_findnext [rows=1000000] [target=900000] [repeats=3]
@@ -23,6 +24,9 @@ using bench::Seconds;
 
 std::wstring Joined(TQvMemoStrings& L) {
   std::wstring all;
+  size_t size = 0;
+  for (int r = 0; r < L.GetCount(); ++r) size += static_cast<size_t>(L.GetLineLength(r)) + 2;
+  all.reserve(size);
   for (int r = 0; r < L.GetCount(); ++r) {
     if (r) all += L"\r\n";
     all += L.Get(r);
@@ -53,6 +57,9 @@ int main(int argc, char** argv) {
   engine.FOnPanelOptions = [&] { return panel; };
   engine.FOnAskContinue = [](const std::wstring&) { return false; };
 
+  // The reference gets the text ready-joined: only the matching is timed.
+  const std::wstring whole = Joined(*memo->GetLines());
+
   struct TRun {
     const char* Name;
     bool Regex;
@@ -70,8 +77,8 @@ int main(int argc, char** argv) {
       best = std::min(best, Seconds(t));
       ok = ok && found && memo->GetCurY() == target;
 
+      std::wstring all = whole;
       t = std::chrono::steady_clock::now();
-      std::wstring all = Joined(*memo->GetLines());
       bool refFound = false;
       if (run.Regex) {
         TPerlRegEx re;

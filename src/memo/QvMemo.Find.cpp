@@ -327,6 +327,11 @@ void TQvCustomMemo::ShowFindSelection(int nLine, int nPosX, int nLen) {
   int cx = std::max(nPosX, 0), cy = std::clamp(nLine, 0, count - 1);
   GetWrappedPos(cx, cy);
   cy = std::clamp(cy, 0, count - 1);
+  // A column past the row's end lies on the line's continuation rows.
+  while (cx > FLines->GetLineLength(cy) && cy + 1 < count && GetWrapped(cy + 1)) {
+    cx -= FLines->GetLineLength(cy);
+    ++cy;
+  }
   int x = cx, y = cy, rem = std::max(nLen, 0);
   while (x + rem > FLines->GetLineLength(y) && y + 1 < count) {
     rem -= FLines->GetLineLength(y) - x;

@@ -1,6 +1,7 @@
 #include "search/SearchEngine.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "common/QvUniUtils.h"
 #include "common/TextRows.h"
@@ -9,6 +10,7 @@
 #include "memo/QvMemoRoutines.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
+#include "search/MemoRegExHooks.h"
 
 namespace {
 
@@ -16,8 +18,11 @@ namespace {
 constexpr TMacroCmd kMacroFindNext = static_cast<TMacroCmd>(47);
 constexpr TMacroCmd kMacroFindPrevious = static_cast<TMacroCmd>(48);
 
-// How many rows a window of the pattern search takes beyond its first row.
+// How many rows a window of the pattern search takes beyond its first row. A search that goes
+// on past the first window takes ever larger ones (up to kMaxWindowRows): matching one window
+// costs a start-up that many small windows would pay over and over on a long way.
 constexpr int kWindowRows = 50;
+constexpr int kMaxWindowRows = 400;
 
 const wchar_t kBoxMark = L'\x1F';
 const wchar_t kBoxTab = L'\xBB';
@@ -67,8 +72,11 @@ std::wstring SameBreaks(const std::wstring& S) {
 
 }  // namespace
 
-TSearchEngine::TSearchEngine() : FPerlRegEx(std::make_unique<TPerlRegEx>()) {
+TSearchEngine::TSearchEngine()
+    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_unique<TMemoRegExHooks>()) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
+  // One byte read from another thread: the worst a race gives is the previous setting.
+  FMemoRegExHooks->FOnCaseSensitive = [this] { return FAdvSearchOpt.bCase; };
 }
 
 TSearchEngine::~TSearchEngine() = default;
@@ -440,20 +448,25 @@ std::wstring TSearchEngine::ResolvedReplacement(const TQvCustomMemo& Memo) const
 }
 
 void TSearchEngine::LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) {
-  TQvMemoStrings& L = *Memo.GetLines();
-  const bool binary = Memo.GetBinaryMode();
-  std::wstring w;
-  RowStarts.clear();
-  for (int r = First; r <= Last; ++r) {
-    if (r > First && !binary && !Memo.GetWrapped(r)) w += L"\r\n";
-    RowStarts.push_back(static_cast<int>(w.size()));
-    w += L.Get(r);
-  }
-  FPerlRegEx->SetSubject(std::move(w));
+  // The store joins the rows itself: CR LF, nothing before a continuation or in binary mode.
+  FPerlRegEx->SetSubject(Memo.GetLines()->GetText(First, Last, 1, INT_MAX, Memo.GetBinaryMode(), true, false, false));
+  RowStarts.clear();  // worked out only for the window that holds the match
 }
 
-void TSearchEngine::ShowPatternMatch(TQvCustomMemo& Memo, int First, const std::vector<int>& RowStarts, int Offset,
-                                     int Length) {
+void TSearchEngine::WindowRowStarts(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) const {
+  const bool binary = Memo.GetBinaryMode();
+  RowStarts.clear();
+  int at = 0;
+  for (int r = First; r <= Last; ++r) {
+    if (r > First && !binary && !Memo.GetWrapped(r)) at += 2;
+    RowStarts.push_back(at);
+    at += Memo.GetLines()->GetLineLength(r);
+  }
+}
+
+void TSearchEngine::ShowPatternMatch(TQvCustomMemo& Memo, int First, int Last, int Offset, int Length) {
+  std::vector<int> RowStarts;
+  WindowRowStarts(Memo, First, Last, RowStarts);
   auto place = [&](int off, int& x, int& y) {
     const auto it = std::upper_bound(RowStarts.begin(), RowStarts.end(), off);
     const int k = static_cast<int>(it - RowStarts.begin()) - 1;
@@ -496,7 +509,9 @@ int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
                              FMatchX2 == cx && FMatchY2 == cy;
       int first = std::max(cy - 1, 0), lastRow = std::min(cy + kWindowRows, last);
       LoadWindow(Memo, first, lastRow, starts);
+      WindowRowStarts(Memo, first, lastRow, starts);
       int from = starts[static_cast<size_t>(cy - first)] + std::min(cx, L->GetLineLength(cy));
+      int step = kWindowRows;
       while (true) {
         FPerlRegEx->SetStart(from + 1);
         bool found = FPerlRegEx->MatchAgain();
@@ -504,12 +519,13 @@ int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
             FPerlRegEx->GetMatchedOffset() - 1 == from)
           found = FPerlRegEx->MatchAgain();
         if (found) {
-          ShowPatternMatch(Memo, first, starts, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
+          ShowPatternMatch(Memo, first, lastRow, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
           return 1;
         }
         if (lastRow >= last) return 0;
+        step = std::min(step * 2, kMaxWindowRows);
         first = lastRow - 1;
-        lastRow = std::min(lastRow + kWindowRows, last);
+        lastRow = std::min(lastRow + step, last);
         LoadWindow(Memo, first, lastRow, starts);
         from = 0;
       }
@@ -518,7 +534,9 @@ int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
     const int ly = std::clamp(sy, 0, last);
     int first = std::max(ly - kWindowRows, 0), lastRow = std::min(ly + 1, last);
     LoadWindow(Memo, first, lastRow, starts);
+    WindowRowStarts(Memo, first, lastRow, starts);
     int limit = starts[static_cast<size_t>(ly - first)] + std::min(sx, L->GetLineLength(ly));
+    int step = kWindowRows;
     while (true) {
       int best = -1;
       if (FPerlRegEx->Match()) do {
@@ -530,12 +548,13 @@ int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
         // Matched again where it begins, so that the object holds that match and its groups.
         FPerlRegEx->SetStart(best + 1);
         if (!FPerlRegEx->MatchAgain()) return 0;
-        ShowPatternMatch(Memo, first, starts, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
+        ShowPatternMatch(Memo, first, lastRow, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
         return 1;
       }
       if (first == 0) return 0;
+      step = std::min(step * 2, kMaxWindowRows);
       lastRow = first;
-      first = std::max(first - (kWindowRows + 1), 0);
+      first = std::max(first - (step + 1), 0);
       LoadWindow(Memo, first, lastRow, starts);
       limit = -1;
     }

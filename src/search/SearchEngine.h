@@ -24,6 +24,7 @@
 
 class TQvCustomMemo;
 class TPerlRegEx;
+class TMemoRegExHooks;
 
 // One entry of a list of find/replace pairs (no operation creates entries yet).
 struct TExpressionListItem {
@@ -136,6 +137,9 @@ class TSearchEngine {
   bool GetHasReadSearchOptions() const { return FHasReadSearchOptions; }
   void SetHasReadSearchOptions(bool Value) { FHasReadSearchOptions = Value; }
   TPerlRegEx& PerlRegEx() { return *FPerlRegEx; }
+  // The answers to the editors' pattern hooks (one object set per calling thread); their
+  // row search matches case as the current request says.
+  TMemoRegExHooks& MemoRegExHooks() { return *FMemoRegExHooks; }
 
   // ---- Operations (GUI thread) -----------------------------------------------------------------
   // Find next (bUp false) or previous from the panel; AFindText is the panel's box text.
@@ -184,9 +188,10 @@ class TSearchEngine {
   int SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey);
   int PatternSearch(TQvCustomMemo& Memo, bool bUp);
   // Rows First..Last joined as the text has them (CR LF, nothing before a wrap continuation)
-  // into the regular-expression object's subject; RowStarts gets each row's offset in it.
+  // into the regular-expression object's subject; WindowRowStarts gives each row's offset in it.
   void LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts);
-  void ShowPatternMatch(TQvCustomMemo& Memo, int First, const std::vector<int>& RowStarts, int Offset, int Length);
+  void WindowRowStarts(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) const;
+  void ShowPatternMatch(TQvCustomMemo& Memo, int First, int Last, int Offset, int Length);
   void RecordFindStep(TQvCustomMemo& Memo, bool bUp);
   bool SelectionIsLastMatch(TQvCustomMemo& Memo) const;
 
@@ -195,6 +200,7 @@ class TSearchEngine {
   bool FFindNew = true;
   TAdvSearchOptions FAdvSearchOpt;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;
+  std::unique_ptr<TMemoRegExHooks> FMemoRegExHooks;
   bool FHasReadSearchOptions = false;
   // FFindText has had its escapes resolved (a repeated find must not resolve them again).
   bool FEscapesResolved = false;

@@ -120,9 +120,17 @@ TEST(QvMemoFind, FindTextInARange) {
 }
 
 TEST(QvMemoFind, FindTextOpensTheFoldOverTheMatch) {
-  auto m = NewMemo(L"a\r\nb\r\nneedle\r\nc");
-  m->GetLines()->SetHiddenLine(2, true);
+  auto f = memotest::NewMemoOnForm(L"a\r\nb\r\nneedle\r\nc\r\nd");
+  TQvMemo* m = f.Memo;
+  // A user fold over rows 1 to 3 hides rows 2 and 3.
+  m->SetAllowNodes(true);
+  m->SetTextCursor(0, 3, false);
+  m->SetSelection2(0, 1, 0, 3, false, false);
+  m->acnAddSelectionFold();
+  ASSERT_TRUE(m->IsLineHidden(2));
+  m->SetTextCursor(0, 0, true);
   ASSERT_TRUE(m->FindText(L"needle", {frDownward}, 0, 0, 0, kNoRange, false));
+  EXPECT_FALSE(m->IsLineHidden(2));
   EXPECT_EQ((TSel{0, 2, 6, 2}), SelectionOf(*m));
   EXPECT_EQ(2, m->GetCurY());
   EXPECT_EQ(6, m->GetCurX());

@@ -42,12 +42,14 @@ TEST(FindNextGrep, RandomTextsFindWhatPcre2grepFinds) {
   std::ifstream docFile(dir + "/doc.txt", std::ios::binary), casesFile(dir + "/cases.txt", std::ios::binary);
   ASSERT_TRUE(docFile && casesFile) << "the build writes " << dir;
   std::wstring doc;
+  std::vector<std::wstring> docRows;
   std::string line;
   bool firstRow = true;
   int rows = 0;
   while (std::getline(docFile, line)) {
     if (!firstRow) doc += L"\r\n";
     doc += Widen(line);
+    docRows.push_back(Widen(line));
     firstRow = false;
     ++rows;
   }
@@ -70,6 +72,9 @@ TEST(FindNextGrep, RandomTextsFindWhatPcre2grepFinds) {
 
   auto memo = NewMemo(doc);
   ASSERT_EQ(rows, memo->GetLines()->GetCount());
+  // The caret leaving a changed row would take its trailing blanks off (the editor's option);
+  // the document must stay what pcre2grep read.
+  memo->SetKeepTrailing(true);
   TSearchEngine engine;
   TSearchPanelOptions panel;
   engine.FOnCurrentMemo = [&] { return memo.get(); };
@@ -90,6 +95,7 @@ TEST(FindNextGrep, RandomTextsFindWhatPcre2grepFinds) {
     }
     EXPECT_EQ(c.Matches, got);
   }
+  for (int r = 0; r < rows; ++r) EXPECT_EQ(docRows[static_cast<size_t>(r)], memo->GetLines()->Get(r)) << "row " << r;
 }
 
 }  // namespace

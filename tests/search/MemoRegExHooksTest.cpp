@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ComCtrls.h"
+#include "search/SearchEngine.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ TEST(MemoRegExHooks, FindInAStretchOfARow) {
     EXPECT_EQ(c.Pos, pos);
     EXPECT_EQ(c.Expr, expr);
   }
+}
+
+TEST(MemoRegExHooks, TheEnginesHooksFollowTheRequestsCase) {
+  TSearchEngine e;
+  std::wstring expr;
+  int pos = 0;
+  e.MemoRegExHooks().OnMemoRegExFind(L"b", L"aBb", 3, 1, expr, pos);
+  EXPECT_EQ(2, pos);
+  e.AdvSearchOpt().bCase = true;
+  e.MemoRegExHooks().OnMemoRegExFind(L"b", L"aBb", 3, 1, expr, pos);
+  EXPECT_EQ(3, pos);
 }
 
 TEST(MemoRegExHooks, SubjectMatchAndMatchNext) {

@@ -369,7 +369,7 @@ TEST(SearchEngineReplace, PatternGroupsAndEscapes) {
   ASSERT_TRUE(b.Engine.ReplaceNext(false, b.FindBox));
   ASSERT_TRUE(b.Engine.ReplaceNext(false, b.FindBox));
   EXPECT_EQ(L"x\tann bob@y", b.Memo->GetLines()->Get(0));
-  EXPECT_EQ((TSel{7, 0, 12, 0}), b.Sel());
+  EXPECT_EQ((TSel{6, 0, 11, 0}), b.Sel());
 }
 
 TEST(SearchEngineReplace, OnlyTheLastMatchIsReplaced) {
