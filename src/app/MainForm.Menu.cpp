@@ -583,7 +583,10 @@ bool TMainForm::IsShortCut(WPARAM Key, LPARAM KeyData) {
   if (shift & ssShift) modifiers |= scShift;
   if (shift & ssCtrl) modifiers |= scCtrl;
   if (shift & ssAlt) modifiers |= scAlt;
-  return ActionList1->ExecuteShortCut(ShortCut(static_cast<uint8_t>(Key), modifiers));
+  const TShortCut shortCut = ShortCut(static_cast<uint8_t>(Key), modifiers);
+  // A text box of the window keeps the keys it edits with.
+  if (FocusInTextBox() && IsTextBoxKey(shortCut)) return false;
+  return ActionList1->ExecuteShortCut(shortCut);
 }
 
 // =================================================================================================
@@ -627,6 +630,9 @@ void TMainForm::CreateMainMenu() {
   CreateViewActions();
   CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
+  CreateSearchActions();
+  // Last: the commands no creator above made.
+  CreateRemainingActions();
   MainMenu = new TMainMenu(this);
   BuildMenuTree(MainMenu->GetItems(), kMainMenu, std::size(kMainMenu));
   PopupMenu = new TPopupMenu(this);

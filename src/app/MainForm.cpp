@@ -17,6 +17,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
 #include "platform/StringList.h"
+#include "search/SearchEngine.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   if (HandleAllocated() && GetWindowPlacement(GetHandle(), &wp))
     StoreWindowBounds(*SettingsIni, wp.rcNormalPosition, WindowDpi());
   StoreDictionaryChoice();
+  WriteSearchSettings();
   WriteSettingsFile();
 }
 

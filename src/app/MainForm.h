@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ class TMainMenu;
 class TPopupMenu;
 struct TMenuRow;
 class TFileQue;
+class TSearchEngine;
+class TSearchPanel;
+class TQFindForm;
+class TSplitter;
 struct TRecoveryDocument;
 struct TRecoveryEntry;
 enum class TElDrawStep;
@@ -114,6 +119,11 @@ int MenuStyleFor(int Stored, int Major, int Minor);
 void SortTabs(TElPageControl& Tabs);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
+// Every command of the main window: name, category and default shortcut (MainForm.Search.cpp).
+std::vector<std::tuple<std::wstring, std::wstring, TShortCut>> WindowCommandTable();
+// A key that a one-line text box uses itself (typing, moving, deleting, the clipboard), so
+// that no command takes it while such a box has the focus (MainForm.Search.cpp).
+bool IsTextBoxKey(TShortCut Key);
 
 class TMainForm : public TForm {
  public:
@@ -983,4 +993,33 @@ class TMainForm : public TForm {
   TMenuItem* tbcSortTabs = nullptr;
   int FCloneNr = 1;
   bool FTabDragging = false;  // a tab drag of this window's bar has started and not ended
+
+  // ---- The search panel and the search commands (MainForm.Search.cpp) ---------------------------
+ public:
+  // Opens the panel below the tabs with the find bar, and with bReplace the replace bar too
+  // (made on first use, its histories and toggles read then).
+  void OpenSearchPanel(bool bReplace);
+  // The panel, nullptr until it first opened.
+  TSearchPanel* GetSearchPanel() const { return SearchPanel; }
+  TSearchEngine& GetSearchEngine() { return *FSearch; }
+  // The focus is in a one-line text box of this window (the search boxes): the keys a text box
+  // uses itself are not the commands' then.
+  bool FocusInTextBox() const;
+
+ private:
+  // Find, Replace, Find next and previous, and the search commands not yet served (disabled).
+  void CreateSearchActions();
+  // Every command of the window that no creator made: made without a handler, so it shows
+  // disabled, with its category and default shortcut.
+  void CreateRemainingActions();
+  void ConnectSearchEngine();
+  // Quick find: the editor's incremental search bar (made for it on first use) shown, or, when
+  // it is shown, given the word at the caret.
+  void QuickFind();
+  TQFindForm* QuickFindBar(TQvMemo& Memo);
+  // The histories and toggles are written back as the window closes.
+  void WriteSearchSettings();
+  std::unique_ptr<TSearchEngine> FSearch;
+  TSearchPanel* SearchPanel = nullptr;  // owned by this window, like the splitter
+  TSplitter* SearchSplitter = nullptr;
 };

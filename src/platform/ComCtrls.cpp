@@ -886,3 +886,49 @@ void TStatusBar::Paint() {
     }
   }
 }
+
+// ---- TToolBar ---------------------------------------------------------------------------------
+
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
+  SetBounds(0, 0, 200, 28);
+  SetAlign(TAlign::alTop);
+}
+
+void TToolBar::AddControl(TWinControl* Control, int GapBefore) {
+  if (!Control) return;
+  FEntries.push_back(TEntry{Control, GapBefore});
+  Control->SetParent(this);
+  ArrangeControls();
+}
+
+void TToolBar::SetGapBefore(TWinControl* Control, int Gap) {
+  for (TEntry& e : FEntries)
+    if (e.Control == Control) e.Gap = Gap;
+  ArrangeControls();
+}
+
+void TToolBar::SetIndent(int Value) {
+  FIndent = Value;
+  ArrangeControls();
+}
+
+void TToolBar::ArrangeControls() {
+  int x = FIndent;
+  const int height = GetHeight();
+  for (int i = 0; i < GetControlCount(); ++i) {
+    TWinControl* c = GetControl(i);
+    int gap = 0;
+    for (const TEntry& e : FEntries)
+      if (e.Control == c) gap = e.Gap;
+    if (!c->GetVisible()) continue;
+    x += gap;
+    c->SetBounds(x, std::max(0, (height - c->GetHeight()) / 2), c->GetWidth(), c->GetHeight());
+    x += c->GetWidth();
+  }
+  FRowWidth = x;
+}
+
+void TToolBar::Resize() {
+  ArrangeControls();
+  TWinControl::Resize();
+}

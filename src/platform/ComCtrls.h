@@ -360,3 +360,34 @@ class TStatusBar : public TCustomControl {
   THintTip FHintTip;
   TDrawPanelEvent FOnDrawPanel;
 };
+
+// A tool bar: a row of controls (buttons, toggles, combo boxes) lined up from the left edge in
+// the order they were added, each centred in the bar's height; a control added with a gap has
+// that much room before it. Hidden controls take no room. Its background is its Color.
+class TToolBar : public TWinControl {
+ public:
+  explicit TToolBar(TComponent* AOwner = nullptr);
+
+  // Makes Control a child of the bar at the end of its row.
+  void AddControl(TWinControl* Control, int GapBefore = 0);
+  // The room before Control (one added to the bar); the row is lined up again.
+  void SetGapBefore(TWinControl* Control, int Gap);
+  // Lines the controls up again (after a control's width or visibility changed).
+  void ArrangeControls();
+  int GetIndent() const { return FIndent; }
+  void SetIndent(int Value);
+  // The right edge of the last shown control.
+  int RowWidth() const { return FRowWidth; }
+
+ protected:
+  void Resize() override;
+
+ private:
+  struct TEntry {
+    TWinControl* Control;
+    int Gap;
+  };
+  std::vector<TEntry> FEntries;
+  int FIndent = 2;
+  int FRowWidth = 0;
+};

@@ -92,3 +92,58 @@ LRESULT TShape::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (Msg == WM_NCHITTEST) return HTTRANSPARENT;
   return TCustomControl::WndProc(Msg, wParam, lParam);
 }
+
+// ---- TSplitter --------------------------------------------------------------------------------
+
+TSplitter::TSplitter(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetBounds(0, 0, 4, 4);
+  SetAlign(TAlign::alBottom);
+}
+
+bool TSplitter::Vertical() const { return GetAlign() == TAlign::alLeft || GetAlign() == TAlign::alRight; }
+
+TCursor TSplitter::GetCursorAt(int, int) { return Vertical() ? crHSplit : crVSplit; }
+
+void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != TMouseButton::mbLeft || !FControl) return;
+  FDragging = true;
+  FStart = ClientToScreen(POINT{X, Y});
+  FStartSize = Vertical() ? FControl->GetWidth() : FControl->GetHeight();
+}
+
+void TSplitter::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FDragging || !FControl) return;
+  const POINT p = ClientToScreen(POINT{X, Y});
+  int delta = Vertical() ? p.x - FStart.x : p.y - FStart.y;
+  // Moving towards the control makes it smaller.
+  if (GetAlign() == TAlign::alBottom || GetAlign() == TAlign::alRight) delta = -delta;
+  int room = 1 << 30;
+  if (TWinControl* parent = GetParent()) {
+    // What the parent's client area would keep: everything but the aligned controls on the
+    // splitter's axis, the control itself counted at its new size.
+    const RECT client = parent->GetClientRect();
+    int fixed = 0;
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+      TWinControl* c = parent->GetControl(i);
+      if (c == FControl || !c->GetVisible()) continue;
+      const TAlign a = c->GetAlign();
+      if (Vertical() ? (a == TAlign::alLeft || a == TAlign::alRight) : (a == TAlign::alTop || a == TAlign::alBottom))
+        fixed += Vertical() ? c->GetWidth() : c->GetHeight();
+    }
+    room = (Vertical() ? client.right : client.bottom) - fixed - FMinSize;
+  }
+  const int size = std::max(FMinSize, std::min(FStartSize + delta, room));
+  if (Vertical())
+    FControl->SetWidth(size);
+  else
+    FControl->SetHeight(size);
+}
+
+void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!FDragging || Button != TMouseButton::mbLeft) return;
+  FDragging = false;
+  if (FOnMoved) FOnMoved(this);
+}

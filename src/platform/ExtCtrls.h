@@ -55,3 +55,34 @@ class TShape : public TCustomControl {
   TPen FPen;
   TBrush FBrush;
 };
+
+// The bar between two aligned controls that the user drags to resize Control, the control it
+// lies against on the side away from the client area (below a bottom-aligned splitter, above a
+// top-aligned one, and so on). Control keeps at least MinSize pixels, and leaves the client
+// area at least MinSize too. OnMoved fires when a drag ends.
+class TSplitter : public TCustomControl {
+ public:
+  explicit TSplitter(TComponent* AOwner = nullptr);
+
+  TWinControl* GetControl() const { return FControl; }
+  void SetControl(TWinControl* Value) { FControl = Value; }
+  int GetMinSize() const { return FMinSize; }
+  void SetMinSize(int Value) { FMinSize = Value; }
+  void SetOnMoved(TNotifyEvent Value) { FOnMoved = std::move(Value); }
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  TCursor GetCursorAt(int X, int Y) override;
+
+ private:
+  bool Vertical() const;  // a bar between controls side by side
+
+  TWinControl* FControl = nullptr;
+  int FMinSize = 30;
+  bool FDragging = false;
+  POINT FStart{};
+  int FStartSize = 0;
+  TNotifyEvent FOnMoved;
+};

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Application.h"
 
@@ -240,4 +241,386 @@ bool TListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
   SetTopIndex(FTopIndex + (WheelDelta > 0 ? -3 : 3));
   return true;
+}
+
+// ---- TSystemControl ---------------------------------------------------------------------------
+
+TSystemControl::TSystemControl(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+TSystemControl::~TSystemControl() { DestroyHandle(); }
+
+bool TSystemControl::HasFocusInside() const {
+  HWND focus = ::GetFocus();
+  return FInner && focus && (focus == FInner || IsChild(FInner, focus));
+}
+
+void TSystemControl::FontChanged() {
+  if (FInner) SendMessageW(FInner, WM_SETFONT, reinterpret_cast<WPARAM>(Font().GetHandle()), TRUE);
+}
+
+void TSystemControl::WatchKeysOf(HWND Wnd) {
+  if (Wnd) SetWindowSubclass(Wnd, &TSystemControl::InnerProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TSystemControl::CreateWnd() {
+  RECT r;
+  ::GetClientRect(GetHandle(), &r);
+  FInner = CreateWindowExW(0, InnerClass(), L"", WS_CHILD | WS_VISIBLE | InnerStyle(), 0, 0, r.right, r.bottom,
+                           GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!FInner) return;
+  WatchKeysOf(FInner);
+  FontChanged();
+  EnableWindow(FInner, GetEnabled());
+  InnerCreated();
+}
+
+LRESULT CALLBACK TSystemControl::InnerProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id,
+                                           DWORD_PTR Data) {
+  auto* self = reinterpret_cast<TSystemControl*>(Data);
+  switch (Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
+      WORD key = static_cast<WORD>(wParam);
+      GuardWndProc([&] {
+        if (down)
+          self->KeyDown(key, KeyDataToShiftState(lParam));
+        else
+          self->KeyUp(key, KeyDataToShiftState(lParam));
+        return LRESULT(0);
+      });
+      if (key == 0) {
+        // The character the key would make is not the system control's either.
+        if (down) self->FSwallowChar = true;
+        return 0;
+      }
+      self->FSwallowChar = false;
+      return DefSubclassProc(Wnd, Msg, key, lParam);
+    }
+    case WM_CHAR: {
+      if (self->FSwallowChar) {
+        self->FSwallowChar = false;
+        return 0;
+      }
+      wchar_t key = static_cast<wchar_t>(wParam);
+      GuardWndProc([&] {
+        self->KeyPress(key);
+        return LRESULT(0);
+      });
+      if (key == 0) return 0;
+      const LRESULT r = DefSubclassProc(Wnd, Msg, key, lParam);
+      GuardWndProc([&] {
+        self->CharTyped(key);
+        return LRESULT(0);
+      });
+      return r;
+    }
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+      if (Wnd == self->FInner) GuardWndProc([&] { return self->Perform(Msg, wParam, lParam); });
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(Wnd, &TSystemControl::InnerProc, Id);
+      if (Wnd == self->FInner) self->FInner = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+}
+
+LRESULT TSystemControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_COMMAND:
+      if (FInner && reinterpret_cast<HWND>(lParam) == FInner) {
+        Notify(HIWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_CTLCOLOREDIT: {
+      if (!FBackground) FBackground = std::make_unique<TBrush>();
+      FBackground->SetColor(GetColor());
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, ColorToRGB(GetColor()));
+      SetTextColor(dc, ColorToRGB(Font().GetColor()));
+      return reinterpret_cast<LRESULT>(FBackground->GetHandle());
+    }
+    case WM_SIZE:
+      if (FInner) {
+        // A drop-down combo box is as high as its edit part whatever it is given; the rest is
+        // the height of its list.
+        const int extra = InnerClass() == std::wstring_view(L"COMBOBOX") ? 200 : 0;
+        MoveWindow(FInner, 0, 0, LOWORD(lParam), HIWORD(lParam) + extra, TRUE);
+      }
+      break;
+    case WM_ENABLE:
+      if (FInner) EnableWindow(FInner, static_cast<BOOL>(wParam));
+      break;
+    case WM_SETFOCUS:
+      if (FInner) {
+        ::SetFocus(FInner);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return TWinControl::WndProc(Msg, wParam, lParam);
+}
+
+// ---- TEdit ------------------------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* AOwner) : TSystemControl(AOwner) {
+  SetBounds(0, 0, 121, 23);
+  SetColor(clWindow);
+}
+
+std::wstring TEdit::GetText() const { return FText; }
+
+void TEdit::SetText(const std::wstring& Value) {
+  if (GetInnerHandle()) {
+    // The system control reports the change (EN_CHANGE), which keeps FText and fires OnChange.
+    SetWindowTextW(GetInnerHandle(), Value.c_str());
+    return;
+  }
+  if (Value == FText) return;
+  FText = Value;
+  if (FOnChange) FOnChange(this);
+}
+
+void TEdit::SelectAll() { SetSelection(0, -1); }
+
+int TEdit::GetSelStart() const {
+  DWORD start = 0, end = 0;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int TEdit::GetSelLength() const {
+  DWORD start = 0, end = 0;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+void TEdit::SetSelection(int Start, int Length) {
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_SETSEL, Start, Length < 0 ? -1 : Start + Length);
+}
+
+void TEdit::InnerCreated() {
+  if (!FText.empty()) {
+    const std::wstring kept = FText;
+    FText.clear();
+    SetText(kept);
+  }
+}
+
+void TEdit::Notify(WORD Code) {
+  if (Code != EN_CHANGE) return;
+  const int n = GetWindowTextLengthW(GetInnerHandle());
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(GetInnerHandle(), text.data(), n + 1)));
+  FText = std::move(text);
+  if (FOnChange) FOnChange(this);
+}
+
+// ---- TComboBox --------------------------------------------------------------------------------
+
+namespace {
+std::wstring WindowText(HWND Wnd) {
+  if (!Wnd) return std::wstring();
+  const int n = GetWindowTextLengthW(Wnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(Wnd, text.data(), n + 1)));
+  return text;
+}
+}  // namespace
+
+TComboBox::TComboBox(TComponent* AOwner) : TSystemControl(AOwner), FItems(std::make_unique<TStringList>()) {
+  SetBounds(0, 0, 145, 23);
+  SetColor(clWindow);
+  FItems->SetOnChange([this](TObject*) { FillList(); });
+}
+
+TComboBox::~TComboBox() {
+  FItems->SetOnChange(nullptr);
+  DestroyHandle();
+}
+
+HWND TComboBox::EditPart() const {
+  if (!GetInnerHandle()) return nullptr;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(GetInnerHandle(), &info)) return nullptr;
+  return info.hwndItem;
+}
+
+void TComboBox::FillList() {
+  HWND combo = GetInnerHandle();
+  if (!combo) return;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < FItems->GetCount(); ++i)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FItems->Get(i).c_str()));
+  // Emptying the list empties the edit part too: the text stays what it was.
+  SetWindowTextW(combo, FText.c_str());
+}
+
+void TComboBox::InnerCreated() {
+  // The edit part's keys are the ones the user types.
+  WatchKeysOf(EditPart());
+  FillList();
+}
+
+std::wstring TComboBox::GetText() const { return FText; }
+
+void TComboBox::SetText(const std::wstring& Value) {
+  if (Value == FText) return;
+  FText = Value;
+  if (GetInnerHandle()) SetWindowTextW(GetInnerHandle(), Value.c_str());
+  Changed();
+}
+
+int TComboBox::GetItemIndex() const {
+  for (int i = 0; i < FItems->GetCount(); ++i)
+    if (FItems->Get(i) == FText) return i;
+  return -1;
+}
+
+void TComboBox::SetItemIndex(int Value) {
+  if (Value >= 0 && Value < FItems->GetCount()) SetText(FItems->Get(Value));
+}
+
+std::wstring TComboBox::GetDelimitedText() const {
+  std::wstring out;
+  for (int i = 0; i < FItems->GetCount(); ++i) {
+    if (i > 0) out += FDelimiter;
+    out += FItems->Get(i);
+  }
+  return out;
+}
+
+void TComboBox::SetDelimitedText(const std::wstring& Value) {
+  FItems->BeginUpdate();
+  FItems->Clear();
+  size_t start = 0;
+  while (start <= Value.size()) {
+    size_t end = Value.find(FDelimiter, start);
+    if (end == std::wstring::npos) end = Value.size();
+    if (end > start) FItems->Add(Value.substr(start, end - start));
+    start = end + 1;
+  }
+  FItems->EndUpdate();
+}
+
+void TComboBox::AddToHistory(const std::wstring& Value) {
+  if (Value.empty() || FItems->IndexOf(Value) >= 0) return;
+  FItems->Insert(0, Value);
+}
+
+void TComboBox::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TComboBox::Notify(WORD Code) {
+  switch (Code) {
+    case CBN_EDITCHANGE: {
+      std::wstring text = WindowText(GetInnerHandle());
+      if (text == FText) return;
+      FText = std::move(text);
+      Changed();
+      break;
+    }
+    case CBN_SELCHANGE: {
+      // The edit part shows the chosen row only after this notification.
+      const LRESULT index = SendMessageW(GetInnerHandle(), CB_GETCURSEL, 0, 0);
+      if (index < 0 || index >= FItems->GetCount()) return;
+      std::wstring text = FItems->Get(static_cast<int>(index));
+      if (text == FText) return;
+      FText = std::move(text);
+      Changed();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TComboBox::CharTyped(wchar_t Key) {
+  if (!FAutoComplete || FCompleting || Key < L' ') return;
+  HWND edit = EditPart();
+  if (!edit) return;
+  const std::wstring text = WindowText(edit);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  // Only typing at the end completes: a correction inside the text stays as typed.
+  if (text.empty() || start != end || end != text.size()) return;
+  for (int i = 0; i < FItems->GetCount(); ++i) {
+    const std::wstring item = FItems->Get(i);
+    if (item.size() <= text.size() || !AnsiSameText(item.substr(0, text.size()), text)) continue;
+    FCompleting = true;
+    const std::wstring completed = text + item.substr(text.size());
+    SetWindowTextW(edit, completed.c_str());
+    SendMessageW(edit, EM_SETSEL, text.size(), completed.size());
+    FCompleting = false;
+    if (FText != completed) {
+      FText = completed;
+      Changed();
+    }
+    return;
+  }
+}
+
+// ---- TButton ----------------------------------------------------------------------------------
+
+TButton::TButton(TComponent* AOwner) : TSystemControl(AOwner) { SetBounds(0, 0, 75, 25); }
+
+void TButton::SetCaption(const std::wstring& Value) {
+  FCaptionText = Value;
+  if (GetInnerHandle()) SetWindowTextW(GetInnerHandle(), Value.c_str());
+}
+
+void TButton::SetAllowDown(bool Value) {
+  FAllowDown = Value;
+  if (!Value) FDown = false;
+  // The system button becomes the other kind where it stands.
+  if (GetInnerHandle()) {
+    SendMessageW(GetInnerHandle(), BM_SETSTYLE, InnerStyle(), TRUE);
+    SendMessageW(GetInnerHandle(), BM_SETCHECK, FDown ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+bool TButton::GetDown() const { return FDown; }
+
+void TButton::SetDown(bool Value) {
+  if (!FAllowDown) return;
+  FDown = Value;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TButton::Press() {
+  if (!GetEnabled()) return;
+  if (FAllowDown) SetDown(!FDown);
+  TWinControl::Click();
+}
+
+int TButton::CaptionWidth() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font().GetHandle());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, FCaptionText.c_str(), static_cast<int>(FCaptionText.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+void TButton::InnerCreated() {
+  SetWindowTextW(GetInnerHandle(), FCaptionText.c_str());
+  if (FAllowDown) SendMessageW(GetInnerHandle(), BM_SETCHECK, FDown ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TButton::Notify(WORD Code) {
+  if (Code != BN_CLICKED) return;
+  if (FAllowDown) FDown = SendMessageW(GetInnerHandle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  TWinControl::Click();
 }

@@ -125,3 +125,149 @@ class TListBox : public TCustomControl {
   TDrawItemEvent FOnDrawItem;
   TNotifyEvent FOnClick;
 };
+
+// The base of the controls that are a system control (edit box, combo box, button) inside a
+// window of ours: the system window fills the control's client area, takes its font and enabled
+// state, and its key presses reach KeyDown / KeyPress / KeyUp (and so OnKeyDown, OnKeyPress,
+// OnKeyUp) first; a handler that sets the key to 0 keeps it from the system control. The
+// focus given to the control goes on to the system window.
+class TSystemControl : public TWinControl {
+ public:
+  explicit TSystemControl(TComponent* AOwner = nullptr);
+  ~TSystemControl() override;
+
+  // The system window (null until the control's window is made).
+  HWND GetInnerHandle() const { return FInner; }
+  // True when the system window (or a window inside it) has the focus.
+  bool HasFocusInside() const;
+  // Sends the control's Font to the system window again (after changing it).
+  void FontChanged();
+
+ protected:
+  // The system window's class and style (WS_CHILD | WS_VISIBLE are added).
+  virtual const wchar_t* InnerClass() const = 0;
+  virtual DWORD InnerStyle() const = 0;
+  // A WM_COMMAND notification from the system window.
+  virtual void Notify(WORD Code) {}
+  // Called once the system window exists, to give it the state kept before.
+  virtual void InnerCreated() {}
+  // A character the system window has taken (after KeyPress let it through).
+  virtual void CharTyped(wchar_t Key) {}
+  // Subclasses the windows inside the system window whose keys should be seen (a combo box's
+  // edit part), as the system window itself is.
+  void WatchKeysOf(HWND Wnd);
+
+  void CreateWnd() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+  HWND MouseTrackWindow() override { return FInner ? FInner : GetHandle(); }
+
+ private:
+  static LRESULT CALLBACK InnerProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id, DWORD_PTR Data);
+
+  HWND FInner = nullptr;
+  std::unique_ptr<TBrush> FBackground;  // the edit colour given in WM_CTLCOLOREDIT
+  bool FSwallowChar = false;            // the character of a key a handler consumed
+};
+
+// A one-line edit box: Text, OnChange after every change of the text (by the user or by SetText).
+class TEdit : public TSystemControl {
+ public:
+  explicit TEdit(TComponent* AOwner = nullptr);
+
+  std::wstring GetText() const;
+  void SetText(const std::wstring& Value);
+  void SelectAll();
+  // The selection in characters from 0.
+  int GetSelStart() const;
+  int GetSelLength() const;
+  void SetSelection(int Start, int Length);
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"EDIT"; }
+  DWORD InnerStyle() const override { return ES_AUTOHSCROLL | WS_TABSTOP; }
+  void Notify(WORD Code) override;
+  void InnerCreated() override;
+
+ private:
+  std::wstring FText;  // kept while there is no window
+  TNotifyEvent FOnChange;
+};
+
+// A combo box with an edit part and a drop-down list (the system's CBS_DROPDOWN). Items are the
+// list's rows; the history they often hold is kept as their delimited text (Delimiter between
+// items). With AutoComplete, typing at the end of the edit part completes the text to the first
+// item that begins with it (ignoring case), the completed rest selected so that typing on
+// replaces it. OnChange fires when the text changes by typing, by a choice from the list or by
+// SetText.
+class TComboBox : public TSystemControl {
+ public:
+  explicit TComboBox(TComponent* AOwner = nullptr);
+  ~TComboBox() override;
+
+  TStringList& GetItems() { return *FItems; }
+  std::wstring GetText() const;
+  void SetText(const std::wstring& Value);
+  int GetItemIndex() const;
+  void SetItemIndex(int Value);
+  bool GetAutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  // The items as one text, Delimiter between them; setting replaces the items (empty entries
+  // are dropped).
+  wchar_t GetDelimiter() const { return FDelimiter; }
+  void SetDelimiter(wchar_t Value) { FDelimiter = Value; }
+  std::wstring GetDelimitedText() const;
+  void SetDelimitedText(const std::wstring& Value);
+  // Puts Value at the top of the items unless it is empty or listed already.
+  void AddToHistory(const std::wstring& Value);
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"COMBOBOX"; }
+  DWORD InnerStyle() const override { return CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; }
+  void Notify(WORD Code) override;
+  void InnerCreated() override;
+  void CharTyped(wchar_t Key) override;
+
+ private:
+  HWND EditPart() const;
+  void FillList();
+  void Changed();
+
+  std::unique_ptr<TStringList> FItems;
+  std::wstring FText;
+  wchar_t FDelimiter = L'\x0C';
+  bool FAutoComplete = true;
+  bool FCompleting = false;  // the completion sets the text itself
+  TNotifyEvent FOnChange;
+};
+
+// A push button (Caption, OnClick). With AllowDown it is a toggle that stays down until it is
+// clicked again (the system's push-like check box); Down reads and sets that state without
+// firing OnClick.
+class TButton : public TSystemControl {
+ public:
+  explicit TButton(TComponent* AOwner = nullptr);
+
+  const std::wstring& GetCaption() const { return FCaptionText; }
+  void SetCaption(const std::wstring& Value);
+  bool GetAllowDown() const { return FAllowDown; }
+  void SetAllowDown(bool Value);
+  bool GetDown() const;
+  void SetDown(bool Value);
+  // Clicks the button as the user would (nothing when it is disabled).
+  void Press();
+  // The width the caption needs in the control's font.
+  int CaptionWidth();
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"BUTTON"; }
+  DWORD InnerStyle() const override { return FAllowDown ? (BS_AUTOCHECKBOX | BS_PUSHLIKE) : BS_PUSHBUTTON; }
+  void Notify(WORD Code) override;
+  void InnerCreated() override;
+
+ private:
+  std::wstring FCaptionText;
+  bool FAllowDown = false;
+  bool FDown = false;
+};
