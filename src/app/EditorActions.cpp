@@ -1,5 +1,7 @@
 #include "app/EditorActions.h"
 
+#include "app/ShellGlobals.h"
+#include "common/MemIni.h"
 #include "memo/QvMemo.h"
 #include "platform/Win.h"
 
@@ -102,14 +104,13 @@ const TEditorCommand kEditorCommands[] = {
      }},
     {L"ClearAllBookmarksAction", L"Search", 0, TEnable::Editable, [](TQvMemo& m) { m.ClearBookmarks(false); }},
     {L"DeleteBookmarkedLinesAction", L"Search", 0, TEnable::Editable, [](TQvMemo& m) { m.acnDelBookmarkedLines(); }},
-    {L"IndentAction", L"Format", CtrlShift('I'), TEnable::Editable, [](TQvMemo& m) { m.IndentSelectedBlock(false); }},
-    {L"UnindentAction", L"Format", CtrlShift('U'), TEnable::Editable,
-     [](TQvMemo& m) { m.UnIndentSelectedBlock(false); }},
+    {L"IndentAction", L"Format", CtrlShift('I'), TEnable::Editable, [](TQvMemo& m) { m.acnIndent(); }},
+    {L"UnindentAction", L"Format", CtrlShift('U'), TEnable::Editable, [](TQvMemo& m) { m.acnUnIndent(); }},
     {L"ToggleCommentsAction", L"Format", Ctrl(VK_OEM_2), TEnable::Editable, [](TQvMemo& m) { m.ToggleCommentBlock(); }},
-    {L"CapitalizeAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.SelToCase(ctCapitalize); }},
-    {L"UppercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.SelToCase(ctUpper); }},
-    {L"LowercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.SelToCase(ctLower); }},
-    {L"InvertCaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.SelToCase(ctInvert); }},
+    {L"CapitalizeAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnCapitalize(); }},
+    {L"UppercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnUpperCase(); }},
+    {L"LowercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnLowerCase(); }},
+    {L"InvertCaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnInvertCase(); }},
 };
 
 }  // namespace
@@ -163,6 +164,138 @@ void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<T
       TQvMemo* memo = Current ? Current() : nullptr;
       // Binary data has no lines to sort or blanks to convert.
       action->SetEnabled(IsMemoEditable(memo) && !memo->GetReadOnly());
+    });
+    List.AddAction(action);
+  }
+}
+
+namespace {
+
+// When a caret, selection or line command may run.
+enum class TCaretEnable {
+  Editable,     // IsMemoEditable
+  Typing,       // editable and the editor has the caret: keys an edit box of the window also uses
+  Never,        // no handler: disabled
+};
+
+struct TCaretCommand {
+  const wchar_t* Name;
+  const wchar_t* Category;
+  TShortCut Key;
+  TCaretEnable Enable;
+  void (*Run)(TQvMemo&);
+};
+
+// The word-movement and word-deletion settings, read at every execution.
+bool EditorMiscBool(const wchar_t* Key) {
+  return SettingsIni && SettingsIni->ReadBool(L"EditorMisc", Key, false);
+}
+
+bool CursorBeginOnly() { return EditorMiscBool(L"WordCursorBeginOnly"); }
+bool CursorIgnoreSymbols() { return EditorMiscBool(L"WordCursorIgnoreSymbols"); }
+bool DeleteIgnoreSymbols() { return EditorMiscBool(L"WordDeleteIgnoreSymbols"); }
+bool DeleteBegin() { return EditorMiscBool(L"WordDeleteBegin"); }
+
+constexpr TShortCut Key(uint8_t K, TShortCut Modifiers = 0) { return ShortCut(K, Modifiers); }
+
+const TCaretCommand kCaretCommands[] = {
+    // Edit
+    {L"SplitLinesAction", L"Edit", Key('I', scCtrl), TCaretEnable::Editable, [](TQvMemo& m) { m.acnSplitLines(); }},
+    {L"JoinLinesAction", L"Edit", Key('J', scCtrl), TCaretEnable::Editable, [](TQvMemo& m) { m.acnJoinLines(false); }},
+    {L"MoveLineUpAction", L"Edit", Key(VK_F11, scShift), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMoveLinesUp(); }},
+    {L"MoveLineDownAction", L"Edit", Key(VK_F12, scShift), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMoveLinesDown(); }},
+    {L"SelectWordAction", L"Edit", Key('W', scShift | scAlt), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.AcnSelectCurrentWord(); }},
+    {L"SelectBraceEnclosedAction", L"Edit", Key('B', scShift | scAlt), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.AcnSelectBraceEnclosed(false); }},
+    {L"SelectBraceEnclosed2Action", L"Edit", Key('X', scShift | scAlt), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.AcnSelectBraceEnclosed(true); }},
+    {L"SelectLineAction", L"Edit", Key('L', scShift | scAlt), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.AcnSelectCurrentLine(); }},
+    {L"SelectParagraphAction", L"Edit", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnSelectParagraph(); }},
+    {L"SelectTagAction", L"Edit", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.AcnSelectTag(true); }},
+    {L"SelectToBeginOfLineAction", L"Edit", Key(VK_HOME, scShift), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnSelectToBOL(); }},
+    {L"SelectToEndOfLineAction", L"Edit", Key(VK_END, scShift), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnSelectToEOL(); }},
+    {L"SelectToBeginOfSentenceAction", L"Edit", 0, TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnSelectSentenceHome(); }},
+    {L"SelectToEndOfSentenceAction", L"Edit", 0, TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnSelectSentenceEnd(); }},
+    {L"SelectSentenceAction", L"Edit", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnSelectSentence(); }},
+    {L"SelectAllAboveAction", L"Edit", 0, TCaretEnable::Never, nullptr},
+    {L"SelectAllBelowAction", L"Edit", 0, TCaretEnable::Never, nullptr},
+    {L"SelectToBeginOfRowAction", L"Edit", 0, TCaretEnable::Never, nullptr},
+    {L"SelectToEndOfRowAction", L"Edit", 0, TCaretEnable::Never, nullptr},
+    {L"MultiAddAndFindNextAction", L"Edit", Key('D', scCtrl), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMultiSelectionAddWord(); }},
+    {L"MultiSkipAndFindNextAction", L"Edit", Key(VK_F3, scCtrl), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMultiSelectionSkipWord(); }},
+    {L"MultiUndoSelectionAction", L"Edit", Key('D', scCtrl | scShift), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMultiSelectionUndoAddWord(); }},
+    {L"InsertModeAction", L"Edit", Key(VK_INSERT), TCaretEnable::Typing, [](TQvMemo& m) { m.acnInsert(); }},
+    {L"DeleteWordAction", L"Edit", Key(VK_DELETE, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnDeleteWord(DeleteIgnoreSymbols(), DeleteBegin()); }},
+    {L"DeletePreviousWordAction", L"Edit", Key(VK_BACK, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnDeletePreviousWord(DeleteIgnoreSymbols(), true); }},
+    // Search
+    {L"MatchingBracketAction", L"Search", Key(VK_OEM_PERIOD, scCtrl), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnMatchingBrace(); }},
+    {L"ToggleBookmarkAction", L"Search", Key(VK_F2, scCtrl), TCaretEnable::Editable, [](TQvMemo& m) { m.SetLinemark(); }},
+    {L"NextBookmarkAction", L"Search", Key(VK_F2), TCaretEnable::Editable, [](TQvMemo& m) { m.NextBookmark(); }},
+    {L"PreviousBookmarkAction", L"Search", Key(VK_F2, scShift), TCaretEnable::Editable,
+     [](TQvMemo& m) { m.PreviousBookmark(); }},
+    {L"BookmarksDuplicatedLinesAction", L"Search", 0, TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnBookmarkDuplicatedLines(); }},
+    {L"CutBookmarkedLinesAction", L"Search", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnCutBookmarkedLines(); }},
+    {L"CopyBookmarkedLinesAction", L"Search", 0, TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnCopyBookmarkedLines(); }},
+    {L"NextNodeAction", L"Search", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnFindNextNode(); }},
+    {L"PreviousNodeAction", L"Search", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnFindPreviousNode(); }},
+    {L"NextChangeAction", L"Search", 0, TCaretEnable::Editable, [](TQvMemo& m) { m.acnFindNextChangedLine(true); }},
+    {L"PreviousChangeAction", L"Search", 0, TCaretEnable::Editable,
+     [](TQvMemo& m) { m.acnFindPreviousChangedLine(true); }},
+    // Cursor
+    {L"CursorHomeAction", L"Cursor", Key(VK_HOME), TCaretEnable::Typing, [](TQvMemo& m) { m.acnHome(); }},
+    {L"CursorEndAction", L"Cursor", Key(VK_END), TCaretEnable::Typing, [](TQvMemo& m) { m.acnEnd(); }},
+    {L"CursorDocHomeAction", L"Cursor", Key(VK_HOME, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnDocumentBeginning(); }},
+    {L"CursorDocEndAction", L"Cursor", Key(VK_END, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnDocumentEnd(); }},
+    {L"NextWordAction", L"Cursor", Key(VK_RIGHT, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnNextWord(CursorIgnoreSymbols(), CursorBeginOnly()); }},
+    {L"PreviousWordAction", L"Cursor", Key(VK_LEFT, scCtrl), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnPreviousWord(CursorIgnoreSymbols(), CursorBeginOnly()); }},
+    {L"SelectNextWordAction", L"Cursor", Key(VK_RIGHT, scCtrl | scShift), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnSelectNextWord(CursorIgnoreSymbols(), CursorBeginOnly(), false); }},
+    {L"SelectPreviousWordAction", L"Cursor", Key(VK_LEFT, scCtrl | scShift), TCaretEnable::Typing,
+     [](TQvMemo& m) { m.acnSelectPreviousWord(CursorIgnoreSymbols(), CursorBeginOnly()); }},
+};
+
+}  // namespace
+
+void CreateCaretActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current) {
+  for (const TCaretCommand& command : kCaretCommands) {
+    auto* action = new TAction(Owner);
+    action->SetName(command.Name);
+    action->SetCategory(command.Category);
+    action->SetShortCut(command.Key);
+    auto run = command.Run;
+    if (run)
+      action->SetOnExecute([Current, run](TObject*) {
+        if (TQvMemo* memo = Current ? Current() : nullptr) run(*memo);
+      });
+    const TCaretEnable rule = command.Enable;
+    action->SetOnUpdate([Current, action, rule](TObject*) {
+      TQvMemo* memo = Current ? Current() : nullptr;
+      bool enabled = false;
+      if (rule == TCaretEnable::Editable) enabled = IsMemoEditable(memo);
+      // A key an edit box of the window also uses belongs to the editor only while it has the
+      // caret (and no completion list is open over it).
+      if (rule == TCaretEnable::Typing) enabled = IsMemoEditable(memo) && memo->HasFocus();
+      action->SetEnabled(enabled);
     });
     List.AddAction(action);
   }

@@ -24,3 +24,9 @@ void CreateEditorActions(TComponent* Owner, TActionList& List, std::function<TQv
 // is enabled while there is a current editor that may be edited; their shortcuts come from the
 // shortcut file (none by default).
 void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current);
+
+// The caret, selection, line, marked-row and word commands (categories "Edit", "Search" and
+// "Cursor") with their default shortcuts. Those whose keys an edit box of the window also uses
+// (Home, End, the word moves, Insert, Ctrl+Del, Ctrl+Backspace) are enabled only while the
+// editor has the caret; the others while it may be edited.
+void CreateCaretActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current);

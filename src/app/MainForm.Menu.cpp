@@ -627,6 +627,7 @@ TMenuItem* TMainForm::MenuEntry(const std::wstring& Name) const { return dynamic
 void TMainForm::CreateMainMenu() {
   CreateFileActions();
   CreateEditorActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
+  CreateCaretActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   CreateViewActions();
   CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });

@@ -1,6 +1,6 @@
 // TQvMemo: the editor every tab and every test creates. Its own commands come with the
 // component commands; until then it fills the abstract operations as an editor without
-// snippets, annotation bar and line overlays does.
+// snippets and line overlays does.
 #include "memo/QvMemo.h"
 
 TQvMemo* TQvMemo::Create(TComponent* AOwner) {
@@ -15,11 +15,8 @@ TQvMemo* TQvMemo::Create(TComponent* AOwner) {
 }
 
 void TQvMemo::DrawClipTabStops() {}
-void TQvMemo::AnnotationBarPaint(TObject* /*Sender*/) {}
-void TQvMemo::AnnotationPanelBarClick(TObject* /*Sender*/) {}
 void TQvMemo::LinesDeleted(int /*Count*/) {}
 void TQvMemo::DrawLineOverlay(int /*Line*/) {}
 void TQvMemo::ExitExpandClip() {}
 void TQvMemo::ExpandClip() {}
 void TQvMemo::LinesInserted(int /*Count*/) {}
-void TQvMemo::DrawAnnotationLine(int /*Line*/) {}

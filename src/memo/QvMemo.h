@@ -192,6 +192,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   friend class TQvMemoTestPeer;
   friend class TQvGutter;
+  // The component's commands work on the caret, selection and view fields directly.
+  friend class TQvMemo;
 
  public:
   // ===== Life cycle (QvMemo.Lifecycle.cpp) ======================================================
@@ -2633,6 +2635,21 @@ struct TAdvancedSortOptions {
   bool bRemoveDuplicates = false;
 };
 
+// The statistics of the numbers in a selection.
+struct TColumnStat {
+  double nSum = 0, nMin = 0, nMax = 0, nAverage = 0;
+  int nNr = 0;
+};
+
+// The object of a function-list entry: the name, its head row, kind and nesting depth.
+class TFunctionListObject : public TObject {
+ public:
+  std::wstring Name;
+  int Line = -1;
+  TCEListItemType ListType = ceNone;
+  int Level = 0;
+};
+
 // The editor component every document tab and every test creates. Its command handlers come
 // with the component commands; today it fills the abstract operations with what an editor
 // without snippets, annotation bar and overlays does.
@@ -2641,17 +2658,14 @@ class TQvMemo : public TQvCustomMemo {
   // ===== Construction and the filled operations (QvMemo.Component.cpp) ==========================
   // Constructs, then runs the second phase. With an owner the owner frees the editor.
   static TQvMemo* Create(TComponent* AOwner);
-  // An editor without snippets, annotation bar and line overlays: these do nothing.
+  // An editor without snippets and line overlays: these do nothing.
 
   void DrawClipTabStops() override;
-  void AnnotationBarPaint(TObject* Sender) override;
-  void AnnotationPanelBarClick(TObject* Sender) override;
   void LinesDeleted(int Count) override;
   void DrawLineOverlay(int Line) override;
   void ExitExpandClip() override;
   void ExpandClip() override;
   void LinesInserted(int Count) override;
-  void DrawAnnotationLine(int Line) override;
 
   // ===== Folds made from the selection, fold commands (QvMemo.FoldCommands.cpp) ================
   // Rows ns..ne become a closed-able user fold under a new random identifier (nothing unless
@@ -2695,6 +2709,216 @@ class TQvMemo : public TQvCustomMemo {
   void LSPMemoChangeDelete(int Row, bool bEvent);
   // OnMemoChange, when synchronised and assigned.
   void FireMemoChange();
+
+  // ===== Navigation and scrolling commands (QvMemo.Cursor.cpp) ==================================
+  // The caret moves of the commands; in the hex view they refuse (the hex view moves itself).
+  // Home and End act at every extra cursor too; with HomeEndKeysIgnoreSoftBreaks they go to the
+  // ends of the logical line under word wrap.
+  void acnHome();
+  void acnEnd();
+  void acnDocumentBeginning();
+  void acnDocumentEnd();
+  void acnNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnTopOfPage();
+  void acnBottomOfPage();
+  // One row of scrolling; the caret is kept on the rows shown.
+  void acnScrollLineDown();
+  void acnScrollLineUp();
+  // A page of scrolling with the caret on the same screen row (to the first or last row when
+  // everything fits the window).
+  void acnScrollPageDown();
+  void acnScrollPageUp();
+  // line counts from 1 (clamped to the document), column from 0 in the logical line; false when
+  // no row was reached.
+  bool acnGotoLine(int line, int column, bool bExtendSelection);
+  void acnFindNextChangedLine(bool bIncludeSavedChanges);
+  void acnFindPreviousChangedLine(bool bIncludeSavedChanges);
+  // The next (previous) shown row that opens a fold spanning more than one row.
+  void acnFindNextNode();
+  void acnFindPreviousNode();
+  void acnMatchingBrace();
+  // The next (previous) empty attribute value, point between two tags or blank row.
+  void acnEmmetNextEditPoint();
+  void acnEmmetPreviousEditPoint();
+  // Selects the next (previous) occurrence, without case, of W; an empty W takes the selection
+  // or the word at the caret (W returns what was searched).
+  bool acnNextOccurrence(std::wstring& W);
+  bool acnPreviousOccurrence(std::wstring& W);
+  void acnInsert();
+  // Moves the caret by whole rows onto the rows the window shows.
+  void MakeCaretVisible();
+  // Keys a popup in front of the editor hands over: the page keys, Home, End and Insert run their
+  // commands, others go to the key handlers.
+  void MsgKeyDown(WORD& Key, TShiftState Shift);
+  void MsgKeyPress(wchar_t& Key);
+  void MsgKeyUp(WORD& Key, TShiftState Shift);
+
+  // ===== Caret text helpers (QvMemo.CursorText.cpp) =============================================
+  // The selection, or the file path written around the caret (empty without a "." on the row).
+  std::wstring GetPathAtCursor();
+  // A one-row selection (with bWiden grown to whole words, and selected so), or the token at
+  // the caret; empty for a selection over several rows.
+  std::wstring GetWordAtCursor(bool bWiden);
+  TDateTime GetTempFileTimeStamp() const;
+  int GetUndoLimit() const { return GetUndoSize(); }
+  void SetUndoLimit(int Value) { SetUndoSize(Value); }
+
+  // ===== Selection commands (QvMemo.Select.cpp) ==================================================
+  // Extending: the caret moves, the anchor stays.
+  void acnSelectLeft();
+  void acnSelectRight();
+  void acnSelectUp();
+  // On the last row: to its end.
+  void acnSelectDown();
+  void acnSelectPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnSelectNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void acnSelectPageUp();
+  void acnSelectPageDown();
+  void acnSelectHome();
+  void acnSelectEnd();
+  void acnSelectToBOL();
+  void acnSelectToEOL();
+  void acnSelectToBeginOfScreenLine();
+  void acnSelectToEndOfScreenLine();
+  void acnSelectToTopOfPage();
+  void acnSelectToBottomOfPage();
+  void acnSelectAllAboveCurrent();
+  void acnSelectAllBelowCurrent();
+  // A column block by keyboard: column mode goes on until the next plain caret move.
+  void acnBlockSelectLeft();
+  void acnBlockSelectRight();
+  void acnBlockSelectUp();
+  void acnBlockSelectDown();
+  // Making: the caret's row (to the next row's start), the run of characters around the caret
+  // that are no select delimiters, the run of non-blank rows around the caret.
+  void AcnSelectCurrentLine();
+  void AcnSelectCurrentWord();
+  void acnSelectParagraph();
+  // The nearest opening double quote or bracket left of the caret with the first closing one at
+  // or after it, nesting not counted; the brackets too with bIncludeBraces.
+  void AcnSelectBraceEnclosed(bool bIncludeBraces);
+  // The innermost element around the caret: whole with bIncludeTags, else its content without
+  // the blanks at both ends.
+  void AcnSelectTag(bool bIncludeTags);
+  // The selection (else the last searched word) and its next occurrence become cursors; skip
+  // drops the last cursor instead; undo removes the last one and goes back to the one before.
+  void acnMultiSelectionAddWord();
+  void acnMultiSelectionSkipWord();
+  void acnMultiSelectionUndoAddWord();
+  const std::wstring& GetHighlightSelectionWord() const { return FHighlightSelectionWord; }
+
+  // ===== Sentences (QvMemo.SelectSentence.cpp) ==================================================
+  void SelectSentence();
+  void SelectSentenceEnd();
+  void SelectSentenceHome();
+  void acnSelectSentence();
+  void acnSelectSentenceHome();
+  void acnSelectSentenceEnd();
+
+  // ===== Deletion commands (QvMemo.DeleteCommands.cpp) ===========================================
+  // Each selects its range with the selection command of the same name and deletes it: one undo
+  // step. Deleting the next word from beyond a row's end fills the row with blanks up to the
+  // caret within that same step.
+  void acnDeleteWord(bool bIgnoreSymbols, bool bWordBeginning);
+  void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnDeleteToBeginOfLine();
+  void acnDeleteToEndOfLine();
+  void acnDeleteToBeginOfScreenLine();
+  void acnDeleteToEndOfScreenLine();
+  void acnDeleteSentence();
+  void acnDeleteToSentenceEnd();
+  void acnDeleteToSentenceHome();
+
+  // ===== Case commands (QvMemo.Case.cpp) =========================================================
+  // The selection (or the character at the caret) at every cursor; one macro step each.
+  void acnUpperCase();
+  void acnLowerCase();
+  void acnInvertCase();
+  void acnCapitalize();
+
+  // ===== Line, indent and marked-row commands; marks and history (QvMemo.Bookmarks.Commands.cpp) =
+  // Commands that change text refuse read-only, comparison and hex states.
+  void acnMoveLinesUp();
+  void acnMoveLinesDown();
+  void acnJoinLines(bool bNoSpace);
+  void acnSplitLines();
+  void acnRemoveTrailingBlankLines();
+  void acnIndent();
+  void acnUnIndent();
+  void acnBookmarkDuplicatedLines();
+  // Every line mark and numbered bookmark removed.
+  void acnClearBookmarks();
+  void acnCopyBookmarkedLines();
+  void acnCutBookmarkedLines();
+  void acnDelBookmarkedLines();
+  // The caret to column 0 of the next (previous) row with a mark, wrapping once.
+  void NextBookmark();
+  void PreviousBookmark();
+  // Toggles the line mark of the caret's logical line (a numbered bookmark there goes).
+  void SetLinemark();
+  void ClearUndoRedoAndLineHistory();
+  // Undoes or redoes until the undo list's position is Pos, or a step makes no progress.
+  void RevertTo(int Pos);
+  // The caret to the row of numbered bookmark index (0..9), a closed fold around it opened.
+  void GotoBookmark(int index) override;
+
+  // ===== Column block commands (QvMemo.ColumnCommands.cpp) =======================================
+  // Column mode only: every row of the block becomes s (clear: as many blanks as the block is
+  // wide); one undo step.
+  void acnColumnFill(const std::wstring& s);
+  void acnColumnClear();
+  // s in front of the selection's start column on every selected row, whatever the mode.
+  void acnColumnInsertBefore(const std::wstring& s);
+  // InsertNumbers, or at every cursor in multi-edit mode.
+  void acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                              bool bLeadingZeros);
+  // The numbers of the selected lines: their sum, extremes, average and count (all 0 without a
+  // selection); a line's text around its digits is ignored, a line without a number skipped.
+  void acnColumnStatistics(TColumnStat& AColStat);
+
+  // ===== Annotation bar (QvMemo.AnnotationBar.cpp) ================================================
+  // A panel beside the editor (the host's, not owned) that shows the whole document: the band
+  // from 20 pixels below its top to 40 above its bottom (less the scroll bar's page share when
+  // the bar is shown) maps every row to a height. Without a panel nothing is drawn.
+  void SetAnnotationPanel(TPanel* Panel);
+  TPanel* GetAnnotationPanel() const { return FAnnotationPanel; }
+  struct TAnnotationBand {
+    int T = 0, B = 0, H = 0, N = 1;  // band top and bottom, its height, the rows it maps
+  };
+  TAnnotationBand AnnotationBand(const RECT& R);
+  // Row -> height and height -> row (at least 0; row 0 on a band of no height).
+  static int AnnotationRowY(const TAnnotationBand& Band, int Row);
+  static int AnnotationYRow(const TAnnotationBand& Band, int Y);
+  void AnnotationBarPaint(TObject* Sender) override;
+  // The caret to the row under the mouse; in comparison mode the host hears of it.
+  void AnnotationPanelBarClick(TObject* Sender) override;
+  void AnnotationBarClickAt(int Y);
+  void DrawAnnotationLine(int Line) override;
+  // Repaints the panel and clears the request.
+  void DoInvalidateAnnotationBar();
+  bool GetUpdateAnnotationBar() const { return FUpdateAnnotationBar; }
+  void Invalidate() override;
+  void InvalidateLines(int ay, int by) override;
+  // A panel freed before the editor is forgotten.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  using TAnnotationClickEvent = std::function<void(TObject* Sender, int Line)>;
+  void SetOnAnnotationClickEvent(TAnnotationClickEvent Value) { FOnAnnotationClickEvent = std::move(Value); }
+
+  // ===== Code structure lookups (QvMemo.Methods.cpp) ==============================================
+  // The fold heads with code-explorer kinds as "Outer : Inner" paths, each with a
+  // TFunctionListObject (the list is made to own them).
+  void GetFunctionList(TStrings& AList);
+  // The fold id of the method around the caret (-1 when none), its head row and level.
+  int GetCurrentMethodID(int& nLine, int& nLevel);
+  // The class a method on row Row belongs to: "obj.m(" and "A::m(" name it, else the nearest
+  // class head at or above the row; empty when none.
+  std::wstring FindMethodClass(int Row);
+  // The head row of the method or type above Row; -1 when none.
+  int FindMethodStartLine(int Row);
+  // The method whose fold head is the nearest one above the caret; false (nothing selected)
+  // when that fold does not end below its head or there is none.
+  bool acnSelectCurrentProcedure();
 
   // ===== Saving with backups (QvMemo.Save.cpp) ==================================================
   // Runs the chosen clean-ups (each its own undo step; not for silent, temporary or binary
@@ -2810,10 +3034,8 @@ class TQvMemo : public TQvCustomMemo {
   // Empty rows at the end go (never the first row); with bSave and AllowTrailingBlankLineAtSave
   // one stays.
   void DeleteTrailingBlankLines(bool bSave);
-  void acnRemoveTrailingBlankLines() { DeleteTrailingBlankLines(false); }
   // Every row with a bookmark or a line mark.
   void DeleteBookmarkedLines();
-  void acnDelBookmarkedLines() { DeleteBookmarkedLines(); }
   // Rows equal to an earlier row of the range (empty rows never); bUnique ties the step to the
   // sort recorded just before it.
   void DeleteDuplicateLines(int nFrom, int nTo, bool bUnique);
@@ -2923,6 +3145,43 @@ class TQvMemo : public TQvCustomMemo {
   friend class TQvCustomMemo;
 
  private:
+  // ---- Caret move helpers (QvMemo.Cursor.cpp) ----
+  void LineHomeEnd(bool bHome, TShiftState Shift, bool bIgnoreSoftBreaks);
+  void MoveEachCaret(const std::function<void()>& Move);
+  void WordStep(int dx, bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  int WholeRowsShown();
+  void ScrollPage(bool bDown);
+  void CaretToRowFound(int row);
+  void FindChangedLine(int step, bool bIncludeSavedChanges);
+  void FindNode(int step);
+  bool FindOccurrence(const std::wstring& W, bool bDownward);
+  bool Occurrence(std::wstring& W, bool bDownward);
+  // ---- Selection helpers (QvMemo.Select.cpp) ----
+  void SelectStep(int dx, int dy);
+  void SelectWord(bool bForward, bool bSkipSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void ExtendTo(int x, int y, bool bInvalidateAll);
+  void SelectPage(bool bDown);
+  void SelectRowEnd(bool bHome, bool bScreenRow);
+  void BlockSelect(int dx, int dy);
+  void SelectSpan(int sx, int sy, int ex, int ey, bool bInvalidateAll);
+  void KeepExtending();
+  std::wstring FHighlightSelectionWord;
+  // ---- Annotation bar state (QvMemo.AnnotationBar.cpp) ----
+  TPanel* FAnnotationPanel = nullptr;
+  bool FUpdateAnnotationBar = false;
+  TAnnotationClickEvent FOnAnnotationClickEvent;
+  // ---- Sentence helpers (QvMemo.SelectSentence.cpp) ----
+  void SkipSentenceBlanks(int& x, int& y);
+  void SentenceStart(int& x, int& y);
+  void SentenceEnd(int& x, int& y);
+  bool SentenceCaretValid();
+  // ---- Deletion helper (QvMemo.DeleteCommands.cpp) ----
+  void DeleteRange(void (TQvMemo::*Select)());
+  // ---- Case helper (QvMemo.Case.cpp) ----
+  void ChangeCase(TCaseType ctype, TMacroCmd cmd);
+  // ---- Marked-row helper (QvMemo.Bookmarks.Commands.cpp) ----
+  void GotoMarkedRow(bool bDown);
+
   // ---- Fold command helper (QvMemo.FoldCommands.cpp) ----
   void CloseNestedAroundCaret(bool bRegions);
 

@@ -35,8 +35,8 @@ void TPanel::SetAlignment(TAlignment Value) {
 void TPanel::Paint() {
   TCanvas& c = Canvas();
   RECT r = GetClientRect();
-  c.Brush().SetColor(GetColor());
-  c.FillRect(r);
+  // The background, then what an owner draws (OnPaint), then the bevel and the caption.
+  TCustomControl::Paint();
   if (FBevelOuter != TBevelCut::bvNone) {
     HDC dc = c.Lock();
     DrawEdge(dc, &r, FBevelOuter == TBevelCut::bvRaised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);

@@ -136,7 +136,7 @@ TEST_F(Menus, EntriesFollowTheKindOfDocument) {
       {L"emvShowLineNumbers", "0110"}, {L"emvWordwrap", "0110"},      {L"emvZoomIn", "0111"},
       {L"emfAscSort", "0100"},         {L"emsClearAllBookmarks", "0110"}, {L"emeSyncEditMode", "0000"},  // no selection
       {L"popRefresh", "0110"},
-      {L"emeSplitLines", "0000"},      // no command behind it yet
+      {L"emeSplitLines", "0110"},      // a line command: editable documents only
       {L"emeSelect", "1111"},          // a submenu
   };
   HMENU bar = Bar();
