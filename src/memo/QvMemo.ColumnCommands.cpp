@@ -57,14 +57,6 @@ void TQvMemo::acnColumnInsertBefore(const std::wstring& s) {
   SetColSelText(text, true, true, false, false, false);
 }
 
-void TQvMemo::acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha,
-                                     bool bLowerCase, bool bLeadingZeros) {
-  if (FMultiEditMode)
-    MultiEditInsertNumbers(nStartAt, nIncBy, bRightAlign, bRoman, bAlpha, bLowerCase, bLeadingZeros);
-  else
-    InsertNumbers(nStartAt, nIncBy, bRightAlign, bRoman, bAlpha, bLowerCase, bLeadingZeros);
-}
-
 void TQvMemo::acnColumnStatistics(TColumnStat& AColStat) {
   AColStat = TColumnStat{};
   if (!HasSelection()) return;

@@ -2870,9 +2870,6 @@ class TQvMemo : public TQvCustomMemo {
   void acnColumnClear();
   // s in front of the selection's start column on every selected row, whatever the mode.
   void acnColumnInsertBefore(const std::wstring& s);
-  // InsertNumbers, or at every cursor in multi-edit mode.
-  void acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
-                              bool bLeadingZeros);
   // The numbers of the selected lines: their sum, extremes, average and count (all 0 without a
   // selection); a line's text around its digits is ignored, a line without a number skipped.
   void acnColumnStatistics(TColumnStat& AColStat);
