@@ -15,6 +15,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRenderer.Options.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoRowStates.h"
 #include "platform/StdCtrls.h"
 
 namespace {
@@ -42,6 +43,13 @@ void TQvCustomMemo::InvalidateLine(int LineNo) {
     // The row is tokenized again from the state it starts with; the rows below depend only on
     // the parts of its end state compared here (comment, tag, doc comment, string, block and
     // embedded language), so while those agree with the stored end state they stay as drawn.
+    // Only rows whose states are known are compared: asking for the state of a row in a part
+    // never tokenized would tokenize from an approximate start there (and keep the result).
+    {
+      TMonitorGuard guard(FLines->GetLock());
+      if (!FRowStates || !FRowStates->IsValid(LineNo) || (LineNo > 0 && !FRowStates->IsValid(LineNo - 1)))
+        return false;
+    }
     TStyle start, stored;
     FLetRefresh = false;
     GetUpStyle(LineNo - 1, false, start);
