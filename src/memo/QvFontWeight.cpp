@@ -61,6 +61,18 @@ TFont& TFontWeight::GetFont(int AWeight) {
   return *FFontList[slot < 0 ? kNormalSlot : slot];
 }
 
+int TFontWeight::ResolvedWeight(int ABoldness) const {
+  int weight = SlotOf(ABoldness) < 0 ? 700 : ABoldness;
+  while (weight != 400 && weight != 700) {
+    const TSlot& slot = kSlots[SlotOf(weight)];
+    const std::wstring& face = FFontList[kNormalSlot]->GetName();
+    if (FInstalled(FaceOf(face, slot.Suffix)) || (slot.AltSuffix && FInstalled(FaceOf(face, slot.AltSuffix))))
+      break;
+    weight = slot.Fallback;
+  }
+  return weight;
+}
+
 void TFontWeight::SetCanvasFontWeight(TCanvas& ACanvas, int ABoldness) {
   TFont& canvasFont = ACanvas.Font();
   if (!FNormalFont) {

@@ -31,6 +31,9 @@ class TFontWeight : public TObject {
   // when the family has no such variant); any other value draws bold. Italic and underline
   // follow the normal font; the canvas keeps its text colour.
   void SetCanvasFontWeight(TCanvas& ACanvas, int ABoldness);
+  // The weight that ABoldness draws with: 400 or 700 (the family's normal font, without or
+  // with bold), or a slot weight whose variant is installed (GetFont gives its font).
+  int ResolvedWeight(int ABoldness) const;
 
  private:
   TFaceInstalled FInstalled;

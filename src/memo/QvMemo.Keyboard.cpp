@@ -378,14 +378,21 @@ void TQvCustomMemo::DeleteKey(TShiftState Shift) {
 }
 
 void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
-  // A row's stored state is the one at its end, so the typed row's own state is stale too.
-  ClearLineStylesFrom(FCaretSet.CurY);
+  // A row's stored state is the one at its end, so the typed row's own state is stale too. A
+  // character typed plainly into one row is left to InvalidateLine, which compares the row's
+  // new end state with the stored one and repaints the rows below only when they differ.
+  const bool multi = MultiCursorActive();
+  const bool plain = !bHadSelection && !FColumnMode && !FSyncEdit && !FWordWrap && !FForceWrap && !FOverwrite &&
+                     !FHexView && !multi && GetSelLength() < 1;
+  if (!plain) ClearLineStylesFrom(FCaretSet.CurY);
   RecordStep(FOverwrite ? cmdOverwriteChar : cmdInsertChar, 0, std::wstring(1, Key));
   bool handled = false;
   if (!FRecordMacro && !bHadSelection && !FColumnMode && !FSyncEdit)
     handled = FStyles ? InsertAutoCloseBrace(Key) : InsertAutoCloseBracesText(Key);
-  if (handled) return;
-  const bool multi = MultiCursorActive();
+  if (handled) {
+    if (plain) ClearLineStylesFrom(FCaretSet.CurY);
+    return;
+  }
   if (GetSelLength() >= 1 || !FOverwrite || (FColumnMode && FCaretSet.SelStartY != FCaretSet.SelEndY)) {
     if (multi)
       MultiEditInsertChar(Key);

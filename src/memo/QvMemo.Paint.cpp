@@ -13,7 +13,9 @@
 
 #include "memo/QvGutter.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoRenderer.Options.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoRowStates.h"
 #include "platform/StdCtrls.h"
 
 namespace {
@@ -37,8 +39,39 @@ void TQvCustomMemo::DoInvalidate() {
 
 void TQvCustomMemo::InvalidateLine(int LineNo) {
   if (FClosing || !FLines || FLines->GetLockCount() > 0 || LineNo < GetTopLine()) return;
-  // Without a syntax a row's end state never changes what follows, so one row repaints; the
-  // tokenizer's comparison of the states before and after the row joins here with syntaxes.
+  auto endStateHolds = [this, LineNo] {
+    // The row is tokenized again from the state it starts with; the rows below depend only on
+    // the parts of its end state compared here (comment, tag, doc comment, string, block and
+    // embedded language), so while those agree with the stored end state they stay as drawn.
+    // Only rows whose states are known are compared: asking for the state of a row in a part
+    // never tokenized would tokenize from an approximate start there (and keep the result).
+    {
+      TMonitorGuard guard(FLines->GetLock());
+      if (!FRowStates || !FRowStates->IsValid(LineNo) || (LineNo > 0 && !FRowStates->IsValid(LineNo - 1)))
+        return false;
+    }
+    TStyle start, stored;
+    FLetRefresh = false;
+    GetUpStyle(LineNo - 1, false, start);
+    GetUpStyle(LineNo, false, stored);
+    FLetRefresh = true;
+    GetUpLineStyle(LineNo, 0, -1, start, false);
+    const TStyleProperties &a = start.Properties, &b = stored.Properties;
+    for (int flag : {rowflag::InComment, rowflag::InTag, rowflag::InDocComment})
+      if (a.GetValue(flag) != b.GetValue(flag)) return false;
+    if (a.BracketId != b.BracketId || start.Block.Id != stored.Block.Id || a.ScriptType != b.ScriptType) return false;
+    // The row's own state (its changes inside the row) is the new one.
+    SetLineStyle(LineNo, start);
+    return true;
+  };
+  if (FStyles && !FStyles->GetSyntaxName().empty() && LineNo < FLines->GetCount() && !endStateHolds()) {
+    // The edit changed what the rows below start from: they are tokenized and drawn again.
+    FUpdate = true;
+    ClearLineStylesFrom(LineNo - 1);
+    Invalidate();
+    FUpdate = false;
+    return;
+  }
   const int W = FViewport.Cell.W, H = FViewport.Cell.H;
   const int visibleWidth = (GetVisibleInfo(0) + FViewport.LeftCol) * W;
   if (visibleWidth > TextLength(LineNo, FLines->GetLineLength(LineNo) + 1, false, false) - H) {
@@ -111,9 +144,11 @@ void TQvCustomMemo::DrawRightMarginLine(TBitmap& Bitmap, int X0, int Top, int X1
 
 // ---- What the renderer reads ------------------------------------------------------------------------
 
-class TQvCustomMemo::TRenderSource final : public IMemoRenderSource {
+class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMemoRenderOptions {
  public:
   explicit TRenderSource(TQvCustomMemo& Memo) : M(Memo) {}
+
+  bool AllowSyntaxInStrings() const override { return M.FAllowSyntaxInStrings; }
 
   bool BeginFrame(TCanvas& Canvas, TMemoFrame& F) override {
     if (!M.GetVisible() || M.FClosing || M.FSuspendPainting) return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "memo/QvMemoRenderer.Options.h"
 #include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoStyles.h"
 
@@ -70,6 +71,8 @@ class TRowSegmenter {
     NoJoin = !V.HighlightMatchingWord.empty() && P.Line >= V.HighlightMatchingWordStart &&
              P.Line <= V.HighlightMatchingWordEnd;
     Multi = V.Html && V.HtmlMultiSyntax;
+    const auto* options = dynamic_cast<const IMemoRenderOptions*>(&R.FSource);
+    SyntaxInStrings = options && options->AllowSyntaxInStrings();
     Bind(Styles);
   }
 
@@ -1246,6 +1249,7 @@ class TRowSegmenter {
   TAnswer DrawString() {
     if (Style.Block.Id == -2 && !Style.Block.HereDocString.empty()) return TAnswer::NotMine;
     if (InBlock && !Style.Block.HighlightStrings && !Style.Block.HighlightChars) return TAnswer::NotMine;
+    if (SyntaxInStrings && V.Html && ScriptInString()) return TAnswer::Handled;
     if (Pr.BracketId < 0) {
       bool opened = false;
       for (int kind = 0; kind < 3 && !opened; ++kind) {
@@ -1285,11 +1289,11 @@ class TRowSegmenter {
       if (b >= Len || d == 0 || Pr.GetValue(VerbatimString) || !IsEscapedAt(b)) break;
     }
     if (b >= Len || d == 0) {
-      Emit(I, Len - I);
+      StringText(I, Len - I, d);
       I = Len;
       return TAnswer::RowDone;
     }
-    Emit(I, b - I);
+    StringText(I, b - I, d);
     Emit(b, 1);
     I = b + 1;
     Pr.BracketId = -1;
@@ -1298,12 +1302,92 @@ class TRowSegmenter {
     return TAnswer::Handled;
   }
 
+  // A string that holds "<?" or "<%" before its delimiter comes again: the string's opening
+  // (or its text so far) goes out, and the delimiter opens its language inside the string; the
+  // string is parked in ScriptStringId until the language's region closes.
+  bool ScriptInString() {
+    if (Len <= 4 || !Multi) return false;
+    {
+      for (int kind = 0; kind < 3; ++kind) {
+        const wchar_t d = Delims[kind];
+        if (InBlock && (kind == 0 ? !Style.Block.HighlightChars : !Style.Block.HighlightStrings)) continue;
+        const bool inForce = Pr.BracketId == kind;
+        if (!inForce && (d == 0 || S[I] != d)) continue;
+        const int from = inForce ? I : I + 1;
+        // The nearer of the two delimiters.
+        int a = Find(S, Len, from, L"<?", true);
+        const int b = Find(S, a < 0 ? Len : a, from, L"<%", true);
+        if (b >= 0) a = b;
+        if (a < I) continue;
+        // The string closes before the delimiter: nothing to open inside it.
+        if (d != 0 && std::find(S + from, S + a, d) != S + a) continue;
+        Pr.BracketId = static_cast<int8_t>(kind);
+        Pr.Index = static_cast<int8_t>(kind == 2 ? 1 : kind);
+        Pr.SetValue(StringOnLine, St->GetStringLine());
+        if (I < a) {
+          Emit(I, 1);
+          Emit(I + 1, a - I - 1);
+          I = a;
+        }
+        Pr.ScriptStringId = static_cast<int8_t>(kind);
+        Pr.SetValue(InScript, true);
+        Pr.BracketId = -1;
+        Pr.SetValue(StringOnLine, false);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // String text: in a PHP string in double quotes (with syntax in strings allowed) each "$"
+  // variable takes the colours of the first block that starts with "$"; an escaped "$" stays
+  // string text.
+  void StringText(int From, int Count, wchar_t Delimiter) {
+    if (Count <= 0) return;
+    const bool php = Pr.ScriptType == scPHP || St->GetScriptType() == scPHP;
+    int block = 0;
+    if (SyntaxInStrings && php && Delimiter == L'"') {
+      const auto& blocks = St->GetBlocks();
+      for (size_t k = 0; k < blocks.size() && block == 0; ++k)
+        if (blocks[k]->Start == L"$") block = static_cast<int>(k) + 1;
+    }
+    if (block == 0) {
+      Emit(From, Count);
+      return;
+    }
+    const int end = From + Count;
+    int i = From;
+    while (i < end) {
+      const wchar_t* dollar = std::find(S + i, S + end, L'$');
+      const int c = static_cast<int>(dollar - S);
+      if (c >= end) {
+        Emit(i, end - i);
+        return;
+      }
+      if (c > 0 && S[c - 1] == L'\\') {
+        Emit(i, c + 1 - i);
+        i = c + 1;
+        continue;
+      }
+      Emit(i, c - i);
+      int e = c + 1;
+      while (e < end && IsWordChar(S[e])) ++e;
+      const int8_t bracket = Pr.BracketId;
+      const int blockId = Style.Block.Id;
+      Style.Block.Id = block;
+      Pr.BracketId = -1;
+      Emit(c, e - c);
+      Style.Block.Id = blockId;
+      Pr.BracketId = bracket;
+      i = e;
+    }
+  }
+
   // ---- Symbols, keywords, numbers ----
   bool DrawSymbol() {
     if (St->GetOnlyHighlightInBlock() && !InBlock) return false;
     if (InBlock && !Style.Block.HighlightSymbols) return false;
     if (I >= Len) return false;
-    const std::wstring& symbols = St->GetSymbols();
     const wchar_t c = S[I];
     bool words = true;
     if (St->GetOnlyHighlightInBlock() && InBlock && Lower(St->GetSyntaxName()[0]) == L'c' &&
@@ -1312,7 +1396,7 @@ class TRowSegmenter {
       else if (c == L';' && InCssValue) InCssValue = false;
       words = false;
     }
-    if (words && In(symbols, c)) {
+    if (words && C->IsSymbol(c)) {
       const std::wstring* lists[] = {&St->GetSymbolWordsA(), &St->GetSymbolWordsB(), &St->GetSymbolWordsC()};
       for (int k = 0; k < 3; ++k) {
         const std::wstring& list = *lists[k];
@@ -1322,7 +1406,7 @@ class TRowSegmenter {
         const size_t firstEnd = list.find(L' ', first);
         const int n = static_cast<int>((firstEnd == std::wstring::npos ? list.size() : firstEnd) - first);
         int run = 0;
-        while (run < n && I + run < Len && In(symbols, S[I + run]) && !In(St->GetNumericChars(), S[I + run])) ++run;
+        while (run < n && I + run < Len && C->IsSymbol(S[I + run]) && !C->IsNumeric(S[I + run])) ++run;
         if (run != n) continue;
         if (list.find(L" " + std::wstring(S + I, S + I + n) + L" ") == std::wstring::npos) continue;
         Pr.SetValue(IsSymbol, true);
@@ -1332,8 +1416,8 @@ class TRowSegmenter {
         return true;
       }
     }
-    if (!In(symbols, c)) return false;
-    if (St->GetNumbersAsSymbols() && In(St->GetNumericChars(), c)) {
+    if (!C->IsSymbol(c)) return false;
+    if (St->GetNumbersAsSymbols() && C->IsNumeric(c)) {
       Pr.SetValue(IsSymbol, false);
       Pr.SetValue(IsNumber, true);
       Emit(I, 1);
@@ -1345,9 +1429,8 @@ class TRowSegmenter {
   }
 
   int WordLength() const {
-    const std::wstring& delims = St->GetSymbols();
     int e = I;
-    while (e < Len && !IsBlank(S[e]) && !In(delims, S[e])) ++e;
+    while (e < Len && !IsBlank(S[e]) && !C->IsSymbol(S[e])) ++e;
     int w = e - I;
     if (w == 0 || w > 50) return 0;
     auto cut = [&](const std::wstring& d, bool FromHere) {
@@ -1393,7 +1476,9 @@ class TRowSegmenter {
     if (Style.Block.Id == -2 || (InBlock && !Style.Block.HighlightKeywords) || (InBlock && Style.Block.Force))
       return false;
     if (InCssValue) return false;
-    std::wstring word;
+    // The word in the syntax's own buffer, which keeps its room from word to word.
+    std::wstring& word = C->Word;
+    word.clear();
     if (W >= 1) {
       word.assign(S + I, S + I + W);
       if (!C->CaseSensitive) std::transform(word.begin(), word.end(), word.begin(), Lower);
@@ -1462,10 +1547,10 @@ class TRowSegmenter {
       ++t;
     }
     const wchar_t c0 = S[I];
-    if (!In(C->NoStart, c0) && c0 != L'.' && c0 != L'-') return false;
+    if (!C->StartsNumber(c0) && c0 != L'.' && c0 != L'-') return false;
     const bool hex = !C->NoHex.empty() && At(S, Len, I, C->NoHex, false);
     auto allowed = [&](wchar_t c) {
-      if (c == L'-' || In(C->No, static_cast<wchar_t>(std::towupper(c)))) return true;
+      if (c == L'-' || C->ContinuesNumber(c)) return true;
       if (hex) return (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f') || c == L'_';
       return c == L'.' || c == L'_' || (!sep.empty() && c == sep[0]);
     };
@@ -1523,6 +1608,7 @@ class TRowSegmenter {
   int Depth = 0;  // nesting of the pass (script tags' attributes)
   static constexpr int kMaxNesting = 4;
   bool Exact = false, InBlock = false, InCssValue = false, Multi = false, Markup = false;
+  bool SyntaxInStrings = false;  // the source's setting (IMemoRenderOptions)
   wchar_t Escape = 0;
   wchar_t Delims[3] = {0, 0, 0};
   static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
@@ -1535,7 +1621,8 @@ TMemoRenderer::TSyntaxCache& TMemoRenderer::SyntaxCacheFor(const TQvCustomMemoSt
   // The view's own set follows the editor's keyword case; an embedded language's its own.
   const bool caseSensitive = &St == FView.Styles ? FView.CaseSensitive : St.GetKeywordCase();
   for (auto& slot : FSyntaxCaches)
-    if (slot->Styles == &St && slot->CaseSensitive == caseSensitive && slot->GroupCount == St.GetKeyWords().size())
+    if (slot->Styles == &St && slot->CaseSensitive == caseSensitive && slot->GroupCount == St.GetKeyWords().size() &&
+        slot->Delimiters == St.GetSymbols() && slot->Numeric == St.GetNumericChars())
       return *slot;
   // A set met again with other settings is prepared anew in its slot; a page uses a handful of
   // sets, so the oldest slot goes once there are more.
@@ -1577,6 +1664,17 @@ TMemoRenderer::TSyntaxCache& TMemoRenderer::SyntaxCacheFor(const TQvCustomMemoSt
   c.NoStart = num + st->GetHexIdentifier();
   c.No = num + L"E";
   c.NoHex = Upper(st->GetHexIdentifier());
+  c.Delimiters = st->GetSymbols();
+  c.Numeric = st->GetNumericChars();
+  for (int ch = 1; ch < 256; ++ch) {
+    const wchar_t w = static_cast<wchar_t>(ch);
+    uint8_t k = 0;
+    if (In(c.Delimiters, w)) k |= TSyntaxCache::kSymbol;
+    if (In(c.Numeric, w)) k |= TSyntaxCache::kNumeric;
+    if (In(c.NoStart, w)) k |= TSyntaxCache::kNoStart;
+    if (In(c.No, static_cast<wchar_t>(std::towupper(w)))) k |= TSyntaxCache::kNo;
+    c.Class[ch] = k;
+  }
   c.LineA = Alternatives(st->GetLineCommentA());
   c.LineB = Alternatives(st->GetLineCommentB());
   for (const auto& t : st->GetTags()) {

@@ -2,6 +2,8 @@
 // What the row segmenter keeps of one syntax between rows (QvMemoRenderer.Segments.cpp): the
 // keyword groups as hashed sets, their compiled expressions, the character classes it tests at
 // every position. Rebuilt when the syntax in force or the keyword case changes.
+#include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +34,19 @@ struct TMemoRenderer::TSyntaxCache {
   bool CaseSensitive = false;
   std::vector<TGroup> Groups;
   std::wstring NoStart, No, NoHex;  // characters that start and continue a number, the hex prefix
+  std::wstring Delimiters;          // what ends a word: the syntax's symbol characters
+  // The classes of the characters below U+0100, tested at nearly every position of a row;
+  // wider characters are looked up in the strings.
+  enum : uint8_t { kSymbol = 1, kNumeric = 2, kNoStart = 4, kNo = 8 };
+  uint8_t Class[256] = {};
+  bool IsSymbol(wchar_t c) const { return c < 256 ? (Class[c] & kSymbol) != 0 : Has(Delimiters, c); }
+  bool IsNumeric(wchar_t c) const { return c < 256 ? (Class[c] & kNumeric) != 0 : Has(Numeric, c); }
+  bool StartsNumber(wchar_t c) const { return c < 256 ? (Class[c] & kNoStart) != 0 : Has(NoStart, c); }
+  // c (in either case) may continue a number.
+  bool ContinuesNumber(wchar_t c) const { return c < 256 ? (Class[c] & kNo) != 0 : Has(No, Upper(c)); }
+  std::wstring Numeric;  // the syntax's numeric characters as written
+  static bool Has(const std::wstring& Set, wchar_t c) { return c != 0 && Set.find(c) != std::wstring::npos; }
+  static wchar_t Upper(wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); }
   std::vector<std::wstring> LineA, LineB;  // line-comment alternatives
   // The tag groups' names as written and in lower case (tag names may compare either way).
   std::vector<TWordSet> TagsExact, TagsLower;
@@ -46,6 +61,7 @@ struct TMemoRenderer::TSyntaxCache {
   bool NeedSubject = false;        // some keyword group or block is an expression
   unsigned SubjectGeneration = 0;  // counts the pieces segmented
   std::wstring SubjectText;        // the piece the expressions search
+  std::wstring Word;               // the word looked up last (its room is kept)
 };
 
 // The earliest start of a link (http://, mailto:, ftp://, https://, file://, any case) in

@@ -210,9 +210,13 @@ void TMemoRenderer::DrawColorValues(TMemoRowPaint& P, const wchar_t* S, int Len)
   if (FView.HasSelection && !FView.ColumnMode && P.SelStartY < P.Line && P.Line < P.SelEndY) return;
   // Measured by tabbed output: only rows of plain characters.
   if (!std::all_of(S, S + Len, [](wchar_t c) { return c < 256; })) return;
-  const std::wstring row(S, S + Len);
   const bool names = FSource.HasColourNames();
   const int mode = ColourScanMode(st->GetSyntaxName(), names);
+  // Most rows of code hold no value at all: without a "(" no notation, and outside style sheets
+  // and pages (no names) without a "#" no hexadecimal form either.
+  const bool paren = std::find(S, S + Len, L'(') != S + Len;
+  if (!paren && (mode == 0 || ((mode == 3 || mode == 4) && std::find(S, S + Len, L'#') == S + Len))) return;
+  const std::wstring row(S, S + Len);
   const auto values = FindColourValues(row, mode, [this](const std::wstring& N) { return FSource.ColourName(N); });
   if (values.empty()) return;
   TCanvas& C = *P.Canvas;
@@ -222,8 +226,14 @@ void TMemoRenderer::DrawColorValues(TMemoRowPaint& P, const wchar_t* S, int Len)
   for (const TColourValue& v : values) {
     // A value the selection reaches into keeps its plain look.
     if (FView.HasSelection && P.SelStartY <= P.Line && P.Line <= P.SelEndY) {
-      const int from = P.Line == P.SelStartY ? P.SelStartX : 0;
-      const int to = P.Line == P.SelEndY ? P.SelEndX : Len + 1;
+      // A column block covers the same columns on each of its rows (none when it is empty);
+      // a stream selection runs from its start to the end of its first row, and so on.
+      int from = P.Line == P.SelStartY ? P.SelStartX : 0;
+      int to = P.Line == P.SelEndY ? P.SelEndX : Len + 1;
+      if (FView.ColumnMode) {
+        from = std::min(P.SelStartX, P.SelEndX);
+        to = std::max(P.SelStartX, P.SelEndX);
+      }
       if (from < v.End && to > v.Start) continue;
     }
     // The text keeps its place; the swatch reaches one pixel before it and past it.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "memo/MemoScript.h"
+#include "memo/QvFontWeight.h"
 #include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoStyles.h"
@@ -59,6 +60,28 @@ struct TMemoRenderer::TSegmentAnalyses {
   };
   std::map<std::tuple<int, int, bool>, std::unique_ptr<TEntry>> Entries;  // row, column, map
   unsigned Frame = 1;
+
+  // Beside the analyses, what drawing keeps from segment to segment. The segment being drawn:
+  // its weight (100..950) when its class asks for a bold one other than the font's own bold,
+  // else 0; the font drawing that weight (null: the canvas's); whether its tabbed text fills
+  // its own background (the control colours').
+  int Boldness = 0;
+  HFONT WeightFont = nullptr;
+  bool OpaqueText = false;
+  // The weight fonts of the canvas font they were made for (face, height, quality), made once
+  // per weight.
+  std::unique_ptr<TFontWeight> Weights;
+  std::wstring Face;
+  int Height = 0;
+  TFontQuality Quality = TFontQuality::fqDefault;
+  struct TWeightSlot {
+    bool Known = false;           // the weight's face was looked for
+    std::unique_ptr<TFont> Font;  // null: the canvas's bold font draws it
+  };
+  std::map<int, TWeightSlot> WeightFonts;  // by boldness asked for
+  // The font of weight Boldness for Canvas's font (its face's variant, or the fallback
+  // weight's); null when the canvas's font itself draws it (700, 0).
+  HFONT FontForWeight(TCanvas& Canvas, int Boldness);
 
   // An analysis holds font handles of its own (one for each run in a fallback font), so the
   // editors of a process share one budget of kept analyses (GUI thread only).
@@ -129,7 +152,10 @@ int FindUrlStart(const wchar_t* S, int From, int To) {
 }
 
 TMemoRenderer::TMemoRenderer(IMemoRenderSource& Source)
-    : FSource(Source), FBmpOut(std::make_unique<TBitmap>(1, 1)), FBmpOutTemp(std::make_unique<TBitmap>(1, 1)) {}
+    : FSource(Source),
+      FBmpOut(std::make_unique<TBitmap>(1, 1)),
+      FBmpOutTemp(std::make_unique<TBitmap>(1, 1)),
+      FSegmentAnalyses(std::make_shared<TSegmentAnalyses>()) {}
 
 TMemoRenderer::~TMemoRenderer() = default;
 
@@ -452,6 +478,7 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
     C.Brush().SetColor(plainBk);  // the test pixel compares with the plain background
     DrawRightMarginLine(*P.Bitmap, x0, P.RowRect.top, x0 + pw - 1, P.RowRect.bottom);
   }
+  FSegmentAnalyses->WeightFont = nullptr;  // what follows measures in the canvas's font
   // Indent guides, spelling marks (measured from the row text's column 0), find and word
   // highlights, the edited word's occurrences in a synchronised block; then colour swatches.
   FSource.DecorateRow(C, P.Line, P.TabOrigin, P.RowRect, syncRow, P.DocumentMap);
@@ -630,16 +657,20 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   if (st && !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow && IsSet(st->GetTextColorBK()))
     base = st->GetTextColorBK();
   TColor back = base;
+  int weight = 0;  // the class's boldness
+  FSegmentAnalyses->Boldness = 0;
   const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
-  auto entry = [&](TColor Text, TColor Bk, TFontStyles FontStyle) {
+  auto entry = [&](TColor Text, TColor Bk, TFontStyles FontStyle, int Boldness) {
     if (IsSet(Text)) text = Text;
     if (classBack && IsSet(Bk)) back = Bk;
     style = FontStyle;
+    weight = Boldness;
   };
-  auto charStyle = [&](const TCharStyle& E) { entry(E.GetTextColor(), E.GetBkColor(), E.GetStyle()); };
+  auto charStyle = [&](const TCharStyle& E) { entry(E.GetTextColor(), E.GetBkColor(), E.GetStyle(), E.GetBoldness()); };
   if (st) {
     if (IsSet(st->GetTextColor())) text = st->GetTextColor();
     style = st->GetTextStyle();
+    weight = st->GetTextBoldness();
     const bool url = pr.GetValue(IsUrl) || P.IsUrl;
     const int blocks = static_cast<int>(st->GetBlocks().size());
     const TBlock* block =
@@ -655,10 +686,10 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
         charStyle(pr.GetValue(InLineComment) ? st->GetLineCommentStyle() : st->GetCommentStyle());
       }
     } else if (block && Style.Block.Force) {
-      entry(block->Color, block->ColorBk, block->Style);
+      entry(block->Color, block->ColorBk, block->Style, block->Boldness);
     } else if (pr.BracketId < 0 || url) {
       if (block) {
-        entry(block->Color, block->ColorBk, block->Style);
+        entry(block->Color, block->ColorBk, block->Style, block->Boldness);
       } else if (Style.Block.Id == -2) {
         charStyle(st->GetStringStyle());
       }
@@ -671,12 +702,13 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
         charStyle(st->GetAttributeName());
       } else if (pr.GetValue(IsSymbol)) {
         ApplySymbolColours(P, Style, text, back, style, base);
+        weight = FSegmentAnalyses->Boldness;
       } else if (pr.GetValue(IsTagName) && markup && pr.Index >= 0 && pr.Index < static_cast<int>(st->GetTags().size())) {
         const TKeyWord& t = *st->GetTags()[static_cast<size_t>(pr.Index)];
-        entry(t.Color, t.ColorBk, t.Style);
+        entry(t.Color, t.ColorBk, t.Style, t.Boldness);
       } else if (pr.GetValue(IsKeyword) && pr.Index >= 0 && pr.Index < static_cast<int>(st->GetKeyWords().size())) {
         const TKeyWord& k = *st->GetKeyWords()[static_cast<size_t>(pr.Index)];
-        entry(k.Color, k.ColorBk, k.Style);
+        entry(k.Color, k.ColorBk, k.Style, k.Boldness);
       }
       if (url) {
         text = FView.UrlColor;
@@ -686,12 +718,16 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
       charStyle(st->GetAttributeValue());
     } else {
       ApplySymbolColours(P, Style, text, back, style, base);
+      weight = FSegmentAnalyses->Boldness;
     }
   } else if (P.IsUrl) {
     text = FView.UrlColor;
     style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
   }
   if (P.ControlSign) style = 0;
+  // A weight of its own only for a bold segment: 0 and 700 are the font's plain bold.
+  const bool bold = (style & static_cast<TFontStyles>(TFontStyle::fsBold)) != 0;
+  FSegmentAnalyses->Boldness = bold && weight != 700 && weight > 0 ? weight : 0;
   // A class background that is the row's own (a system colour against its value) is the row's,
   // so the segment needs no fill of its own.
   if (back != P.RowBk && ColorToRGB(back) == ColorToRGB(P.RowBk)) back = P.RowBk;
@@ -710,10 +746,12 @@ void TMemoRenderer::ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TC
   const TQvCustomMemoStyles& st = P.Styles ? *P.Styles : *FView.Styles;
   const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
   Back = Base;
+  FSegmentAnalyses->Boldness = 0;
   auto charStyle = [&](const TCharStyle& E) {
     if (IsSet(E.GetTextColor())) Text = E.GetTextColor();
     if (classBack && IsSet(E.GetBkColor())) Back = E.GetBkColor();
     FontStyle = E.GetStyle();
+    FSegmentAnalyses->Boldness = E.GetBoldness();
   };
   switch (Style.Properties.Index) {
     case 0: charStyle(st.GetCharStyle()); return;
@@ -722,6 +760,7 @@ void TMemoRenderer::ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TC
       if (IsSet(st.GetTagColor())) Text = st.GetTagColor();
       if (classBack && IsSet(st.GetTagColorBk())) Back = st.GetTagColorBk();
       FontStyle = st.GetTagStyle();
+      FSegmentAnalyses->Boldness = st.GetTagBoldness();
       return;
     case 10: charStyle(st.GetSymbolWordsAStyle()); return;
     case 11: charStyle(st.GetSymbolWordsBStyle()); return;
@@ -733,6 +772,7 @@ void TMemoRenderer::ApplySymbolColours(TMemoRowPaint& P, const TStyle& Style, TC
       } else {
         if (IsSet(st.GetTextColor())) Text = st.GetTextColor();
         FontStyle = st.GetTextStyle();
+        FSegmentAnalyses->Boldness = st.GetTextBoldness();
       }
       return;
   }
@@ -870,11 +910,47 @@ void TMemoRenderer::SplitSelection(TMemoRowPaint& P) {
   P.After = n - g;
 }
 
+HFONT TMemoRenderer::TSegmentAnalyses::FontForWeight(TCanvas& Canvas, int Boldness) {
+  if (Boldness == 0 || Boldness == 700) return nullptr;
+  TFont& font = Canvas.Font();
+  TSegmentAnalyses& d = *this;
+  if (!d.Weights || d.Face != font.GetName() || d.Height != font.GetHeight() || d.Quality != font.GetQuality()) {
+    d.Weights = std::make_unique<TFontWeight>(font.GetName(), font.GetSize(), font.GetQuality());
+    d.Face = font.GetName();
+    d.Height = font.GetHeight();
+    d.Quality = font.GetQuality();
+    d.WeightFonts.clear();
+  }
+  TWeightSlot& entry = d.WeightFonts[Boldness];
+  if (!entry.Known) {
+    // Which face draws the weight is asked once: the installed-face test enumerates fonts.
+    entry.Known = true;
+    const int weight = d.Weights->ResolvedWeight(Boldness);
+    if (weight != 700) {
+      entry.Font = std::make_unique<TFont>();
+      entry.Font->Assign(font);
+      entry.Font->SetName(d.Weights->GetFont(weight).GetName());
+      entry.Font->SetHeight(font.GetHeight());
+    }
+  }
+  TFont* slot = entry.Font.get();
+  if (!slot) return nullptr;
+  // Italic and underline follow the segment; the weight is the face's own.
+  const auto bold = static_cast<TFontStyles>(TFontStyle::fsBold);
+  slot->SetStyle(static_cast<TFontStyles>(font.GetStyle() & ~bold));
+  return slot->GetHandle();
+}
+
 int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw) {
   if (Count <= 0) return 0;
   HDC dc = P.Canvas->Lock();
+  // A weight font goes in for this call: the canvas selects its own font again at its next one.
+  if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
   int tab = FView.TabInt > 0 ? FView.TabInt : std::max(FView.TabSize, 1) * std::max(FView.CellW, 1);
   if (!bDraw) return LOWORD(GetTabbedTextExtentW(dc, S, Count, 1, &tab));
+  // The canvas sets the mode from its brush at every call; text over a filled band is drawn
+  // transparent unless its own background is asked for (the control colours').
+  if (P.Mode == dmScreen) SetBkMode(dc, FSegmentAnalyses->OpaqueText ? OPAQUE : TRANSPARENT);
   return LOWORD(TabbedTextOutW(dc, X, P.RowRect.top + FView.TextLead, S, Count, 1, &tab, P.TabOrigin));
 }
 
@@ -891,6 +967,8 @@ void TMemoRenderer::DrawSegment(TMemoRowPaint& P, TStyle& Style) {
   }
   if (P.BufLen <= 0) return;
   SetSegmentColours(P, Style);
+  TSegmentAnalyses& seg = *FSegmentAnalyses;
+  seg.WeightFont = seg.Boldness && !P.DocumentMap ? seg.FontForWeight(*P.Canvas, seg.Boldness) : nullptr;
   SplitSelection(P);
   TCanvas& C = *P.Canvas;
   const int n = P.BufLen;
@@ -964,25 +1042,29 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
     DrawMapBars(P, s, Count, X);
     return Count * std::max(FView.DocumentMapCharWidth, 1);
   }
-  C.Brush().SetStyle(TBrushStyle::bsClear);
+  // The text goes out without its background (filled above); the brush stays solid, because a
+  // brush switched to clear and back is a brush made anew for every segment.
+  FSegmentAnalyses->OpaqueText = false;
   const bool showSigns = FView.ShowSpaces || FView.ShowTabs || FView.ShowCRLF;
   auto controlColours = [&] {
     C.Font().SetColor(FView.CtrlColor);
     if (FView.CtrlColorBk != clNone && brush != FView.SelBkColor) {
-      C.Brush().SetStyle(TBrushStyle::bsSolid);
+      FSegmentAnalyses->OpaqueText = true;
       C.Brush().SetColor(FView.CtrlColorBk);
     }
   };
   auto segmentColours = [&] {
     C.Font().SetColor(font);
-    C.Brush().SetStyle(TBrushStyle::bsClear);
+    FSegmentAnalyses->OpaqueText = false;
     C.Brush().SetColor(brush);
   };
   int width = 0;
   if (Count == 1 && *s == L'\t' && FView.ShowTabs) {
     width = TabbedOut(P, X, s, 1, false);
     if (!FView.CtrlColorFollowSyntax) controlColours();
+    if (!FSegmentAnalyses->OpaqueText) C.Brush().SetStyle(TBrushStyle::bsClear);
     C.TextRect(RECT{X, P.RowRect.top, X + width, P.RowRect.bottom}, X, P.RowRect.top + FView.TextLead, L"\u00BB");
+    C.Brush().SetStyle(TBrushStyle::bsSolid);
     segmentColours();
   } else if (P.ControlSign && Count == 1 && IsLineEndSign(*s) && FView.ShowCRLF) {
     if (!FView.CtrlColorFollowSyntax) controlColours();
@@ -1006,7 +1088,7 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
   } else {
     width = TabbedOut(P, X, s, Count, true);
   }
-  C.Brush().SetStyle(TBrushStyle::bsSolid);
+  FSegmentAnalyses->OpaqueText = false;
   C.Brush().SetColor(brush);
   C.Font().SetColor(font);
   return width;
@@ -1054,8 +1136,8 @@ int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
   const int reqWidth = simple ? (FView.VisibleColumns + FView.LeftCol + 4) * std::max(FView.CellW, 1) : 0;
   const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
   HDC dc = C.Lock();
+  if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
 
-  if (!FSegmentAnalyses) FSegmentAnalyses = std::make_shared<TSegmentAnalyses>();
   std::unique_ptr<TSegmentAnalyses::TEntry>& slot = FSegmentAnalyses->Entries[{P.Line, P.Column, P.DocumentMap}];
   const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
   LOGFONTW logFont{};
@@ -1116,6 +1198,7 @@ int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
       const bool hasSel = sel.right > sel.left;
       // Opaque: a proportional row is not cleared before its text.
       dc = C.Lock();
+      if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
       int saved = SaveDC(dc);
       if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
       ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
@@ -1125,6 +1208,7 @@ int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
         if (!FView.TransparentSelection) C.Font().SetColor(FView.SelColor);
         if (FView.TransparentSelection) C.Brush().SetStyle(TBrushStyle::bsClear);
         dc = C.Lock();
+        if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
         saved = SaveDC(dc);
         IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
         ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/QvMemoRenderer.Options.h"
 #include "memo/QvMemoRenderer.h"
 #include "memo/QvMemoStyles.h"
 #include "PrintExportFixture.h"
@@ -109,8 +110,10 @@ std::shared_ptr<TQvCustomMemoStyles> CLike() {
 
 using printfixture::SetTextFont;
 
-class TSyntaxSource : public IMemoRenderSource {
+class TSyntaxSource : public IMemoRenderSource, public IMemoRenderOptions {
  public:
+  bool SyntaxInStrings = false;
+  bool AllowSyntaxInStrings() const override { return SyntaxInStrings; }
   std::vector<std::wstring> Rows;
   std::vector<TStyle> Starts;  // the state each row starts with (a cleared one when missing)
   TMemoPaintView View;
@@ -397,6 +400,33 @@ TEST(QvMemoRendererSyntax, Blocks) {
   }
 }
 
+// A bold class draws with its weight: 0 and 700 are the font's bold, a light weight whose
+// face is not installed falls back to the normal font, a heavy one to bold. The font here has
+// no weight variants, so each weight draws exactly like one of the two.
+TEST(QvMemoRendererSyntax, BoldClassesDrawWithTheirWeight) {
+  auto inkOf = [](TFontStyles Style, int Boldness) {
+    TRig r({L"int int int"});
+    TKeyWord& k = *r.Styles->GetKeyWords()[0];
+    k.Style = Style;
+    k.Boldness = Boldness;
+    r.Paint();
+    return r.Count(0, 0, 11, ColourOf(L'K'));
+  };
+  const auto bold = static_cast<TFontStyles>(TFontStyle::fsBold);
+  const int normal = inkOf(0, 0), heavy = inkOf(bold, 0);
+  ASSERT_GT(heavy, normal);
+  const struct {
+    int Boldness;
+    bool Bold;
+  } cases[] = {{700, true}, {900, true}, {600, true}, {100, false}, {300, false}, {400, false}, {500, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Boldness);
+    EXPECT_EQ(inkOf(bold, c.Boldness), c.Bold ? heavy : normal);
+  }
+  // Without bold the weight is not looked at.
+  EXPECT_EQ(inkOf(0, 900), normal);
+}
+
 TEST(QvMemoRendererSyntax, SegmentBoundaries) {
   struct TCase {
     std::wstring Row;
@@ -599,6 +629,26 @@ TEST(QvMemoRendererSyntax, SwatchFillAndContrastingText) {
   EXPECT_EQ(r.Count(5, 1, 10, RGB(0, 0, 128)), 0);
 }
 
+// A column block hides the swatches of the values it covers on each of its rows and only
+// those: values left or right of its columns, on its middle rows too, keep theirs.
+TEST(QvMemoRendererSyntax, SwatchesBesideAColumnBlock) {
+  constexpr TColor kNavy = RGB(0, 0, 128);
+  const std::wstring row = L"rgb(0,0,128) rgb(0,0,128)";
+  TRig r({row, row, row});
+  TMemoPaintView& v = r.Source.View;
+  v.HighlightColorValues = true;
+  v.ColumnMode = v.HasSelection = true;
+  // Columns 13..17 of rows 0..2: the second value of each row.
+  v.SelStartX = 13, v.SelStartY = 0, v.SelEndX = 17, v.SelEndY = 2;
+  r.Paint();
+  const int cell = v.CellW * v.CellH;
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_GT(r.Count(0, line, 12, kNavy), cell);  // left of the block
+    EXPECT_LT(r.Count(13, line, 12, kNavy), cell);  // under it
+  }
+}
+
 using printfixture::Expanded;
 using printfixture::FromHtml;
 using printfixture::FromRtf;
@@ -793,6 +843,44 @@ TEST(QvMemoRendererSyntax, PagesAndTheirEmbeddedLanguages) {
     page.Rig.Paint();
     EXPECT_EQ(page.Rig.Classes(0), c.Expect);
     // Every character drawn once, in order.
+    std::wstring drawn;
+    for (const auto& t : page.Rig.Texts(0)) drawn += t;
+    EXPECT_EQ(drawn, c.Row);
+  }
+}
+
+// With syntax in strings allowed, "<?" inside a string opens PHP there and the string goes on
+// after "?>"; a PHP string in double quotes shows its "$" variables in the "$" block's colour.
+// Without the setting both stay string text.
+TEST(QvMemoRendererSyntax, SyntaxInsideStrings) {
+  const std::wstring G8(8, L'G');
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    bool Allowed;
+    std::wstring Expect;
+    TScriptType StartsIn = scNone;
+  } cases[] = {
+      {"PHP inside a script's string", L"<script>x=\"<?php int ?>\";</script>", true,
+       G8 + L"TY" L"S" L"PPPPP" L"TKKKT" L"PP" L"S" L"Y" + G8 + L"G"},
+      {"the same string without the setting", L"<script>x=\"<?php int ?>\";</script>", false,
+       G8 + L"TY" L"SSSSSSSSSSSSSS" L"Y" + G8 + L"G"},
+      {"text of the string before the delimiter", L"x=\"a <? int ?>\";", true,
+       L"TY" L"S" L"SS" L"PP" L"TKKKT" L"PP" L"S" L"Y", scJS},
+      {"a string that closes before the delimiter is an ordinary one", L"x=\"a\"+\"<? int ?>\";", true,
+       L"TY" L"SSS" L"Y" L"S" L"PP" L"TKKKT" L"PP" L"S" L"Y", scJS},
+      {"PHP variables in a double-quoted string", L"x = \"a $b \\$c\";", true,
+       L"TTYT" L"S" L"SS" L"11" L"SSSS" L"S" L"Y", scPHP},
+      {"PHP variables without the setting", L"x = \"a $b\";", false, L"TTYT" L"SSSSSS" L"Y", scPHP},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPage page({c.Row});
+    AddBlock(*page.Php, L"$", L"", L'1');
+    page.Rig.Source.SyntaxInStrings = c.Allowed;
+    if (c.StartsIn != scNone) page.Rig.Source.Starts = {InScriptOf(c.StartsIn)};
+    page.Rig.Paint();
+    EXPECT_EQ(page.Rig.Classes(0), c.Expect);
     std::wstring drawn;
     for (const auto& t : page.Rig.Texts(0)) drawn += t;
     EXPECT_EQ(drawn, c.Row);

@@ -179,6 +179,48 @@ TEST(QvMemoSyntaxPaint, TypingACommentStartRecoloursTheRowsBelowAndUndoRestoresT
 }
 
 
+// An edit repaints the rows below only when it changes the state the next row starts from:
+// a letter typed in a word or inside a comment repaints its row, a comment opened or closed
+// repaints everything under it.
+TEST(QvMemoSyntaxPaint, AnEditRepaintsTheRowsBelowOnlyWhenTheRowsEndStateChanges) {
+  const struct {
+    const char* What;
+    const wchar_t* Text;
+    int Col, Row;
+    const wchar_t* Typed;
+    bool Below;  // the rows below the edited one are invalidated too
+  } cases[] = {
+      {"a letter in a word", L"aa\r\nbb\r\ncc\r\ndd", 1, 1, L"x", false},
+      {"a comment opened", L"aa\r\nbb\r\ncc\r\ndd", 1, 1, L"/*", true},
+      {"a letter inside an open comment", L"/* aa\r\nbb\r\ncc\r\ndd", 4, 0, L"x", false},
+      {"an open comment closed", L"/* aa\r\nbb\r\ncc\r\ndd", 5, 0, L"*/", true},
+      {"a closed string", L"aa\r\nx = \"s\";\r\ncc\r\ndd", 6, 1, L"t", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto f = SyntaxMemo(c.Text);
+    TQvMemo& m = *f.Memo;
+    ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+    const int H = m.GetCellSize().H;
+    TBitmap b;
+    m.PaintTo(b);  // every shown row has its end state stored
+    m.SetCursor(c.Col, c.Row, true);
+    const HWND h = m.GetHandle();
+    ValidateRect(h, nullptr);
+    TFakeKeyboard kb;
+    kb.Type(h, c.Typed);
+    RECT r{};
+    GetUpdateRect(h, &r, FALSE);
+    EXPECT_LE(r.top, c.Row * H);
+    if (c.Below) {
+      EXPECT_GE(r.bottom, 4 * H);
+    } else {
+      EXPECT_EQ(c.Row * H, r.top);
+      EXPECT_EQ((c.Row + 1) * H, r.bottom);
+    }
+  }
+}
+
 // The shipped HTML syntax with its embedded languages: a word of a script takes the script
 // language's keyword colour, the same word between tags the page's text colour, and the tags
 // around both the page's tag colour (the shipped theme may give tags and keywords one colour).
