@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   const TResult small = Run(smallRows, keystrokes, syntax);
   const TResult large = Run(rows, keystrokes, syntax);
   const auto us = [&](double s) { return s * 1e6 / keystrokes; };
-  std::printf("us per key%s; load %.3f s and %.3f s\n", syntax ? " (syntax, tokenized)" : "", small.Load, large.Load);
+  std::printf("us per key%s; load %.3f s and %.3f s\n", syntax ? " (syntax, tokenized)" : "", small.Load,
+              large.Load);
   std::printf("%-10s %12d %12d %8s\n", "key", smallRows, rows, "ratio");
   for (int p = 0; p < phCount; ++p)
     std::printf("%-10s %12.2f %12.2f %7.2fx\n", kPhaseNames[p], us(small.Phase[p]), us(large.Phase[p]),

@@ -254,7 +254,9 @@ void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List)
   FState[Row] = off | kValid;
 }
 
-void TRowStates::Invalidate(int From) { FStaleStates = std::min(FStaleStates, std::max(From, 0)); }
+void TRowStates::Invalidate(int From) {
+  FStaleStates = std::min(FStaleStates, std::max(From, 0));
+}
 
 void TRowStates::Truncate(int Count) {
   if (Count < 0) Count = 0;
@@ -308,7 +310,8 @@ void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent)
 }
 
 bool TRowStates::PeekFields(int Row, std::wstring (&Braces)[3], int& Indent) const {
-  if (Row < 0 || Row >= FStaleFields || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row]) return false;
+  if (Row < 0 || Row >= FStaleFields || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row])
+    return false;
   const uint8_t* p = FBytes.data() + (FFields[Row] - 1);
   Indent = static_cast<int>(GetInt(p));
   for (std::wstring& b : Braces) {

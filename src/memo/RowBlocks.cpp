@@ -486,7 +486,8 @@ void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
   Arrive(Row, Slot);
   InsertRow(Row, S, Slot);
   // The rows from the mark down moved one row on.
-  if (const int stale = StaleStylesFrom(); Row < stale && stale != kNoStale) FStaleFrom.store(stale + 1, std::memory_order_relaxed);
+  if (const int stale = StaleStylesFrom(); Row < stale && stale != kNoStale)
+    FStaleFrom.store(stale + 1, std::memory_order_relaxed);
 }
 
 void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {

@@ -322,7 +322,8 @@ class TRowBlocks {
   // a valid state is written into an attribute below the mark, and when an attribute holding
   // one arrives there (the editor's own states live elsewhere, so neither happens as it edits).
   void MarkStylesStale(int From) {
-    if (From < FCount) FStaleFrom.store(std::min(StaleStylesFrom(), std::max(From, 0)), std::memory_order_relaxed);
+    if (From < FCount)
+      FStaleFrom.store(std::min(StaleStylesFrom(), std::max(From, 0)), std::memory_order_relaxed);
   }
   int StaleStylesFrom() const { return FStaleFrom.load(std::memory_order_relaxed); }
   void SettleStyles();

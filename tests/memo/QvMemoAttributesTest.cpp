@@ -97,7 +97,8 @@ TEST(QvMemoAttributes, AResetFromAnyRowLeavesEveryStateBelowItNotValidAndTheOthe
       lowest = std::min(lowest, from);
     }
     for (int r = 0; r < kRows; ++r) {
-      const bool stored = std::count(inStore.begin(), inStore.end(), r) + std::count(inTable.begin(), inTable.end(), r) > 0;
+      const bool stored =
+          std::count(inStore.begin(), inStore.end(), r) + std::count(inTable.begin(), inTable.end(), r) > 0;
       bool cached = false;
       const TStyle s = m->GetLineStyle(r, cached);
       EXPECT_EQ(stored && r < lowest, cached) << "row " << r;

@@ -121,7 +121,7 @@ TEST(QvMemoRowStates, ClearsFromARowReadAsIfEveryRowBelowHadBeenCleared) {
     int Fields = -1;  // indent standing for the fields, -1 none
   };
   std::vector<TModelRow> model(400);
-  auto fieldsFor = [](int k, std::wstring (&b)[3]) {
+  auto fieldsFor = [](int k, std::wstring(&b)[3]) {
     b[0] = std::wstring(static_cast<size_t>(k % 3), L'(');
     b[1] = L"";
     b[2] = std::to_wstring(k);

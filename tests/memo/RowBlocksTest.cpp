@@ -605,7 +605,9 @@ TEST(RowBlocks, StatesMarkedStaleReadAsIfEveryAttributeBelowHadItsFlagCleared) {
       rows.SettleStyles();
     }
     ASSERT_EQ(rows.Count(), static_cast<int>(model.size()));
-    for (int r = 0; r < rows.Count(); ++r) ASSERT_EQ(reads(r), model[static_cast<size_t>(r)]) << "step " << step << " row " << r;
-    for (size_t k = 0; k < taken.size(); ++k) ASSERT_EQ(taken[k]->Style.GetValue(0), takenValid[k]) << "step " << step;
+    for (int r = 0; r < rows.Count(); ++r)
+      ASSERT_EQ(reads(r), model[static_cast<size_t>(r)]) << "step " << step << " row " << r;
+    for (size_t k = 0; k < taken.size(); ++k)
+      ASSERT_EQ(taken[k]->Style.GetValue(0), takenValid[k]) << "step " << step;
   }
 }
