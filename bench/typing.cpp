@@ -1,9 +1,11 @@
-// Typing one character at a time in the middle of a large document and of a small one, each
-// keystroke through the editor's typing entry point with its undo step, followed by as many
-// Backspaces. A keystroke must cost the same whatever the document's size: the figures for the
-// two documents should stay within a factor of 2.
+// Editing keys one at a time in the middle of a large document and of a small one, each through
+// the editor's own entry point with its undo step: characters typed, as many Backspaces, Enter
+// and the Backspaces that join the rows again, the Delete key, and pastes of two rows. A key
+// must cost the same whatever the document's size: the figures for the two documents should
+// stay within a factor of 2. With syntax=1 the documents get a syntax and are tokenized whole
+// first, as the background analysis leaves them, so that the keys also reset stored states.
 //
-//   bench_typing [rows=1000000] [keystrokes=10000] [smallRows=10]
+//   bench_typing [rows=1000000] [keystrokes=10000] [smallRows=10] [syntax=0]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +14,33 @@
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoStyles.h"
 
 namespace {
 
+enum TPhase { phType, phErase, phEnter, phJoin, phDelete, phPaste, phCount };
+const char* const kPhaseNames[phCount] = {"type", "backspace", "enter", "join", "delete", "paste"};
+
 struct TResult {
   double Load = 0;
-  double Type = 0;
-  double Erase = 0;
+  double Phase[phCount] = {};
 };
 
-TResult Run(int rows, int keystrokes) {
+std::shared_ptr<TQvCustomMemoStyles> CStyles() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"C");
+  s->SetCommentStartA(L"/*");
+  s->SetCommentEndA(L"*/");
+  s->SetLineCommentA(L"//");
+  s->SetStringSymbol(L'"');
+  return s;
+}
+
+TResult Run(int rows, int keystrokes, bool syntax) {
   TResult r;
   std::unique_ptr<TQvMemo> memo(TQvMemo::Create(nullptr));
   memo->SetCellMetrics(8, 16, true);
-  memo->SetUndoSize(keystrokes + 100);
+  memo->SetUndoSize(6 * keystrokes + 100);
   auto t = std::chrono::steady_clock::now();
   std::wstring text;
   text.reserve(static_cast<size_t>(rows) * 40);
@@ -35,17 +50,42 @@ TResult Run(int rows, int keystrokes) {
   }
   memo->GetLines()->SetText(text);
   r.Load = bench::Seconds(t);
+  if (syntax) {
+    memo->SetSyntaxStyles(CStyles());
+    TStyle s;
+    memo->GetUpStyle(rows - 1, true, s);
+  }
 
   const int row = rows / 2;
-  memo->SetSelection2(5, row, 5, row, false, false);
   static const wchar_t kTyped[] = L"the quick brown fox jumps over the lazy dog ";
-  t = std::chrono::steady_clock::now();
-  for (int i = 0; i < keystrokes; ++i) memo->InsertChar(kTyped[i % (sizeof(kTyped) / sizeof(wchar_t) - 1)]);
-  r.Type = bench::Seconds(t);
-
-  t = std::chrono::steady_clock::now();
-  for (int i = 0; i < keystrokes; ++i) memo->Backspace();
-  r.Erase = bench::Seconds(t);
+  auto typeAll = [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->InsertChar(kTyped[i % (sizeof(kTyped) / sizeof(wchar_t) - 1)]);
+  };
+  auto timed = [&](TPhase p, auto&& keys) {
+    const auto from = std::chrono::steady_clock::now();
+    keys();
+    r.Phase[p] = bench::Seconds(from);
+  };
+  memo->SetSelection2(5, row, 5, row, false, false);
+  timed(phType, typeAll);
+  timed(phErase, [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->Backspace();
+  });
+  timed(phEnter, [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->EnterPress();
+  });
+  timed(phJoin, [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->Backspace();
+  });
+  memo->SetSelection2(5, row, 5, row, false, false);
+  typeAll();
+  memo->SetSelection2(5, row, 5, row, false, false);
+  timed(phDelete, [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->DeleteChar(-1, -1);
+  });
+  timed(phPaste, [&] {
+    for (int i = 0; i < keystrokes; ++i) memo->SmartPasteText(L"pasted\r\ntext", false, false, -1, false);
+  });
   return r;
 }
 
@@ -55,13 +95,16 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int smallRows = argc > 3 ? std::atoi(argv[3]) : 10;
+  const bool syntax = argc > 4 && std::atoi(argv[4]) != 0;
 
-  const TResult small = Run(smallRows, keystrokes);
-  const TResult large = Run(rows, keystrokes);
+  const TResult small = Run(smallRows, keystrokes, syntax);
+  const TResult large = Run(rows, keystrokes, syntax);
   const auto us = [&](double s) { return s * 1e6 / keystrokes; };
-  std::printf("%-12s %10s %14s %14s\n", "document", "load s", "type us/key", "erase us/key");
-  std::printf("%-12d %10.3f %14.2f %14.2f\n", smallRows, small.Load, us(small.Type), us(small.Erase));
-  std::printf("%-12d %10.3f %14.2f %14.2f\n", rows, large.Load, us(large.Type), us(large.Erase));
-  std::printf("large / small: typing %.2fx, erasing %.2fx\n", large.Type / small.Type, large.Erase / small.Erase);
+  std::printf("us per key%s; load %.3f s and %.3f s\n", syntax ? " (syntax, tokenized)" : "", small.Load,
+              large.Load);
+  std::printf("%-10s %12d %12d %8s\n", "key", smallRows, rows, "ratio");
+  for (int p = 0; p < phCount; ++p)
+    std::printf("%-10s %12.2f %12.2f %7.2fx\n", kPhaseNames[p], us(small.Phase[p]), us(large.Phase[p]),
+                small.Phase[p] > 0 ? large.Phase[p] / small.Phase[p] : 0.0);
   return 0;
 }

@@ -83,6 +83,7 @@ void TQvCustomMemo::ReadRowState(int row, TStyle& Out, bool WithList) {
   // No state stored for the row: what its attribute holds (a new row's is the line reset).
   if (const TAttribute* a = FLines->PeekLineAttribute(row)) {
     Out = a->Style;
+    if (FLines->StyleStale(row)) Out.SetValue(0, false);
     return;
   }
   static const TStyle reset = [] {
@@ -163,9 +164,9 @@ void TQvCustomMemo::ClearLineStylesFrom(int index) {
     TMonitorGuard guard(FLines->GetLock());
     // Rows past the end are gone; the others keep their stale states as starting points.
     if (FRowStates) FRowStates->Cleared(index, FLines->GetCount());
-    // A row without its own attribute still reads as reset: nothing to clear there, and no
-    // attribute is made for it.
-    FLines->ForEachOwnAttribute([](int, TAttribute& A) { A.Style.SetValue(0, false); }, index);
+    // The states in the rows' attributes are marked, not visited: after a replacement of the
+    // text every row below has an attribute.
+    FLines->MarkStylesStale(index);
   } catch (...) {
     // A row walk that fails leaves the rest to the next rescan.
   }

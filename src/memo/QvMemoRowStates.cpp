@@ -92,6 +92,21 @@ void TRowStates::Reset() {
   FChangeIndex = {};
   FLastEnd = 0;
   for (TRecent& r : FRecent) r = TRecent();
+  FStaleStates = FStaleFields = kNone;
+}
+
+void TRowStates::SettleStates(int Row) {
+  if (Row < FStaleStates) return;
+  const size_t to = std::min(FState.size(), static_cast<size_t>(Row) + 1);
+  for (size_t r = static_cast<size_t>(FStaleStates); r < to; ++r) FState[r] &= ~kValid;
+  FStaleStates = Row + 1;
+}
+
+void TRowStates::SettleFields(int Row) {
+  if (Row < FStaleFields) return;
+  const size_t to = std::min(FFields.size(), static_cast<size_t>(Row) + 1);
+  for (size_t r = static_cast<size_t>(FStaleFields); r < to; ++r) DropFields(static_cast<int>(r));
+  FStaleFields = Row + 1;
 }
 
 uint32_t TRowStates::InternEnd(const TStyle& S) {
@@ -173,6 +188,9 @@ size_t TRowStates::FieldsLength(uint32_t Offset) const {
 
 void TRowStates::CompactIfWasteful() {
   if (FBytes.size() < (1u << 16) || FBytes.size() < 2 * FLive) return;
+  // The fields the mark stands for go for good rather than move.
+  if (FStaleFields != kNone && !FFields.empty()) SettleFields(static_cast<int>(FFields.size()) - 1);
+  FStaleFields = kNone;
   std::vector<uint8_t> kept;
   kept.reserve(FLive + FLive / 4);
   auto move = [&](uint32_t& slot, bool state) {
@@ -194,7 +212,7 @@ bool TRowStates::Get(int Row, TStyle& Out, bool WithList) const {
   const uint32_t slot = FState[Row];
   const uint8_t* p = FBytes.data() + ((slot & kOffset) - 1);
   Out = FEnds[GetVar(p)];
-  Out.SetValue(0, (slot & kValid) != 0);
+  Out.SetValue(0, (slot & kValid) != 0 && Row < FStaleStates);
   if (WithList) {
     const auto n = static_cast<size_t>(GetVar(p));
     Out.LineStyleList.reserve(n);
@@ -216,6 +234,7 @@ void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List)
   if (Row < 0) return;
   if (FEnds.size() >= kMaxEnds) Reset();
   const uint32_t end = InternEnd(S);
+  SettleStates(Row);
   if (static_cast<size_t>(Row) < FState.size()) {
     if (const uint32_t old = FState[Row] & kOffset) FLive -= StateLength(old);
     FState[Row] = 0;
@@ -236,8 +255,7 @@ void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List)
 }
 
 void TRowStates::Invalidate(int From) {
-  if (From < 0) From = 0;
-  for (size_t r = static_cast<size_t>(From); r < FState.size(); ++r) FState[r] &= ~kValid;
+  FStaleStates = std::min(FStaleStates, std::max(From, 0));
 }
 
 void TRowStates::Truncate(int Count) {
@@ -262,7 +280,7 @@ void TRowStates::Cleared(int From, int Count) {
   Invalidate(FClearFrom);
   // The row fields below an edit may belong to other rows by now; the next scan of a row
   // writes them again.
-  for (size_t r = static_cast<size_t>(FClearFrom); r < FFields.size(); ++r) DropFields(static_cast<int>(r));
+  FStaleFields = std::min(FStaleFields, FClearFrom);
 }
 
 void TRowStates::Recount(int Count) {
@@ -277,6 +295,7 @@ void TRowStates::Recount(int Count) {
 
 void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent) {
   if (Row < 0) return;
+  SettleFields(Row);
   DropFields(Row);
   const size_t start = BeginAppend();
   PutInt(FBytes, Indent);
@@ -291,7 +310,8 @@ void TRowStates::SetFields(int Row, const std::wstring (&Braces)[3], int Indent)
 }
 
 bool TRowStates::PeekFields(int Row, std::wstring (&Braces)[3], int& Indent) const {
-  if (Row < 0 || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row]) return false;
+  if (Row < 0 || Row >= FStaleFields || static_cast<size_t>(Row) >= FFields.size() || !FFields[Row])
+    return false;
   const uint8_t* p = FBytes.data() + (FFields[Row] - 1);
   Indent = static_cast<int>(GetInt(p));
   for (std::wstring& b : Braces) {

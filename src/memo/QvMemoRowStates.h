@@ -27,12 +27,13 @@ class TRowStates {
   // flag (bit 0) tells whether it is still valid. False when the row has none stored.
   bool Get(int Row, TStyle& Out, bool WithList) const;
   bool Has(int Row) const { return Row >= 0 && Row < static_cast<int>(FState.size()) && FState[Row] != 0; }
-  bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0; }
+  bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0 && Row < FStaleStates; }
   // Stores S as Row's valid state; the second form with the change list List instead of S's.
   void Set(int Row, const TStyle& S);
   void Set(int Row, const TStyle& S, std::span<const TLineStyle> List);
   // Rows from From on keep their states (a stale state is still a usable start) but no longer
-  // count as valid.
+  // count as valid. At once, whatever the rows below: a mark, which a state written below it
+  // moves down to its row (clearing the valid flags it passes).
   void Invalidate(int From);
   // Forgets every row from Count on.
   void Truncate(int Count);
@@ -73,6 +74,14 @@ class TRowStates {
   void CompactIfWasteful();
   void Reset();
   void Recount(int Count);
+
+  // The valid flags and the row fields of the rows from these on count as cleared (INT32_MAX:
+  // none); Settle makes that true of the rows down to Row and moves the mark past it.
+  static constexpr int kNone = INT32_MAX;
+  int FStaleStates = kNone;
+  int FStaleFields = kNone;
+  void SettleStates(int Row);
+  void SettleFields(int Row);
 
   int FCount = 0;      // the row count at the last clear or recount
   int FClearFrom = 0;  // the first row of the last clear

@@ -648,6 +648,9 @@ void TQvMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
   TMonitorGuard guard(FLock);
   if (!InRange(Index)) return;
   TStyle copy = Value;  // a deep copy: nothing inside is shared with the caller
+  // The rows from the mark down get their flags cleared first, as this row's valid state must
+  // read as valid.
+  if (StyleStale(Index)) FRows.SettleStyles();
   AttrW(Index)->Style = std::move(copy);
 }
 

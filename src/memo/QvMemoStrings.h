@@ -209,7 +209,16 @@ class TQvMemoStrings : public TElWideStringList {
   // Copies Value into the row's own attribute (the row keeps its line break and the fields
   // that belong to its text). Nothing outside the rows.
   void SetLineAttribute(int Index, const TTextAttribute& Value);
+  // Writes a valid state into the row's attribute (the editor keeps its own states apart).
   void SetLineStyle(int Index, const TStyle& Value);
+  // The states in the attributes of the rows from From down no longer count as valid, at once
+  // whatever the number of rows below; StyleStale tells whether Row's state is such a one (its
+  // valid flag then reads as clear). Under the lock, as the readers of the states.
+  void MarkStylesStale(int From) {
+    TMonitorGuard guard(FLock);
+    FRows.MarkStylesStale(From);
+  }
+  bool StyleStale(int Row) const { return Row >= FRows.StaleStylesFrom(); }
 
   // ---- Background thread ----
   // The monitor lock of the rows; held by every operation that changes them.

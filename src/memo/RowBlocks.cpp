@@ -483,6 +483,14 @@ void TRowBlocks::SetText(int Row, std::wstring_view S) {
 }
 
 void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
+  Arrive(Row, Slot);
+  InsertRow(Row, S, Slot);
+  // The rows from the mark down moved one row on.
+  if (const int stale = StaleStylesFrom(); Row < stale && stale != kNoStale)
+    FStaleFrom.store(stale + 1, std::memory_order_relaxed);
+}
+
+void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {
   CheckLength(S.Len);
   const bool narrow = S.Narrow || FitsOneByte(S.Wide());
   const size_t bytes = BytesFor(S.Len, narrow);
@@ -525,7 +533,7 @@ void TRowBlocks::Insert(int Row, const TRowChars& S, uintptr_t Slot) {
       int v = 0;
       for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) v += FTree[j];
       FTree.push_back(v);
-      Insert(Row, S, Slot);
+      InsertRow(Row, S, Slot);
       return;
     }
     // The last block has rows to spare but its main buffer is closed: the general way.
@@ -611,6 +619,13 @@ void TRowBlocks::JoinSmall(size_t Index) {
 
 void TRowBlocks::Delete(int Row, int n, bool bFreeAttributes) {
   if (n <= 0) return;
+  if (const int stale = StaleStylesFrom(); stale != kNoStale) {
+    if (!bFreeAttributes)
+      for (int r = std::max(Row, stale); r < Row + n; ++r) SettleRow(r);
+    // The rows from the mark down that stay move up by the deleted rows above them.
+    if (Row < stale) FStaleFrom.store(std::max(Row, stale - n), std::memory_order_relaxed);
+    if (FCount == n) FStaleFrom.store(kNoStale, std::memory_order_relaxed);
+  }
   bool emptied = false;
   size_t touched = SIZE_MAX;
   size_t index;
@@ -665,6 +680,10 @@ void TRowBlocks::Delete(int Row, int n, bool bFreeAttributes) {
 }
 
 void TRowBlocks::SetSlot(int Row, uintptr_t Value) {
+  if (AttributeOf(Slot(Row)) != AttributeOf(Value)) {
+    SettleRow(Row);
+    Arrive(Row, Value);
+  }
   const TLocation l = Locate(Row);
   TBlock& b = *l.Block;
   uintptr_t* slots = b.Slots.load(std::memory_order_relaxed);
@@ -682,6 +701,10 @@ void TRowBlocks::SetSlot(int Row, uintptr_t Value) {
 
 void TRowBlocks::Swap(int A, int B) {
   if (A == B) return;
+  SettleRow(A);
+  SettleRow(B);
+  Arrive(A, Slot(B));
+  Arrive(B, Slot(A));
   const TLocation la = Locate(A), lb = Locate(B);
   if (la.Block == lb.Block) {
     std::swap(la.Block->Rows[la.Offset], lb.Block->Rows[lb.Offset]);
@@ -703,6 +726,8 @@ void TRowBlocks::Swap(int A, int B) {
 void TRowBlocks::Clear(bool bFreeAttributes) {
   // The pool's chunks go back whole below: only the attributes and the large pieces are freed
   // one by one, and no piece is touched to be put back.
+  if (!bFreeAttributes) SettleStyles();
+  FStaleFrom.store(kNoStale, std::memory_order_relaxed);
   for (TBlock* b : FBlocks) {
     if (const uintptr_t* slots = b->Slots.load(std::memory_order_relaxed); slots && bFreeAttributes)
       for (uint32_t k = 0; k < b->RowCount; ++k) FreeAttribute(slots[k]);
@@ -716,6 +741,25 @@ void TRowBlocks::Clear(bool bFreeAttributes) {
   FCount = 0;
   Forget();
   FMemory.Release();
+}
+
+void TRowBlocks::SettleRow(int Row) {
+  if (Row < StaleStylesFrom() || Row >= FCount) return;
+  if (TAttribute* a = AttributeOf(Slot(Row))) a->Style.SetValue(0, false);
+}
+
+void TRowBlocks::Arrive(int Row, uintptr_t Slot) {
+  if (Row < StaleStylesFrom()) return;
+  if (const TAttribute* a = AttributeOf(Slot); a && a->Style.GetValue(0)) SettleStyles();
+}
+
+void TRowBlocks::SettleStyles() {
+  const int from = StaleStylesFrom();
+  if (from == kNoStale) return;
+  ForEachOwnSlot(from, [](int, uintptr_t Slot) {
+    if (TAttribute* a = AttributeOf(Slot)) a->Style.SetValue(0, false);
+  });
+  FStaleFrom.store(kNoStale, std::memory_order_relaxed);
 }
 
 size_t TRowBlocks::StorageBytes() const {

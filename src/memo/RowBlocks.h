@@ -317,6 +317,22 @@ class TRowBlocks {
     }
   }
 
+  // Tokenizer states kept in rows' attributes (TAttribute::Style) count as not valid from row
+  // StaleStylesFrom() down (INT_MAX: no row): an edit marks the rows below it in one step, where
+  // clearing each attribute's valid flag walked every row below (and after a replacement of the
+  // text every row carries an attribute for its change mark). The mark follows rows inserted and
+  // deleted above it; an attribute that leaves its row from the mark down (deleted for the
+  // caller, replaced, exchanged) has its flag cleared then, so that it never brings a stale
+  // valid state elsewhere. SettleStyles clears the flags from the mark down and lifts it: before
+  // a valid state is written into an attribute below the mark, and when an attribute holding
+  // one arrives there (the editor's own states live elsewhere, so neither happens as it edits).
+  void MarkStylesStale(int From) {
+    if (From < FCount)
+      FStaleFrom.store(std::min(StaleStylesFrom(), std::max(From, 0)), std::memory_order_relaxed);
+  }
+  int StaleStylesFrom() const { return FStaleFrom.load(std::memory_order_relaxed); }
+  void SettleStyles();
+
   // Blocks in use, and the bytes the blocks and the index hold (for tests and measurements;
   // the attributes not counted).
   size_t BlockCount() const { return FBlocks.size(); }
@@ -431,4 +447,11 @@ class TRowBlocks {
   int FCount = 0;
   // The block used last: its index in the high half, its first row in the low half.
   mutable std::atomic<uint64_t> FLast{UINT64_MAX};
+  static constexpr int kNoStale = INT32_MAX;
+  std::atomic<int> FStaleFrom{kNoStale};
+  // The valid flag of the state in the attribute of Row cleared when Row lies from the mark down.
+  void SettleRow(int Row);
+  // Settles the states when Slot's attribute holds a valid one and is to be Row's.
+  void Arrive(int Row, uintptr_t Slot);
+  void InsertRow(int Row, const TRowChars& C, uintptr_t Slot);
 };

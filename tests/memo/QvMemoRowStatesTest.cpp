@@ -4,7 +4,9 @@
 // gives, while tokenizing gives no row an attribute object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,91 @@ TEST(QvMemoRowStates, RowFieldsAreTakenOnce) {
   EXPECT_EQ(-1, indent);
   EXPECT_FALSE(t.TakeFields(7, got, indent));
   EXPECT_FALSE(t.TakeFields(3, got, indent));
+}
+
+TEST(QvMemoRowStates, ClearsFromARowReadAsIfEveryRowBelowHadBeenCleared) {
+  // A clear marks the rows below it at once; writes below the mark settle the rows they pass.
+  // A model clears row by row. After every step of a seeded mix of writes, clears, takes and
+  // truncations, the table must read as the model: stored or not, valid or not, the same state,
+  // the same fields.
+  const std::vector<TStyle> samples = SampleStates();
+  std::mt19937 rng(1215);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); };
+  struct TModelRow {
+    int State = -1;  // sample number, -1 none
+    bool Valid = false;
+    int Fields = -1;  // indent standing for the fields, -1 none
+  };
+  std::vector<TModelRow> model(400);
+  auto fieldsFor = [](int k, std::wstring(&b)[3]) {
+    b[0] = std::wstring(static_cast<size_t>(k % 3), L'(');
+    b[1] = L"";
+    b[2] = std::to_wstring(k);
+  };
+  TRowStates t;
+  int count = static_cast<int>(model.size());
+  for (int step = 0; step < 4000; ++step) {
+    const int op = pick(12);
+    const int row = pick(count);
+    if (op <= 3) {
+      const int k = pick(static_cast<int>(samples.size()));
+      t.Set(row, samples[static_cast<size_t>(k)]);
+      model[static_cast<size_t>(row)].State = k;
+      model[static_cast<size_t>(row)].Valid = true;
+    } else if (op <= 5) {
+      const int k = pick(1000);
+      std::wstring b[3];
+      fieldsFor(k, b);
+      t.SetFields(row, b, k);
+      model[static_cast<size_t>(row)].Fields = k;
+    } else if (op == 6) {
+      t.Invalidate(row);
+      for (int r = row; r < count; ++r) model[static_cast<size_t>(r)].Valid = false;
+    } else if (op <= 8) {
+      // An edit: rows may come or go below the row, then the clear from it.
+      const int newCount = pick(6) ? count : std::max(1, count + pick(41) - 20);
+      for (int r = newCount; r < count; ++r) model[static_cast<size_t>(r)] = TModelRow();
+      count = std::min(newCount, static_cast<int>(model.size()));
+      t.Cleared(row, count);
+      for (int r = row; r < count; ++r) {
+        model[static_cast<size_t>(r)].Valid = false;
+        model[static_cast<size_t>(r)].Fields = -1;
+      }
+    } else if (op == 9) {
+      std::wstring b[3];
+      int indent = 0;
+      const bool had = model[static_cast<size_t>(row)].Fields >= 0;
+      ASSERT_EQ(had, t.TakeFields(row, b, indent)) << "step " << step;
+      if (had) EXPECT_EQ(model[static_cast<size_t>(row)].Fields, indent);
+      model[static_cast<size_t>(row)].Fields = -1;
+    } else if (op == 10 && pick(4) == 0) {
+      const int keep = std::max(1, count - pick(30));
+      t.Truncate(keep);
+      for (int r = keep; r < count; ++r) model[static_cast<size_t>(r)] = TModelRow();
+    } else {
+      count = std::min(count + pick(5), static_cast<int>(model.size()));
+    }
+    for (int r = 0; r < static_cast<int>(model.size()); ++r) {
+      const TModelRow& m = model[static_cast<size_t>(r)];
+      TStyle got;
+      ASSERT_EQ(m.State >= 0, t.Get(r, got, true)) << "step " << step << " row " << r;
+      ASSERT_EQ(m.State >= 0 && m.Valid, t.IsValid(r)) << "step " << step << " row " << r;
+      if (m.State >= 0) {
+        ASSERT_EQ(m.Valid, got.GetValue(0)) << "step " << step << " row " << r;
+        got.SetValue(0, false);
+        ASSERT_TRUE(got == samples[static_cast<size_t>(m.State)]) << "step " << step << " row " << r;
+      }
+      std::wstring b[3], want[3];
+      int indent = 0;
+      ASSERT_EQ(m.Fields >= 0, t.PeekFields(r, b, indent)) << "step " << step << " row " << r;
+      if (m.Fields >= 0) {
+        fieldsFor(m.Fields, want);
+        EXPECT_EQ(m.Fields, indent);
+        EXPECT_EQ(want[0], b[0]);
+        EXPECT_EQ(want[2], b[2]);
+      }
+    }
+  }
 }
 
 std::shared_ptr<TQvCustomMemoStyles> CStyles() {

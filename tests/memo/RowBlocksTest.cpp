@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -511,4 +512,102 @@ TEST(RowBlocks, AWalkFromARowFindsEveryAttributeBelowItAndNoneAbove) {
     }
   }
   EXPECT_EQ(Freed, 5);
+}
+
+TEST(RowBlocks, StatesMarkedStaleReadAsIfEveryAttributeBelowHadItsFlagCleared) {
+  // The mark stands for the walk that cleared the valid flag of every attribute from a row
+  // down. A model does that walk; after every step of a seeded mix of marks, written states,
+  // rows inserted, deleted (freed or handed back), exchanged and given other slots, every row
+  // must read as the model's, and every attribute handed back must carry the model's flag.
+  std::mt19937 rng(20261215);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(n, 1))); };
+  TRowBlocks rows;
+  std::vector<bool> model;  // per row: its state reads as valid
+  std::vector<std::unique_ptr<TAttribute>> taken;
+  std::vector<bool> takenValid;
+  auto fresh = [&](bool valid) {
+    auto* a = new TAttribute;
+    a->Style.SetValue(0, valid);
+    return reinterpret_cast<uintptr_t>(a);
+  };
+  auto reads = [&](int r) {
+    const TAttribute* a = TRowBlocks::AttributeOf(rows.Slot(r));
+    return a && a->Style.GetValue(0) && !(r >= rows.StaleStylesFrom());
+  };
+  // A loaded document whose rows all carry attributes (change marks), some with valid states.
+  const int start = 3 * TRowBlocks::kMaxRows + 5;
+  for (int i = 0; i < start; ++i) {
+    const bool valid = i % 3 != 0;
+    rows.Append(TextOf(i), i % 50 == 7 ? TRowBlocks::kLF : fresh(valid));
+    model.push_back(i % 50 != 7 && valid);
+  }
+  for (int step = 0; step < 3000; ++step) {
+    const int n = rows.Count();
+    const int op = pick(10);
+    if (op <= 1) {
+      const int at = pick(n + 1);
+      uintptr_t slot = TRowBlocks::kCR | TRowBlocks::kLF;
+      bool valid = false;
+      if (!taken.empty() && pick(2)) {  // a row handed back earlier comes back elsewhere
+        slot = reinterpret_cast<uintptr_t>(taken.back().release());
+        valid = takenValid.back();
+        taken.pop_back();
+        takenValid.pop_back();
+      } else if (pick(2)) {
+        valid = pick(2) != 0;
+        slot = fresh(valid);
+      }
+      rows.Insert(at, TextOf(step), slot);
+      model.insert(model.begin() + at, valid);
+    } else if (op == 2 && n > 1) {
+      const int at = pick(n), count = 1 + pick(std::min(n - at, pick(8) == 0 ? 2 * TRowBlocks::kMaxRows : 3));
+      const bool handBack = pick(2) != 0;
+      for (int r = at; r < at + count; ++r) {
+        if (!handBack) continue;
+        if (TAttribute* a = TRowBlocks::AttributeOf(rows.Slot(r))) {
+          taken.emplace_back(a);
+          takenValid.push_back(model[static_cast<size_t>(r)]);
+        }
+      }
+      rows.Delete(at, count, !handBack);
+      model.erase(model.begin() + at, model.begin() + at + count);
+    } else if (op == 3 && n > 1) {
+      const int a = pick(n), b = pick(n);
+      rows.Swap(a, b);
+      const bool was = model[static_cast<size_t>(a)];
+      model[static_cast<size_t>(a)] = model[static_cast<size_t>(b)];
+      model[static_cast<size_t>(b)] = was;
+    } else if (op == 4 && n > 0) {
+      const int at = pick(n);
+      if (TAttribute* old = TRowBlocks::AttributeOf(rows.Slot(at))) {
+        taken.emplace_back(old);
+        takenValid.push_back(model[static_cast<size_t>(at)]);
+      }
+      const bool valid = pick(2) != 0;
+      rows.SetSlot(at, fresh(valid));
+      model[static_cast<size_t>(at)] = valid;
+    } else if (op <= 6) {
+      const int from = pick(n + 3);
+      rows.MarkStylesStale(from);
+      for (int r = from; r < n; ++r) model[static_cast<size_t>(r)] = false;
+    } else if (op <= 8 && n > 0) {
+      // A valid state written into a row, as the store writes one.
+      const int at = pick(n);
+      if (at >= rows.StaleStylesFrom()) rows.SettleStyles();
+      TAttribute* a = TRowBlocks::AttributeOf(rows.Slot(at));
+      if (!a) {
+        rows.SetSlot(at, fresh(false));
+        a = TRowBlocks::AttributeOf(rows.Slot(at));
+      }
+      a->Style.SetValue(0, true);
+      model[static_cast<size_t>(at)] = true;
+    } else {
+      rows.SettleStyles();
+    }
+    ASSERT_EQ(rows.Count(), static_cast<int>(model.size()));
+    for (int r = 0; r < rows.Count(); ++r)
+      ASSERT_EQ(reads(r), model[static_cast<size_t>(r)]) << "step " << step << " row " << r;
+    for (size_t k = 0; k < taken.size(); ++k)
+      ASSERT_EQ(taken[k]->Style.GetValue(0), takenValid[k]) << "step " << step;
+  }
 }
