@@ -39,6 +39,9 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
       seen[static_cast<size_t>(v)] = true;
     }
   }
+  // A row from below the stale-styles mark may come above it, where its old flag would read as
+  // valid: the flags below the mark go first.
+  if (StaleStylesFrom() < From + n) SettleStyles();
   // The blocks that hold the run; their rows before and after it stay where they are.
   size_t first, last;
   int firstRow, lastRow;

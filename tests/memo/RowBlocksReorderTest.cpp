@@ -121,3 +121,27 @@ TEST(RowBlocksReorder, ABadOrderOrMissingMemoryChangesNothing) {
 }
 
 }  // namespace
+
+// A row whose tokenizer state went stale below the mark must not read as valid when the new
+// order brings it above the mark.
+TEST(RowBlocksReorder, AStaleStyleStaysStaleWhenItsRowMovesAboveTheMark) {
+  TRowBlocks rows;
+  for (int i = 0; i < 300; ++i) {
+    auto* a = new TAttribute;
+    a->Style.SetValue(0, true);
+    rows.Append(L"row " + std::to_wstring(i), reinterpret_cast<uintptr_t>(a));
+  }
+  rows.MarkStylesStale(150);
+  auto readsValid = [&](int r) {
+    const TAttribute* a = TRowBlocks::AttributeOf(rows.Slot(r));
+    return a && a->Style.GetValue(0) && r < rows.StaleStylesFrom();
+  };
+  std::vector<int> order(300);
+  std::iota(order.begin(), order.end(), 0);
+  std::reverse(order.begin(), order.end());
+  rows.Reorder(0, order);
+  for (int r = 0; r < 300; ++r) {
+    const bool wasAboveMark = 299 - r < 150;
+    if (!wasAboveMark) EXPECT_FALSE(readsValid(r)) << "row " << r << " came from row " << 299 - r;
+  }
+}
