@@ -8,12 +8,6 @@ namespace {
 
 using namespace e2e;
 
-bool Press(const wchar_t* key) {
-  const bool sent = Keys(key);
-  WaitUntil([] { return false; }, 300);
-  return sent;
-}
-
 TEST_F(EditorEndToEnd, MarkedRowsAreReachedByF2AndTheCaretShowsThere) {
   const std::wstring path = File(L"marks.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
   TFenwixProcess fenwix;

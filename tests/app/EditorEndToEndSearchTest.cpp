@@ -9,12 +9,6 @@ namespace {
 
 using namespace e2e;
 
-bool Press(const wchar_t* key) {
-  const bool sent = Keys(key);
-  WaitUntil([] { return false; }, 300);
-  return sent;
-}
-
 // A visible child window of Main of a class with a caption (a panel button), or nullptr.
 HWND ChildWith(HWND Main, const wchar_t* Class, const wchar_t* Caption) {
   struct TFind {

@@ -9,12 +9,6 @@ namespace {
 
 using namespace e2e;
 
-bool Press(const wchar_t* key) {
-  const bool sent = Keys(key);
-  WaitUntil([] { return false; }, 300);
-  return sent;
-}
-
 TEST_F(EditorEndToEnd, SortKeysSortTheDocumentAndUndoGivesTheOriginalBytesBack) {
   ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Data").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   File(L"Data\\Fenwix.kb",

@@ -12,14 +12,6 @@ namespace {
 
 using namespace e2e;
 
-// One key a run, with a pause after it: a modifier of one key, released but not yet seen by the
-// program, would otherwise still hold for the next (ctrl+Home then Down scrolled).
-bool Press(const wchar_t* key) {
-  const bool sent = Keys(key);
-  WaitUntil([] { return false; }, 300);
-  return sent;
-}
-
 TEST_F(EditorEndToEnd, TypedTextIsSavedInTheFilesOwnEncodingAndLineBreaks) {
   const std::string hiW = testsupport::Utf16LE(L"Hi ");
   struct TCase {

@@ -89,6 +89,14 @@ inline bool FocusOnDisplay(HWND Wnd) {
 }
 
 inline bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
+
+// One key a run, with a pause after it: a modifier of one key, released but not yet seen by the
+// program, would otherwise still hold for the next (ctrl+Home then Down scrolled).
+inline bool Press(const wchar_t* key) {
+  const bool sent = Keys(key);
+  WaitUntil([] { return false; }, 300);
+  return sent;
+}
 // One xdotool run per character: within one run started from this process, only the first
 // typed character reached the program. A pause follows each one: a Shift that xdotool pressed
 // for a capital, released but not yet seen by the program, would otherwise still hold for the
