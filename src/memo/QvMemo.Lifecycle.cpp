@@ -209,7 +209,12 @@ void TQvCustomMemo::StopTimersAndThreads(bool bFreeThreads) {
   for (TTimer* t : {FJSONTimer, FMultiCursorTimer, FColorHintTimer, FAutoCompleteTimer})
     if (t) t->SetEnabled(false);
   if (bFreeThreads) StopBackgroundThread(true);
-  if (FWorkerLink) FWorkerLink->Close();
+  if (FWorkerLink) {
+    // A job already running reads this editor until it ends: forgetting the editor under it
+    // would leave the job with no editor half way. Halted, no new job begins meanwhile.
+    FWorkerLink->WaitNoJob(kWorkerWaitMs);
+    FWorkerLink->Close();
+  }
 }
 
 void TQvCustomMemo::SetHaltBkThread(bool Value) {
