@@ -15,24 +15,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchSyntax.h"
 #include "memo/QvMemo.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
-
-std::shared_ptr<TQvCustomMemoStyles> CStyles() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"C");
-  s->SetCommentStartA(L"/*");
-  s->SetCommentEndA(L"*/");
-  s->SetLineCommentA(L"//");
-  s->SetStringSymbol(L'1');
-  s->SetCharSymbol(L'\'');
-  s->SetEscape(L"\\");
-  return s;
-}
 
 std::string ReadSources(const std::string& dir) {
   std::string all;
@@ -53,7 +42,7 @@ std::unique_ptr<TQvMemo> Document(const std::wstring& text) {
   std::unique_ptr<TQvMemo> m(TQvMemo::Create(nullptr));
   m->SetCellMetrics(8, 16, true);
   m->GetLines()->SetText(text);
-  m->SetSyntaxStyles(CStyles());
+  m->SetSyntaxStyles(bench::CStyles());
   return m;
 }
 
@@ -70,7 +59,7 @@ std::unique_ptr<TQvMemo> Opened(const std::string& bytes) {
   m->GetLines()->SetCodePage(1252);
   m->GetLines()->LoadFromFile(path, true, nullptr);
   DeleteFileW(path.c_str());
-  m->SetSyntaxStyles(CStyles());
+  m->SetSyntaxStyles(bench::CStyles());
   return m;
 }
 

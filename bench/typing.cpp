@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "BenchSyntax.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStyles.h"
 
@@ -25,16 +26,6 @@ struct TResult {
   double Load = 0;
   double Phase[phCount] = {};
 };
-
-std::shared_ptr<TQvCustomMemoStyles> CStyles() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"C");
-  s->SetCommentStartA(L"/*");
-  s->SetCommentEndA(L"*/");
-  s->SetLineCommentA(L"//");
-  s->SetStringSymbol(L'"');
-  return s;
-}
 
 TResult Run(int rows, int keystrokes, bool syntax) {
   TResult r;
@@ -51,7 +42,7 @@ TResult Run(int rows, int keystrokes, bool syntax) {
   memo->GetLines()->SetText(text);
   r.Load = bench::Seconds(t);
   if (syntax) {
-    memo->SetSyntaxStyles(CStyles());
+    memo->SetSyntaxStyles(bench::CStyles());
     TStyle s;
     memo->GetUpStyle(rows - 1, true, s);
   }

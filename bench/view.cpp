@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "BenchSyntax.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStyles.h"
 #include "platform/Forms.h"
@@ -37,14 +38,7 @@ std::wstring MakeText(int rows, int columns, bool mixed) {
 
 // A C-like syntax with its own colour per class.
 std::shared_ptr<TQvCustomMemoStyles> CSyntax() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"C");
-  s->SetCommentStartA(L"/*");
-  s->SetCommentEndA(L"*/");
-  s->SetLineCommentA(L"//");
-  s->SetStringSymbol(L'1');
-  s->SetCharSymbol(L'\'');
-  s->SetEscape(L"\\");
+  auto s = bench::CStyles();
   s->SetSymbols(L"+-*/=;(){}[]<>,.!&|:");
   s->SetKeywordCase(true);
   s->SetHexIdentifier(L"0x");

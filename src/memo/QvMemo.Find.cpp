@@ -14,6 +14,20 @@
 
 namespace {
 
+struct TSpan {
+  int sx, sy, ex, ey;
+};
+
+// Where a search starts from: the selection in document order, or the caret as an empty span.
+TSpan SelectionOrCaret(const TMemoCaretSet& c, bool hasSelection) {
+  TSpan s{c.CurX, c.CurY, c.CurX, c.CurY};
+  if (hasSelection) {
+    s = {c.SelStartX, c.SelStartY, c.SelEndX, c.SelEndY};
+    OrderSelection(s.sx, s.sy, s.ex, s.ey, false);
+  }
+  return s;
+}
+
 // Characters that end a whole word for the find commands (besides the user's delimiters).
 const std::wstring& FindWordDelimiters() {
   static const std::wstring s = [] {
@@ -116,11 +130,7 @@ bool TQvCustomMemo::FindText(const std::wstring& SearchStr, TQvFindOptions Optio
 
   // The search starts at the selection's end (downward) or its start (upward); an empty
   // selection is the caret.
-  int sx = FCaretSet.CurX, sy = FCaretSet.CurY, ex = sx, ey = sy;
-  if (HasSelection()) {
-    sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-    OrderSelection(sx, sy, ex, ey, false);
-  }
+  const auto [sx, sy, ex, ey] = SelectionOrCaret(FCaretSet, HasSelection());
   const int startRow = std::clamp(up ? sy : ey, 0, count - 1);
   const int limitCol = up ? sx : ex;
   const bool atDocStart = !up && ey == 0 && ex == 0;
@@ -252,11 +262,7 @@ int64_t TQvCustomMemo::FindTextPos(const std::wstring& SearchStr, TQvFindOptions
   const bool cs = Options.Contains(frCase);
   const bool word = Options.Contains(frWord);
   const int count = FLines->GetCount();
-  int sx = FCaretSet.CurX, sy = FCaretSet.CurY, ex = sx, ey = sy;
-  if (HasSelection()) {
-    sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-    OrderSelection(sx, sy, ex, ey, false);
-  }
+  const auto [sx, sy, ex, ey] = SelectionOrCaret(FCaretSet, HasSelection());
   const int startRow = std::clamp(down ? ey : sy, 0, count - 1);
   std::wstring sub = SearchStr;
   if (!cs) Fold(sub);

@@ -65,7 +65,9 @@ TEST_F(EditorEndToEnd, WordLineAndSelectionKeysChangeTheDocument) {
   for (const auto& [keys, text] : steps) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(keys)));
     ASSERT_TRUE(Press(keys));
-    if (text) ASSERT_TRUE(Type(text));
+    if (text) {
+      ASSERT_TRUE(Type(text));
+    }
   }
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "A beta Z\r\none X three\r\nf(Q) x\r\nsecond\r\nfirst\r\nthird\r\njoin me\r\n"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,17 @@ inline bool FocusOnDisplay(HWND Wnd) {
   return xid != 0 && RunXdotool(L"windowfocus --sync " + std::to_wstring(xid));
 }
 
-inline bool Keys(const std::wstring& Keys) { return RunXdotool(L"key --delay 40 " + Keys); }
+// One xdotool run per key, each followed by a pause: on a loaded machine a key of a longer run
+// reached the program before the one ahead of it had its effect (a menu not yet open took its
+// entry's letter as typed text).
+inline bool Keys(const std::wstring& Keys) {
+  std::wistringstream in(Keys);
+  for (std::wstring key; in >> key;) {
+    if (!RunXdotool(L"key " + key)) return false;
+    WaitUntil([] { return false; }, 100);
+  }
+  return true;
+}
 
 // One key a run, with a pause after it: a modifier of one key, released but not yet seen by the
 // program, would otherwise still hold for the next (ctrl+Home then Down scrolled).

@@ -59,6 +59,13 @@ TMemoOnForm WrappedMemo(const std::wstring& Text, int Columns) {
   return f;
 }
 
+// The rows a load of Text gives in an editor wrapping at Columns: what every rewrap must end as.
+TRows RowsOfALoad(const std::wstring& Text, int Columns) {
+  auto f = WrappedMemo(L"", Columns);
+  TQvMemoTestPeer::SetText(*f.Memo, Text);
+  return RowsOf(*f.Memo);
+}
+
 // The character offset of (x, y) in the text, counting a line break as 2.
 int64_t OffsetOf(TQvCustomMemo& m, int x, int y) {
   int64_t pos = 0;
@@ -294,9 +301,7 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
     SCOPED_TRACE(testing::Message() << "round " << round << " " << from << " -> " << to);
 
     // Load-time: the text set while the editor is already wrapping at the new width.
-    auto load = WrappedMemo(L"", to);
-    TQvMemoTestPeer::SetText(*load.Memo, doc);
-    const TRows want = RowsOf(*load.Memo);
+    const TRows want = RowsOfALoad(doc, to);
 
     // Whole: wrapped at the old width, then the whole document at the new one.
     auto whole = WrappedMemo(doc, from);
@@ -333,9 +338,8 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
       }
     }
     // The typed text is part of the document now: it is compared with a load of that text.
-    auto check = WrappedMemo(L"", to);
-    TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
-    EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m)) << Describe(RowsOf(*check.Memo)) << "---\n" << Describe(RowsOf(m));
+    const TRows typedWant = RowsOfALoad(m.GetMemoText(), to);
+    EXPECT_EQ(typedWant, RowsOf(m)) << Describe(typedWant) << "---\n" << Describe(RowsOf(m));
   }
 }
 
@@ -360,9 +364,8 @@ TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
   // The application's idle processing runs the rest.
   for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) Application->RunIdleSteps();
   EXPECT_FALSE(m.WrapSlicesPending());
-  auto check = WrappedMemo(L"", 40);
-  TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
-  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m));
+  const TRows want = RowsOfALoad(m.GetMemoText(), 40);
+  EXPECT_EQ(want, RowsOf(m));
   EXPECT_EQ(0, m.GetLines()->GetWrapMark() + 1);
 }
 
@@ -394,8 +397,7 @@ TEST(QvMemoWrap, AResizeRewrapsFrom13PixelsAndAfterTheSizeMoveLoop) {
   // The loop's end rewraps for the width it left.
   m.ExitSizeMove();
   EXPECT_FALSE(TQvMemoTestPeer::SizeMove(m));
-  auto check = WrappedMemo(doc, m.GetVisiblePosCount());
-  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m));
+  EXPECT_EQ(RowsOfALoad(doc, m.GetVisiblePosCount()), RowsOf(m));
   EXPECT_NE(at80, RowsOf(m));
 }
 
@@ -428,9 +430,8 @@ TEST(QvMemoWrap, LinesMovedAcrossTheSlicesProgressAreRewrapped) {
     ASSERT_LT(m.GetVisibleRowMax() + 1, m.GetLines()->GetWrapMark() - 4);
     for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) m.RunWrapSlice();
     ASSERT_FALSE(m.WrapSlicesPending());
-    auto check = WrappedMemo(L"", 40);
-    TQvMemoTestPeer::SetText(*check.Memo, m.GetMemoText());
-    EXPECT_EQ(RowsOf(*check.Memo), RowsOf(m)) << Describe(RowsOf(*check.Memo)) << "---\n" << Describe(RowsOf(m));
+    const TRows want = RowsOfALoad(m.GetMemoText(), 40);
+    EXPECT_EQ(want, RowsOf(m)) << Describe(want) << "---\n" << Describe(RowsOf(m));
   }
 }
 
@@ -476,9 +477,8 @@ TEST(QvMemoWrap, AFaultMidRewrapLeavesEventsAndWorkerRestored) {
   EXPECT_GT(changes, 0);
   m->FailAfter = -1;
   m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
-  auto check = WrappedMemo(L"", 40);
-  TQvMemoTestPeer::SetText(*check.Memo, m->GetMemoText());
-  EXPECT_EQ(RowsOf(*check.Memo), RowsOf(*m));
+  const TRows want = RowsOfALoad(m->GetMemoText(), 40);
+  EXPECT_EQ(want, RowsOf(*m));
   m->SetParent(nullptr);
 }
 
