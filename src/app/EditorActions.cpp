@@ -162,8 +162,9 @@ void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<T
     });
     action->SetOnUpdate([Current, action](TObject*) {
       TQvMemo* memo = Current ? Current() : nullptr;
-      // Binary data has no lines to sort or blanks to convert.
-      action->SetEnabled(IsMemoEditable(memo) && !memo->GetReadOnly());
+      // Binary data has no lines to sort or blanks to convert; a read-only document keeps them
+      // enabled, as every editing command, and the editor itself refuses the change.
+      action->SetEnabled(IsMemoEditable(memo));
     });
     List.AddAction(action);
   }

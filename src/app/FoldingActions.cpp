@@ -1,8 +1,9 @@
-// The folding commands of the main window over the current editor. Each is enabled while there
-// is a current editor that may be edited (folding the nested regions always is); the shortcut
-// file may give other keys.
+// The folding commands of the main window over the current editor. Each is enabled by the common
+// editing test (a read-only document folds too; binary data, the hex view and synchronised
+// editing do not); folding the nested regions always is. The shortcut file may give other keys.
 #include <functional>
 
+#include "app/EditorActions.h"
 #include "app/FoldingActions.h"
 #include "memo/QvMemo.h"
 #include "platform/ActnList.h"
@@ -47,7 +48,7 @@ void CreateFoldingActions(TComponent* Owner, TActionList& List, std::function<TQ
     if (!fold.AlwaysEnabled)
       action->SetOnUpdate([Current, action](TObject*) {
         TQvMemo* memo = Current ? Current() : nullptr;
-        action->SetEnabled(memo && !memo->GetReadOnly() && !memo->GetHexView());
+        action->SetEnabled(IsMemoEditable(memo));
       });
     List.AddAction(action);
   }

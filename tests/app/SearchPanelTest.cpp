@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ScriptedDocuments.h"
 #include "app/SearchPanel.h"
 #include "common/MemIni.h"
+#include "memo/QvMemoTestPeer.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
@@ -324,24 +326,102 @@ TEST_F(CommandLayer, EveryCommandExistsOnceWithItsShortcutAndTheShortcutsAreUniq
 }
 
 TEST_F(CommandLayer, StatesFollowTheDocument) {
-  // Columns: no tab, editable, read-only, binary, sync edit, column mode, selection, recording.
+  // Columns: no tab, editable, read-only, hex view, binary, sync edit, column mode, selection,
+  // recording. The common rules: an editor that may be edited, any open tab, always, never.
+  static constexpr const char* E = "011000111";
+  static constexpr const char* T = "011111111";
+  static constexpr const char* A = "111111111";
+  static constexpr const char* X = "000000000";
   struct TCase {
     const wchar_t* Action;
     const char* States;
-  } cases[] = {
-      {L"FindAction", "01111111"},       {L"ReplaceAction", "01111111"},   {L"ExitAction", "11111111"},
-      {L"ZoomInAction", "01111111"},     {L"SaveAsAction", "01111111"},    {L"CloseAction", "01111111"},
-      {L"DupLineAction", "01100111"},    {L"SelectAllAction", "01100111"}, {L"ColumnModeAction", "01100111"},
-      {L"ReadOnlyAction", "01100111"},   {L"DeleteAction", "00000010"},    {L"SyncEditModeAction", "00001010"},
-      {L"UppercaseAction", "01100111"},  {L"IndentAction", "01100111"},    {L"WordwrapModeAction", "01100111"},
-      {L"FindNextAction", "00000000"},   // no find text yet
-      {L"FindInFilesAction", "00000000"},  // served by later work
-      {L"QuickFindAction", "11111111"},
-      {L"GotoAction", "00000000"},       {L"MacroPlayAction", "00000000"},
   };
+  const TCase cases[] = {
+      // Edit
+      {L"DupLineAction", E}, {L"DelLineAction", E}, {L"SplitLinesAction", E}, {L"JoinLinesAction", E},
+      {L"CompressLinesAction", E}, {L"DeleteRedundantBlankLinesAction", E}, {L"MoveLineUpAction", E},
+      {L"MoveLineDownAction", E}, {L"DeleteBlankLinesAction", E}, {L"DeleteDuplicateLinesAction", E},
+      {L"SelectAllAction", E}, {L"SelectWordAction", E}, {L"SelectBraceEnclosedAction", E},
+      {L"SelectBraceEnclosed2Action", E}, {L"SelectLineAction", E}, {L"SelectParagraphAction", E},
+      {L"SelectTagAction", E}, {L"SelectToBeginOfSentenceAction", E}, {L"SelectToEndOfSentenceAction", E},
+      {L"SelectSentenceAction", E}, {L"SelectAllAboveAction", X}, {L"SelectAllBelowAction", X},
+      {L"SelectToBeginOfRowAction", X}, {L"SelectToEndOfRowAction", X}, {L"MultiAddAndFindNextAction", E},
+      {L"MultiSkipAndFindNextAction", E}, {L"MultiUndoSelectionAction", E}, {L"InsertDateTimeAction", E},
+      {L"InsertAscNumbersAction", E}, {L"InsertFileAction", E},
+      {L"SyncEditModeAction", "000001010"},  // a selection to start it, or running to leave it
+      {L"ColumnsInsertAction", "000000100"}, {L"ColumnsClearAction", "000000100"},
+      {L"ColumnsStatisticsAction", E}, {L"ColumnModeAction", E}, {L"ReadOnlyAction", E},
+      {L"RefreshMemoAction", E},
+      {L"DeleteAction", "000000010"},  // editable with a selection
+      // File
+      {L"NewAction", A}, {L"OpenAction", A}, {L"SaveAsAction", T}, {L"CloseAction", T}, {L"CloseAllAction", T},
+      {L"ExitAction", A}, {L"PrintAction", T}, {L"PrintPreviewAction", T},
+      // View
+      {L"ShowCursorLineAction", E}, {L"ShowIndentLinesAction", E}, {L"ShowDocumentMapAction", E},
+      {L"ShowAnnotationBarAction", E}, {L"ShowRulerAction", E}, {L"ShowLineNumbersAction", E},
+      {L"ShowWhiteSpacesAction", E}, {L"ShowLineBreaksAction", E}, {L"WordwrapModeAction", E},
+      {L"UseAltFontAction", E}, {L"ZoomInAction", T}, {L"ZoomOutAction", T}, {L"ZoomResetAction", T},
+      {L"ToggleHexViewAction", T}, {L"HexadecimalViewAction", X},
+      // Search
+      {L"QuickFindAction", A}, {L"FindAction", T}, {L"ReplaceAction", T},
+      {L"FindNextAction", X}, {L"FindPreviousAction", X},  // no find text yet
+      {L"FindInFilesAction", A}, {L"HighlightWordAction", E}, {L"HighlightSelectionAction", E},
+      {L"UnhighlightWordAction", E}, {L"UnhighlightSelectionAction", E}, {L"UnhighlightSearchAction", E},
+      {L"UnhighlightAllAction", E}, {L"NextOccurenceAction", E}, {L"PreviousOccurenceAction", E},
+      {L"GotoAction", E}, {L"WordCountAction", E}, {L"MatchingBracketAction", E}, {L"ToggleBookmarkAction", E},
+      {L"NextBookmarkAction", E}, {L"PreviousBookmarkAction", E}, {L"ClearAllBookmarksAction", E},
+      {L"BookmarksDuplicatedLinesAction", E}, {L"CutBookmarkedLinesAction", E}, {L"CopyBookmarkedLinesAction", E},
+      {L"DeleteBookmarkedLinesAction", E}, {L"NextNodeAction", E}, {L"PreviousNodeAction", E},
+      {L"NextChangeAction", E}, {L"PreviousChangeAction", E},
+      // Format
+      {L"ReformatParagraphAction", E}, {L"ReformatParagraphIndentAction", E}, {L"ReformatParagraphIndent2Action", E},
+      {L"ReformatBlockAction", E}, {L"ReformatBlockIndentAction", E}, {L"ReformatLeftAlignAction", E},
+      {L"ReformatRightAlignAction", E}, {L"ReformatCenterAlignAction", E}, {L"IndentAction", E},
+      {L"UnindentAction", E}, {L"IndentByFoldAction", E}, {L"AlignedColumnsAction", E},
+      {L"ToggleCommentsAction", E}, {L"CapitalizeAction", E}, {L"UppercaseAction", E}, {L"LowercaseAction", E},
+      {L"InvertCaseAction", E}, {L"ConvertTabsToSpacesAction", E}, {L"ConvertSpacesToTabsAction", E},
+      {L"ConvertLeadingSpacesToTabsAction", E}, {L"RemoveTrailingSpacesAction", E}, {L"SortAction", E},
+      {L"SortAscAction", E}, {L"SortDescAction", E}, {L"SortAscNumAction", E}, {L"SortDescNumAction", E},
+      {L"SortUniqueAscAction", E}, {L"SortUniqueDescAction", E}, {L"WrapLinesAtMarginAction", E},
+      {L"UnwrapLinesAction", E},
+      // Tools
+      {L"ExpandAbbreviationAction", E}, {L"WrapWithAbbreviationAction", E}, {L"ExpandAbbrevAtCursorAction", E},
+      {L"DisplayAbbrevListAction", E}, {L"DisplayAbbrevHintAction", E}, {L"EvaluateAction", E},
+      {L"EvaluateAndPasteAction", E}, {L"EvaluateAndReplaceAction", E}, {L"OpenColorDlgAction", E},
+      {L"OpenCmdPromptAction", A}, {L"ShowAbbreviationListAction", A}, {L"ShowAbbreviationHintAction", A},
+      // Macro: nothing loaded to play
+      {L"MacroPlayAction", X},
+      // Help
+      {L"OpenHelpAction", A},
+      // Folding
+      {L"FoldNearestAction", E}, {L"FoldNearestRegionAction", E}, {L"FoldNestedAction", E},
+      {L"FoldNestedRegionsAction", A}, {L"FoldFromSelectionAction", E}, {L"RemoveSelectionFoldAction", E},
+      {L"FoldAllAction", E}, {L"UnfoldNearestAction", E}, {L"UnfoldNearestRegionAction", E},
+      {L"UnfoldAllAction", E},
+  };
+  // What these states do not decide: the clipboard, the undo list, the caret's focus (the keys
+  // an edit box of the window shares go to the editor only while it has the caret), unsaved
+  // changes, the window's own macro recorder and a rule of its own.
+  const std::set<std::wstring> elsewhere = {
+      L"UndoAction", L"RedoAction", L"CutAction", L"CopyAction", L"PasteAction", L"SmartPasteAction",
+      L"SaveAction", L"SaveAllAction", L"SelectToBeginOfLineAction", L"SelectToEndOfLineAction",
+      L"InsertModeAction", L"DeleteWordAction", L"DeletePreviousWordAction", L"CursorHomeAction",
+      L"CursorEndAction", L"CursorDocHomeAction", L"CursorDocEndAction", L"NextWordAction", L"PreviousWordAction",
+      L"SelectNextWordAction", L"SelectPreviousWordAction", L"MacroQuickRecAction", L"MacroStopAction",
+      L"ExpandAbbreviationAtCursorAction"};
+  // Every command of the window is in one list or the other.
+  std::set<std::wstring> listed = elsewhere;
+  for (const TCase& c : cases) EXPECT_TRUE(listed.insert(c.Action).second) << testing::PrintToString(std::wstring(c.Action));
+  for (const auto& [name, category, key] : WindowCommandTable())
+    EXPECT_TRUE(listed.count(name)) << testing::PrintToString(name) << " has no expected states";
+
   std::vector<std::string> seen(std::size(cases));
+  std::string hexChecked, syncChecked, readOnlyChecked;
   auto record = [&] {
     for (size_t i = 0; i < std::size(cases); ++i) seen[i] += EnabledNow(cases[i].Action) ? '1' : '0';
+    hexChecked += Action(L"ToggleHexViewAction").GetChecked() ? '1' : '0';
+    syncChecked += Action(L"SyncEditModeAction").GetChecked() ? '1' : '0';
+    readOnlyChecked += Action(L"ReadOnlyAction").GetChecked() ? '1' : '0';
     // A command nothing serves yet is never enabled.
     TActionList& list = *Form->GetActionList();
     for (int i = 0; i < list.GetActionCount(); ++i) {
@@ -357,6 +437,9 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
   Form->SetReadOnlyState(true, memo);
   record();
   Form->SetReadOnlyState(false, memo);
+  TQvMemoTestPeer::HexView(*memo) = true;
+  record();
+  TQvMemoTestPeer::HexView(*memo) = false;
   TQvMemo* binary = Form->NewDocument(Dir.File(L"b.bin"), 0, nullptr, false, true);
   ASSERT_NE(nullptr, binary);
   ASSERT_TRUE(binary->GetBinaryMode());
@@ -376,8 +459,17 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
   column->SetSelectionSilent(0, 0, 0, 0);
   column->SetRecordMacro(true);
   record();
-  for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(cases[i].States, seen[i]) << testing::PrintToString(std::wstring(cases[i].Action));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    // A command of a part not built yet has no handler: it shows disabled whatever the state.
+    const bool served = Action(cases[i].Action).HasOnExecute();
+    EXPECT_EQ(served ? cases[i].States : X, seen[i]) << testing::PrintToString(std::wstring(cases[i].Action));
+  }
+  // The switches show the mode they leave (once served).
+  if (Action(L"ToggleHexViewAction").HasOnExecute()) {
+    EXPECT_EQ("000100000", hexChecked);
+  }
+  EXPECT_EQ("000001000", syncChecked);
+  EXPECT_EQ("001000000", readOnlyChecked);
 }
 
 }  // namespace
