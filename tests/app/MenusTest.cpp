@@ -134,7 +134,8 @@ TEST_F(Menus, EntriesFollowTheKindOfDocument) {
       {L"emeUndo", "0000"},            {L"emeDuplicateLine", "0110"}, {L"emeReadOnly", "0110"},
       {L"emeSelectAll", "0110"},       {L"emfUppercase", "0110"},     {L"emfIndentBlock", "0110"},
       {L"emvShowLineNumbers", "0110"}, {L"emvWordwrap", "0110"},      {L"emvZoomIn", "0111"},
-      {L"emfAscSort", "0100"},         {L"emsClearAllBookmarks", "0110"}, {L"emeSyncEditMode", "0000"},  // no selection
+      {L"emfAscSort", "0110"},  // a read-only document keeps it: the editor itself refuses the sort
+      {L"emsClearAllBookmarks", "0110"}, {L"emeSyncEditMode", "0000"},  // no selection
       {L"popRefresh", "0110"},
       {L"emeSplitLines", "0110"},      // a line command: editable documents only
       {L"emeSelect", "1111"},          // a submenu

@@ -473,3 +473,29 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read-only documents keep their editing commands enabled; the editor refuses every change.
+TEST_F(CommandLayer, EditsRunOnAReadOnlyDocumentChangeNothing) {
+  const std::string bytes = "b  x\tz \r\na\r\n\r\na\r\n";
+  TQvMemo* memo = Open(L"a.txt", bytes);
+  const std::wstring before = memo->GetLines()->GetText();
+  Form->SetReadOnlyState(true, memo);
+  for (const wchar_t* name :
+       {L"SortAscAction", L"SortDescAction", L"SortAscNumAction", L"SortDescNumAction", L"SortUniqueAscAction",
+        L"SortUniqueDescAction", L"ConvertTabsToSpacesAction", L"ConvertSpacesToTabsAction",
+        L"ConvertLeadingSpacesToTabsAction", L"RemoveTrailingSpacesAction", L"UppercaseAction", L"LowercaseAction",
+        L"InvertCaseAction", L"CapitalizeAction", L"IndentAction", L"UnindentAction", L"DupLineAction",
+        L"DelLineAction", L"JoinLinesAction", L"MoveLineDownAction", L"DeleteBlankLinesAction",
+        L"DeleteDuplicateLinesAction", L"CompressLinesAction", L"DeleteAction"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    memo->SelectAll(false);
+    if (!Action(name).HasOnExecute()) continue;
+    Run(name);
+    EXPECT_EQ(before, memo->GetLines()->GetText());
+    EXPECT_FALSE(memo->GetModified());
+  }
+}
+
+}  // namespace
