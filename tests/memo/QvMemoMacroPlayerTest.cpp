@@ -426,3 +426,57 @@ TEST(MacroPlayer, HostileStepsNeitherCrashNorLeaveHalfAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroPlayer, KeysThatMoveOrSelectAreRecordedAsTheStepsThatReplayThem) {
+  struct TCase {
+    const char* Name;
+    WORD Vk;
+    TShiftState Shift;
+    const wchar_t* Step;
+  } cases[] = {
+      {"Left", VK_LEFT, 0, L"5 -1 "},
+      {"Shift+Left", VK_LEFT, ssShift, L"29 0 "},
+      {"Shift+Right", VK_RIGHT, ssShift, L"30 0 "},
+      {"Shift+Up", VK_UP, ssShift, L"27 0 "},
+      {"Shift+Down", VK_DOWN, ssShift, L"28 0 "},
+      {"Page Down", VK_NEXT, 0, L"98 0 "},
+      {"Shift+Page Up", VK_PRIOR, ssShift, L"33 0 "},
+      {"Home", VK_HOME, 0, L"7 0 "},
+      {"Shift+End", VK_END, ssShift, L"38 0 "},
+      {"Ctrl+End", VK_END, ssCtrl, L"41 0 "},
+      {"Ctrl+Shift+Home", VK_HOME, ssCtrl | ssShift, L"35 0 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(L"ab\r\ncd\r\nef");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetCursor(1, 1, false);
+    m.GetMacroHolder()->Clear();
+    m.SetRecordMacro(true);
+    TFakeKeyboard kb;
+    kb.Press(m.GetHandle(), c.Vk, c.Shift);
+    EXPECT_EQ(std::vector<std::wstring>{c.Step}, m.GetMacroHolder()->GetItems());
+  }
+}
+
+TEST(MacroPlayer, UndoAndRedoWhileRecordingAddNoSteps) {
+  auto f = NewMemoOnForm(L"ab");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.SetDelErase(true);
+  m.GetMacroHolder()->Clear();
+  m.SetRecordMacro(true);
+  TFakeKeyboard kb;
+  const HWND w = m.GetHandle();
+  kb.Press(w, VK_END, ssShift | ssCtrl);
+  kb.Press(w, VK_DELETE);
+  kb.Press(w, 'Z', ssCtrl, 26);
+  kb.Press(w, 'Y', ssCtrl, 25);
+  EXPECT_EQ(L"", JoinedRows(m));
+  EXPECT_EQ((std::vector<std::wstring>{L"36 0 ", L"39 0 "}), m.GetMacroHolder()->GetItems());
+}
+
+}  // namespace
