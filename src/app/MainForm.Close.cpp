@@ -37,6 +37,7 @@ bool TMainForm::QuerySaveDocument(TWinControl* Editor) {
 }
 
 bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Editor) {
+  if (MacroHoldsDocuments()) return false;
   TQvMemo* memo = dynamic_cast<TQvMemo*>(Sender);
   if (!memo) memo = dynamic_cast<TQvMemo*>(Editor);
   if (!memo && !Sheet) memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1));

@@ -234,7 +234,10 @@ void TMainForm::NewNamedDocument(const std::wstring& Extension, bool Binary) {
   NewDocument(name, codePage, nullptr, false, Binary, bom);
 }
 
-void TMainForm::emfNewClick(TObject*) { NewNamedDocument(FDefaultTextExtension, false); }
+void TMainForm::emfNewClick(TObject*) {
+  if (MacroHoldsDocuments()) return;
+  NewNamedDocument(FDefaultTextExtension, false);
+}
 
 void TMainForm::NewMenuEntryClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);

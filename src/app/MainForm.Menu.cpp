@@ -631,6 +631,7 @@ void TMainForm::CreateMainMenu() {
   CreateViewActions();
   CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
   CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
+  CreateMacroActions();
   CreateSearchActions();
   // Last: the commands no creator above made.
   CreateRemainingActions();

@@ -297,6 +297,7 @@ void TMainForm::OpenParamFile(const std::wstring& FileName, int CodePage, bool R
 // ---- The Open command and the recent files ---------------------------------------------------------
 
 void TMainForm::emfOpenClick(TObject*) {
+  if (MacroHoldsDocuments()) return;
   TOpenSaveDialog& dialog = *FOpenSaveDialog;
   try {
     dialog.Init();

@@ -90,6 +90,11 @@ void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) 
   AllowChange = true;
   // A tab being built shows its document itself once it is there.
   if (FIsCreatingNewDocument) return;
+  // Every step of a recording lands in the editor that records.
+  if (MacroHoldsDocuments()) {
+    AllowChange = false;
+    return;
+  }
   ClearDocumentDisplay();
   if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
     memo->SetMemoActive(false);

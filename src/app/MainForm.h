@@ -528,6 +528,54 @@ class TMainForm : public TForm {
   std::unique_ptr<TBEHunspell> FBEHunspell1;    // the spell checker; a dictionary loads on choice
   std::unique_ptr<TQvIniFile> FSnippetsConfig;  // "\Data\SnippetsConfig.ini"
 
+  // ---- Macros: recording, playing and the macro list (MainForm.Macros.cpp) ---------------------
+ public:
+  // The quick macro ([Macro] 010, "_QuickMacro") records into the current editor's emptied
+  // store; its line in "\Data\Macros\_macrolist.txt" keeps the shortcut it had (0 when new).
+  void MacroQuickRecActionExecute(TObject* Sender);
+  // Saves the recorded steps as the macro's file and ends the recording (also when the file
+  // cannot be written: the error is reported, the documents are free again).
+  void MacroStopActionExecute(TObject* Sender);
+  void MacroPlayActionExecute(TObject* Sender) { MacroPlayer(Sender); }
+  bool GetMacroRecording() const { return FMacroRecording; }
+  // Recording on (the current editor's store emptied) or off.
+  void SetMacroRecording(bool Value);
+  bool GetStopMacroRecording() const { return FStopMacroRecording; }
+  // Asks whether to stop the recording; Yes saves the macro and ends it, No changes nothing.
+  void SetStopMacroRecording(bool Value);
+  // Plays the current editor's macro (the macro FMacroName when its store has none) as one undo
+  // step: the result of its last find step, true when none ran. While a recording or another
+  // playback runs nothing is played (true).
+  bool MacroPlayer(TObject* Sender);
+  // Plays the macro a menu entry's caption names, remembering the entry's shortcut.
+  void MacroPlay(TObject* Sender);
+  // Plays the first macro of the list bound to sh; false when none is, sh is 0 or no document.
+  bool MacroPlayFromShortcut(uint16_t sh);
+  // Reads the macro FMacroName into the current editor's store again.
+  void MacroReload();
+  const std::wstring& GetMacroName() const { return FMacroName; }
+  uint16_t GetMacroShortcut() const { return FMacroShortcut; }
+  bool GetMacroPlaying() const { return FMacroPlaying; }
+  // A recording or a playback holds the documents: the tab stays, New, Open and Close do
+  // nothing. A recording whose editor is gone (closed some other way) ends here.
+  bool MacroHoldsDocuments();
+
+ private:
+  class TMacroWindowSteps;
+  void CreateMacroActions();
+  void UpdateMacroActions();
+  // True while the search worker's replace-all run still holds Memo.
+  bool SearchRunHolds(TQvMemo& Memo);
+  bool FMacroRecording = false;
+  bool FStopMacroRecording = false;  // nothing sets it: a recording is never half stopped
+  bool FMacroPlaying = false;
+  std::wstring FMacroName;
+  uint16_t FMacroShortcut = 0;
+  TQvMemo* FMacroMemo = nullptr;  // the recording editor; only compared once it may be gone
+  TAction* MacroQuickRecAction = nullptr;  // owned by this window, like the two below
+  TAction* MacroStopAction = nullptr;
+  TAction* MacroPlayAction = nullptr;
+
   // ---- Highlighters of documents (MainForm.Syntax.cpp) -----------------------------------------
  public:
   // The highlighter of an extension (with its dot): its [FileExt] entry; [EditorMisc]

@@ -310,6 +310,8 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
     }
   }
   LinesChanged(Options.Repaint, false, true);
+  // An undo or redo that puts text back through here is no command of the user's.
+  if (!FUndoList || !FUndoList->GetIsPerforming()) RecordStep(cmdDeleteSelection, 0, std::wstring());
 }
 
 void TQvCustomMemo::DeleteSelectionSilent() {

@@ -230,16 +230,34 @@ void TQvCustomMemo::DoKeyCommand(WORD Key, TShiftState Shift) {
       break;
     case VK_PRIOR:
     case VK_NEXT:
-      if (FProcessShortcuts) MovePage(Key == VK_PRIOR ? -1 : 1, Shift);
+      if (!FProcessShortcuts) break;
+      MovePage(Key == VK_PRIOR ? -1 : 1, Shift);
+      // A page move decides where later steps type; Ctrl's moves within the screen are not kept.
+      if (ExactlyShift(Shift, ssShift))
+        RecordStep(Key == VK_PRIOR ? cmdSelectPageUp : cmdSelectPageDn, 0, std::wstring());
+      else if (!(Shift & (ssCtrl | ssAlt)))
+        RecordStep(Key == VK_PRIOR ? keyPageUp : keyPageDown, 0, std::wstring());
       break;
     case VK_END:
+    case VK_HOME: {
       ReleaseColumnMode();
-      if (FProcessShortcuts) GoEnd(Shift, false);
+      if (!FProcessShortcuts) break;
+      const bool home = Key == VK_HOME;
+      if (home)
+        GoHome(Shift, false);
+      else
+        GoEnd(Shift, false);
+      // Recorded as the command that replays the same move or selection.
+      const bool shift = (Shift & ssShift) != 0;
+      if (Shift & ssAlt) break;
+      if (Shift & ssCtrl)
+        RecordStep(shift ? (home ? cmdSelectHome : cmdSelectEnd) : (home ? cmdGoDocHome : cmdGoDocEnd), 0,
+                   std::wstring());
+      else
+        RecordStep(shift ? (home ? cmdSelectLineHome : cmdSelectLineEnd) : (home ? cmdGoHome : cmdGoEnd), 0,
+                   std::wstring());
       break;
-    case VK_HOME:
-      ReleaseColumnMode();
-      if (FProcessShortcuts) GoHome(Shift, false);
-      break;
+    }
     case VK_INSERT:
       if (!FProcessShortcuts) break;
       if (Shift & ssShift) {
@@ -289,7 +307,12 @@ void TQvCustomMemo::ArrowKey(WORD Key, TShiftState Shift) {
       MultiEditMoveCursors(dx, dy, Shift, false, false);
     else
       MoveCursor(dx, dy, Shift);
-    RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
+    // A Shift+arrow selects, and so must its replay.
+    if (ExactlyShift(Shift, ssShift))
+      RecordStep(dx < 0 ? cmdSelectLeft : dx > 0 ? cmdSelectRight : dy < 0 ? cmdSelectUp : cmdSelectDn, 0,
+                 std::wstring());
+    else
+      RecordStep(dx != 0 ? cmdCaretMoveX : cmdCaretMoveY, dx != 0 ? dx : dy, std::wstring());
   }
   if (FProcessShortcuts && (Shift & ssShift) && (Shift & ssAlt)) {
     // Shift+Alt+arrow: a column selection, one further step from where the move above left it.

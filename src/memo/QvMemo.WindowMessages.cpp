@@ -154,6 +154,7 @@ void TQvCustomMemo::UniCharMessage(uint32_t cp) {
 void TQvCustomMemo::CopyToClipboard() {
   if (!HasSelection()) return;
   Clipboard().SetAsText(GetSelText());
+  RecordStep(cmdCopyToClipboard, 0, std::wstring());
 }
 
 void TQvCustomMemo::CutToClipboard() {
