@@ -19,9 +19,8 @@ TEST_F(EditorEndToEnd, UpperCaseFromTheFormatMenuAndCtrlZTakesItBack) {
   ASSERT_NE(main, nullptr);
   if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
   ASSERT_TRUE(Keys(L"ctrl+Home shift+End"));
-  // Format (Alt+O); "Tabs and spaces" (T) opens its submenu, Left closes it again, Up steps to
-  // Case just above, Right opens it, U runs UPPER CASE.
-  ASSERT_TRUE(Keys(L"alt+o t Left Up Right u"));
+  // Format (Alt+O), Case (C), UPPER CASE (U).
+  ASSERT_TRUE(Keys(L"alt+o c u"));
   WaitUntil([] { return false; }, 300);
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "ONE TWO\r\nthree\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));

@@ -2,7 +2,9 @@
 // English file as each menu opens through the window procedure, the entries' states for the
 // kinds of documents, the commands the entries run, the shortcut file listing every action,
 // and the spelling entries of the context menu with the en_US dictionary.
+#include <map>
 #include <set>
+#include <vector>
 
 #include "ScriptedDocuments.h"
 #include "app/KeyboardShortcuts.h"
@@ -121,6 +123,93 @@ TEST_F(Menus, EveryEntryIsCaptionedFromTheShippedEnglishFile) {
   checked = 0;
   visit(popup.get(), 0);
   EXPECT_GT(checked, 40);
+}
+
+// The letter after a single "&" of a caption, upper-cased; 0 when it has none ("&&" is a plain
+// ampersand).
+wchar_t AccessLetter(const std::wstring& Caption) {
+  for (size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != L'&') continue;
+    if (Caption[i + 1] != L'&') return static_cast<wchar_t>(towupper(Caption[i + 1]));
+    ++i;
+  }
+  return 0;
+}
+
+TEST(MenuAccessLetters, AreReadAfterTheSingleAmpersand) {
+  const struct {
+    const wchar_t* Caption;
+    wchar_t Letter;
+  } cases[] = {{L"&File", L'F'},   {L"Sav&e All", L'E'}, {L"&iNVERT cASE", L'I'}, {L"Search && &replace", L'R'},
+               {L"Read only", 0},  {L"Fish && chips", 0}, {L"Trailing &", 0}};
+  for (const auto& c : cases) EXPECT_EQ(AccessLetter(c.Caption), c.Letter) << testing::PrintToString(std::wstring(c.Caption));
+}
+
+// Alt and an entry's underlined letter must reach that entry: with the shipped English file no
+// two entries of one menu of the bar share a letter, no two menus of the bar do, and where a menu's
+// entries have letters every entry has one. The lists filled at run time hold names, not captions.
+TEST_F(Menus, EveryEntryOfTheBarHasALetterOfItsOwnInItsMenu) {
+  ShippedEnglish();
+  Open(L"a.txt", "some text");
+  auto filled = [&](const std::wstring& Caption) {
+    for (const wchar_t* name : {L"emfNewFile", L"mruReopen", L"LanguagesMenu", L"emiSyntax", L"emiSpellers", L"mColorSchemes"})
+      if (Entry(name).GetCaption() == Caption) return true;
+    return false;
+  };
+  // The status bar shows this text too, so it carries no letter.
+  const std::wstring noLetter = L"Read only";
+  struct TEntry {
+    std::wstring Caption;
+    HMENU Sub;
+    int Position;
+  };
+  // Checks one menu's entries; Path names the menu in the failure messages.
+  auto check = [&](const std::wstring& Path, const std::vector<TEntry>& Entries) {
+    std::map<wchar_t, std::wstring> owner;
+    bool anyLetter = false;
+    for (const TEntry& e : Entries) anyLetter = anyLetter || AccessLetter(e.Caption);
+    for (const TEntry& e : Entries) {
+      const wchar_t letter = AccessLetter(e.Caption);
+      if (!letter) {
+        EXPECT_TRUE(!anyLetter || e.Caption == noLetter) << testing::PrintToString(Path + L": " + e.Caption) << " has no letter";
+        continue;
+      }
+      auto [at, added] = owner.emplace(letter, e.Caption);
+      EXPECT_TRUE(added) << testing::PrintToString(Path + L": " + at->second + L" / " + e.Caption);
+    }
+  };
+  int menus = 0;
+  std::function<void(const std::wstring&, HMENU, int)> visit = [&](const std::wstring& Path, HMENU Menu, int Index) {
+    InitPopup(Menu, Index);
+    ++menus;
+    std::vector<TEntry> entries;
+    for (int i = 0; i < GetMenuItemCount(Menu); ++i) {
+      wchar_t buf[256] = {};
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+      info.dwTypeData = buf;
+      info.cch = 255;
+      ASSERT_TRUE(GetMenuItemInfoW(Menu, static_cast<UINT>(i), TRUE, &info));
+      if (info.fType & MFT_SEPARATOR) continue;
+      std::wstring caption = buf;
+      entries.push_back({caption.substr(0, caption.find(L'\t')), info.hSubMenu, i});
+    }
+    check(Path, entries);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].Sub && !filled(entries[i].Caption)) visit(Path + L" > " + entries[i].Caption, entries[i].Sub, entries[i].Position);
+  };
+  HMENU bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  std::vector<TEntry> top;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    wchar_t buf[64] = {};
+    GetMenuStringW(bar, static_cast<UINT>(i), buf, 63, MF_BYPOSITION);
+    top.push_back({buf, GetSubMenu(bar, i), i});
+  }
+  check(L"the bar", top);
+  for (const TEntry& e : top) visit(e.Caption, e.Sub, e.Position);
+  EXPECT_GT(menus, 25);
 }
 
 // The entries' states, opened through the window procedure, for no document, a text document,
