@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <set>
 #include <tuple>
 
@@ -162,6 +164,45 @@ TEST(AdvSearchText, PlainSearchMatchesAReferenceOnRandomTexts) {
     TAdvSearchOptions o = Listing(find);
     o.bCase = matchCase;
     ASSERT_EQ(Places(Search(text, o)), want) << "round " << round << " find " << Narrow(find);
+  }
+}
+
+// The worker's search over the generated document of the find-next tests finds exactly what
+// pcre2grep found there with the same options (the build runs pcre2grep on the host).
+TEST(AdvSearchText, RandomTextsFindWhatPcre2grepFinds) {
+  const std::string dir = FENWIX_FIND_EXPECT;
+  std::ifstream docFile(dir + "/doc.txt", std::ios::binary), casesFile(dir + "/cases.txt", std::ios::binary);
+  ASSERT_TRUE(docFile && casesFile) << "the build writes " << dir;
+  std::stringstream all;
+  all << docFile.rdbuf();
+  const std::string bytes = all.str();
+  const std::wstring doc(bytes.begin(), bytes.end());  // ASCII
+  struct TCase {
+    TAdvSearchOptions O;
+    std::string Want;
+  };
+  std::vector<TCase> cases;
+  std::string line;
+  while (std::getline(casesFile, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string x; std::getline(ss, x, '\t');) f.push_back(x);
+    if (f.size() == 5 && f[0] == "CASE") {
+      TCase c;
+      c.O = Listing(std::wstring(f[4].begin(), f[4].end()));
+      c.O.bRegular = f[1] == "regex";
+      c.O.bCase = f[2] == "case";
+      c.O.bMatchWord = f[3] == "word";
+      cases.push_back(c);
+    } else if (f.size() == 4 && f[0] == "M" && !cases.empty()) {
+      cases.back().Want += f[1] + ":" + f[2] + ":" + f[3] + " ";
+    }
+  }
+  ASSERT_GE(cases.size(), 50u);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.O.sFind) + (c.O.bRegular ? " pattern" : "") + (c.O.bCase ? " case" : "") +
+                 (c.O.bMatchWord ? " word" : ""));
+    EXPECT_EQ(Places(Search(doc, c.O)), c.Want);
   }
 }
 
