@@ -3099,6 +3099,38 @@ class TQvMemo : public TQvCustomMemo {
   bool GetManualHighlighter() const { return FManualHighlighter; }
   void SetManualHighlighter(bool Value) { FManualHighlighter = Value; }
 
+  // ===== Replace all from the search worker (QvMemo.ReplaceAll.cpp) =============================
+  // The worker builds a replace all's new text from its own copy of the document and the editor
+  // puts it in at once. From BeginReplaceAllRun to EndReplaceAllRun the document takes no edits
+  // (it reads as read-only), so nothing typed meanwhile is lost when the new text replaces it.
+  void BeginReplaceAllRun();
+  void EndReplaceAllRun();
+  bool GetReplaceAllRunning() const { return FReplaceAllRuns > 0; }
+  // A replace-all undo step that holds the change history and saved flag of every logical line.
+  std::unique_ptr<class TReplaceAllUndo> NewReplaceAllUndo();
+  // A row put into (Insert) or taken out of the line store at logical line Line, as the store
+  // stands when that change is made.
+  struct TReplaceAllRowChange {
+    bool Insert = false;
+    int Line = 0;
+  };
+  // Puts a replace all's outcome in: the row changes in order, the new text (LF line breaks),
+  // the changed lines flagged, then Undo (made by NewReplaceAllUndo before the text was taken)
+  // with ZipText's change records and RowList (between its two #1) added as one undo step; the
+  // caret and the selection (-1 rows: none) go back where they were, kept inside the rows.
+  void ApplyReplaceAll(std::unique_ptr<class TReplaceAllUndo> Undo, const std::wstring& NewText,
+                       const std::wstring& ZipText, const std::wstring& RowList,
+                       const std::vector<TReplaceAllRowChange>& RowChanges, const std::vector<int>& ChangedLines,
+                       int CurX, int CurY, int SelStartX, int SelStartY, int SelEndX, int SelEndY);
+  // Adds a finished replace-all step to the undo list as one step, this editor its master.
+  void AddReplaceAllUndo(std::unique_ptr<class TReplaceAllUndo> Undo);
+
+ private:
+  int FReplaceAllRuns = 0;              // replace-all runs holding the document
+  bool FReplaceAllRunReadOnly = false;  // the read-only state before the first of them
+
+ public:
+
   // ===== Clipboard capture (QvMemo.ClipboardCapture.cpp) ========================================
   // Joins the clipboard-viewer chain: from then on every text put on the clipboard is pasted
   // into the editor a moment later (the notice that joining itself brings is ignored). While

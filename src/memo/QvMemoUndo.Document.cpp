@@ -123,6 +123,34 @@ void PutWholeText(TUndoEditor& m, const std::wstring& text) {
   if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
 }
 
+// One entry of replace all's row list: a row the replacements put in ("+", numbered in the text
+// after them) or took out ("-", numbered in the text before them).
+struct TRowEntry {
+  bool Added = false;
+  int Row = 0;
+};
+
+// The row list: a sign before the first entry and wherever the kind changes (a pattern's
+// matches may add lines at one place and remove them at another), each number ended by "|".
+std::vector<TRowEntry> RowEntries(const std::wstring& s) {
+  std::vector<TRowEntry> out;
+  wchar_t sign = 0;
+  size_t at = 0;
+  while (at < s.size()) {
+    size_t bar = s.find(L'|', at);
+    if (bar == std::wstring::npos) bar = s.size();
+    std::wstring entry = s.substr(at, bar - at);
+    at = bar + 1;
+    if (!entry.empty() && (entry[0] == L'+' || entry[0] == L'-')) {
+      sign = entry[0];
+      entry.erase(0, 1);
+    }
+    const int v = ToInt(entry, -1);
+    if (sign && v >= 0) out.push_back({sign == L'+', v});
+  }
+  return out;
+}
+
 struct TChangeRecord {
   std::wstring Found, Replacement;
   int PosBefore = 0, PosAfter = 0;
@@ -377,8 +405,7 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   TQvMemoStrings& lines = *m->UndoLines();
   const std::vector<TChangeRecord> recs = ChangeRecords(FZipText);
   const std::wstring body = FUndoText.substr(1, FUndoText.find(replaceall::kReplace, 1) - 1);
-  const wchar_t sign = body.empty() ? 0 : body[0];
-  const std::vector<int> rows = sign ? NumberList(body.substr(1)) : std::vector<int>();
+  const std::vector<TRowEntry> rows = RowEntries(body);
   // Also after a failure: the bulk flag off, repainting allowed, the view at the top and the
   // text reported changed.
   auto finish = [&] {
@@ -407,12 +434,18 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
     TUndoRefresh refresh(*m, false);
     // Rows go in or out before the text is put in, so that each line keeps its own attributes
     // (change history, bookmarks, folds) when the new text fills the existing rows.
-    const bool remove = (sign == L'+') == bUndo;
-    for (size_t k = 0; k < rows.size(); ++k) {
-      if (remove)
-        lines.DeleteLineFromReal(rows[k] - static_cast<int>(k));
-      else
-        lines.InsertLineFromReal(rows[k], std::wstring());
+    // The entries are in text order, so when one is reached the rows before it have their
+    // target numbering already: a row to put in goes in at its own number, a row to take out
+    // is found at its number shifted by the rows put in and taken out so far.
+    int shift = 0;
+    for (const TRowEntry& e : rows) {
+      if (e.Added == bUndo) {
+        lines.DeleteLineFromReal(e.Row + shift);
+        --shift;
+      } else {
+        lines.InsertLineFromReal(e.Row, std::wstring());
+        ++shift;
+      }
     }
     {
       TMonitorGuard guard(lines.GetLock());

@@ -59,7 +59,9 @@ class TReplaceAllUndo : public TUndo {
   // before and after the replacements.
   void AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore, int posAfter);
   // Rows the replacements added (as numbered after the replacements) or took away (as numbered
-  // before them), in ascending order. One record holds only one of the two kinds.
+  // before them), in ascending order. One record made by these holds only one of the two kinds;
+  // undo and redo also read lists that carry a sign wherever the kind changes (the search
+  // worker writes those).
   void AddInsertedRow(int row);
   void AddRemovedRow(int row);
 

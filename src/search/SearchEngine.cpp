@@ -10,6 +10,7 @@
 #include "memo/QvMemoRoutines.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
+#include "search/AdvSearchThread.h"
 #include "search/MemoRegExHooks.h"
 
 namespace {
@@ -619,9 +620,22 @@ bool TSearchEngine::ReplaceNext(bool bUp, const std::wstring& AFindText) {
 
 // ---- Requests for the worker ------------------------------------------------------------------
 
+void TSearchEngine::SetAdvSearchTargets(IAdvSearchHost& Host, IAdvSearchSink& Sink) {
+  FAdvSearchRunner = std::make_unique<TAdvSearchRunner>(Host, Sink);
+}
+
+bool TSearchEngine::AdvSearchBusy() const { return !FOnAdvSearch && FAdvSearchRunner && FAdvSearchRunner->Running(); }
+
+void TSearchEngine::StartAdvSearch(const TAdvSearchOptions& Request) {
+  if (FOnAdvSearch)
+    FOnAdvSearch(Request);
+  else if (FAdvSearchRunner)
+    FAdvSearchRunner->Start(Request);
+}
+
 void TSearchEngine::FindAll(bool bFromCursor, bool bSelection, bool bCount) {
   TQvCustomMemo* m = CurrentMemo();
-  if (!m) return;
+  if (!m || AdvSearchBusy()) return;
   TAdvSearchOptions& o = FAdvSearchOpt;
   // FFindText is in engine form and hex-decoded already: decoding it again could read a found
   // text of hex digits as hex once more.
@@ -638,10 +652,11 @@ void TSearchEngine::FindAll(bool bFromCursor, bool bSelection, bool bCount) {
   o.bCount = bCount;
   o.bListItemsFound = !bCount;
   if (!bCount && FOnShowSearchResults) FOnShowSearchResults();
-  if (FOnAdvSearch) FOnAdvSearch(o);
+  StartAdvSearch(o);
 }
 
 void TSearchEngine::FindInFiles(bool bOpenFiles, bool bSubFolders) {
+  if (AdvSearchBusy()) return;
   TAdvSearchOptions& o = FAdvSearchOpt;
   o.sFind = FFindText;
   o.sReplace.clear();
@@ -656,12 +671,12 @@ void TSearchEngine::FindInFiles(bool bOpenFiles, bool bSubFolders) {
   o.bCount = false;
   o.bListItemsFound = true;
   if (FOnShowSearchResults) FOnShowSearchResults();
-  if (FOnAdvSearch) FOnAdvSearch(o);
+  StartAdvSearch(o);
 }
 
 void TSearchEngine::ReplaceAll(bool bFromCursor, const std::wstring& AFindText, const std::wstring& AReplaceText) {
   TQvCustomMemo* m = CurrentMemo();
-  if (!m) return;
+  if (!m || AdvSearchBusy()) return;
   TAdvSearchOptions& o = FAdvSearchOpt;
   o.sFind = EngineText(*m, AFindText);
   o.sReplace = EngineText(*m, AReplaceText);
@@ -677,5 +692,5 @@ void TSearchEngine::ReplaceAll(bool bFromCursor, const std::wstring& AFindText, 
   o.bListItemsFound = true;
   o.bListItemsReplaced = true;
   if (FOnShowSearchResults) FOnShowSearchResults();
-  if (FOnAdvSearch) FOnAdvSearch(o);
+  StartAdvSearch(o);
 }

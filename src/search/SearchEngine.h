@@ -25,6 +25,9 @@
 class TQvCustomMemo;
 class TPerlRegEx;
 class TMemoRegExHooks;
+class TAdvSearchRunner;
+class IAdvSearchHost;
+class IAdvSearchSink;
 
 // One entry of a list of find/replace pairs (no operation creates entries yet).
 struct TExpressionListItem {
@@ -121,7 +124,16 @@ class TSearchEngine {
   // The results panel is cleared and shown (find all, find in files, replace all).
   std::function<void()> FOnShowSearchResults;
   // Starts the search worker with the request (the worker itself is the find-all work).
+  // Unassigned: the engine's own runner (SetAdvSearchTargets) starts it.
   std::function<void(const TAdvSearchOptions& Request)> FOnAdvSearch;
+
+  // ---- The worker runs (AdvSearchThread.h) ------------------------------------------------------
+  // The window's tabs and its results: from then on find all, count, find in files and replace
+  // all run on the engine's worker, one run at a time (a request during a run is refused and
+  // leaves the results alone).
+  void SetAdvSearchTargets(IAdvSearchHost& Host, IAdvSearchSink& Sink);
+  // Nullptr until SetAdvSearchTargets.
+  TAdvSearchRunner* GetAdvSearchRunner() const { return FAdvSearchRunner.get(); }
 
   // ---- State -----------------------------------------------------------------------------------
   const std::wstring& GetFindText() const { return FFindText; }
@@ -201,6 +213,10 @@ class TSearchEngine {
   TAdvSearchOptions FAdvSearchOpt;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;
   std::unique_ptr<TMemoRegExHooks> FMemoRegExHooks;
+  std::unique_ptr<TAdvSearchRunner> FAdvSearchRunner;
+  // A worker run is going: a new request is refused.
+  bool AdvSearchBusy() const;
+  void StartAdvSearch(const TAdvSearchOptions& Request);
   bool FHasReadSearchOptions = false;
   // FFindText has had its escapes resolved (a repeated find must not resolve them again).
   bool FEscapesResolved = false;

@@ -1,0 +1,379 @@
+// The search worker's work on one text and on folders; no thread and no window here.
+#include "search/AdvSearchText.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
+#include <utility>
+
+#include "common/QvUniUtils.h"
+#include "platform/RegEx.h"
+#include "platform/SysUtils.h"
+#include "platform/Win.h"
+
+namespace advsearch {
+
+namespace {
+
+constexpr size_t kShownMax = 257;   // characters of a line shown in a row
+constexpr int kBeforeMatch = 80;    // characters kept before a match far into a long line
+
+const std::wstring& WordDelimiters() {
+  static const std::wstring s = [] {
+    std::wstring d = L"\t \u00A0()[]{},.;:\"=<>+/\\?!|&^*#$%~'`";
+    d += L"\u00A8\u00A4\u00B4\u2014\u2018\u2019\u201B\u201C\u201D\u201F\u2022\u2026\u2032\u2033\u2034\u2039"
+         L"\u203A\u203C\u180E";
+    for (wchar_t c = 0x2000; c <= 0x200B; ++c) d += c;
+    d += L"\u202F\u205F\u3000\uFEFF\r\n";
+    return d;
+  }();
+  return s;
+}
+
+const std::wstring& TagScanDelimiters() {
+  static const std::wstring s = L" ()[]{},.:;\"=<>+-/\\?!%&^*'`\u00A4\u00B4\r\n";
+  return s;
+}
+
+// Each extension followed by a blank, so ".mp" never matches inside ".mp4".
+const std::wstring& SkippedExtensions() {
+  static const std::wstring s =
+      L".264 .3g2 .3gp .asf .asx .h264 .m2t .mt2s .m4v .mod .mts .mpg .ogv .swf .vob .wmv .m4a .m4b .m4p "
+      L".midi .ogg .pmc .uax .wav .wma .3ga .aac .aiff .cda .flac .emf .ico .icon .jpeg .jpg .png .gif .pdf "
+      L".tif .tiff .svg .wmf .bmp .avi .mpeg .mp2 .mp4 .mp3 .mkv .fla .flv .psd .img .doc .rtf .xls ";
+  return s;
+}
+
+std::wstring Lower(std::wstring s) {
+  for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+  return s;
+}
+
+// Counts line feeds in T[From, To).
+int LineFeeds(const std::wstring& T, size_t From, size_t To) {
+  return static_cast<int>(std::count(T.begin() + static_cast<ptrdiff_t>(From), T.begin() + static_cast<ptrdiff_t>(To), L'\n'));
+}
+
+// The row of a match at 0-based P with length Len in T; Line is the match's line.
+void FillRow(const std::wstring& T, size_t P, size_t Len, int Line, int HexBytesPerRow, TAdvSearchItem& Item) {
+  Item.slen = Item.len = static_cast<int>(Len);
+  if (HexBytesPerRow > 0) {
+    const size_t b = static_cast<size_t>(HexBytesPerRow);
+    const size_t rowStart = P / b * b;
+    Item.sText = T.substr(rowStart, b);
+    Item.line = 0;
+    Item.posx = static_cast<int>(P) + 1;
+    Item.textoffset = static_cast<int>(rowStart) + 1;
+    Item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
+    return;
+  }
+  const size_t prevLF = P == 0 ? std::wstring::npos : T.rfind(L'\n', P - 1);
+  const size_t lineStart = prevLF == std::wstring::npos ? 0 : prevLF + 1;
+  size_t lineEnd = T.find(L'\n', P);
+  if (lineEnd == std::wstring::npos) lineEnd = T.size();
+  // The CR of a CR LF break is no part of the line shown.
+  if (lineEnd > P && lineEnd > lineStart && T[lineEnd - 1] == L'\r') --lineEnd;
+  Item.line = Line;
+  Item.posx = static_cast<int>(P - lineStart);
+  Item.sText = ShownLine(T.substr(lineStart, lineEnd - lineStart), Item.posx, Item.textoffset);
+}
+
+}  // namespace
+
+bool IsWordDelimiter(wchar_t c) { return WordDelimiters().find(c) != std::wstring::npos; }
+bool IsTagScanDelimiter(wchar_t c) { return TagScanDelimiters().find(c) != std::wstring::npos; }
+
+bool IsSkippedExtension(const std::wstring& Ext) {
+  if (Ext.size() < 2 || Ext[0] != L'.') return false;
+  static const std::wstring listed = L" " + SkippedExtensions();
+  return listed.find(L" " + Lower(Ext) + L" ") != std::wstring::npos;
+}
+
+bool IsWholeWord(const std::wstring& T, size_t Pos, size_t Len) {
+  if (Pos > 0 && !IsWordDelimiter(T[Pos - 1])) return false;
+  if (Pos + Len < T.size() && !IsWordDelimiter(T[Pos + Len])) return false;
+  return true;
+}
+
+bool IsInTagName(const std::wstring& T, size_t Pos) {
+  for (size_t i = std::min(Pos, T.size()); i-- > 0;)
+    if (IsTagScanDelimiter(T[i])) return T[i] == L'<';
+  return false;
+}
+
+std::wstring ShownLine(const std::wstring& Line, int PosX, int& TextOffset) {
+  TextOffset = 0;
+  if (Line.size() <= kShownMax) return Line;
+  size_t from = 0;
+  std::wstring out;
+  if (PosX > kBeforeMatch) {
+    from = static_cast<size_t>(PosX - kBeforeMatch);
+    TextOffset = PosX - (kBeforeMatch + 3);
+    out = L"...";
+  }
+  out.append(Line, from, kShownMax);
+  if (from + kShownMax < Line.size()) out += L"...";
+  return out;
+}
+
+std::wstring HexAddress(int64_t Offset) {
+  static const wchar_t kDigits[] = L"0123456789ABCDEF";
+  std::wstring digits;
+  for (uint64_t v = static_cast<uint64_t>(Offset); v != 0 || digits.size() < 8; v >>= 4)
+    digits.insert(digits.begin(), kDigits[v & 15]);
+  return L"0x" + digits;
+}
+
+std::wstring AdjustLineBreaks(const std::wstring& Find, const std::wstring& T) {
+  if (Find.find(L'\r') == std::wstring::npos || T.find(L"\r\n") != std::wstring::npos) return Find;
+  std::wstring out;
+  out.reserve(Find.size());
+  for (size_t i = 0; i < Find.size(); ++i) {
+    if (Find[i] == L'\r' && i + 1 < Find.size() && Find[i + 1] == L'\n') continue;
+    out += Find[i];
+  }
+  return out;
+}
+
+int SearchText(const std::wstring& T, const TTextSearch& Search, TPerlRegEx& Re,
+               const std::function<void(TAdvSearchItem&&)>& Emit) {
+  const TAdvSearchOptions& o = Search.Options;
+  if (T.empty() || o.sFind.empty()) return 0;
+  const std::wstring find = AdjustLineBreaks(o.sFind, T);
+  const bool listing = o.bListItemsFound && !o.bCount;
+  size_t from = static_cast<size_t>(std::max(Search.Start, 1) - 1);
+  if (from >= T.size()) return 0;
+  // Lines are counted on from the last place looked at, never from the text start again.
+  size_t counted = 0;
+  int line = 0;
+  auto lineAt = [&](size_t p) {
+    line += LineFeeds(T, counted, p);
+    counted = p;
+    return line;
+  };
+  int rows = 0;
+  auto emit = [&](size_t p, size_t len) {
+    TAdvSearchItem item;
+    item.sFile = Search.File;
+    item.wsMatch = T.substr(p, len);
+    if (listing)
+      FillRow(T, p, len, lineAt(p), Search.HexBytesPerRow, item);
+    else
+      item.slen = item.len = static_cast<int>(len);
+    Emit(std::move(item));
+    ++rows;
+  };
+  if (o.bRegular) {
+    TPerlRegExOptions opts{preMultiLine};
+    if (!o.bCase) opts.Include(preCaseLess);
+    Re.SetOptions(opts);
+    Re.SetRegEx(find);
+    Re.SetSubject(T);
+    Re.SetStart(static_cast<int>(from) + 1);
+    while (Re.MatchAgain()) {
+      if (Search.Stop && Search.Stop()) break;
+      emit(static_cast<size_t>(Re.GetMatchedOffset() - 1), static_cast<size_t>(Re.GetMatchedLength()));
+    }
+    return rows;
+  }
+  const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && Search.InSkippedSyntax;
+  const int n = static_cast<int>(find.size());
+  int at = static_cast<int>(from) + 1;
+  while (at <= static_cast<int>(T.size())) {
+    if (Search.Stop && Search.Stop()) break;
+    const int pos = WFindText(find, T, at, 0, !o.bCase);
+    if (pos <= 0) break;
+    const size_t p = static_cast<size_t>(pos - 1);
+    bool accept = true;
+    if (o.bSkipTags && IsInTagName(T, p)) accept = false;
+    if (accept && o.bMatchWord && !IsWholeWord(T, p, find.size())) accept = false;
+    if (accept && skipSyntax) {
+      const int ln = lineAt(p);
+      const size_t prevLF = p == 0 ? std::wstring::npos : T.rfind(L'\n', p - 1);
+      const int col = static_cast<int>(p - (prevLF == std::wstring::npos ? 0 : prevLF + 1));
+      if (Search.InSkippedSyntax(ln, col)) accept = false;
+    }
+    if (accept) emit(p, find.size());
+    at = pos + n;
+  }
+  return rows;
+}
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+void SwapByteOrder(std::wstring& S) {
+  for (wchar_t& c : S) c = static_cast<wchar_t>(((c & 0xFF) << 8) | ((c >> 8) & 0xFF));
+}
+
+bool ReadSearchFile(const std::wstring& Path, std::wstring& Text) {
+  Text.clear();
+  HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(h, &size) != 0 && size.QuadPart >= 0 && size.QuadPart < (int64_t(1) << 31);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 24));
+      ok = ReadFile(h, bytes.data() + got, want, &n, nullptr) != 0;
+      if (ok && n == 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+  }
+  CloseHandle(h);
+  if (!ok) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
+    const bool big = u[0] == 0xFE;
+    const size_t units = (bytes.size() - 2) / 2;
+    Text.resize(units);
+    for (size_t i = 0; i < units; ++i) {
+      const unsigned lo = u[2 + 2 * i], hi = u[3 + 2 * i];
+      Text[i] = static_cast<wchar_t>(big ? (lo << 8 | hi) : (hi << 8 | lo));
+    }
+    size_t lead = 0;
+    while (lead < Text.size() && (Text[lead] == 0xFEFF || Text[lead] == 0xFFFE)) ++lead;
+    Text.erase(0, lead);
+    return true;
+  }
+  if (bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+    Text = TEncoding::UTF8()->GetString(u + 3, bytes.size() - 3);
+    return true;
+  }
+  bool ascii = false;
+  if (IsUTF8String(bytes, ascii))
+    Text = TEncoding::UTF8()->GetString(u, bytes.size());
+  else
+    Text = TEncoding::ANSI()->GetString(u, bytes.size());
+  return true;
+}
+
+// ---- Folders ------------------------------------------------------------------------------------------
+
+std::vector<std::wstring> SplitFolders(const std::wstring& Folders) {
+  std::vector<std::wstring> out;
+  size_t at = 0;
+  while (at <= Folders.size()) {
+    size_t semi = Folders.find(L';', at);
+    if (semi == std::wstring::npos) semi = Folders.size();
+    std::wstring f = Folders.substr(at, semi - at);
+    at = semi + 1;
+    if (f.empty()) continue;
+    if (f.back() != L'\\' && f.back() != L'/') f += L'\\';
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::wstring FolderMask(const std::wstring& FileTypes) {
+  if (FileTypes.empty() || FileTypes.find_first_of(L";,") != std::wstring::npos) return L"*.*";
+  return FileTypes;
+}
+
+namespace {
+bool WildMatch(const wchar_t* n, const wchar_t* m) {
+  // Iterative "*" matching with one backtrack point.
+  const wchar_t *star = nullptr, *retry = nullptr;
+  while (*n) {
+    if (*m == L'*') {
+      star = ++m;
+      retry = n;
+    } else if (*m == L'?' || std::towlower(*m) == std::towlower(*n)) {
+      ++m;
+      ++n;
+    } else if (star) {
+      m = star;
+      n = ++retry;
+    } else {
+      return false;
+    }
+  }
+  while (*m == L'*') ++m;
+  return *m == 0;
+}
+}  // namespace
+
+bool MatchesMask(const std::wstring& Name, const std::wstring& Mask) {
+  if (Mask == L"*.*" || Mask == L"*") return true;
+  return WildMatch(Name.c_str(), Mask.c_str());
+}
+
+bool TypeListAccepts(const std::wstring& Ext, const std::wstring& FileTypes, const std::wstring& Mask) {
+  if (Mask != L"*.*") return true;
+  const std::wstring list = Lower(FileTypes);
+  if (list.empty() || list.find(L"*.*") != std::wstring::npos) return true;
+  if (Ext.empty()) return false;
+  const std::wstring e = Lower(Ext);
+  for (size_t i = 0; i + e.size() <= list.size(); ++i) {
+    size_t k = 0;
+    while (k < e.size() && (list[i + k] == e[k] || list[i + k] == L'?')) ++k;
+    if (k < e.size()) continue;
+    const size_t after = i + e.size();
+    if (after == list.size() || list[after] == L' ' || list[after] == L',' || list[after] == L';') return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A folder's identity on its volume, so a folder reached twice (through a link the attributes
+// did not show) is walked once.
+bool FolderId(const std::wstring& Folder, std::pair<uint64_t, uint64_t>& Id) {
+  HANDLE h = CreateFileW(Folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok) return false;
+  Id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return Id.second != 0;
+}
+
+void Walk(const std::wstring& Folder, const std::wstring& Mask, const std::wstring& FileTypes, bool bSub,
+          const std::function<void(const std::wstring&)>& OnFile, const std::function<bool()>& Stop,
+          std::set<std::pair<uint64_t, uint64_t>>& Seen) {
+  std::pair<uint64_t, uint64_t> id;
+  if (FolderId(Folder, id) && !Seen.insert(id).second) return;
+  WIN32_FIND_DATAW fd{};
+  HANDLE h = FindFirstFileW((Folder + L"*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> subFolders;
+  do {
+    if (Stop && Stop()) break;
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (bSub && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subFolders.push_back(name);
+      continue;
+    }
+    if (!MatchesMask(name, Mask)) continue;
+    const size_t dot = name.rfind(L'.');
+    const std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+    if (!TypeListAccepts(ext, FileTypes, Mask) || IsSkippedExtension(ext)) continue;
+    OnFile(Folder + name);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  // Sub-folders after the folder's own files, in the order the listing gave them.
+  for (const std::wstring& sub : subFolders) {
+    if (Stop && Stop()) return;
+    Walk(Folder + sub + L"\\", Mask, FileTypes, bSub, OnFile, Stop, Seen);
+  }
+}
+
+}  // namespace
+
+void WalkFolder(const std::wstring& Folder, const std::wstring& FileTypes, bool bSubFolders,
+                const std::function<void(const std::wstring& Path)>& OnFile, const std::function<bool()>& Stop) {
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  std::wstring f = Folder;
+  if (!f.empty() && f.back() != L'\\' && f.back() != L'/') f += L'\\';
+  Walk(f, FolderMask(FileTypes), FileTypes, bSubFolders, OnFile, Stop, seen);
+}
+
+}  // namespace advsearch

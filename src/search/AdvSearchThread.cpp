@@ -1,0 +1,392 @@
+// The search worker and the window's runner. The worker's own copies of the texts are the only
+// data it touches outside synchronous calls; every editor it uses is looked up again at each
+// call, so a tab closed during a run is never reached.
+#include "search/AdvSearchThread.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "memo/QvMemo.h"
+#include "memo/QvMemoRoutines.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoDocument.h"
+#include "platform/Exception.h"
+#include "platform/RegEx.h"
+#include "platform/Win.h"
+#include "search/AdvSearchText.h"
+#include "search/ReplaceAllText.h"
+
+namespace {
+
+constexpr uint64_t kFlushMs = 50;  // rows wait at most this long before they go to the window
+
+std::wstring MessageOf(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Exception& x) {
+    return x.Message();
+  } catch (const std::exception& x) {
+    const std::string s = x.what();
+    return std::wstring(s.begin(), s.end());
+  } catch (...) {
+    return L"The search failed.";
+  }
+}
+
+// 0-based offset in an LF text of logical line Line, column Column (a line break counts one).
+int OffsetOf(const std::wstring& T, int Line, int Column) {
+  size_t at = 0;
+  for (int l = 0; l < Line; ++l) {
+    const size_t lf = T.find(L'\n', at);
+    if (lf == std::wstring::npos) return static_cast<int>(T.size());
+    at = lf + 1;
+  }
+  const size_t lineEnd = std::min(T.find(L'\n', at), T.size());
+  return static_cast<int>(std::min(at + static_cast<size_t>(std::max(Column, 0)), lineEnd));
+}
+
+}  // namespace
+
+// One editor's part of a run: the editor, its text and where its caret and selection were.
+struct TAdvSearchThread::TEditorText {
+  TQvMemo* Memo = nullptr;
+  std::wstring Text;
+  std::wstring File;
+  int CurX = 0, CurY = 0;
+  int SelStartX = -1, SelStartY = -1, SelEndX = -1, SelEndY = -1;  // in text order; -1: none
+  int StartOffset = 0;  // 0-based
+  int HexBytesPerRow = 0;
+  bool ReadOnly = false;
+  bool Locked = false;  // a replace all holds the editor's edits off
+  std::unique_ptr<TReplaceAllUndo> Undo;
+  // The syntax state at the start of one row, kept while that row's matches are asked.
+  int StateRow = -1;
+  TStyle RowStartState;
+};
+
+TAdvSearchThread::TAdvSearchThread(IAdvSearchHost& Host, IAdvSearchSink& Sink, const TAdvSearchOptions& Request)
+    : FHost(Host), FSink(Sink), FRequest(Request) {}
+
+TAdvSearchThread::~TAdvSearchThread() {
+  // Execute uses the members: it must end before they go.
+  if (!GetSuspended() && !GetFinished()) {
+    Terminate();
+    WaitFor();
+  }
+}
+
+bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
+  if (!M) return false;
+  if (FHost.AdvSearchCurrentMemo() == M) return true;
+  const int n = FHost.AdvSearchPageCount();
+  for (int p = 0; p < n; ++p)
+    if (FHost.AdvSearchPageMemo(p) == M) return true;
+  return false;
+}
+
+void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
+  FBatch.push_back(std::move(Item));
+  ++FDone.RowsTotal;
+  if (GetTickCount64() - FLastFlush >= kFlushMs) Flush();
+}
+
+void TAdvSearchThread::Flush() {
+  FLastFlush = GetTickCount64();
+  if (FBatch.empty()) return;
+  Synchronize([this] { FSink.AddSearchItems(FBatch); });
+  FBatch.clear();
+  FLastFlush = GetTickCount64();
+}
+
+void TAdvSearchThread::NoteText(int RowsBefore) {
+  ++FDone.FilesSearched;
+  if (FDone.RowsTotal > RowsBefore) ++FDone.FilesWithRows;
+  Flush();
+}
+
+void TAdvSearchThread::Execute() {
+  FPerlRegEx = std::make_unique<TPerlRegEx>();
+  FLastFlush = GetTickCount64();
+  try {
+    if (FRequest.bCurrent)
+      RunCurrent();
+    else if (FRequest.bAllOpen)
+      RunAllOpen();
+    else if (FRequest.bFolder)
+      RunFolders();
+  } catch (...) {
+    // A failure outside one text's search (a lost synchronous call): the run ends here.
+    if (FDone.ErrorMessage.empty()) FDone.ErrorMessage = MessageOf(std::current_exception());
+  }
+  try {
+    Flush();
+  } catch (...) {
+  }
+  FPerlRegEx.reset();
+  Synchronize([this] { FSink.SearchDone(FDone); });
+}
+
+bool TAdvSearchThread::InSkippedSyntax(TEditorText& E, int Line, int Column) {
+  bool skipped = false;
+  Synchronize([&] {
+    if (!MemoAlive(E.Memo)) return;
+    TQvMemo& m = *E.Memo;
+    TQvMemoStrings& lines = *m.GetLines();
+    int x = Column, row = Line;
+    lines.GetWrappedPos(x, row);
+    if (row < 0 || row >= lines.GetCount()) return;
+    if (row != E.StateRow) {
+      m.ClearStyle(E.RowStartState, false);
+      if (row > 0) m.GetUpStyle(row - 1, false, E.RowStartState);
+      E.StateRow = row;
+    }
+    TStyle st = E.RowStartState;
+    m.GetUpLineStyle(row, 1, x + 1, st, false);
+    const bool comment = st.Properties.GetValue(2) || st.Properties.GetValue(7);
+    const bool inString = !comment && st.Properties.BracketId > 0;
+    skipped = (comment && FRequest.bSkipComments) || (inString && FRequest.bSkipStrings);
+  });
+  return skipped;
+}
+
+// ---- Scopes ---------------------------------------------------------------------------------------
+
+void TAdvSearchThread::RunCurrent() {
+  TEditorText E;
+  const bool replace = FRequest.bReplace;
+  Synchronize([&] {
+    E.Memo = dynamic_cast<TQvMemo*>(FHost.AdvSearchCurrentMemo());
+    if (!E.Memo) return;
+    TQvMemo& m = *E.Memo;
+    m.RemoveHighlightFindsFromList();
+    E.Text = m.WholeTextLF();
+    if (E.Text.empty()) return;
+    E.CurX = m.GetCurX();
+    E.CurY = m.GetCurY();
+    if (m.HasSelection()) {
+      E.SelStartX = m.GetSelStartX();
+      E.SelStartY = m.GetSelStartY();
+      E.SelEndX = m.GetSelEndX();
+      E.SelEndY = m.GetSelEndY();
+      OrderSelection(E.SelStartX, E.SelStartY, E.SelEndX, E.SelEndY, m.GetColumnMode());
+    }
+    if (FRequest.bFromCursor) {
+      int x = E.SelStartY >= 0 ? E.SelStartX : E.CurX, y = E.SelStartY >= 0 ? E.SelStartY : E.CurY;
+      m.GetLines()->GetUnwrappedPos(x, y);
+      E.StartOffset = OffsetOf(E.Text, y, x);
+    }
+    E.File = m.GetFilePath();
+    E.ReadOnly = m.GetReadOnly();
+    E.HexBytesPerRow = m.GetBinaryMode() ? std::max(m.GetHexBytesPerRow(), 1) : 0;
+    if (!replace || E.ReadOnly) {
+      TFindAllSettings& fa = m.GetFindAllSettings();
+      fa.bFindReplace = false;
+      fa.bWord = FRequest.bMatchWord;
+      fa.bSkipTags = FRequest.bSkipTags;
+      fa.bCase = FRequest.bCase;
+      fa.bRegEx = FRequest.bRegular;
+      fa.bColumn = m.GetColumnMode();
+      fa.bSelection = false;
+      fa.bCursor = FRequest.bFromCursor;
+      fa.StartX = E.SelStartX;
+      fa.StartY = E.SelStartY;
+      fa.EndX = E.SelEndX;
+      fa.EndY = E.SelEndY;
+    } else {
+      // From here until the run's end the document takes no edits: its new text is built from
+      // this copy and replaces it whole.
+      m.BeginReplaceAllRun();
+      E.Locked = true;
+      E.Undo = m.NewReplaceAllUndo();
+    }
+  });
+  if (!E.Memo || E.Text.empty()) return;
+  if (E.Locked)
+    ReplaceInEditor(E);
+  else
+    SearchEditor(E);
+}
+
+void TAdvSearchThread::SearchEditor(TEditorText& E) {
+  const int before = FDone.RowsTotal;
+  advsearch::TTextSearch s;
+  s.Options = FRequest;
+  s.File = E.File;
+  s.Start = E.StartOffset + 1;
+  s.HexBytesPerRow = E.HexBytesPerRow;
+  s.Stop = [this] { return Stopping(); };
+  if (FRequest.bSkipComments || FRequest.bSkipStrings)
+    s.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
+  try {
+    advsearch::SearchText(E.Text, s, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); });
+  } catch (...) {
+    // The text's search ends; the rest of the scope is still walked.
+    FDone.ErrorMessage = MessageOf(std::current_exception());
+  }
+  NoteText(before);
+  Synchronize([&] {
+    if (!MemoAlive(E.Memo)) return;
+    E.Memo->ResetTopLine();
+    E.Memo->Invalidate();
+  });
+}
+
+void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
+  advsearch::TReplaceAllInput in;
+  in.Options = FRequest;
+  in.File = E.File;
+  in.StartOffset = E.StartOffset;
+  in.HexBytesPerRow = E.HexBytesPerRow;
+  in.Stop = [this] { return Stopping(); };
+  if (FRequest.bSkipComments || FRequest.bSkipStrings)
+    in.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
+  advsearch::TReplaceAllOutput out;
+  const int before = FDone.RowsTotal;
+  bool ok = true;
+  try {
+    advsearch::ReplaceAllText(E.Text, in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
+                              out);
+  } catch (...) {
+    // Nothing is written and no undo step is added: the document stays as it was.
+    FDone.ErrorMessage = MessageOf(std::current_exception());
+    ok = false;
+  }
+  if (out.Stopped) ok = false;
+  try {
+    NoteText(before);
+  } catch (...) {
+  }
+  FDone.Replacements = ok ? out.Count : 0;
+  // The document is released whatever happened, also when the editor refused the new text.
+  Synchronize([&] {
+    if (!MemoAlive(E.Memo)) return;
+    TQvMemo& m = *E.Memo;
+    try {
+      FSink.SetSearchCount(FDone.Replacements);
+      if (ok && out.Count > 0) {
+        m.EndReplaceAllRun();
+        E.Locked = false;
+        std::vector<TQvMemo::TReplaceAllRowChange> changes;
+        changes.reserve(out.RowChanges.size());
+        for (const advsearch::TRowChange& c : out.RowChanges) changes.push_back({c.Insert, c.Line});
+        m.ApplyReplaceAll(std::move(E.Undo), out.NewText, out.ZipText, out.RowList, changes, out.ChangedLines,
+                          E.CurX, E.CurY, E.SelStartX, E.SelStartY, E.SelEndX, E.SelEndY);
+        FDone.Replaced = true;
+      }
+    } catch (...) {
+      if (E.Locked) m.EndReplaceAllRun();
+      E.Locked = false;
+      throw;
+    }
+    if (E.Locked) m.EndReplaceAllRun();
+    E.Locked = false;
+    m.ResetTopLine();
+    m.Invalidate();
+  });
+}
+
+void TAdvSearchThread::RunAllOpen() {
+  int pages = 0;
+  Synchronize([&] { pages = FHost.AdvSearchPageCount(); });
+  for (int p = 0; p < pages && !Stopping(); ++p) {
+    TEditorText E;
+    Synchronize([&] {
+      if (p >= FHost.AdvSearchPageCount()) return;
+      E.Memo = dynamic_cast<TQvMemo*>(FHost.AdvSearchPageMemo(p));
+      if (!E.Memo) return;
+      TQvMemo& m = *E.Memo;
+      m.RemoveHighlightFindsFromList();
+      E.Text = m.GetMemoText();
+      if (E.Text.empty()) return;
+      E.CurX = m.GetCurX();
+      E.CurY = m.GetCurY();
+      E.File = m.GetFilePath();
+      E.HexBytesPerRow = m.GetBinaryMode() ? std::max(m.GetHexBytesPerRow(), 1) : 0;
+      TFindAllSettings& fa = m.GetFindAllSettings();
+      fa.bCase = FRequest.bCase;
+      fa.bColumn = m.GetColumnMode();
+      fa.bSelection = false;
+      fa.bCursor = FRequest.bFromCursor;
+    });
+    if (!E.Memo || E.Text.empty()) continue;
+    SearchEditor(E);
+  }
+}
+
+void TAdvSearchThread::RunFolders() {
+  advsearch::TTextSearch s;
+  s.Options = FRequest;
+  // Files have no syntax state: the comment and string rules do not apply to them.
+  s.Options.bSkipComments = s.Options.bSkipStrings = false;
+  s.Stop = [this] { return Stopping(); };
+  for (const std::wstring& folder : advsearch::SplitFolders(FRequest.sFolder)) {
+    if (Stopping()) break;
+    advsearch::WalkFolder(
+        folder, FRequest.sFileTypes, FRequest.bSubFolders,
+        [&](const std::wstring& Path) {
+          std::wstring text;
+          if (!advsearch::ReadSearchFile(Path, text)) return;
+          const int before = FDone.RowsTotal;
+          if (!text.empty()) {
+            s.File = Path;
+            try {
+              advsearch::SearchText(text, s, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); });
+            } catch (...) {
+              // This file's search ends; the walk goes on.
+              FDone.ErrorMessage = MessageOf(std::current_exception());
+            }
+          }
+          NoteText(before);
+        },
+        [this] { return Stopping(); });
+  }
+}
+
+// =================================================================================================
+// TAdvSearchRunner
+
+TAdvSearchRunner::TAdvSearchRunner(IAdvSearchHost& Host, IAdvSearchSink& Sink) : FHost(Host), FSink(Sink) {}
+
+TAdvSearchRunner::~TAdvSearchRunner() { Stop(); }
+
+bool TAdvSearchRunner::Start(const TAdvSearchOptions& Request) {
+  if (FRunning) return false;
+  if (Request.bReplace && Request.bCurrent) {
+    TQvCustomMemo* m = FHost.AdvSearchCurrentMemo();
+    if (m && m->GetReadOnly()) return false;
+  }
+  // The previous worker has delivered its end; its thread is over or about to be.
+  if (FThread) {
+    FThread->WaitFor();
+    FThread.reset();
+  }
+  FThread = std::make_unique<TAdvSearchThread>(FHost, static_cast<IAdvSearchSink&>(*this), Request);
+  FRunning = true;
+  FThread->Start();
+  return true;
+}
+
+void TAdvSearchRunner::WaitFor() {
+  if (FThread && !FThread->GetSuspended()) FThread->WaitFor();
+}
+
+void TAdvSearchRunner::RequestStop() {
+  if (FThread) FThread->Terminate();
+}
+
+void TAdvSearchRunner::Stop() {
+  if (!FThread) return;
+  RequestStop();
+  WaitFor();
+  FThread.reset();
+  FRunning = false;
+}
+
+void TAdvSearchRunner::AddSearchItems(const std::vector<TAdvSearchItem>& Items) { FSink.AddSearchItems(Items); }
+
+void TAdvSearchRunner::SetSearchCount(int Value) { FSink.SetSearchCount(Value); }
+
+void TAdvSearchRunner::SearchDone(const TAdvSearchDone& Done) {
+  FRunning = false;
+  FSink.SearchDone(Done);
+}

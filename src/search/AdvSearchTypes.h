@@ -1,0 +1,62 @@
+#pragma once
+// What the search worker (TAdvSearchThread, AdvSearchThread.h) hands to the main window, and
+// what it asks of it. The worker never touches a window or an editor itself: every call below
+// runs on the GUI thread, made by the worker through a synchronous call (it waits meanwhile).
+//
+// Rows reach the sink in batches, in the order they were found: one batch per searched text
+// (a document or a file), or sooner when a text takes long (about every 50 ms), so the window
+// stays responsive and a long run shows its rows as it goes.
+#include <string>
+#include <vector>
+
+class TQvCustomMemo;
+
+// One result row: a match, or a replacement of a replace-all run.
+struct TAdvSearchItem {
+  std::wstring sFile;        // path of the document or file searched (an unsaved document: its path field, may be empty)
+  std::wstring sText;        // the row text shown: the line, cut to at most 257 characters with "..." where it was cut
+  int line = 0;              // 0-based line of the match (line feeds before it); 0 for a hex row
+  int posx = 0;              // 0-based column of the match in its line; for a hex row the 1-based text position
+  int slen = 0;              // length of the found text in the searched text
+  int len = 0;               // length highlighted in sText: the match, or the replacement of a replacement row
+  bool bReplace = false;     // the row is a replacement (sText reads as the line after replacing)
+  int textoffset = 0;        // column (in the line) of the first character of sText; posx - textoffset is the match's place in sText
+  std::wstring wsMatch;      // the matched text (count runs list the distinct ones)
+  std::wstring wHint;        // hint of the row (always empty)
+  std::wstring sHexAddress;  // hex rows: "0x" and the row's start offset as 8 upper-case hex digits; empty for text rows
+};
+
+// How a run ended; handed over once, after the last batch.
+struct TAdvSearchDone {
+  std::wstring ErrorMessage;  // the message of a failure that ended a text's search (a bad pattern, ...); empty when none
+  int FilesSearched = 0;      // texts searched: documents, or files read (files that could not be read are not counted)
+  int FilesWithRows = 0;      // texts that gave at least one row
+  int RowsTotal = 0;          // rows handed over (matches, or replacements)
+  int Replacements = 0;       // replace-all runs: replacements made (0 for the other runs)
+  bool Replaced = false;      // a replace-all run changed the document (its new text is in, one undo step added)
+};
+
+// The main window's side of a run (the results tree). Called on the GUI thread only.
+class IAdvSearchSink {
+ public:
+  virtual ~IAdvSearchSink() = default;
+  // A batch of rows, in order (never empty).
+  virtual void AddSearchItems(const std::vector<TAdvSearchItem>& Items) = 0;
+  // The replacement count of a replace-all run, before SearchDone (TMainForm.SetSearchCount).
+  virtual void SetSearchCount(int Value) = 0;
+  // The run is over: no call of this run follows. The worker object may be released after its
+  // thread has finished (not from inside this call: the worker is still waiting on it).
+  virtual void SearchDone(const TAdvSearchDone& Done) = 0;
+};
+
+// What the worker asks of the main window about its tabs. Called on the GUI thread only; the
+// worker asks again at every step, so a tab closed meanwhile is never used.
+class IAdvSearchHost {
+ public:
+  virtual ~IAdvSearchHost() = default;
+  // The editor of the active tab; nullptr when the tab holds none.
+  virtual TQvCustomMemo* AdvSearchCurrentMemo() = 0;
+  // The number of tabs, and the editor of tab Page (nullptr when it holds none), in tab order.
+  virtual int AdvSearchPageCount() = 0;
+  virtual TQvCustomMemo* AdvSearchPageMemo(int Page) = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Replace all over one text, apart from any thread or window: the new text in one pass, a row
+// for every replacement, the change records and row list of the undo step, and the row changes
+// that keep the document's per-row flags with their lines. The search worker runs it on its own
+// copy of the document's text; the editor applies the outcome once on the GUI thread
+// (TQvMemo::ApplyReplaceAll).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/AdvSearchTypes.h"
+#include "search/SearchEngine.h"
+
+class TPerlRegEx;
+
+namespace advsearch {
+
+// One row taken out of or put into the document's line store, in the order they are applied;
+// Line counts logical lines of the store as it is at that moment.
+struct TRowChange {
+  bool Insert = false;
+  int Line = 0;
+};
+
+struct TReplaceAllInput {
+  TAdvSearchOptions Options;  // sFind, sReplace, bCase, bReplacePreserveCase, bRegular, skip and word rules
+  std::wstring File;          // the rows' file
+  int StartOffset = 0;        // 0-based: the text before it is kept as it is
+  int HexBytesPerRow = 0;     // binary-mode documents: rows are hex rows
+  // True when the occurrence at 0-based Line and Column of the old text is in a skipped
+  // comment or string (plain methods only).
+  std::function<bool(int Line, int Column)> InSkippedSyntax;
+  std::function<bool()> Stop;  // polled between replacements; true ends the run with nothing replaced
+};
+
+struct TReplaceAllOutput {
+  std::wstring NewText;               // the whole new text (LF line breaks, like the old one)
+  int Count = 0;                      // replacements made
+  std::vector<TRowChange> RowChanges; // applied in order before the new text is put in
+  std::vector<int> ChangedLines;      // logical lines of the new text to flag as changed, ascending, once each
+  // The undo step's change records: per replacement the found text, #4, the replacement, #4,
+  // its 1-based position in the old text, #4, in the new text, and #1.
+  std::wstring ZipText;
+  // The undo step's row list (what stands between its two #1): empty, or rows each ended by
+  // "|", a "+" (rows put in, numbered in the new text) or "-" (rows taken out, numbered in the
+  // old text) before the first and wherever the kind changes.
+  std::wstring RowList;
+  bool Stopped = false;               // Stop ended the run: nothing is to be applied
+};
+
+// Which way a request replaces.
+enum class TReplaceMethod { None, Pattern, CaseInsensitive, Exact };
+TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& Options);
+
+// Replaces every match of In.Options in T from In.StartOffset on; each replacement is handed to
+// Emit as a replacement row. A pattern the engine rejects raises ERegularExpressionError.
+void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out);
+
+}  // namespace advsearch

@@ -1,0 +1,268 @@
+// The search worker with its runner: rows reach the window in order and in batches, a replace
+// all is one undo step written once, the document takes no edits meanwhile, and tabs closed or
+// edited during a run are never reached through stale pointers.
+#include "search/AdvSearchThread.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "TestSupport.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "memo/QvMemoTestPeer.h"
+#include "search/AdvSearchText.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) out += c == L'\n' ? '/' : c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// The window's side: tabs as a list of editors, the first active.
+class THost : public IAdvSearchHost, public IAdvSearchSink {
+ public:
+  std::vector<TQvCustomMemo*> Tabs;
+  std::vector<std::vector<TAdvSearchItem>> Batches;
+  std::vector<int> Counts;
+  int DoneCalls = 0;
+  TAdvSearchDone Done;
+  std::function<void()> OnBatch;    // runs on the GUI thread inside a batch, mid-run
+  std::function<void()> OnCurrent;  // runs when the worker asks for the active tab's editor
+
+  TQvCustomMemo* AdvSearchCurrentMemo() override {
+    if (OnCurrent) OnCurrent();
+    return Tabs.empty() ? nullptr : Tabs[0];
+  }
+  int AdvSearchPageCount() override { return static_cast<int>(Tabs.size()); }
+  TQvCustomMemo* AdvSearchPageMemo(int Page) override {
+    return Page >= 0 && Page < static_cast<int>(Tabs.size()) ? Tabs[static_cast<size_t>(Page)] : nullptr;
+  }
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    EXPECT_TRUE(TThread::IsMainThread());
+    EXPECT_EQ(DoneCalls, 0) << "no rows after the end";
+    Batches.push_back(Items);
+    if (OnBatch) OnBatch();
+  }
+  void SetSearchCount(int Value) override { Counts.push_back(Value); }
+  void SearchDone(const TAdvSearchDone& D) override {
+    EXPECT_TRUE(TThread::IsMainThread());
+    ++DoneCalls;
+    Done = D;
+  }
+  std::vector<TAdvSearchItem> Rows() const {
+    std::vector<TAdvSearchItem> out;
+    for (const auto& b : Batches) out.insert(out.end(), b.begin(), b.end());
+    return out;
+  }
+};
+
+TAdvSearchOptions Current(const std::wstring& find) {
+  TAdvSearchOptions o;
+  o.sFind = find;
+  o.bCurrent = true;
+  o.bListItemsFound = true;
+  return o;
+}
+
+void RunToEnd(THost& h, const TAdvSearchOptions& o) {
+  TAdvSearchRunner runner(h, h);
+  ASSERT_TRUE(runner.Start(o));
+  EXPECT_FALSE(runner.Start(o)) << "a second request during a run is refused";
+  runner.WaitFor();
+  EXPECT_FALSE(runner.Running());
+  EXPECT_EQ(h.DoneCalls, 1);
+}
+
+TEST(AdvSearchThread, FindAllInTheCurrentDocumentGivesTheRowsOfTheTextInOrder) {
+  std::wstring text;
+  for (int i = 0; i < 500; ++i) text += L"line " + std::to_wstring(i) + L" foo and foo\r\n";
+  auto m = NewMemo(text);
+  m->SetFilePath(L"C:\\doc.txt");
+  THost h;
+  h.Tabs = {m.get()};
+  RunToEnd(h, Current(L"foo"));
+  const auto rows = h.Rows();
+  ASSERT_EQ(rows.size(), 1000u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].line, static_cast<int>(i / 2)) << i;
+    ASSERT_EQ(rows[i].sFile, L"C:\\doc.txt");
+  }
+  EXPECT_EQ(h.Done.RowsTotal, 1000);
+  EXPECT_EQ(h.Done.FilesSearched, 1);
+  EXPECT_EQ(h.Done.FilesWithRows, 1);
+  EXPECT_TRUE(h.Done.ErrorMessage.empty());
+  EXPECT_FALSE(m->GetModified()) << "finding changes nothing";
+}
+
+TEST(AdvSearchThread, ReplaceAllIsOneUndoStepAndTheDocumentTakesNoEditsMeanwhile) {
+  const std::wstring text = L"one two\r\ntwo three\r\nfour";
+  auto m = NewMemo(text);
+  THost h;
+  h.Tabs = {m.get()};
+  bool readOnlyMidRun = false;
+  h.OnBatch = [&] {
+    readOnlyMidRun = m->GetReadOnly();
+    // A key typed while the worker builds the new text must not be lost silently.
+    m->SetCaretFields(0, 0);
+    m->InsertText(L"typed ");
+  };
+  TAdvSearchOptions o = Current(L"two");
+  o.sReplace = L"2\r\n";
+  o.bReplace = o.bListItemsReplaced = true;
+  RunToEnd(h, o);
+  EXPECT_TRUE(readOnlyMidRun);
+  EXPECT_EQ(Narrow(m->WholeTextLF()), "one 2//2/ three/four");
+  EXPECT_EQ(h.Counts, std::vector<int>{2});
+  EXPECT_TRUE(h.Done.Replaced);
+  EXPECT_EQ(h.Done.Replacements, 2);
+  EXPECT_FALSE(m->GetReadOnly()) << "the document takes edits again";
+  ASSERT_EQ(m->GetUndoList()->GetCount(), 1);
+  m->Undo();
+  EXPECT_EQ(m->GetMemoText(), text) << "one undo gives the exact text back";
+  EXPECT_FALSE(m->GetModified());
+}
+
+TEST(AdvSearchThread, ReplaceAllRefusalsAndFailuresLeaveTheDocumentAlone) {
+  auto m = NewMemo(L"abc abc");
+  THost h;
+  h.Tabs = {m.get()};
+  TAdvSearchOptions o = Current(L"(");
+  o.bRegular = o.bReplace = true;
+  RunToEnd(h, o);
+  EXPECT_FALSE(h.Done.ErrorMessage.empty()) << "the pattern's error is reported";
+  EXPECT_FALSE(h.Done.Replaced);
+  EXPECT_EQ(Narrow(m->WholeTextLF()), "abc abc");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+  EXPECT_FALSE(m->GetReadOnly());
+  // A read-only document is not replaced: the request is refused.
+  m->SetReadOnly(true);
+  TAdvSearchRunner runner(h, h);
+  o = Current(L"abc");
+  o.bReplace = true;
+  EXPECT_FALSE(runner.Start(o));
+  EXPECT_FALSE(runner.Running());
+}
+
+TEST(AdvSearchThread, TabsClosedOrEditedDuringARunAreNotReached) {
+  auto a = NewMemo(L"foo\r\nfoo");
+  auto b = NewMemo(L"foo bar");
+  auto c = NewMemo(L"bar foo");
+  THost h;
+  h.Tabs = {a.get(), b.get(), c.get()};
+  // After the first tab's rows: the first tab is edited and the second closed.
+  h.OnBatch = [&] {
+    if (h.Batches.size() != 1) return;
+    TQvMemoTestPeer::SetText(*a, L"changed");
+    h.Tabs.erase(h.Tabs.begin() + 1);
+    b.reset();
+  };
+  TAdvSearchOptions o = Current(L"foo");
+  o.bCurrent = false;
+  o.bAllOpen = true;
+  RunToEnd(h, o);
+  std::string files;
+  for (const TAdvSearchItem& r : h.Rows()) files += Narrow(r.wsMatch) + "@" + std::to_string(r.line) + " ";
+  // The first tab's rows are of the text taken at its start; the closed tab is gone and the
+  // third tab moved up into its place.
+  EXPECT_EQ(files, "foo@0 foo@1 foo@0 ");
+  EXPECT_EQ(h.Done.FilesSearched, 2);
+}
+
+TEST(AdvSearchThread, FindInFilesHandsEachFilesRowsAsOneBatch) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"a.txt"), "foo\nfoo\n"));
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"b.txt"), "bar foo"));
+  ASSERT_TRUE(testsupport::WriteBytes(dir.File(L"c.txt"), "nothing"));
+  THost h;
+  TAdvSearchOptions o;
+  o.sFind = L"foo";
+  o.bFolder = o.bListItemsFound = true;
+  o.sFolder = dir.Path();
+  o.sFileTypes = L"*.txt";
+  RunToEnd(h, o);
+  ASSERT_EQ(h.Batches.size(), 2u);
+  std::set<std::wstring> files;
+  for (const auto& batch : h.Batches) {
+    for (const TAdvSearchItem& r : batch) EXPECT_EQ(r.sFile, batch[0].sFile) << "one file per batch";
+    files.insert(batch[0].sFile);
+  }
+  EXPECT_EQ(files, (std::set<std::wstring>{dir.File(L"a.txt"), dir.File(L"b.txt")}));
+  EXPECT_EQ(h.Done.FilesSearched, 3);
+  EXPECT_EQ(h.Done.FilesWithRows, 2);
+  EXPECT_EQ(h.Done.RowsTotal, 3);
+}
+
+TEST(AdvSearchThread, StoppingARunEndsItAndChangesNothing) {
+  std::wstring text;
+  for (int i = 0; i < 2000; ++i) text += L"x foo\r\n";
+  auto m = NewMemo(text);
+  auto other = NewMemo(L"foo");
+  m->SetFilePath(L"C:\\m.txt");
+  other->SetFilePath(L"C:\\other.txt");
+  THost h;
+  h.Tabs = {m.get(), other.get()};
+  TAdvSearchRunner runner(h, h);
+  // A replace all asked to stop as it takes the document: nothing is written, no step added.
+  h.OnCurrent = [&] { runner.RequestStop(); };
+  TAdvSearchOptions o = Current(L"foo");
+  o.sReplace = L"bar";
+  o.bReplace = true;
+  ASSERT_TRUE(runner.Start(o));
+  runner.WaitFor();
+  EXPECT_FALSE(runner.Running());
+  EXPECT_EQ(h.DoneCalls, 1);
+  EXPECT_FALSE(h.Done.Replaced);
+  EXPECT_FALSE(m->GetReadOnly()) << "the document takes edits again";
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+  EXPECT_EQ(m->GetMemoText(), text);
+  // A find over all tabs stopped in its first batch searches no further tab.
+  h = THost();
+  h.Tabs = {m.get(), other.get()};
+  h.OnBatch = [&] { runner.RequestStop(); };
+  o = Current(L"foo");
+  o.bCurrent = false;
+  o.bAllOpen = true;
+  ASSERT_TRUE(runner.Start(o));
+  runner.WaitFor();
+  EXPECT_EQ(h.DoneCalls, 1);
+  for (const TAdvSearchItem& r : h.Rows()) EXPECT_EQ(r.sFile, L"C:\\m.txt");
+  EXPECT_EQ(h.Done.FilesSearched, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdvSearchThread, TheEnginesRequestsRunOnItsWorkerOneAtATime) {
+  auto m = NewMemo(L"foo bar\r\nbar foo");
+  THost h;
+  h.Tabs = {m.get()};
+  TSearchEngine engine;
+  engine.FOnCurrentMemo = [&] { return static_cast<TQvCustomMemo*>(m.get()); };
+  int shown = 0;
+  engine.FOnShowSearchResults = [&] { ++shown; };
+  engine.SetAdvSearchTargets(h, h);
+  engine.SetFindTextValue(L"foo");
+  // A second request while the first runs is refused and leaves the results alone.
+  h.OnBatch = [&] { engine.FindAll(false, false, false); };
+  engine.FindAll(false, false, false);
+  engine.GetAdvSearchRunner()->WaitFor();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(h.DoneCalls, 1);
+  EXPECT_EQ(h.Rows().size(), 2u);
+  h = THost();
+  h.Tabs = {m.get()};
+  engine.ReplaceAll(false, L"foo", L"baz");
+  engine.GetAdvSearchRunner()->WaitFor();
+  EXPECT_EQ(Narrow(m->WholeTextLF()), "baz bar/bar baz");
+  EXPECT_EQ(h.Rows().size(), 2u);
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 1);
+}
+
+}  // namespace
