@@ -19,6 +19,7 @@
 #include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
+#include "search/AdvSearchThread.h"
 #include "search/SearchEngine.h"
 
 namespace {
@@ -282,8 +283,9 @@ void TMainForm::MacroReload() {
   memo->GetMacroHolder()->LoadMacro(FMacroName);
 }
 
-bool TMainForm::SearchRunHolds(TQvMemo&) {
-  // Replace all runs at once on the window's thread until the search worker takes it over;
-  // then this answers whether the worker's run still holds the document.
-  return false;
+bool TMainForm::SearchRunHolds(TQvMemo& Memo) {
+  // Replace all runs on the search worker once the window gave the engine its targets; until
+  // then it runs at once on this thread and nothing holds the document afterwards.
+  const TAdvSearchRunner* runner = FSearch ? FSearch->GetAdvSearchRunner() : nullptr;
+  return Memo.GetReplaceAllRunning() || (runner && runner->Running());
 }
