@@ -1,8 +1,8 @@
 // Which highlighter a document shows: chosen by the file's extension when a document is opened
 // (or by hand), loaded from its syntax file by the window's one loader, and coloured from the
 // active colour theme (its profile's section; a highlighter's own keys before the theme-wide
-// ones). Plain documents take the theme's "Text" or "Terminal" keys. An unknown extension is offered the highlighter of the syntax list
-// that takes it, once per tab.
+// ones). Plain documents take the theme's "Text" or "Terminal" keys. An unknown extension is
+// offered the highlighter of the syntax list that takes it, once per tab.
 #include <algorithm>
 
 #include "app/Language.h"
@@ -87,7 +87,6 @@ void ApplyThemeToEditorParts(const TThemeLookup& R, TColor Back, TQvMemo& Memo, 
   Memo.SetDocumentMapPageColor(R.Color(L"DocMapPageAreaColor", 0x000000));
   Memo.SetDocumentMapPageColorBk(R.Color(L"DocMapPageAreaColorBk", 0x808080));
 }
-
 
 }  // namespace
 

@@ -4,12 +4,15 @@
 // the next start.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "DocumentWindow.h"
 #include "TestSupport.h"
 #include "app/ThemeLookup.h"
 #include "common/MemIni.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStyles.h"
+#include "memo/QvSyntaxTypes.h"
 #include "platform/Menus.h"
 
 namespace {
@@ -163,6 +166,36 @@ TEST_F(ThemeColors, AChosenThemeRecoloursTheDocumentsAndNamesItsStyles) {
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveTheme"), L"Dark");
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveVCLStyle"), L"DarkStyle") << "the style's name without blanks";
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveDockPanelStyle"), L"VS2012Dark");
+}
+
+// Keyword groups, tags and blocks past the numbered keys take the colour of an earlier number,
+// each kind by its own rule; one with a key of its own keeps it.
+TEST_F(ThemeColors, GroupsPastTheNamedNumbersBorrowAnEarlierNumbersColour) {
+  Start(L"[Theme_Dark #3]\r\nKeyword3Color=3\r\nKeyword2Color=2\r\nKeyword12Color=12\r\nBlock3Color=33\r\n"
+        L"Block2Color=22\r\n");
+  SettingsIni->WriteInteger(L"VisualThemes", L"ActiveColorScheme", 3);
+  TQvCustomMemoStyles styles;
+  for (int i = 0; i < 13; ++i) styles.GetKeyWords().push_back(std::make_unique<TKeyWord>());
+  for (int i = 0; i < 6; ++i) styles.GetTags().push_back(std::make_unique<TKeyWord>());
+  for (int i = 0; i < 7; ++i) styles.GetBlocks().push_back(std::make_unique<TBlock>());
+  Form->LoadThemeColors(L"x", styles);
+  struct TCase {
+    const char* Name;
+    TColor Got, Expected;
+  } cases[] = {
+      {"keyword 3, its own key", styles.GetKeyWords()[2]->Color, 3},
+      {"keyword 4, no key: its position's default", styles.GetKeyWords()[3]->Color, 0x993300},
+      {"keyword 12, its own key", styles.GetKeyWords()[11]->Color, 12},
+      {"keyword 11 borrows keyword (11 mod 10) + 1 = 2", styles.GetKeyWords()[10]->Color, 2},
+      {"keyword 13 borrows keyword 4, which has no key", styles.GetKeyWords()[12]->Color, 0xFF6600},
+      // 13 groups: tag 6 is number 19, past 13 + 5, and borrows number (19 mod 18) + 1 = 2.
+      {"tag 6", styles.GetTags()[5]->Color, 2},
+      {"tag 1 is number 14: no key, the first position's default", styles.GetTags()[0]->Color, 0xFF0000},
+      {"block 7 borrows block (7 mod 5) + 1 = 3", styles.GetBlocks()[6]->Color, 33},
+      {"block 6 borrows block 2", styles.GetBlocks()[5]->Color, 22},
+      {"block 5 keeps its position's default", styles.GetBlocks()[4]->Color, 0x008000},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.Got, c.Expected) << c.Name;
 }
 
 }  // namespace
