@@ -1,7 +1,7 @@
 // The customisation settings applied to the main window (SetCustomize): what the per-file
 // memory keeps, the recent-files list's sizes, the tab bar's colours, text and close buttons, the
-// menus' drawing style, and the documents' settings again when the highlighter or folding
-// options changed. The window has no style services: the colours are those of the system.
+// menus' drawing style, and the documents' colours and settings again when the colour theme,
+// the highlighter or the folding options changed. The window has no style services: the colours are those of the system.
 #include <algorithm>
 #include <utility>
 
@@ -11,6 +11,7 @@
 #include "common/MemIni.h"
 #include "common/QvMRUList.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/ComCtrls.h"
 #include "platform/Graphics.h"
 
@@ -29,6 +30,27 @@ std::pair<int, int> RealSystemVersion() {
 #pragma GCC diagnostic pop
   return {static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion)};
 }
+
+// Holds an editor's worker while the window rewrites what it reads; lets it go on afterwards
+// only when it was running before, also after an exception.
+class TWorkerPause {
+ public:
+  explicit TWorkerPause(TQvMemo& Memo) : FMemo(Memo), FWasHalted(Memo.GetHaltBkThread()) { FMemo.SuspendThread(true); }
+  ~TWorkerPause() {
+    if (FWasHalted) return;
+    try {
+      FMemo.SuspendThread(false);
+    } catch (...) {
+      // A worker that cannot be made again leaves the document without background work.
+    }
+  }
+  TWorkerPause(const TWorkerPause&) = delete;
+  TWorkerPause& operator=(const TWorkerPause&) = delete;
+
+ private:
+  TQvMemo& FMemo;
+  bool FWasHalted;
+};
 
 }  // namespace
 
@@ -119,13 +141,22 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
 
   FTabColorsEnabled = SettingsIni->ReadBool(L"TabColors", L"Enabled", false);
 
-  // The documents take the settings again when something they depend on changed.
+  // The documents take the theme and the settings again when something they depend on
+  // changed: the highlighter each has keeps its place (an ASCII view stays one), only its
+  // colours are read again.
   if (bUpdateTheme || bUpdateSyntax || bUpdateFolding) {
     ForEachDocument([&](TQvMemo& memo) {
+      // The worker draws with its own copy of the styles, which takes the colours too.
+      TWorkerPause pause(memo);
+      const bool refreshing = memo.GetLetRefresh();
+      TQvCustomMemoStyles* styles = memo.GetSyntaxStyles();
+      ApplyHighlighter(memo, styles ? styles->GetSyntaxName() : std::wstring(), styles == nullptr);
       SetMemoOptions(&memo);
+      memo.SetLetRefresh(refreshing);
       memo.SetDoThreadInvalidate(true);
       if (bUpdateSyntax) memo.SetUpdateSyntax(true);
       if (bUpdateFolding) memo.SetUpdateFolding(true);
+      if (refreshing) memo.Invalidate();
     });
   }
   FillColorSchemeMenu();

@@ -933,8 +933,7 @@ void TMainForm::FillColorSchemeMenu() {
     menu->Add(item);
     return item;
   };
-  // The themes dialog and the applying of a colour profile are not part of the program yet:
-  // the entries show the profiles there are and the active one, disabled.
+  // The themes dialog is not part of the program yet: its entry shows disabled.
   add(std::wstring())->SetEnabled(false);
   add(L"-");
   auto profile = [&](int Number) {
@@ -942,7 +941,7 @@ void TMainForm::FillColorSchemeMenu() {
     item->SetHint(theme);
     item->SetTag(Number);
     item->SetRadioItem(true);
-    item->SetEnabled(false);
+    item->SetOnClick([this](TObject* Sender) { ColorSchemeMenuSelect(Sender); });
   };
   if (FileExists(folder + theme + L".xml")) profile(0);
   for (int n = 1;; ++n) {
@@ -999,8 +998,7 @@ void TMainForm::SetThemesMenu(bool bUpdate) {
     auto* item = new TMenuItem(this);
     item->SetCaption(name);
     item->SetRadioItem(true);
-    // Switching the user-interface theme is not part of the program yet.
-    item->SetEnabled(false);
+    item->SetOnClick([this](TObject* Sender) { ThemesMenuItemClick(Sender); });
     if (name == L"Windows" && menu->GetCount() > kFixed)
       menu->Insert(kFixed, item);
     else
@@ -1009,6 +1007,40 @@ void TMainForm::SetThemesMenu(bool bUpdate) {
   const std::wstring active = SettingsIni->ReadString(kVisualThemes, L"ActiveTheme", L"Windows");
   for (int i = kFixed; i < menu->GetCount(); ++i)
     if (menu->GetItem(i)->GetCaption() == active) menu->GetItem(i)->SetChecked(true);
+}
+
+void TMainForm::ColorSchemeMenuSelect(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || !SettingsIni) return;
+  item->SetChecked(true);
+  SettingsIni->WriteInteger(kVisualThemes, L"ActiveColorScheme", static_cast<int>(item->GetTag()));
+  // Applying fills this menu again, which frees the entry whose click is running: it comes
+  // after the click.
+  QueueCall([this] { SetCustomize(true, false, false); });
+  SettingsIni->UpdateFile();
+}
+
+void TMainForm::ThemesMenuItemClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || !SettingsIni) return;
+  item->SetChecked(true);
+  const std::wstring theme = item->GetCaption();
+  // "style,panel style[,...]"; the style is named without blanks. No style files are read:
+  // the name is kept as it stands.
+  const std::wstring value = SettingsIni->ReadString(kVisualThemes, theme, L"Windows,VCLStyle,Standard");
+  const size_t comma = value.find(L',');
+  std::wstring style = value.substr(0, comma);
+  std::wstring panel;
+  if (comma != std::wstring::npos) {
+    const size_t next = value.find(L',', comma + 1);
+    panel = value.substr(comma + 1, next == std::wstring::npos ? std::wstring::npos : next - comma - 1);
+  }
+  style.erase(std::remove(style.begin(), style.end(), L' '), style.end());
+  SettingsIni->WriteString(kVisualThemes, L"ActiveTheme", theme);
+  SettingsIni->WriteString(kVisualThemes, L"ActiveVCLStyle", style);
+  SettingsIni->WriteString(kVisualThemes, L"ActiveDockPanelStyle", panel);
+  QueueCall([this] { SetCustomize(true, false, false); });
+  SettingsIni->UpdateFile();
 }
 
 void TMainForm::emEditClick(TObject*) { RefreshMenu(emEdit); }

@@ -1,7 +1,8 @@
 // Which highlighter a document shows: chosen by the file's extension when a document is opened
-// (or by hand), loaded from its syntax file by the window's one loader, and coloured with the
-// colour theme's defaults. An unknown extension is offered the highlighter of the syntax list
-// that takes it, once per tab.
+// (or by hand), loaded from its syntax file by the window's one loader, and coloured from the
+// active colour theme (its profile's section; a highlighter's own keys before the theme-wide
+// ones). Plain documents take the theme's "Text" or "Terminal" keys. An unknown extension is
+// offered the highlighter of the syntax list that takes it, once per tab.
 #include <algorithm>
 
 #include "app/Language.h"
@@ -9,6 +10,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellUtils.h"
+#include "app/ThemeLookup.h"
 #include "common/QvIniFiles.h"
 #include "memo/QvMemo.h"
 #include "memo/QvSyntax.h"
@@ -20,8 +22,6 @@
 namespace {
 
 const wchar_t kEditorMisc[] = L"EditorMisc";
-// The transparent selection's tint of the default colour theme ("Windows").
-constexpr TColor kDefaultThemeTransparentSelection = 0xBCF5CB;
 
 std::wstring SyntaxFolder() { return GetSettingsFolder() + L"\\Syntax\\"; }
 std::wstring UserSyntaxFolder() { return SyntaxFolder() + L"User defined\\"; }
@@ -61,10 +61,31 @@ TColor GroupColour(int i) {
   return i >= 1 && i <= 10 ? colours[i - 1] : static_cast<TColor>(0xFF6600);
 }
 
-void SetCharStyle(TCharStyle& Style, TColor Text, TColor Back) {
-  Style.SetTextColor(Text);
-  Style.SetBkColor(Back);
-  Style.SetStyle(0);
+// The editor's own parts a theme colours: gutter, margins, change marks, bookmarks, the caret
+// row and the document map.
+void ApplyThemeToEditorParts(const TThemeLookup& R, TColor Back, TQvMemo& Memo, bool CursorLine) {
+  Memo.SetGutterColor(R.Color(L"GutterColorBk", clWindow));
+  Memo.SetGutterColorTo(R.Bool(L"GutterColorGradient", false) ? Back : clNone);
+  Memo.SetGutterTextColor(R.Color(L"GutterColor", 0x000000));
+  Memo.SetNodeIndex(R.Int(L"GutterLineNodeType", 0));
+  Memo.SetMarginLineColor(R.Color(L"GutterLineColor", 0xC0C0C0));
+  if (const int type = R.Int(L"GutterLineType", 1); type >= 0 && type <= 3)
+    Memo.SetMarginLine(static_cast<TMarginLineType>(type));
+  Memo.SetLineChangedColor(R.Color(L"LineChangedColor", 0x00FFFF));
+  Memo.SetLineChangedSavedColor(R.Color(L"LineChangedColorBk", 0x00FF00));
+  Memo.SetBookmarkColor(R.Color(L"BookmarkColorBk", 0xFFDCC8));
+  Memo.SetRightMarginColor(R.Color(L"RightMarginLineColor", 0xC0C0C0));
+  if (const int type = R.Int(L"RightMarginLineType", 1); type >= 0 && type <= 3)
+    Memo.SetRightMarginLine(static_cast<TMarginLineType>(type));
+  if (CursorLine) {
+    Memo.SetCursorLineColor(R.Color(L"CursorLineColor", BlendColors(Back, 0xA4A0A0, 80)));
+    const int type = R.Int(L"CursorLineType", 1);
+    if (type == 1) Memo.SetCursorLineType(mDotted);
+    if (type == 2) Memo.SetCursorLineType(mSolid);
+  }
+  Memo.SetDocumentMapBkColor(R.Color(L"DocMapBackgroundColorBk", BlendColors(Back, 0xA4A0A0, 90)));
+  Memo.SetDocumentMapPageColor(R.Color(L"DocMapPageAreaColor", 0x000000));
+  Memo.SetDocumentMapPageColorBk(R.Color(L"DocMapPageAreaColorBk", 0x808080));
 }
 
 }  // namespace
@@ -157,103 +178,111 @@ void TMainForm::FindSyntax(TQvMemo& Memo, const std::wstring& Ext, std::wstring&
 // Colours
 
 void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles, TQvMemo* Memo) {
-  // Until colour themes are read, every element takes its theme's default.
   Styles.SetSyntaxName(SyntaxName);
-  const TColor back = clWindow;
+  const TThemeLookup R(*SettingsIni, SyntaxName);
+  const TColor back = R.Color(L"DefaultColorBk", clWindow);
   Styles.SetBkColor(back);
-  Styles.SetSelColor(clHighlightText);
-  Styles.SetSelBkColor(clHighlight);
+  Styles.SetSelColor(R.Color(L"SelectionColor", clHighlightText));
+  Styles.SetSelBkColor(R.Color(L"SelectionColorBk", clHighlight));
   if (Memo) {
     Memo->SetBkColor(back);
-    Memo->SetSelColor(clHighlightText);
-    Memo->SetSelBkColor(clHighlight);
-    Memo->SetTransparentSelection(true);
-    Memo->SetExtendedSelection(true);
-    // A transparent selection is drawn in the default theme's own tint, in the styles as well.
-    Memo->SetSelBkColor(kDefaultThemeTransparentSelection);
-    Styles.SetSelBkColor(kDefaultThemeTransparentSelection);
-    Memo->SetBraceHighlightBold(false);
-    Memo->SetBraceHighlightUnderline(false);
-    Memo->SetBraceHighlightRectangle(false);
+    Memo->SetSelColor(Styles.GetSelColor());
+    Memo->SetSelBkColor(Styles.GetSelBkColor());
+    Memo->SetTransparentSelection(R.Bool(L"SelectionColorTransparent", true));
+    Memo->SetExtendedSelection(R.Bool(L"SelectionWindowEdge", true));
+    if (Memo->GetTransparentSelection()) {
+      // A transparent selection is drawn in a tint of its own, in the styles as well.
+      const TColor tint = R.Color(L"SelectionColorBkT", DefaultTransparent(R.Section()));
+      Memo->SetSelBkColor(tint);
+      Styles.SetSelBkColor(tint);
+    }
+    Memo->SetBraceHighlightBold(R.Bool(L"BraceHighlightBoldText", false));
+    Memo->SetBraceHighlightUnderline(R.Bool(L"BraceHighlightUnderlined", false));
+    Memo->SetBraceHighlightRectangle(R.Bool(L"BraceHighlightFramed", false));
   }
-  Styles.SetLineHighlightColor(0xF0FBFF);
-  Styles.SetLineHighlightBorderColor(0x800000);
-  Styles.SetBraceHighlightColor(0xCC6734);
-  Styles.SetBraceHighlightTextColor(0xFFFFFF);
+  Styles.SetLineHighlightColor(R.Color(L"LineHighlightColorBk", 0xF0FBFF));
+  Styles.SetLineHighlightBorderColor(R.Color(L"LineHighlightColor", 0x800000));
+  Styles.SetBraceHighlightColor(R.Color(L"BraceHighlightColorBk", 0xCC6734));
+  Styles.SetBraceHighlightTextColor(R.Color(L"BraceHighlightColor", 0xFFFFFF));
   Styles.SetBraceHighlightColorE(0x0000FF);
   Styles.SetBraceHighlightTextColorE(0x000000);
-  Styles.SetFoldHighlightColor(back);
-  Styles.SetFoldHighlightColor2(back);
-  SetCharStyle(Styles.GetFoldMarkStyle(), 0x333333, 0x66CC66);
-  Styles.SetHTMLTagHighlightColor1(0xFFB9DC);
-  Styles.SetHTMLTagHighlightColor2(0xCCFFCC);
+  Styles.SetFoldHighlightColor(R.Color(L"FoldHighlightingColor", DefaultThemeColor(L"FoldHighlighting1", back)));
+  Styles.SetFoldHighlightColor2(R.Color(L"FoldHighlightingColorBk", DefaultThemeColor(L"FoldHighlighting2", back)));
+  // The default theme marks a closed fold in green on nothing; the others in dark on green.
+  const bool windows = R.Section() == L"Theme_Windows";
+  TCharStyle& foldMark = Styles.GetFoldMarkStyle();
+  foldMark.SetBkColor(R.Color(L"FoldMarkColorBk", windows ? clNone : 0x66CC66));
+  foldMark.SetTextColor(R.Color(L"FoldMarkColor", windows ? 0x009933 : 0x333333));
+  foldMark.SetStyle(R.Style(L"FoldMark"));
+  Styles.SetHTMLTagHighlightColor1(R.Color(L"HighlightHTMLTagColor", 0xFFB9DC));
+  Styles.SetHTMLTagHighlightColor2(R.Color(L"HighlightHTMLTagColorBk", 0xCCFFCC));
   Styles.SetHTMLTagHighlightColor3(0x0000FF);
-  Styles.SetXMLTagHighlightColor1(0xFFCC99);
-  Styles.SetXMLTagHighlightColor2(0xCCFFCC);
+  Styles.SetXMLTagHighlightColor1(R.Color(L"HighlightXMLTagColor", 0xFFCC99));
+  Styles.SetXMLTagHighlightColor2(R.Color(L"HighlightXMLTagColorBk", 0xCCFFCC));
   Styles.SetXMLTagHighlightColor3(0x0000FF);
-  Styles.SetControlCharColor(0x808080);
-  Styles.SetControlCharColorBk(back);
+  Styles.SetControlCharColor(R.Color(L"ControlCharColor", 0x808080));
+  Styles.SetControlCharColorBk(R.ColorOr(L"ControlCharColorBk", back, back));
   Styles.SetControlCharFollowSyntax(
       SettingsIni->ReadBool(SyntaxName, L"ControlCharFollowSyntax",
                             SettingsIni->ReadBool(L"Default", L"ControlCharFollowSyntax", true)));
-  Styles.SetSyncEditBkColor(0xFFFCE0);
-  Styles.SetSyncEditColor(0x800000);
-  Styles.SetTagColor(0xFF0000);
-  Styles.SetTagColorBk(back);
-  Styles.SetTagStyle(0);
-  SetCharStyle(Styles.GetCharStyle(), 0x0000FF, back);
-  SetCharStyle(Styles.GetStringStyle(), 0x800080, back);
-  SetCharStyle(Styles.GetSymbolsStyle(), 0x808080, back);
-  SetCharStyle(Styles.GetCommentStyle(), 0x008000, back);
-  SetCharStyle(Styles.GetLineCommentStyle(), 0x008000, back);
-  SetCharStyle(Styles.GetNumberStyle(), 0xFF00FF, back);
-  SetCharStyle(Styles.GetHexNumberStyle(), 0x800000, back);
-  if (Memo) Memo->SetMultiColorBraces(true);
-  if (!Styles.GetSymbolWordsA().empty()) SetCharStyle(Styles.GetSymbolWordsAStyle(), 0x808080, back);
-  if (!Styles.GetSymbolWordsB().empty()) SetCharStyle(Styles.GetSymbolWordsBStyle(), 0x808080, back);
-  if (!Styles.GetSymbolWordsC().empty()) SetCharStyle(Styles.GetSymbolWordsCStyle(), 0x808080, back);
-  Styles.SetTextColor(0x000000);
-  Styles.SetTextColorBK(0xFFFFFF);
-  Styles.SetTextStyle(0);
-  SetCharStyle(Styles.GetAttributeName(), 0x0000FF, back);
-  SetCharStyle(Styles.GetAttributeValue(), 0xFF0000, back);
+  Styles.SetSyncEditBkColor(R.Color(L"SyncEditColorBk", 0xFFFCE0));
+  Styles.SetSyncEditColor(R.Color(L"SyncEditColor", 0x800000));
+  const std::wstring tag = LowerCase(SyntaxName) == L"asp" ? L"ASPTag" : L"PHPTag";
+  Styles.SetTagColor(R.Color(tag + L"Color", 0xFF0000));
+  Styles.SetTagColorBk(R.ColorOr(tag + L"ColorBk", back, back));
+  Styles.SetTagStyle(R.Style(tag));
+  // A syntax category: its colours and style from the keys of its element.
+  const auto category = [&](TCharStyle& Style, const wchar_t* Element, TColor Text) {
+    const std::wstring e = Element;
+    Style.SetBkColor(R.ColorOr(e + L"ColorBk", back, back));
+    Style.SetTextColor(R.Color(e + L"Color", Text));
+    Style.SetStyle(R.Style(e));
+  };
+  category(Styles.GetCharStyle(), L"Char", 0x0000FF);
+  category(Styles.GetStringStyle(), L"String", 0x800080);
+  category(Styles.GetSymbolsStyle(), L"Symbol", 0x808080);
+  category(Styles.GetCommentStyle(), L"Comment", 0x008000);
+  category(Styles.GetLineCommentStyle(), L"LineComment", 0x008000);
+  category(Styles.GetNumberStyle(), L"Number", 0xFF00FF);
+  category(Styles.GetHexNumberStyle(), L"HexNumber", 0x800000);
+  if (Memo) Memo->SetMultiColorBraces(R.Bool(L"SymbolColorBraces", true));
+  if (!Styles.GetSymbolWordsA().empty()) category(Styles.GetSymbolWordsAStyle(), L"SymbolWordsA", 0x808080);
+  if (!Styles.GetSymbolWordsB().empty()) category(Styles.GetSymbolWordsBStyle(), L"SymbolWordsB", 0x808080);
+  if (!Styles.GetSymbolWordsC().empty()) category(Styles.GetSymbolWordsCStyle(), L"SymbolWordsC", 0x808080);
+  Styles.SetTextColor(R.Color(L"TextColor", 0x000000));
+  Styles.SetTextColorBK(R.ColorOr(L"TextColorBK", 0xFFFFFF, back));
+  Styles.SetTextStyle(R.Style(L"Text"));
+  category(Styles.GetAttributeName(), L"HTMLAttribute", 0x0000FF);
+  category(Styles.GetAttributeValue(), L"HTMLAttributeValue", 0xFF0000);
+  // Keyword groups, tags and blocks: a number past the named ones takes the colour of an
+  // earlier number when it has none of its own.
+  const auto group = [&](auto& Entry, const std::wstring& Stem, int Number, int DefaultPosition, int Wrap) {
+    const TColor d = GroupColour(DefaultPosition);
+    const std::wstring key = Stem + std::to_wstring(Number);
+    TColor c = R.Color(key + L"Color", d);
+    if (Number > Wrap && c == d) c = R.Color(Stem + std::to_wstring(Number % Wrap + 1) + L"Color", d);
+    Entry.Color = c;
+    Entry.ColorBk = R.ColorOr(key + L"ColorBk", back, back);
+    Entry.Style = R.Style(key);
+  };
+  const int keywords = static_cast<int>(Styles.GetKeyWords().size());
   int i = 0;
-  for (auto& group : Styles.GetKeyWords()) {
+  for (auto& keyword : Styles.GetKeyWords()) {
     ++i;
-    group->Color = GroupColour(i);
-    group->ColorBk = back;
-    group->Style = 0;
+    group(*keyword, L"Keyword", i, i, 10);
   }
   // Tags count on after the keyword groups; their default colours start again at the first.
   int j = 0;
-  for (auto& tag : Styles.GetTags()) {
+  for (auto& tagGroup : Styles.GetTags()) {
     ++j;
-    tag->Color = GroupColour(j);
-    tag->ColorBk = back;
-    tag->Style = 0;
+    group(*tagGroup, L"Keyword", keywords + j, j, keywords + 5);
   }
   i = 0;
   for (auto& block : Styles.GetBlocks()) {
     ++i;
-    block->Color = GroupColour(i);
-    block->ColorBk = back;
-    block->Style = 0;
+    group(*block, L"Block", i, i, 5);
   }
-  if (!Memo) return;
-  // The editor's own parts: gutter, margins, change marks and the caret row.
-  Memo->SetGutterColor(back);
-  Memo->SetGutterColorTo(clNone);
-  Memo->SetGutterTextColor(0x000000);
-  Memo->SetNodeIndex(0);
-  Memo->SetMarginLineColor(0xC0C0C0);
-  Memo->SetMarginLine(mDotted);
-  Memo->SetLineChangedColor(0x00FFFF);
-  Memo->SetLineChangedSavedColor(0x00FF00);
-  Memo->SetBookmarkColor(0xFFDCC8);
-  Memo->SetRightMarginColor(0xC0C0C0);
-  Memo->SetRightMarginLine(mDotted);
-  Memo->SetCursorLineColor(BlendColors(back, 0xA4A0A0, 80));
-  Memo->SetCursorLineType(mDotted);
+  if (Memo) ApplyThemeToEditorParts(R, back, *Memo, true);
 }
 
 void TMainForm::ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo) {
@@ -267,9 +296,40 @@ void TMainForm::ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo) 
     if (sub) LoadThemeColors(sub->GetSyntaxName(), *sub);
 }
 
+void TMainForm::ApplyPlainTheme(TQvMemo& Memo) {
+  const std::wstring ext = LowerCase(ExtractFileExt(Memo.GetFilePath()));
+  const TThemeLookup R(*SettingsIni, Memo.GetIsASCII() || ext == L".nfo" || ext == L".diz" ? L"Terminal" : L"Text");
+  const TColor back = R.Color(L"DefaultColorBk", clWindow);
+  Memo.SetBkColor(back);
+  Memo.SetSelColor(R.Color(L"SelectionColor", clHighlightText));
+  Memo.SetSelBkColor(R.Color(L"SelectionColorBk", clHighlight));
+  Memo.SetExtendedSelection(R.Bool(L"SelectionWindowEdge", true));
+  Memo.SetTransparentSelection(R.Bool(L"SelectionColorTransparent", true));
+  if (Memo.GetTransparentSelection()) Memo.SetSelBkColor(R.Color(L"SelectionColorBkT", DefaultTransparent(R.Section())));
+  Memo.SetLineHighlightColor(R.Color(L"LineHighlightColorBk", 0xF0FBFF));
+  Memo.SetLineHighlightBorderColor(R.Color(L"LineHighlightColor", 0x800000));
+  Memo.SetBraceHighlightBold(R.Bool(L"BraceHighlightBoldText", false));
+  Memo.SetBraceHighlightUnderline(R.Bool(L"BraceHighlightUnderlined", false));
+  Memo.SetBraceHighlightRectangle(R.Bool(L"BraceHighlightFramed", false));
+  Memo.SetMultiColorBraces(R.Bool(L"SymbolColorBraces", true));
+  Memo.SetCtrlColor(R.Color(L"ControlCharColor", 0x808080));
+  Memo.SetCtrlColorBk(R.Color(L"ControlCharColorBk", clNone));
+  Memo.SetSyncEditBkColor(R.Color(L"SyncEditColorBk", 0xFFFCE0));
+  Memo.SetSyncEditColor(R.Color(L"SyncEditColor", 0x800000));
+  // The text itself: one colour and style for the whole document, the alternative font alike.
+  Memo.GetFont().SetColor(R.Color(L"TextColor", 0x000000));
+  Memo.GetFont().SetStyle(R.Style(L"Text"));
+  Memo.GetAltFont().SetColor(Memo.GetFont().GetColor());
+  Memo.GetAltFont().SetStyle(Memo.GetFont().GetStyle());
+  ApplyThemeToEditorParts(R, back, Memo, false);
+}
+
 // Styles, fonts and tabs for the highlighter now loaded (or for none), then a new measure.
 void TMainForm::ApplyHighlighter(TQvMemo& Memo, const std::wstring& LoadedName, bool Plain) {
-  if (!Plain) ApplySyntaxTheme(LoadedName, Memo);
+  if (Plain)
+    ApplyPlainTheme(Memo);
+  else
+    ApplySyntaxTheme(LoadedName, Memo);
   SetFontAndTabs(&Memo, false);
   Memo.SetLetRefresh(false);
   Memo.FontChanged();

@@ -360,12 +360,18 @@ class TMainForm : public TForm {
   // The user-interface themes of [VisualThemes] Themes (comma-separated, sorted) after the four
   // fixed entries of the themes menu, the active one checked; bUpdate first removes the old ones.
   void SetThemesMenu(bool bUpdate);
+  // A colour-profile entry: its profile becomes the active one, kept in the settings file at
+  // once, and every document takes its colours.
+  void ColorSchemeMenuSelect(TObject* Sender);
+  // A themes entry: its theme becomes the active one with the user-interface and panel styles
+  // its [VisualThemes] key names, kept at once, and every document takes its colours.
+  void ThemesMenuItemClick(TObject* Sender);
 
   // ---- Customisation settings (MainForm.Customize.cpp) -----------------------------------------
   // Applies [Customize] and the theme's tab colours: the per-file memory's switches and size,
   // the recent-files sizes, the tab bar's colours and text, and unless only the theme changed
-  // (bUpdateTheme) the close buttons and the menu style; documents take their settings again
-  // when any argument is set; the editor-colours menu is filled again.
+  // (bUpdateTheme) the close buttons and the menu style; documents take the active colour
+  // theme and their settings again when any argument is set; the editor-colours menu is filled again.
   void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding);
   // The menus' drawing style of [Customize] MenuStyle (1: the system's default).
   int GetMenuStyle() const { return FMenuStyle; }
@@ -596,10 +602,12 @@ class TMainForm : public TForm {
   bool CheckForSyntaxRedirect(std::wstring& Path, std::wstring& ScriptSyntax);
   // Applies the highlighter named by Caption to the document (as a pick from the menu does).
   void ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption);
-  // The colour theme's colours for one style set (until themes are read: its defaults), and,
-  // when an editor is given, for the parts of that editor the theme colours.
+  // The active colour theme's colours for one style set, and, when an editor is given, for the
+  // parts of that editor the theme colours.
   void LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoStyles& Styles, TQvMemo* Memo = nullptr);
   void ApplySyntaxTheme(const std::wstring& LoadedName, TQvMemo& Memo);
+  // The active colour theme on an editor without a highlighter (plain text, the ASCII view).
+  void ApplyPlainTheme(TQvMemo& Memo);
   // Once per tab: a document without a highlighter whose extension the syntax list knows is
   // offered that highlighter; on Yes it is registered, takes the list's extensions and applies.
   void ActivateHighlighterForTab(TElTabSheet& Sheet, TQvMemo& Memo);

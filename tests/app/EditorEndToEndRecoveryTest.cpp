@@ -162,9 +162,10 @@ TEST_F(EditorEndToEndRecovery, TheCaretAndTheLastSessionSurviveARestart) {
 RECT EditorCaret(HWND Main) { return CaretRect(DocumentEditorOf(Main)); }
 
 // What a file remembers between two starts, each case started with the file on the command line:
-// keys of the first start set the caret, close a fold or switch word wrap on; the second start
-// shows the caret where it was, and keys there reach the rows only the restored state explains.
-TEST_F(EditorEndToEndRecovery, TheCaretAFoldAndWordWrapOfAFileSurviveARestart) {
+// keys of the first start set the caret, close a fold, set a bookmark or switch word wrap on; the
+// second start shows the caret where it was, and keys there reach the rows only the restored
+// state explains.
+TEST_F(EditorEndToEndRecovery, TheCaretAFoldABookmarkAndWordWrapOfAFileSurviveARestart) {
   std::string lines;
   for (int i = 0; i < 8; ++i) lines += "line " + std::to_string(i) + "\r\n";
   std::string longLine;
@@ -182,6 +183,16 @@ TEST_F(EditorEndToEndRecovery, TheCaretAFoldAndWordWrapOfAFileSurviveARestart) {
       {"fold", lines, {L"ctrl+Home", L"Down", L"shift+Down", L"shift+Down", L"ctrl+shift+KP_Multiply", L"ctrl+Home"},
        {L"Down", L"Down"},
        [](const std::string& s) { return s == "line 0\r\nline 1\r\nline 2\r\nline 3\r\nXline 4\r\nline 5\r\nline 6\r\nline 7\r\n"; }},
+      // A bookmark on row 3, the caret back at the top: the next-bookmark key finds the row.
+      {"bookmark", lines, {L"ctrl+Home", L"Down", L"Down", L"Down", L"ctrl+F2", L"ctrl+Home"}, {L"F2"},
+       [&](const std::string& s) {
+         const size_t x = s.find('X');
+         if (x == std::string::npos) return false;
+         std::string without = s;
+         without.erase(x, 1);
+         const size_t rowStart = s.rfind('\n', x) + 1;
+         return without == lines && without.compare(rowStart, 8, "line 3\r\n") == 0;
+       }},
       // Wrapped, Down from the top stays inside the long line.
       {"word wrap", longLine + "\r\nend\r\n", {L"alt+v", L"w", L"ctrl+Home"}, {L"Down"},
        [&](const std::string& s) {
