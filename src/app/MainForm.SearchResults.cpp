@@ -13,14 +13,74 @@
 #include "platform/FileUtils.h"
 #include "search/SearchEngine.h"
 
+// The search worker, where the program is built with it.
+#if __has_include("search/AdvSearchThread.h")
+#include "search/AdvSearchThread.h"
+#define FENWIX_SEARCH_WORKER 1
+#endif
+
 namespace {
+
+#ifdef FENWIX_SEARCH_WORKER
+// One run of the worker: a runner of its own that asks the window for its tabs and hands the
+// rows to the results area.
+class TWindowSearchRun : public ISearchRun, private IAdvSearchHost, private IAdvSearchSink {
+ public:
+  TWindowSearchRun(TMainForm& Window, TSearchResults& Results)
+      : FWindow(Window),
+        FResults(Results),
+        FRunner(std::make_unique<TAdvSearchRunner>(static_cast<IAdvSearchHost&>(*this),
+                                                   static_cast<IAdvSearchSink&>(*this))) {}
+  bool Start(const TAdvSearchOptions& Request) { return FRunner->Start(Request); }
+  void Stop() override { FRunner->Stop(); }
+
+ private:
+  TQvCustomMemo* AdvSearchCurrentMemo() override { return FWindow.GetMemoControl(-1); }
+  int AdvSearchPageCount() override { return FWindow.GetPageCount(); }
+  TQvCustomMemo* AdvSearchPageMemo(int Page) override { return FWindow.GetMemoControl(Page); }
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    for (const TAdvSearchItem& i : Items)
+      FResults.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
+                             i.wHint, i.sHexAddress);
+  }
+  void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
+  void SearchDone(const TAdvSearchDone& Done) override {
+    FResults.SetSearchFileTotal(Done.FilesSearched);
+    FResults.RunDone(Done.ErrorMessage);
+  }
+
+  TMainForm& FWindow;
+  TSearchResults& FResults;
+  std::unique_ptr<TAdvSearchRunner> FRunner;
+};
+
+TSearchWorkerFactory BuiltInWorkerFactory() {
+  return [](const TAdvSearchOptions& Request, TMainForm& Window, TSearchResults& Results) -> std::unique_ptr<ISearchRun> {
+    auto run = std::make_unique<TWindowSearchRun>(Window, Results);
+    if (!run->Start(Request)) {
+      // Refused by the worker (a replace in a read-only document): the run is over.
+      Results.RunDone(std::wstring());
+      return nullptr;
+    }
+    return run;
+  };
+}
+#else
+TSearchWorkerFactory BuiltInWorkerFactory() { return nullptr; }
+#endif
+
 TSearchWorkerFactory& WorkerFactory() {
-  static TSearchWorkerFactory factory;
+  static TSearchWorkerFactory factory = BuiltInWorkerFactory();
   return factory;
 }
+
 }  // namespace
 
-void SetSearchWorkerFactory(TSearchWorkerFactory Factory) { WorkerFactory() = std::move(Factory); }
+TSearchWorkerFactory SetSearchWorkerFactory(TSearchWorkerFactory Factory) {
+  TSearchWorkerFactory previous = std::move(WorkerFactory());
+  WorkerFactory() = std::move(Factory);
+  return previous;
+}
 
 TSearchDialogHost& TMainForm::SearchDialogHost() {
   if (!FSearchDialogHost) {

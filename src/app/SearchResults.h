@@ -146,8 +146,9 @@ class TSearchResults : public TComponent {
 // SetSearchFileTotal, RunDone) through synchronous calls on the GUI thread.
 using TSearchWorkerFactory =
     std::function<std::unique_ptr<ISearchRun>(const TAdvSearchOptions& Request, TMainForm& Window, TSearchResults& Results)>;
-// Installed once by the search worker's code; without one a run ends at once with no rows.
-void SetSearchWorkerFactory(TSearchWorkerFactory Factory);
+// Replaces the factory (the search worker's, where the program is built with it; without one a
+// run ends at once with no rows) and returns the one before.
+TSearchWorkerFactory SetSearchWorkerFactory(TSearchWorkerFactory Factory);
 
 // The pieces a row is painted in: FExText (each TAB shown as a blank with TabsAsBlanks), cut at the match
 // (FExPosX - FExTextOffset characters before it, FExLen characters of it), each cut clamped

@@ -171,7 +171,7 @@ class FindInFilesWindow : public ScriptedDocuments {
  protected:
   void SetUp() override {
     ScriptedDocuments::SetUp();
-    SetSearchWorkerFactory([this](const TAdvSearchOptions& o, TMainForm&, TSearchResults& r) -> std::unique_ptr<ISearchRun> {
+    FPreviousFactory = SetSearchWorkerFactory([this](const TAdvSearchOptions& o, TMainForm&, TSearchResults& r) -> std::unique_ptr<ISearchRun> {
       ++Runs;
       for (const auto& [file, text] : Files)
         for (size_t at = text.find(o.sFind); at != std::wstring::npos && !o.sFind.empty(); at = text.find(o.sFind, at + 1))
@@ -183,7 +183,7 @@ class FindInFilesWindow : public ScriptedDocuments {
     });
   }
   void TearDown() override {
-    SetSearchWorkerFactory(nullptr);
+    SetSearchWorkerFactory(FPreviousFactory);
     ScriptedDocuments::TearDown();
   }
   TAction& Action(const wchar_t* Name) { return *dynamic_cast<TAction*>(Form->FindComponent(Name)); }
@@ -191,6 +191,7 @@ class FindInFilesWindow : public ScriptedDocuments {
   std::map<std::wstring, std::wstring> Files;
   bool Hold = false;
   int Runs = 0;
+  TSearchWorkerFactory FPreviousFactory;
 };
 
 TEST_F(FindInFilesWindow, CtrlShiftFListsTheMatchesAndARowOpensItsFile) {

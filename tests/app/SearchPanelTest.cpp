@@ -335,7 +335,7 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
       {L"ReadOnlyAction", "01100111"},   {L"DeleteAction", "00000010"},    {L"SyncEditModeAction", "00001010"},
       {L"UppercaseAction", "01100111"},  {L"IndentAction", "01100111"},    {L"WordwrapModeAction", "01100111"},
       {L"FindNextAction", "00000000"},   // no find text yet
-      {L"FindInFilesAction", "00000000"},  // served by later work
+      {L"FindInFilesAction", "11111111"},  // the dialog opens whatever the tabs hold
       {L"QuickFindAction", "11111111"},
       {L"GotoAction", "00000000"},       {L"MacroPlayAction", "00000000"},
   };
