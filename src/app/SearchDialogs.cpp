@@ -556,6 +556,8 @@ TReplaceToolForm::TReplaceToolForm(TComponent* AOwner, const TSearchDialogHost& 
   SetOnShow([this](TObject*) { FormShow(); });
   SetOnClose([this](TObject*, TCloseAction& Action) {
     Action = TCloseAction::caFree;
+    // It goes later; a new one may be opened before, under the same name.
+    SetName(L"");
     if (FHost.Settings && FHost.MainBounds) {
       const RECT main = FHost.MainBounds();
       FHost.Settings->WriteInteger(L"Windows", L"ReplaceToolLeft", GetLeft() - main.left);

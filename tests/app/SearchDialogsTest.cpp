@@ -173,6 +173,7 @@ class FindInFilesWindow : public ScriptedDocuments {
     ScriptedDocuments::SetUp();
     FPreviousFactory = SetSearchWorkerFactory([this](const TAdvSearchOptions& o, TMainForm&, TSearchResults& r) -> std::unique_ptr<ISearchRun> {
       ++Runs;
+      Requests.push_back(o);
       for (const auto& [file, text] : Files)
         for (size_t at = text.find(o.sFind); at != std::wstring::npos && !o.sFind.empty(); at = text.find(o.sFind, at + 1))
           r.AddSearchItem(file, text, 0, static_cast<int>(at), static_cast<int>(o.sFind.size()),
@@ -191,6 +192,7 @@ class FindInFilesWindow : public ScriptedDocuments {
   std::map<std::wstring, std::wstring> Files;
   bool Hold = false;
   int Runs = 0;
+  std::vector<TAdvSearchOptions> Requests;
   TSearchWorkerFactory FPreviousFactory;
 };
 
@@ -272,6 +274,43 @@ TEST_F(FindInFilesWindow, ARequestWhileARunGoesIsRefusedAndItsRowsStay) {
   Click(panel->btnCount);
   EXPECT_EQ(2, Runs);
   EXPECT_EQ(L"foo", shown);
+}
+
+TEST_F(FindInFilesWindow, TheReplaceToolWindowReplacesAllWithTheTextsAsTheyAreAndOnceCloses) {
+  // A binary document: box texts of hex digits are taken as hex. The engine's texts are
+  // decoded already, so "41" found before must stay "41", not become "A".
+  TQvMemo* binary = Form->NewDocument(Dir.File(L"b.bin"), 0, nullptr, false, true);
+  ASSERT_NE(nullptr, binary);
+  Form->Show();
+  TSearchEngine& engine = Form->GetSearchEngine();
+  engine.SetFindTextValue(L"41");
+  engine.SetReplaceTextValue(L"4243");
+  SettingsIni->WriteInteger(L"Windows", L"ReplaceToolLeft", 30);
+  SettingsIni->WriteInteger(L"Windows", L"ReplaceToolTop", 40);
+  Form->ShowReplaceToolWindow();
+  TReplaceToolForm* tool = Form->GetReplaceToolWindow();
+  ASSERT_NE(nullptr, tool);
+  EXPECT_EQ(Form->GetLeft() + 30, tool->GetLeft());
+  EXPECT_EQ(Form->GetTop() + 40, tool->GetTop());
+  Form->ShowReplaceToolWindow();  // one window at most
+  EXPECT_EQ(tool, Form->GetReplaceToolWindow());
+  Click(tool->btnReplaceAll);
+  ASSERT_EQ(1u, Requests.size());
+  EXPECT_EQ(L"41", Requests[0].sFind);
+  EXPECT_EQ(L"4243", Requests[0].sReplace);
+  EXPECT_TRUE(Requests[0].bReplace && Requests[0].bFromCursor && Requests[0].bCurrent);
+  EXPECT_EQ(nullptr, Form->GetReplaceToolWindow());  // Replace All closes it
+  // Once replaces (nothing is selected here) and closes without searching on; the position
+  // is kept relative to the window.
+  Form->ShowReplaceToolWindow();
+  tool = Form->GetReplaceToolWindow();
+  ASSERT_NE(nullptr, tool);
+  tool->SetBounds(Form->GetLeft() + 55, Form->GetTop() + 66, tool->GetWidth(), tool->GetHeight());
+  Click(tool->btnOnce);
+  EXPECT_EQ(nullptr, Form->GetReplaceToolWindow());
+  EXPECT_EQ(55, SettingsIni->ReadInteger(L"Windows", L"ReplaceToolLeft", 0));
+  EXPECT_EQ(66, SettingsIni->ReadInteger(L"Windows", L"ReplaceToolTop", 0));
+  EXPECT_EQ(1u, Requests.size());
 }
 
 }  // namespace
