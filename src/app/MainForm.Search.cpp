@@ -249,7 +249,10 @@ void TMainForm::CreateSearchActions() {
             findText);
   NewAction(L"QuickFindAction", Ctrl('E'), [this](TObject*) { QuickFind(); },
             [](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(true); });
-  for (const wchar_t* name : {L"FindAction", L"ReplaceAction", L"FindNextAction", L"FindPreviousAction", L"QuickFindAction"})
+  NewAction(L"FindInFilesAction", CtrlShift('F'), [this](TObject*) { OpenFindInFilesDialog(); },
+            [](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(true); });
+  for (const wchar_t* name : {L"FindAction", L"ReplaceAction", L"FindNextAction", L"FindPreviousAction", L"QuickFindAction",
+                              L"FindInFilesAction"})
     dynamic_cast<TAction*>(FindComponent(name))->SetCategory(L"Search");
 }
 
@@ -309,31 +312,19 @@ void TMainForm::ConnectSearchEngine() {
   e.FOnFocusMemo = [](TQvCustomMemo& Memo) {
     if (Memo.CanFocus()) Memo.SetFocus();
   };
+  e.FOnShowSearchResults = [this] { ClearAndShowSearchResults(); };
+  e.FOnAdvSearch = [this](const TAdvSearchOptions& Request) { AdvSearch(Request); };
 }
 
 void TMainForm::OpenSearchPanel(bool bReplace) {
+  if (SettingsIni && SettingsIni->ReadBool(L"FindReplace", L"ModalSearch", false)) {
+    OpenSearchDialog();
+    return;
+  }
   // Texts of a language chosen since are read again.
   SetLanguage();
-  if (!SearchPanel) {
-    SearchPanel = new TSearchPanel(this);
-    SearchPanel->SetParent(this);
-    SearchSplitter = new TSplitter(this);
-    SearchSplitter->SetName(L"SearchSplitter");
-    SearchSplitter->SetParent(this);
-    SearchSplitter->SetControl(SearchPanel);
-    SearchSplitter->SetVisible(false);
-    SearchPanel->OnFindNext = [this](bool bUp, const std::wstring& Box) { FSearch->FindNext(bUp, Box); };
-    SearchPanel->OnReplaceNext = [this](const std::wstring& Box) { FSearch->ReplaceNext(false, Box); };
-    SearchPanel->OnFindNew = [this] { FSearch->SetFindNew(true); };
-    SearchPanel->OnRegExToggled = [this](bool Down) {
-      FSearch->FindOptions().Set(frRegExp, Down);
-      FSearch->AdvSearchOpt().bRegular = Down;
-    };
-    SearchPanel->OnClosed = [this] {
-      SearchSplitter->SetVisible(false);
-      if (TQvMemo* memo = DocumentOf(nullptr); memo && memo->CanFocus()) memo->SetFocus();
-    };
-  }
+  EnsureSearchPanel();
+  ShowSearchResults(false);
   if (!SearchPanel->GetHasReadSettings() && SettingsIni) {
     SearchPanel->ReadSettings(*SettingsIni);
     FSearch->SetHasReadSearchOptions(true);
@@ -352,6 +343,47 @@ void TMainForm::OpenSearchPanel(bool bReplace) {
   SearchSplitter->SetVisible(true);
   SearchPanel->Open(bReplace, oneRow ? &selected : nullptr);
   Realign();
+}
+
+void TMainForm::EnsureSearchPanel() {
+  if (SearchPanel) return;
+  SearchPanel = new TSearchPanel(this);
+  SearchPanel->SetParent(this);
+  SearchSplitter = new TSplitter(this);
+  SearchSplitter->SetName(L"SearchSplitter");
+  SearchSplitter->SetParent(this);
+  SearchSplitter->SetControl(SearchPanel);
+  SearchSplitter->SetVisible(false);
+  SearchPanel->OnFindNext = [this](bool bUp, const std::wstring& Box) { FSearch->FindNext(bUp, Box); };
+  SearchPanel->OnReplaceNext = [this](const std::wstring& Box) { FSearch->ReplaceNext(false, Box); };
+  SearchPanel->OnRegExToggled = [this](bool Down) {
+    FSearch->FindOptions().Set(frRegExp, Down);
+    FSearch->AdvSearchOpt().bRegular = Down;
+  };
+  SearchPanel->OnClosed = [this] {
+    SearchSplitter->SetVisible(false);
+    if (TQvMemo* memo = DocumentOf(nullptr); memo && memo->CanFocus()) memo->SetFocus();
+  };
+  // Finding all, counting and replacing all go to the search worker; their buttons follow the
+  // find box as the others do (the panel's change handlers end in OnFindNew).
+  SearchPanel->OnFindNew = [this] {
+    FSearch->SetFindNew(true);
+    const bool any = !SearchPanel->FindBoxText().empty();
+    for (TButton* b : {SearchPanel->btnFindAll, SearchPanel->btnCount, SearchPanel->btnReplaceAll}) b->SetEnabled(any);
+  };
+  auto findAll = [this](bool bCount) {
+    FSearch->SetAdvSearchOptions();
+    FSearch->SetFindText(SearchPanel->FindBoxText());
+    FSearch->FindAll(false, false, bCount);
+  };
+  SearchPanel->btnFindAll->SetOnClick([findAll](TObject*) { findAll(false); });
+  SearchPanel->btnCount->SetOnClick([findAll](TObject*) { findAll(true); });
+  SearchPanel->btnReplaceAll->SetOnClick([this](TObject*) {
+    FSearch->SetAdvSearchOptions();
+    FSearch->SetFindTextValue(TSearchEngine::BoxToEngine(SearchPanel->FindBoxText()));
+    FSearch->SetReplaceTextValue(TSearchEngine::BoxToEngine(SearchPanel->ReplaceBoxText()));
+    FSearch->ReplaceAll(false, SearchPanel->FindBoxText(), SearchPanel->ReplaceBoxText());
+  });
 }
 
 void TMainForm::WriteSearchSettings() {

@@ -60,8 +60,13 @@ class TMainMenu;
 class TPopupMenu;
 struct TMenuRow;
 class TFileQue;
+class TElTreeItemEx;
+class TReplaceToolForm;
 class TSearchEngine;
 class TSearchPanel;
+class TSearchResults;
+struct TAdvSearchOptions;
+struct TSearchDialogHost;
 class TQFindForm;
 class TSplitter;
 struct TRecoveryDocument;
@@ -1069,6 +1074,8 @@ class TMainForm : public TForm {
   // disabled, with its category and default shortcut.
   void CreateRemainingActions();
   void ConnectSearchEngine();
+  // Makes the search panel, its splitter and the results area on first use.
+  void EnsureSearchPanel();
   // Quick find: the editor's incremental search bar (made for it on first use) shown, or, when
   // it is shown, given the word at the caret.
   void QuickFind();
@@ -1078,4 +1085,31 @@ class TMainForm : public TForm {
   std::unique_ptr<TSearchEngine> FSearch;
   TSearchPanel* SearchPanel = nullptr;  // owned by this window, like the splitter
   TSplitter* SearchSplitter = nullptr;
+
+  // ---- Search runs, the results area and the search dialogs (MainForm.SearchResults.cpp) -------
+ public:
+  // Starts a run of the search worker for Request; refused while a run is going, and for a
+  // replacing request in a read-only document.
+  void AdvSearch(const TAdvSearchOptions& Request);
+  // Shows the results area in the search panel (the toolbars hidden) or hides it.
+  void ShowSearchResults(bool bShow);
+  // Opens a result row in its document (opening the file when no tab holds it).
+  void SearchResultGoTo(const TElTreeItemEx& Row);
+  // The Find dialog and the find-in-files dialog, modal.
+  void OpenSearchDialog();
+  void OpenFindInFilesDialog();
+  // The replace tool window (one at most) shown; forgotten when it closes.
+  void ShowReplaceToolWindow();
+  void CloseReplaceToolWindow();
+  TReplaceToolForm* GetReplaceToolWindow() const { return FReplaceToolWindow; }
+  // The results area (made with the search panel on first use).
+  TSearchResults& SearchResults();
+
+ private:
+  // A listing request clears the tree and shows the area (not while a run is going).
+  void ClearAndShowSearchResults();
+  TSearchDialogHost& SearchDialogHost();
+  TSearchResults* FSearchResults = nullptr;         // owned by this window
+  TReplaceToolForm* FReplaceToolWindow = nullptr;   // owned by this window
+  std::shared_ptr<TSearchDialogHost> FSearchDialogHost;  // shared: its type is complete only where it is made
 };

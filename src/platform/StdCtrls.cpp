@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/Application.h"
@@ -623,4 +624,231 @@ void TButton::Notify(WORD Code) {
   if (Code != BN_CLICKED) return;
   if (FAllowDown) FDown = SendMessageW(GetInnerHandle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
   TWinControl::Click();
+}
+
+// ---- TLabel -----------------------------------------------------------------------------------
+
+namespace {
+// The colour a control without a background of its own shows: its parent's.
+TColor BackOf(TWinControl& Control) {
+  return Control.GetParent() ? Control.GetParent()->GetColor() : Control.GetColor();
+}
+
+LRESULT StaticColours(TWinControl& Control, std::unique_ptr<TBrush>& Brush, WPARAM wParam) {
+  if (!Brush) Brush = std::make_unique<TBrush>();
+  const TColor back = BackOf(Control);
+  Brush->SetColor(back);
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  SetBkColor(dc, ColorToRGB(back));
+  SetTextColor(dc, ColorToRGB(Control.Font().GetColor()));
+  return reinterpret_cast<LRESULT>(Brush->GetHandle());
+}
+}  // namespace
+
+TLabel::TLabel(TComponent* AOwner) : TSystemControl(AOwner) {
+  SetBounds(0, 0, 65, 17);
+  SetTabStop(false);
+}
+
+void TLabel::SetCaption(const std::wstring& Value) {
+  FCaptionText = Value;
+  if (GetInnerHandle()) SetWindowTextW(GetInnerHandle(), Value.c_str());
+}
+
+void TLabel::InnerCreated() { SetWindowTextW(GetInnerHandle(), FCaptionText.c_str()); }
+
+LRESULT TLabel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_CTLCOLORSTATIC) return StaticColours(*this, FBack, wParam);
+  if (Msg == WM_ERASEBKGND) {
+    // The control's own window behind the static one shows the parent's colour too.
+    RECT r;
+    ::GetClientRect(GetHandle(), &r);
+    TBrush brush;
+    brush.SetColor(BackOf(*this));
+    FillRect(reinterpret_cast<HDC>(wParam), &r, brush.GetHandle());
+    return 1;
+  }
+  return TSystemControl::WndProc(Msg, wParam, lParam);
+}
+
+// ---- TButtonControl, TCheckBox, TRadioButton ----------------------------------------------------
+
+TButtonControl::TButtonControl(TComponent* AOwner) : TSystemControl(AOwner) { SetBounds(0, 0, 120, 19); }
+
+void TButtonControl::SetCaption(const std::wstring& Value) {
+  FCaptionText = Value;
+  if (GetInnerHandle()) SetWindowTextW(GetInnerHandle(), Value.c_str());
+}
+
+void TButtonControl::SetChecked(bool Value) {
+  FChecked = Value;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TButtonControl::InnerCreated() {
+  SetWindowTextW(GetInnerHandle(), FCaptionText.c_str());
+  SendMessageW(GetInnerHandle(), BM_SETCHECK, FChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TButtonControl::Notify(WORD Code) {
+  if (Code != BN_CLICKED) return;
+  // The buttons are of the kinds that do not check themselves: the state changes here once.
+  SetChecked(ClickedState());
+  TWinControl::Click();
+}
+
+LRESULT TButtonControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_CTLCOLORSTATIC || Msg == WM_CTLCOLORBTN) return StaticColours(*this, FBack, wParam);
+  return TSystemControl::WndProc(Msg, wParam, lParam);
+}
+
+void TCheckBox::Press() {
+  if (!GetEnabled()) return;
+  SetChecked(!GetChecked());
+  TWinControl::Click();
+}
+
+void TRadioButton::SetChecked(bool Value) {
+  TButtonControl::SetChecked(Value);
+  if (!Value || !GetParent()) return;
+  for (int i = 0; i < GetParent()->GetControlCount(); ++i)
+    if (auto* other = dynamic_cast<TRadioButton*>(GetParent()->GetControl(i)); other && other != this && other->GetChecked())
+      other->SetChecked(false);
+}
+
+void TRadioButton::Press() {
+  if (!GetEnabled()) return;
+  SetChecked(true);
+  TWinControl::Click();
+}
+
+// ---- TGroupBox --------------------------------------------------------------------------------
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 185, 105); }
+
+void TGroupBox::SetCaption(const std::wstring& Value) {
+  FCaptionText = Value;
+  Invalidate();
+}
+
+int TGroupBox::ClientTop() {
+  // The font's character height and its leading, and a gap.
+  return std::abs(Font().GetHeight()) * 4 / 3 + 4;
+}
+
+void TGroupBox::Paint() {
+  TCanvas& c = Canvas();
+  const RECT client = GetClientRect();
+  c.Brush().SetColor(GetParent() ? GetParent()->GetColor() : GetColor());
+  c.FillRect(client);
+  c.Font().Assign(Font());
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  c.TextOut(0, 0, FCaptionText);
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  // The line runs from after the caption to the right edge, through the caption's middle.
+  const SIZE size = c.TextExtent(FCaptionText.empty() ? std::wstring(L" ") : FCaptionText);
+  const int y = size.cy / 2;
+  c.Pen().SetColor(clBtnShadow);
+  c.MoveTo(FCaptionText.empty() ? 0 : size.cx + 6, y);
+  c.LineTo(client.right, y);
+}
+
+// ---- TMemo ------------------------------------------------------------------------------------
+
+TMemo::TMemo(TComponent* AOwner) : TSystemControl(AOwner) {
+  SetBounds(0, 0, 185, 89);
+  SetColor(clWindow);
+}
+
+DWORD TMemo::InnerStyle() const {
+  DWORD style = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP;
+  if (!FWordWrap) style |= ES_AUTOHSCROLL;
+  if (FReadOnly) style |= ES_READONLY;
+  if (FScrollBars == TMemoScrollBars::Vertical || FScrollBars == TMemoScrollBars::Both) style |= WS_VSCROLL;
+  if (FScrollBars == TMemoScrollBars::Horizontal || FScrollBars == TMemoScrollBars::Both) style |= WS_HSCROLL;
+  return style;
+}
+
+std::wstring TMemo::GetText() const { return FText; }
+
+void TMemo::SetText(const std::wstring& Value) {
+  if (GetInnerHandle()) {
+    // A multi-line box reports no change for a text set from outside: it is read back here.
+    SetWindowTextW(GetInnerHandle(), Value.c_str());
+    Notify(EN_CHANGE);
+    return;
+  }
+  if (Value == FText) return;
+  FText = Value;
+  if (FOnChange) FOnChange(this);
+}
+
+std::vector<std::wstring> TMemo::GetLines() const {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < FText.size()) {
+    size_t end = FText.find_first_of(L"\r\n", start);
+    if (end == std::wstring::npos) end = FText.size();
+    lines.push_back(FText.substr(start, end - start));
+    if (end < FText.size() && FText[end] == L'\r' && end + 1 < FText.size() && FText[end + 1] == L'\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void TMemo::SetLines(const std::vector<std::wstring>& Value) {
+  std::wstring text;
+  for (size_t i = 0; i < Value.size(); ++i) {
+    if (i > 0) text += L"\r\n";
+    text += Value[i];
+  }
+  SetText(text);
+}
+
+std::wstring TMemo::GetSelText() const {
+  const int start = GetSelStart();
+  const int length = GetSelLength();
+  if (start < 0 || length <= 0 || static_cast<size_t>(start) >= FText.size()) return std::wstring();
+  return FText.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+int TMemo::GetSelStart() const {
+  DWORD start = 0, end = 0;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int TMemo::GetSelLength() const {
+  DWORD start = 0, end = 0;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+void TMemo::SetSelection(int Start, int Length) {
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_SETSEL, Start, Length < 0 ? -1 : Start + Length);
+}
+
+void TMemo::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), EM_SETREADONLY, Value ? TRUE : FALSE, 0);
+}
+
+void TMemo::InnerCreated() {
+  // A text longer than the system's default limit of 32767 characters must fit.
+  SendMessageW(GetInnerHandle(), EM_SETLIMITTEXT, 0, 0);
+  if (!FText.empty()) {
+    const std::wstring kept = FText;
+    FText.clear();
+    SetText(kept);
+  }
+}
+
+void TMemo::Notify(WORD Code) {
+  if (Code != EN_CHANGE) return;
+  const int n = GetWindowTextLengthW(GetInnerHandle());
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(GetInnerHandle(), text.data(), n + 1)));
+  if (text == FText) return;
+  FText = std::move(text);
+  if (FOnChange) FOnChange(this);
 }

@@ -2,6 +2,8 @@
 // Standard controls the editor places on itself: the scroll bar and the owner-drawn list box.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/StringList.h"
@@ -270,4 +272,136 @@ class TButton : public TSystemControl {
   std::wstring FCaptionText;
   bool FAllowDown = false;
   bool FDown = false;
+};
+
+// A line of text (the system's static control): Caption, drawn on its parent's colour; no
+// focus. With WordWrap it breaks into lines of the control's width.
+class TLabel : public TSystemControl {
+ public:
+  explicit TLabel(TComponent* AOwner = nullptr);
+
+  const std::wstring& GetCaption() const { return FCaptionText; }
+  void SetCaption(const std::wstring& Value);
+  bool GetWordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value) { FWordWrap = Value; }
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"STATIC"; }
+  DWORD InnerStyle() const override { return (FWordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOPREFIX; }
+  void InnerCreated() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::wstring FCaptionText;
+  bool FWordWrap = false;
+  std::unique_ptr<TBrush> FBack;
+};
+
+// A check box or a radio button with its caption: Checked reads and sets the state without
+// OnClick; a click by the user (or Press) changes it and then fires OnClick.
+class TButtonControl : public TSystemControl {
+ public:
+  explicit TButtonControl(TComponent* AOwner = nullptr);
+
+  const std::wstring& GetCaption() const { return FCaptionText; }
+  void SetCaption(const std::wstring& Value);
+  bool GetChecked() const { return FChecked; }
+  virtual void SetChecked(bool Value);
+  // Clicks the control as the user would (nothing when it is disabled).
+  virtual void Press() = 0;
+
+ protected:
+  void Notify(WORD Code) override;
+  void InnerCreated() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+  // The state after a click of the user.
+  virtual bool ClickedState() const = 0;
+
+ private:
+  std::wstring FCaptionText;
+  bool FChecked = false;
+  std::unique_ptr<TBrush> FBack;
+};
+
+class TCheckBox : public TButtonControl {
+ public:
+  explicit TCheckBox(TComponent* AOwner = nullptr) : TButtonControl(AOwner) {}
+  void Press() override;
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"BUTTON"; }
+  DWORD InnerStyle() const override { return BS_CHECKBOX | WS_TABSTOP; }
+  bool ClickedState() const override { return !GetChecked(); }
+};
+
+// Radio buttons with the same parent form one group: checking one unchecks the others.
+class TRadioButton : public TButtonControl {
+ public:
+  explicit TRadioButton(TComponent* AOwner = nullptr) : TButtonControl(AOwner) {}
+  void SetChecked(bool Value) override;
+  void Press() override;
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"BUTTON"; }
+  DWORD InnerStyle() const override { return BS_RADIOBUTTON | WS_TABSTOP; }
+  bool ClickedState() const override { return true; }
+};
+
+// A group of controls under a caption: the caption on a line across the top (no frame); the
+// children are placed below it (ClientTop is where the caption line ends).
+class TGroupBox : public TCustomControl {
+ public:
+  explicit TGroupBox(TComponent* AOwner = nullptr);
+
+  const std::wstring& GetCaption() const { return FCaptionText; }
+  void SetCaption(const std::wstring& Value);
+  // The height the caption line takes.
+  int ClientTop();
+
+ protected:
+  void Paint() override;
+
+ private:
+  std::wstring FCaptionText;
+};
+
+enum class TMemoScrollBars { None, Horizontal, Vertical, Both };
+
+// A multi-line edit box: Text (lines parted by CR LF), the selection, ScrollBars and WordWrap
+// (both fixed once the window exists), ReadOnly.
+class TMemo : public TSystemControl {
+ public:
+  explicit TMemo(TComponent* AOwner = nullptr);
+
+  std::wstring GetText() const;
+  void SetText(const std::wstring& Value);
+  // The lines of the text (a trailing line break gives no empty last line).
+  std::vector<std::wstring> GetLines() const;
+  void SetLines(const std::vector<std::wstring>& Value);
+  std::wstring GetSelText() const;
+  int GetSelStart() const;
+  int GetSelLength() const;
+  void SetSelection(int Start, int Length);
+  void SelectAll() { SetSelection(0, -1); }
+  TMemoScrollBars GetScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TMemoScrollBars Value) { FScrollBars = Value; }
+  bool GetWordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value) { FWordWrap = Value; }
+  bool GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+ protected:
+  const wchar_t* InnerClass() const override { return L"EDIT"; }
+  DWORD InnerStyle() const override;
+  void Notify(WORD Code) override;
+  void InnerCreated() override;
+  UINT DialogCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS; }
+
+ private:
+  std::wstring FText;
+  TMemoScrollBars FScrollBars = TMemoScrollBars::None;
+  bool FWordWrap = true;
+  bool FReadOnly = false;
+  TNotifyEvent FOnChange;
 };

@@ -1,0 +1,310 @@
+#include "app/SearchResults.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/QvUniUtils.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
+#include "platform/Thread.h"
+#include "search/SearchEngine.h"
+
+namespace {
+
+constexpr const wchar_t* kItemText = L"~~@~~";  // every item's own text: what is seen is painted
+constexpr TColor kFileColour = 0x0078C83C;       // RGB(60, 200, 120)
+constexpr TColor kMatchColour = 0x002878DC;      // RGB(220, 120, 40)
+
+std::wstring ReplaceOnce(std::wstring S, const std::wstring& From, const std::wstring& To) {
+  const size_t at = S.find(From);
+  if (at != std::wstring::npos) S.replace(at, From.size(), To);
+  return S;
+}
+
+std::wstring ShortNow() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  wchar_t date[64] = {}, time[64] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 64);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, time, 64);
+  return std::wstring(date) + L" " + time;
+}
+
+std::wstring Hex2(wchar_t C) {
+  wchar_t buf[8];
+  std::swprintf(buf, 8, L"%02X", static_cast<unsigned>(C));
+  return buf;
+}
+
+}  // namespace
+
+TSearchRowPieces SplitSearchRow(const TElTreeItemEx& Item, bool TabsAsBlanks) {
+  std::wstring text = Item.FExText;
+  if (TabsAsBlanks) std::replace(text.begin(), text.end(), L'\t', L' ');
+  const size_t size = text.size();
+  const size_t before = static_cast<size_t>(std::clamp(Item.FExPosX - Item.FExTextOffset, 0, static_cast<int>(size)));
+  const size_t match = std::min(static_cast<size_t>(std::max(Item.FExLen, 0)), size - before);
+  return {text.substr(0, before), text.substr(before, match), text.substr(before + match)};
+}
+
+std::wstring HexRowText(const std::wstring& Text, int HexChars) {
+  std::wstring out;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    out += Hex2(Text[i]);
+    if (HexChars != 4 || i % 2 == 1) out += L' ';
+  }
+  return out;
+}
+
+TSearchResults::TSearchResults(TComponent* AOwner) : TComponent(AOwner) {
+  SetName(L"SearchResults");
+  SearchResultHeader = new TPanel(this);
+  SearchResultHeader->SetName(L"SearchResultHeader");
+  SearchResultHeader->SetBevelOuter(TBevelCut::bvNone);
+  SearchResultHeader->SetAlignment(TAlignment::taLeftJustify);
+  SearchResultHeader->SetHeight(26);
+  SearchResultHeader->SetAlign(TAlign::alTop);
+  btnCloseSearchResult = new TButton(this);
+  btnCloseSearchResult->SetName(L"btnCloseSearchResult");
+  btnCloseSearchResult->SetCaption(L"X");
+  btnCloseSearchResult->SetTabStop(false);
+  btnCloseSearchResult->SetBounds(0, 0, 24, 26);
+  btnCloseSearchResult->SetAlign(TAlign::alRight);
+  btnCloseSearchResult->SetParent(SearchResultHeader);
+  btnCloseSearchResult->SetOnClick([this](TObject*) {
+    if (OnCloseClick) OnCloseClick();
+  });
+
+  ExtSearchView = new TElTree(this);
+  ExtSearchView->SetName(L"ExtSearchView");
+  ExtSearchView->Font().SetName(L"Tahoma");
+  ExtSearchView->Font().SetSize(9);
+  ExtSearchView->SetLineHeight(18);
+  ExtSearchView->SetChildIndent(14);
+  ExtSearchView->SetAlign(TAlign::alClient);
+  ExtSearchView->SetOnItemDraw([this](TObject*, TElTreeItem* Item, TCanvas& Canvas, const RECT& Rect, bool bSelected) {
+    DrawItem(static_cast<TElTreeItemEx&>(*Item), Canvas, Rect, bSelected);
+  });
+  ExtSearchView->SetOnMeasureItemPart([this](TObject*, TElTreeItem*, int& Width, int& Height) {
+    // Three times the tree's width, so long lines scroll sideways; never higher than the row.
+    Width = 3 * ExtSearchView->GetClientWidth();
+    Height = std::min(Height, ExtSearchView->GetLineHeight());
+  });
+  ExtSearchView->SetOnDblClick([this](TObject*) { TreeDblClick(); });
+  ExtSearchView->SetOnKeyDown([this](TObject*, WORD& Key, TShiftState Shift) { TreeKeyDown(Key, Shift); });
+}
+
+TSearchResults::~TSearchResults() {
+  FClosing = true;
+  if (FRun) FRun->Stop();
+  FRun.reset();
+}
+
+void TSearchResults::AttachRun(std::unique_ptr<ISearchRun> Run) {
+  if (FRunning)
+    FRun = std::move(Run);
+  // A run that ended while it was being made needs no keeping (its object goes now).
+}
+
+void TSearchResults::PlaceIn(TWinControl* Parent) {
+  SearchResultHeader->SetParent(Parent);
+  ExtSearchView->SetParent(Parent);
+}
+
+void TSearchResults::SetAreaVisible(bool Value) {
+  SearchResultHeader->SetVisible(Value);
+  ExtSearchView->SetVisible(Value);
+}
+
+bool TSearchResults::GetAreaVisible() const { return SearchResultHeader->GetVisible(); }
+
+std::wstring TSearchResults::Text(const std::wstring& Key, const std::wstring& Default) const {
+  return OnLanguageText ? OnLanguageText(L"FindReplace", Key, Default) : Default;
+}
+
+bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
+  if (FRunning) return false;
+  FRunning = true;
+  FCountRun = Request.bCount;
+  FReplaceRun = Request.bReplace;
+  FFind = Request.sFind;
+  FReplace = Request.sReplace;
+  FSearchCount = FSearchTotal = FSearchFileNr = FSearchFileTotal = 0;
+  FSearchFiles.clear();
+  FExSearchNode = nullptr;
+  FFindMatchList.clear();
+  FFindMatchSet.clear();
+  ExtSearchView->Items().BeginUpdate();
+  return true;
+}
+
+void TSearchResults::CloseFileNode() {
+  if (FExSearchNode) FExSearchNode->FExText += std::to_wstring(FSearchCount) + L")";
+}
+
+void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring& sText, int line, int posx,
+                                   int slen, int len, bool bReplace, int textoffset, const std::wstring& wsMatch,
+                                   const std::wstring& wHint, const std::wstring& sHexAddress) {
+  (void)bReplace;
+  if (!FRunning || FClosing) return;
+  if (FCountRun) {
+    ++FSearchTotal;
+    std::wstring entry = wsMatch;
+    if (!sHexAddress.empty()) {
+      std::wstring shown = wsMatch;
+      WSubstituteWin1252Chars(shown, false);
+      entry.clear();
+      for (wchar_t c : wsMatch) entry += Hex2(c);
+      entry += L"  " + shown;
+    }
+    if (FFindMatchSet.insert(entry).second) FFindMatchList.push_back(entry);
+    return;
+  }
+  // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
+  if (FSearchFiles.insert(sFile).second) {
+    ++FSearchFileNr;
+    CloseFileNode();
+    FSearchCount = 0;
+    auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
+    node->SetText(kItemText);
+    node->FExFile = sFile;
+    node->FExTag = 0;
+    node->FExText = sFile + L" (" + Text(L"114", L"") + L": ";
+    FExSearchNode = node;
+  }
+  ++FSearchCount;
+  ++FSearchTotal;
+  auto* row = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(FExSearchNode);
+  row->SetText(kItemText);
+  row->FExFile = sFile;
+  row->FExLine = line;
+  row->FExPosX = posx;
+  row->FExLength = slen;
+  row->FExLen = len;
+  row->FExText = sText;
+  row->FExHint = wHint;
+  row->FExTextOffset = textoffset;
+  if (!sHexAddress.empty()) {
+    row->FExName = Text(L"198", L"Address") + L" " + sHexAddress + L":     ";
+    row->FExTag = 3;
+  } else {
+    row->FExName = Text(L"135", L"Line") + L" " + std::to_wstring(line + 1) + L":     ";
+    row->FExTag = 1;
+  }
+}
+
+void TSearchResults::RunDone(const std::wstring& Error) {
+  if (!FRunning || FClosing) return;
+  if (!FCountRun) {
+    CloseFileNode();
+    std::wstring head = FReplaceRun ? Text(L"170", L"") + L"  \"" + FFind + L"\" => \"" + FReplace + L"\""
+                                    : Text(L"136", L"") + L"  \"" + FFind + L"\"";
+    std::wstring counts = Text(L"116", L"");
+    counts = ReplaceOnce(counts, L"%n", std::to_wstring(FSearchTotal));
+    counts = ReplaceOnce(counts, L"%1", std::to_wstring(FSearchFileNr));
+    counts = ReplaceOnce(counts, L"%2", std::to_wstring(FSearchFileTotal));
+    SearchResultHeader->SetCaption(head + L"  (" + counts + L")  -  " + (OnNow ? OnNow() : ShortNow()));
+    if (ExtSearchView->Items().GetRootCount() > 0) ExtSearchView->Items().GetRootItem(0)->Expand();
+    FExSearchNode = nullptr;
+  }
+  // The window's state is that of no run before anything is shown: a modal count dialog or
+  // error box serves messages, and a new request made meanwhile must find the run over.
+  const bool countRun = FCountRun;
+  const std::vector<std::wstring> matches = std::move(FFindMatchList);
+  const int total = FSearchTotal;
+  FRunning = false;
+  // This call comes from the worker, which waits for it: its object goes later, not here.
+  if (FRun) {
+    std::shared_ptr<ISearchRun> done(FRun.release());
+    TThread::ForceQueue(nullptr, [done] {});
+  }
+  FCountRun = false;
+  FSearchCount = 0;
+  FFindMatchList.clear();
+  FFindMatchSet.clear();
+  ExtSearchView->Items().EndUpdate();
+  if (countRun && OnCountDone)
+    OnCountDone(total, ReplaceOnce(Text(L"118", L""), L"%1", std::to_wstring(total)), Text(L"189", L""), matches);
+  if (!Error.empty() && OnError) OnError(Error);
+}
+
+void TSearchResults::Clear() {
+  ExtSearchView->Items().Clear();
+  if (!FRunning) FExSearchNode = nullptr;
+}
+
+void TSearchResults::GoToSelected() {
+  auto* item = static_cast<TElTreeItemEx*>(ExtSearchView->GetSelected());
+  if (!item) return;
+  if (item->FExTag == 0) {
+    if (!item->GetHasChildren()) return;
+    item = static_cast<TElTreeItemEx*>(item->GetItem(0));
+  }
+  if (OnGoTo) OnGoTo(*item);
+}
+
+void TSearchResults::TreeDblClick() { GoToSelected(); }
+
+void TSearchResults::TreeKeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_RETURN && (Shift & (ssShift | ssCtrl | ssAlt)) == 0) {
+    Key = 0;
+    GoToSelected();
+  }
+}
+
+void TSearchResults::DrawItem(TElTreeItemEx& Item, TCanvas& Canvas, const RECT& Rect, bool bSelected) {
+  const TColor back = bSelected ? clHighlight : clWindow;
+  const TColor text = bSelected ? clHighlightText : clWindowText;
+  TFont& font = Canvas.Font();
+  font.Assign(ExtSearchView->Font());
+  if (Item.FExTag == 3) font.SetName(L"Consolas");
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  Canvas.Brush().SetColor(back);
+  Canvas.FillRect(Rect);
+  Canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  const int y = Rect.top + 1;
+  int x = Rect.left + 4;
+  const TFontStyles plain = ExtSearchView->Font().GetStyle();
+  auto piece = [&](const std::wstring& S, TColor Colour, bool Bold, TColor Back) {
+    font.SetStyle(Bold ? (plain | TFontStyle::fsBold) : plain);
+    font.SetColor(Colour);
+    if (Back != clNone) {
+      Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+      Canvas.Brush().SetColor(Back);
+      const SIZE size = Canvas.TextExtent(S);
+      Canvas.FillRect(RECT{x, Rect.top, x + size.cx, Rect.bottom});
+      Canvas.Brush().SetStyle(TBrushStyle::bsClear);
+    }
+    Canvas.TextOut(x, y, S);
+    x += Canvas.TextWidth(S);
+  };
+  if (Item.FExTag == 0) {
+    piece(Item.FExText, bSelected ? text : kFileColour, false, clNone);
+  } else if (Item.FExTag == 1) {
+    const TSearchRowPieces p = SplitSearchRow(Item);
+    piece(Item.FExName + p.Before, text, false, clNone);
+    piece(p.Match, kMatchColour, true, clNone);
+    piece(p.After, text, false, clNone);
+  } else {
+    const THexRowLook look = OnHexLook ? OnHexLook(Item.FExFile) : THexRowLook{};
+    // Hex rows show the characters as they are: a TAB is 09.
+    const TSearchRowPieces p = SplitSearchRow(Item, false);
+    piece(Item.FExName, text, false, clNone);
+    piece(HexRowText(p.Before, look.HexChars), text, false, clNone);
+    piece(HexRowText(p.Match, look.HexChars), clYellow, true, clRed);
+    piece(HexRowText(p.After, look.HexChars), text, false, clNone);
+    x += 30;
+    auto shown = [&](std::wstring S) {
+      if (look.Ascii)
+        WSubstituteCodePageChars(S, !look.Binary, 437);
+      else
+        WSubstituteWin1252Chars(S, !look.Binary);
+      return S;
+    };
+    piece(shown(p.Before), text, false, clNone);
+    piece(shown(p.Match), clYellow, true, clRed);
+    piece(shown(p.After), text, false, clNone);
+  }
+  font.SetStyle(plain);
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+}

@@ -1,0 +1,416 @@
+#include "platform/ElTree.h"
+
+#include <algorithm>
+
+// ---- TElTreeItem ------------------------------------------------------------------------------
+
+TElTreeItem::~TElTreeItem() = default;
+
+void TElTreeItem::SetText(const std::wstring& Value) {
+  if (Value == FText) return;
+  FText = Value;
+  if (FTree) FTree->Changed();
+}
+
+int TElTreeItem::GetLevel() const {
+  int level = 0;
+  for (const TElTreeItem* p = FParent; p; p = p->FParent) ++level;
+  return level;
+}
+
+void TElTreeItem::SetExpanded(bool Value) {
+  if (Value == FExpanded) return;
+  FExpanded = Value;
+  if (!FTree) return;
+  // A collapsed item takes the selection of a hidden descendant.
+  if (!Value)
+    for (TElTreeItem* p = FTree->FSelected ? FTree->FSelected->FParent : nullptr; p; p = p->FParent)
+      if (p == this) {
+        FTree->FSelected = this;
+        break;
+      }
+  FTree->StructureChanged();
+  if (FTree->FOnItemExpanded) FTree->FOnItemExpanded(FTree, this);
+}
+
+void TElTreeItem::SetHeight(int Value) {
+  if (Value == FHeight) return;
+  FHeight = std::max(0, Value);
+  if (FTree) FTree->Changed();
+}
+
+// ---- TElTreeItems -----------------------------------------------------------------------------
+
+TElTreeItem* TElTreeItems::AddItem(TElTreeItem* Parent, std::unique_ptr<TElTreeItem> Item) {
+  TElTreeItem* item = Item.get();
+  item->FParent = Parent;
+  item->FTree = &FTree;
+  (Parent ? Parent->FChildren : FRoots).push_back(std::move(Item));
+  ++FCount;
+  FTree.StructureChanged();
+  return item;
+}
+
+void TElTreeItems::Clear() {
+  FTree.FSelected = nullptr;
+  FRoots.clear();
+  FCount = 0;
+  FTree.FTopIndex = 0;
+  FTree.FLeftPos = 0;
+  FTree.StructureChanged();
+}
+
+void TElTreeItems::BeginUpdate() { ++FUpdateCount; }
+
+void TElTreeItems::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && FTree.FPending) FTree.StructureChanged();
+}
+
+// ---- TElTree ----------------------------------------------------------------------------------
+
+TElTree::TElTree(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetBounds(0, 0, 200, 150);
+  SetColor(clWindow);
+  SetTabStop(true);
+}
+
+TElTree::~TElTree() {
+  FSelected = nullptr;
+  DestroyHandle();
+}
+
+void TElTree::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style |= WS_VSCROLL | WS_HSCROLL;
+}
+
+void TElTree::SetLineHeight(int Value) {
+  if (Value <= 0 || Value == FLineHeight) return;
+  FLineHeight = Value;
+  StructureChanged();
+}
+
+void TElTree::SetChildIndent(int Value) {
+  if (Value < 0 || Value == FChildIndent) return;
+  FChildIndent = Value;
+  Changed();
+}
+
+const std::vector<TElTreeItem*>& TElTree::VisibleItems() {
+  if (FVisibleValid) return FVisible;
+  FVisible.clear();
+  // Depth first, children only under expanded items.
+  std::vector<TElTreeItem*> stack;
+  for (auto it = FItems.FRoots.rbegin(); it != FItems.FRoots.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    TElTreeItem* item = stack.back();
+    stack.pop_back();
+    FVisible.push_back(item);
+    if (item->FExpanded)
+      for (auto it = item->FChildren.rbegin(); it != item->FChildren.rend(); ++it) stack.push_back(it->get());
+  }
+  FVisibleValid = true;
+  return FVisible;
+}
+
+void TElTree::StructureChanged() {
+  FVisibleValid = false;
+  if (FItems.IsUpdating()) {
+    FPending = true;
+    return;
+  }
+  FPending = false;
+  const int count = static_cast<int>(VisibleItems().size());
+  FTopIndex = std::clamp(FTopIndex, 0, std::max(0, count - 1));
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TElTree::Changed() {
+  if (FItems.IsUpdating()) {
+    FPending = true;
+    return;
+  }
+  Invalidate();
+}
+
+void TElTree::Forget(TElTreeItem* Item) {
+  if (FSelected == Item) FSelected = nullptr;
+}
+
+int TElTree::ItemLeft(const TElTreeItem* Item) const {
+  // Every level keeps room for the box, so rows of one level line up with or without children.
+  return (Item->GetLevel() + 1) * FChildIndent;
+}
+
+int TElTree::RowHeight(TElTreeItem* Item) {
+  int width = GetClientWidth();
+  int height = Item->FHeight > 0 ? Item->FHeight : FLineHeight;
+  if (FOnMeasureItemPart) FOnMeasureItemPart(this, Item, width, height);
+  return std::max(1, height);
+}
+
+int TElTree::RowWidth(TElTreeItem* Item) {
+  int width = GetClientWidth() - ItemLeft(Item);
+  int height = Item->FHeight > 0 ? Item->FHeight : FLineHeight;
+  if (FOnMeasureItemPart) FOnMeasureItemPart(this, Item, width, height);
+  return ItemLeft(Item) + std::max(0, width);
+}
+
+int TElTree::PageRows() { return std::max(1, GetClientHeight() / std::max(1, FLineHeight)); }
+
+void TElTree::UpdateScrollBars() {
+  if (!HandleAllocated() || FItems.IsUpdating()) return;
+  const auto& rows = VisibleItems();
+  FContentWidth = 0;
+  // The widest row among the ones on screen and a page around them: measuring every row of a
+  // long result list on every change would cost more than the scroll range is worth.
+  const int first = std::max(0, FTopIndex - PageRows());
+  const int last = std::min(static_cast<int>(rows.size()), FTopIndex + 2 * PageRows());
+  for (int i = first; i < last; ++i) FContentWidth = std::max(FContentWidth, RowWidth(rows[static_cast<size_t>(i)]));
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = std::max(0, static_cast<int>(rows.size()) - 1);
+  si.nPage = static_cast<UINT>(PageRows());
+  si.nPos = FTopIndex;
+  SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
+  const int client = GetClientWidth();
+  FLeftPos = std::clamp(FLeftPos, 0, std::max(0, FContentWidth - client));
+  si.nMax = std::max(0, FContentWidth - 1);
+  si.nPage = static_cast<UINT>(std::max(1, client));
+  si.nPos = FLeftPos;
+  SetScrollInfo(GetHandle(), SB_HORZ, &si, TRUE);
+}
+
+void TElTree::SetTopIndex(int Value) {
+  const int count = static_cast<int>(VisibleItems().size());
+  const int v = std::clamp(Value, 0, std::max(0, count - PageRows()));
+  if (v == FTopIndex) return;
+  FTopIndex = v;
+  UpdateScrollBars();
+  Changed();
+}
+
+void TElTree::SetLeftPosition(int Value) {
+  const int v = std::clamp(Value, 0, std::max(0, FContentWidth - GetClientWidth()));
+  if (v == FLeftPos) return;
+  FLeftPos = v;
+  UpdateScrollBars();
+  Changed();
+}
+
+void TElTree::SetSelected(TElTreeItem* Value) {
+  if (Value && Value->FTree != this) return;
+  // A selected item is shown: its parents open.
+  bool opened = false;
+  for (TElTreeItem* p = Value ? Value->FParent : nullptr; p; p = p->FParent)
+    if (!p->FExpanded) {
+      p->FExpanded = true;
+      opened = true;
+    }
+  if (opened) StructureChanged();
+  FSelected = Value;
+  if (Value) {
+    const auto& rows = VisibleItems();
+    const int row = static_cast<int>(std::find(rows.begin(), rows.end(), Value) - rows.begin());
+    if (row < FTopIndex)
+      SetTopIndex(row);
+    else if (row >= FTopIndex + PageRows())
+      SetTopIndex(row - PageRows() + 1);
+  }
+  Changed();
+}
+
+TElTreeItem* TElTree::GetItemAt(int X, int Y) {
+  if (X < 0 || Y < 0) return nullptr;
+  const auto& rows = VisibleItems();
+  int y = 0;
+  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size(); ++i) {
+    const int h = RowHeight(rows[i]);
+    if (Y < y + h) return rows[i];
+    y += h;
+    if (y > GetClientHeight()) break;
+  }
+  return nullptr;
+}
+
+RECT TElTree::GetItemRect(TElTreeItem* Item) {
+  const auto& rows = VisibleItems();
+  int y = 0;
+  const int client = GetClientHeight();
+  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size() && y < client; ++i) {
+    const int h = RowHeight(rows[i]);
+    if (rows[i] == Item) return RECT{ItemLeft(Item) - FLeftPos, y, std::max(FContentWidth, GetClientWidth()) - FLeftPos, y + h};
+    y += h;
+  }
+  return RECT{0, 0, 0, 0};
+}
+
+void TElTree::DrawItem(TElTreeItem* Item, const RECT& Rect, bool bSelected) {
+  TCanvas& c = Canvas();
+  if (FOnItemDraw) {
+    FOnItemDraw(this, Item, c, Rect, bSelected);
+    return;
+  }
+  c.Brush().SetColor(bSelected ? clHighlight : GetColor());
+  c.FillRect(Rect);
+  c.Font().SetColor(bSelected ? clHighlightText : clWindowText);
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  c.TextOut(Rect.left + 2, Rect.top + 1, Item->FText);
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+void TElTree::Paint() {
+  TCanvas& c = Canvas();
+  const RECT client = GetClientRect();
+  c.Brush().SetColor(GetColor());
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.FillRect(client);
+  const auto& rows = VisibleItems();
+  int y = 0;
+  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size() && y < client.bottom; ++i) {
+    TElTreeItem* item = rows[i];
+    const int h = RowHeight(item);
+    const int left = ItemLeft(item) - FLeftPos;
+    if (item->GetHasChildren()) {
+      // The plus or minus box, centred in the indent before the row.
+      const int size = 9;
+      const int bx = left - FChildIndent + (FChildIndent - size) / 2;
+      const int by = y + (h - size) / 2;
+      c.Pen().SetColor(clGrayText);
+      c.Brush().SetColor(GetColor());
+      c.Rectangle(bx, by, bx + size, by + size);
+      c.Pen().SetColor(clWindowText);
+      c.MoveTo(bx + 2, by + size / 2);
+      c.LineTo(bx + size - 2, by + size / 2);
+      if (!item->FExpanded) {
+        c.MoveTo(bx + size / 2, by + 2);
+        c.LineTo(bx + size / 2, by + size - 2);
+      }
+    }
+    c.Font().Assign(Font());
+    const RECT r{left, y, std::max(FContentWidth, static_cast<int>(client.right)) - FLeftPos, y + h};
+    c.IntersectClip(RECT{std::max(0, static_cast<int>(r.left)), r.top, client.right, r.bottom});
+    DrawItem(item, r, item == FSelected);
+    c.ResetClip();
+    c.Brush().SetStyle(TBrushStyle::bsSolid);
+    y += h;
+  }
+}
+
+void TElTree::MoveSelection(int Row) {
+  const auto& rows = VisibleItems();
+  if (rows.empty()) return;
+  SetSelected(rows[static_cast<size_t>(std::clamp(Row, 0, static_cast<int>(rows.size()) - 1))]);
+}
+
+void TElTree::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  const auto& rows = VisibleItems();
+  const int row = FSelected ? static_cast<int>(std::find(rows.begin(), rows.end(), FSelected) - rows.begin()) : -1;
+  switch (Key) {
+    case VK_DOWN: MoveSelection(row + 1); break;
+    case VK_UP: MoveSelection(row < 0 ? 0 : row - 1); break;
+    case VK_NEXT: MoveSelection(row + PageRows()); break;
+    case VK_PRIOR: MoveSelection(row - PageRows()); break;
+    case VK_HOME: MoveSelection(0); break;
+    case VK_END: MoveSelection(static_cast<int>(rows.size()) - 1); break;
+    case VK_RIGHT:
+      if (!FSelected) break;
+      if (FSelected->GetHasChildren() && !FSelected->FExpanded)
+        FSelected->Expand();
+      else if (FSelected->GetHasChildren())
+        SetSelected(FSelected->GetItem(0));
+      break;
+    case VK_LEFT:
+      if (!FSelected) break;
+      if (FSelected->FExpanded)
+        FSelected->Collapse();
+      else if (FSelected->FParent)
+        SetSelected(FSelected->FParent);
+      break;
+    default:
+      return;
+  }
+  Key = 0;
+}
+
+void TElTree::KeyPress(wchar_t& Key) {
+  TCustomControl::KeyPress(Key);
+  if (!FSelected) return;
+  if (Key == L'+') {
+    FSelected->Expand();
+    Key = 0;
+  } else if (Key == L'-') {
+    FSelected->Collapse();
+    Key = 0;
+  }
+}
+
+void TElTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  TElTreeItem* item = GetItemAt(X, Y);
+  if (!item) return;
+  const int left = ItemLeft(item) - FLeftPos;
+  if (item->GetHasChildren() && X >= left - FChildIndent && X < left && Button == TMouseButton::mbLeft) {
+    item->SetExpanded(!item->FExpanded);
+    return;
+  }
+  SetSelected(item);
+}
+
+bool TElTree::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  SetTopIndex(FTopIndex + (WheelDelta > 0 ? -3 : 3));
+  return true;
+}
+
+void TElTree::Resize() {
+  TCustomControl::Resize();
+  UpdateScrollBars();
+}
+
+void TElTree::ScrollTo(int Bar, WORD Code) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(GetHandle(), Bar, &si);
+  const int line = Bar == SB_VERT ? 1 : 16;
+  int pos = si.nPos;
+  switch (Code) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+  }
+  if (Bar == SB_VERT)
+    SetTopIndex(pos);
+  else
+    SetLeftPosition(pos);
+}
+
+LRESULT TElTree::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_VSCROLL:
+      ScrollTo(SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_HSCROLL:
+      ScrollTo(SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_GETDLGCODE:
+      return DialogCode();
+    default:
+      break;
+  }
+  return TCustomControl::WndProc(Msg, wParam, lParam);
+}

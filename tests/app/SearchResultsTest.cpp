@@ -1,0 +1,281 @@
+// The results area on a form of its own: runs fed row by row as the worker would, the tree's
+// file nodes and rows, the header, count runs, refused requests, opening rows by key and
+// mouse, and the painted match.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/SearchResults.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+#include "search/SearchEngine.h"
+
+namespace {
+
+// A row as the worker hands it over (the arguments of AddSearchItem).
+struct TRow {
+  std::wstring File, Text;
+  int Line, PosX, Len;
+  std::wstring Match;
+  std::wstring Hex = L"";
+  int Offset = 0;
+};
+
+class SearchResultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form.SetBounds(40, 40, 600, 300);
+    Results = new TSearchResults(&Form);
+    Results->PlaceIn(&Form);
+    Results->OnLanguageText = [](const std::wstring& Section, const std::wstring& Key, const std::wstring& Default) {
+      static const std::map<std::wstring, std::wstring> texts = {
+          {L"114", L"Found"},  {L"116", L"%n matches in %1 files of %2"}, {L"118", L"Total: %1"},
+          {L"136", L"Search"}, {L"170", L"Replace"},                      {L"189", L"Distinct:"},
+      };
+      auto it = Section == L"FindReplace" ? texts.find(Key) : texts.end();
+      return it == texts.end() ? Default : it->second;
+    };
+    Results->OnNow = [] { return std::wstring(L"NOW"); };
+    Results->OnGoTo = [this](const TElTreeItemEx& Row) {
+      Opened.push_back(Row.FExFile + L":" + std::to_wstring(Row.FExLine) + L":" + std::to_wstring(Row.FExPosX));
+    };
+    Results->OnError = [this](const std::wstring& Text) { Errors.push_back(Text); };
+    Results->OnCountDone = [this](int Total, const std::wstring& L1, const std::wstring& L2,
+                                  const std::vector<std::wstring>& Matches) {
+      CountTotal = Total;
+      CountLines = L1 + L"|" + L2;
+      CountMatches = Matches;
+    };
+    Form.Show();
+  }
+  TAdvSearchOptions Request(bool bCount = false, bool bReplace = false) {
+    TAdvSearchOptions o;
+    o.sFind = L"foo";
+    o.sReplace = L"bar";
+    o.bCount = bCount;
+    o.bReplace = bReplace;
+    o.bListItemsFound = !bCount;
+    return o;
+  }
+  void Feed(const std::vector<TRow>& Rows) {
+    for (const TRow& r : Rows)
+      Results->AddSearchItem(r.File, r.Text, r.Line, r.PosX, r.Len, r.Len, false, r.Offset, r.Match, L"", r.Hex);
+  }
+  std::vector<std::wstring> Nodes() {
+    std::vector<std::wstring> out;
+    TElTreeItems& items = Results->ExtSearchView->Items();
+    for (int i = 0; i < items.GetRootCount(); ++i) {
+      auto* node = static_cast<TElTreeItemEx*>(items.GetRootItem(i));
+      out.push_back(node->FExText);
+      for (int j = 0; j < node->GetCount(); ++j) out.push_back(L"  " + static_cast<TElTreeItemEx*>(node->GetItem(j))->FExName);
+    }
+    return out;
+  }
+
+  TForm Form;
+  TSearchResults* Results = nullptr;
+  std::vector<std::wstring> Opened, Errors;
+  int CountTotal = -1;
+  std::wstring CountLines;
+  std::vector<std::wstring> CountMatches;
+};
+
+TEST_F(SearchResultsTest, ARunListsRowsByFileAndSumsThemUpInTheHeader) {
+  const struct {
+    const char* Name;
+    bool Replace;
+    std::vector<TRow> Rows;
+    int FilesSearched;
+    std::vector<std::wstring> Tree;
+    std::wstring Header;
+  } cases[] = {
+      {"two files",
+       false,
+       {{L"C:\\a.cpp", L"foo foo", 0, 0, 3, L"foo"}, {L"C:\\a.cpp", L"foo foo", 0, 4, 3, L"foo"},
+        {L"C:\\a.c", L"x foo", 9, 2, 3, L"foo"}},
+       5,
+       {L"C:\\a.cpp (Found: 2)", L"  Line 1:     ", L"  Line 1:     ", L"C:\\a.c (Found: 1)", L"  Line 10:     "},
+       L"Search  \"foo\"  (3 matches in 2 files of 5)  -  NOW"},
+      {"nothing found", false, {}, 2, {}, L"Search  \"foo\"  (0 matches in 0 files of 2)  -  NOW"},
+      {"replace", true, {{L"C:\\b.txt", L"bar", 3, 0, 3, L"foo"}}, 1,
+       {L"C:\\b.txt (Found: 1)", L"  Line 4:     "},
+       L"Replace  \"foo\" => \"bar\"  (1 matches in 1 files of 1)  -  NOW"},
+  };
+  for (const auto& c : cases) {
+    Results->Clear();
+    ASSERT_TRUE(Results->BeginRun(Request(false, c.Replace))) << c.Name;
+    EXPECT_TRUE(Results->ExtSearchView->Items().IsUpdating()) << c.Name;
+    Feed(c.Rows);
+    Results->SetSearchFileTotal(c.FilesSearched);
+    Results->RunDone(L"");
+    EXPECT_FALSE(Results->IsRunning()) << c.Name;
+    EXPECT_FALSE(Results->ExtSearchView->Items().IsUpdating()) << c.Name;
+    EXPECT_EQ(c.Tree, Nodes()) << c.Name;
+    EXPECT_EQ(c.Header, Results->SearchResultHeader->GetCaption()) << c.Name;
+    // The first file node is opened, the others stay closed.
+    if (!c.Rows.empty()) {
+      EXPECT_TRUE(Results->ExtSearchView->Items().GetRootItem(0)->GetExpanded()) << c.Name;
+    }
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(SearchResultsTest, ACountRunListsEachDistinctMatchOnceAndAddsNoRows) {
+  ASSERT_TRUE(Results->BeginRun(Request(true)));
+  Feed({{L"C:\\t", L"ab ab AB", 0, 0, 2, L"ab"}, {L"C:\\t", L"ab ab AB", 0, 3, 2, L"ab"},
+        {L"C:\\t", L"ab ab AB", 0, 6, 2, L"AB"}, {L"C:\\t", L"\x80\x01", 0, 0, 2, L"\x80\x01", L"00000000"}});
+  Results->RunDone(L"");
+  EXPECT_EQ(4, CountTotal);
+  EXPECT_EQ(L"Total: 4|Distinct:", CountLines);
+  // A hex match: its codes, two blanks and the characters as Windows-1252 shows them.
+  ASSERT_EQ(3u, CountMatches.size());
+  EXPECT_EQ(L"ab", CountMatches[0]);
+  EXPECT_EQ(L"AB", CountMatches[1]);
+  EXPECT_EQ(0u, CountMatches[2].find(L"8001  "));
+  EXPECT_EQ(0, Results->ExtSearchView->Items().GetCount());
+  EXPECT_EQ(L"", Results->SearchResultHeader->GetCaption());
+}
+
+TEST_F(SearchResultsTest, ARequestDuringARunIsRefusedAndLeavesTheRunWhole) {
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"foo", 0, 0, 3, L"foo"}});
+  EXPECT_FALSE(Results->BeginRun(Request(true)));
+  Feed({{L"C:\\a", L"foo", 1, 0, 3, L"foo"}});
+  EXPECT_EQ(2, Results->GetSearchTotal());
+  Results->RunDone(L"worker failed");
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\a (Found: 2)", L"  Line 1:     ", L"  Line 2:     "}), Nodes());
+  // The error is shown once; the rows found until then stay.
+  EXPECT_EQ(std::vector<std::wstring>{L"worker failed"}, Errors);
+  Results->RunDone(L"again");  // no run: nothing
+  EXPECT_EQ(1u, Errors.size());
+  EXPECT_TRUE(Results->BeginRun(Request()));
+  Results->RunDone(L"");
+}
+
+TEST_F(SearchResultsTest, EnterAndDoubleClickOpenTheRowAndAFileNodeItsFirstRow) {
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"x foo", 4, 2, 3, L"foo"}, {L"C:\\a", L"foo", 7, 0, 3, L"foo"}, {L"C:\\b", L"foo", 1, 0, 3, L"foo"}});
+  Results->RunDone(L"");
+  TElTree* tree = Results->ExtSearchView;
+  HWND wnd = tree->GetHandle();
+  auto enter = [&](TShiftState Held) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE saved = keys[VK_SHIFT];
+    keys[VK_SHIFT] = (Held & ssShift) ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(wnd, WM_KEYDOWN, VK_RETURN, 1);
+    keys[VK_SHIFT] = saved;
+    SetKeyboardState(keys);
+  };
+  tree->SetSelected(tree->Items().GetRootItem(0));
+  enter(0);
+  tree->SetSelected(tree->Items().GetRootItem(0)->GetItem(1));
+  enter(0);
+  enter(ssShift);  // only a plain Enter opens
+  tree->SetSelected(tree->Items().GetRootItem(1)->GetItem(0));
+  const RECT r = tree->GetItemRect(tree->GetSelected());
+  SendMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 10, r.top + 3));
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\a:4:2", L"C:\\a:7:0", L"C:\\b:1:0"}), Opened);
+}
+
+class TFakeRun : public ISearchRun {
+ public:
+  explicit TFakeRun(std::vector<std::wstring>& Log) : FLog(Log) {}
+  ~TFakeRun() override { FLog.push_back(L"gone"); }
+  void Stop() override { FLog.push_back(L"stopped"); }
+
+ private:
+  std::vector<std::wstring>& FLog;
+};
+
+TEST(SearchResultsLifeTest, TheAreaGoingMidRunStopsTheWorkerFirst) {
+  std::vector<std::wstring> log;
+  {
+    TForm form;
+    auto* results = new TSearchResults(&form);
+    results->PlaceIn(&form);
+    TAdvSearchOptions o;
+    o.bListItemsFound = true;
+    ASSERT_TRUE(results->BeginRun(o));
+    results->AttachRun(std::make_unique<TFakeRun>(log));
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"stopped", L"gone"}), log);
+}
+
+TEST(SearchRowPiecesTest, TheMatchIsCutWhereItStandsWhateverComesBeforeIt) {
+  const struct {
+    std::wstring Text;
+    int PosX, Offset, Len;
+    bool Tabs;
+    std::wstring Before, Match, After;
+  } cases[] = {
+      {L"a\tfoo b", 2, 0, 3, true, L"a ", L"foo", L" b"},      // a TAB shown as a blank
+      {L"\t\tfoo", 2, 0, 3, true, L"  ", L"foo", L""},
+      {L"xfoo", 11, 10, 3, true, L"x", L"foo", L""},            // the row shown from column 10
+      {L"foo", 1, 0, 9, true, L"f", L"oo", L""},                // a length past the end
+      {L"foo", 7, 0, 2, true, L"foo", L"", L""},                // a column past the end
+      {L"foo", -3, 0, 2, true, L"", L"fo", L"o"},
+      {L"\tA", 0, 0, 1, false, L"", L"\t", L"A"},               // hex rows keep the TAB
+  };
+  for (const auto& c : cases) {
+    TElTreeItemEx item;
+    item.FExText = c.Text;
+    item.FExPosX = c.PosX;
+    item.FExTextOffset = c.Offset;
+    item.FExLen = c.Len;
+    const TSearchRowPieces p = SplitSearchRow(item, c.Tabs);
+    EXPECT_EQ(c.Before, p.Before) << c.PosX;
+    EXPECT_EQ(c.Match, p.Match) << c.PosX;
+    EXPECT_EQ(c.After, p.After) << c.PosX;
+  }
+  EXPECT_EQ(L"41 42 09 ", HexRowText(L"AB\t", 2));
+  EXPECT_EQ(L"4142 09", HexRowText(L"AB\t", 4));
+}
+
+TEST_F(SearchResultsTest, TheMatchIsPaintedBoldInItsColourRightAfterTheTextBeforeIt) {
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"\tab\tWWW tail", 0, 4, 3, L"WWW"}});
+  Results->RunDone(L"");
+  auto* row = static_cast<TElTreeItemEx*>(Results->ExtSearchView->Items().GetRootItem(0)->GetItem(0));
+  TBitmap bmp;
+  bmp.SetSize(900, 18);
+  const RECT rect{0, 0, 900, 18};
+  Results->DrawItem(*row, bmp.Canvas(), rect, false);
+  // Where the match starts: 4 pixels in, after the label and the text before it (TABs as blanks).
+  TCanvas& c = bmp.Canvas();
+  c.Font().Assign(Results->ExtSearchView->Font());
+  const int start = 4 + c.TextWidth(row->FExName + L" ab ");
+  c.Font().SetStyle(TFontStyles(TFontStyle::fsBold));
+  const int end = start + c.TextWidth(L"WWW");
+  // Smoothed text mixes the colour with the white around it: orange is red well above green
+  // well above blue, which neither the black text nor the background is.
+  auto orange = [](TColor C) { return RedOf(C) > GreenOf(C) + 40 && GreenOf(C) > BlueOf(C) + 30; };
+  auto green = [](TColor C) { return GreenOf(C) > RedOf(C) + 40 && GreenOf(C) > BlueOf(C) + 30; };
+  int first = -1, last = -1;
+  for (int x = 0; x < 900; ++x)
+    for (int y = 0; y < 18; ++y)
+      if (orange(bmp.GetPixel(x, y))) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  ASSERT_GE(first, 0) << "no pixel in the match colour";
+  EXPECT_GE(first, start);
+  EXPECT_LE(last, end);
+  EXPECT_GT(last - first, (end - start) / 2);
+  // A file node in its green, selected rows in the highlight colours.
+  auto* node = static_cast<TElTreeItemEx*>(Results->ExtSearchView->Items().GetRootItem(0));
+  Results->DrawItem(*node, bmp.Canvas(), rect, false);
+  bool nodeGreen = false;
+  for (int x = 0; x < 300 && !nodeGreen; ++x)
+    for (int y = 0; y < 18; ++y)
+      if (green(bmp.GetPixel(x, y))) nodeGreen = true;
+  EXPECT_TRUE(nodeGreen);
+  Results->DrawItem(*row, bmp.Canvas(), rect, true);
+  EXPECT_EQ(ColorToRGB(clHighlight), bmp.GetPixel(1, 1));
+}
+
+}  // namespace

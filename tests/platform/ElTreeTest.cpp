@@ -1,0 +1,219 @@
+// The owner-drawn tree, driven through its window: keys, clicks, scrolling, the update bracket
+// and what its rows paint.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "platform/ElTree.h"
+#include "platform/Forms.h"
+
+namespace {
+
+void PressKey(HWND Wnd, WORD Key, wchar_t Char = 0) {
+  SendMessageW(Wnd, WM_KEYDOWN, Key, 1);
+  if (Char) SendMessageW(Wnd, WM_CHAR, Char, 1);
+  SendMessageW(Wnd, WM_KEYUP, Key, 0xC0000001);
+}
+
+LPARAM At(int X, int Y) { return MAKELPARAM(X, Y); }
+
+class ElTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form.SetBounds(50, 50, 400, 300);
+    Tree = new TElTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 300, 18 * 10 + 4);
+    Form.Show();
+  }
+  // Top-level items named by their letters, each with Children[i] children "x1", "x2", ...
+  void Fill(const std::vector<std::pair<std::wstring, int>>& Nodes) {
+    for (const auto& [name, children] : Nodes) {
+      TElTreeItem* node = Tree->Items().AddItem(nullptr);
+      node->SetText(name);
+      for (int i = 1; i <= children; ++i) Tree->Items().AddItem(node)->SetText(name + std::to_wstring(i));
+    }
+  }
+  std::wstring Shown() {
+    std::wstring out;
+    for (TElTreeItem* item : Tree->VisibleItems()) out += item->GetText() + L" ";
+    return out;
+  }
+  std::wstring SelectedText() { return Tree->GetSelected() ? Tree->GetSelected()->GetText() : L"(none)"; }
+
+  TForm Form;
+  TElTree* Tree = nullptr;
+};
+
+TEST_F(ElTreeTest, KeysMoveTheSelectionAndOpenAndCloseItems) {
+  Fill({{L"a", 2}, {L"b", 1}, {L"c", 0}});
+  HWND wnd = Tree->GetHandle();
+  const struct {
+    WORD Key;
+    wchar_t Char;
+    const wchar_t* Selected;
+    const wchar_t* Shown;
+  } steps[] = {
+      {VK_DOWN, 0, L"a", L"a b c "},  // no selection yet: the first row
+      {VK_RIGHT, 0, L"a", L"a a1 a2 b c "},
+      {VK_RIGHT, 0, L"a1", L"a a1 a2 b c "},  // an open item: to its first child
+      {VK_DOWN, 0, L"a2", L"a a1 a2 b c "},
+      {VK_DOWN, 0, L"b", L"a a1 a2 b c "},
+      {VK_LEFT, 0, L"b", L"a a1 a2 b c "},  // closed, no parent: stays
+      {VK_UP, 0, L"a2", L"a a1 a2 b c "},
+      {VK_LEFT, 0, L"a", L"a a1 a2 b c "},  // a child: to its parent
+      {VK_LEFT, 0, L"a", L"a b c "},
+      {VK_END, 0, L"c", L"a b c "},
+      {VK_RIGHT, 0, L"c", L"a b c "},  // nothing to open
+      {VK_HOME, 0, L"a", L"a b c "},
+      {0, L'+', L"a", L"a a1 a2 b c "},
+      {VK_NEXT, 0, L"c", L"a a1 a2 b c "},  // a page down runs to the last row
+      {VK_PRIOR, 0, L"a", L"a a1 a2 b c "},
+      {0, L'-', L"a", L"a b c "},
+  };
+  for (const auto& s : steps) {
+    if (s.Key)
+      PressKey(wnd, s.Key);
+    else
+      SendMessageW(wnd, WM_CHAR, s.Char, 1);
+    EXPECT_EQ(s.Selected, SelectedText()) << s.Key << " " << char(s.Char);
+    EXPECT_EQ(s.Shown, Shown()) << s.Key << " " << char(s.Char);
+  }
+}
+
+TEST_F(ElTreeTest, ClosingAnItemTakesTheSelectionFromItsHiddenChildAndClearingDropsIt) {
+  Fill({{L"a", 2}});
+  TElTreeItem* child = Tree->Items().GetRootItem(0)->GetItem(1);
+  Tree->SetSelected(child);  // selecting shows it: its parent opens
+  EXPECT_EQ(L"a a1 a2 ", Shown());
+  Tree->Items().GetRootItem(0)->Collapse();
+  EXPECT_EQ(L"a", SelectedText());
+  Tree->Items().Clear();
+  EXPECT_EQ(nullptr, Tree->GetSelected());
+  EXPECT_EQ(0, Tree->Items().GetCount());
+  PressKey(Tree->GetHandle(), VK_DOWN);  // nothing to move to
+  PressKey(Tree->GetHandle(), VK_RIGHT);
+  EXPECT_EQ(nullptr, Tree->GetSelected());
+}
+
+TEST_F(ElTreeTest, AClickSelectsTheRowUnderItAndOneOnTheBoxTogglesTheItem) {
+  Fill({{L"a", 2}, {L"b", 1}});
+  HWND wnd = Tree->GetHandle();
+  const int indent = Tree->GetChildIndent();
+  const struct {
+    int X, Y;
+    const wchar_t* Selected;
+    const wchar_t* Shown;
+  } clicks[] = {
+      {indent + 20, 18 + 5, L"b", L"a b "},
+      {indent / 2, 5, L"b", L"a a1 a2 b "},        // the box of a: opens, selection stays
+      {2 * indent + 10, 2 * 18 + 5, L"a2", L"a a1 a2 b "},
+      {indent / 2, 5, L"a", L"a b "},              // closing a moves the selection up to it
+      {indent + 20, 17 * 18, L"a", L"a b "},       // below the last row: nothing
+  };
+  for (const auto& c : clicks) {
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, At(c.X, c.Y));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, At(c.X, c.Y));
+    EXPECT_EQ(c.Selected, SelectedText()) << c.X << "," << c.Y;
+    EXPECT_EQ(c.Shown, Shown()) << c.X << "," << c.Y;
+  }
+  int dbl = 0;
+  Tree->SetOnDblClick([&](TObject*) { ++dbl; });
+  SendMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At(indent + 20, 5));
+  EXPECT_EQ(1, dbl);
+}
+
+TEST_F(ElTreeTest, ScrollingKeepsTheSelectionInViewAndFollowsTheBars) {
+  // Rows wider than the tree: it scrolls sideways too.
+  Tree->SetOnMeasureItemPart([&](TObject*, TElTreeItem*, int& Width, int&) { Width = 1000; });
+  for (int i = 0; i < 100; ++i) Tree->Items().AddItem(nullptr)->SetText(std::to_wstring(i));
+  HWND wnd = Tree->GetHandle();
+  const int page = Tree->GetClientHeight() / Tree->GetLineHeight();
+  PressKey(wnd, VK_END);
+  EXPECT_EQ(L"99", SelectedText());
+  EXPECT_EQ(100 - page, Tree->GetTopIndex());
+  SCROLLINFO si{sizeof(si), SIF_ALL};
+  GetScrollInfo(wnd, SB_VERT, &si);
+  EXPECT_EQ(99, si.nMax);
+  EXPECT_EQ(100 - page, si.nPos);
+  SendMessageW(wnd, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(0, Tree->GetTopIndex());
+  SendMessageW(wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(page, Tree->GetTopIndex());
+  SendMessageW(wnd, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(page - 1, Tree->GetTopIndex());
+  SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_EQ(page + 2, Tree->GetTopIndex());
+  // The row under a point counts from the first row shown.
+  EXPECT_EQ(std::to_wstring(page + 2 + 2), Tree->GetItemAt(30, 2 * Tree->GetLineHeight() + 3)->GetText());
+  SendMessageW(wnd, WM_HSCROLL, SB_BOTTOM, 0);
+  const int left = Tree->ItemLeft(Tree->Items().GetRootItem(0));
+  EXPECT_EQ(left + 1000 - Tree->GetClientWidth(), Tree->GetLeftPosition());
+  SendMessageW(wnd, WM_HSCROLL, SB_LINEUP, 0);
+  EXPECT_LT(Tree->GetLeftPosition(), left + 1000 - Tree->GetClientWidth());
+  PressKey(wnd, VK_HOME);
+  EXPECT_EQ(0, Tree->GetTopIndex());
+}
+
+TEST_F(ElTreeTest, AnUpdatePaintsNothingUntilItEnds) {
+  int draws = 0;
+  Tree->SetOnItemDraw([&](TObject*, TElTreeItem*, TCanvas&, const RECT&, bool) { ++draws; });
+  UpdateWindow(Tree->GetHandle());
+  draws = 0;
+  Tree->Items().BeginUpdate();
+  Tree->Items().BeginUpdate();  // updates nest
+  for (int i = 0; i < 50; ++i) Tree->Items().AddItem(nullptr)->SetText(std::to_wstring(i));
+  Tree->Items().GetRootItem(0)->SetText(L"changed");
+  UpdateWindow(Tree->GetHandle());
+  testsupport::PumpMessages();
+  EXPECT_EQ(0, draws);
+  SCROLLINFO si{sizeof(si), SIF_RANGE};
+  GetScrollInfo(Tree->GetHandle(), SB_VERT, &si);
+  EXPECT_EQ(0, si.nMax);  // the range waits too
+  Tree->Items().EndUpdate();
+  UpdateWindow(Tree->GetHandle());
+  EXPECT_EQ(0, draws);
+  Tree->Items().EndUpdate();
+  UpdateWindow(Tree->GetHandle());
+  EXPECT_GT(draws, 0);
+  GetScrollInfo(Tree->GetHandle(), SB_VERT, &si);
+  EXPECT_EQ(49, si.nMax);
+}
+
+TEST_F(ElTreeTest, RowsAreDrawnIndentedWithTheirBoxAndTheSelectionInTheHighlight) {
+  Fill({{L"a", 1}, {L"b", 0}});
+  Tree->Items().GetRootItem(0)->Expand();
+  std::vector<std::pair<std::wstring, RECT>> drawn;
+  Tree->SetOnItemDraw([&](TObject*, TElTreeItem* Item, TCanvas& Canvas, const RECT& Rect, bool bSelected) {
+    drawn.emplace_back(Item->GetText() + (bSelected ? L"*" : L""), Rect);
+    Canvas.Brush().SetColor(bSelected ? clRed : clLime);
+    Canvas.FillRect(Rect);
+  });
+  Tree->SetSelected(Tree->Items().GetRootItem(0)->GetItem(0));
+  TBitmap bmp;
+  Tree->PaintTo(bmp);
+  const int indent = Tree->GetChildIndent();
+  const int h = Tree->GetLineHeight();
+  ASSERT_EQ(3u, drawn.size());
+  const struct {
+    const wchar_t* Name;
+    int Left, Top;
+  } rows[] = {{L"a", indent, 0}, {L"a1*", 2 * indent, h}, {L"b", indent, 2 * h}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].Name, drawn[i].first);
+    EXPECT_EQ(rows[i].Left, drawn[i].second.left) << i;
+    EXPECT_EQ(rows[i].Top, drawn[i].second.top) << i;
+  }
+  EXPECT_EQ(clLime, bmp.GetPixel(indent + 5, h / 2));
+  EXPECT_EQ(clRed, bmp.GetPixel(2 * indent + 5, h + h / 2));
+  // The box of the open item: its frame left of the row, and the minus without a plus stroke.
+  EXPECT_NE(ColorToRGB(clWindow), bmp.GetPixel((indent - 9) / 2, h / 2));
+  EXPECT_EQ(ColorToRGB(clWindow), bmp.GetPixel((indent - 9) / 2 + 4, (h - 9) / 2 + 2));
+  // An item without children has no box; nothing is painted before the child's indent.
+  EXPECT_EQ(ColorToRGB(clWindow), bmp.GetPixel(indent / 2, 2 * h + h / 2));
+  EXPECT_EQ(ColorToRGB(clWindow), bmp.GetPixel(indent + 2, h + h / 2));
+}
+
+}  // namespace
