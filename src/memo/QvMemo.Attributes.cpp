@@ -269,31 +269,57 @@ void TQvCustomMemo::CopyTempToLineAttribute(int index) {
   a.NodeTopIdNrList = a.TempNodeTopIdNrList;
 }
 
+namespace {
+// One more change of a row, or one undone or redone: the row's counter, and the change bar's two
+// flags against the counter the row had when the document was last saved.
+void StepChangeMark(TRowBlocks::TChangeMark& m, bool undoing, bool redoing) {
+  const int n = undoing ? m.History - 1 : m.History + 1;
+  if (n > 0) {
+    m.Saved = (undoing || redoing) && n == m.SavedAt;
+    m.Changed = true;
+    m.History = n;
+    if (!undoing && !redoing && m.SavedAt >= n) m.SavedAt = 0;
+  } else {
+    m.Changed = n < m.SavedAt;
+    m.Saved = n == m.SavedAt;
+    m.History = m.SavedAt < n ? 0 : n;
+  }
+}
+}  // namespace
+
 void TQvCustomMemo::ChangeLineHistory(int line) {
   if (!FLines || line < 0 || line >= FLines->GetCount()) return;
   SetModified(true);
   TMonitorGuard guard(FLines->GetLock());
+  int row = line;
+  if (FWordWrap)
+    while (row > 0 && FLines->ReadLineAttribute(row).GetWrapped()) --row;
+  const bool undoing = FChangeHistoryUndo, redoing = FChangeHistoryRedo;
+  // A row without an attribute of its own keeps the mark in its slot: a command that changes
+  // every row of a huge document makes no object per row.
+  if (row == line && FLines->EditSlotChangeMark(row, [&](TRowBlocks::TChangeMark& m) {
+        StepChangeMark(m, undoing, redoing);
+        m.Spell = true;
+      })) {
+    SetUpdateSpelling(true);
+    return;
+  }
   {
     TAttribute& a = *FLines->GetLineAttribute(line);
     a.SpellList.clear();
     a.SetSpellCheck(true);
   }
-  int row = line;
-  if (FWordWrap)
-    while (row > 0 && FLines->GetLineAttribute(row)->GetWrapped()) --row;
   TAttribute& a = *FLines->GetLineAttribute(row);
-  const bool undoing = FChangeHistoryUndo, redoing = FChangeHistoryRedo;
-  const int n = undoing ? a.ChangeHistory - 1 : a.ChangeHistory + 1;
-  if (n > 0) {
-    a.SetChangeSaved((undoing || redoing) && n == a.ChangeLastSavedAt);
-    a.SetChanged(true);
-    a.ChangeHistory = n;
-    if (!undoing && !redoing && a.ChangeLastSavedAt >= n) a.ChangeLastSavedAt = 0;
-  } else {
-    a.SetChanged(n < a.ChangeLastSavedAt);
-    a.SetChangeSaved(n == a.ChangeLastSavedAt);
-    a.ChangeHistory = a.ChangeLastSavedAt < n ? 0 : n;
-  }
+  TRowBlocks::TChangeMark m;
+  m.History = a.ChangeHistory;
+  m.SavedAt = a.ChangeLastSavedAt;
+  m.Changed = a.GetChanged();
+  m.Saved = a.GetChangeSaved();
+  StepChangeMark(m, undoing, redoing);
+  a.ChangeHistory = m.History;
+  a.ChangeLastSavedAt = m.SavedAt;
+  a.SetChanged(m.Changed);
+  a.SetChangeSaved(m.Saved);
   SetUpdateSpelling(true);
 }
 

@@ -49,12 +49,18 @@ void TQvCustomMemo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) {
 void TQvCustomMemo::Saved(bool bSilent) {
   if (FLines) {
     try {
-      // Only a row with an attribute of its own can have been changed; asking every row for a
-      // writable attribute would give each row of a huge document one just to be saved.
+      // A changed row keeps its mark in its attribute or, without one, in its slot; asking
+      // every row for a writable attribute would give each row of a huge document one just to
+      // be saved.
       FLines->ForEachOwnAttribute([](int, TAttribute& a) {
         if (!a.GetChanged()) return;
         a.SetChangeSaved(true);
         a.ChangeLastSavedAt = a.ChangeHistory;
+      });
+      FLines->ForEachSlotChangeMark([](TRowBlocks::TChangeMark& m) {
+        if (!m.Changed) return;
+        m.Saved = true;
+        m.SavedAt = m.History;
       });
     } catch (...) {
       // The rows' marks are cosmetic; the saved state below still counts.

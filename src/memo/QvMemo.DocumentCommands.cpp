@@ -596,14 +596,14 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   int removed = 0;
-  TRemovedRowMarks marks;
+  auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   {
     TMemoBulkCommand bulk(*this);
     for (int r = GetInternalLines()->GetCount() - 1; r > 0; --r) {
       if (GetInternalLines()->GetLineLength(r) != 0 || !GetInternalLines()->GetLineAttribute(r)->Enabled) break;
       if (bSave && FAllowTrailingBlankLineAtSave && GetInternalLines()->GetLineLength(r - 1) != 0) break;
       LSPMemoChangeDelete(r, false);
-      marks.Note(*GetInternalLines(), r, static_cast<size_t>(removed));
+      undo->AddRow(*GetInternalLines(), r);
       GetInternalLines()->DeleteSilent(r, false);
       ++removed;
     }
@@ -614,9 +614,7 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   GetSelection(sx, sy, ex, ey);
   sy = std::min(sy, last);
   ey = std::min(ey, last);
-  auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
-  undo->Marks = std::move(marks);
   if (GetCurY() > last) SetCaretFields(GetInternalLines()->GetLineLength(last), last);
   // A selection's end in the removed rows goes where the caret went: to the last row's end.
   if (GetSelStartY() > last || GetSelEndY() > last) {

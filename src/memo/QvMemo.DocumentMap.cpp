@@ -171,7 +171,9 @@ void TQvCustomMemo::DocumentMapPaint(int /*startLine*/, int /*endLine*/, bool bS
       FBkColor = bk;
       FRenderer->ReloadView();
     }
-    const TColor bar = a && a->GetChangeSaved() ? FLineChangedSavedColor : a && a->GetChanged() ? FLineChangedColor : mapBk;
+    // A row without an attribute may still carry a change mark.
+    const TAttribute& marks = FLines->ReadLineAttribute(line);
+    const TColor bar = marks.GetChangeSaved() ? FLineChangedSavedColor : marks.GetChanged() ? FLineChangedColor : mapBk;
     RECT r = row;
     mc.Brush().SetColor(bk);
     mc.FillRect(r);

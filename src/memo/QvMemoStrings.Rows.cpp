@@ -56,18 +56,45 @@ uintptr_t TQvMemoStrings::SlotOf(std::unique_ptr<TAttribute> A) const {
   return A ? reinterpret_cast<uintptr_t>(A.release()) : NewRowSlot();
 }
 
+void TQvMemoStrings::SlotReset(TAttribute& A, uintptr_t Slot) {
+  LineReset(A, Slot & TRowBlocks::kCR, Slot & TRowBlocks::kLF);
+  A.SetWrapped(Slot & TRowBlocks::kWrapped);
+  const TRowBlocks::TChangeMark m = TRowBlocks::MarkOf(Slot);
+  A.ChangeHistory = m.History;
+  A.ChangeLastSavedAt = m.SavedAt;
+  A.SetChanged(m.Changed);
+  A.SetChangeSaved(m.Saved);
+  A.SetSpellCheck(m.Spell);
+}
+
 const TAttribute& TQvMemoStrings::DefaultAttribute(uintptr_t Flags) {
-  // One shared line-reset attribute per combination of the flags a row keeps without one.
-  static const auto table = [] {
-    std::array<std::unique_ptr<TAttribute>, 8> t;
-    for (uintptr_t f = 0; f < 8; ++f) {
-      t[f] = std::make_unique<TAttribute>();
-      LineReset(*t[f], f & TRowBlocks::kCR, f & TRowBlocks::kLF);
-      t[f]->SetWrapped(f & TRowBlocks::kWrapped);
+  // One shared line-reset attribute per slot word a row may hold without one, made when first
+  // read (by either thread: the first one stored stays) and kept for the program's life.
+  struct TTable {
+    std::array<std::atomic<const TAttribute*>, TRowBlocks::kSlotBits + 1> Items{};
+    ~TTable() {
+      for (auto& a : Items) delete a.load();
     }
-    return t;
-  }();
-  return *table[Flags & TRowBlocks::kFlags];
+  };
+  static TTable table;
+  std::atomic<const TAttribute*>& entry = table.Items[Flags & TRowBlocks::kSlotBits];
+  if (const TAttribute* a = entry.load(std::memory_order_acquire)) return *a;
+  auto made = std::make_unique<TAttribute>();
+  SlotReset(*made, Flags & TRowBlocks::kSlotBits);
+  const TAttribute* expected = nullptr;
+  if (entry.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+  return *expected;
+}
+
+void TQvMemoStrings::ForEachSlotChangeMark(const std::function<void(TRowBlocks::TChangeMark&)>& Fn) {
+  TMonitorGuard guard(FLock);
+  FRows.MapSlots([&](uintptr_t slot) {
+    if (TRowBlocks::AttributeOf(slot) || !(slot & TRowBlocks::kMarkBits)) return slot;
+    TRowBlocks::TChangeMark m = TRowBlocks::MarkOf(slot);
+    Fn(m);
+    uintptr_t bits = 0;
+    return TRowBlocks::MarkBits(m, bits) ? (slot & TRowBlocks::kFlags) | bits : slot;
+  });
 }
 
 const TAttribute* TQvMemoStrings::Attr(std::ptrdiff_t i) const {
@@ -83,8 +110,7 @@ TAttribute* TQvMemoStrings::AttrW(std::ptrdiff_t i) const {
   const uintptr_t slot = FRows.Slot(row);
   if (TAttribute* a = TRowBlocks::AttributeOf(slot)) return a;
   auto a = std::make_unique<TAttribute>();
-  LineReset(*a, slot & TRowBlocks::kCR, slot & TRowBlocks::kLF);
-  a->SetWrapped(slot & TRowBlocks::kWrapped);
+  SlotReset(*a, slot);
   FRows.SetSlot(row, reinterpret_cast<uintptr_t>(a.get()));
   return a.release();
 }

@@ -75,8 +75,9 @@ void TQvMemoStrings::SetRowBreak(int Index, bool bCR, bool bLF) {
     a->SetLinefeedCR(bCR);
     a->SetLinefeedLF(bLF);
   } else {
-    // A row without attribute keeps its break in its slot.
-    FRows.SetSlot(Index, (slot & TRowBlocks::kWrapped) | (bCR ? TRowBlocks::kCR : 0) | (bLF ? TRowBlocks::kLF : 0));
+    // A row without attribute keeps its break in its slot (beside its change mark).
+    FRows.SetSlot(Index, (slot & ~(TRowBlocks::kCR | TRowBlocks::kLF)) | (bCR ? TRowBlocks::kCR : 0) |
+                             (bLF ? TRowBlocks::kLF : 0));
   }
 }
 
@@ -112,7 +113,7 @@ void TQvMemoStrings::SetNewlineType(TSysTextType Value) {
       a->SetLinefeedLF(lf);
       return slot;
     }
-    return (slot & TRowBlocks::kWrapped) | bits;
+    return (slot & ~(TRowBlocks::kCR | TRowBlocks::kLF)) | bits;
   });
 }
 

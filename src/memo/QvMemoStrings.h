@@ -179,6 +179,26 @@ class TQvMemoStrings : public TElWideStringList {
   const TAttribute* PeekLineAttribute(int Index) const {
     return InRange(Index) ? TRowBlocks::AttributeOf(FRows.Slot(Index)) : nullptr;
   }
+  // The change mark of a row without an attribute of its own lives in its slot, so that a
+  // command that changes a million rows makes no million objects for the change bar. Fn edits
+  // the mark; false, with nothing changed, when the row has an attribute or the new mark does
+  // not fit in a slot (the caller then writes to the row's attribute). The caller holds GetLock.
+  template <class F>
+  bool EditSlotChangeMark(int Row, F&& Fn) {
+    if (!InRange(Row)) return false;
+    const uintptr_t slot = FRows.Slot(Row);
+    if (TRowBlocks::AttributeOf(slot)) return false;
+    TRowBlocks::TChangeMark m = TRowBlocks::MarkOf(slot);
+    Fn(m);
+    uintptr_t bits = 0;
+    if (!TRowBlocks::MarkBits(m, bits)) return false;
+    const uintptr_t value = (slot & TRowBlocks::kFlags) | bits;
+    if (value != slot) FRows.SetSlot(Row, value);
+    return true;
+  }
+  // Fn applied to the change mark of every row that has none of its own attribute but a mark
+  // (one whose new mark would not fit keeps the old).
+  void ForEachSlotChangeMark(const std::function<void(TRowBlocks::TChangeMark&)>& Fn);
   // The row's attribute for reading: its own, or the shared line reset its flags give; never
   // makes one (a walk over every row of a large file must not give each row an object). The
   // row must exist; off the GUI thread the caller holds GetLock while it reads.
@@ -460,6 +480,8 @@ class TQvMemoStrings : public TElWideStringList {
   // the background thread and the GUI thread may both ask).
   TAttribute* AttrW(std::ptrdiff_t i) const;
   static const TAttribute& DefaultAttribute(uintptr_t Flags);
+  // The attribute a row without one reads as: the line reset with the slot's flags and mark.
+  static void SlotReset(TAttribute& A, uintptr_t Slot);
   // The row's text in UTF-16 (a one-byte row widened into the object); a view of it lasts
   // while the object does and until the next change of rows.
   TRowText Row(std::ptrdiff_t i) const { return FRows.Text(static_cast<int>(i)); }

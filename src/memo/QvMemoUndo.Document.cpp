@@ -542,6 +542,11 @@ void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
   FBlankMarks.Note(Lines, Row, FBlankLines.size() - 1);
 }
 
+void TDeleteTrailingBlankLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row) {
+  Marks.Note(Lines, Row, Breaks.size());
+  Breaks.push_back(BreakBits(Lines, Row));
+}
+
 void TDeleteLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry) {
   wStrings.push_back(std::move(Entry));
   Breaks.push_back(BreakBits(Lines, Row));
@@ -605,7 +610,10 @@ void TCompressLinesUndo::PerformRedo() {
 
 void TDeleteTrailingBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteTrailingBlankLinesUndo*>(&AItem)) Marks = d->Marks;
+  if (const auto* d = dynamic_cast<const TDeleteTrailingBlankLinesUndo*>(&AItem)) {
+    Marks = d->Marks;
+    Breaks = d->Breaks;
+  }
 }
 
 void TDeleteTrailingBlankLinesUndo::PerformUndo() {
@@ -618,8 +626,13 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
     TUndoLinesDetached detached(*m);
     TUndoChangeDirection direction(*m, true);
     for (int i = 0; i < count; ++i) lines.InsertSilent(lines.GetCount(), std::wstring());
-    // Entry k is the k-th row removed from the bottom.
-    for (int k = 0; k < count; ++k) Marks.Restore(lines, lines.GetCount() - 1 - k, static_cast<size_t>(k));
+    // Entry k is the k-th row removed from the bottom; each gets back the break before it
+    // (a new row would take the document's, which a file of mixed breaks need not have used).
+    for (int k = 0; k < count; ++k) {
+      const int row = lines.GetCount() - 1 - k;
+      if (static_cast<size_t>(k) < Breaks.size()) PutBreakBits(lines, row, Breaks[static_cast<size_t>(k)]);
+      Marks.Restore(lines, row, static_cast<size_t>(k));
+    }
   }
   m->SetDocumentModified();
   m->LinesChanged(true, false, true);

@@ -180,7 +180,8 @@ class TCompressLinesUndo : public TDeleteBlankLinesUndo {
 };
 
 // Empty rows removed at the end of the document: UndoText is their number; Marks the marks of
-// the removed rows, entry 0 the last row.
+// the removed rows and Breaks the line break before each (1 CR, 2 LF, 3 CR LF), entry 0 the
+// last row.
 class TDeleteTrailingBlankLinesUndo : public TSelUndo {
  public:
   TDeleteTrailingBlankLinesUndo() : TSelUndo(ukDeleteTrailingBlankLines) {}
@@ -188,7 +189,10 @@ class TDeleteTrailingBlankLinesUndo : public TSelUndo {
   void PerformUndo() override;
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteTrailingBlankLinesUndo>(); }
+  // Records the next removed row (from the bottom): its marks and the break before it.
+  void AddRow(const TQvMemoStrings& Lines, int Row);
   TRemovedRowMarks Marks;
+  std::vector<uint8_t> Breaks;
 };
 
 // Rows with a bookmark or a line mark deleted: UndoText holds pairs of lines (the row number,

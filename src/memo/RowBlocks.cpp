@@ -231,7 +231,7 @@ void TRowBlocks::MakeSlots(TBlock& B) {
 
 void TRowBlocks::ShareSlots(TBlock& B) {
   uintptr_t* s = B.Slots.load(std::memory_order_relaxed);
-  if (!s || B.RowCount == 0 || (s[0] & ~kFlags)) return;
+  if (!s || B.RowCount == 0 || AttributeOf(s[0])) return;
   for (uint32_t k = 1; k < B.RowCount; ++k)
     if (s[k] != s[0]) return;
   B.Common = s[0];

@@ -9,8 +9,11 @@
 //
 // Attribute slots: a row's attribute comes into being only when something writes to it. Until
 // then its slot holds no pointer, only the flags the row was given without one (the line-break
-// pair and Wrapped) in its low bits; the store reads such a row as the line-reset values with
-// those flags. The container owns the attributes in the slots and frees them with their rows.
+// pair and Wrapped) in its low bits, and above them its change mark (TChangeMark: what the change
+// bar shows, so that a command that changes every row of a huge file makes no object per row);
+// the store reads such a row as the line-reset values with those flags and that mark. A slot
+// word below kFirstAttribute is such flags (the system never hands out the first 64 KB of an
+// address space), one at or above it an attribute. The container owns the attributes in the slots and frees them with their rows.
 // Most rows of a loaded file carry the same flags (every line ends with the file's one break),
 // so a block keeps one slot word for all its rows and an array of slot words only once one of
 // its rows differs (an attribute made, another break, a continuation row): a row then costs the
@@ -193,6 +196,44 @@ class TRowBlocks {
   static constexpr uintptr_t kLF = 2;       // LinefeedLF
   static constexpr uintptr_t kWrapped = 4;  // Wrapped
   static constexpr uintptr_t kFlags = 7;
+  // The change mark of a row without attribute, in the bits above the flags.
+  static constexpr int kMarkShift = 3;
+  static constexpr uintptr_t kMarkBits = uintptr_t(0xFF) << kMarkShift;
+  // Every bit a slot word without attribute may hold, and the least word that is an attribute.
+  static constexpr uintptr_t kSlotBits = kFlags | kMarkBits;
+  static constexpr uintptr_t kFirstAttribute = 0x10000;
+  static_assert(kSlotBits < kFirstAttribute);
+  // A row's change mark, as the attribute's fields of the same names hold it: ChangeHistory,
+  // ChangeLastSavedAt, Changed, ChangeSaved and SpellCheck (set by every change). A slot holds
+  // counts from 0 to 3 and saved-at values from 0 to 6 (or -100, never saved); a row whose mark
+  // goes beyond needs its attribute.
+  struct TChangeMark {
+    int History = 0;
+    int SavedAt = -100;
+    bool Changed = false;
+    bool Saved = false;
+    bool Spell = false;
+  };
+  static TChangeMark MarkOf(uintptr_t Slot) {
+    const unsigned b = static_cast<unsigned>((Slot & kMarkBits) >> kMarkShift);
+    TChangeMark m;
+    m.History = static_cast<int>(b & 3u);
+    const unsigned saved = (b >> 2) & 7u;
+    m.SavedAt = saved == 0 ? -100 : static_cast<int>(saved) - 1;
+    m.Changed = (b >> 5) & 1u;
+    m.Saved = (b >> 6) & 1u;
+    m.Spell = (b >> 7) & 1u;
+    return m;
+  }
+  // The slot bits of M (kMarkBits alone); false when M does not fit in a slot.
+  static bool MarkBits(const TChangeMark& M, uintptr_t& Bits) {
+    if (M.History < 0 || M.History > 3 || (M.SavedAt != -100 && (M.SavedAt < 0 || M.SavedAt > 6))) return false;
+    const unsigned saved = M.SavedAt == -100 ? 0u : static_cast<unsigned>(M.SavedAt) + 1u;
+    const unsigned b = static_cast<unsigned>(M.History) | saved << 2 | unsigned(M.Changed) << 5 |
+                       unsigned(M.Saved) << 6 | unsigned(M.Spell) << 7;
+    Bits = static_cast<uintptr_t>(b) << kMarkShift;
+    return true;
+  }
   // Rows of one block at most. Small blocks keep an edit's work small: the rows after it in
   // its block move, and the index over the blocks is a few steps deep even for tens of
   // millions of rows. Appended rows fill a block to kFillRows (or kLoadBytes of text), so
@@ -223,13 +264,13 @@ class TRowBlocks {
     const TLocation l = Locate(Row);
     return (l.Block->Rows[l.Offset].Len & kNarrow) != 0;
   }
-  // The slot word: an attribute pointer, or flags alone (no bit above kFlags).
+  // The slot word: an attribute pointer, or flags and a change mark alone (below kFirstAttribute).
   uintptr_t Slot(int Row) const {
     const TLocation l = Locate(Row);
     return SlotAt(*l.Block, static_cast<uint32_t>(l.Offset));
   }
   static TAttribute* AttributeOf(uintptr_t Slot) {
-    return (Slot & ~kFlags) ? reinterpret_cast<TAttribute*>(Slot) : nullptr;
+    return Slot >= kFirstAttribute ? reinterpret_cast<TAttribute*>(Slot) : nullptr;
   }
   // Replaces the slot word; an attribute that was in it is the caller's afterwards. Raises
   // std::bad_alloc, with nothing changed, when the row's block needs a slot array and the memory
@@ -248,7 +289,7 @@ class TRowBlocks {
         }
       } else {
         std::atomic_ref<uintptr_t> common(b->Common);
-        common.store(Fn(common.load(std::memory_order_relaxed)) & kFlags, std::memory_order_release);
+        common.store(Fn(common.load(std::memory_order_relaxed)) & kSlotBits, std::memory_order_release);
       }
     }
   }

@@ -2,6 +2,7 @@
 #include "memo/SuperSort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cwchar>
 #include <numeric>
@@ -132,6 +133,8 @@ class TLogicalModel {
     return (i < na) - (j < nb);
   }
 
+  int Rank(wchar_t c) const { return FRank[static_cast<size_t>(c)]; }
+
   // Two numbers whose order agrees with Compare's wherever they differ: the model's first eight
   // units packed (a run of digits is 1, its length without leading zeros and its digits;
   // another character its rank + 2; the end 0).
@@ -169,7 +172,85 @@ class TLogicalModel {
 
 }  // namespace
 
+bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result) {
+  const size_t common = std::min(A.size(), B.size());
+  size_t i = 0;
+  while (i < common && A[i] == B[i]) ++i;
+  if (i == A.size() && i == B.size()) {
+    Result = 0;
+    return true;
+  }
+  // Up to i the texts are the same, so every part before the run of digits that holds i
+  // compared equal. Both texts must stand in that run at i (or at the start of a run each).
+  const bool digitA = i < A.size() && IsAsciiDigit(A[i]), digitB = i < B.size() && IsAsciiDigit(B[i]);
+  const bool inRun = i > 0 && IsAsciiDigit(A[i - 1]);
+  if (!inRun && !(digitA && digitB)) return false;
+  size_t from = i;
+  while (from > 0 && IsAsciiDigit(A[from - 1])) --from;
+  // A digit of another script next to the run might belong to it.
+  if (from > 0 && A[from - 1] >= 0x80) return false;
+  // The run's value, of nine digits at most so that no reading of it overflows.
+  auto value = [from](std::wstring_view s, uint32_t& v) {
+    v = 0;
+    size_t e = from;
+    for (; e < s.size() && IsAsciiDigit(s[e]); ++e) {
+      if (e - from >= 9) return false;
+      v = v * 10 + static_cast<uint32_t>(s[e] - L'0');
+    }
+    return e >= s.size() || s[e] < 0x80;
+  };
+  uint32_t a = 0, b = 0;
+  // Equal values (leading zeros) leave the rest of the texts to decide.
+  if (!value(A, a) || !value(B, b) || a == b) return false;
+  Result = a < b ? -1 : 1;
+  return true;
+}
+
 namespace {
+
+bool IsAsciiLetter(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+// Whether the user's locale compares ASCII letters one by one, as their single ranks say: the
+// two-letter texts put in order by the real comparison must come out in the order of their
+// letters' ranks. A locale that joins letters (a Danish "aa" sorting after "z", a Czech "ch"
+// after "h") or ranks two letters alike fails. Asked once per locale.
+bool LettersCompareOneByOne() {
+  static std::atomic<uint64_t> known{0};  // the locale's id and 1 << 33 (yes) or 1 << 32 (no)
+  const uint64_t lcid = GetThreadLocale();
+  const uint64_t was = known.load(std::memory_order_relaxed);
+  if (was && (was & 0xFFFFFFFFu) == lcid) return (was >> 33) & 1u;
+  std::vector<std::wstring> pairs;
+  for (wchar_t p = L'a'; p <= L'z'; ++p)
+    for (wchar_t q = L'a'; q <= L'z'; ++q) pairs.push_back(std::wstring{p, q});
+  // They stand in the alphabet's order; the real comparison must keep it, with no two alike.
+  const std::vector<int> order = StableMergeOrder(static_cast<int>(pairs.size()), [&](int a, int b) {
+    return StrCmpLogicalW(pairs[static_cast<size_t>(a)].c_str(), pairs[static_cast<size_t>(b)].c_str()) < 0;
+  });
+  bool plain = true;
+  for (size_t i = 0; i < order.size() && plain; ++i) plain = order[i] == static_cast<int>(i);
+  for (size_t i = 1; i < pairs.size() && plain; ++i) plain = StrCmpLogicalW(pairs[i - 1].c_str(), pairs[i].c_str()) < 0;
+  known.store(lcid | (uint64_t(1) << (plain ? 33 : 32)), std::memory_order_relaxed);
+  return plain;
+}
+
+// The order of A and B where they first differ in two ASCII letters of different ranks, each
+// followed by an ASCII character or nothing, in a locale that compares letters one by one: the
+// texts before were the same, so the first letter that differs decides (what follows, case
+// included, only counts on a tie).
+bool LetterOrderKnown(std::wstring_view A, std::wstring_view B, const TLogicalModel& Model, int& Result) {
+  const size_t common = std::min(A.size(), B.size());
+  size_t i = 0;
+  while (i < common && A[i] == B[i]) ++i;
+  if (i >= common || !IsAsciiLetter(A[i]) || !IsAsciiLetter(B[i])) return false;
+  // A mark that follows a letter makes another letter of it in some locales.
+  if ((i + 1 < A.size() && A[i + 1] >= 0x80) || (i + 1 < B.size() && B[i + 1] >= 0x80)) return false;
+  const int a = Model.Rank(A[i]), b = Model.Rank(B[i]);
+  if (a == b) return false;
+  Result = a < b ? -1 : 1;
+  return true;
+}
 
 // LogicalOrder over keys each followed by a null in memory (as the real comparison reads them).
 std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys, bool bDescending) {
@@ -177,8 +258,9 @@ std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys,
   std::vector<int> order(Keys.size());
   std::iota(order.begin(), order.end(), 0);
   if (n < 2) return order;
+  const TLogicalModel model(Keys);
+  const bool letters = LettersCompareOneByOne();
   {
-    const TLogicalModel model(Keys);
     struct TItem {
       uint64_t Hi, Lo;
       int Index;
@@ -199,11 +281,14 @@ std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys,
     std::sort(items.begin(), items.end(), before);
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].Index;
   }
-  // The real comparison decides; keys equal to the character are equal without a call. Its
-  // ties go in document order, which makes the order strict.
+  // The real comparison decides, except where its own rules fix the answer (equal keys, keys
+  // that first differ in the value of a number, or in a letter where the locale compares
+  // letters one by one). Its ties go in document order, which makes the order strict.
   NaturalMerge(order, [&](int a, int b) {
     const std::wstring_view x = Keys[static_cast<size_t>(a)], y = Keys[static_cast<size_t>(b)];
-    const int c = x == y ? 0 : StrCmpLogicalW(x.data(), y.data());
+    int c = 0;
+    if (!LogicalOrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)))
+      c = StrCmpLogicalW(x.data(), y.data());
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   });

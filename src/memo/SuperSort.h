@@ -75,6 +75,13 @@ class TSuperSort {
 // decides the result while being called about once per key on keys the model orders right.
 std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending);
 
+// The answer of the shell's logical comparison of A and B (its sign in Result) where the
+// comparison's own rules fix it, so that no call is needed: texts that are the same are equal,
+// and texts that first differ inside a run of ASCII digits on both sides (or where both start
+// one) are ordered by the runs' values when those differ, numbers being compared by value.
+// False where the locale's text comparison has a say.
+bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result);
+
 // A stable merge sort that makes use of order already present: the indexes of Order are cut
 // into runs that Less keeps in order, and neighbouring runs are merged until one is left. An
 // Order already in order costs one Less per index; whatever Less answers, the result is a

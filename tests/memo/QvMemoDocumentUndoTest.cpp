@@ -434,6 +434,37 @@ TEST(LineRemoval, CompressingTheWholeDocumentFlagsEveryRowOnUndo) {
   for (int r : {0, 3}) EXPECT_EQ(m->GetLines()->GetLineAttribute(r)->ChangeHistory, 4) << r;
 }
 
+// Each removed row comes back with the break that stood before it, whatever the document's
+// break is: undo, redo and undo again give the text back byte for byte.
+TEST(LineRemoval, TrailingBlankLinesComeBackWithTheirOwnBreaks) {
+  const std::vector<std::pair<const char*, std::wstring>> cases = {
+      {"CR LF file", L"a\r\nb\r\n\r\n\r\n"},
+      {"LF file", L"a\nb\n\n\n"},
+      {"mostly LF, blank rows after CR LF and CR", L"a\nb\nc\n\r\n\r"},
+      {"mostly CR LF, blank rows after LF", L"a\r\nb\r\nc\r\n\n\n"},
+  };
+  // The breaks shown, as the rows' own rendering hides them.
+  auto Narrow = [](const std::wstring& s) {
+    std::string out;
+    for (wchar_t c : s) out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n") : std::string(1, static_cast<char>(c));
+    return out;
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    auto m = NewMemo(text);
+    const std::wstring before = m->GetLines()->GetText();
+    m->acnRemoveTrailingBlankLines();
+    const std::wstring removed = m->GetLines()->GetText();
+    ASSERT_NE(Narrow(removed), Narrow(before));
+    for (int pass = 0; pass < 2; ++pass) {
+      m->Undo();
+      EXPECT_EQ(Narrow(m->GetLines()->GetText()), Narrow(before)) << (pass ? "undo after redo" : "undo");
+      m->Redo();
+      EXPECT_EQ(Narrow(m->GetLines()->GetText()), Narrow(removed)) << "redo";
+    }
+  }
+}
+
 TEST(LineRemoval, TrailingBlankLinesAtSaveMayKeepOne) {
   auto m = NewMemo(L"text\r\n\r\n\r\n");
   m->SetAllowTrailingBlankLineAtSave(true);

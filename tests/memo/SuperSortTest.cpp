@@ -414,6 +414,76 @@ TEST(SuperSort, LogicalOrderIsTheRealComparisonsOrder) {
   EXPECT_EQ(LogicalOrder(words, false), ReferenceOrder(words, false));
 }
 
+// Where the comparison's own rules fix the answer no call is made: the answer must be the
+// real comparison's, and texts whose order the locale decides must be left to it.
+TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
+  struct TCase {
+    const wchar_t* A;
+    const wchar_t* B;
+    int Known;  // -1, 0, 1: known with that sign; 2: left to the comparison
+  };
+  const std::vector<TCase> cases = {
+      {L"abc", L"abc", 0},
+      {L"a10", L"a9", 1},
+      {L"a9", L"a10", -1},
+      {L"x-5", L"x-12", -1},
+      {L"1.25", L"1.3", 1},
+      {L"a55", L"a5", 1},
+      {L"a5", L"a55b", -1},
+      {L"w  -123.45  z", L"w  -123.5  a", 1},
+      {L"007", L"7", 2},    // equal values: the rest decides
+      {L"12", L"12a", 2},   // the same number, then text
+      {L"a5b", L"a5c", 2},  // letters
+      {L"ab", L"ac", 2},
+      {L"a", L"1", 2},      // a digit against a letter starts no number on both sides
+      {L"x 1", L"x-1", 2},
+      {L"9999999999", L"9999999998", 2},  // past nine digits
+      {L"4294967296", L"4294967297", 2},
+      {L"x\u06615", L"x\u06617", 2},      // a digit of another script before the run
+      {L"12\u0663", L"13\u0663", 2},      // and after it
+      {L"", L"", 0},
+      {L"", L"5", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+    int sign = 7;
+    const bool known = LogicalOrderKnown(c.A, c.B, sign);
+    EXPECT_EQ(known, c.Known != 2);
+    if (!known) continue;
+    EXPECT_EQ(sign, c.Known);
+    const int real = StrCmpLogicalW(c.A, c.B);
+    EXPECT_EQ(sign, (real > 0) - (real < 0)) << "the real comparison";
+  }
+  // Rows as the sort benchmark makes them (word, a signed number with decimals, word), tabs
+  // expanded: every pair of neighbours in text order, where most answers are known.
+  const std::vector<std::wstring> words = Dictionary(40);
+  std::vector<std::wstring> keys;
+  unsigned seed = 3;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int whole = static_cast<int>(next() % 2000) - 1000;
+    keys.push_back(Expand(words[next() % 300] + L"\t" + std::to_wstring(whole) + L"." + std::to_wstring(next() % 100) +
+                              L"\t" + words[next() % words.size()],
+                          8));
+  }
+  std::sort(keys.begin(), keys.end());
+  int known = 0, wrong = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    for (const auto& [a, b] : {std::pair(keys[i - 1], keys[i]), std::pair(keys[i], keys[i - 1])}) {
+      int sign = 0;
+      if (!LogicalOrderKnown(a, b, sign)) continue;
+      ++known;
+      const int real = StrCmpLogicalW(a.c_str(), b.c_str());
+      if (sign != (real > 0) - (real < 0)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(known, static_cast<int>(keys.size())) << "most neighbours differ in a number";
+}
+
 // The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, and
 // gives a permutation even for a comparison that answers at random.
 TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
