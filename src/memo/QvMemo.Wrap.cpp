@@ -3,10 +3,11 @@
 // line breaks, the break finders, and following the window's width: a width change rewraps the
 // lines on screen at once and the rest of a large document in slices between messages.
 //
-// The store is rewritten in place, one whole logical line at a time, with the worker halted
-// (the halt waits for a job under way) and the store's change event detached. Between two lines
-// the store is a valid document whose lines are cut at one width or the other, so nothing that
-// reads it between slices (a paint, a key, the worker) can see half a line. Caret, selection and
+// The store is rewritten in place, whole logical lines at a time (a run of changed lines goes
+// into the store in one operation), with the worker halted (the halt waits for a job under way)
+// and the store's change event detached. Between two runs the store is a valid document whose
+// lines are cut at one width or the other, so nothing that reads it between slices (a paint, a
+// key, the worker) can see half a line. Caret, selection and
 // top row keep their character offsets inside their logical lines.
 #include <algorithm>
 #include <chrono>
@@ -135,56 +136,47 @@ void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {
 
 int TQvCustomMemo::RewrapLines(int start, int last, std::vector<TWrapPoint>& Points, int* Next,
                                const TWrapStop& Stop) {
-  struct TInLine {
-    size_t Point;
-    int Offset;
-  };
-  std::vector<TInLine> inLine;
-  std::vector<int> lengths;
+  // Without a stop the lines are stored in batches (one store operation for many lines); a
+  // stop is asked after every line.
+  const int batchLines = Stop ? 1 : 0;
+  std::vector<int> watch(Points.size()), offsets;
+  std::vector<TQvMemoStrings::TLineRewrap> changed;
   int total = 0;
   int r = start;
   int lines = 0;
   if (Next) *Next = r;
   while (r <= last && r < FLines->GetCount()) {
-    int n = 1;
-    while (r + n < FLines->GetCount() && FLines->IsLineWrapped(r + n)) ++n;
-    inLine.clear();
+    // The points from r down: those inside a line the batch changes get their offset in it.
+    for (size_t k = 0; k < Points.size(); ++k) watch[k] = *Points[k].Y >= r ? *Points[k].Y : -1;
+    int next = r, done = 0;
+    const int d = FLines->RewrapRun(r, last, batchLines, watch, offsets, changed, next, done);
     for (size_t k = 0; k < Points.size(); ++k) {
-      const int y = *Points[k].Y;
-      if (y < r || y >= r + n) continue;
-      int offset = Points[k].X ? *Points[k].X : 0;
-      for (int row = r; row < y; ++row) offset += FLines->GetLineLength(row);
-      inLine.push_back({k, offset});
-    }
-    // The row lengths before the cut tell afterwards whether the line was cut as before; its
-    // points then stay as they are (a caret at the end of a row keeps its row).
-    lengths.clear();
-    if (!inLine.empty())
-      for (int row = r; row < r + n; ++row) lengths.push_back(FLines->GetLineLength(row));
-    const int d = FLines->RewrapLine(r);
-    const int m = n + d;
-    bool same = d == 0;
-    for (int row = r; same && !inLine.empty() && row < r + n; ++row)
-      same = lengths[static_cast<size_t>(row - r)] == FLines->GetLineLength(row);
-    if (same) inLine.clear();
-    // Points below the line move with its row count; those inside it are placed afterwards
-    // (after the shift, which must not move them again).
-    if (d != 0)
-      for (TWrapPoint& p : Points)
-        if (*p.Y >= r + n) *p.Y += d;
-    for (const TInLine& p : inLine) {
+      const int y = watch[k];
+      if (y < 0) continue;
+      TWrapPoint& p = Points[k];
+      if (offsets[k] < 0) {
+        // Below or beside the changed lines: the point moves with the rows added above it.
+        int shift = 0;
+        for (const auto& c : changed)
+          if (c.OldRow < y) shift += c.NewRows - c.OldRows;
+        *p.Y = y + shift;
+        continue;
+      }
+      const auto c = std::find_if(changed.begin(), changed.end(),
+                                  [y](const auto& c) { return y >= c.OldRow && y < c.OldRow + c.OldRows; });
       // An offset at the end of a row that a continuation row follows belongs to the start of
       // that row, as typing there continues it.
-      int row = r, rest = p.Offset;
-      while (row < r + m - 1 && rest >= FLines->GetLineLength(row)) rest -= FLines->GetLineLength(row++);
-      *Points[p.Point].Y = row;
-      if (Points[p.Point].X) *Points[p.Point].X = rest;
+      int row = c->NewRow, rest = offsets[k] + (p.X ? *p.X : 0);
+      while (row < c->NewRow + c->NewRows - 1 && rest >= FLines->GetLineLength(row)) rest -= FLines->GetLineLength(row++);
+      *p.Y = row;
+      if (p.X) *p.X = rest;
     }
     total += d;
     last += d;
-    r += m;
+    lines += done;
+    r = next;
     if (Next) *Next = r;
-    if (Stop && Stop(++lines, r)) break;
+    if (Stop && Stop(lines, r)) break;
   }
   return total;
 }
@@ -470,9 +462,16 @@ bool TQvCustomMemo::RunWrapSlice() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(FWrapSliceMs);
   const int limit = FWrapSliceLines;
   int r = GetWrapStartLine(std::min(FLines->GetWrapMark(), FLines->GetCount() - 1));
-  RewrapKeepingView(r, FLines->GetCount() - 1, &r, [&](int Lines, int) {
-    return limit > 0 ? Lines >= limit : Lines % 32 == 0 && std::chrono::steady_clock::now() >= until;
-  });
+  if (limit > 0) {
+    RewrapKeepingView(r, FLines->GetCount() - 1, &r, [&](int Lines, int) { return Lines >= limit; });
+  } else {
+    // Runs of rows, each stored in one operation, until the slice's time is up.
+    constexpr int kRunRows = 2048;
+    TMemoHaltWorker halt(*this);
+    do {
+      RewrapKeepingView(r, std::min(r + kRunRows, FLines->GetCount()) - 1, &r);
+    } while (r < FLines->GetCount() && std::chrono::steady_clock::now() < until);
+  }
   FLines->SetWrapMark(r);
   ResizeScrollBars(false, 0);
   if (r >= FLines->GetCount()) {

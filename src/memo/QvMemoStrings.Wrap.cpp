@@ -6,6 +6,7 @@
 // measurements never see a half-stored line. Every row takes at least one character, whatever
 // a break finder answers, so that no cut can stall.
 #include <algorithm>
+#include <deque>
 
 #include "memo/QvMemoStrings.h"
 
@@ -476,50 +477,134 @@ std::vector<std::pair<int, int>> TQvMemoStrings::WrapPieces(const std::wstring& 
 
 int TQvMemoStrings::RewrapLine(int Index) {
   if (!InRange(Index)) return 0;
-  int n = 1;
-  while (InRange(Index + n) && Attr(Index + n)->GetWrapped()) ++n;
+  std::vector<TLineRewrap> changed;
+  std::vector<int> offsets;
+  int next = Index, lines = 0;
+  return RewrapRun(Index, Index, 1, {}, offsets, changed, next, lines);
+}
+
+int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vector<int>& Watch,
+                              std::vector<int>& WatchOffsets, std::vector<TLineRewrap>& Changed, int& Next,
+                              int& Lines) {
+  // A batch ends after the line that brings it past these: the new rows' descriptions and the
+  // texts they point into stay small beside the document.
+  constexpr size_t kBatchChars = size_t(1) << 20;
+  constexpr size_t kBatchRows = 16384;
+  Changed.clear();
+  WatchOffsets.assign(Watch.size(), -1);
+  Lines = 0;
+  Next = Index;
+  if (!InRange(Index)) return 0;
+  const int count = RowCount();
+  std::vector<TRowBlocks::TNewRow> rows;
+  std::deque<std::wstring> texts;  // lines of several rows: their pieces are cut from these
+  std::vector<TAttribute*> recheck;
+  struct TShift {
+    int Row, Delta;
+  };
+  std::vector<TShift> shifts;  // the wrap mark's moves, as inserting and deleting would make them
   std::wstring ws;
-  for (int k = 0; k < n; ++k) AppendRowText(Index + k, ws);
-  if (ws.empty()) return 0;
   TPieces pieces;
-  bool keepTabs;
-  CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
-  const int m = static_cast<int>(pieces.size());
-  // The rows already hold the line's text as stored: the pieces are cut from it unchanged.
-  // Rows of the same lengths hold the same texts, and a line cut as before is left alone, so
-  // rewrapping a line twice at one width writes nothing the second time.
-  if (m == n) {
-    bool same = true;
-    for (int k = 0; k < n && same; ++k)
-      same = static_cast<int>(FRows.Length(Index + k)) == pieces[static_cast<size_t>(k)].second - pieces[static_cast<size_t>(k)].first + 1;
-    if (same) return 0;
-  }
-  TMonitorGuard guard(FLock);
-  int oldStart = 1;  // where row Index + k began in the line before the cut
-  for (int k = 0; k < m; ++k) {
-    const auto& piece = pieces[static_cast<size_t>(k)];
-    const std::wstring_view text =
-        std::wstring_view(ws).substr(static_cast<size_t>(piece.first - 1), static_cast<size_t>(piece.second - piece.first + 1));
-    const int row = Index + k;
-    if (k >= n) {
-      RawInsertSlot(row, text, NewRowSlot(true));
+  int spliceFrom = -1, spliceEnd = -1;
+  size_t keep = 0, chars = 0;
+  int delta = 0, visible = 0;
+  int r = Index;
+  while (r <= Last && r < count && (MaxLines <= 0 || Lines < MaxLines) && chars < kBatchChars &&
+         rows.size() < kBatchRows) {
+    int n = 1;
+    while (r + n < count && Attr(r + n)->GetWrapped()) ++n;
+    ++Lines;
+    ws.clear();
+    for (int k = 0; k < n; ++k) AppendRowText(r + k, ws);
+    bool same = ws.empty();
+    if (!same) {
+      bool keepTabs;
+      CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
+      // The rows already hold the line's text as stored: the pieces are cut from it unchanged.
+      // Rows of the same lengths hold the same texts, and a line cut as before is left alone.
+      same = static_cast<int>(pieces.size()) == n;
+      for (int k = 0; k < n && same; ++k)
+        same = static_cast<int>(FRows.Length(r + k)) == pieces[static_cast<size_t>(k)].second - pieces[static_cast<size_t>(k)].first + 1;
+    }
+    if (same) {
+      // Between two changed lines an unchanged one goes into the new rows as it is.
+      if (spliceFrom >= 0)
+        for (int k = 0; k < n; ++k) rows.push_back({FRows.Chars(r + k), FRows.Slot(r + k)});
+      r += n;
       continue;
     }
-    const int oldLength = static_cast<int>(FRows.Length(row));
-    const bool same = oldStart == piece.first && oldLength == static_cast<int>(text.size());
-    oldStart += oldLength;
-    if (same) continue;
-    SetRowText(row, text);
-    // A row with marks of its own is checked again; one without any reads as the line reset.
-    if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(row))) {
-      a->SpellList.clear();
-      a->SetSpellCheck(true);
-      a->Enabled = true;
+    if (spliceFrom < 0) spliceFrom = r;
+    const int m = static_cast<int>(pieces.size());
+    for (size_t w = 0; w < Watch.size(); ++w) {
+      if (Watch[w] < r || Watch[w] >= r + n) continue;
+      int offset = 0;
+      for (int row = r; row < Watch[w]; ++row) offset += static_cast<int>(FRows.Length(row));
+      WatchOffsets[w] = offset;
     }
+    // A line of one row is cut from its stored characters (one byte each stays so); a longer
+    // one from its joined text, kept until the batch is stored.
+    const TRowChars stored = n == 1 ? FRows.Chars(r) : TRowChars{};
+    const std::wstring* joined = nullptr;
+    if (n > 1) {
+      texts.push_back(std::move(ws));
+      ws = std::wstring();
+      joined = &texts.back();
+    }
+    int oldStart = 1;  // where row r + k began in the line before the cut
+    for (int k = 0; k < m; ++k) {
+      const auto& piece = pieces[static_cast<size_t>(k)];
+      const size_t from = static_cast<size_t>(piece.first - 1);
+      const size_t len = static_cast<size_t>(piece.second - piece.first + 1);
+      const TRowChars text =
+          joined ? TRowChars{joined->data() + from, len, false}
+                 : TRowChars{static_cast<const char*>(stored.Data) + (stored.Narrow ? from : 2 * from), len, stored.Narrow};
+      chars += len;
+      if (k >= n) {
+        rows.push_back({text, NewRowSlot(true)});
+        continue;
+      }
+      const uintptr_t slot = FRows.Slot(r + k);
+      const int oldLength = static_cast<int>(FRows.Length(r + k));
+      // A row with marks of its own whose text changes is checked again; one without any
+      // reads as the line reset.
+      if (TAttribute* a = TRowBlocks::AttributeOf(slot); a && !(oldStart == piece.first && oldLength == static_cast<int>(len)))
+        recheck.push_back(a);
+      oldStart += oldLength;
+      rows.push_back({text, slot});
+    }
+    for (int k = m; k < n; ++k)
+      if (!Attr(r + k)->GetHidden()) --visible;
+    if (m > n) visible += m - n;
+    shifts.push_back({r + delta + std::min(m, n), m - n});
+    Changed.push_back({r, r + delta, n, m});
+    delta += m - n;
+    keep = rows.size();
+    spliceEnd = r + n;
+    r += n;
   }
-  if (m < n) RawDelete(Index + m, n - m);
+  Next = r + delta;
+  if (spliceFrom < 0) return 0;
+  // Unchanged lines after the last changed one stay where they are, and so do their rows.
+  rows.resize(keep);
+  {
+    TMonitorGuard guard(FLock);
+    NoteRowsChanged(spliceFrom);
+    FRows.Splice(spliceFrom, spliceEnd - spliceFrom, rows);
+    FVisibleCount += visible;
+  }
+  for (const TShift& s : shifts) {
+    if (s.Delta > 0)
+      for (int k = 0; k < s.Delta; ++k) ShiftWrapMark(s.Row + k, 1);
+    else
+      ShiftWrapMark(s.Row, s.Delta);
+  }
+  for (TAttribute* a : recheck) {
+    a->SpellList.clear();
+    a->SetSpellCheck(true);
+    a->Enabled = true;
+  }
   CheckVisibleCount();
-  return m - n;
+  return delta;
 }
 
 // =================================================================================================

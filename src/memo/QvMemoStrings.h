@@ -301,6 +301,20 @@ class TQvMemoStrings : public TElWideStringList {
   // opened): its rows are reused, new continuation rows follow them, surplus ones go. Rows whose
   // text does not change are not written. The change in the line's row count; 0 outside the rows.
   int RewrapLine(int Index);
+  // A logical line a rewrap changed: its first row before and after (rows of lines changed
+  // before it in the same run counted), and its rows before and after.
+  struct TLineRewrap {
+    int OldRow, NewRow, OldRows, NewRows;
+  };
+  // Cuts the logical lines from the one at row Index on again, as RewrapLine cuts each, and
+  // stores the changed ones together in one store operation. Stops after MaxLines lines (0: no
+  // limit), before a line whose first row lies past Last, or once the run holds about a
+  // megabyte of text. Lines counts the lines done, Next the row after them; Changed lists the
+  // changed lines. For each row of Watch (numbered as before) inside a changed line,
+  // WatchOffsets tells where that row began in its line (-1 for the others). The change in
+  // the row count.
+  int RewrapRun(int Index, int Last, int MaxLines, const std::vector<int>& Watch, std::vector<int>& WatchOffsets,
+                std::vector<TLineRewrap>& Changed, int& Next, int& Lines);
   // The 1-based inclusive pieces RewrapLine would cut the text of a logical line into.
   std::vector<std::pair<int, int>> WrapPieces(const std::wstring& ws);
   // A row the store carries along through insertions and deletions of rows above it, for the

@@ -310,6 +310,17 @@ class TRowBlocks {
   // written anew in one pass (RowBlocks.Reorder.cpp). Raises, with nothing changed, for an Order
   // that is no permutation of 0..n-1, rows outside the store, or memory that cannot be had.
   void Reorder(int From, const std::vector<int>& Order);
+  // A row to be stored: its characters (one byte each or UTF-16) and its slot word.
+  struct TNewRow {
+    TRowChars Chars;
+    uintptr_t Slot;
+  };
+  // Rows Row..Row+n-1 replaced by New (n 0: New inserted before Row; Row may be Count), in one
+  // pass that writes the blocks holding them anew (RowBlocks.Splice.cpp). New's characters may
+  // lie in the replaced rows. The new rows' slots are taken over; an attribute of a replaced row
+  // that no new row holds is freed. Raises, with nothing changed and the new slots still the
+  // caller's, for rows outside the store or memory that cannot be had.
+  void Splice(int Row, int n, const std::vector<TNewRow>& New);
   // Every row and block goes; the attributes too, or they become the caller's.
   void Clear(bool bFreeAttributes = true);
 

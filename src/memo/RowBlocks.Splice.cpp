@@ -1,0 +1,166 @@
+// Replacing a run of rows by other rows in one pass: the blocks that hold the run are written
+// anew, filled as loading fills them, instead of inserting and deleting the rows one at a time
+// (every insertion into a full block splits it and renumbers the index, which a rewrap of a
+// large document of long lines does hundreds of thousands of times). A new row's characters may
+// lie in the rows being replaced: the old blocks go only once the new ones are made.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "memo/RowBlocks.h"
+
+namespace {
+
+size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1) & ~size_t(1); }
+size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
+
+// C written at P, one byte per character when bNarrow (C then fits).
+void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
+  if (C.Len == 0) return;
+  if (C.Narrow)
+    std::memcpy(P, C.Data, C.Len);
+  else if (bNarrow)
+    NarrowChars(static_cast<const wchar_t*>(C.Data), C.Len, P);
+  else
+    std::memcpy(P, C.Data, C.Len * sizeof(wchar_t));
+}
+
+}  // namespace
+
+void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
+  const int m = static_cast<int>(New.size());
+  if (Row < 0 || n < 0 || Row > FCount || n > FCount - Row) throw std::out_of_range("rows to replace out of range");
+  if (m > INT32_MAX - FCount) throw std::length_error("too many rows");
+  for (const TNewRow& r : New)
+    if (r.Chars.Len >= 0x7FFFFFFFu) throw std::length_error("row too long");
+  if (n == 0 && m == 0) return;
+  // An attribute moved from below the stale-styles mark to above it would bring its old flag
+  // along: the flags below the mark go first. A mark below the run moves with the rows.
+  const int stale = StaleStylesFrom();
+  if (stale != kNoStale && stale < Row + std::max(n, 1)) SettleStyles();
+
+  // The blocks that hold the run (for an insertion: the block it goes into); their rows before
+  // and after the run are written into the new blocks too.
+  size_t first = FBlocks.size(), last = 0;
+  int firstRow = FCount, lastRow = FCount;
+  if (!FBlocks.empty()) {
+    FindBlock(std::min(Row, FCount - 1), first, firstRow);
+    FindBlock(std::min(Row + std::max(n, 1) - 1, FCount - 1), last, lastRow);
+  }
+  const bool any = first < FBlocks.size();
+  const int head = any ? Row - firstRow : 0;
+  const int tail = any ? lastRow + static_cast<int>(FBlocks[last]->RowCount) - (Row + n) : 0;
+  const int total = head + m + tail;
+  const int tailFrom = any ? Row + n - lastRow : 0;  // in block last
+  auto chars = [&](int p) -> TRowChars {
+    if (p < head) return CharsOf(*FBlocks[first], FBlocks[first]->Rows[p]);
+    if (p < head + m) return New[static_cast<size_t>(p - head)].Chars;
+    const TBlock& b = *FBlocks[last];
+    return CharsOf(b, b.Rows[tailFrom + (p - head - m)]);
+  };
+  auto slot = [&](int p) -> uintptr_t {
+    if (p < head) return SlotAt(*FBlocks[first], static_cast<uint32_t>(p));
+    if (p < head + m) return New[static_cast<size_t>(p - head)].Slot;
+    return SlotAt(*FBlocks[last], static_cast<uint32_t>(tailFrom + (p - head - m)));
+  };
+  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
+
+  // The attributes of the replaced rows that no new row takes over are freed at the end.
+  std::vector<uintptr_t> gone, kept;
+  for (int k = 0; k < m; ++k)
+    if (AttributeOf(New[static_cast<size_t>(k)].Slot)) kept.push_back(New[static_cast<size_t>(k)].Slot);
+  std::sort(kept.begin(), kept.end());
+  if (any && n > 0) {
+    int row = firstRow;
+    for (size_t i = first; i <= last; ++i) {
+      const TBlock& b = *FBlocks[i];
+      if (const uintptr_t* s = b.Slots.load(std::memory_order_relaxed)) {
+        const int from = std::max(Row - row, 0);
+        const int to = std::min(Row + n - row, static_cast<int>(b.RowCount));
+        for (int k = from; k < to; ++k)
+          if (AttributeOf(s[k]) && !std::binary_search(kept.begin(), kept.end(), s[k])) gone.push_back(s[k]);
+      }
+      row += static_cast<int>(b.RowCount);
+    }
+  }
+
+  // The new blocks, all made before anything changes, so that a failed allocation leaves the
+  // old ones whole.
+  std::vector<TBlock*> made;
+  std::vector<TRowChars> rowChars(static_cast<size_t>(kFillRows));
+  std::vector<char> narrows(static_cast<size_t>(kFillRows));
+  try {
+    made.reserve(static_cast<size_t>(total / kFillRows + 2));
+    for (int p = 0; p < total;) {
+      int end = p;
+      size_t size = 0;
+      while (end < total && end - p < kFillRows) {
+        const TRowChars c = chars(end);
+        const bool narrow = narrowed(c);
+        const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
+        if (end > p && next > kLoadBytes) break;
+        rowChars[static_cast<size_t>(end - p)] = c;
+        narrows[static_cast<size_t>(end - p)] = narrow;
+        size = next;
+        ++end;
+      }
+      if (size >= 0x7FFFFFFFu) throw std::length_error("row too long");
+      const uint32_t count = static_cast<uint32_t>(end - p);
+      TBlock* b = NewBlock(count + kSpareRows, size);
+      made.push_back(b);
+      const uintptr_t common = slot(p);
+      bool shared = AttributeOf(common) == nullptr;
+      for (int q = p + 1; q < end && shared; ++q) shared = slot(q) == common;
+      if (shared) {
+        b->Common = common;
+      } else {
+        MakeSlots(*b);
+        uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
+        for (int q = p; q < end; ++q) slots[q - p] = slot(q);
+      }
+      size_t at = 0;
+      for (int q = p; q < end; ++q) {
+        const TRowChars& c = rowChars[static_cast<size_t>(q - p)];
+        const bool narrow = narrows[static_cast<size_t>(q - p)] != 0;
+        at = AlignFor(at, narrow);
+        StoreChars(b->Text + at, c, narrow);
+        b->Rows[q - p] = {static_cast<uint32_t>(at), static_cast<uint32_t>(c.Len) | (narrow ? kNarrow : 0)};
+        at += BytesFor(c.Len, narrow);
+      }
+      b->RowCount = count;
+      b->TextUsed = at;
+      b->Live = at;
+      p = end;
+    }
+    const size_t removed = any ? last - first + 1 : 0;
+    FBlocks.reserve(FBlocks.size() - removed + made.size());
+    FTree.reserve(FBlocks.size() - removed + made.size() + 1);
+  } catch (...) {
+    for (TBlock* b : made) {
+      b->RowCount = 0;
+      FreeBlock(b, false);
+    }
+    throw;
+  }
+  // Nothing below fails: the new blocks take the old ones' places.
+  size_t at = FBlocks.size();
+  if (any) {
+    for (size_t i = first; i <= last; ++i) FreeBlock(FBlocks[i], false);
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), FBlocks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    at = first;
+  }
+  FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at), made.begin(), made.end());
+  FCount += m - n;
+  if (stale != kNoStale && StaleStylesFrom() != kNoStale) FStaleFrom.store(stale + m - n, std::memory_order_relaxed);
+  Rebuild();
+  for (uintptr_t s : gone) FreeAttribute(s);
+  // A short last block joins its neighbour, so that splices one after another leave no trail of
+  // small blocks; a join that cannot have its memory leaves the blocks as they are.
+  try {
+    if (!made.empty()) JoinSmall(at + made.size() - 1);
+    else if (FCount > 0) JoinSmall(std::min(at, FBlocks.size() - 1));
+    if (made.size() > 1) JoinSmall(at);
+  } catch (const std::bad_alloc&) {
+  }
+}
