@@ -3,6 +3,8 @@
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
 #include "memo/QvMemo.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Math.h"
 #include "platform/Win.h"
 
 bool IsMemoEditable(const TQvMemo* Memo) {
@@ -21,6 +23,7 @@ enum class TEnable {
   CanPaste,        // an editor with text on the clipboard
   EditableCopy,    // editable with a selection
   SyncEdit,        // an editor with a selection, or already in synchronised editing (to leave it)
+  ColumnMode,      // editable and in column mode
 };
 
 struct TEditorCommand {
@@ -42,6 +45,7 @@ bool Allowed(TEnable Rule, TQvMemo* M) {
     case TEnable::CanPaste: return M->CanPaste();
     case TEnable::EditableCopy: return IsMemoEditable(M) && M->CanCopy();
     case TEnable::SyncEdit: return M->CanCopy() || M->GetSyncEdit();
+    case TEnable::ColumnMode: return IsMemoEditable(M) && M->GetColumnMode();
   }
   return false;
 }
@@ -111,6 +115,25 @@ const TEditorCommand kEditorCommands[] = {
     {L"UppercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnUpperCase(); }},
     {L"LowercaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnLowerCase(); }},
     {L"InvertCaseAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnInvertCase(); }},
+    {L"ColumnsClearAction", L"Edit", 0, TEnable::ColumnMode, [](TQvMemo& m) { m.acnColumnClear(); }},
+    // Re-wrapping and aligning between column 0 and the editor's right margin.
+    {L"ReformatParagraphAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnReformatParagraph(0, m.GetRightMargin(), false, false); }},
+    {L"ReformatParagraphIndentAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnReformatParagraph(0, m.GetRightMargin(), true, false); }},
+    {L"ReformatParagraphIndent2Action", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnReformatParagraph(0, m.GetRightMargin(), false, true); }},
+    {L"ReformatBlockAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnReformatBlock(0, m.GetRightMargin(), false); }},
+    {L"ReformatBlockIndentAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnReformatBlock(0, m.GetRightMargin(), true); }},
+    {L"ReformatLeftAlignAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnBlockAlignLeft(0, m.GetRightMargin()); }},
+    {L"ReformatRightAlignAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnBlockAlignRight(0, m.GetRightMargin()); }},
+    {L"ReformatCenterAlignAction", L"Format", 0, TEnable::Editable,
+     [](TQvMemo& m) { m.acnBlockAlignCenter(0, m.GetRightMargin()); }},
+    {L"IndentByFoldAction", L"Format", 0, TEnable::Editable, [](TQvMemo& m) { m.acnIndentByFold(); }},
 };
 
 }  // namespace
@@ -300,4 +323,51 @@ void CreateCaretActions(TComponent* Owner, TActionList& List, std::function<TQvM
     });
     List.AddAction(action);
   }
+}
+
+namespace {
+
+// The editor beside Panel on its tab sheet whose annotation bar it is; null once that editor
+// is gone.
+TQvMemo* EditorOfPanel(TObject* Panel) {
+  auto* panel = dynamic_cast<TPanel*>(Panel);
+  TWinControl* sheet = panel ? panel->GetParent() : nullptr;
+  for (int i = 0; sheet && i < sheet->GetControlCount(); ++i)
+    if (auto* memo = dynamic_cast<TQvMemo*>(sheet->GetControl(i)); memo && memo->GetAnnotationPanel() == panel)
+      return memo;
+  return nullptr;
+}
+
+}  // namespace
+
+void ApplyAnnotationBar(TQvMemo& Memo, int PixelsPerInch) {
+  const bool on = SettingsIni && SettingsIni->ReadBool(L"EditorMisc", L"ShowAnnotationBar", false);
+  TPanel* panel = Memo.GetAnnotationPanel();
+  TWinControl* sheet = Memo.GetParent();
+  if (!on || !sheet) {
+    if (panel) {
+      Memo.SetAnnotationPanel(nullptr);
+      delete panel;
+    }
+    return;
+  }
+  const int setting = SettingsIni->ReadInteger(L"EditorMisc", L"AnnotationBarWidth", 20);
+  const int width = static_cast<int>(std::max<int64_t>(Round(setting * PixelsPerInch / 96.0), 1));
+  if (!panel) {
+    panel = new TPanel(sheet);  // the tab sheet owns it
+    panel->SetShowCaption(false);
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    panel->SetColor(Memo.GetBkColor());
+    panel->SetOnPaint([](TObject* Sender) {
+      if (TQvMemo* memo = EditorOfPanel(Sender)) memo->AnnotationBarPaint(Sender);
+    });
+    panel->SetOnClick([](TObject* Sender) {
+      if (TQvMemo* memo = EditorOfPanel(Sender)) memo->AnnotationPanelBarClick(Sender);
+    });
+    panel->SetBounds(Memo.GetLeft() + Memo.GetWidth(), Memo.GetTop(), width, Memo.GetHeight());
+    panel->SetParent(sheet);
+    panel->SetAlign(TAlign::alRight);
+    Memo.SetAnnotationPanel(panel);
+  }
+  panel->SetWidth(width);
 }

@@ -30,3 +30,9 @@ void CreateTextToolActions(TComponent* Owner, TActionList& List, std::function<T
 // (Home, End, the word moves, Insert, Ctrl+Del, Ctrl+Backspace) are enabled only while the
 // editor has the caret; the others while it may be edited.
 void CreateCaretActions(TComponent* Owner, TActionList& List, std::function<TQvMemo*()> Current);
+
+// The annotation bar of one editor as [EditorMisc] ShowAnnotationBar says: a panel on the
+// editor's tab sheet, aligned right beside the editor, [EditorMisc] AnnotationBarWidth pixels at
+// 96 pixels per inch scaled to PixelsPerInch; the editor paints it and takes its clicks.
+// Switched off, the panel goes.
+void ApplyAnnotationBar(TQvMemo& Memo, int PixelsPerInch);

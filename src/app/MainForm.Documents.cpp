@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/EditorActions.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
@@ -83,6 +84,7 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
 
 void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
   Sheet->SetTabVisible(true);
+  ApplyAnnotationBar(*Memo, GetCurrentPPI());
   // Files and text may be dropped on the document.
   RegisterDropTargets(Memo);
   PageControl1->SetActivePage(Sheet);

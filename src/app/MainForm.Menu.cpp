@@ -493,6 +493,21 @@ void TMainForm::CreateViewActions() {
         });
     action->SetCategory(L"View");
   }
+  // The annotation bar: a panel beside every document's editor, made or removed at once.
+  NewAction(
+      L"ShowAnnotationBarAction", 0,
+      [this](TObject*) {
+        const bool on = !SettingsIni->ReadBool(L"EditorMisc", L"ShowAnnotationBar", false);
+        SettingsIni->WriteBool(L"EditorMisc", L"ShowAnnotationBar", on);
+        const int ppi = GetCurrentPPI();
+        ForEachDocument([ppi](TQvMemo& memo) { ApplyAnnotationBar(memo, ppi); });
+      },
+      [this](TObject* Sender) {
+        auto* self = static_cast<TAction*>(Sender);
+        self->SetEnabled(IsMemoEditable());
+        self->SetChecked(SettingsIni && SettingsIni->ReadBool(L"EditorMisc", L"ShowAnnotationBar", false));
+      })
+      ->SetCategory(L"View");
   // Word wrap and the alternative font belong to the document, not to the settings.
   NewAction(
       L"WordwrapModeAction", 0,

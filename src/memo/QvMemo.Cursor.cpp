@@ -364,50 +364,8 @@ void TQvMemo::acnEmmetPreviousEditPoint() {
 bool TQvMemo::FindOccurrence(const std::wstring& W, bool bDownward) {
   TQvMemoStrings* lines = GetInternalLines();
   if (W.empty() || !lines || lines->GetCount() == 0) return false;
-  const std::wstring needle = AnsiUpperCase(W);
-  int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-  OrderSelection(sx, sy, ex, ey, false);
-  const int count = lines->GetCount();
-  const bool old = FFindScroll;
-  auto select = [&](int y, int x) {
-    FFindScroll = true;
-    try {
-      FCaretSet.SelStartX = x;
-      FCaretSet.SelStartY = y;
-      FCaretSet.PrevSelX = x;
-      FCaretSet.PrevSelY = y;
-      SetCurY(y);
-      SetCurX(x + static_cast<int>(W.size()));
-      FCaretSet.SelStartX = x;
-      FCaretSet.SelStartY = y;
-    } catch (...) {
-      FFindScroll = old;
-      throw;
-    }
-    FFindScroll = old;
-    ExpandSelection(false, true, false, false);
-    return true;
-  };
-  if (bDownward) {
-    for (int y = ey; y < count; ++y) {
-      const std::wstring row = AnsiUpperCase(lines->Get(y));
-      const size_t from = y == ey ? static_cast<size_t>(std::max(ex, 0)) : 0;
-      if (from > row.size()) continue;
-      const size_t p = row.find(needle, from);
-      if (p != std::wstring::npos) return select(y, static_cast<int>(p));
-    }
-  } else {
-    for (int y = std::min(sy, count - 1); y >= 0; --y) {
-      const std::wstring row = AnsiUpperCase(lines->Get(y));
-      if (y == sy && sx <= 0) continue;
-      const std::wstring part = y == sy ? row.substr(0, std::min(static_cast<size_t>(sx), row.size())) : row;
-      if (part.size() < needle.size()) continue;
-      const size_t p = part.rfind(needle);
-      if (p != std::wstring::npos) return select(y, static_cast<int>(p));
-    }
-  }
-  ClearSelection(true);
-  return false;
+  // The editor's own search, without case and without limits, selects what it finds.
+  return FindText(W, TQvFindOptions{bDownward ? frDownward : frUpward}, 0, 0, -1, -1, false);
 }
 
 bool TQvMemo::Occurrence(std::wstring& W, bool bDownward) {

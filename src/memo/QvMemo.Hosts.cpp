@@ -171,6 +171,10 @@ void TQvCustomMemo::AlignColumns(const std::wstring& del, bool bTabs, bool bRemo
   if (TQvMemo* m = FullEditor(this)) m->acnColumnAlignText(del, bTabs, bRemoveString, aSize);
 }
 
+void TQvCustomMemo::IndentRowsByFold() {
+  if (TQvMemo* m = FullEditor(this)) m->IndentByFold();
+}
+
 void TQvCustomMemo::DeleteBlankRows(int from, int to) {
   if (TQvMemo* m = FullEditor(this)) m->DeleteBlankLines(from, to);
 }

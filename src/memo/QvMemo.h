@@ -1917,6 +1917,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void MoveRowsDown() override;
   void JoinRows(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces) override;
   void AlignColumns(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) override;
+  void IndentRowsByFold() override;
   void DeleteBlankRows(int from, int to) override;
   void CompressRows(bool bPreserveOneBlankLine) override;
   void RemoveTrailingBlankRows() override;
@@ -2641,6 +2642,18 @@ struct TColumnStat {
   int nNr = 0;
 };
 
+// The counts of a document and (the ns fields) of its selection, as the word count makes them.
+struct TWordCountData {
+  int nWords = 0, nCharacters = 0, nSpaces = 0, nTabs = 0, nLines = 0, nBlank = 0, nLongest = 0;
+  int nsWords = 0, nsCharacters = 0, nsSpaces = 0, nsTabs = 0, nsLines = 0, nsBlank = 0, nsLongest = 0;
+};
+
+// How often a word of the word count's list occurs: the object of its entry.
+class TFreq : public TObject {
+ public:
+  int nr = 1;
+};
+
 // The object of a function-list entry: the name, its head row, kind and nesting depth.
 class TFunctionListObject : public TObject {
  public:
@@ -3130,6 +3143,64 @@ class TQvMemo : public TQvCustomMemo {
   bool FReplaceAllRunReadOnly = false;  // the read-only state before the first of them
 
  public:
+  // ===== JSON layout (QvMemo.Json.cpp) ============================================================
+  // Neither parses: a string runs from a double quote to the next one not escaped (an odd run of
+  // backslashes before a quote escapes it), or to the text's end, and is copied as written.
+  // Minifying drops TAB, LF, CR, SPACE and U+00A0 outside strings.
+  static void MinifyJSON(const std::wstring& Text, std::wstring& Result);
+  // The minified text, its ends trimmed of blanks and control characters, one value a line: a
+  // line break and a TAB per level after "," and "[" / "{" and before "]" / "}", a blank after
+  // ":". False (Result untouched) when it would be longer than kMaxJSONLayoutLength characters or
+  // cannot be held: deep nesting grows the layout with the square of the depth.
+  static bool PrettyPrintJSON(const std::wstring& Text, std::wstring& Result);
+  static uint64_t PrettyPrintJSONLength(const std::wstring& Text);
+  static constexpr uint64_t kMaxJSONLayoutLength = uint64_t(1) << 28;
+  // The selection (without one nothing, or with bAllOnNoSelection the whole text) replaced by its
+  // layout, one undo step; refused read-only, in comparison mode and in the hex view. A layout
+  // too large to hold is reported and changes nothing.
+  void acnJSONPrettyPrint(bool bAllOnNoSelection);
+  void acnJSONMinify(bool bAllOnNoSelection);
+
+  // ===== Block alignment, re-wrapping, indentation by folds (QvMemo.Reformat.cpp) ==============
+  // Each is one undo step and refuses read-only, comparison and hex states (multi-edit mode is
+  // left). The selected rows (every row without a selection; a selection ending at a row's start
+  // leaves that row) rewritten: left: mLeft blanks before the row less its leading spaces and
+  // no-break spaces; centred or right within mRight columns (a longer row is not padded).
+  void acnBlockAlignLeft(int mLeft, int mRight);
+  void acnBlockAlignCenter(int mLeft, int mRight);
+  void acnBlockAlignRight(int mLeft, int mRight);
+  // Replaces the selection with its text re-wrapped between mLeft and mRight columns, measured
+  // in the editor's font (mRight 0 or less: the editor's right margin, else 80). A paragraph run
+  // of rows is joined, its blanks collapsed, and cut after a break character within 15 of the
+  // fit point (else 15 before it); empty rows stay. Block mode makes the selection one paragraph.
+  void ReformatLines(int mLeft, int mRight, int StartLine, int EndLine, bool bParagraph, bool bIndentFirst,
+                     bool bIndentFollowing);
+  // The selected rows as one block (bIndent: the left margin is the first row's indentation).
+  void acnReformatBlock(int mLeft, int mRight, bool bIndent);
+  // The selected paragraphs, or the paragraph around the caret; a TAB before the first line or
+  // before every later line of each paragraph as asked.
+  void acnReformatParagraph(int mLeft, int mRight, bool bIndentFirst, bool bIndentFollowing);
+  // Re-indents the selected rows (all rows without a selection or with one inside a row) by the
+  // fold flags the background analysis stored, from level 0 at the first row, with the worker
+  // halted. Rows of blanks only become empty.
+  void IndentByFold();
+  void acnIndentByFold();
+
+  // ===== Text tools (QvMemo.TextTools.cpp) =========================================================
+  // "<br />" at the end of every selected row (the caret's row without a selection); one undo
+  // step; refuses read-only, comparison and hex states.
+  void acnAddHtmlLineBreaks();
+  // Every part from "<" to the next ">" of the selection removed, across rows too; one undo step.
+  void acnStripTags();
+  // The file's text (its encoding detected) inserted at the caret, the selection left alone;
+  // a file that cannot be read is reported and nothing is inserted.
+  void AcnInsertFile(const std::wstring& sFile);
+  // The path written at the caret (GetPathAtCursor) with "\" separators, combined with the
+  // document's folder; as written without a file name or when the two do not combine.
+  std::wstring acnGetFullFilePathFromCursor();
+  // The counts of the document and of the selection (column mode: none); with bAddWords every
+  // word goes into the sorted list ls with a TFreq counting it (the list should own them).
+  void acnWordCount(TWordCountData& AWordCountData, TStringList* ls, bool bAddWords);
 
   // ===== Clipboard capture (QvMemo.ClipboardCapture.cpp) ========================================
   // Joins the clipboard-viewer chain: from then on every text put on the clipboard is pasted
@@ -3210,6 +3281,15 @@ class TQvMemo : public TQvCustomMemo {
   void ChangeCase(TCaseType ctype, TMacroCmd cmd);
   // ---- Marked-row helper (QvMemo.Bookmarks.Commands.cpp) ----
   void GotoMarkedRow(bool bDown);
+
+  // ---- JSON helper (QvMemo.Json.cpp) ----
+  // The refusals, then the selection to lay out (selected all when asked); false: nothing to do.
+  bool JSONSelection(bool bAllOnNoSelection);
+  // ---- Re-layout helpers (QvMemo.Reformat.cpp) ----
+  // Kind 0 left, 1 centre, 2 right.
+  void BlockAlign(int Kind, int mLeft, int mRight);
+  // How many characters of S from From make the next re-wrapped line W pixels wide.
+  int FitLine(const std::wstring& S, size_t From, int W);
 
   // ---- Fold command helper (QvMemo.FoldCommands.cpp) ----
   void CloseNestedAroundCaret(bool bRegions);

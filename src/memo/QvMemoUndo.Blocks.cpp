@@ -303,4 +303,13 @@ void TIndentByFoldUndo::PerformUndo() {
   m->Invalidate();
 }
 
-void TIndentByFoldUndo::PerformRedo() {}
+void TIndentByFoldUndo::PerformRedo() {
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  TUndoChangeDirection dir(*m, false);
+  if (FUndoCurY0 != FUndoCurY)
+    m->SelectRange(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false);
+  else
+    m->ClearSelection(false);
+  m->IndentRowsByFold();
+}

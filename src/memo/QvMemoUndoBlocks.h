@@ -132,8 +132,7 @@ public:
       : TSelUndo(ukIndentByFold, aMemo, curx0, cury0, curx, cury, L"&", false) {}
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   void PerformUndo() override;
-  // Re-indenting needs the fold structure the background analysis stores in the rows; until
-  // that analysis exists there is nothing to run again, and redo leaves the rows as they are.
+  // Runs the re-indenting again over the same rows.
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TIndentByFoldUndo>(); }
   std::vector<std::wstring>& IndentList() { return FIndentList; }

@@ -94,6 +94,8 @@ class TUndoEditor : public TUndoHost {
   virtual void MoveRowsDown() = 0;
   virtual void JoinRows(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces) = 0;
   virtual void AlignColumns(const std::wstring& del, bool bTabs, bool bRemoveString, int aSize) = 0;
+  // Re-indents the selected rows (all without a selection) by their fold flags.
+  virtual void IndentRowsByFold() = 0;
   virtual void DeleteBlankRows(int from, int to) = 0;
   virtual void CompressRows(bool bPreserveOneBlankLine) = 0;
   virtual void RemoveTrailingBlankRows() = 0;
