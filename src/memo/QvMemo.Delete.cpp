@@ -14,19 +14,6 @@
 
 namespace {
 
-// Sets a flag of the editor for the guard's life and clears it afterwards, also when the work
-// in between raises.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
-
 // Characters that may start or continue a cluster of several code units.
 bool MayCluster(wchar_t c) { return c >= 0x300; }
 

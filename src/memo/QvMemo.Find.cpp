@@ -44,13 +44,6 @@ const std::wstring kTagSkipDelimiters = L" ()[]{},.:;\"=<>+-/\\?!\u00A4%&\u00B4`
 // The not-found colour of the search bar's edit.
 constexpr TColor kNotFoundColor = 0x00C8DCFF;  // RGB(255, 220, 200)
 
-// Sets the flag for the time of a search and clears it afterwards, whatever the way out.
-struct TFlagScope {
-  explicit TFlagScope(bool& f) : Flag(f) { Flag = true; }
-  ~TFlagScope() { Flag = false; }
-  bool& Flag;
-};
-
 // Lower case for a search without case. Rows are mostly ASCII, which is folded here; the
 // system folds a row that holds anything else.
 void Fold(std::wstring& S) {

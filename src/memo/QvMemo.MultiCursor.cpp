@@ -480,6 +480,9 @@ void TQvCustomMemo::OnMultiCursorTimer(TObject* /*Sender*/) {
 // ---- The Selection property --------------------------------------------------------------------------
 
 void TQvCustomMemo::SetSelText(const std::wstring& Value) {
+  // Text put in place of the selection by a command is that command's step: recorded as a
+  // deletion of its own, a playback would delete whatever is selected then.
+  TFlagScope notRecorded(FRecordMacro, false);
   if (FColumnMode)
     SetColSelText(Value, {.Undo = true});
   else if (MultiCursorActive())

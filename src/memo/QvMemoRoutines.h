@@ -78,3 +78,17 @@ bool PointInRectIncl(const POINT& P, const RECT& R);
 void SwapInt(int& A, int& B);
 // Puts the two ends of a selection in text order; with Column the left column comes first too.
 void OrderSelection(int& X1, int& Y1, int& X2, int& Y2, bool Column);
+
+// Gives a flag a value for the length of a scope and puts the old value back on every way out,
+// also when the work in between raises.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag, bool Value = true) : FFlag(Flag), FOld(Flag) { Flag = Value; }
+  ~TFlagScope() { FFlag = FOld; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};

@@ -1,6 +1,7 @@
 // The syntax loader: reading a ".syx" file into a style set, the sub-syntaxes of HTML and
 // ASP.NET documents, and the code-explorer legend.
 #include "memo/QvSyntax.h"
+#include "memo/QvMemoRoutines.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -382,19 +383,6 @@ void ReadGroup(TQvSyntax& Loader, TQvCustomMemoStyles& S, bool bTags, int n, con
   groups.push_back(std::move(g));
   (bTags ? Loader.Tags : Loader.KeyWords).Add(Name);
 }
-
-// Sets a flag for the length of a scope and puts the old value back on every way out.
-class TFlagScope {
- public:
-  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { Flag = Value; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
 
 }  // namespace
 
