@@ -9,24 +9,11 @@
 
 #include "memo/QvMemoStrings.h"
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksText.h"
 
-namespace {
-
-size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1) & ~size_t(1); }
-size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
-
-// C written at P, one byte per character when bNarrow (C then fits).
-void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
-  if (C.Len == 0) return;
-  if (C.Narrow)
-    std::memcpy(P, C.Data, C.Len);
-  else if (bNarrow)
-    NarrowChars(static_cast<const wchar_t*>(C.Data), C.Len, P);
-  else
-    std::memcpy(P, C.Data, C.Len * sizeof(wchar_t));
-}
-
-}  // namespace
+using rowtext::AlignFor;
+using rowtext::BytesFor;
+using rowtext::StoreChars;
 
 void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());

@@ -1,6 +1,7 @@
 // The block storage of the line store's rows: finding a row, inserting, deleting and changing
 // rows inside their block, splitting and joining blocks, and the index over them.
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksText.h"
 
 #include <bit>
 #include <cstdlib>
@@ -22,10 +23,8 @@ void CheckLength(size_t n) {
   if (n >= 0x7FFFFFFFu) throw std::length_error("row too long");
 }
 
-// Where a text of the given width may start at or after At: UTF-16 at an even byte.
-size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1) & ~size_t(1); }
-
-size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
+using rowtext::AlignFor;
+using rowtext::BytesFor;
 
 // S written at P, one byte per character when bNarrow (every character then fits). S may
 // overlap P only when both are UTF-16.

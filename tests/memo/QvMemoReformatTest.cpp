@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandCases.h"
 #include "QvMemoTestPeer.h"
 #include "platform/Graphics.h"
 
@@ -33,54 +34,9 @@ memotest::TMemoOnForm MonoMemo(const std::wstring& Text) {
   return f;
 }
 
-struct TLayoutCase {
-  const char* Name;
-  const wchar_t* Text;
-  int SX, SY, EX, EY;  // the selection (SX < 0: the caret at (EX, EY) alone)
-  std::function<void(TQvMemo&)> Run;
-  const wchar_t* Rows;  // afterwards, joined with "|"
-};
+using TLayoutCase = memotest::TCommandCase;
 
-void Place(TQvMemo& m, const TLayoutCase& c) {
-  m.SetCursor(c.EX, c.EY, true);
-  m.ClearSelection(false);
-  if (c.SX >= 0) TQvMemoTestPeer::SetSelectionFields(m, c.SX, c.SY, c.EX, c.EY);
-}
-
-// Runs each case: the rows it gives, one undo step, undo / redo / undo exact; then each refused
-// state changes and records nothing.
-void RunCases(const std::vector<TLayoutCase>& Cases) {
-  for (const TLayoutCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    auto f = MonoMemo(c.Text);
-    TQvMemo& m = *f.Memo;
-    Place(m, c);
-    const TEditSnapshot before = Snap(m);
-    c.Run(m);
-    const TEditSnapshot after = Snap(m);
-    EXPECT_EQ(std::wstring(c.Rows), after.Rows) << memotest::Show(after);
-    ASSERT_EQ(1, m.GetUndoList()->GetCount());
-    m.Undo();
-    EXPECT_EQ(before.Rows, Snap(m).Rows);
-    m.Redo();
-    EXPECT_EQ(after.Rows, Snap(m).Rows);
-    m.Undo();
-    EXPECT_EQ(before.Rows, Snap(m).Rows);
-    for (char letter : std::string("RDH")) {
-      SCOPED_TRACE(std::string("refused by ") + letter);
-      auto g = MonoMemo(c.Text);
-      TQvMemo& r = *g.Memo;
-      Place(r, c);
-      if (letter == 'R') r.SetReadOnly(true);
-      if (letter == 'D') r.SetTextDiffMode(true);
-      if (letter == 'H') TQvMemoTestPeer::HexView(r) = true;
-      c.Run(r);
-      TQvMemoTestPeer::HexView(r) = false;
-      EXPECT_EQ(before.Rows, Snap(r).Rows);
-      EXPECT_EQ(0, r.GetUndoList()->GetCount());
-    }
-  }
-}
+void RunCases(const std::vector<TLayoutCase>& Cases) { memotest::RunCommandCases(Cases, MonoMemo); }
 
 TEST(Reformat, BlockAlignment) {
   RunCases({

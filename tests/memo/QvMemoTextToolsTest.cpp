@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandCases.h"
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
 #include "platform/Dialogs.h"
@@ -18,22 +19,8 @@ using memotest::TEditSnapshot;
 
 namespace {
 
-struct TToolCase {
-  const char* Name;
-  const wchar_t* Text;
-  int SX, SY, EX, EY;  // anchor and caret (SX < 0: the caret alone)
-  std::function<void(TQvMemo&)> Run;
-  const wchar_t* Rows;
-};
-
-void Place(TQvMemo& m, const TToolCase& c) {
-  m.SetCursor(c.EX, c.EY, true);
-  m.ClearSelection(false);
-  if (c.SX >= 0) TQvMemoTestPeer::SetSelectionFields(m, c.SX, c.SY, c.EX, c.EY);
-}
-
 TEST(TextTools, LineBreaksAndTags) {
-  const TToolCase cases[] = {
+  memotest::RunCommandCases({
       {"breaks on the selected rows", L"a\r\nb\r\nc", 0, 0, 1, 1, [](TQvMemo& m) { m.acnAddHtmlLineBreaks(); },
        L"a<br />|b<br />|c"},
       {"breaks on the caret's row", L"a\r\nbc", -1, 0, 1, 1, [](TQvMemo& m) { m.acnAddHtmlLineBreaks(); },
@@ -44,37 +31,7 @@ TEST(TextTools, LineBreaksAndTags) {
        [](TQvMemo& m) { m.acnStripTags(); }, L"a ||e"},
       {"a selection ending at a row's start keeps its break", L"<i>a</i>\r\nb", 0, 0, 0, 1,
        [](TQvMemo& m) { m.acnStripTags(); }, L"a|b"},
-  };
-  for (const TToolCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto f = NewMemoOnForm(c.Text);
-    TQvMemo& m = *f.Memo;
-    Place(m, c);
-    const TEditSnapshot before = Snap(m);
-    c.Run(m);
-    const TEditSnapshot after = Snap(m);
-    EXPECT_EQ(std::wstring(c.Rows), after.Rows) << memotest::Show(after);
-    ASSERT_EQ(1, m.GetUndoList()->GetCount());
-    m.Undo();
-    EXPECT_EQ(before.Rows, Snap(m).Rows);
-    m.Redo();
-    EXPECT_EQ(after.Rows, Snap(m).Rows);
-    m.Undo();
-    EXPECT_EQ(before.Rows, Snap(m).Rows);
-    for (char letter : std::string("RDH")) {
-      SCOPED_TRACE(letter);
-      auto g = NewMemoOnForm(c.Text);
-      TQvMemo& r = *g.Memo;
-      Place(r, c);
-      if (letter == 'R') r.SetReadOnly(true);
-      if (letter == 'D') r.SetTextDiffMode(true);
-      if (letter == 'H') TQvMemoTestPeer::HexView(r) = true;
-      c.Run(r);
-      TQvMemoTestPeer::HexView(r) = false;
-      EXPECT_EQ(before.Rows, Snap(r).Rows);
-      EXPECT_EQ(0, r.GetUndoList()->GetCount());
-    }
-  }
+  }, [](const std::wstring& Text) { return NewMemoOnForm(Text); });
 }
 
 TEST(TextTools, InsertingAFile) {

@@ -1,0 +1,27 @@
+#pragma once
+// How the row store lays a row's characters into a block's text buffer; shared by the files that
+// write blocks (editing, splicing runs of rows, reordering them).
+#include <cstddef>
+#include <cstring>
+
+#include "memo/RowBlocks.h"
+
+namespace rowtext {
+
+// Where a text of the given width may start at or after At: UTF-16 at an even byte.
+inline size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1) & ~size_t(1); }
+
+inline size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
+
+// C written at P at the width given (narrowing only a text that fits).
+inline void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
+  if (C.Len == 0) return;
+  if (C.Narrow)
+    std::memcpy(P, C.Data, C.Len);
+  else if (bNarrow)
+    NarrowChars(static_cast<const wchar_t*>(C.Data), C.Len, P);
+  else
+    std::memcpy(P, C.Data, C.Len * sizeof(wchar_t));
+}
+
+}  // namespace rowtext
