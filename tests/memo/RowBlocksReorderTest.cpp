@@ -12,20 +12,14 @@
 
 #include "memo/QvMemoTypes.h"
 #include "memo/RowBlocks.h"
+#include "RowBlocksModel.h"
 
 namespace {
 
-int Freed = 0;
-
-class TCountedAttribute : public TAttribute {
- public:
-  ~TCountedAttribute() override { ++Freed; }
-};
-
-struct TModelRow {
-  std::wstring Text;
-  uintptr_t Slot;
-};
+using rowmodel::ExpectRows;
+using rowmodel::Freed;
+using rowmodel::TCountedAttribute;
+using rowmodel::TModelRow;
 
 // Rows of assorted widths and lengths (some longer than a block's text budget), with flags that
 // differ from row to row and an attribute every 17th row.
@@ -44,15 +38,6 @@ std::vector<TModelRow> Fill(TRowBlocks& Rows, int N) {
   return model;
 }
 
-void ExpectRows(const TRowBlocks& Rows, const std::vector<TModelRow>& Model) {
-  ASSERT_EQ(Rows.Count(), static_cast<int>(Model.size()));
-  // Read out of order too, so that the index and not only the remembered block is asked.
-  for (int k = 0; k < Rows.Count(); ++k) {
-    const int i = (k * 7919) % Rows.Count();
-    ASSERT_EQ(Rows.Text(i).Str(), Model[static_cast<size_t>(i)].Text) << "row " << i;
-    ASSERT_EQ(Rows.Slot(i), Model[static_cast<size_t>(i)].Slot) << "row " << i;
-  }
-}
 
 TEST(RowBlocksReorder, RowsTakeTheirNewPlacesWithTextAndSlot) {
   struct TCase {

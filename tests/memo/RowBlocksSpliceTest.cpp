@@ -12,30 +12,15 @@
 
 #include "memo/QvMemoTypes.h"
 #include "memo/RowBlocks.h"
+#include "RowBlocksModel.h"
 
 namespace {
 
-int Freed = 0;
+using rowmodel::ExpectRows;
+using rowmodel::Freed;
+using rowmodel::TCountedAttribute;
+using rowmodel::TModelRow;
 
-class TCountedAttribute : public TAttribute {
- public:
-  ~TCountedAttribute() override { ++Freed; }
-};
-
-struct TModelRow {
-  std::wstring Text;
-  uintptr_t Slot;
-};
-
-void ExpectRows(const TRowBlocks& Rows, const std::vector<TModelRow>& Model) {
-  ASSERT_EQ(Rows.Count(), static_cast<int>(Model.size()));
-  for (int k = 0; k < Rows.Count(); ++k) {
-    // Out of order too, so that the index and not only the remembered block is asked.
-    const int i = (k * 7919) % Rows.Count();
-    ASSERT_EQ(Rows.Text(i).Str(), Model[static_cast<size_t>(i)].Text) << "row " << i;
-    ASSERT_EQ(Rows.Slot(i), Model[static_cast<size_t>(i)].Slot) << "row " << i;
-  }
-}
 
 std::wstring RandomText(std::mt19937& Rng) {
   std::wstring s;
