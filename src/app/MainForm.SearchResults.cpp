@@ -8,6 +8,7 @@
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
 #include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/FileUtils.h"
@@ -191,7 +192,16 @@ void TMainForm::SearchResultGoTo(const TElTreeItemEx& Row) {
     if (!memo) return;
   }
   FSearch->SetFindNew(false);
-  memo->ShowFindSelection(line, posx, len);
+  if (Row.FExTag == 3 && memo->GetBinaryMode() && memo->GetLines()) {
+    // A hex row names a row and column of a binary document, whose rows join without a line
+    // break: the match is selected by its place in the text, so that one running on into the
+    // next row is selected whole.
+    int64_t at = 0;
+    memo->GetLines()->GetCharPosFromXY(posx, line, at, 2);
+    memo->ShowFindSelection(at, len);
+  } else {
+    memo->ShowFindSelection(line, posx, len);
+  }
   if (memo->CanFocus()) memo->SetFocus();
 }
 

@@ -91,6 +91,14 @@ TSearchResults::TSearchResults(TComponent* AOwner) : TComponent(AOwner) {
     Height = std::min(Height, ExtSearchView->GetLineHeight());
   });
   ExtSearchView->SetOnDblClick([this](TObject*) { TreeDblClick(); });
+  ExtSearchView->SetOnMouseDown([this](TObject*, TMouseButton, TShiftState Shift, int, int) {
+    // The press that ends a double click reaches the tree after the row was opened, and the
+    // tree takes the focus on it: the opened document gets it back, so that what is typed next
+    // goes into the document.
+    HWND focus = FFocusAfterGoTo;
+    FFocusAfterGoTo = nullptr;
+    if (focus && (Shift & ssDouble) && IsWindow(focus)) ::SetFocus(focus);
+  });
   ExtSearchView->SetOnKeyDown([this](TObject*, WORD& Key, TShiftState Shift) { TreeKeyDown(Key, Shift); });
 }
 
@@ -243,7 +251,11 @@ void TSearchResults::GoToSelected() {
   if (OnGoTo) OnGoTo(*item);
 }
 
-void TSearchResults::TreeDblClick() { GoToSelected(); }
+void TSearchResults::TreeDblClick() {
+  GoToSelected();
+  HWND focus = GetFocus();
+  FFocusAfterGoTo = focus && ExtSearchView->HandleAllocated() && focus != ExtSearchView->GetHandle() ? focus : nullptr;
+}
 
 void TSearchResults::TreeKeyDown(WORD& Key, TShiftState Shift) {
   if (Key == VK_RETURN && (Shift & (ssShift | ssCtrl | ssAlt)) == 0) {
@@ -283,7 +295,9 @@ void TSearchResults::DrawItem(TElTreeItemEx& Item, TCanvas& Canvas, const RECT& 
   } else if (Item.FExTag == 1) {
     const TSearchRowPieces p = SplitSearchRow(Item);
     piece(Item.FExName + p.Before, text, false, clNone);
-    piece(p.Match, kMatchColour, true, clNone);
+    // On the selection's blue the orange would hardly read: a selected row's match keeps its
+    // bold in the selection's text colour, as a selected row of any tree shows its text.
+    piece(p.Match, bSelected ? text : kMatchColour, true, clNone);
     piece(p.After, text, false, clNone);
   } else {
     const THexRowLook look = OnHexLook ? OnHexLook(Item.FExFile) : THexRowLook{};

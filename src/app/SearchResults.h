@@ -128,6 +128,7 @@ class TSearchResults : public TComponent {
 
   std::unique_ptr<ISearchRun> FRun;
   bool FClosing = false;  // rows that still arrive while the area goes are dropped
+  HWND FFocusAfterGoTo = nullptr;  // where a double click's opened row put the focus
   bool FRunning = false;
   bool FCountRun = false;
   bool FReplaceRun = false;

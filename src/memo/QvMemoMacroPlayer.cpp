@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoClipboardAppend.h"
 #include "memo/QvMemoUndo.h"
 #include "memo/QvMemoUndoGroups.h"
 #include "platform/Clipbrd.h"
@@ -254,7 +255,9 @@ bool TMacroPlayer::EditorStep(TMacroCmd cmd, int nr, const std::wstring& value) 
     case cmdSortNumericDesc: m.acnSortSelectedLinesNumericDesc(); break;
     case cmdSelectParagraph: m.acnSelectParagraph(); break;
     case cmdBackspace: m.Backspace(); break;
+    case cmdCopyAndAppendToClipboard: acnCopyAndAppend(m); break;
     case cmdCutToClipboard: m.CutToClipboard(); break;
+    case cmdCutAndAppendToClipboard: acnCutAndAppend(m); break;
     case cmdClearClipboard: Clipboard().SetAsText(std::wstring()); break;
     case cmdSmartPasteFromClipboard: {
       const bool smart = m.GetSmartPaste();
@@ -294,8 +297,8 @@ bool TMacroPlayer::EditorStep(TMacroCmd cmd, int nr, const std::wstring& value) 
     case cmdTrimTrailingSpaces: m.acnRemoveTrailingWhiteSpaces(false); break;
     case cmdSortUniqueAsc: m.acnSortSelectedLines(true); break;
     case cmdSortUniqueDesc: m.acnSortSelectedLinesDesc(true); break;
-    // The dialogs of the HTML toolbar, find all, the copy and cut that append to the
-    // clipboard, and the variables, loops and conditions of hand-written files do nothing.
+    // The dialogs of the HTML toolbar, find all, and the variables, loops and conditions of
+    // hand-written files do nothing.
     default: break;
   }
   return true;

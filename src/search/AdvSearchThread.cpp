@@ -45,6 +45,33 @@ int OffsetOf(const std::wstring& T, int Line, int Column) {
   return static_cast<int>(std::min(at + static_cast<size_t>(std::max(Column, 0)), lineEnd));
 }
 
+// A hex row comes from the text search with the 1-based place of its match in the whole text
+// (posx) and of the row shown (textoffset): in a binary document that place is the byte number
+// of the hex view, no line break counted. The window opens a row by document row and column, so
+// the place becomes the row and 0-based column of the match's first character (the numbering of
+// TQvMemoStrings::GetTextPosFromHexPos, walked once for the whole batch: the rows come in text
+// order), and the shown row's start keeps its distance to the match.
+void PlaceHexRows(TQvMemo& M, std::vector<TAdvSearchItem>& Items) {
+  TQvMemoStrings* lines = M.GetLines();
+  if (!lines || lines->GetCount() == 0) return;
+  const int count = lines->GetCount();
+  int row = 0;
+  int64_t before = 0;  // characters in the rows above row
+  for (TAdvSearchItem& item : Items) {
+    if (item.sHexAddress.empty()) continue;
+    const int inShownRow = item.posx - item.textoffset;
+    const int64_t p = std::max(item.posx, 1);
+    if (p <= before) {
+      row = 0;
+      before = 0;
+    }
+    while (row + 1 < count && before + lines->GetLineLength(row) < p) before += lines->GetLineLength(row++);
+    item.line = row;
+    item.posx = static_cast<int>(std::clamp<int64_t>(p - 1 - before, 0, lines->GetLineLength(row)));
+    item.textoffset = item.posx - inShownRow;
+  }
+}
+
 }  // namespace
 
 // One editor's part of a run: the editor, its text and where its caret and selection were.
@@ -92,8 +119,11 @@ void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
 
 void TAdvSearchThread::Flush() {
   FLastFlush = GetTickCount64();
-  if (FBatch.empty()) return;
-  Synchronize([this] { FSink.AddSearchItems(FBatch); });
+  if (FBatch.empty() || FHoldRows) return;
+  Synchronize([this] {
+    if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
+    FSink.AddSearchItems(FBatch);
+  });
   FBatch.clear();
   FLastFlush = GetTickCount64();
 }
@@ -119,6 +149,8 @@ void TAdvSearchThread::Execute() {
     if (FDone.ErrorMessage.empty()) FDone.ErrorMessage = MessageOf(std::current_exception());
   }
   try {
+    // Rows a failed replace all still held go out now.
+    FHoldRows = false;
     Flush();
   } catch (...) {
   }
@@ -209,6 +241,7 @@ void TAdvSearchThread::RunCurrent() {
 
 void TAdvSearchThread::SearchEditor(TEditorText& E) {
   const int before = FDone.RowsTotal;
+  FHexMemo = E.HexBytesPerRow > 0 ? E.Memo : nullptr;
   advsearch::TTextSearch s;
   s.Options = FRequest;
   s.File = E.File;
@@ -224,6 +257,7 @@ void TAdvSearchThread::SearchEditor(TEditorText& E) {
     FDone.ErrorMessage = MessageOf(std::current_exception());
   }
   NoteText(before);
+  FHexMemo = nullptr;
   Synchronize([&] {
     if (!MemoAlive(E.Memo)) return;
     E.Memo->ResetTopLine();
@@ -242,6 +276,8 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
     in.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
   advsearch::TReplaceAllOutput out;
   const int before = FDone.RowsTotal;
+  FHexMemo = E.HexBytesPerRow > 0 ? E.Memo : nullptr;
+  FHoldRows = FHexMemo != nullptr;
   bool ok = true;
   try {
     advsearch::ReplaceAllText(E.Text, in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
@@ -283,6 +319,10 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
     m.ResetTopLine();
     m.Invalidate();
   });
+  // The new text is in: the held rows find their places in it.
+  FHoldRows = false;
+  Flush();
+  FHexMemo = nullptr;
 }
 
 void TAdvSearchThread::RunAllOpen() {

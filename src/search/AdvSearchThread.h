@@ -64,6 +64,11 @@ class TAdvSearchThread : public TThread {
   std::vector<TAdvSearchItem> FBatch;
   uint64_t FLastFlush = 0;
   TAdvSearchDone FDone;
+  // The binary document whose rows are being collected: its hex rows are placed in its rows
+  // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new
+  // text is in, because they name places of that text.
+  TQvMemo* FHexMemo = nullptr;
+  bool FHoldRows = false;
 };
 
 // Runs the window's searches one at a time. Every member runs on the GUI thread.

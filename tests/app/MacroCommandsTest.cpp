@@ -1,16 +1,20 @@
 // The macro commands of the main window: recording the quick macro from keys through the
 // message loop and the editor's window, playing it as one undo step, what a recording holds
-// still, the commands' states, the macro list and its shortcuts, and playbacks that must not run.
+// still, the commands' states, the macro list and its shortcuts, playbacks that must not run,
+// and the copy and cut that append to the clipboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ScriptedDocuments.h"
+#include "memo/QvMemoClipboardAppend.h"
 #include "memo/QvMemoKeys.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "platform/Application.h"
+#include "platform/Clipbrd.h"
 #include "platform/Menus.h"
 #include "search/SearchEngine.h"
 
@@ -274,6 +278,82 @@ TEST_F(MacroCommands, ARecordingWhoseEditorWentAwayEnds) {
   EXPECT_FALSE(Form->GetMacroRecording());
   Form->emfNewClick(nullptr);
   EXPECT_EQ(1, Tabs().GetPageCount()) << "New works again";
+}
+
+// The clipboard's text as stored, past its first null (where a whole line keeps its mark).
+std::wstring RawClipboardText() {
+  std::wstring out;
+  Clipboard().Open();
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out.assign(p, GlobalSize(data) / sizeof(wchar_t));
+      GlobalUnlock(data);
+    }
+  }
+  Clipboard().Close();
+  while (!out.empty() && out.back() == 0) out.pop_back();
+  return out;
+}
+
+TEST_F(MacroCommands, CopyAndCutThatAppendAddToTheClipboardWhenPlayedAndOneUndoTakesTheCutBack) {
+  const std::string right3 = "30 0 \r\n30 0 \r\n30 0 \r\n";
+  const struct {
+    const char* Name;
+    std::string Doc;
+    int Row;  // of the caret, at column 0
+    std::string Macro;
+    bool ReadOnly;
+    std::wstring Rows, Clip;  // afterwards
+  } cases[] = {
+      {"copytwice", "one two", 0, right3 + "72 0 \r\n72 0 \r\n", false, L"one two", L"Xoneone"},
+      {"cutword", "hello world", 0, right3 + right3 + "81 0 \r\n", false, L"world", L"Xhello "},
+      // Nothing selected: the caret's row goes whole, with its line break, and the clipboard
+      // gets it; the last row has no break to take.
+      {"cutrow", "a\r\nb\r\nc", 1, "81 0 \r\n", false, L"a|c", L"Xb\r\n"},
+      {"cutlast", "a\r\nb", 1, "81 0 \r\n", false, L"a|", L"Xb"},
+      // Copying nothing (no selection, the line setting off) leaves the clipboard alone.
+      {"copynothing", "a\r\nb", 0, "72 0 \r\n", false, L"a|b", L"X"},
+      {"readonly", "hello", 0, right3 + "81 0 \r\n", true, L"hello", L"X"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring name(c.Name, c.Name + std::strlen(c.Name));
+    TQvMemo* memo = Open(name + L".txt", c.Doc);
+    memo->SetReadOnly(c.ReadOnly);
+    memo->SetCursor(0, c.Row, false);
+    WriteMacroFile(name + L".mcr", c.Macro);
+    Clipboard().SetAsText(L"X");
+    TMenuItem item(nullptr);
+    item.SetCaption(name);
+    Form->MacroPlay(&item);
+    EXPECT_EQ(c.Rows, Rows(memo)) << c.Name;
+    EXPECT_EQ(c.Clip, Clipboard().GetAsText()) << c.Name;
+    if (!c.ReadOnly) {
+      memo->Undo();
+      std::wstring doc;
+      for (int i = 0; i < memo->GetLines()->GetCount(); ++i) doc += (i ? L"\r\n" : L"") + memo->GetLines()->Get(i);
+      EXPECT_EQ(std::wstring(c.Doc.begin(), c.Doc.end()), doc) << c.Name << ": one undo takes the playback back";
+    }
+  }
+}
+
+TEST_F(MacroCommands, AppendingCopiesRecordOneStepEachAndAWholeLineKeepsItsMark) {
+  TQvMemo* memo = Open(L"doc.txt", "one\r\ntwo\r\n");
+  memo->SetCursor(0, 0, false);
+  memo->SetCopyLineToClipboard(true);
+  Clipboard().SetAsText(L"X");
+  Form->MacroQuickRecActionExecute(nullptr);
+  ASSERT_TRUE(Form->GetMacroRecording());
+  // Nothing selected: the caret's line is copied as a whole line, marked behind its text.
+  EXPECT_EQ(L"one\r\n", acnCopyAndAppend(*memo));
+  EXPECT_EQ(std::wstring(L"Xone\r\n") + std::wstring(L"\0\0\0\1", 4), RawClipboardText());
+  // Cutting the second row appends to the marked text; the mark stays.
+  memo->SetCursor(0, 1, false);
+  EXPECT_EQ(L"two\r\n", acnCutAndAppend(*memo));
+  EXPECT_EQ(std::wstring(L"Xone\r\ntwo\r\n") + std::wstring(L"\0\0\0\1", 4), RawClipboardText());
+  EXPECT_EQ(L"one|", Rows(memo));
+  // One step each: the cut's own deletion is not recorded beside it (played, the cut deletes).
+  EXPECT_EQ((std::vector<std::wstring>{L"72 0 ", L"81 0 "}), memo->GetMacroHolder()->GetItems());
+  Stop();
 }
 
 }  // namespace

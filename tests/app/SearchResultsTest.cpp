@@ -1,13 +1,18 @@
 // The results area on a form of its own: runs fed row by row as the worker would, the tree's
 // file nodes and rows, the header, count runs, refused requests, opening rows by key and
-// mouse, and the painted match.
+// mouse, and the painted match; and the search worker's hex rows in the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ScriptedDocuments.h"
 #include "app/SearchResults.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/Application.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
@@ -276,6 +281,147 @@ TEST_F(SearchResultsTest, TheMatchIsPaintedBoldInItsColourRightAfterTheTextBefor
   EXPECT_TRUE(nodeGreen);
   Results->DrawItem(*row, bmp.Canvas(), rect, true);
   EXPECT_EQ(ColorToRGB(clHighlight), bmp.GetPixel(1, 1));
+}
+
+TEST_F(SearchResultsTest, ADoubleClickedRowLeavesTheFocusWhereOpeningItPutIt) {
+  // Opening a row focuses its document (here a box standing in for it).
+  auto* document = new TEdit(&Form);
+  document->SetParent(&Form);
+  document->SetBounds(0, 0, 100, 24);
+  document->SetAlign(TAlign::alBottom);
+  Results->OnGoTo = [&](const TElTreeItemEx& Row) {
+    Opened.push_back(Row.FExFile);
+    document->SetFocus();
+  };
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"x foo", 4, 2, 3, L"foo"}});
+  Results->RunDone(L"");
+  TElTree* tree = Results->ExtSearchView;
+  tree->SetFocus();
+  ASSERT_EQ(tree->GetHandle(), GetFocus());
+  const RECT r = tree->GetItemRect(tree->Items().GetRootItem(0)->GetItem(0));
+  const LPARAM at = MAKELPARAM(r.left + 10, r.top + 3);
+  // A double click as the system delivers it: press, release, the double click (a press), release.
+  for (const UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+    SendMessageW(tree->GetHandle(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+  EXPECT_EQ(std::vector<std::wstring>{L"C:\\a"}, Opened);
+  EXPECT_EQ(document->GetInnerHandle(), GetFocus()) << "typing after the double click must reach the document";
+  // A single click afterwards is the tree's again.
+  SendMessageW(tree->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(tree->GetHandle(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(tree->GetHandle(), GetFocus());
+}
+
+TEST_F(SearchResultsTest, ASelectedRowDrawsItsMatchInTheSelectionTextColour) {
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"x WWW tail", 0, 2, 3, L"WWW"}});
+  Results->RunDone(L"");
+  auto* row = static_cast<TElTreeItemEx*>(Results->ExtSearchView->Items().GetRootItem(0)->GetItem(0));
+  TBitmap bmp;
+  bmp.SetSize(600, 18);
+  const RECT rect{0, 0, 600, 18};
+  Results->DrawItem(*row, bmp.Canvas(), rect, true);
+  TCanvas& c = bmp.Canvas();
+  c.Font().Assign(Results->ExtSearchView->Font());
+  const int start = 4 + c.TextWidth(row->FExName + L"x ");
+  c.Font().SetStyle(TFontStyles(TFontStyle::fsBold));
+  const int end = start + c.TextWidth(L"WWW");
+  // Orange on the selection's blue hardly reads: no pixel of the row is orange, and the match
+  // is still drawn (in the selection's text colour) where it stands.
+  auto orange = [](TColor C) { return RedOf(C) > GreenOf(C) + 40 && GreenOf(C) > BlueOf(C) + 30; };
+  const TColor back = ColorToRGB(clHighlight);
+  int orangePixels = 0, matchPixels = 0;
+  for (int x = 0; x < 600; ++x)
+    for (int y = 0; y < 18; ++y) {
+      const TColor px = bmp.GetPixel(x, y);
+      orangePixels += orange(px);
+      matchPixels += x >= start && x < end && px != back;
+    }
+  EXPECT_EQ(0, orangePixels);
+  EXPECT_GT(matchPixels, 10);
+  // Unselected, the same row keeps its orange match.
+  Results->DrawItem(*row, bmp.Canvas(), rect, false);
+  orangePixels = 0;
+  for (int x = start; x < end; ++x)
+    for (int y = 0; y < 18; ++y) orangePixels += orange(bmp.GetPixel(x, y));
+  EXPECT_GT(orangePixels, 0);
+}
+
+// ---- The search worker's rows in the window -----------------------------------------------------
+
+class SearchResultsInWindow : public ScriptedDocuments {
+ protected:
+  // Runs Request to its end through the window, serving the worker's calls meanwhile.
+  void Run(const TAdvSearchOptions& Request) {
+    TSearchResults& results = Form->SearchResults();
+    results.Clear();
+    Form->ShowSearchResults(true);
+    Form->AdvSearch(Request);
+    for (const ULONGLONG start = GetTickCount64(); results.IsRunning() && GetTickCount64() - start < 60000;) {
+      Application->ProcessMessages();
+      Sleep(2);
+    }
+    ASSERT_FALSE(results.IsRunning()) << "the run did not end";
+  }
+  std::vector<TElTreeItemEx*> Rows() {
+    std::vector<TElTreeItemEx*> out;
+    TElTreeItems& items = Form->SearchResults().ExtSearchView->Items();
+    for (int i = 0; i < items.GetRootCount(); ++i)
+      for (int j = 0; j < items.GetRootItem(i)->GetCount(); ++j)
+        out.push_back(static_cast<TElTreeItemEx*>(items.GetRootItem(i)->GetItem(j)));
+    return out;
+  }
+};
+
+TEST_F(SearchResultsInWindow, HexRowsNameTheirPlaceInTheDocumentAndOpeningOneSelectsWhatWasFound) {
+  // A binary document of 400 bytes (a null among them) with "MARK" in its first row, across the
+  // end of its second and far down; found, and then replaced by a shorter text (the rows of a
+  // replace all name places of the new text).
+  std::string bytes(400, 'x');
+  bytes[1] = '\0';
+  const std::vector<size_t> at = {5, 158, 330};
+  for (size_t a : at) bytes.replace(a, 4, "MARK");
+  TQvMemo* memo = Open(L"data.bin", bytes);
+  ASSERT_TRUE(memo->GetBinaryMode());
+  const int b = std::max(memo->GetHexBytesPerRow(), 1);
+  const struct {
+    const char* Name;
+    bool Replace;
+    std::wstring Found;               // what opening a row selects
+    std::vector<size_t> Places;       // 0-based places in the text searched or made
+  } cases[] = {
+      {"find all", false, L"MARK", at},
+      {"replace all", true, L"MK", {5, 156, 326}},
+  };
+  for (const auto& c : cases) {
+    TAdvSearchOptions o;
+    o.sFind = L"MARK";
+    o.sReplace = L"MK";
+    o.bCase = true;
+    o.bCurrent = true;
+    o.bReplace = c.Replace;
+    o.bListItemsFound = !c.Replace;
+    o.bListItemsReplaced = c.Replace;
+    Run(o);
+    const std::vector<TElTreeItemEx*> rows = Rows();
+    ASSERT_EQ(c.Places.size(), rows.size()) << c.Name;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TElTreeItemEx& row = *rows[i];
+      const size_t p = c.Places[i];
+      EXPECT_EQ(3, row.FExTag) << c.Name << " " << i;
+      // The document's row and column of the match's first byte.
+      int x = 0, y = 0;
+      memo->GetLines()->GetTextPosFromHexPos(static_cast<int64_t>(p) + 1, x, y, true);
+      EXPECT_EQ(y, row.FExLine) << c.Name << " " << i;
+      EXPECT_EQ(x - 1, row.FExPosX) << c.Name << " " << i;
+      // The painted row is the hex view's row of the match, the match where it stands in it.
+      EXPECT_EQ(static_cast<int>(p % b), row.FExPosX - row.FExTextOffset) << c.Name << " " << i;
+      // Opening the row selects exactly what was found.
+      Form->SearchResults().ExtSearchView->SetSelected(rows[i]);
+      Form->SearchResults().GoToSelected();
+      EXPECT_EQ(c.Found, memo->GetSelText()) << c.Name << " " << i;
+    }
+  }
 }
 
 }  // namespace
