@@ -8,6 +8,7 @@
 
 #include "memo/QvMemo.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Input.h"
 #include "platform/StdCtrls.h"
 
 void TQvMemo::SetAnnotationPanel(TPanel* Panel) {
@@ -177,8 +178,6 @@ void TQvMemo::AnnotationBarClickAt(int Y) {
 
 void TQvMemo::AnnotationPanelBarClick(TObject* /*Sender*/) {
   if (!FAnnotationPanel || !FAnnotationPanel->HandleAllocated()) return;
-  POINT p{};
-  GetCursorPos(&p);
-  ::ScreenToClient(FAnnotationPanel->GetHandle(), &p);
-  AnnotationBarClickAt(p.y);
+  // The row under the mouse, asked through the input seam as every other click handler does.
+  AnnotationBarClickAt(FAnnotationPanel->ScreenToClient(Input().GetCursorPos()).y);
 }
