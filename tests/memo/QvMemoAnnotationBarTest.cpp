@@ -158,6 +158,29 @@ TEST(AnnotationBar, BracesAndDifferencesInTheirColours) {
   for (const auto& p : plain) EXPECT_EQ(bk, Pixel(bmp, p.X, p.Y)) << p.What << " drawn while comparing";
 }
 
+TEST(AnnotationBar, EveryCursorsSelectionShows) {
+  auto b = NewBar(memotest::Rows(20), 300);
+  TQvMemo& m = *b.Form.Memo;
+  m.SetAllowMultiEditMode(true);
+  m.SetSelection2(1, 2, 2, 3, false, false);
+  m.AddSelectionAsMultiSelection(false);
+  m.SetSelection2(0, 8, 3, 9, false, false);
+  m.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(2u, m.GetMultiCursorList().size());
+  m.SetCursor(0, 15, true);
+  TBitmap bmp;
+  b.Panel->PaintTo(bmp);
+  const TQvMemo::TAnnotationBand band = m.AnnotationBand(b.Panel->GetClientRect());
+  const int W = b.Panel->GetClientRect().right;
+  auto y = [&](int row) { return TQvMemo::AnnotationRowY(band, row); };
+  const COLORREF sel = ColorToRGB(m.GetSelBkColor()), bk = ColorToRGB(m.GetBkColor());
+  const struct {
+    int Row;
+    COLORREF Want;
+  } rows[] = {{2, sel}, {3, sel}, {8, sel}, {9, sel}, {1, bk}, {5, bk}, {11, bk}};
+  for (const auto& r : rows) EXPECT_EQ(r.Want, Pixel(bmp, W / 2, y(r.Row) + 1)) << "row " << r.Row;
+}
+
 TEST(AnnotationBar, ClicksPutTheCaretOnTheRow) {
   auto b = NewBar(memotest::Rows(60), 400);
   TQvMemo& m = *b.Form.Memo;
