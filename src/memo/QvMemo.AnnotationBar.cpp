@@ -1,13 +1,16 @@
 // The annotation bar: a narrow panel beside the editor that shows the whole document at once.
 // Every row maps to a height in a band of the panel; marks show changed rows, the selection,
-// the caret row, marked rows, found text, the highlighted fold pair, braces and tags. A click
-// puts the caret on the row at that height. Painting, clicking and invalidating share one
-// geometry; a band of no height (a short panel) draws nothing and sends clicks to row 0.
+// the caret row, marked rows, found text, the highlighted fold pair, braces and tags; comparing
+// two texts, the differences alone. A click puts the caret on the row at that height. Painting,
+// clicking and invalidating share one geometry; a band of no height (a short panel) draws
+// nothing and sends clicks to row 0.
 #include <algorithm>
 #include <cmath>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Input.h"
 #include "platform/StdCtrls.h"
 
 void TQvMemo::SetAnnotationPanel(TPanel* Panel) {
@@ -110,6 +113,16 @@ void TQvMemo::AnnotationBarPaint(TObject* /*Sender*/) {
       c.LineTo(x, y2);
     }
   };
+  if (GetTextDiffMode()) {
+    // Comparing two texts the bar shows the differences alone: a line across per row.
+    for (int r = first; r <= last; ++r) {
+      const int kind = lines->ReadLineAttribute(r).TextDiffKind;
+      if (kind == 1) hlines(r, 1, W - 1, 1, static_cast<TColor>(RGB(170, 170, 255)));  // added
+      if (kind == 2) hlines(r, 1, W - 1, 1, static_cast<TColor>(RGB(255, 170, 170)));  // deleted
+      if (kind == 3) hlines(r, 1, W - 1, 1, static_cast<TColor>(RGB(170, 255, 170)));  // modified
+    }
+    return;
+  }
   const int yFirst = y(first), yLast = y(last + 1);
   auto selection = [&](int sx, int sy, int ex, int ey) {
     if (sx == ex && sy == ey) return;
@@ -150,8 +163,10 @@ void TQvMemo::AnnotationBarPaint(TObject* /*Sender*/) {
     if (foldRow && (r == FCurFoldStart || r == FCurFoldEnd) && FCurFoldStart >= 0)
       hlines(r, W / 3, 2 * W / 3, 3, FSelBkColor);
     if (!FStyles) continue;
-    if (r == FLeftBrace.Y) hlines(r, W / 3 - 1, W / 2, 3, FHighlightFindColor);
-    if (r == FRightBrace.Y) hlines(r, W / 2 + 2, 2 * W / 3 + 1, 3, FHighlightFindColor);
+    // The braces in the colour the syntax gives highlighted braces' text.
+    const TColor brace = FStyles->GetBraceHighlightTextColor();
+    if (r == FLeftBrace.Y) hlines(r, W / 3 - 1, W / 2, 3, brace);
+    if (r == FRightBrace.Y) hlines(r, W / 2 + 2, 2 * W / 3 + 1, 3, brace);
   }
   for (int row : FAlines)
     if (row >= first && row <= last) hlines(row, W / 3, 2 * W / 3, 3, FSelBkColor);
@@ -177,8 +192,6 @@ void TQvMemo::AnnotationBarClickAt(int Y) {
 
 void TQvMemo::AnnotationPanelBarClick(TObject* /*Sender*/) {
   if (!FAnnotationPanel || !FAnnotationPanel->HandleAllocated()) return;
-  POINT p{};
-  GetCursorPos(&p);
-  ::ScreenToClient(FAnnotationPanel->GetHandle(), &p);
-  AnnotationBarClickAt(p.y);
+  // The row under the mouse, asked through the input seam as every other click handler does.
+  AnnotationBarClickAt(FAnnotationPanel->ScreenToClient(Input().GetCursorPos()).y);
 }

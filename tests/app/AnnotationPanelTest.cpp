@@ -1,9 +1,12 @@
 // The annotation bar's panel in the main window: [EditorMisc] ShowAnnotationBar gives every
 // document a panel right of its editor, [EditorMisc] AnnotationBarWidth pixels at 96 pixels per
 // inch scaled to the window's; the View switch adds and removes them for every open document and
-// remembers its state; the editor paints the panel.
+// remembers its state; the editor paints the panel; a click on the panel's window puts the caret
+// on the row at the click's height.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "DocumentWindow.h"
@@ -11,7 +14,9 @@
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -85,6 +90,79 @@ TEST_F(AnnotationPanel, TheSwitchAddsAndRemovesOnePanelPerDocument) {
   Switch();
   TQvMemo& c = Open(L"c.txt");
   EXPECT_EQ(1u, Panels(c).size());
+}
+
+// The mouse stands where the test puts it (screen coordinates).
+class TMouseAt : public TInputState {
+ public:
+  TMouseAt() { FPrevious = SetInput(this); }
+  ~TMouseAt() override { SetInput(FPrevious); }
+  POINT At{0, 0};
+  POINT GetCursorPos() override { return At; }
+
+ private:
+  TInputState* FPrevious = nullptr;
+};
+
+// The band is worked out here from what the windows hold: from 20 pixels below the panel's top
+// to 40 above its bottom, less the vertical scroll bar's share, which is half a page of the
+// editor's height per row with greedy scrolling and a tenth of a page of the panel's height per
+// row without. Clicks go through the panel's window as the system sends them.
+TEST_F(AnnotationPanel, AClickOnThePanelPutsTheCaretOnTheRowAtItsHeight) {
+  const int rows = 300;
+  std::string text;
+  for (int i = 0; i < rows; ++i) text += "row " + std::to_string(i) + "\r\n";
+  for (bool greedy : {true, false}) {
+    SCOPED_TRACE(greedy ? "greedy scrolling" : "scrolling a page at a time");
+    WriteSettings(std::wstring(L"[EditorMisc]\r\nShowAnnotationBar=1\r\nGreedyVerticalScroll=") +
+                  (greedy ? L"1" : L"0") + L"\r\n");
+    Create();
+    Form->SetBounds(20, 20, 800, 700);
+    Form->Show();
+    ASSERT_TRUE(Form->LoadFile(MakeFile(greedy ? L"greedy.txt" : L"paged.txt", text), 50001));
+    TQvMemo& memo = *Form->GetMemoControl(-1);
+    ASSERT_EQ(rows + 1, memo.GetLines()->GetCount()) << "the last row break leaves an empty row";
+    const int N = std::max(rows + 1, memo.GetVisibleRowMax());
+    TPanel* panel = memo.GetAnnotationPanel();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(memo.GetVertScrollBar().GetVisible());
+    const double page = memo.GetVertScrollBar().GetPageSize();
+    ASSERT_GT(page, 0);
+    const RECT r = panel->GetClientRect();
+    const int T = 20;
+    const double share = greedy ? memo.GetHeight() * page * 0.5 / N : (r.bottom - T) * page * 0.1 / N;
+    const int B = static_cast<int>(std::floor(r.bottom - 40 - share));
+    const int H = B - T;
+    ASSERT_GT(H, 200);
+    auto rowAt = [&](int Y) { return static_cast<int>(static_cast<long long>(N) * (Y - T) / H); };
+    TMouseAt mouse;
+    const struct {
+      const char* What;
+      int Y, Row;
+    } clicks[] = {
+        {"low in the band", B - 5, rowAt(B - 5)},
+        {"in the middle", (T + B) / 2, rowAt((T + B) / 2)},
+        {"at the band's top", T, 0},
+        {"above the band", T - 12, 0},
+        {"below the band: the last row", r.bottom - 3, rows},
+    };
+    for (const auto& c : clicks) {
+      SCOPED_TRACE(c.What);
+      memo.SetSelection2(2, 7, 4, 7, false, false);
+      const LPARAM at = MAKELPARAM(r.right / 2, c.Y);
+      mouse.At = panel->ClientToScreen(POINT{r.right / 2, c.Y});
+      SendMessageW(panel->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(panel->GetHandle(), WM_LBUTTONUP, 0, at);
+      EXPECT_EQ(c.Row, memo.GetCurY());
+      EXPECT_EQ(0, memo.GetCurX());
+      EXPECT_FALSE(memo.HasSelection());
+    }
+    // The low click's row is no accident of the band's end: it lies well before the last row.
+    EXPECT_LT(rowAt(B - 5), rows - 1);
+    EXPECT_GT(rowAt(B - 5), rows * 3 / 4);
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 }  // namespace

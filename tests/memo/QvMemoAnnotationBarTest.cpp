@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "QvMemoTestPeer.h"
+#include "memo/QvMemoStyles.h"
 #include "platform/ExtCtrls.h"
 
 using memotest::NewMemoOnForm;
@@ -68,6 +69,12 @@ TEST(AnnotationBar, MarksLandOnTheirRows) {
   m.GetLineAttributes(5)->SetLinemark(true);
   m.GetLineAttributes(10)->SetChanged(true);
   m.GetLineAttributes(19)->SetChangeSaved(true);
+  m.GetLineAttributes(7)->Bookmark = 3;
+  m.GetLineAttributes(8)->FindId = 2;
+  // The caret's fold, rows 16 to 18: its head and end rows are marked, not the row inside.
+  m.GetLineAttributes(16)->SetNodeHead(true);
+  m.GetLineAttributes(18)->SetNodeEnd(true);
+  TQvMemoTestPeer::SetCurrentFold(m, 16, 18);
   m.SetSelection2(0, 12, 2, 14, false, false);
   TBitmap bmp;
   b.Panel->PaintTo(bmp);
@@ -86,6 +93,12 @@ TEST(AnnotationBar, MarksLandOnTheirRows) {
       {"changed and saved last row, left column", 2, y(19) + 1, ColorToRGB(0x55C04B)},
       {"selection, middle column", W / 2, y(13) + 1, ColorToRGB(m.GetSelBkColor())},
       {"caret row across", 2, y(14), ColorToRGB(m.GetHighlightFindColor())},
+      {"numbered bookmark, right column", W - 3, y(7) + 2, ColorToRGB(m.GetBookmarkColor())},
+      {"found text, middle column", W / 2, y(8) + 2, ColorToRGB(m.GetHighlightFindColor())},
+      {"found text stays in its column", W - 3, y(8) + 1, bk},
+      {"head of the caret's fold, middle column", W / 2, y(16) + 1, ColorToRGB(m.GetSelBkColor())},
+      {"end of the caret's fold, middle column", W / 2, y(18) + 1, ColorToRGB(m.GetSelBkColor())},
+      {"inside the caret's fold", W / 2, y(17) + 1, bk},
       {"an unmarked row", W / 2, y(3) + 1, bk},
       {"the line mark stays in its column", W / 2, y(5) + 1, bk},
       {"above the band", W / 2, band.T - 5, bk},
@@ -94,6 +107,78 @@ TEST(AnnotationBar, MarksLandOnTheirRows) {
     SCOPED_TRACE(s.What);
     EXPECT_EQ(s.Want, Pixel(bmp, s.X, s.Y));
   }
+}
+
+// Marks whose colour is not the editor's own: the highlighted braces in the syntax's colour for
+// highlighted brace text, and, comparing two texts, one line per differing row in the colour of
+// its kind, with no other mark drawn.
+TEST(AnnotationBar, BracesAndDifferencesInTheirColours) {
+  auto b = NewBar(memotest::Rows(20), 300);
+  TQvMemo& m = *b.Form.Memo;
+  const TColor braceText = 0x2040A0;
+  auto styles = std::make_shared<TQvCustomMemoStyles>();
+  styles->SetBraceHighlightTextColor(braceText);
+  m.SetSyntaxStyles(styles);
+  TQvMemoTestPeer::LeftBrace(m) = TBracePoint{0, 4, 1};
+  TQvMemoTestPeer::RightBrace(m) = TBracePoint{0, 9, 1};
+  m.GetLineAttributes(15)->SetLinemark(true);
+  m.SetSelection2(0, 12, 2, 14, false, false);
+  const TQvMemo::TAnnotationBand band = m.AnnotationBand(b.Panel->GetClientRect());
+  ASSERT_GT(band.H, 0);
+  const int W = b.Panel->GetClientRect().right;
+  auto y = [&](int row) { return TQvMemo::AnnotationRowY(band, row); };
+  const COLORREF bk = ColorToRGB(m.GetBkColor());
+  {
+    TBitmap bmp;
+    b.Panel->PaintTo(bmp);
+    EXPECT_EQ(ColorToRGB(braceText), Pixel(bmp, W / 3, y(4) + 1)) << "left brace";
+    EXPECT_EQ(ColorToRGB(braceText), Pixel(bmp, 2 * W / 3 - 1, y(9) + 1)) << "right brace";
+  }
+  m.SetTextDiffMode(true);
+  const struct {
+    int Row, Kind;
+    COLORREF Want;
+  } rows[] = {{2, 1, RGB(170, 170, 255)}, {6, 2, RGB(255, 170, 170)}, {11, 3, RGB(170, 255, 170)}};
+  for (const auto& r : rows) m.GetLineAttributes(r.Row)->TextDiffKind = static_cast<int8_t>(r.Kind);
+  TBitmap bmp;
+  b.Panel->PaintTo(bmp);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Kind);
+    EXPECT_EQ(r.Want, Pixel(bmp, 2, y(r.Row)));
+    EXPECT_EQ(r.Want, Pixel(bmp, W - 2, y(r.Row)));
+    EXPECT_EQ(bk, Pixel(bmp, W / 2, y(r.Row) + 1)) << "one line";
+  }
+  struct {
+    const char* What;
+    int X, Y;
+  } plain[] = {{"line mark", W - 3, y(15) + 1},
+               {"selection", W / 2, y(13) + 1},
+               {"caret row", 2, y(14)},
+               {"left brace", W / 3, y(4) + 1}};
+  for (const auto& p : plain) EXPECT_EQ(bk, Pixel(bmp, p.X, p.Y)) << p.What << " drawn while comparing";
+}
+
+TEST(AnnotationBar, EveryCursorsSelectionShows) {
+  auto b = NewBar(memotest::Rows(20), 300);
+  TQvMemo& m = *b.Form.Memo;
+  m.SetAllowMultiEditMode(true);
+  m.SetSelection2(1, 2, 2, 3, false, false);
+  m.AddSelectionAsMultiSelection(false);
+  m.SetSelection2(0, 8, 3, 9, false, false);
+  m.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(2u, m.GetMultiCursorList().size());
+  m.SetCursor(0, 15, true);
+  TBitmap bmp;
+  b.Panel->PaintTo(bmp);
+  const TQvMemo::TAnnotationBand band = m.AnnotationBand(b.Panel->GetClientRect());
+  const int W = b.Panel->GetClientRect().right;
+  auto y = [&](int row) { return TQvMemo::AnnotationRowY(band, row); };
+  const COLORREF sel = ColorToRGB(m.GetSelBkColor()), bk = ColorToRGB(m.GetBkColor());
+  const struct {
+    int Row;
+    COLORREF Want;
+  } rows[] = {{2, sel}, {3, sel}, {8, sel}, {9, sel}, {1, bk}, {5, bk}, {11, bk}};
+  for (const auto& r : rows) EXPECT_EQ(r.Want, Pixel(bmp, W / 2, y(r.Row) + 1)) << "row " << r.Row;
 }
 
 TEST(AnnotationBar, ClicksPutTheCaretOnTheRow) {
