@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
@@ -54,6 +55,9 @@ struct TMemoRegExHooks::TThreadState {
     TPerlRegExOptions o;
     if (caseless) o.Include(preCaseLess);
     e.RegEx->SetOptions(o);
+    // The editors' patterns come from syntax files and highlight lists: a runaway one counts
+    // as no match, as it does where the editor matches by itself.
+    e.RegEx->SetMatchLimit(TQvCustomMemo::kUserPatternMatchLimit);
     e.RegEx->SetRegEx(p);
     return e;
   }
@@ -159,6 +163,29 @@ void TMemoRegExHooks::OnMemoRegExMatchNext(std::wstring& sFindExpr, int& nFindPo
   } catch (const Exception&) {
   }
   st.Current = nullptr;
+}
+
+void ConnectMemoRegExHooks(TQvCustomMemo& Memo, const std::shared_ptr<TMemoRegExHooks>& Hooks) {
+  if (!Hooks) return;
+  TMemoRegExHooks* h = Hooks.get();
+  if (TQvMemoStrings* lines = Memo.GetLines()) {
+    lines->SetOnRegExFind([Hooks, h](const std::wstring& sFind, const std::wstring& sBuf, int lenBuf, int index,
+                                     std::wstring& sFindExpr, int& nFindPos) {
+      h->OnMemoRegExFind(sFind, sBuf, lenBuf, index, sFindExpr, nFindPos);
+    });
+  }
+  Memo.SetOnRegExSubject([Hooks, h](const std::wstring& sBuf, int len) { h->OnMemoRegExSubject(sBuf, len); });
+  Memo.SetOnRegExMatch([Hooks, h](const std::wstring& sFind, int index, std::wstring& sFindExpr, int& nFindPos) {
+    h->OnMemoRegExMatch(sFind, index, sFindExpr, nFindPos);
+  });
+  Memo.SetOnRegExMatchNext(
+      [Hooks, h](std::wstring& sFindExpr, int& nFindPos) { h->OnMemoRegExMatchNext(sFindExpr, nFindPos); });
+  Memo.SetOnRegExSubjectThread(
+      [Hooks, h](const std::wstring& sBuf, int len) { h->OnMemoThreadRegExSubject(sBuf, len); });
+  Memo.SetOnRegExMatchThread([Hooks, h](const std::wstring& sFind, int index, std::wstring& sFindExpr,
+                                        int& nFindPos) { h->OnMemoThreadRegExMatch(sFind, index, sFindExpr, nFindPos); });
+  Memo.SetOnRegExMatchNextThread(
+      [Hooks, h](std::wstring& sFindExpr, int& nFindPos) { h->OnMemoThreadRegExMatchNext(sFindExpr, nFindPos); });
 }
 
 void ShowIncrementalSearchStatus(TStatusBar& Bar, const std::wstring& Caption, const std::wstring& SearchString,
