@@ -1,6 +1,7 @@
 #include "search/MemoRegExHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,16 @@ bool ThreadAlive(uint32_t id) {
   CloseHandle(h);
   return alive;
 }
+
+std::atomic<uint64_t> gHooksSerial{0};
+
+// The state the calling thread used last, and the object it belongs to. Only its own thread
+// drops a thread's state while that thread runs (the sweep takes ended threads only).
+struct TLastState {
+  uint64_t Owner = 0;
+  void* State = nullptr;
+};
+thread_local TLastState tLastState;
 
 void NoMatch(std::wstring& sFindExpr, int& nFindPos) {
   sFindExpr.clear();
@@ -63,24 +74,33 @@ struct TMemoRegExHooks::TThreadState {
   }
 };
 
-TMemoRegExHooks::TMemoRegExHooks() = default;
+TMemoRegExHooks::TMemoRegExHooks() : FSerial(++gHooksSerial) {}
 TMemoRegExHooks::~TMemoRegExHooks() = default;
 
 TMemoRegExHooks::TThreadState& TMemoRegExHooks::State() {
+  // Every subject and match asks for it: the thread's own state needs no lock.
+  if (tLastState.Owner == FSerial) return *static_cast<TThreadState*>(tLastState.State);
   const uint32_t id = GetCurrentThreadId();
   std::lock_guard<std::mutex> guard(FLock);
+  TThreadState* state = nullptr;
   auto it = FStates.find(id);
-  if (it != FStates.end()) return *it->second;
-  if (FStates.size() >= kSweepThreads) {
-    for (auto s = FStates.begin(); s != FStates.end();)
-      s = ThreadAlive(s->first) ? std::next(s) : FStates.erase(s);
+  if (it != FStates.end()) {
+    state = it->second.get();
+  } else {
+    if (FStates.size() >= kSweepThreads) {
+      for (auto s = FStates.begin(); s != FStates.end();)
+        s = ThreadAlive(s->first) ? std::next(s) : FStates.erase(s);
+    }
+    auto& slot = FStates[id];
+    slot = std::make_unique<TThreadState>();
+    state = slot.get();
   }
-  auto& slot = FStates[id];
-  slot = std::make_unique<TThreadState>();
-  return *slot;
+  tLastState = {FSerial, state};
+  return *state;
 }
 
 void TMemoRegExHooks::ReleaseThread() {
+  if (tLastState.Owner == FSerial) tLastState = {};
   std::lock_guard<std::mutex> guard(FLock);
   FStates.erase(GetCurrentThreadId());
 }

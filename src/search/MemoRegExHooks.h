@@ -58,6 +58,9 @@ class TMemoRegExHooks {
 
   std::mutex FLock;
   std::map<uint32_t, std::unique_ptr<TThreadState>> FStates;  // by thread id
+  // Tells this object from any other, also one made later at the same address: a thread
+  // remembers its state of the object it used last without taking the lock.
+  const uint64_t FSerial;
 };
 
 // Connects an editor's pattern events to Hooks: the line store's row search and the subject /
