@@ -84,8 +84,8 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   });
   Memo->SetOnDragDrop([this](TObject* Sender, TObject* Source, int X, int Y) { MemoDragDrop(Sender, Source, X, Y); });
   Memo->SetOnEndDrag([this](TObject* Sender, TObject* Target, int X, int Y) { MemoEndDrag(Sender, Target, X, Y); });
-  // The patterns the editor has matched on either of its threads, and the text of its
-  // incremental search in the status bar.
+  // The window answers the patterns the editor matches on either of its threads, and shows the
+  // text of its incremental search in the status bar.
   if (FSearch) ConnectMemoRegExHooks(*Memo, FSearch->SharedMemoRegExHooks());
   Memo->SetOnIncrementalChange([this](TObject*, const std::wstring& SearchString, bool Active) {
     if (StatusBar)
