@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
@@ -14,6 +15,8 @@
 #include "platform/OleDropTarget.h"
 #include "platform/SysUtils.h"
 #include "platform/Win.h"
+#include "search/MemoRegExHooks.h"
+#include "search/SearchEngine.h"
 
 #include <shellapi.h>
 
@@ -81,6 +84,14 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   });
   Memo->SetOnDragDrop([this](TObject* Sender, TObject* Source, int X, int Y) { MemoDragDrop(Sender, Source, X, Y); });
   Memo->SetOnEndDrag([this](TObject* Sender, TObject* Target, int X, int Y) { MemoEndDrag(Sender, Target, X, Y); });
+  // The window answers the patterns the editor matches on either of its threads, and shows the
+  // text of its incremental search in the status bar.
+  if (FSearch) ConnectMemoRegExHooks(*Memo, FSearch->SharedMemoRegExHooks());
+  Memo->SetOnIncrementalChange([this](TObject*, const std::wstring& SearchString, bool Active) {
+    if (StatusBar)
+      ShowIncrementalSearchStatus(*StatusBar, LanguageText(L"FindReplace", L"052", L"Incremental search:"),
+                                  SearchString, Active);
+  });
 }
 
 void TMainForm::SetMemoOptions(TQvMemo* Memo) {

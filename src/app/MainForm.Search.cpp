@@ -412,6 +412,7 @@ TQFindForm* TMainForm::QuickFindBar(TQvMemo& Memo) {
   };
   bar->CloseEvent = [memo, bar](TObject*) {
     bar->CloseBar();
+    memo->IncrementSearchClosed(bar);
     if (memo->CanFocus()) memo->SetFocus();
   };
   bar->OnHighlightAll = [memo](TObject*, const std::wstring& Text, bool bCase, bool bWord, bool bSkipTags) {

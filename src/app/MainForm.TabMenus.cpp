@@ -52,7 +52,7 @@ void TMainForm::CreateTabMenus() {
   tabClose = entry(TabContextMenu, L"&Close", [this](TObject* S) { CloseActionExecute(S); });
   tabCloseAll = entry(TabContextMenu, L"Close A&ll", [this](TObject* S) { CloseAllActionExecute(S); });
   entry(TabContextMenu, L"-", nullptr);
-  tabReadOnly = entry(TabContextMenu, L"Read only", [this](TObject*) {
+  tabReadOnly = entry(TabContextMenu, L"&Read only", [this](TObject*) {
     if (TQvMemo* memo = GetMemoControl(-1)) SetReadOnlyState(!memo->GetReadOnly(), memo);
   });
   tabClearUndo = entry(TabContextMenu, L"Clear undo/redo", [this](TObject* S) { tabClearUndoClick(S); });
@@ -82,7 +82,7 @@ void TMainForm::TabContextMenuPopup(TObject*) {
   caption(tabCloneDocument, L"Menu", L"10033");
   caption(tabClose, L"Menu", L"0015");
   caption(tabCloseAll, L"Menu", L"0016");
-  caption(tabReadOnly, L"Messages", L"016");
+  caption(tabReadOnly, L"Menu", L"9108");
   caption(tabClearUndo, L"Menu", L"10030");
   caption(tabPrintPreview, L"Menu", L"0008");
   caption(tabPrint, L"Menu", L"0009");

@@ -348,6 +348,8 @@ void TQvCustomMemo::IncrementSearch(TObject* Sender, bool& bFound) {
   bFound = false;
   if (!FFindForm) return;
   const std::wstring text = FFindForm->GetFindText();
+  // The host shows what is being searched while the bar is open.
+  if (FOnIncrementalChange) FOnIncrementalChange(this, text, true);
   if (text.empty()) {
     ClearSelection(true);
     FFindForm->SetEditColor(clWindow);
@@ -368,6 +370,10 @@ void TQvCustomMemo::IncrementSearch(TObject* Sender, bool& bFound) {
     MessageBeep(MB_ICONASTERISK);
     FFindForm->SetEditColor(kNotFoundColor);
   }
+}
+
+void TQvCustomMemo::IncrementSearchClosed(TObject* /*Sender*/) {
+  if (FOnIncrementalChange) FOnIncrementalChange(this, std::wstring(), false);
 }
 
 TQvFindOptions TQvCustomMemo::IncrementOptions() const {

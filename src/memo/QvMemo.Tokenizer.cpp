@@ -863,8 +863,19 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
 
   // The regular expression of a pattern block, from this side's cache.
   // The match of Pattern in the row from q: its start and length; anchored: only at q.
+  // The host answers instead when this thread's hooks are set (the worker's twins on the
+  // worker; a scan the GUI thread runs for the worker is the GUI thread's): taken once per row,
+  // the row handed over at the first pattern.
+  std::shared_ptr<const TRegExHooks> hostHooks;
+  bool hostHooksTaken = false, hostSubjectGiven = false;
   auto regexAt = [&](const std::wstring& pattern, int q, bool anchored, int& mStart, int& mLen) {
     if (anchored && static_cast<int>(pattern.size()) >= len) return false;
+    if (!hostHooksTaken) {
+      hostHooks = GetRegExHooks(bThread);
+      hostHooksTaken = true;
+    }
+    if (hostHooks)
+      return HostRegExAt(*hostHooks, S, len, hostSubjectGiven, pattern, q, mStart, mLen) && (!anchored || mStart == q);
     TPerlRegEx* re = cache.Get(pattern);
     if (!re) return false;
     try {

@@ -1769,6 +1769,60 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, SearchContinueBeep)
   QV_MEMO_PROP_STR(SearchContinueMessage)
 
+  // ---- Pattern hooks and the incremental-search event (QvMemo.RegEx.cpp, QvMemo.Find.cpp) ----
+  // The host may answer the patterns of the syntax's pattern blocks: with a side's subject and
+  // match hooks set, a row's scan hands the row over once (the text and the end of the range
+  // read) and asks for each pattern from a 1-based position, the answer being the 1-based
+  // position and the text of the first match (-1 and empty: none), instead of matching with the
+  // editor's own compiled patterns. The GUI thread's scans call OnRegExSubject / OnRegExMatch,
+  // the background thread's scans the ...Thread twins, directly from that thread; a host keeps
+  // one pattern state per calling thread. The worker's twins may be connected again while it
+  // runs (the editor moving to another window): each side's hooks are one shared set, replaced
+  // whole under a lock, and a scan holds the set it took. Without hooks nothing changes.
+  using TRegExSubjectEvent = std::function<void(const std::wstring& sBuf, int len)>;
+  using TRegExMatchEvent =
+      std::function<void(const std::wstring& sFind, int index, std::wstring& sFindExpr, int& nFindPos)>;
+  using TRegExMatchNextEvent = std::function<void(std::wstring& sFindExpr, int& nFindPos)>;
+  // The incremental search starts or its text changes (Active) or it ends (not Active).
+  using TMemoIncrementalChange =
+      std::function<void(TObject* Sender, const std::wstring& SearchString, bool Active)>;
+  struct TRegExHooks {
+    TRegExSubjectEvent Subject;
+    TRegExMatchEvent Match;
+    TRegExMatchNextEvent MatchNext;
+  };
+  TRegExSubjectEvent GetOnRegExSubject() const;
+  void SetOnRegExSubject(TRegExSubjectEvent Value);
+  TRegExMatchEvent GetOnRegExMatch() const;
+  void SetOnRegExMatch(TRegExMatchEvent Value);
+  TRegExMatchNextEvent GetOnRegExMatchNext() const;
+  void SetOnRegExMatchNext(TRegExMatchNextEvent Value);
+  TRegExSubjectEvent GetOnRegExSubjectThread() const;
+  void SetOnRegExSubjectThread(TRegExSubjectEvent Value);
+  TRegExMatchEvent GetOnRegExMatchThread() const;
+  void SetOnRegExMatchThread(TRegExMatchEvent Value);
+  TRegExMatchNextEvent GetOnRegExMatchNextThread() const;
+  void SetOnRegExMatchNextThread(TRegExMatchNextEvent Value);
+  QV_MEMO_EVENT(TMemoIncrementalChange, OnIncrementalChange)
+  // The hooks of one side (ThreadSide: the background thread's); null unless both its subject
+  // and its match hook are set.
+  std::shared_ptr<const TRegExHooks> GetRegExHooks(bool ThreadSide) const;
+  // Pattern through Hooks on Subject (read up to Stop) from the 0-based From: true with the
+  // match's 0-based Start and Length. The subject goes over only while SubjectGiven is false.
+  // A host that throws answers no match.
+  static bool HostRegExAt(const TRegExHooks& Hooks, const std::wstring& Subject, int Stop, bool& SubjectGiven,
+                          const std::wstring& Pattern, int From, int& Start, int& Length);
+  // The search bar has closed: the incremental search ends (OnIncrementalChange, not Active).
+  void IncrementSearchClosed(TObject* Sender);
+
+ private:
+  void ChangeRegExHooks(bool ThreadSide, const std::function<void(TRegExHooks&)>& Change);
+  mutable TCriticalSection FRegExHooksLock;
+  std::shared_ptr<const TRegExHooks> FRegExHooks[2];  // the GUI thread's, the background thread's
+  TMemoIncrementalChange FOnIncrementalChange;
+
+ public:
+
   // ===== Find and word highlights (QvMemo.PaintHighlights.cpp) ==================================
   // Draws the occurrences of one highlight kind over row Line once its text is drawn: the
   // smart-highlight word (SmartWord), the last find-all results (Finds), the highlight selections

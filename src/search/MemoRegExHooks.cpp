@@ -1,9 +1,11 @@
 #include "search/MemoRegExHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
@@ -23,6 +25,16 @@ bool ThreadAlive(uint32_t id) {
   CloseHandle(h);
   return alive;
 }
+
+std::atomic<uint64_t> gHooksSerial{0};
+
+// The state the calling thread used last, and the object it belongs to. Only its own thread
+// drops a thread's state while that thread runs (the sweep takes ended threads only).
+struct TLastState {
+  uint64_t Owner = 0;
+  void* State = nullptr;
+};
+thread_local TLastState tLastState;
 
 void NoMatch(std::wstring& sFindExpr, int& nFindPos) {
   sFindExpr.clear();
@@ -54,29 +66,41 @@ struct TMemoRegExHooks::TThreadState {
     TPerlRegExOptions o;
     if (caseless) o.Include(preCaseLess);
     e.RegEx->SetOptions(o);
+    // The editors' patterns come from syntax files and highlight lists: a runaway one counts
+    // as no match, as it does where the editor matches by itself.
+    e.RegEx->SetMatchLimit(TQvCustomMemo::kUserPatternMatchLimit);
     e.RegEx->SetRegEx(p);
     return e;
   }
 };
 
-TMemoRegExHooks::TMemoRegExHooks() = default;
+TMemoRegExHooks::TMemoRegExHooks() : FSerial(++gHooksSerial) {}
 TMemoRegExHooks::~TMemoRegExHooks() = default;
 
 TMemoRegExHooks::TThreadState& TMemoRegExHooks::State() {
+  // Every subject and match asks for it: the thread's own state needs no lock.
+  if (tLastState.Owner == FSerial) return *static_cast<TThreadState*>(tLastState.State);
   const uint32_t id = GetCurrentThreadId();
   std::lock_guard<std::mutex> guard(FLock);
+  TThreadState* state = nullptr;
   auto it = FStates.find(id);
-  if (it != FStates.end()) return *it->second;
-  if (FStates.size() >= kSweepThreads) {
-    for (auto s = FStates.begin(); s != FStates.end();)
-      s = ThreadAlive(s->first) ? std::next(s) : FStates.erase(s);
+  if (it != FStates.end()) {
+    state = it->second.get();
+  } else {
+    if (FStates.size() >= kSweepThreads) {
+      for (auto s = FStates.begin(); s != FStates.end();)
+        s = ThreadAlive(s->first) ? std::next(s) : FStates.erase(s);
+    }
+    auto& slot = FStates[id];
+    slot = std::make_unique<TThreadState>();
+    state = slot.get();
   }
-  auto& slot = FStates[id];
-  slot = std::make_unique<TThreadState>();
-  return *slot;
+  tLastState = {FSerial, state};
+  return *state;
 }
 
 void TMemoRegExHooks::ReleaseThread() {
+  if (tLastState.Owner == FSerial) tLastState = {};
   std::lock_guard<std::mutex> guard(FLock);
   FStates.erase(GetCurrentThreadId());
 }
@@ -159,6 +183,29 @@ void TMemoRegExHooks::OnMemoRegExMatchNext(std::wstring& sFindExpr, int& nFindPo
   } catch (const Exception&) {
   }
   st.Current = nullptr;
+}
+
+void ConnectMemoRegExHooks(TQvCustomMemo& Memo, const std::shared_ptr<TMemoRegExHooks>& Hooks) {
+  if (!Hooks) return;
+  TMemoRegExHooks* h = Hooks.get();
+  if (TQvMemoStrings* lines = Memo.GetLines()) {
+    lines->SetOnRegExFind([Hooks, h](const std::wstring& sFind, const std::wstring& sBuf, int lenBuf, int index,
+                                     std::wstring& sFindExpr, int& nFindPos) {
+      h->OnMemoRegExFind(sFind, sBuf, lenBuf, index, sFindExpr, nFindPos);
+    });
+  }
+  Memo.SetOnRegExSubject([Hooks, h](const std::wstring& sBuf, int len) { h->OnMemoRegExSubject(sBuf, len); });
+  Memo.SetOnRegExMatch([Hooks, h](const std::wstring& sFind, int index, std::wstring& sFindExpr, int& nFindPos) {
+    h->OnMemoRegExMatch(sFind, index, sFindExpr, nFindPos);
+  });
+  Memo.SetOnRegExMatchNext(
+      [Hooks, h](std::wstring& sFindExpr, int& nFindPos) { h->OnMemoRegExMatchNext(sFindExpr, nFindPos); });
+  Memo.SetOnRegExSubjectThread(
+      [Hooks, h](const std::wstring& sBuf, int len) { h->OnMemoThreadRegExSubject(sBuf, len); });
+  Memo.SetOnRegExMatchThread([Hooks, h](const std::wstring& sFind, int index, std::wstring& sFindExpr,
+                                        int& nFindPos) { h->OnMemoThreadRegExMatch(sFind, index, sFindExpr, nFindPos); });
+  Memo.SetOnRegExMatchNextThread(
+      [Hooks, h](std::wstring& sFindExpr, int& nFindPos) { h->OnMemoThreadRegExMatchNext(sFindExpr, nFindPos); });
 }
 
 void ShowIncrementalSearchStatus(TStatusBar& Bar, const std::wstring& Caption, const std::wstring& SearchString,

@@ -16,6 +16,7 @@
 #include <string>
 
 class TStatusBar;
+class TQvCustomMemo;
 
 class TMemoRegExHooks {
  public:
@@ -57,7 +58,15 @@ class TMemoRegExHooks {
 
   std::mutex FLock;
   std::map<uint32_t, std::unique_ptr<TThreadState>> FStates;  // by thread id
+  // Tells this object from any other, also one made later at the same address: a thread
+  // remembers its state of the object it used last without taking the lock.
+  const uint64_t FSerial;
 };
+
+// Connects an editor's pattern events to Hooks: the line store's row search and the subject /
+// match / match-next hooks of both of its threads. The editor keeps Hooks alive as long as it
+// holds them, so its worker may still be matching when the window that made them is gone.
+void ConnectMemoRegExHooks(TQvCustomMemo& Memo, const std::shared_ptr<TMemoRegExHooks>& Hooks);
 
 // The status bar while the editor's incremental search runs: "FindReplace"/"052", a blank and
 // the text being searched (Active), its panels again when the search ends.

@@ -74,13 +74,17 @@ std::wstring SameBreaks(const std::wstring& S) {
 }  // namespace
 
 TSearchEngine::TSearchEngine()
-    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_unique<TMemoRegExHooks>()) {
+    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_shared<TMemoRegExHooks>()) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
   // One byte read from another thread: the worst a race gives is the previous setting.
   FMemoRegExHooks->FOnCaseSensitive = [this] { return FAdvSearchOpt.bCase; };
 }
 
-TSearchEngine::~TSearchEngine() = default;
+TSearchEngine::~TSearchEngine() {
+  // Editors may hold the hooks longer than this engine lives: their row search then matches
+  // without case instead of asking a request that is gone.
+  FMemoRegExHooks->FOnCaseSensitive = nullptr;
+}
 
 TQvCustomMemo* TSearchEngine::CurrentMemo() const { return FOnCurrentMemo ? FOnCurrentMemo() : nullptr; }
 

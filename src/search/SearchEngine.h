@@ -152,6 +152,8 @@ class TSearchEngine {
   // The answers to the editors' pattern hooks (one object set per calling thread); their
   // row search matches case as the current request says.
   TMemoRegExHooks& MemoRegExHooks() { return *FMemoRegExHooks; }
+  // The same object for the editors' events to hold (they may outlive the window).
+  const std::shared_ptr<TMemoRegExHooks>& SharedMemoRegExHooks() const { return FMemoRegExHooks; }
 
   // ---- Operations (GUI thread) -----------------------------------------------------------------
   // Find next (bUp false) or previous from the panel; AFindText is the panel's box text.
@@ -212,7 +214,7 @@ class TSearchEngine {
   bool FFindNew = true;
   TAdvSearchOptions FAdvSearchOpt;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;
-  std::unique_ptr<TMemoRegExHooks> FMemoRegExHooks;
+  std::shared_ptr<TMemoRegExHooks> FMemoRegExHooks;
   std::unique_ptr<TAdvSearchRunner> FAdvSearchRunner;
   // A worker run is going: a new request is refused.
   bool AdvSearchBusy() const;

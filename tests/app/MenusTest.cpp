@@ -147,8 +147,10 @@ TEST(MenuAccessLetters, AreReadAfterTheSingleAmpersand) {
 
 // Alt and an entry's underlined letter must reach that entry: with the shipped English file no
 // two entries of one menu of the bar share a letter, no two menus of the bar do, and where a menu's
-// entries have letters every entry has one. The lists filled at run time hold names, not captions.
-TEST_F(Menus, EveryEntryOfTheBarHasALetterOfItsOwnInItsMenu) {
+// entries have letters every entry has one. The same holds for the editor's context menu and the
+// tab bar's two menus, whose entries are reached by their letters once open. The lists filled at
+// run time hold names, not captions.
+TEST_F(Menus, EveryEntryOfTheBarAndThePopupMenusHasALetterOfItsOwnInItsMenu) {
   ShippedEnglish();
   Open(L"a.txt", "some text");
   auto filled = [&](const std::wstring& Caption) {
@@ -156,8 +158,9 @@ TEST_F(Menus, EveryEntryOfTheBarHasALetterOfItsOwnInItsMenu) {
       if (Entry(name).GetCaption() == Caption) return true;
     return false;
   };
-  // The status bar shows this text too, so it carries no letter.
-  const std::wstring noLetter = L"Read only";
+  // The bar's entry shares its text with the status bar and carries no letter; the popup
+  // menus' entry has a caption of its own, with a letter.
+  std::wstring noLetter = L"Read only";
   struct TEntry {
     std::wstring Caption;
     HMENU Sub;
@@ -210,6 +213,24 @@ TEST_F(Menus, EveryEntryOfTheBarHasALetterOfItsOwnInItsMenu) {
   check(L"the bar", top);
   for (const TEntry& e : top) visit(e.Caption, e.Sub, e.Position);
   EXPECT_GT(menus, 25);
+  // The editor's context menu as it opens over a document.
+  noLetter.clear();
+  Form->PopupMenuPopup(Form->GetPopupMenu());
+  TMenuHandle popup = Form->GetPopupMenu()->CreateMenuHandle();
+  menus = 0;
+  visit(L"the context menu", popup.get(), 0);
+  EXPECT_GE(menus, 6);
+  // The tab bar's menus, as each opens.
+  Form->TabContextMenuPopup(nullptr);
+  Form->TabBarContextMenuPopup(nullptr);
+  for (TPopupMenu* menu : {Form->GetTabContextMenu(), Form->GetTabBarContextMenu()}) {
+    std::vector<TEntry> entries;
+    TMenuItem* items = menu->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i)
+      if (items->GetItem(i)->GetCaption() != L"-") entries.push_back({items->GetItem(i)->GetCaption(), nullptr, i});
+    EXPECT_GT(entries.size(), 1u);
+    check(menu == Form->GetTabContextMenu() ? L"the tab menu" : L"the tab row menu", entries);
+  }
 }
 
 // The entries' states, opened through the window procedure, for no document, a text document,
