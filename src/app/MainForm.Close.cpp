@@ -10,11 +10,17 @@
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
+#include "search/MemoRegExHooks.h"
 
 namespace {
 
 // Removes a tab and everything on it; the window forgets an editor that goes (free notification).
 void FreePage(TElTabSheet* Page) { delete Page; }
+
+// A quick find bar goes with its editor, so its text must not stay in the status bar.
+void EndIncrementalSearchStatus(TStatusBar* Bar) {
+  if (Bar) ShowIncrementalSearchStatus(*Bar, std::wstring(), std::wstring(), false);
+}
 
 }  // namespace
 
@@ -57,6 +63,7 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
         if (!memo->GetModified() && !path.empty() && memo->GetAddToMRU()) MRU->AddFile(path);
       }
       FreePage(page);
+      EndIncrementalSearchStatus(StatusBar);
       removed = true;
       if (FFileQ) FFileQ->SaveFile();
     }
@@ -120,6 +127,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
         }
         FreePage(page);
       }
+      EndIncrementalSearchStatus(StatusBar);
     } catch (...) {
       PageControl1->EndUpdate();
       SetTabBarChangeEvent();
@@ -144,6 +152,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
 
 void TMainForm::ClearDocumentDisplay() {
   SetCaption(L"Fenwix");
+  EndIncrementalSearchStatus(StatusBar);
   SetPanelText(1, std::wstring());
   SetPanelText(6, std::wstring());
   SetPanelText(7, std::wstring());

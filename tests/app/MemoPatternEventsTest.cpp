@@ -207,4 +207,35 @@ TEST_F(MemoPatternWindow, TheQuickFindTextShowsInTheStatusBarUntilTheBarCloses) 
   EXPECT_EQ(L"two", memo->GetSelText());
 }
 
+// The bar goes with its tab: closing the tab, or leaving it for another, takes its text off the
+// status bar.
+TEST_F(MemoPatternWindow, TheQuickFindTextLeavesTheStatusBarWithItsTab) {
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "tab closed" : "other tab chosen");
+    TQvMemo* other = Open(L"b.txt", "four five");
+    TQvMemo* memo = Open(L"a.txt", "one two three");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(memo, nullptr);
+    TStatusBar* bar = Form->GetStatusBar();
+    Action(L"QuickFindAction").Update();
+    ASSERT_TRUE(Action(L"QuickFindAction").Execute());
+    auto* find = dynamic_cast<TQFindForm*>(memo->FindComponent(L"QFindForm"));
+    ASSERT_NE(find, nullptr);
+    find->txtFind->SetText(L"two");
+    bool found = false;
+    memo->IncrementSearch(find, found);
+    ASSERT_TRUE(bar->GetSimplePanel());
+    if (close) {
+      memo->SetModified(false);
+      Action(L"CloseAction").Update();
+      ASSERT_TRUE(Action(L"CloseAction").Execute());
+    } else {
+      ASSERT_TRUE(Tabs().SetActivePage(dynamic_cast<TElTabSheet*>(other->GetParent())));
+    }
+    EXPECT_FALSE(bar->GetSimplePanel());
+    EXPECT_EQ(L"", bar->GetSimpleText());
+    Form->CloseAllDocuments(false);
+  }
+}
+
 }  // namespace
