@@ -70,10 +70,14 @@ void Drain() {
   }
 }
 
-// Runs a shell script (a Unix program, through Wine) and waits for it.
+// Runs a shell script (a Unix program, through Wine) and waits for it, serving messages. Wine
+// gives no handle to wait on for a Unix program: the script ends by writing a marker file.
 bool RunShell(const std::wstring& folder, const std::string& script) {
-  const std::wstring file = folder + L"\\..\\fenwix-bench-run.sh";
-  if (!WriteAll(file, script)) return false;
+  const std::wstring file = folder + L"\\..\\fenwix-bench-run.sh", done = folder + L"\\..\\fenwix-bench-run.done";
+  DeleteFileW(done.c_str());
+  const std::string unixDone = UnixName(folder) + "/../fenwix-bench-run.done";
+  if (!WriteAll(file, script + "\necho ok > '" + unixDone + ".tmp' && mv '" + unixDone + ".tmp' '" + unixDone + "'\n"))
+    return false;
   const std::string unixFile = UnixName(file);
   const std::wstring sh = L"Z:\\bin\\sh";
   std::wstring cmd = L"\"" + sh + L"\" \"" + std::wstring(unixFile.begin(), unixFile.end()) + L"\"";
@@ -81,10 +85,14 @@ bool RunShell(const std::wstring& folder, const std::string& script) {
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(sh.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) Drain();
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Drain();
+    Sleep(20);
+  }
   DeleteFileW(file.c_str());
+  DeleteFileW(done.c_str());
   return true;
 }
 
