@@ -4,6 +4,7 @@
 // length of every row, and the run's counts, equal a table worked out by hand from the rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -98,6 +99,18 @@ TEST(FindInFilesTree, EveryEncodingAndRuleGivesTheGoldenRows) {
   // Where the file system makes no junctions (Wine), a Unix link stands in for one.
   const std::string unixTop = unixprog::UnixName(dir.Path());
   const bool junction = MakeJunction(dir.File(L"sub\\loop"), dir.Path());
+  // The link goes before the folder (also when a check below ends the test), whose clean-up
+  // would follow it.
+  struct TUnlink {
+    std::function<void()> Fn;
+    ~TUnlink() { Fn(); }
+  } unlink{[&] {
+    CloseHandle(lock);
+    if (junction)
+      RemoveDirectoryW(dir.File(L"sub\\loop").c_str());
+    else
+      unixprog::RunScript(dir.Path(), "rm -f '" + unixTop + "/sub/loop'");
+  }};
   if (!junction)
     ASSERT_TRUE(unixprog::RunScript(dir.Path(), "ln -s '" + unixTop + "' '" + unixTop + "/sub/loop'"));
   DeleteFileW(dir.File(L"run.sh").c_str());
@@ -226,12 +239,6 @@ TEST(FindInFilesTree, EveryEncodingAndRuleGivesTheGoldenRows) {
     EXPECT_EQ(got.size(), h.Rows.size()) << "no file listed twice (through the junction)";
     EXPECT_EQ(got, c.Want);
   }
-  CloseHandle(lock);
-  // The link goes before the folder, whose clean-up would follow it.
-  if (junction)
-    RemoveDirectoryW(dir.File(L"sub\\loop").c_str());
-  else
-    unixprog::RunScript(dir.Path(), "rm '" + unixTop + "/sub/loop'");
 }
 
 }  // namespace
