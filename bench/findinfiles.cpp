@@ -270,5 +270,7 @@ int main(int argc, char** argv) {
               idle.Median, idle.P99, idle.Count, busy.Median, busy.P99, busy.Count,
               idle.Median > 0 ? busy.Median / idle.Median : 0.0, idle.P99 > 0 ? busy.P99 / idle.P99 : 0.0);
   form.reset();
+  DeleteFileW((folder + L"\\..\\fenwix-bench-grep.txt").c_str());
+  DeleteFileW((folder + L"\\..\\fenwix-bench-size.txt").c_str());
   return ok ? 0 : 2;
 }
