@@ -22,13 +22,15 @@ void TQvMemo::EndReplaceAllRun() {
 std::unique_ptr<TReplaceAllUndo> TQvMemo::NewReplaceAllUndo() {
   auto undo = std::make_unique<TReplaceAllUndo>();
   TQvMemoStrings& lines = *GetInternalLines();
+  // Read without making an attribute object for each row: a row without one keeps its change
+  // mark in its slot, and a large document must not get a million objects here.
   int count = 0;
   for (int r = 0; r < lines.GetCount(); ++r)
-    if (!lines.GetLineAttribute(r)->GetWrapped()) ++count;
+    if (!lines.ReadLineAttribute(r).GetWrapped()) ++count;
   undo->SetChangedLineCount(count);
   for (int r = 0, k = 0; r < lines.GetCount(); ++r) {
-    TAttributeRef a = lines.GetLineAttribute(r);
-    if (!a->GetWrapped()) undo->SetChangedLine(k++, a->GetChangeSaved(), a->ChangeHistory);
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    if (!a.GetWrapped()) undo->SetChangedLine(k++, a.GetChangeSaved(), a.ChangeHistory);
   }
   return undo;
 }

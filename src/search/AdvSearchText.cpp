@@ -101,8 +101,9 @@ bool IsInTagName(const std::wstring& T, size_t Pos) {
   return false;
 }
 
-std::wstring ShownLine(const std::wstring& Line, int PosX, int& TextOffset) {
+std::wstring ShownLine(std::wstring Line, int PosX, int& TextOffset) {
   TextOffset = 0;
+  // Taken by value: a short line (nearly every one) is handed back without another copy.
   if (Line.size() <= kShownMax) return Line;
   size_t from = 0;
   std::wstring out;
@@ -205,12 +206,39 @@ void SwapByteOrder(std::wstring& S) {
   for (wchar_t& c : S) c = static_cast<wchar_t>(((c & 0xFF) << 8) | ((c >> 8) & 0xFF));
 }
 
-bool ReadSearchFile(const std::wstring& Path, std::wstring& Text) {
+namespace {
+
+// Bytes decoded into Text, which keeps its room: one buffer serves a whole folder run.
+void Decode(uint32_t CodePage, const unsigned char* Bytes, size_t Count, std::wstring& Text) {
   Text.clear();
-  HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (Count == 0) return;
+  // A character never takes more code units than its bytes: one conversion into room enough.
+  Text.resize(Count);
+  int n = MultiByteToWideChar(CodePage, 0, reinterpret_cast<const char*>(Bytes), static_cast<int>(Count), Text.data(),
+                              static_cast<int>(Count));
+  if (n <= 0) {
+    // The converter refused (for example a code page without that character table): the
+    // platform's conversion, which raises with its own message.
+    Text = (CodePage == CP_UTF8 ? TEncoding::UTF8() : TEncoding::ANSI())->GetString(Bytes, Count);
+    return;
+  }
+  Text.resize(static_cast<size_t>(n));
+}
+
+}  // namespace
+
+bool ReadSearchFile(const std::wstring& Path, std::wstring& Text) {
   std::string bytes;
+  return ReadSearchFile(Path, Text, bytes);
+}
+
+bool ReadSearchFile(const std::wstring& Path, std::wstring& Text, std::string& Bytes) {
+  Text.clear();
+  Bytes.clear();
+  HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string& bytes = Bytes;
   LARGE_INTEGER size{};
   bool ok = GetFileSizeEx(h, &size) != 0 && size.QuadPart >= 0 && size.QuadPart < (int64_t(1) << 31);
   if (ok) {
@@ -242,14 +270,11 @@ bool ReadSearchFile(const std::wstring& Path, std::wstring& Text) {
     return true;
   }
   if (bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    Text = TEncoding::UTF8()->GetString(u + 3, bytes.size() - 3);
+    Decode(CP_UTF8, u + 3, bytes.size() - 3, Text);
     return true;
   }
   bool ascii = false;
-  if (IsUTF8String(bytes, ascii))
-    Text = TEncoding::UTF8()->GetString(u, bytes.size());
-  else
-    Text = TEncoding::ANSI()->GetString(u, bytes.size());
+  Decode(IsUTF8String(bytes, ascii) ? CP_UTF8 : CP_ACP, u, bytes.size(), Text);
   return true;
 }
 
@@ -341,7 +366,10 @@ void Walk(const std::wstring& Folder, const std::wstring& Mask, const std::wstri
   std::pair<uint64_t, uint64_t> id;
   if (FolderId(Folder, id) && !Seen.insert(id).second) return;
   WIN32_FIND_DATAW fd{};
-  HANDLE h = FindFirstFileW((Folder + L"*.*").c_str(), &fd);
+  // No short names (making them costs time for every entry) and the entries fetched in large
+  // batches.
+  HANDLE h = FindFirstFileExW((Folder + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) return;
   std::vector<std::wstring> subFolders;
   do {

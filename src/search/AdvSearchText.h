@@ -35,7 +35,7 @@ bool IsInTagName(const std::wstring& T, size_t Pos);
 // 81 or more characters in, from 80 characters before the match behind "...", with "..."
 // after it when the line goes on. TextOffset gets the column of the first shown character
 // (PosX - 83 for a line shown from behind the dots).
-std::wstring ShownLine(const std::wstring& Line, int PosX, int& TextOffset);
+std::wstring ShownLine(std::wstring Line, int PosX, int& TextOffset);
 // The hex-row address: "0x" and Offset as 8 upper-case hex digits.
 std::wstring HexAddress(int64_t Offset);
 
@@ -68,6 +68,9 @@ std::wstring AdjustLineBreaks(const std::wstring& Find, const std::wstring& T);
 // The file's text: UTF-16 by its mark (big-endian swapped), UTF-8 by its mark or by the UTF-8
 // test, else the system's ANSI code page. False when the file cannot be opened or read.
 bool ReadSearchFile(const std::wstring& Path, std::wstring& Text);
+// The same with the caller's byte buffer; Text and Bytes keep their room for the next file, so
+// a folder run takes fresh memory only for a file larger than any before.
+bool ReadSearchFile(const std::wstring& Path, std::wstring& Text, std::string& Bytes);
 // Swaps the two bytes of every code unit.
 void SwapByteOrder(std::wstring& S);
 

@@ -120,6 +120,15 @@ void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
 void TAdvSearchThread::Flush() {
   FLastFlush = GetTickCount64();
   if (FBatch.empty() || FHoldRows) return;
+  if (FQueueBatches) {
+    // Files touch no window or editor: their rows are queued and the worker reads on. Queued
+    // and synchronous calls run in the order they were made, so the rows still come before
+    // the run's end, and a thread object going away drops what it queued.
+    auto batch = std::make_shared<std::vector<TAdvSearchItem>>(std::move(FBatch));
+    FBatch.clear();
+    Queue(this, [this, batch] { FSink.AddSearchItems(*batch); });
+    return;
+  }
   Synchronize([this] {
     if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
     FSink.AddSearchItems(FBatch);
@@ -354,18 +363,21 @@ void TAdvSearchThread::RunAllOpen() {
 }
 
 void TAdvSearchThread::RunFolders() {
+  FQueueBatches = true;
   advsearch::TTextSearch s;
   s.Options = FRequest;
   // Files have no syntax state: the comment and string rules do not apply to them.
   s.Options.bSkipComments = s.Options.bSkipStrings = false;
   s.Stop = [this] { return Stopping(); };
+  // One text and one byte buffer for every file: their room is kept from file to file.
+  std::wstring text;
+  std::string bytes;
   for (const std::wstring& folder : advsearch::SplitFolders(FRequest.sFolder)) {
     if (Stopping()) break;
     advsearch::WalkFolder(
         folder, FRequest.sFileTypes, FRequest.bSubFolders,
         [&](const std::wstring& Path) {
-          std::wstring text;
-          if (!advsearch::ReadSearchFile(Path, text)) return;
+          if (!advsearch::ReadSearchFile(Path, text, bytes)) return;
           const int before = FDone.RowsTotal;
           if (!text.empty()) {
             s.File = Path;

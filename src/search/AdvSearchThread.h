@@ -63,6 +63,9 @@ class TAdvSearchThread : public TThread {
   std::unique_ptr<TPerlRegEx> FPerlRegEx;  // the worker's own pattern object, used by it only
   std::vector<TAdvSearchItem> FBatch;
   uint64_t FLastFlush = 0;
+  // A folder run hands its batches over without waiting (a synchronous call per file would cost
+  // more than reading the file).
+  bool FQueueBatches = false;
   TAdvSearchDone FDone;
   // The binary document whose rows are being collected: its hex rows are placed in its rows
   // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new

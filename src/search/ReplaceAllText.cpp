@@ -93,6 +93,11 @@ class TReplacer {
 
   void Finish() { CopyOld(FT.size()); }
 
+  // Room for the change records of about Entries replacements of EntryChars characters each,
+  // taken at once: a run with millions of replacements would otherwise copy the records at
+  // every doubling (and touch that much fresh memory again).
+  void ReserveRecords(size_t Entries, size_t EntryChars) { FOut.ZipText.reserve(Entries * EntryChars + 16); }
+
  private:
   void ListRow(wchar_t Sign, int Row) {
     if (Sign != FRowSign) FOut.RowList += Sign;
@@ -120,9 +125,8 @@ class TReplacer {
     item.len = static_cast<int>(R.size());
     size_t lineEnd = FT.find(L'\n', P);
     if (lineEnd == std::wstring::npos) lineEnd = FT.size();
-    const std::wstring tail = Found.find(L'\n') != std::wstring::npos || lineEnd < P + N
-                                  ? std::wstring()
-                                  : FT.substr(P + N, lineEnd - (P + N));
+    const size_t tailLength =
+        Found.find(L'\n') != std::wstring::npos || lineEnd < P + N ? 0 : lineEnd - (P + N);
     if (FIn.HexBytesPerRow > 0) {
       const size_t b = static_cast<size_t>(FIn.HexBytesPerRow);
       const size_t rowStart = At / b * b;
@@ -136,7 +140,13 @@ class TReplacer {
     } else {
       item.line = L;
       item.posx = static_cast<int>(At - FLineStart);
-      item.sText = ShownLine(FOut.NewText.substr(FLineStart) + R + tail, item.posx, item.textoffset);
+      // The shown line built in one string: a run lists millions of rows.
+      std::wstring line;
+      line.reserve(At - FLineStart + R.size() + tailLength);
+      line.append(FOut.NewText, FLineStart, At - FLineStart);
+      line += R;
+      line.append(FT, P + N, tailLength);
+      item.sText = ShownLine(std::move(line), item.posx, item.textoffset);
     }
     FEmit(std::move(item));
   }
@@ -213,6 +223,20 @@ void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegE
   const bool ignoreCase = method == TReplaceMethod::CaseInsensitive;
   const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && In.InSkippedSyntax;
   int at = static_cast<int>(start) + 1;
+  {
+    // A first pass counts the occurrences (the rules aside) to size the change records.
+    size_t occurrences = 0;
+    for (int q = at; q <= static_cast<int>(T.size());) {
+      const int pos = WFindText(find, T, q, 0, ignoreCase);
+      if (pos <= 0) break;
+      ++occurrences;
+      q = pos + static_cast<int>(find.size());
+    }
+    if (occurrences > 0) {
+      const size_t longest = T.size() + occurrences * repl.size() + 1;
+      run.ReserveRecords(occurrences, find.size() + repl.size() + 4 + 2 * std::to_wstring(longest).size());
+    }
+  }
   int line = 0;
   size_t counted = 0;
   while (at <= static_cast<int>(T.size())) {

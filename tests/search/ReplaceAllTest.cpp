@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <random>
+#include <regex>
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
@@ -248,6 +251,200 @@ TEST(ReplaceAllInEditor, EditsAreRefusedWhileARunHoldsTheDocument) {
   EXPECT_TRUE(m->GetReadOnly());
   m->EndReplaceAllRun();  // one end too many changes nothing
   EXPECT_TRUE(m->GetReadOnly());
+}
+
+// ---- Random replaces against a reference of every line's flags --------------------------------
+
+// The flags of each line (its first row; continuation rows of a wrapped line carry none).
+std::vector<std::pair<int, bool>> LineHistory(TQvMemo& m) {
+  std::vector<std::pair<int, bool>> out;
+  TQvMemoStrings& lines = *m.GetLines();
+  for (int r = 0; r < lines.GetCount(); ++r) {
+    TAttributeRef a = lines.GetLineAttribute(r);
+    if (!a->GetWrapped()) out.emplace_back(a->ChangeHistory, a->GetChangeSaved());
+  }
+  return out;
+}
+
+// A plain reference of one replace all: the new text, and for every line of the new text the
+// old line it is (-1 for a line a replacement touched, which is flagged as changed).
+struct TReference {
+  std::wstring Text;
+  std::vector<int> OldLine;
+};
+
+TReference ReferenceOf(const std::wstring& text, const std::wstring& find, const std::wstring& repl, bool matchCase,
+                       size_t start) {
+  auto fold = [&](std::wstring s) {
+    if (!matchCase)
+      for (wchar_t& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+  };
+  const std::wstring ft = fold(text), ff = fold(find);
+  const int r = static_cast<int>(std::count(repl.begin(), repl.end(), L'\n'));
+  const int c = static_cast<int>(std::count(find.begin(), find.end(), L'\n'));
+  TReference ref;
+  std::vector<bool> touched;  // per new line
+  int oldLine = 0;            // old line of the text copied so far
+  auto copyLines = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      ref.Text += text[i];
+      if (text[i] == L'\n') {
+        ++oldLine;
+        ref.OldLine.push_back(oldLine);
+        touched.push_back(false);
+      }
+    }
+  };
+  ref.OldLine.push_back(0);
+  touched.push_back(false);
+  size_t prev = 0;
+  for (size_t at = ft.find(ff, start); !ff.empty() && at != std::wstring::npos; at = ft.find(ff, prev)) {
+    copyLines(prev, at);
+    touched.back() = true;
+    ref.Text += repl;
+    for (int i = 0; i < r; ++i) {
+      ref.OldLine.push_back(-1);
+      touched.push_back(true);
+    }
+    oldLine += c;
+    prev = at + find.size();
+  }
+  copyLines(prev, text.size());
+  for (size_t i = 0; i < touched.size(); ++i)
+    if (touched[i]) ref.OldLine[i] = -1;
+  return ref;
+}
+
+// Random documents with long lines (wrapped over several rows on half the rounds) and random
+// plain replaces that add, remove and keep lines, from the start or from an offset, with and
+// without case: the new text is the reference's, every line no replacement touched keeps its
+// own flags (a line that took another's would show), the touched ones are flagged changed;
+// undo gives back the text and every line's flags, redo the result, and a second undo the
+// text again.
+TEST(ReplaceAllInEditor, RandomReplacesKeepEveryUntouchedLinesFlagsAlsoUnderWordWrap) {
+  std::mt19937 rng(11);
+  const std::wstring alphabet = L"aAb \n";
+  const std::vector<std::wstring> finds = {L"a", L"ab", L"a\r\n", L"\r\nb", L"\r\n", L"\r\n\r\n", L"b a", L"A"};
+  const std::vector<std::wstring> repls = {L"", L"x", L"\r\n", L"1\r\n2\r\n", L"yy", L"\r\n\r\n\r\n"};
+  for (int round = 0; round < 160; ++round) {
+    std::wstring text;
+    const int n = 1 + static_cast<int>(rng() % 120);
+    for (int i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+    auto f = memotest::NewMemoOnForm(text, 400, 320);
+    TQvMemo& m = *f.Memo;
+    const bool wrap = round % 2 == 1;
+    if (wrap) {
+      m.SetWrapAtColumn(true);
+      m.SetWrapAtColumnValue(7);
+      m.SetWordWrap(true);
+    }
+    for (int r = 0, line = 0; r < m.GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m.GetLines()->GetLineAttribute(r);
+      if (a->GetWrapped()) continue;
+      a->ChangeHistory = 5 + line;
+      a->SetChangeSaved(line % 2 == 0);
+      ++line;
+    }
+    const std::wstring before = m.WholeTextLF();
+    const auto beforeFlags = LineHistory(m);
+    ASSERT_EQ(beforeFlags.size(), static_cast<size_t>(std::count(before.begin(), before.end(), L'\n') + 1));
+    TAdvSearchOptions o = Req(finds[rng() % finds.size()], repls[rng() % repls.size()]);
+    o.bCase = rng() % 2;
+    const size_t start = rng() % 3 == 0 ? rng() % (before.size() + 1) : 0;
+    // The find and replace texts with CR LF meet an LF text: both are taken with LF.
+    auto lf = [](std::wstring s) {
+      s.erase(std::remove(s.begin(), s.end(), L'\r'), s.end());
+      return s;
+    };
+    const TReference ref = ReferenceOf(before, lf(o.sFind), lf(o.sReplace), o.bCase, start);
+    SCOPED_TRACE(testing::Message() << "round " << round << (wrap ? " wrapped" : "") << " text " << Narrow(before)
+                                    << " find " << Narrow(o.sFind) << " repl " << Narrow(o.sReplace)
+                                    << (o.bCase ? " case" : "") << " from " << start);
+    std::unique_ptr<TReplaceAllUndo> undo = m.NewReplaceAllUndo();
+    const TRun run = Replace(before, o, static_cast<int>(start));
+    if (run.Out.Count == 0) {
+      EXPECT_EQ(Narrow(ref.Text), Narrow(before));
+      continue;
+    }
+    std::vector<TQvMemo::TReplaceAllRowChange> changes;
+    for (const TRowChange& c : run.Out.RowChanges) changes.push_back({c.Insert, c.Line});
+    m.ApplyReplaceAll(std::move(undo), run.Out.NewText, run.Out.ZipText, run.Out.RowList, changes,
+                      run.Out.ChangedLines, 0, 0, -1, -1, -1, -1);
+    ASSERT_EQ(Narrow(m.WholeTextLF()), Narrow(ref.Text));
+    const auto afterFlags = LineHistory(m);
+    ASSERT_EQ(afterFlags.size(), ref.OldLine.size());
+    for (size_t l = 0; l < ref.OldLine.size(); ++l) {
+      if (ref.OldLine[l] >= 0) {
+        EXPECT_EQ(afterFlags[l], beforeFlags[static_cast<size_t>(ref.OldLine[l])]) << "untouched line " << l;
+      } else {
+        EXPECT_FALSE(afterFlags[l].second) << "line " << l << " is changed, no longer saved";
+      }
+    }
+    ASSERT_EQ(m.GetUndoList()->GetCount(), 1);
+    m.Undo();
+    EXPECT_EQ(Narrow(m.WholeTextLF()), Narrow(before)) << "undo";
+    EXPECT_EQ(LineHistory(m), beforeFlags) << "undo puts every line's flags back";
+    m.Redo();
+    EXPECT_EQ(Narrow(m.WholeTextLF()), Narrow(ref.Text)) << "redo";
+    EXPECT_EQ(LineHistory(m), afterFlags) << "redo";
+    m.Undo();
+    EXPECT_EQ(Narrow(m.WholeTextLF()), Narrow(before)) << "a second undo";
+    EXPECT_EQ(LineHistory(m), beforeFlags) << "a second undo";
+  }
+}
+
+// Random patterns whose matches add lines at some places and remove them at others in one
+// run: the result is what a plain regular-expression replace gives, and undo and redo are
+// exact, flags included.
+TEST(ReplaceAllInEditor, RandomPatternsMixingAddedAndRemovedLinesUndoExactly) {
+  std::mt19937 rng(5);
+  const std::wstring alphabet = L"ab\n";
+  const std::vector<std::wstring> alternatives = {L"\\n\\n", L"a\\n", L"\\nb", L"b+", L"a", L"\\n"};
+  // Two escapes \n in a row make one line break (as \r\n does): kept apart here.
+  const std::vector<std::wstring> repls = {L"", L"\\n", L"x\\ny", L"\\nz\\n", L"z"};
+  auto unescape = [](std::wstring s) {
+    for (size_t at = s.find(L"\\n"); at != std::wstring::npos; at = s.find(L"\\n", at)) s.replace(at, 2, L"\n");
+    return s;
+  };
+  for (int round = 0; round < 150; ++round) {
+    std::wstring text;
+    const int n = 1 + static_cast<int>(rng() % 80);
+    for (int i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+    auto m = NewMemo(text);
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 2 + r;
+      a->SetChangeSaved(r % 2 == 1);
+    }
+    // Two or three alternatives, each with its own replacement-free meaning: the whole match
+    // is replaced by one text.
+    std::wstring pattern;
+    const int k = 2 + static_cast<int>(rng() % 2);
+    for (int i = 0; i < k; ++i) pattern += (i ? L"|" : L"") + alternatives[rng() % alternatives.size()];
+    TAdvSearchOptions o = Req(pattern, repls[rng() % repls.size()]);
+    o.bRegular = o.bCase = true;
+    const std::wstring before = m->WholeTextLF();
+    const auto beforeFlags = History(*m);
+    const std::wregex re(unescape(pattern));
+    const std::wstring want =
+        std::regex_replace(before, re, unescape(o.sReplace), std::regex_constants::format_sed);
+    SCOPED_TRACE(testing::Message() << "round " << round << " text " << Narrow(before) << " pattern "
+                                    << Narrow(pattern) << " repl " << Narrow(o.sReplace));
+    if (!ReplaceInMemo(*m, o)) {
+      EXPECT_EQ(Narrow(want), Narrow(before));
+      continue;
+    }
+    ASSERT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
+    ASSERT_EQ(m->GetLines()->GetCount(), static_cast<int>(std::count(want.begin(), want.end(), L'\n')) + 1);
+    const auto afterFlags = History(*m);
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(before)) << "undo";
+    EXPECT_EQ(History(*m), beforeFlags) << "undo";
+    m->Redo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want)) << "redo";
+    EXPECT_EQ(History(*m), afterFlags) << "redo";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// Find in files over about a gigabyte of C headers (copies of /usr/include and mingw's headers,
+// made once into a folder of the temporary folder and kept for later runs), against
+// grep -r -F -n -o -a over the same folder in the same run, with the page cache warm: a rare
+// and a common word, the worker's run timed from its start to its end notification, grep's
+// inside its shell. The counts must be equal (goal: the worker within 2 times of grep). Then
+// keys are posted to an editor every 50 ms, first with no run, then while a run over the
+// folder goes: the median and 99th percentile of key-to-repaint (goal: within 1.5 times of
+// no run).
+//
+//   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "memo/QvMemo.h"
+#include "platform/Forms.h"
+#include "platform/Thread.h"
+#include "search/AdvSearchThread.h"
+
+namespace {
+
+std::string UnixName(const std::wstring& path) {
+  using TFn = char*(__cdecl*)(const wchar_t*);
+  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!fn) return std::string();
+  char* s = fn(path.c_str());
+  if (!s) return std::string();
+  std::string out = s;
+  HeapFree(GetProcessHeap(), 0, s);
+  return out;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::string out;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+bool WriteAll(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+// Serves everything waiting: sent and posted messages, the worker's synchronous calls.
+void Drain() {
+  for (;;) {
+    bool any = TThread::CheckSynchronize(0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      any = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (!any) return;
+  }
+}
+
+// Runs a shell script (a Unix program, through Wine) and waits for it, serving messages. Wine
+// gives no handle to wait on for a Unix program: the script ends by writing a marker file.
+bool RunShell(const std::wstring& folder, const std::string& script) {
+  const std::wstring file = folder + L"\\..\\fenwix-bench-run.sh", done = folder + L"\\..\\fenwix-bench-run.done";
+  DeleteFileW(done.c_str());
+  const std::string unixDone = UnixName(folder) + "/../fenwix-bench-run.done";
+  if (!WriteAll(file, script + "\necho ok > '" + unixDone + ".tmp' && mv '" + unixDone + ".tmp' '" + unixDone + "'\n"))
+    return false;
+  const std::string unixFile = UnixName(file);
+  const std::wstring sh = L"Z:\\bin\\sh";
+  std::wstring cmd = L"\"" + sh + L"\" \"" + std::wstring(unixFile.begin(), unixFile.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(sh.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Drain();
+    Sleep(20);
+  }
+  DeleteFileW(file.c_str());
+  DeleteFileW(done.c_str());
+  return true;
+}
+
+// The window's side: counts rows as they come.
+class TCounter : public IAdvSearchHost, public IAdvSearchSink {
+ public:
+  int64_t Rows = 0;
+  int Batches = 0;
+  TAdvSearchDone Done;
+  bool Finished = false;
+  TQvCustomMemo* AdvSearchCurrentMemo() override { return nullptr; }
+  int AdvSearchPageCount() override { return 0; }
+  TQvCustomMemo* AdvSearchPageMemo(int) override { return nullptr; }
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    Rows += static_cast<int64_t>(Items.size());
+    ++Batches;
+  }
+  void SetSearchCount(int) override {}
+  void SearchDone(const TAdvSearchDone& D) override {
+    Done = D;
+    Finished = true;
+  }
+};
+
+TAdvSearchOptions Request(const std::wstring& folder, const std::wstring& word) {
+  TAdvSearchOptions o;
+  o.sFind = word;
+  o.bCase = true;
+  o.bFolder = o.bSubFolders = o.bListItemsFound = true;
+  o.sFolder = folder;
+  o.sFileTypes = L"*.*";
+  return o;
+}
+
+struct TKeys {
+  double Median = 0, P99 = 0;
+  int Count = 0;
+};
+
+// Posts keys to the editor every 50 ms while Busy() holds (at least Min keys, at most Max), and
+// times each from its first message until the editor has repainted.
+template <typename TBusy>
+TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
+  HWND h = memo->GetHandle();
+  std::vector<double> times;
+  static const wchar_t kTyped[] = L"int x = 1; ";
+  while (static_cast<int>(times.size()) < Max && (static_cast<int>(times.size()) < Min || Busy())) {
+    const wchar_t c = kTyped[times.size() % (sizeof(kTyped) / sizeof(wchar_t) - 1)];
+    const auto t = std::chrono::steady_clock::now();
+    PostMessageW(h, WM_KEYDOWN, VkKeyScanW(c) & 0xFF, 1);
+    PostMessageW(h, WM_CHAR, c, 1);
+    PostMessageW(h, WM_KEYUP, VkKeyScanW(c) & 0xFF, 0xC0000001);
+    Drain();
+    UpdateWindow(h);
+    Drain();
+    times.push_back(bench::Seconds(t) * 1000);
+    const auto next = t + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < next) {
+      Drain();
+      Sleep(1);
+    }
+  }
+  TKeys k;
+  if (times.empty()) return k;
+  std::sort(times.begin(), times.end());
+  k.Count = static_cast<int>(times.size());
+  k.Median = times[times.size() / 2];
+  k.P99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  return k;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int megabytes = argc > 1 ? std::atoi(argv[1]) : 1024;
+  const int keys = argc > 2 ? std::atoi(argv[2]) : 200;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"fenwix-bench-headers";
+  if (argc > 3) {
+    const std::string a = argv[3];
+    folder.assign(a.begin(), a.end());
+  }
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::string unixFolder = UnixName(folder);
+  if (unixFolder.empty()) {
+    std::printf("the folder has no Unix name: this benchmark runs under Wine\n");
+    return 1;
+  }
+  // Copies of the headers (links followed) until the size; a folder of an earlier run with
+  // the same size is kept.
+  const std::wstring marker = folder + L"\\.size";
+  if (ReadAll(marker) != std::to_string(megabytes)) {
+    std::printf("copying headers into %ls ...\n", folder.c_str());
+    std::fflush(stdout);
+    const std::string script = "cd '" + unixFolder + "' || exit 1\n"
+        "rm -rf copy* .size\n"
+        "i=0\n"
+        "while [ $(du -sm --apparent-size . | cut -f1) -lt " + std::to_string(megabytes) + " ]; do\n"
+        "  mkdir copy$i && cp -rL /usr/include copy$i/include 2>/dev/null; cp -rL /usr/x86_64-w64-mingw32/include copy$i/mingw 2>/dev/null\n"
+        "  i=$((i+1))\n"
+        "done\n"
+        "printf " + std::to_string(megabytes) + " > .size\n";
+    if (!RunShell(folder, script) || ReadAll(marker) != std::to_string(megabytes)) {
+      std::printf("copying failed\n");
+      return 1;
+    }
+  }
+  const std::string sizes = [&] {
+    RunShell(folder, "cd '" + unixFolder + "' && (du -sm --apparent-size . | cut -f1; find . -type f | wc -l) > ../fenwix-bench-size.txt\n");
+    std::string s = ReadAll(folder + L"\\..\\fenwix-bench-size.txt");
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+  }();
+  std::printf("folder %ls: MB and files: %s\n", folder.c_str(), sizes.c_str());
+
+  // grep: once to warm the cache, then timed inside the shell (nanoseconds) with its count.
+  auto grep = [&](const std::string& word, int64_t& count) {
+    const std::string script = "cd '" + unixFolder + "' || exit 1\n"
+        "grep -r -F -n -o -a '" + word + "' . > /dev/null\n"
+        "s=$(date +%s%N)\n"
+        "n=$(grep -r -F -n -o -a '" + word + "' . | wc -l)\n"
+        "e=$(date +%s%N)\n"
+        "echo $n $((e - s)) > ../fenwix-bench-grep.txt\n";
+    RunShell(folder, script);
+    const std::string out = ReadAll(folder + L"\\..\\fenwix-bench-grep.txt");
+    long long n = -1, ns = 0;
+    std::sscanf(out.c_str(), "%lld %lld", &n, &ns);
+    count = n;
+    return static_cast<double>(ns) / 1e9;
+  };
+  auto worker = [&](const std::wstring& word, TCounter& c) {
+    TAdvSearchRunner runner(c, c);
+    const auto t = std::chrono::steady_clock::now();
+    runner.Start(Request(folder, word));
+    runner.WaitFor();
+    return bench::Seconds(t);
+  };
+  bool ok = true;
+  for (const char* word : {"IPPROTO_MPTCP", "const"}) {
+    int64_t grepCount = 0;
+    const double g = grep(word, grepCount);
+    TCounter c;
+    const std::wstring w(word, word + std::strlen(word));
+    const double t = worker(w, c);
+    std::printf("%-14s worker %8.3f s %10lld rows (%d files, %d batches)   grep %8.3f s %10lld   ratio %.2f%s\n",
+                word, t, static_cast<long long>(c.Rows), c.Done.FilesSearched, c.Batches, g,
+                static_cast<long long>(grepCount), g > 0 ? t / g : 0.0, c.Rows == grepCount ? "" : "   COUNTS DIFFER");
+    ok = ok && c.Rows == grepCount;
+    std::fflush(stdout);
+  }
+
+  // Keys while nothing runs, then while a run of the common word goes.
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 900, 700);
+  TQvMemo* memo = TQvMemo::Create(form.get());
+  memo->SetParent(form.get());
+  memo->SetBounds(0, 0, 880, 660);
+  form->Show();
+  std::wstring text;
+  for (int i = 0; i < 20000; ++i) text += L"static int f" + std::to_wstring(i) + L"(int a) { return a + 1; }\r\n";
+  memo->GetLines()->SetText(text);
+  memo->LinesChanged(false, true, true);
+  memo->SetSelection2(4, 100, 4, 100, false, false);
+  Drain();
+  const TKeys idle = TypeKeys(memo, keys, keys, [] { return false; });
+  TCounter c;
+  TAdvSearchRunner runner(c, c);
+  runner.Start(Request(folder, L"const"));
+  const TKeys busy = TypeKeys(memo, 1, 1 << 30, [&] { return runner.Running(); });
+  runner.WaitFor();
+  std::printf("key to repaint, ms (median / 99th percentile): no run %.2f / %.2f (%d keys); during a run %.2f / %.2f "
+              "(%d keys)   ratio %.2f / %.2f\n",
+              idle.Median, idle.P99, idle.Count, busy.Median, busy.P99, busy.Count,
+              idle.Median > 0 ? busy.Median / idle.Median : 0.0, idle.P99 > 0 ? busy.P99 / idle.P99 : 0.0);
+  form.reset();
+  DeleteFileW((folder + L"\\..\\fenwix-bench-grep.txt").c_str());
+  DeleteFileW((folder + L"\\..\\fenwix-bench-size.txt").c_str());
+  return ok ? 0 : 2;
+}

@@ -1,0 +1,90 @@
+// Replace all of a common word in a large document and its undo, against loading the document,
+// in the same run. The document (about `megabytes` MB of UTF-8 text, the word "the" on every
+// row) is written once into the temporary folder and loaded into an editor; the replace all
+// runs as the window runs it: on the search worker over the editor's text, the new text put in
+// on the GUI thread as one undo step. Timed from the request to the run's end notification;
+// the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2).
+//
+//   bench_replaceall [megabytes=100]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "memo/QvMemo.h"
+#include "memo/QvMemoStrings.h"
+#include "search/AdvSearchThread.h"
+
+namespace {
+
+// The window's side: the editor as the active tab; rows counted.
+class THost : public IAdvSearchHost, public IAdvSearchSink {
+ public:
+  TQvMemo* Memo = nullptr;
+  int64_t Rows = 0;
+  int Count = 0;
+  TAdvSearchDone Done;
+  TQvCustomMemo* AdvSearchCurrentMemo() override { return Memo; }
+  int AdvSearchPageCount() override { return 1; }
+  TQvCustomMemo* AdvSearchPageMemo(int) override { return Memo; }
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override { Rows += static_cast<int64_t>(Items.size()); }
+  void SetSearchCount(int Value) override { Count = Value; }
+  void SearchDone(const TAdvSearchDone& D) override { Done = D; }
+};
+
+void Line(const char* what, double t, double ref) {
+  std::printf("%-24s %8.3f s   load %8.3f s   ratio %.2f\n", what, t, ref, ref > 0 ? t / ref : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"fenwix-bench-replaceall.txt";
+  const int64_t bytes = bench::WriteRows(path, static_cast<int64_t>(megabytes) << 20, std::string(), [](unsigned n) {
+    return "row " + std::to_string(n) + " of the document holds the word and then some more text\r\n";
+  });
+  std::printf("document %.1f MB\n", static_cast<double>(bytes) / (1 << 20));
+
+  std::unique_ptr<TQvMemo> memo(TQvMemo::Create(nullptr));
+  auto t = std::chrono::steady_clock::now();
+  memo->GetLines()->LoadFromFile(path);
+  memo->LinesChanged(false, true, true);
+  const double load = bench::Seconds(t);
+  const int rows = memo->GetLines()->GetCount();
+  std::printf("loaded %d rows\n", rows);
+
+  THost h;
+  h.Memo = memo.get();
+  TAdvSearchOptions o;
+  o.sFind = L"the";
+  o.sReplace = L"THE";
+  o.bCase = true;
+  o.bCurrent = o.bReplace = o.bListItemsReplaced = true;
+  t = std::chrono::steady_clock::now();
+  {
+    TAdvSearchRunner runner(h, h);
+    runner.Start(o);
+    runner.WaitFor();
+  }
+  const double replace = bench::Seconds(t);
+  std::printf("replace all: %d replacements, %lld rows listed%s\n", h.Count, static_cast<long long>(h.Rows),
+              h.Done.Replaced ? "" : "   NOTHING REPLACED");
+  Line("replace all", replace, load);
+  const std::wstring replacedRow = memo->GetLines()->Get(rows / 2);
+  t = std::chrono::steady_clock::now();
+  memo->Undo();
+  const double undo = bench::Seconds(t);
+  Line("its undo", undo, load);
+  const std::wstring row = memo->GetLines()->Get(rows / 2);
+  const bool ok = h.Done.Replaced && replacedRow.find(L"THE") != std::wstring::npos &&
+                  row.find(L"THE") == std::wstring::npos && memo->GetLines()->GetCount() == rows;
+  std::printf("%s\n", ok ? "undo gave the text back" : "UNDO DID NOT GIVE THE TEXT BACK");
+  memo.reset();
+  DeleteFileW(path.c_str());
+  return ok ? 0 : 2;
+}
