@@ -187,7 +187,8 @@ void TSearchEngine::ProcessEscapes(std::wstring& S, bool bReplacement) {
       case L'r':
         out.back() = L'\r';
         out += L'\n';
-        if (i + 2 < S.size() && S[i + 1] == L'\\' && S[i + 2] == L'n') i += 2;
+        // "\r\n" is one break; "\n\n" asks for two, so only a "\n" after "\r" joins it.
+        if (c == L'r' && i + 2 < S.size() && S[i + 1] == L'\\' && S[i + 2] == L'n') i += 2;
         break;
       case L'x': {
         size_t j = i + 1;

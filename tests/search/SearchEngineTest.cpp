@@ -22,7 +22,9 @@ TEST(SearchEngineText, ProcessEscapes) {
       {L"\\a\\e\\f", false, L"\a\x1B\f"},
       {L"\\r\\n", false, L"\r\n"},
       {L"\\n", false, L"\r\n"},
-      {L"\\n\\n", false, L"\r\n"},  // the second \n is absorbed into the first break
+      {L"\\n\\n", false, L"\r\n\r\n"},  // two breaks asked, two given
+      {L"\\r\\n\\n", false, L"\r\n\r\n"},
+      {L"\\n\\r\\n", false, L"\r\n\r\n"},
       {L"\\r", false, L"\r\n"},
       {L"\\x41", false, L"A"},
       {L"\\x41\\x42", false, L"AB"},
