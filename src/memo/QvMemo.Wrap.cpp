@@ -391,10 +391,11 @@ void TQvCustomMemo::RewrapForWidth() {
     return;
   }
   // Everything may hold the old width: the slices go through the whole document, after the
-  // lines on screen were cut first.
+  // lines on screen were cut first. The bars are laid out by the first slice, after the first
+  // frame: until the last slice their range only approaches the final one anyway, and laying
+  // them out costs the frame a sizeable part of a repaint.
   FLines->SetWrapMark(0);
   RewrapShownLines();
-  ResizeScrollBars(false, 0);
   if (!FWrapSliceStep) FWrapSliceStep = Application->AddIdleStep([this] { return RunWrapSlice(); });
 }
 

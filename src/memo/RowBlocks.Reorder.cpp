@@ -9,11 +9,7 @@
 
 #include "memo/QvMemoStrings.h"
 #include "memo/RowBlocks.h"
-#include "memo/RowBlocksText.h"
-
-using rowtext::AlignFor;
-using rowtext::BytesFor;
-using rowtext::StoreChars;
+#include "memo/RowBlocksFill.h"
 
 void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
@@ -49,67 +45,19 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
     if (p < head || p >= head + n) return where[static_cast<size_t>(p)];
     return where[static_cast<size_t>(head + Order[static_cast<size_t>(p - head)])];
   };
-  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
 
   // The new blocks, filled as loading fills them; all made before anything changes, so that a
   // failed allocation leaves the old ones whole.
-  std::vector<TBlock*> made;
-  TRowChars chars[kFillRows];
-  bool narrows[kFillRows];
+  std::vector<TBlock*> made = FillBlocks(first, last, total, [&](int p) {
+    const TSource& s = source(p);
+    return TNewRow{CharsOf(*s.Block, s.Block->Rows[s.Offset]), SlotAt(*s.Block, s.Offset)};
+  });
   try {
-    made.reserve(static_cast<size_t>(total / kFillRows + 2));
-    for (int p = 0; p < total;) {
-      // The rows this block takes (their characters and widths kept for the copy below), and
-      // its text's size with the widths the rows will have.
-      int end = p;
-      size_t size = 0;
-      while (end < total && end - p < kFillRows) {
-        const TSource& s = source(end);
-        const TRowChars c = CharsOf(*s.Block, s.Block->Rows[s.Offset]);
-        const bool narrow = narrowed(c);
-        const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
-        if (end > p && next > kLoadBytes) break;
-        chars[static_cast<size_t>(end - p)] = c;
-        narrows[static_cast<size_t>(end - p)] = narrow;
-        size = next;
-        ++end;
-      }
-      const uint32_t count = static_cast<uint32_t>(end - p);
-      TBlock* b = NewBlock(count + kSpareRows, size);
-      made.push_back(b);
-      // The rows share one slot word when they all hold the same flags and no attribute.
-      const uintptr_t common = SlotAt(*source(p).Block, source(p).Offset);
-      bool shared = AttributeOf(common) == nullptr;
-      for (int q = p + 1; q < end && shared; ++q) shared = SlotAt(*source(q).Block, source(q).Offset) == common;
-      if (shared) {
-        b->Common = common;
-      } else {
-        MakeSlots(*b);
-        uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
-        for (int q = p; q < end; ++q) slots[q - p] = SlotAt(*source(q).Block, source(q).Offset);
-      }
-      size_t at = 0;
-      for (int q = p; q < end; ++q) {
-        const TRowChars& c = chars[static_cast<size_t>(q - p)];
-        const bool narrow = narrows[static_cast<size_t>(q - p)];
-        at = AlignFor(at, narrow);
-        StoreChars(b->Text + at, c, narrow);
-        b->Rows[q - p] = {static_cast<uint32_t>(at), static_cast<uint32_t>(c.Len) | (narrow ? kNarrow : 0)};
-        at += BytesFor(c.Len, narrow);
-      }
-      b->RowCount = count;
-      b->TextUsed = at;
-      b->Live = at;
-      p = end;
-    }
     // Room for the new blocks' pointers, so that nothing below can fail.
     FBlocks.reserve(FBlocks.size() - (last - first + 1) + made.size());
   } catch (...) {
     // The new blocks own no attribute: the old rows still do.
-    for (TBlock* b : made) {
-      b->RowCount = 0;
-      FreeBlock(b, false);
-    }
+    DropBlocks(made);
     throw;
   }
   // The attributes now belong to the new blocks' slots.

@@ -9,11 +9,14 @@
 #include <stdexcept>
 
 #include "memo/RowBlocks.h"
-#include "memo/RowBlocksText.h"
+#include "memo/RowBlocksFill.h"
 
-using rowtext::AlignFor;
-using rowtext::BytesFor;
-using rowtext::StoreChars;
+void TRowBlocks::DropBlocks(const std::vector<TBlock*>& Made) {
+  for (TBlock* b : Made) {
+    b->RowCount = 0;
+    FreeBlock(b, false);
+  }
+}
 
 void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
   const int m = static_cast<int>(New.size());
@@ -51,7 +54,6 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
     if (p < head + m) return New[static_cast<size_t>(p - head)].Slot;
     return SlotAt(*FBlocks[last], static_cast<uint32_t>(tailFrom + (p - head - m)));
   };
-  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
 
   // The attributes of the replaced rows that no new row takes over are freed at the end.
   std::vector<uintptr_t> gone, kept;
@@ -74,60 +76,14 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
 
   // The new blocks, all made before anything changes, so that a failed allocation leaves the
   // old ones whole.
-  std::vector<TBlock*> made;
-  std::vector<TRowChars> rowChars(static_cast<size_t>(kFillRows));
-  std::vector<char> narrows(static_cast<size_t>(kFillRows));
+  std::vector<TBlock*> made =
+      FillBlocks(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; });
   try {
-    made.reserve(static_cast<size_t>(total / kFillRows + 2));
-    for (int p = 0; p < total;) {
-      int end = p;
-      size_t size = 0;
-      while (end < total && end - p < kFillRows) {
-        const TRowChars c = chars(end);
-        const bool narrow = narrowed(c);
-        const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
-        if (end > p && next > kLoadBytes) break;
-        rowChars[static_cast<size_t>(end - p)] = c;
-        narrows[static_cast<size_t>(end - p)] = narrow;
-        size = next;
-        ++end;
-      }
-      if (size >= 0x7FFFFFFFu) throw std::length_error("row too long");
-      const uint32_t count = static_cast<uint32_t>(end - p);
-      TBlock* b = NewBlock(count + kSpareRows, size);
-      made.push_back(b);
-      const uintptr_t common = slot(p);
-      bool shared = AttributeOf(common) == nullptr;
-      for (int q = p + 1; q < end && shared; ++q) shared = slot(q) == common;
-      if (shared) {
-        b->Common = common;
-      } else {
-        MakeSlots(*b);
-        uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
-        for (int q = p; q < end; ++q) slots[q - p] = slot(q);
-      }
-      size_t at = 0;
-      for (int q = p; q < end; ++q) {
-        const TRowChars& c = rowChars[static_cast<size_t>(q - p)];
-        const bool narrow = narrows[static_cast<size_t>(q - p)] != 0;
-        at = AlignFor(at, narrow);
-        StoreChars(b->Text + at, c, narrow);
-        b->Rows[q - p] = {static_cast<uint32_t>(at), static_cast<uint32_t>(c.Len) | (narrow ? kNarrow : 0)};
-        at += BytesFor(c.Len, narrow);
-      }
-      b->RowCount = count;
-      b->TextUsed = at;
-      b->Live = at;
-      p = end;
-    }
     const size_t removed = any ? last - first + 1 : 0;
     FBlocks.reserve(FBlocks.size() - removed + made.size());
     FTree.reserve(FBlocks.size() - removed + made.size() + 1);
   } catch (...) {
-    for (TBlock* b : made) {
-      b->RowCount = 0;
-      FreeBlock(b, false);
-    }
+    DropBlocks(made);
     throw;
   }
   // Nothing below fails: the new blocks take the old ones' places.

@@ -506,4 +506,16 @@ class TRowBlocks {
   // Settles the states when Slot's attribute holds a valid one and is to be Row's.
   void Arrive(int Row, uintptr_t Slot);
   void InsertRow(int Row, const TRowChars& C, uintptr_t Slot);
+  // New blocks for Total rows that take the place of blocks First..Last (none when First >
+  // Last), row p holding the characters and slot word Row(p) gives (a TNewRow), filled as
+  // loading fills them: the one pass that splicing and reordering write rows in. Their buffers
+  // may be pieces given back before, and a block takes no more text than the largest of those
+  // it replaces had room for, so that a rewrite of many rows in steps reuses what the steps
+  // before it freed (fresh memory costs a page fault per page, far more than the copying). All
+  // are made before anything changes; when memory cannot be had, those made are freed and the
+  // error goes on (RowBlocksFill.h).
+  template <typename FRow>
+  std::vector<TBlock*> FillBlocks(size_t First, size_t Last, int Total, FRow&& Row);
+  // Blocks FillBlocks made that did not take their places (they own no attribute) freed.
+  void DropBlocks(const std::vector<TBlock*>& Made);
 };

@@ -369,6 +369,34 @@ TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
   EXPECT_EQ(0, m.GetLines()->GetWrapMark() + 1);
 }
 
+// The width change leaves the bars to the slices: each one lays them out for the rows it left,
+// so the range the bar offers matches the rows there are after every slice and at the end.
+TEST(QvMemoWrap, TheVerticalBarFollowsEverySliceOfAWidthChange) {
+  std::wstring doc;
+  for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  TMemoOnForm f = NewMemoOnForm();
+  TQvMemo& m = *f.Memo;
+  m.SetScrollBars(ssVertical);
+  TQvMemoTestPeer::SetText(m, doc);
+  m.SetWordWrap(true);
+  ASSERT_TRUE(m.GetVScrollVisible());
+  const int before = m.GetLines()->GetCount();
+  TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+  SetColumns(m, 40);
+  m.RewrapForWidth();
+  ASSERT_TRUE(m.WrapSlicesPending());
+  int slices = 0;
+  for (; slices < 1000 && m.WrapSlicesPending(); ++slices) {
+    m.RunWrapSlice();
+    ASSERT_EQ(m.GetVisibleLineCount(), m.GetVScrollMax()) << "after slice " << slices;
+  }
+  EXPECT_GT(slices, 2);
+  EXPECT_FALSE(m.WrapSlicesPending());
+  EXPECT_GT(m.GetLines()->GetCount(), before);
+  EXPECT_EQ(m.GetLines()->GetCount(), m.GetVScrollMax());
+  EXPECT_EQ(RowsOfALoad(m.GetMemoText(), 40), RowsOf(m));
+}
+
 TEST(QvMemoWrap, AResizeRewrapsFrom13PixelsAndAfterTheSizeMoveLoop) {
   std::wstring doc;
   for (int i = 0; i < 10; ++i) doc += (i ? L"\r\n" : L"") + std::wstring(150, L'r');

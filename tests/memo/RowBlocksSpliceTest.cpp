@@ -196,3 +196,36 @@ TEST(RowBlocksSplice, StatesBelowTheStaleMarkStayStale) {
   EXPECT_FALSE(readsValid(100));
   EXPECT_TRUE(readsValid(99));
 }
+
+// Cutting long loaded rows into many short ones, a run of rows at a time as a rewrap does it:
+// each step's new blocks take the memory the steps before it gave back, so the store grows by
+// the new rows' bookkeeping, not by a second copy of the text.
+TEST(RowBlocksSplice, CuttingLoadedRowsInStepsReusesTheMemoryEarlierStepsFreed) {
+  constexpr int kRows = 2000, kLength = 2000, kPiece = 100, kStep = 40;
+  TRowBlocks rows;
+  std::vector<TModelRow> want;
+  const uintptr_t head = TRowBlocks::kCR | TRowBlocks::kLF, cont = head | TRowBlocks::kWrapped;
+  for (int i = 0; i < kRows; ++i) {
+    std::wstring text(kLength, L'a' + i % 26);
+    text[0] = L'A' + i % 26;
+    rows.Append(text, head);
+    for (int p = 0; p < kLength; p += kPiece) want.push_back({text.substr(p, kPiece), p ? cont : head});
+  }
+  const size_t held = rows.Memory().HeldBytes();
+  int r = 0;
+  for (int done = 0; done < kRows; done += kStep) {
+    std::vector<TRowBlocks::TNewRow> pieces;
+    for (int k = 0; k < kStep; ++k) {
+      const TRowChars c = rows.Chars(r + k);
+      ASSERT_TRUE(c.Narrow);
+      for (size_t p = 0; p < c.Len; p += kPiece)
+        pieces.push_back({TRowChars{static_cast<const char*>(c.Data) + p, kPiece, true}, p ? cont : head});
+    }
+    rows.Splice(r, kStep, pieces);
+    r += static_cast<int>(pieces.size());
+  }
+  ExpectRows(rows, want);
+  const size_t text = size_t(kRows) * kLength;
+  EXPECT_LT(rows.Memory().HeldBytes() - held, text / 2)
+      << "held before " << held << ", after " << rows.Memory().HeldBytes();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The block-filling pass that splicing and reordering share (declared in TRowBlocks).
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "memo/RowBlocks.h"
+#include "memo/RowBlocksText.h"
+
+template <typename FRow>
+std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Last, int Total, FRow&& Row) {
+  using rowtext::AlignFor;
+  using rowtext::BytesFor;
+  using rowtext::StoreChars;
+  // A loaded block holds what fits in kLoadBytes, so the blocks a rewrite replaces hold a little
+  // less each: new blocks filled to kLoadBytes would never fit the pieces the old ones leave.
+  size_t limit = 0;
+  for (size_t i = First; i <= Last && i < FBlocks.size(); ++i) limit = std::max(limit, FBlocks[i]->TextCap);
+  limit = std::clamp(limit, kLoadBytes / 2, kLoadBytes);
+  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
+  std::vector<TBlock*> made;
+  TNewRow rows[kFillRows];
+  bool narrows[kFillRows];
+  try {
+    made.reserve(static_cast<size_t>(Total / kFillRows + 2));
+    for (int p = 0; p < Total;) {
+      // The rows this block takes (kept for the copy below), and its text's size with the
+      // widths the rows will have.
+      int end = p;
+      size_t size = 0;
+      while (end < Total && end - p < kFillRows) {
+        const TNewRow r = Row(end);
+        const bool narrow = narrowed(r.Chars);
+        const size_t next = AlignFor(size, narrow) + BytesFor(r.Chars.Len, narrow);
+        if (end > p && next > limit) break;
+        rows[end - p] = r;
+        narrows[end - p] = narrow;
+        size = next;
+        ++end;
+      }
+      if (size >= 0x7FFFFFFFu) throw std::length_error("row too long");
+      const uint32_t count = static_cast<uint32_t>(end - p);
+      size_t one = 1;
+      TBlock* b = new (Allocate<TBlock>(one)) TBlock;
+      made.push_back(b);  // reserved: cannot fail
+      size_t rowCap = count + kSpareRows;
+      b->Rows = Allocate<TRowRec>(rowCap);
+      b->RowCap = static_cast<uint32_t>(rowCap);
+      size_t textCap = size;
+      b->Text = static_cast<char*>(FMemory.Get(textCap));
+      b->TextCap = textCap;
+      // The rows share one slot word when they all hold the same flags and no attribute.
+      const uintptr_t common = rows[0].Slot;
+      bool shared = AttributeOf(common) == nullptr;
+      for (uint32_t q = 1; q < count && shared; ++q) shared = rows[q].Slot == common;
+      if (shared) {
+        b->Common = common;
+      } else {
+        MakeSlots(*b);
+        uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
+        for (uint32_t q = 0; q < count; ++q) slots[q] = rows[q].Slot;
+      }
+      size_t at = 0;
+      for (uint32_t q = 0; q < count; ++q) {
+        const TRowChars& c = rows[q].Chars;
+        at = AlignFor(at, narrows[q]);
+        StoreChars(b->Text + at, c, narrows[q]);
+        b->Rows[q] = {static_cast<uint32_t>(at), static_cast<uint32_t>(c.Len) | (narrows[q] ? kNarrow : 0)};
+        at += BytesFor(c.Len, narrows[q]);
+      }
+      b->RowCount = count;
+      b->TextUsed = at;
+      b->Live = at;
+      p = end;
+    }
+  } catch (...) {
+    DropBlocks(made);
+    throw;
+  }
+  return made;
+}
