@@ -397,39 +397,42 @@ bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
   return true;
 }
 
-// The rows of first..last that equal an earlier non-empty row of the range, ascending. The texts
-// are read once into one buffer and found again through a table of their hashes that holds row
-// numbers: a million rows cost no million small allocations (a heap left with that many freed
-// pieces serves what comes after slowly).
+// The rows of first..last that equal an earlier non-empty row of the range, ascending. Each row
+// is read once in place and only its hash is kept, in a table that holds row numbers; texts are
+// compared only where hashes agree. No copy of the texts is made: for a million rows it would
+// be the largest piece of fresh memory the command takes, and a heap left with many freed
+// pieces serves what comes after slowly.
 std::vector<int> RepeatedRows(const TQvMemoStrings& lines, int first, int last) {
   std::vector<int> out;
   last = std::min(last, lines.GetCount() - 1);
   if (last <= first) return out;
   const size_t n = static_cast<size_t>(last - first + 1);
-  std::wstring all;
-  std::vector<size_t> starts(n + 1);
-  for (size_t i = 0; i < n; ++i) {
-    starts[i] = all.size();
-    all += lines.GetPointerToListItem(first + static_cast<int>(i))->FString;
-  }
-  starts[n] = all.size();
-  auto text = [&](size_t i) { return std::wstring_view(all).substr(starts[i], starts[i + 1] - starts[i]); };
-  std::vector<size_t> hashes(n);
+  // A row's text as the store lends it: valid until the next row is read.
+  auto text = [&](size_t i) { return lines.GetPointerToListItem(first + static_cast<int>(i))->FString; };
+  std::vector<uint32_t> hashes(n);
   size_t size = 16;
   while (size < 2 * n) size *= 2;
   std::vector<int> table(size, -1);
   const std::hash<std::wstring_view> hash;
+  std::wstring held;
   for (size_t i = 0; i < n; ++i) {
-    const std::wstring_view t = text(i);
+    std::wstring_view t = text(i);
     if (t.empty()) continue;  // an empty row is never a repeat
-    hashes[i] = hash(t);
-    for (size_t at = hashes[i] & (size - 1);; at = (at + 1) & (size - 1)) {
+    const size_t h = hash(t);
+    hashes[i] = static_cast<uint32_t>(h ^ (h >> 32));
+    for (size_t at = h & (size - 1);; at = (at + 1) & (size - 1)) {
       const int j = table[at];
       if (j < 0) {
         table[at] = static_cast<int>(i);
         break;
       }
-      if (hashes[static_cast<size_t>(j)] == hashes[i] && text(static_cast<size_t>(j)) == t) {
+      if (hashes[static_cast<size_t>(j)] != hashes[i]) continue;
+      // Reading row j takes the store's loan of row i back: row i is held first.
+      if (t.data() != held.data()) {
+        held.assign(t);
+        t = held;
+      }
+      if (text(static_cast<size_t>(j)) == t) {
         out.push_back(first + static_cast<int>(i));
         break;
       }

@@ -3,6 +3,7 @@
 // two blocks copies both texts; a million of them dominate a sort). The rows keep their texts,
 // widths and slot words (attribute or flags), so a row moved this way is the same row in a new
 // place.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -34,20 +35,27 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   int firstRow, lastRow;
   FindBlock(From, first, firstRow);
   FindBlock(From + n - 1, last, lastRow);
-  // Where each row of those blocks lies now.
+  // The first row of each of those blocks, and the end of the last: a row's place now is
+  // found by a search among them (a list of every row's place would be one more large piece
+  // of fresh memory for a million rows).
   struct TSource {
     const TBlock* Block;
     uint32_t Offset;
   };
-  std::vector<TSource> where;
-  for (size_t i = first; i <= last; ++i)
-    for (uint32_t k = 0; k < FBlocks[i]->RowCount; ++k) where.push_back({FBlocks[i], k});
+  std::vector<int> starts;
+  starts.reserve(last - first + 2);
+  int total = 0;
+  for (size_t i = first; i <= last; ++i) {
+    starts.push_back(total);
+    total += static_cast<int>(FBlocks[i]->RowCount);
+  }
+  starts.push_back(total);
   const int head = From - firstRow;
-  const int total = static_cast<int>(where.size());
   // The row that comes to place p of the blocks' rows.
-  auto source = [&](int p) -> const TSource& {
-    if (p < head || p >= head + n) return where[static_cast<size_t>(p)];
-    return where[static_cast<size_t>(head + Order[static_cast<size_t>(p - head)])];
+  auto source = [&](int p) -> TSource {
+    if (p >= head && p < head + n) p = head + Order[static_cast<size_t>(p - head)];
+    const size_t b = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), p) - starts.begin()) - 1;
+    return {FBlocks[first + b], static_cast<uint32_t>(p - starts[b])};
   };
   auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
 
@@ -56,21 +64,23 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   std::vector<TBlock*> made;
   TRowChars chars[kFillRows];
   bool narrows[kFillRows];
+  uintptr_t slotsOf[kFillRows];
   try {
     made.reserve(static_cast<size_t>(total / kFillRows + 2));
     for (int p = 0; p < total;) {
-      // The rows this block takes (their characters and widths kept for the copy below), and
-      // its text's size with the widths the rows will have.
+      // The rows this block takes (their characters, widths and slot words kept for the copy
+      // below), and its text's size with the widths the rows will have.
       int end = p;
       size_t size = 0;
       while (end < total && end - p < kFillRows) {
-        const TSource& s = source(end);
+        const TSource s = source(end);
         const TRowChars c = CharsOf(*s.Block, s.Block->Rows[s.Offset]);
         const bool narrow = narrowed(c);
         const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
         if (end > p && next > kLoadBytes) break;
         chars[static_cast<size_t>(end - p)] = c;
         narrows[static_cast<size_t>(end - p)] = narrow;
+        slotsOf[static_cast<size_t>(end - p)] = SlotAt(*s.Block, s.Offset);
         size = next;
         ++end;
       }
@@ -78,15 +88,15 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
       TBlock* b = NewBlock(count + kSpareRows, size);
       made.push_back(b);
       // The rows share one slot word when they all hold the same flags and no attribute.
-      const uintptr_t common = SlotAt(*source(p).Block, source(p).Offset);
+      const uintptr_t common = slotsOf[0];
       bool shared = AttributeOf(common) == nullptr;
-      for (int q = p + 1; q < end && shared; ++q) shared = SlotAt(*source(q).Block, source(q).Offset) == common;
+      for (uint32_t q = 1; q < count && shared; ++q) shared = slotsOf[q] == common;
       if (shared) {
         b->Common = common;
       } else {
         MakeSlots(*b);
         uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
-        for (int q = p; q < end; ++q) slots[q - p] = SlotAt(*source(q).Block, source(q).Offset);
+        for (uint32_t q = 0; q < count; ++q) slots[q] = slotsOf[q];
       }
       size_t at = 0;
       for (int q = p; q < end; ++q) {
