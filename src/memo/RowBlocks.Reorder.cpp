@@ -52,10 +52,28 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   starts.push_back(total);
   const int head = From - firstRow;
   // The row that comes to place p of the blocks' rows.
-  auto source = [&](int p) -> TSource {
+  auto sourceOf = [&](int p) -> TSource {
     if (p >= head && p < head + n) p = head + Order[static_cast<size_t>(p - head)];
     const size_t b = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), p) - starts.begin()) - 1;
     return {FBlocks[first + b], static_cast<uint32_t>(p - starts[b])};
+  };
+  // The same for places asked in order (a place may be asked again right after): the rows
+  // ahead are looked up early and their records and texts fetched into the cache while the
+  // rows before them are copied, since the rows come from all over the old blocks.
+  constexpr int kAhead = 16, kRing = 32;
+  TSource ring[kRing];
+  int looked = 0;
+  auto source = [&](int p) -> const TSource& {
+    for (const int until = std::min(p + kAhead, total - 1); looked <= until; ++looked) {
+      const TSource s = sourceOf(looked);
+      ring[looked % kRing] = s;
+      __builtin_prefetch(&s.Block->Rows[s.Offset]);
+    }
+    if (p + kAhead / 2 < looked) {
+      const TSource& t = ring[(p + kAhead / 2) % kRing];
+      __builtin_prefetch(CharsOf(*t.Block, t.Block->Rows[t.Offset]).Data);
+    }
+    return ring[p % kRing];
   };
   auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
 
@@ -73,7 +91,7 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
       int end = p;
       size_t size = 0;
       while (end < total && end - p < kFillRows) {
-        const TSource s = source(end);
+        const TSource& s = source(end);
         const TRowChars c = CharsOf(*s.Block, s.Block->Rows[s.Offset]);
         const bool narrow = narrowed(c);
         const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);

@@ -401,11 +401,15 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending) {
       uint32_t State;
       int Index;
     };
-    std::vector<TItem> items(Count);
+    // Filled as made, not cleared first: a million items are a large piece of fresh memory,
+    // touched once.
+    std::vector<TItem> items;
+    items.reserve(Count);
     for (size_t i = 0; i < Count; ++i) {
-      items[i].Index = static_cast<int>(i);
-      items[i].State = 0;
-      model.Piece(Key(i), items[i].State, items[i].Words);
+      TItem& item = items.emplace_back();
+      item.Index = static_cast<int>(i);
+      item.State = 0;
+      model.Piece(Key(i), item.State, item.Words);
     }
     // Index last: equal keys keep their document order in both directions.
     auto before = [bDescending](const TItem& a, const TItem& b) {

@@ -465,6 +465,51 @@ TEST(SuperSort, LongAndCaselessKeysInTheRealComparisonsOrder) {
   }
 }
 
+// The engine keeps keys a byte a character when every row allows it and in UTF-16 otherwise;
+// rows of both kinds (tabs, blanks, case, numbers, column keys) come out in the order the real
+// comparison gives their keys, ties in document order.
+TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
+  const std::vector<std::wstring> narrow = {L"b\t10", L"B 9",     L"a\tz",  L"a  Z", L"  c7",   L"c07 ", L"x\t\ty",
+                                            L"x  y",   L"kkkkkkkkkkkkkkkkkkkkk12", L"kkkkkkkkkkkkkkkkkkkkk3",
+                                            L"\u00e9t\u00e9", L"ete",  L"",      L"b 10",  L"a\tz"};
+  std::vector<std::wstring> wide = narrow;
+  wide.insert(wide.begin() + 3, L"\u0416 1");
+  struct TKeyCase {
+    const char* Name;
+    std::vector<std::wstring> Switches;
+    TSuperSortOptionSet Options;
+    int From, To;  // columns of the key, 0: the whole row
+    bool IgnoreCase;
+  };
+  const std::vector<TKeyCase> keys = {
+      {"whole rows", {}, SortOption(srtIgnoreBlank), 0, 0, false},
+      {"whole rows, descending", {}, SortOption(srtIgnoreBlank) | SortOption(srtDescending), 0, 0, false},
+      {"columns 2 to 6, no case", {L"-K2,6"}, SortOption(srtIgnoreBlank) | SortOption(srtIgnoreCase), 2, 6, true},
+  };
+  for (const auto& [name, rows] : {std::pair("one byte", narrow), std::pair("UTF-16", wide)}) {
+    for (const TKeyCase& k : keys) {
+      SCOPED_TRACE(std::string(name) + ", " + k.Name);
+      std::vector<std::wstring> model;
+      for (const std::wstring& r : rows) {
+        std::wstring key = Expand(r, 4);
+        if (k.To > 0)
+          key = k.From - 1 < static_cast<int>(key.size())
+                    ? key.substr(static_cast<size_t>(k.From - 1), static_cast<size_t>(k.To - k.From + 1))
+                    : std::wstring();
+        key = Trim(key);
+        if (k.IgnoreCase)
+          for (wchar_t& c : key)
+            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+        model.push_back(key);
+      }
+      std::vector<std::wstring> want;
+      for (int i : ReferenceOrder(model, (k.Options & SortOption(srtDescending)) != 0))
+        want.push_back(rows[static_cast<size_t>(i)]);
+      EXPECT_EQ(EngineSort(rows, k.Switches, k.Options), want);
+    }
+  }
+}
+
 // Where the comparison's own rules fix the answer no call is made: the answer must be the
 // real comparison's, and texts whose order the locale decides must be left to it.
 TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
