@@ -100,9 +100,9 @@ class TLogicalModel {
  public:
   template <class KeyOf>
   TLogicalModel(size_t Count, KeyOf&& Key) : FRank(0x10000, 0) {
-    std::vector<bool> present(0x10000, false);
+    std::vector<uint8_t> present(0x10000, 0);
     for (size_t i = 0; i < Count; ++i)
-      for (auto c : Key(i)) present[Unit(c)] = true;
+      for (auto c : Key(i)) present[Unit(c)] = 1;
     std::vector<std::wstring> chars;
     for (size_t c = 1; c < present.size(); ++c)
       if (present[c] && !IsAsciiDigit(static_cast<unsigned>(c))) chars.emplace_back(1, static_cast<wchar_t>(c));
