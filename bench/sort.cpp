@@ -11,11 +11,16 @@
 //
 // Each line prints both times and their ratio (goal: at most 1.5). GNU sort's time includes
 // starting it and reading and writing its files; the editor's the sort and its undo record.
+// Each command runs for some rounds, the editor and GNU sort in turns, and each side's best
+// time counts: the machine may be shared, and a burst of load in one round says nothing of
+// either program.
 //
 //   bench_sort [rows=1000000] [wordlist=Z:\...\en_US.dic] [folder=the temporary folder] [names]
+//              [rounds=3]
 //
 // names (for example "ascending,column") runs only the commands whose names start with one of
-// the given words, and skips the order-only lines.
+// the given words, and skips the order-only lines; "all" runs every command.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,20 +154,28 @@ int main(int argc, char** argv) {
     }
   }
   const std::string only = argc > 4 ? argv[4] : std::string();
+  const int rounds = argc > 5 ? std::max(std::atoi(argv[5]), 1) : 3;
   for (const TRun& run : runs) {
-    if (!only.empty() && only.find(std::string(run.Name).substr(0, 4)) == std::string::npos) continue;
-    TQvMemo* m = TQvMemo::Create(nullptr);
-    m->GetLines()->LoadFromFile(src, true);
-    m->SetTabSize(8);
-    const auto t = std::chrono::steady_clock::now();
-    run.Sort(*m);
-    const double ours = Seconds(t);
-    delete m;
-    double gnu = -1;
-    if (!unixSrc.empty())
-      gnu = RunShell("LC_ALL=C sort --parallel=1 -s " + std::string(run.Gnu) + " -o '" + unixOut + "' '" +
-                         unixSrc + "'",
-                     folder + L"\\fenwix-sort-done");
+    if (!only.empty() && only != "all" && only.find(std::string(run.Name).substr(0, 4)) == std::string::npos)
+      continue;
+    // Each side's best of the rounds, taken in turns, so that a burst of load on the machine
+    // in one round does not decide the ratio.
+    double ours = -1, gnu = -1;
+    for (int round = 0; round < rounds; ++round) {
+      TQvMemo* m = TQvMemo::Create(nullptr);
+      m->GetLines()->LoadFromFile(src, true);
+      m->SetTabSize(8);
+      const auto t = std::chrono::steady_clock::now();
+      run.Sort(*m);
+      const double s = Seconds(t);
+      delete m;
+      if (ours < 0 || s < ours) ours = s;
+      if (unixSrc.empty()) continue;
+      const double g = RunShell("LC_ALL=C sort --parallel=1 -s " + std::string(run.Gnu) + " -o '" + unixOut + "' '" +
+                                    unixSrc + "'",
+                                folder + L"\\fenwix-sort-done");
+      if (g > 0 && (gnu < 0 || g < gnu)) gnu = g;
+    }
     std::printf("%-11s editor %7.2f s   GNU sort %7.2f s   ratio %5.2f  (goal: at most 1.5)\n", run.Name,
                 ours, gnu, gnu > 0 ? ours / gnu : 0.0);
   }

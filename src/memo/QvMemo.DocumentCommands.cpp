@@ -397,41 +397,59 @@ bool RowsAreLines(const TQvMemoStrings& lines, int first, int last) {
   return true;
 }
 
-// The rows of first..last that equal an earlier non-empty row of the range, ascending. The texts
-// are read once into one buffer and found again through a table of their hashes that holds row
-// numbers: a million rows cost no million small allocations (a heap left with that many freed
-// pieces serves what comes after slowly).
+// The rows of first..last that equal an earlier non-empty row of the range, ascending. Each row
+// is read once in place and only its hash is kept, in a table that holds row numbers; texts are
+// compared only where hashes agree. No copy of the texts is made: for a million rows it would
+// be the largest piece of fresh memory the command takes, and a heap left with many freed
+// pieces serves what comes after slowly. The rows are hashed a few at a time and their places
+// in the table fetched into the cache before they are looked at.
 std::vector<int> RepeatedRows(const TQvMemoStrings& lines, int first, int last) {
   std::vector<int> out;
   last = std::min(last, lines.GetCount() - 1);
   if (last <= first) return out;
   const size_t n = static_cast<size_t>(last - first + 1);
-  std::wstring all;
-  std::vector<size_t> starts(n + 1);
-  for (size_t i = 0; i < n; ++i) {
-    starts[i] = all.size();
-    all += lines.GetPointerToListItem(first + static_cast<int>(i))->FString;
-  }
-  starts[n] = all.size();
-  auto text = [&](size_t i) { return std::wstring_view(all).substr(starts[i], starts[i + 1] - starts[i]); };
-  std::vector<size_t> hashes(n);
+  // A row's text as the store lends it: valid until the next row is read.
+  auto text = [&](size_t i) { return lines.GetPointerToListItem(first + static_cast<int>(i))->FString; };
+  std::vector<uint32_t> hashes(n);
   size_t size = 16;
   while (size < 2 * n) size *= 2;
+  const size_t mask = size - 1;
   std::vector<int> table(size, -1);
   const std::hash<std::wstring_view> hash;
-  for (size_t i = 0; i < n; ++i) {
-    const std::wstring_view t = text(i);
-    if (t.empty()) continue;  // an empty row is never a repeat
-    hashes[i] = hash(t);
-    for (size_t at = hashes[i] & (size - 1);; at = (at + 1) & (size - 1)) {
-      const int j = table[at];
-      if (j < 0) {
-        table[at] = static_cast<int>(i);
-        break;
-      }
-      if (hashes[static_cast<size_t>(j)] == hashes[i] && text(static_cast<size_t>(j)) == t) {
-        out.push_back(first + static_cast<int>(i));
-        break;
+  constexpr size_t kBatch = 16;
+  size_t full[kBatch];
+  bool empty[kBatch];
+  std::wstring held;
+  for (size_t from = 0; from < n; from += kBatch) {
+    const size_t count = std::min(kBatch, n - from);
+    for (size_t k = 0; k < count; ++k) {
+      const std::wstring_view t = text(from + k);
+      empty[k] = t.empty();  // an empty row is never a repeat
+      if (empty[k]) continue;
+      full[k] = hash(t);
+      hashes[from + k] = static_cast<uint32_t>(full[k] ^ (full[k] >> 32));
+      __builtin_prefetch(&table[full[k] & mask]);
+    }
+    for (size_t k = 0; k < count; ++k) {
+      if (empty[k]) continue;
+      const size_t i = from + k;
+      bool isHeld = false;
+      for (size_t at = full[k] & mask;; at = (at + 1) & mask) {
+        const int j = table[at];
+        if (j < 0) {
+          table[at] = static_cast<int>(i);
+          break;
+        }
+        if (hashes[static_cast<size_t>(j)] != hashes[i]) continue;
+        // Row i is held, as reading row j takes the store's loan of the row read before back.
+        if (!isHeld) {
+          held.assign(text(i));
+          isHeld = true;
+        }
+        if (text(static_cast<size_t>(j)) == held) {
+          out.push_back(first + static_cast<int>(i));
+          break;
+        }
       }
     }
   }
@@ -791,11 +809,15 @@ std::vector<int> RowNumbers(const TQvMemoStrings& lines, int first, int last) {
 
 // The rows' indexes before a sort of first..last that gave Order (offsets in the range; no
 // order: nothing moved).
-std::vector<int> PlacedRows(const std::vector<int>& Order, int first, int last) {
-  std::vector<int> out(static_cast<size_t>(std::max(last - first + 1, 0)));
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = first + (Order.size() == out.size() ? Order[i] : static_cast<int>(i));
-  return out;
+std::vector<int> PlacedRows(std::vector<int> Order, int first, int last) {
+  // The order itself becomes the record (a million rows make no second array).
+  const size_t n = static_cast<size_t>(std::max(last - first + 1, 0));
+  if (Order.size() != n) {
+    Order.assign(n, 0);
+    std::iota(Order.begin(), Order.end(), 0);
+  }
+  for (int& r : Order) r += first;
+  return Order;
 }
 
 TSuperSortOptionSet QuickSortOptions(bool bDescending, bool bNumeric) {

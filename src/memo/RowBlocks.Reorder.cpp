@@ -3,6 +3,7 @@
 // two blocks copies both texts; a million of them dominate a sort). The rows keep their texts,
 // widths and slot words (attribute or flags), so a row moved this way is the same row in a new
 // place.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -30,20 +31,45 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   int firstRow, lastRow;
   FindBlock(From, first, firstRow);
   FindBlock(From + n - 1, last, lastRow);
-  // Where each row of those blocks lies now.
+  // The first row of each of those blocks, and the end of the last: a row's place now is
+  // found by a search among them (a list of every row's place would be one more large piece
+  // of fresh memory for a million rows).
   struct TSource {
     const TBlock* Block;
     uint32_t Offset;
   };
-  std::vector<TSource> where;
-  for (size_t i = first; i <= last; ++i)
-    for (uint32_t k = 0; k < FBlocks[i]->RowCount; ++k) where.push_back({FBlocks[i], k});
+  std::vector<int> starts;
+  starts.reserve(last - first + 2);
+  int total = 0;
+  for (size_t i = first; i <= last; ++i) {
+    starts.push_back(total);
+    total += static_cast<int>(FBlocks[i]->RowCount);
+  }
+  starts.push_back(total);
   const int head = From - firstRow;
-  const int total = static_cast<int>(where.size());
   // The row that comes to place p of the blocks' rows.
+  auto sourceOf = [&](int p) -> TSource {
+    if (p >= head && p < head + n) p = head + Order[static_cast<size_t>(p - head)];
+    const size_t b = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), p) - starts.begin()) - 1;
+    return {FBlocks[first + b], static_cast<uint32_t>(p - starts[b])};
+  };
+  // The same for places asked in order (a place may be asked again right after): the rows
+  // ahead are looked up early and their records and texts fetched into the cache while the
+  // rows before them are copied, since the rows come from all over the old blocks.
+  constexpr int kAhead = 16, kRing = 32;
+  TSource ring[kRing];
+  int looked = 0;
   auto source = [&](int p) -> const TSource& {
-    if (p < head || p >= head + n) return where[static_cast<size_t>(p)];
-    return where[static_cast<size_t>(head + Order[static_cast<size_t>(p - head)])];
+    for (const int until = std::min(p + kAhead, total - 1); looked <= until; ++looked) {
+      const TSource s = sourceOf(looked);
+      ring[looked % kRing] = s;
+      __builtin_prefetch(&s.Block->Rows[s.Offset]);
+    }
+    if (p + kAhead / 2 < looked) {
+      const TSource& t = ring[(p + kAhead / 2) % kRing];
+      __builtin_prefetch(CharsOf(*t.Block, t.Block->Rows[t.Offset]).Data);
+    }
+    return ring[p % kRing];
   };
 
   // The new blocks, filled as loading fills them; all made before anything changes, so that a

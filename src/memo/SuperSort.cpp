@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cwchar>
+#include <limits>
 #include <numeric>
 
 #include "common/QvUniUtils.h"
@@ -73,8 +74,16 @@ bool ToNumber(const std::wstring& s, wchar_t separator, double& value) {
   return end && *end == 0;
 }
 
-bool IsAsciiDigit(wchar_t c) {
-  return c >= L'0' && c <= L'9';
+bool IsAsciiDigit(unsigned c) {
+  return c >= '0' && c <= '9';
+}
+
+// A key's character as a code unit, whatever the width the key is kept in.
+inline unsigned Unit(char c) {
+  return static_cast<unsigned char>(c);
+}
+inline unsigned Unit(wchar_t c) {
+  return static_cast<unsigned>(c);
 }
 
 // A close and cheap model of the shell's logical comparison, used only to put the keys in a
@@ -82,15 +91,21 @@ bool IsAsciiDigit(wchar_t c) {
 // value and go before other characters; other characters compare by the rank the real
 // comparison gives them one against another; at the end the shorter key goes first. Where the
 // real comparison answers otherwise (it compares by the locale's rules) the check finds it.
+//
+// A key reads as a row of units: a run of digits is 1, its length without leading zeros and its
+// digits; another character its rank + 2; the end 0. Keys are ordered by those rows, taken a
+// piece at a time: each piece packed into two numbers, so that most keys are told apart by two
+// number comparisons and only keys equal so far read their next piece.
 class TLogicalModel {
  public:
-  explicit TLogicalModel(const std::vector<std::wstring_view>& Keys) : FRank(0x10000, 0) {
-    std::vector<bool> present(0x10000, false);
-    for (std::wstring_view k : Keys)
-      for (wchar_t c : k) present[static_cast<size_t>(c)] = true;
+  template <class KeyOf>
+  TLogicalModel(size_t Count, KeyOf&& Key) : FRank(0x10000, 0) {
+    std::vector<uint8_t> present(0x10000, 0);
+    for (size_t i = 0; i < Count; ++i)
+      for (auto c : Key(i)) present[Unit(c)] = 1;
     std::vector<std::wstring> chars;
     for (size_t c = 1; c < present.size(); ++c)
-      if (present[c] && !IsAsciiDigit(static_cast<wchar_t>(c))) chars.emplace_back(1, static_cast<wchar_t>(c));
+      if (present[c] && !IsAsciiDigit(static_cast<unsigned>(c))) chars.emplace_back(1, static_cast<wchar_t>(c));
     const std::vector<int> order = StableMergeOrder(static_cast<int>(chars.size()), [&](int a, int b) {
       return StrCmpLogicalW(chars[static_cast<size_t>(a)].c_str(), chars[static_cast<size_t>(b)].c_str()) < 0;
     });
@@ -100,79 +115,97 @@ class TLogicalModel {
       if (i > 0 && StrCmpLogicalW(chars[static_cast<size_t>(order[i - 1])].c_str(), c.c_str()) != 0) ++rank;
       FRank[static_cast<size_t>(c[0])] = rank;
     }
+    // Units of a byte when every rank fits, so that a piece holds sixteen of them, else eight.
+    FUnitBits = rank + 2 <= 0xFF ? 8 : 16;
   }
 
-  int Compare(std::wstring_view a, std::wstring_view b) const {
-    const size_t na = a.size(), nb = b.size();
-    size_t i = 0, j = 0;
-    while (i < na && j < nb) {
-      const wchar_t x = a[i], y = b[j];
-      const bool dx = IsAsciiDigit(x), dy = IsAsciiDigit(y);
-      if (dx && dy) {
-        // Values compared without leading zeros: the longer run of digits is the greater,
-        // else the first digit that differs decides.
-        while (i < na && a[i] == L'0') ++i;
-        while (j < nb && b[j] == L'0') ++j;
-        size_t ei = i, ej = j;
-        while (ei < na && IsAsciiDigit(a[ei])) ++ei;
-        while (ej < nb && IsAsciiDigit(b[ej])) ++ej;
-        if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-        for (; i < ei; ++i, ++j)
-          if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
-        continue;
-      }
-      if (dx) return -1;
-      if (dy) return 1;
-      if (x != y) {
-        const int rx = FRank[static_cast<size_t>(x)], ry = FRank[static_cast<size_t>(y)];
-        if (rx != ry) return rx < ry ? -1 : 1;
-      }
-      ++i;
-      ++j;
-    }
-    return (i < na) - (j < nb);
-  }
+  int Rank(unsigned c) const { return FRank[c]; }
 
-  int Rank(wchar_t c) const { return FRank[static_cast<size_t>(c)]; }
+  // Where a key's next piece starts: the character, with kInRun when that lies inside a run of
+  // digits whose length was already given; kEnded once the key's end was read.
+  static constexpr uint32_t kInRun = 0x80000000u, kEnded = 0xFFFFFFFFu;
+  static constexpr unsigned kPieceWords = 3;
 
-  // Two numbers whose order agrees with Compare's wherever they differ: the model's first eight
-  // units packed (a run of digits is 1, its length without leading zeros and its digits;
-  // another character its rank + 2; the end 0).
-  void Head(std::wstring_view k, uint64_t& hi, uint64_t& lo) const {
-    hi = lo = 0;
-    int units = 0;
+  // The key's piece from State on, packed into Hi and Lo; State moves past it. Pieces compare
+  // as the rows of units do: a run's start that does not fit whole ends the piece with zeros
+  // (the other key, equal so far, stands at the same unit and does the same, ends there, or
+  // has a character there, which goes after a run either way).
+  template <class C>
+  void Piece(std::basic_string_view<C> k, uint32_t& State, uint64_t (&Words)[kPieceWords]) const {
+    const unsigned bits = FUnitBits, perWord = 64 / bits, total = kPieceWords * perWord;
+    const uint64_t top = (uint64_t(1) << bits) - 1;
+    for (uint64_t& w : Words) w = 0;
+    unsigned units = 0;
     auto put = [&](uint64_t u) {
-      if (units < 4)
-        hi = (hi << 16) | u;
-      else if (units < 8)
-        lo = (lo << 16) | u;
+      uint64_t& w = Words[units / perWord];
+      w = (w << bits) | u;
       ++units;
     };
-    const size_t n = k.size();
-    for (size_t i = 0; i < n && units < 8;) {
-      if (!IsAsciiDigit(k[i])) {
-        put(static_cast<uint64_t>(std::min(FRank[static_cast<size_t>(k[i])] + 2, 0xFFFF)));
-        ++i;
-        continue;
+    if (State != kEnded) {
+      size_t i = State & ~kInRun;
+      bool inRun = (State & kInRun) != 0;
+      const size_t n = k.size();
+      while (units < total) {
+        if (inRun) {
+          if (i < n && IsAsciiDigit(Unit(k[i]))) {
+            put(Unit(k[i++]));
+            continue;
+          }
+          inRun = false;
+        }
+        if (i >= n) {
+          State = kEnded;
+          break;
+        }
+        if (!IsAsciiDigit(Unit(k[i]))) {
+          put(std::min<uint64_t>(static_cast<uint64_t>(FRank[Unit(k[i])]) + 2, top));
+          ++i;
+          continue;
+        }
+        if (total - units < 2) break;
+        size_t from = i;
+        while (from < n && Unit(k[from]) == '0') ++from;
+        size_t e = from;
+        while (e < n && IsAsciiDigit(Unit(k[e]))) ++e;
+        put(1);
+        put(std::min<uint64_t>(e - from, top));
+        i = from;
+        inRun = true;
       }
-      while (i < n && k[i] == L'0') ++i;
-      size_t e = i;
-      while (e < n && IsAsciiDigit(k[e])) ++e;
-      put(1);
-      put(std::min<uint64_t>(e - i, 0xFFFF));
-      for (; i < e && units < 8; ++i) put(static_cast<uint64_t>(k[i]));
-      i = e;
+      if (State != kEnded) State = static_cast<uint32_t>(i) | (inRun ? kInRun : 0);
     }
-    while (units < 8) put(0);
+    while (units < total) put(0);
   }
 
  private:
   std::vector<int> FRank;
+  unsigned FUnitBits = 16;
 };
 
-}  // namespace
+// The order of the runs of digits that start at From in both A and B, where their values
+// differ: values of nine digits at most, so that no reading of them overflows, and no digit of
+// another script after them that might belong to them. Equal values (leading zeros) leave the
+// rest of the texts to decide.
+template <class C>
+bool RunsDiffer(std::basic_string_view<C> A, std::basic_string_view<C> B, size_t From, int& Result) {
+  auto value = [From](std::basic_string_view<C> s, uint32_t& v) {
+    v = 0;
+    size_t e = From;
+    for (; e < s.size() && IsAsciiDigit(Unit(s[e])); ++e) {
+      if (e - From >= 9) return false;
+      v = v * 10 + static_cast<uint32_t>(Unit(s[e]) - '0');
+    }
+    return e >= s.size() || Unit(s[e]) < 0x80;
+  };
+  uint32_t a = 0, b = 0;
+  if (!value(A, a) || !value(B, b) || a == b) return false;
+  Result = a < b ? -1 : 1;
+  return true;
+}
 
-bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result) {
+// LogicalOrderKnown over keys of either width.
+template <class C>
+bool OrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, int& Result) {
   const size_t common = std::min(A.size(), B.size());
   size_t i = 0;
   while (i < common && A[i] == B[i]) ++i;
@@ -182,34 +215,38 @@ bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result) {
   }
   // Up to i the texts are the same, so every part before the run of digits that holds i
   // compared equal. Both texts must stand in that run at i (or at the start of a run each).
-  const bool digitA = i < A.size() && IsAsciiDigit(A[i]), digitB = i < B.size() && IsAsciiDigit(B[i]);
-  const bool inRun = i > 0 && IsAsciiDigit(A[i - 1]);
+  const bool digitA = i < A.size() && IsAsciiDigit(Unit(A[i])), digitB = i < B.size() && IsAsciiDigit(Unit(B[i]));
+  const bool inRun = i > 0 && IsAsciiDigit(Unit(A[i - 1]));
   if (!inRun && !(digitA && digitB)) return false;
   size_t from = i;
-  while (from > 0 && IsAsciiDigit(A[from - 1])) --from;
+  while (from > 0 && IsAsciiDigit(Unit(A[from - 1]))) --from;
   // A digit of another script next to the run might belong to it.
-  if (from > 0 && A[from - 1] >= 0x80) return false;
-  // The run's value, of nine digits at most so that no reading of it overflows.
-  auto value = [from](std::wstring_view s, uint32_t& v) {
-    v = 0;
-    size_t e = from;
-    for (; e < s.size() && IsAsciiDigit(s[e]); ++e) {
-      if (e - from >= 9) return false;
-      v = v * 10 + static_cast<uint32_t>(s[e] - L'0');
-    }
-    return e >= s.size() || s[e] < 0x80;
-  };
-  uint32_t a = 0, b = 0;
-  // Equal values (leading zeros) leave the rest of the texts to decide.
-  if (!value(A, a) || !value(B, b) || a == b) return false;
-  Result = a < b ? -1 : 1;
-  return true;
+  if (from > 0 && Unit(A[from - 1]) >= 0x80) return false;
+  return RunsDiffer(A, B, from, Result);
+}
+
+}  // namespace
+
+bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result) {
+  return OrderKnown(A, B, Result);
 }
 
 namespace {
 
-bool IsAsciiLetter(wchar_t c) {
-  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+bool IsAsciiLetter(unsigned c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The answer of Probe for the user's locale, worked out once per locale.
+template <class Probe>
+bool PerLocale(std::atomic<uint64_t>& Known, Probe&& probe) {
+  // The locale's id and 1 << 33 (yes) or 1 << 32 (no).
+  const uint64_t lcid = GetThreadLocale();
+  const uint64_t was = Known.load(std::memory_order_relaxed);
+  if (was && (was & 0xFFFFFFFFu) == lcid) return (was >> 33) & 1u;
+  const bool yes = probe();
+  Known.store(lcid | (uint64_t(1) << (yes ? 33 : 32)), std::memory_order_relaxed);
+  return yes;
 }
 
 // Whether the user's locale compares ASCII letters one by one, as their single ranks say: the
@@ -217,89 +254,267 @@ bool IsAsciiLetter(wchar_t c) {
 // letters' ranks. A locale that joins letters (a Danish "aa" sorting after "z", a Czech "ch"
 // after "h") or ranks two letters alike fails. Asked once per locale.
 bool LettersCompareOneByOne() {
-  static std::atomic<uint64_t> known{0};  // the locale's id and 1 << 33 (yes) or 1 << 32 (no)
-  const uint64_t lcid = GetThreadLocale();
-  const uint64_t was = known.load(std::memory_order_relaxed);
-  if (was && (was & 0xFFFFFFFFu) == lcid) return (was >> 33) & 1u;
-  std::vector<std::wstring> pairs;
-  for (wchar_t p = L'a'; p <= L'z'; ++p)
-    for (wchar_t q = L'a'; q <= L'z'; ++q) pairs.push_back(std::wstring{p, q});
-  // They stand in the alphabet's order; the real comparison must keep it, with no two alike.
-  const std::vector<int> order = StableMergeOrder(static_cast<int>(pairs.size()), [&](int a, int b) {
-    return StrCmpLogicalW(pairs[static_cast<size_t>(a)].c_str(), pairs[static_cast<size_t>(b)].c_str()) < 0;
+  static std::atomic<uint64_t> known{0};
+  return PerLocale(known, [] {
+    std::vector<std::wstring> pairs;
+    for (wchar_t p = L'a'; p <= L'z'; ++p)
+      for (wchar_t q = L'a'; q <= L'z'; ++q) pairs.push_back(std::wstring{p, q});
+    // They stand in the alphabet's order; the real comparison must keep it, with no two alike.
+    const std::vector<int> order = StableMergeOrder(static_cast<int>(pairs.size()), [&](int a, int b) {
+      return StrCmpLogicalW(pairs[static_cast<size_t>(a)].c_str(), pairs[static_cast<size_t>(b)].c_str()) < 0;
+    });
+    bool plain = true;
+    for (size_t i = 0; i < order.size() && plain; ++i) plain = order[i] == static_cast<int>(i);
+    for (size_t i = 1; i < pairs.size() && plain; ++i)
+      plain = StrCmpLogicalW(pairs[i - 1].c_str(), pairs[i].c_str()) < 0;
+    return plain;
   });
-  bool plain = true;
-  for (size_t i = 0; i < order.size() && plain; ++i) plain = order[i] == static_cast<int>(i);
-  for (size_t i = 1; i < pairs.size() && plain; ++i) plain = StrCmpLogicalW(pairs[i - 1].c_str(), pairs[i].c_str()) < 0;
-  known.store(lcid | (uint64_t(1) << (plain ? 33 : 32)), std::memory_order_relaxed);
-  return plain;
+}
+
+// Whether, besides, the comparison ignores the case of ASCII letters and puts a blank (space or
+// tab) before any ASCII letter at the first place two texts differ, whatever follows: "Xy" and
+// "xY" compare equal, and "a z" goes before "aBa" (a locale that skipped blanks would not).
+bool CaseAndBlanksPlain() {
+  static std::atomic<uint64_t> known{0};
+  return PerLocale(known, [] {
+    if (!LettersCompareOneByOne()) return false;
+    for (wchar_t p = L'a'; p <= L'z'; ++p) {
+      const wchar_t P = static_cast<wchar_t>(p - L'a' + L'A');
+      if (StrCmpLogicalW(std::wstring{P, p}.c_str(), std::wstring{p, P}.c_str()) != 0) return false;
+      for (wchar_t blank : {L' ', L'\t'})
+        for (wchar_t letter : {p, P})
+          if (StrCmpLogicalW(std::wstring{L'a', blank, L'z'}.c_str(), std::wstring{L'a', letter, L'a'}.c_str()) >= 0)
+            return false;
+    }
+    return true;
+  });
+}
+
+// The order of A and B where the locale compares as CaseAndBlanksPlain says and the texts are
+// ASCII up to just past their first difference, read with the case of letters ignored: two
+// letters of different ranks, or a blank and a letter, decide there; numbers there decide by
+// value as in LogicalOrderKnown.
+template <class C>
+bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
+                     int& Result) {
+  const size_t common = std::min(A.size(), B.size());
+  size_t i = 0;
+  for (; i < common; ++i) {
+    const unsigned a = Unit(A[i]), b = Unit(B[i]);
+    if (a >= 0x80 || b >= 0x80) return false;
+    if (a != b && !(IsAsciiLetter(a) && IsAsciiLetter(b) && Model.Rank(a) == Model.Rank(b))) break;
+  }
+  if (i >= common) return false;
+  // What follows the difference must not be a mark that could join it.
+  if ((i + 1 < A.size() && Unit(A[i + 1]) >= 0x80) || (i + 1 < B.size() && Unit(B[i + 1]) >= 0x80)) return false;
+  const unsigned a = Unit(A[i]), b = Unit(B[i]);
+  auto blank = [](unsigned c) { return c == ' ' || c == '\t'; };
+  if (IsAsciiLetter(a) && IsAsciiLetter(b)) {
+    Result = Model.Rank(a) < Model.Rank(b) ? -1 : 1;
+    return true;
+  }
+  if ((blank(a) && IsAsciiLetter(b)) || (IsAsciiLetter(a) && blank(b))) {
+    Result = blank(a) ? -1 : 1;
+    return true;
+  }
+  // Digits: the same rules as for texts that are the same before them (the digits of the run
+  // before i are the same on both sides; digits have no case).
+  const bool inRun = i > 0 && IsAsciiDigit(Unit(A[i - 1]));
+  if (!inRun && !(IsAsciiDigit(a) && IsAsciiDigit(b))) return false;
+  size_t from = i;
+  while (from > 0 && IsAsciiDigit(Unit(A[from - 1]))) --from;
+  return RunsDiffer(A, B, from, Result);
 }
 
 // The order of A and B where they first differ in two ASCII letters of different ranks, each
 // followed by an ASCII character or nothing, in a locale that compares letters one by one: the
 // texts before were the same, so the first letter that differs decides (what follows, case
 // included, only counts on a tie).
-bool LetterOrderKnown(std::wstring_view A, std::wstring_view B, const TLogicalModel& Model, int& Result) {
+template <class C>
+bool LetterOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
+                      int& Result) {
   const size_t common = std::min(A.size(), B.size());
   size_t i = 0;
   while (i < common && A[i] == B[i]) ++i;
-  if (i >= common || !IsAsciiLetter(A[i]) || !IsAsciiLetter(B[i])) return false;
+  if (i >= common || !IsAsciiLetter(Unit(A[i])) || !IsAsciiLetter(Unit(B[i]))) return false;
   // A mark that follows a letter makes another letter of it in some locales.
-  if ((i + 1 < A.size() && A[i + 1] >= 0x80) || (i + 1 < B.size() && B[i + 1] >= 0x80)) return false;
-  const int a = Model.Rank(A[i]), b = Model.Rank(B[i]);
+  if ((i + 1 < A.size() && Unit(A[i + 1]) >= 0x80) || (i + 1 < B.size() && Unit(B[i + 1]) >= 0x80)) return false;
+  const int a = Model.Rank(Unit(A[i])), b = Model.Rank(Unit(B[i]));
   if (a == b) return false;
   Result = a < b ? -1 : 1;
   return true;
 }
 
-// LogicalOrder over keys each followed by a null in memory (as the real comparison reads them).
-std::vector<int> LogicalOrderOfViews(const std::vector<std::wstring_view>& Keys, bool bDescending) {
-  const int n = static_cast<int>(Keys.size());
-  std::vector<int> order(Keys.size());
+// The real comparison of two keys, each followed by a null in memory; keys kept a byte a
+// character are widened for it. The part both keys share up to a blank before their first
+// difference is left out: the comparison reads the texts from the start, so a shared part that
+// ends in a blank, where no number, letter group or mark continues, answers the same for both
+// and only makes the call longer.
+class TRealComparison {
+ public:
+  template <class C>
+  int operator()(std::basic_string_view<C> A, std::basic_string_view<C> B) {
+    const size_t cut = SharedPart(A, B);
+    if constexpr (sizeof(C) == sizeof(wchar_t)) {
+      return StrCmpLogicalW(A.data() + cut, B.data() + cut);
+    } else {
+      Widen(A.substr(cut), FA);
+      Widen(B.substr(cut), FB);
+      return StrCmpLogicalW(FA.c_str(), FB.c_str());
+    }
+  }
+
+ private:
+  static bool IsBlank(unsigned c) { return c == ' ' || c == '\t'; }
+  // The length of the shared part that may be left out: up to the last blank before the first
+  // difference, when what follows it on both sides is ASCII (no mark that could join it).
+  template <class C>
+  static size_t SharedPart(std::basic_string_view<C> A, std::basic_string_view<C> B) {
+    const size_t common = std::min(A.size(), B.size());
+    size_t i = 0;
+    while (i < common && A[i] == B[i]) ++i;
+    while (i > 0 && !IsBlank(Unit(A[i - 1]))) --i;
+    if (i == 0) return 0;
+    if ((i < A.size() && Unit(A[i]) >= 0x80) || (i < B.size() && Unit(B[i]) >= 0x80)) return 0;
+    return i;
+  }
+  static void Widen(std::string_view S, std::wstring& Out) {
+    Out.resize(S.size());
+    for (size_t i = 0; i < S.size(); ++i) Out[i] = static_cast<wchar_t>(static_cast<unsigned char>(S[i]));
+  }
+  std::wstring FA, FB;
+};
+
+// LogicalOrder over Count keys Key(i), each a string view of one width followed by a null in
+// memory (as the real comparison reads them).
+template <class KeyOf>
+std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending) {
+  const int n = static_cast<int>(Count);
+  std::vector<int> order(Count);
   std::iota(order.begin(), order.end(), 0);
   if (n < 2) return order;
-  const TLogicalModel model(Keys);
-  const bool letters = LettersCompareOneByOne();
+  const TLogicalModel model(Count, Key);
+  const bool letters = LettersCompareOneByOne(), caseless = letters && CaseAndBlanksPlain();
   {
     struct TItem {
-      uint64_t Hi, Lo;
+      uint64_t Words[TLogicalModel::kPieceWords];
+      uint32_t State;
       int Index;
     };
-    std::vector<TItem> items(Keys.size());
-    for (size_t i = 0; i < Keys.size(); ++i) {
-      items[i].Index = static_cast<int>(i);
-      model.Head(Keys[i], items[i].Hi, items[i].Lo);
+    // Filled as made, not cleared first: a million items are a large piece of fresh memory,
+    // touched once.
+    std::vector<TItem> items;
+    items.reserve(Count);
+    for (size_t i = 0; i < Count; ++i) {
+      TItem& item = items.emplace_back();
+      item.Index = static_cast<int>(i);
+      item.State = 0;
+      model.Piece(Key(i), item.State, item.Words);
     }
     // Index last: equal keys keep their document order in both directions.
-    auto before = [&](const TItem& a, const TItem& b) {
-      if (a.Hi != b.Hi) return bDescending ? a.Hi > b.Hi : a.Hi < b.Hi;
-      if (a.Lo != b.Lo) return bDescending ? a.Lo > b.Lo : a.Lo < b.Lo;
-      const int c = model.Compare(Keys[static_cast<size_t>(a.Index)], Keys[static_cast<size_t>(b.Index)]);
-      if (c != 0) return bDescending ? c > 0 : c < 0;
+    auto before = [bDescending](const TItem& a, const TItem& b) {
+      for (unsigned w = 0; w < TLogicalModel::kPieceWords; ++w)
+        if (a.Words[w] != b.Words[w]) return bDescending ? a.Words[w] > b.Words[w] : a.Words[w] < b.Words[w];
       return a.Index < b.Index;
     };
     std::sort(items.begin(), items.end(), before);
+    // Runs of keys equal so far read their next pieces and are put in order among themselves,
+    // until their pieces differ or the keys end.
+    std::vector<std::pair<size_t, size_t>> runs{{0, Count}};
+    while (!runs.empty()) {
+      const auto [from, to] = runs.back();
+      runs.pop_back();
+      for (size_t a = from; a < to;) {
+        size_t b = a + 1;
+        bool more = items[a].State != TLogicalModel::kEnded;
+        while (b < to && std::equal(std::begin(items[b].Words), std::end(items[b].Words), std::begin(items[a].Words))) {
+          more = more || items[b].State != TLogicalModel::kEnded;
+          ++b;
+        }
+        if (b - a > 1 && more) {
+          for (size_t k = a; k < b; ++k)
+            model.Piece(Key(static_cast<size_t>(items[k].Index)), items[k].State, items[k].Words);
+          std::sort(items.begin() + static_cast<std::ptrdiff_t>(a), items.begin() + static_cast<std::ptrdiff_t>(b), before);
+          runs.emplace_back(a, b);
+        }
+        a = b;
+      }
+    }
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].Index;
   }
   // The real comparison decides, except where its own rules fix the answer (equal keys, keys
   // that first differ in the value of a number, or in a letter where the locale compares
   // letters one by one). Its ties go in document order, which makes the order strict.
+  TRealComparison real;
   NaturalMerge(order, [&](int a, int b) {
-    const std::wstring_view x = Keys[static_cast<size_t>(a)], y = Keys[static_cast<size_t>(b)];
+    const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
-    if (!LogicalOrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)))
-      c = StrCmpLogicalW(x.data(), y.data());
+    if (!OrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)) &&
+        !(caseless && AsciiOrderKnown(x, y, model, c)))
+      c = real(x, y);
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   });
   return order;
 }
 
+// Keys one after another in one buffer, each ended by a null, of one width: a byte a character
+// when every character fits, which halves the memory a million keys take. A million small
+// strings instead would leave the heap so many freed pieces that what is allocated after (the
+// rows' change marks) grows slow.
+template <class C, class Offset>
+struct TKeyList {
+  std::basic_string<C> Text;
+  std::vector<Offset> Starts;  // each key's start, and the end of the last one's null
+  std::basic_string_view<C> operator()(size_t i) const {
+    return std::basic_string_view<C>(Text.data() + Starts[i], Starts[i + 1] - Starts[i] - 1);
+  }
+};
+
+// Fills Keys with the keys MakeKey(i, Out) adds to Out; Bound is the characters all keys and
+// their nulls take at most, reserved at once. False, with Keys of no use, when a key does not
+// fit the list's width or the bound its offsets.
+template <class C, class Offset, class Make>
+bool MakeKeys(size_t Count, size_t Bound, Make&& MakeKey, TKeyList<C, Offset>& Keys) {
+  if (Bound > std::numeric_limits<Offset>::max()) return false;
+  Keys.Text.reserve(Bound);
+  Keys.Starts.resize(Count + 1);
+  std::wstring one;
+  for (size_t i = 0; i < Count; ++i) {
+    Keys.Starts[i] = static_cast<Offset>(Keys.Text.size());
+    one.clear();
+    MakeKey(i, one);
+    const size_t at = Keys.Text.size();
+    Keys.Text.resize(at + one.size() + 1);
+    C* p = Keys.Text.data() + at;
+    for (wchar_t c : one) {
+      if (sizeof(C) == 1 && static_cast<unsigned>(c) > 0xFF) return false;
+      *p++ = static_cast<C>(c);
+    }
+    *p = 0;
+  }
+  Keys.Starts[Count] = static_cast<Offset>(Keys.Text.size());
+  return true;
+}
+
+// The logical order of the keys MakeKey(i, Out) makes, kept a byte a character where they fit.
+template <class Make>
+std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending) {
+  {
+    TKeyList<char, uint32_t> narrow;
+    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending);
+  }
+  TKeyList<wchar_t, size_t> wide;
+  MakeKeys(Count, Bound, MakeKey, wide);
+  return LogicalOrderOf(Count, wide, bDescending);
+}
+
 }  // namespace
 
 std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
-  std::vector<std::wstring_view> views(Keys.begin(), Keys.end());
-  return LogicalOrderOfViews(views, bDescending);
+  size_t bound = 0;
+  for (const std::wstring& k : Keys) bound += k.size() + 1;
+  return LogicalOrderOfKeys(Keys.size(), bound, [&](size_t i, std::wstring& out) { out += Keys[i]; }, bDescending);
 }
 
 TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
@@ -506,19 +721,21 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     for (size_t i = 0; i < n; ++i) keys[i] = MakeNumericKey(row(i));
     order = OrderOfNumbers(keys);
   } else {
-    // The keys one after another in one buffer, each ended by a null: a million small strings
-    // would leave the heap so many freed pieces that what is allocated after (the rows' change
-    // marks) grows slow.
-    std::wstring text;
-    std::vector<size_t> ends(n);
+    // The room the keys take at most, reserved at once (growing a buffer of a million keys
+    // copies it and touches fresh memory each time): a tab becomes no more than TabSize
+    // blanks, and a column key holds no more than its columns.
+    const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
+    const size_t from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
+    const size_t columns = !FIsPositional ? SIZE_MAX
+                           : FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) - from
+                                                                                 : 0;
+    size_t bound = 0;
     for (size_t i = 0; i < n; ++i) {
-      AppendTextKey(row(i), text);
-      ends[i] = text.size();
-      text.push_back(0);
+      const std::wstring_view r = row(i);
+      const size_t tabs = static_cast<size_t>(std::count(r.begin(), r.end(), L'\t'));
+      bound += std::min(r.size() + tabs * (tab - 1), columns) + 1;
     }
-    std::vector<std::wstring_view> keys(n);
-    for (size_t i = 0, at = 0; i < n; at = ends[i] + 1, ++i) keys[i] = std::wstring_view(text.data() + at, ends[i] - at);
-    order = LogicalOrderOfViews(keys, FDescending);
+    order = LogicalOrderOfKeys(n, bound, [&](size_t i, std::wstring& out) { AppendTextKey(row(i), out); }, FDescending);
   }
   // Rows already in order stay as they are.
   bool moved = false;

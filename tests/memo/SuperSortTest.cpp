@@ -414,6 +414,102 @@ TEST(SuperSort, LogicalOrderIsTheRealComparisonsOrder) {
   EXPECT_EQ(LogicalOrder(words, false), ReferenceOrder(words, false));
 }
 
+// Keys the first order reads a piece at a time (long shared parts, numbers across the end of a
+// piece, long runs of digits), keys told apart only past their case or at a blank, and keys of
+// many different characters; each set kept a byte a character and, with one wide character
+// added, in UTF-16.
+TEST(SuperSort, LongAndCaselessKeysInTheRealComparisonsOrder) {
+  std::vector<std::pair<std::string, std::vector<std::wstring>>> sets;
+  {
+    std::vector<std::wstring> keys;
+    for (int length = 10; length <= 22; ++length) {
+      const std::wstring head(static_cast<size_t>(length), L'k');
+      for (const wchar_t* tail : {L"7", L"007", L"10", L"9x", L"0", L"", L"00", L"7 b", L"7 a", L"12345678901234567890",
+                                  L"12345678901234567891", L"1234567891", L"12345678900", L"x7", L"K8"})
+        keys.push_back(head + tail);
+      keys.push_back(head + std::wstring(300, L'9'));
+      keys.push_back(head + std::wstring(299, L'9') + L"8");
+    }
+    sets.emplace_back("long keys", keys);
+  }
+  sets.emplace_back("case and blanks",
+                    std::vector<std::wstring>{L"Bent", L"bent x", L"bEnt 5", L"bent\tb", L"BENT 10", L"bent  9", L"Bentham",
+                                              L"bentham 7", L"a z", L"aBa", L"A b", L"a\tB", L"ab", L"AB", L"j 96", L"J 92",
+                                              L"Corse -6", L"corse -5", L"coRSE -5", L"x Y", L"X y", L"xy", L"x-y"});
+  {
+    // More characters than ranks fit in a byte.
+    std::vector<std::wstring> keys;
+    for (int c = 0; c < 300; ++c) keys.push_back(std::wstring(1, static_cast<wchar_t>(0x4E00 + c * 7 % 300)) + L"1" +
+                                                  std::to_wstring(c % 13));
+    sets.emplace_back("many characters", keys);
+  }
+  const size_t plain = sets.size();
+  for (size_t i = 0; i < plain; ++i) {
+    std::vector<std::wstring> wide = sets[i].second;
+    wide.push_back(L"\u0416");
+    sets.emplace_back(sets[i].first + " in UTF-16", wide);
+  }
+  for (const auto& [name, base] : sets) {
+    std::vector<std::wstring> keys;
+    unsigned seed = 17;
+    for (int copy = 0; copy < 3; ++copy)
+      for (const std::wstring& k : base) keys.push_back(k);
+    for (size_t i = keys.size(); i > 1; --i) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(keys[i - 1], keys[(seed >> 8) % i]);
+    }
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(name + (descending ? ", descending" : ", ascending"));
+      EXPECT_EQ(LogicalOrder(keys, descending), ReferenceOrder(keys, descending));
+    }
+  }
+}
+
+// The engine keeps keys a byte a character when every row allows it and in UTF-16 otherwise;
+// rows of both kinds (tabs, blanks, case, numbers, column keys) come out in the order the real
+// comparison gives their keys, ties in document order.
+TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
+  const std::vector<std::wstring> narrow = {L"b\t10", L"B 9",     L"a\tz",  L"a  Z", L"  c7",   L"c07 ", L"x\t\ty",
+                                            L"x  y",   L"kkkkkkkkkkkkkkkkkkkkk12", L"kkkkkkkkkkkkkkkkkkkkk3",
+                                            L"\u00e9t\u00e9", L"ete",  L"",      L"b 10",  L"a\tz"};
+  std::vector<std::wstring> wide = narrow;
+  wide.insert(wide.begin() + 3, L"\u0416 1");
+  struct TKeyCase {
+    const char* Name;
+    std::vector<std::wstring> Switches;
+    TSuperSortOptionSet Options;
+    int From, To;  // columns of the key, 0: the whole row
+    bool IgnoreCase;
+  };
+  const std::vector<TKeyCase> keys = {
+      {"whole rows", {}, SortOption(srtIgnoreBlank), 0, 0, false},
+      {"whole rows, descending", {}, SortOption(srtIgnoreBlank) | SortOption(srtDescending), 0, 0, false},
+      {"columns 2 to 6, no case", {L"-K2,6"}, SortOption(srtIgnoreBlank) | SortOption(srtIgnoreCase), 2, 6, true},
+  };
+  for (const auto& [name, rows] : {std::pair("one byte", narrow), std::pair("UTF-16", wide)}) {
+    for (const TKeyCase& k : keys) {
+      SCOPED_TRACE(std::string(name) + ", " + k.Name);
+      std::vector<std::wstring> model;
+      for (const std::wstring& r : rows) {
+        std::wstring key = Expand(r, 4);
+        if (k.To > 0)
+          key = k.From - 1 < static_cast<int>(key.size())
+                    ? key.substr(static_cast<size_t>(k.From - 1), static_cast<size_t>(k.To - k.From + 1))
+                    : std::wstring();
+        key = Trim(key);
+        if (k.IgnoreCase)
+          for (wchar_t& c : key)
+            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+        model.push_back(key);
+      }
+      std::vector<std::wstring> want;
+      for (int i : ReferenceOrder(model, (k.Options & SortOption(srtDescending)) != 0))
+        want.push_back(rows[static_cast<size_t>(i)]);
+      EXPECT_EQ(EngineSort(rows, k.Switches, k.Options), want);
+    }
+  }
+}
+
 // Where the comparison's own rules fix the answer no call is made: the answer must be the
 // real comparison's, and texts whose order the locale decides must be left to it.
 TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
