@@ -1168,7 +1168,9 @@ class TAdvancedSorter {
       }
       const int gone = Refine(k + 1, i, std::min(g, FLast));
       last -= gone;
-      ++i;
+      // The group is done whole: starting again at its next row would sort and refine the
+      // rest of it once per row, which is quadratic in the group's size.
+      i = g - gone + 1;
     }
     return before - FLast;
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <set>
 #include <string>
@@ -638,6 +639,36 @@ TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
   NaturalMerge(order, [&](int, int) { return (next() & 1) != 0; });
   std::sort(order.begin(), order.end());
   for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
+}
+
+// A large group of rows equal in key A is ordered by key B once, as a whole: every row's key B
+// in order and none lost (refining the group again from each of its rows took minutes here).
+TEST(SortRealData, KeysAToDOrderALargeGroupOfEqualFirstKeys) {
+  constexpr int kRows = 20000;
+  std::vector<int> values(kRows);
+  for (int i = 0; i < kRows; ++i) values[static_cast<size_t>(i)] = (i * 7919) % kRows;
+  std::wstring text;
+  for (int i = 0; i < kRows; ++i) {
+    wchar_t row[16];
+    swprintf(row, 16, L"x %05d", values[static_cast<size_t>(i)]);
+    text += row;
+    if (i + 1 < kRows) text += L"\r\n";
+  }
+  auto m = NewMemo(text);
+  m->SetSelectionSilent(0, 0, 7, kRows - 1);
+  TAdvancedSortOptions o;
+  o.bUseKeyA = o.bUseKeyB = true;
+  o.sColumnStartA = o.sColumnEndA = L"1";
+  o.sColumnStartB = L"3";
+  o.sColumnEndB = L"7";
+  m->acnAdvancedSort(o);
+  const std::vector<std::wstring> rows = Rows(*m);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kRows));
+  for (int i = 0; i < kRows; ++i) {
+    wchar_t want[16];
+    swprintf(want, 16, L"x %05d", i);
+    ASSERT_EQ(rows[static_cast<size_t>(i)], want) << i;
+  }
 }
 
 // Which rows a sort takes from the selection: a selection within one row means every row; one
