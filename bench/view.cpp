@@ -5,13 +5,19 @@
 // without syntax (the syntax's cost; the aim is at most 1.5) and the mixed-script frame against
 // the ASCII one (kept where it was when the syntax colours came).
 //
-//   bench_view [rows=60] [columns=200] [frames=200]
+// The three editors paint in turns, a few rounds of frames each, so that a machine busy with
+// other work slows all three alike; the ratios are those of each round, given as their median
+// and their range.
+//
+//   bench_view [rows=60] [columns=200] [frames=200] [rounds=5]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "BenchSyntax.h"
@@ -60,31 +66,52 @@ std::shared_ptr<TQvCustomMemoStyles> CSyntax() {
   return s;
 }
 
-// The time of one frame in milliseconds.
-double Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, bool syntax = false) {
-  TForm form(nullptr);
-  TQvMemo* m = TQvMemo::Create(&form);
-  m->SetParent(&form);
-  m->GetHandle();
-  TFont font;
-  font.SetName(L"DejaVu Sans Mono");
-  font.SetSize(10);
-  m->SetFont(font);
-  m->SetFontQuality(TFontQuality::fqClearTypeNatural);  // measures the cell
-  m->SetCellMetrics(m->GetCellSize().W, m->GetCellSize().H, true);
-  const TCellSize cell = m->GetCellSize();
-  m->SetBounds(0, 0, columns * cell.W + 60, rows * cell.H);
-  m->SetLineNumbers(true);
-  m->SetMemoText(MakeText(rows, columns, mixed));
-  if (syntax) m->SetSyntaxStyles(CSyntax());
-  TBitmap target;
-  m->PaintTo(target);  // the first frame grows the bitmaps
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) m->PaintTo(target);
-  const double s = bench::Seconds(start);
-  std::printf("%ls: %d rows x %d columns, %d frames: %.1f frames/s, %.2f ms a frame\n", name, rows, columns, frames,
-              frames / s, s * 1000 / frames);
-  return s * 1000 / frames;
+// One editor on a form of its own, painting its frames into a bitmap.
+struct TView {
+  const wchar_t* Name;
+  int Frames;
+  TForm Form{nullptr};
+  TQvMemo* Memo = nullptr;
+  TBitmap Target;
+  double Seconds = 0;
+  int Painted = 0;
+
+  TView(const wchar_t* AName, int Rows, int Columns, int AFrames, bool Mixed, bool Syntax)
+      : Name(AName), Frames(AFrames) {
+    Memo = TQvMemo::Create(&Form);
+    Memo->SetParent(&Form);
+    Memo->GetHandle();
+    TFont font;
+    font.SetName(L"DejaVu Sans Mono");
+    font.SetSize(10);
+    Memo->SetFont(font);
+    Memo->SetFontQuality(TFontQuality::fqClearTypeNatural);  // measures the cell
+    Memo->SetCellMetrics(Memo->GetCellSize().W, Memo->GetCellSize().H, true);
+    const TCellSize cell = Memo->GetCellSize();
+    Memo->SetBounds(0, 0, Columns * cell.W + 60, Rows * cell.H);
+    Memo->SetLineNumbers(true);
+    Memo->SetMemoText(MakeText(Rows, Columns, Mixed));
+    if (Syntax) Memo->SetSyntaxStyles(CSyntax());
+    Memo->PaintTo(Target);  // the first frame grows the bitmaps
+  }
+  // Paints Count frames; the time of one, in milliseconds.
+  double Round(int Count) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Count; ++i) Memo->PaintTo(Target);
+    const double s = bench::Seconds(start);
+    Seconds += s;
+    Painted += Count;
+    return s * 1000 / Count;
+  }
+  void Report(int Rows, int Columns) const {
+    std::printf("%ls: %d rows x %d columns, %d frames: %.1f frames/s, %.2f ms a frame\n", Name, Rows, Columns, Painted,
+                Painted / Seconds, Seconds * 1000 / Painted);
+  }
+};
+
+void ReportRatio(const char* What, std::vector<double> Ratios, const char* Aim) {
+  std::sort(Ratios.begin(), Ratios.end());
+  std::printf("%s: %.2f (rounds %.2f to %.2f)%s\n", What, Ratios[Ratios.size() / 2], Ratios.front(), Ratios.back(), Aim);
 }
 
 }  // namespace
@@ -92,11 +119,20 @@ double Run(const wchar_t* name, int rows, int columns, int frames, bool mixed, b
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 60;
   const int columns = argc > 2 ? std::atoi(argv[2]) : 200;
-  const int frames = argc > 3 ? std::atoi(argv[3]) : 200;
-  const double plain = Run(L"ASCII", rows, columns, frames, false);
-  const double c = Run(L"ASCII as C with syntax", rows, columns, frames, false, true);
-  const double mixed = Run(L"Latin, CJK and Arabic", rows, columns, frames / 4 > 0 ? frames / 4 : 1, true);
-  std::printf("C with syntax / without: %.2f (aim: at most 1.50)\n", c / plain);
-  std::printf("mixed scripts / ASCII: %.2f\n", mixed / plain);
+  const int frames = std::max(argc > 3 ? std::atoi(argv[3]) : 200, 1);
+  const int rounds = std::max(argc > 4 ? std::atoi(argv[4]) : 5, 1);
+  TView plain(L"ASCII", rows, columns, frames, false, false);
+  TView c(L"ASCII as C with syntax", rows, columns, frames, false, true);
+  TView mixed(L"Latin, CJK and Arabic", rows, columns, std::max(frames / 4, 1), true, false);
+  std::vector<double> syntaxRatios, mixedRatios;
+  for (int r = 0; r < rounds; ++r) {
+    auto share = [&](const TView& v) { return std::max(v.Frames / rounds, 1); };
+    const double p = plain.Round(share(plain));
+    syntaxRatios.push_back(c.Round(share(c)) / p);
+    mixedRatios.push_back(mixed.Round(share(mixed)) / p);
+  }
+  for (const TView* v : {&plain, &c, &mixed}) v->Report(rows, columns);
+  ReportRatio("C with syntax / without", syntaxRatios, " (aim: at most 1.50)");
+  ReportRatio("mixed scripts / ASCII", mixedRatios, "");
   return 0;
 }

@@ -296,6 +296,14 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
   void DebugWrite(const std::wstring& Text) override {
     if (M.FOnDebugWrite) M.FOnDebugWrite(nullptr, Text, true);
   }
+  // What the tokenizer stored for the row (the row is not tokenized here).
+  void RowSyntaxStates(int Line, std::vector<TLineStyle>& States) const override {
+    States.clear();
+    if (!M.FStylesLoaded || !M.FLines || Line < 0 || Line >= M.FLines->GetCount()) return;
+    bool cached = false;
+    const TStyle style = M.GetLineStyle(Line, cached);
+    States.assign(style.LineStyleList.begin(), style.LineStyleList.end());
+  }
 
   bool PaintChrome(TCanvas& Canvas, TCanvas& Back, const TMemoFrame& F, int ClipRight, POINT& TextOrigin) override {
     // The document map is composed into the back bitmap first (QvMemo.DocumentMap.cpp); a

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cwctype>
 
-#include "memo/QvMemoRenderer.h"
+#include "memo/QvMemoRenderer.Options.h"
+#include "memo/QvMemoRenderer.Swatches.h"
 #include "memo/QvMemoStyles.h"
 
 namespace {
@@ -70,9 +71,18 @@ int TMemoRenderer::ColourScanMode(const std::wstring& SyntaxName, bool Names) {
 
 std::vector<TColourValue> TMemoRenderer::FindColourValues(
     const std::wstring& Row, int Mode, const std::function<std::wstring(const std::wstring&)>& Name) {
+  return FindRowColourValues(Row, Mode, Name, {});
+}
+
+std::vector<TColourValue> FindRowColourValues(const std::wstring& Row, int Mode,
+                                              const std::function<std::wstring(const std::wstring&)>& Name,
+                                              const std::function<TLineStyle(int Col)>& StateAt) {
   std::vector<TColourValue> out;
   const int len = static_cast<int>(Row.size());
   if (len > 512) return out;
+  auto stateAt = [&](int c) { return StateAt ? StateAt(c) : TLineStyle{}; };
+  // "#" forms anywhere: a style-sheet row inside a block.
+  bool anywhere = false;
   // A ":" or "=" before the column, with no quote or angle bracket between.
   auto colourContext = [&](int c) {
     if (Mode == 3) return c > 0 && Row[c - 1] == L'"';
@@ -157,8 +167,16 @@ std::vector<TColourValue> TMemoRenderer::FindColourValues(
   int col = 0;
   if (Mode == 1) {
     const size_t colon = Row.find(L':');
-    if (colon == std::wstring::npos) return out;
-    col = static_cast<int>(colon);
+    if (colon == std::wstring::npos) {
+      // A row without a colon has values only inside a block. Blanks leave the state the row
+      // starts with, so the state is read at the row's first character that is not one.
+      int first = 0;
+      while (first < len && (Row[first] == L' ' || Row[first] == L'\t')) ++first;
+      if (first == len || !stateAt(first).inBlock) return out;
+      anywhere = true;
+    } else {
+      col = static_cast<int>(colon);
+    }
   }
   while (col < len) {
     const wchar_t ch = Row[col];
@@ -176,9 +194,24 @@ std::vector<TColourValue> TMemoRenderer::FindColourValues(
       col = q == std::wstring::npos ? len : static_cast<int>(q) + 1;
       continue;
     }
+    if (Mode == 2) {
+      // A page: only what lies inside a tag or a block; words outside are passed over whole.
+      const TLineStyle state = stateAt(col);
+      if (!state.inTag && !state.inBlock) {
+        int e = col + 1;
+        if (std::iswalnum(ch))
+          while (e < len && std::iswalnum(Row[e])) ++e;
+        col = e;
+        continue;
+      }
+      if (ch == L'"') {
+        ++col;
+        continue;
+      }
+    }
     TColourValue v;
     bool found = false;
-    if (ch == L'#' && Mode >= 1 && colourContext(col)) found = hexForm(col, v);
+    if (ch == L'#' && Mode >= 1 && (anywhere || colourContext(col))) found = hexForm(col, v);
     if (!found && std::iswalpha(ch)) found = functional(col, v);
     if (!found && (Mode == 1 || Mode == 2) && Name && std::iswalpha(ch) &&
         !(col > 0 && wcschr(L"*+-._", Row[col - 1])) && colourContext(col)) {
@@ -217,7 +250,24 @@ void TMemoRenderer::DrawColorValues(TMemoRowPaint& P, const wchar_t* S, int Len)
   const bool paren = std::find(S, S + Len, L'(') != S + Len;
   if (!paren && (mode == 0 || ((mode == 3 || mode == 4) && std::find(S, S + Len, L'#') == S + Len))) return;
   const std::wstring row(S, S + Len);
-  const auto values = FindColourValues(row, mode, [this](const std::wstring& N) { return FSource.ColourName(N); });
+  // The row's syntax states, fetched when the scan first asks for one.
+  std::vector<TLineStyle> states;
+  bool fetched = false;
+  auto stateAt = [&](int Col) {
+    if (!fetched) {
+      if (const auto* options = dynamic_cast<const IMemoRenderOptions*>(&FSource))
+        options->RowSyntaxStates(P.Line, states);
+      fetched = true;
+    }
+    TLineStyle state;
+    for (const TLineStyle& s : states) {
+      if (s.cx > Col) break;
+      state = s;
+    }
+    return state;
+  };
+  const auto values =
+      FindRowColourValues(row, mode, [this](const std::wstring& N) { return FSource.ColourName(N); }, stateAt);
   if (values.empty()) return;
   TCanvas& C = *P.Canvas;
   const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();

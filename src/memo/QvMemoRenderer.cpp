@@ -24,6 +24,7 @@
 
 #include "memo/MemoScript.h"
 #include "memo/QvFontWeight.h"
+#include "memo/QvMemoRenderer.Ink.h"
 #include "memo/QvMemoRenderer.Segments.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoStyles.h"
@@ -82,6 +83,12 @@ struct TMemoRenderer::TSegmentAnalyses {
   // The font of weight Boldness for Canvas's font (its face's variant, or the fallback
   // weight's); null when the canvas's font itself draws it (700, 0).
   HFONT FontForWeight(TCanvas& Canvas, int Boldness);
+  // The row's plain text gathered by look while DrawRowRuns places its segments (Gathering).
+  TRowInk Ink;
+  bool Gathering = false;
+  // Draws what is gathered on Canvas before anything else touches the row: fills, frames,
+  // shaped segments, text that cannot be gathered, the row's end.
+  void FlushInk(TCanvas& Canvas);
 
   // An analysis holds font handles of its own (one for each run in a fallback font), so the
   // editors of a process share one budget of kept analyses (GUI thread only).
@@ -547,6 +554,19 @@ void TMemoRenderer::DrawCaretLineBorder(TMemoRowPaint& P, int WrapIndent) {
 }
 
 void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TStyle& Style) {
+  // The segments' plain text is gathered by look and drawn once the row's segments are placed;
+  // a row left by an exception leaves nothing gathered behind.
+  struct TGather {
+    TSegmentAnalyses& Seg;
+    TGather(TSegmentAnalyses& A, bool On) : Seg(A) {
+      Seg.Ink.Clear();
+      Seg.Gathering = On;
+    }
+    ~TGather() {
+      Seg.Gathering = false;
+      Seg.Ink.Clear();
+    }
+  } gather(*FSegmentAnalyses, P.Mode == dmScreen);
   // With line ends shown the row's last character is its line-end placeholder, not text.
   const bool placeholder = FView.ShowCRLF && Len > P.Row.Length && Len > 0 && IsLineEndSign(S[Len - 1]);
   const int last = placeholder ? Len - 1 : Len;
@@ -599,6 +619,7 @@ void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TSt
     EmitSegment(P, S, i, 1, Style);
     P.ControlSign = false;
   }
+  FSegmentAnalyses->FlushInk(*P.Canvas);
   FSource.NoteTextWidth(FView.LeftCol * FView.CellW + P.SegmentRect.left);
 }
 
@@ -858,6 +879,7 @@ TColor TMemoRenderer::BraceBackColor(TMemoRowPaint& P) const {
 }
 
 void TMemoRenderer::DrawBraceFrame(TMemoRowPaint& P, int Left, int Right) {
+  FSegmentAnalyses->FlushInk(*P.Canvas);  // the frame goes over the brace's text
   TCanvas& C = *P.Canvas;
   const TQvCustomMemoStyles* st = P.Styles ? P.Styles : FView.Styles;
   const TColor colour = st ? st->GetBraceHighlightTextColor() : FView.BraceHighlightTextColor;
@@ -939,6 +961,26 @@ HFONT TMemoRenderer::TSegmentAnalyses::FontForWeight(TCanvas& Canvas, int Boldne
   const auto bold = static_cast<TFontStyles>(TFontStyle::fsBold);
   slot->SetStyle(static_cast<TFontStyles>(font.GetStyle() & ~bold));
   return slot->GetHandle();
+}
+
+void TMemoRenderer::TSegmentAnalyses::FlushInk(TCanvas& C) {
+  TSegmentAnalyses& seg = *this;
+  if (seg.Ink.Empty()) return;
+  const TFontStyles style = C.Font().GetStyle();
+  const TColor colour = C.Font().GetColor();
+  seg.Ink.Flush([&](const TRowInk::TLook& Look) {
+    C.Font().SetStyle(Look.Style);
+    C.Font().SetColor(Look.Colour);
+    HDC dc = C.Lock();
+    if (Look.Boldness)
+      if (HFONT weight = seg.FontForWeight(C, Look.Boldness)) SelectObject(dc, weight);
+    SetBkMode(dc, TRANSPARENT);
+    return dc;
+  });
+  C.Font().SetStyle(style);
+  C.Font().SetColor(colour);
+  // The weight fonts follow the canvas font's style: the segment being drawn takes its own again.
+  if (seg.WeightFont) seg.WeightFont = seg.FontForWeight(C, seg.Boldness);
 }
 
 int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Count, bool bDraw) {
@@ -1024,6 +1066,20 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
   const TColor brush = C.Brush().GetColor(), font = C.Font().GetColor();
   const wchar_t* s = P.Buf + Index;
   const bool italic = (C.Font().GetStyle() & static_cast<TFontStyles>(TFontStyle::fsItalic)) != 0;
+  const bool bars = P.DocumentMap && std::abs(C.Font().GetHeight()) < 2;
+  const bool fill = Fill || Selected || brush != P.RowBk || brush == FHighlightMatchingWordColor;
+  const bool showSigns = FView.ShowSpaces || FView.ShowTabs || FView.ShowCRLF;
+  const bool tabSign = Count == 1 && *s == L'\t' && FView.ShowTabs;
+  const bool lineEndSign = P.ControlSign && Count == 1 && IsLineEndSign(*s) && FView.ShowCRLF;
+  const bool dottedBlanks = FView.ShowSpaces && !FView.CtrlColorFollowSyntax && showSigns;
+  // Plain text over the row's own background joins the row's gathered text. An underline or a
+  // strike-out line would run through the gaps between the gathered pieces: such text, like
+  // everything that fills or draws signs, goes out at once, after what was gathered before it.
+  const auto lines = static_cast<TFontStyles>(TFontStyle::fsUnderline) | static_cast<TFontStyles>(TFontStyle::fsStrikeOut);
+  TSegmentAnalyses& seg = *FSegmentAnalyses;
+  const bool gather = seg.Gathering && !FView.BinaryMode && !bars && !fill && !tabSign && !lineEndSign &&
+                      !dottedBlanks && !(C.Font().GetStyle() & lines);
+  if (!gather) FSegmentAnalyses->FlushInk(*P.Canvas);
   if (FView.BinaryMode) {
     const int w = FView.CellW * Count;
     C.FillRect(RECT{Left, P.RowRect.top, X + w, P.RowRect.bottom});
@@ -1033,8 +1089,7 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
     C.Brush().SetStyle(TBrushStyle::bsSolid);
     return w;
   }
-  const bool bars = P.DocumentMap && std::abs(C.Font().GetHeight()) < 2;
-  if (Fill || Selected || brush != P.RowBk || brush == FHighlightMatchingWordColor) {
+  if (fill) {
     const int w = bars ? Count * std::max(FView.DocumentMapCharWidth, 1) : TabbedOut(P, X, s, Count, false);
     C.FillRect(RECT{italic ? Left : Left - 1, P.RowRect.top, X + w + 1, P.RowRect.bottom});
   }
@@ -1045,7 +1100,6 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
   // The text goes out without its background (filled above); the brush stays solid, because a
   // brush switched to clear and back is a brush made anew for every segment.
   FSegmentAnalyses->OpaqueText = false;
-  const bool showSigns = FView.ShowSpaces || FView.ShowTabs || FView.ShowCRLF;
   auto controlColours = [&] {
     C.Font().SetColor(FView.CtrlColor);
     if (FView.CtrlColorBk != clNone && brush != FView.SelBkColor) {
@@ -1059,18 +1113,18 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
     C.Brush().SetColor(brush);
   };
   int width = 0;
-  if (Count == 1 && *s == L'\t' && FView.ShowTabs) {
+  if (tabSign) {
     width = TabbedOut(P, X, s, 1, false);
     if (!FView.CtrlColorFollowSyntax) controlColours();
     if (!FSegmentAnalyses->OpaqueText) C.Brush().SetStyle(TBrushStyle::bsClear);
     C.TextRect(RECT{X, P.RowRect.top, X + width, P.RowRect.bottom}, X, P.RowRect.top + FView.TextLead, L"\u00BB");
     C.Brush().SetStyle(TBrushStyle::bsSolid);
     segmentColours();
-  } else if (P.ControlSign && Count == 1 && IsLineEndSign(*s) && FView.ShowCRLF) {
+  } else if (lineEndSign) {
     if (!FView.CtrlColorFollowSyntax) controlColours();
     width = TabbedOut(P, X, s, 1, true);
     segmentColours();
-  } else if (FView.ShowSpaces && !FView.CtrlColorFollowSyntax && showSigns) {
+  } else if (dottedBlanks) {
     // Words in the segment's colours, blanks as middle dots in the control colours.
     int i = 0;
     while (i < Count) {
@@ -1084,6 +1138,23 @@ int TMemoRenderer::DrawSegmentText(TMemoRowPaint& P, int Index, int Count, int L
       width += TabbedOut(P, X + width, s + i, j - i, true);
       if (blank) segmentColours();
       i = j;
+    }
+  } else if (gather) {
+    const TRowInk::TLook look{font, C.Font().GetStyle(), seg.WeightFont ? seg.Boldness : 0};
+    const TRowInk::TFontCells* cells = seg.Ink.CellsOf(C.Font(), look.Boldness, [&] {
+      HDC dc = C.Lock();
+      if (seg.WeightFont) SelectObject(dc, seg.WeightFont);
+      return dc;
+    });
+    const int y = P.RowRect.top + FView.TextLead;
+    TRowInk::TAdd added = cells ? seg.Ink.Add(look, *cells, X, y, s, Count, width) : TRowInk::TAdd::Refused;
+    if (added == TRowInk::TAdd::DrawFirst) {
+      FSegmentAnalyses->FlushInk(*P.Canvas);
+      added = seg.Ink.Add(look, *cells, X, y, s, Count, width);
+    }
+    if (added != TRowInk::TAdd::Added) {
+      FSegmentAnalyses->FlushInk(*P.Canvas);
+      width = TabbedOut(P, X, s, Count, true);
     }
   } else {
     width = TabbedOut(P, X, s, Count, true);
@@ -1125,6 +1196,7 @@ void TMemoRenderer::DrawMapBars(TMemoRowPaint& P, const wchar_t* S, int Count, i
 }
 
 int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
+  FSegmentAnalyses->FlushInk(*P.Canvas);
   TCanvas& C = *P.Canvas;
   const int n = P.BufLen;
   wchar_t* buf = FBuffer.data();

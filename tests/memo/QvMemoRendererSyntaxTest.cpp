@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memo/QvMemoRenderer.Options.h"
+#include "memo/QvMemoRenderer.Swatches.h"
 #include "memo/QvMemoRenderer.h"
 #include "memo/QvMemoStyles.h"
 #include "PrintExportFixture.h"
@@ -427,6 +428,61 @@ TEST(QvMemoRendererSyntax, BoldClassesDrawWithTheirWeight) {
   EXPECT_EQ(inkOf(0, 900), normal);
 }
 
+// A row's plain text is drawn look by look, not segment by segment. The picture must stay the
+// one of drawing every segment where it stands, one after the other, in its colour and font
+// style: the same pixels, also where a look comes back after others, where italic glyphs reach
+// into their neighbours' cells, and around text that cannot be gathered.
+TEST(QvMemoRendererSyntax, ARowDrawnLookByLookIsTheRowDrawnSegmentBySegment) {
+  const auto italic = static_cast<TFontStyles>(TFontStyle::fsItalic);
+  const auto bold = static_cast<TFontStyles>(TFontStyle::fsBold);
+  const auto underline = static_cast<TFontStyles>(TFontStyle::fsUnderline);
+  struct TCase {
+    const char* What;
+    std::wstring Row;
+    TFontStyles Keyword = 0, Symbol = 0, Comment = 0;
+  } cases[] = {
+      {"plain classes", L"int value = compute(alpha, beta) + 42; // note"},
+      {"looks coming back without blanks between", L"a+b-c*d/e=(f)[g]{h};x"},
+      {"italic keywords between symbols", L"(int(while)int)+int;", italic},
+      {"bold keywords, italic symbols", L"int*int/while-return", bold, italic},
+      {"bold italic keywords inside brackets", L"(int)[while]{return}", bold | italic},
+      {"an underlined keyword between gathered text", L"x int y int z", underline},
+      {"strings, chars, numbers and an italic comment", L"x=\"s t\"+'q'*0x1F/* c */-5;", 0, 0, italic},
+      {"Latin-1 beside Greek, which is drawn at once", L"\u00E9t\u00E9 = \u03A9\u03B1 + \u00FC; // \u00E0", 0, 0,
+       italic},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRig r({c.Row});
+    r.Styles->GetKeyWords()[0]->Style = c.Keyword;
+    r.Styles->GetSymbolsStyle().SetStyle(c.Symbol);
+    r.Styles->GetCommentStyle().SetStyle(c.Comment);
+    r.Paint();
+    const RECT client = r.Source.Client();
+    TBitmap expected;
+    expected.SetSize(client.right, client.bottom);
+    TCanvas& e = expected.Canvas();
+    SetTextFont(e);
+    e.Brush().SetColor(kBack);
+    e.FillRect(client);
+    e.Brush().SetStyle(TBrushStyle::bsClear);
+    int x = 1, tab = r.Source.View.TabInt;  // text column 0 starts one pixel into the row
+    for (const TSegmentTrace& t : r.Segments) {
+      ASSERT_EQ(t.Back, kBack);
+      e.Font().SetStyle(t.Style);
+      e.Font().SetColor(t.Color);
+      x += LOWORD(TabbedTextOutW(e.Lock(), x, 0, t.Text.data(), static_cast<int>(t.Text.size()), 1, &tab, 1));
+    }
+    int differ = 0, firstX = -1;
+    for (int y = 0; y < r.Source.View.CellH; ++y)
+      for (int px = 0; px < client.right; ++px)
+        if (r.At(px, y) != (expected.GetPixel(px, y) & 0xFFFFFF)) {
+          if (differ++ == 0) firstX = px;
+        }
+    EXPECT_EQ(differ, 0) << "first at x " << firstX;
+  }
+}
+
 TEST(QvMemoRendererSyntax, SegmentBoundaries) {
   struct TCase {
     std::wstring Row;
@@ -577,11 +633,23 @@ TEST(QvMemoRendererSyntax, HostileRowsDoNotCrash) {
 
 TEST(QvMemoRendererSyntax, ColourValuesFound) {
   auto names = [](const std::wstring& N) { return N == L"red" ? std::wstring(L"#FF0000") : std::wstring(); };
+  // Syntax states along a row as the tokenizer records them: each from its column on.
+  auto state = [](int Cx, bool Tag, bool Block) {
+    TLineStyle s;
+    s.cx = Cx;
+    s.inTag = Tag;
+    s.inBlock = Block;
+    return s;
+  };
+  const std::vector<TLineStyle> inBlock = {state(2, false, true)}, outside = {state(2, false, false)};
+  // "<font color=red> red" with the tag from column 0 to 15.
+  const std::vector<TLineStyle> tag = {state(0, true, false), state(16, false, false)};
   struct TCase {
     const char* What;
     std::wstring Row;
     int Mode;
     std::vector<TColourValue> Want;  // Start, End, Rgb, Alpha
+    std::vector<TLineStyle> States = {};
   } cases[] = {
       {"three digits after a colon, doubled", L"a { color: #abc; }", 1, {{11, 15, RGB(170, 187, 204), -1}}},
       {"no delimiter before '#'", L"a { color:x#abc; }", 1, {}},
@@ -598,10 +666,23 @@ TEST(QvMemoRendererSyntax, ColourValuesFound) {
       {"a name after '-' is none", L"p { color: x-red; }", 1, {}},
       {"no hex form in mode 0", L"x: #abc", 0, {}},
       {"a row of 513 characters gets none", L"rgb(1,2,3)" + std::wstring(503, L' '), 0, {}},
+      {"style sheet: no colon inside a block, '#' anywhere", L"  #abc, #def;", 1,
+       {{2, 6, RGB(170, 187, 204), -1}, {8, 12, RGB(221, 238, 255), -1}}, inBlock},
+      {"style sheet: no colon outside a block", L"  #abc;", 1, {}, outside},
+      {"style sheet: inside a block '#' still needs a delimiter", L"  x#abc;", 1, {}, inBlock},
+      {"style sheet: inside a block names still need a colon", L"  red;", 1, {}, inBlock},
+      {"page: a name inside a tag", L"<font color=red> red", 2, {{12, 15, RGB(255, 0, 0), -1}}, tag},
+      {"page: words outside tags and blocks are passed over", L"<font color=red> red", 2, {}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const auto got = TMemoRenderer::FindColourValues(c.Row, c.Mode, names);
+    auto stateAt = [&](int Col) {
+      TLineStyle in;
+      for (const TLineStyle& s : c.States)
+        if (s.cx <= Col) in = s;
+      return in;
+    };
+    const auto got = FindRowColourValues(c.Row, c.Mode, names, stateAt);
     ASSERT_EQ(got.size(), c.Want.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].Start, c.Want[i].Start);

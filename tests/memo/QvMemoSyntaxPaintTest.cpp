@@ -138,6 +138,26 @@ TEST(QvMemoSyntaxPaint, StyleSheetSwatchesComeWithTheHostsColourNames) {
   }
 }
 
+// A style-sheet row without a colon shows "#" forms only inside a block (a rule's braces over
+// several rows), where they need no colon before them; the block is the tokenizer's state.
+TEST(QvMemoSyntaxPaint, StyleSheetRowsWithoutAColonShowSwatchesOnlyInsideABlock) {
+  constexpr TColor kAbc = RGB(0xAA, 0xBB, 0xCC);
+  auto f = SyntaxMemo(L"p {\r\n  #abc;\r\n}\r\n  #abc;");
+  TQvMemo& m = *f.Memo;
+  auto rule = std::make_unique<TBlock>();
+  rule->Name = L"Rule";
+  rule->Start = L"{";
+  rule->Stop = L"}";
+  rule->ColorBk = 0xFFFFFF;
+  m.GetSyntaxStyles()->GetBlocks().push_back(std::move(rule));
+  m.GetSyntaxStyles()->SetSyntaxName(L"css");
+  m.SetSyntaxStyles(m.TakeSyntaxStyles());
+  m.SetOnGetHTMLColor([](TObject*, const std::wstring&, std::wstring& Value) { Value.clear(); });
+  const int cell = m.GetCellSize().W * m.GetCellSize().H;
+  EXPECT_GT(Pixels(m, 2, 1, 4, kAbc), cell);  // inside the rule's braces
+  EXPECT_LT(Pixels(m, 2, 3, 4, kAbc), cell);  // after them
+}
+
 // Drawing a row leaves the tokenizer's cached end state of the row, whatever the segmenter made
 // of the state inside it, so the next row always starts where the cache says.
 TEST(QvMemoSyntaxPaint, ARowsEndStateIsTheCachedOne) {
