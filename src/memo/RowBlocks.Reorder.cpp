@@ -65,7 +65,7 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
       size_t size = 0;
       while (end < total && end - p < kFillRows) {
         const TSource& s = source(end);
-        const TRowChars c = CharsOf(*s.Block, s.Block->Rows[s.Offset]);
+        const TRowChars c = CharsAt(*s.Block, s.Offset);
         const bool narrow = narrowed(c);
         const size_t next = AlignFor(size, narrow) + BytesFor(c.Len, narrow);
         if (end > p && next > kLoadBytes) break;
