@@ -63,11 +63,15 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
     for (const int until = std::min(p + kAhead, total - 1); looked <= until; ++looked) {
       const TSource s = sourceOf(looked);
       ring[looked % kRing] = s;
-      __builtin_prefetch(&s.Block->Rows[s.Offset]);
+      // A loaded block keeps its row ends packed, without records.
+      if (s.Block->Ends)
+        __builtin_prefetch(&s.Block->Ends[s.Offset]);
+      else
+        __builtin_prefetch(&s.Block->Rows[s.Offset]);
     }
     if (p + kAhead / 2 < looked) {
       const TSource& t = ring[(p + kAhead / 2) % kRing];
-      __builtin_prefetch(CharsOf(*t.Block, t.Block->Rows[t.Offset]).Data);
+      __builtin_prefetch(CharsAt(*t.Block, t.Offset).Data);
     }
     return ring[p % kRing];
   };
@@ -76,7 +80,7 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   // failed allocation leaves the old ones whole.
   std::vector<TBlock*> made = FillBlocks(first, last, total, [&](int p) {
     const TSource& s = source(p);
-    return TNewRow{CharsOf(*s.Block, s.Block->Rows[s.Offset]), SlotAt(*s.Block, s.Offset)};
+    return TNewRow{CharsAt(*s.Block, s.Offset), SlotAt(*s.Block, s.Offset)};
   });
   try {
     // Room for the new blocks' pointers, so that nothing below can fail.

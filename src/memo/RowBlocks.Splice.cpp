@@ -44,10 +44,10 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
   const int total = head + m + tail;
   const int tailFrom = any ? Row + n - lastRow : 0;  // in block last
   auto chars = [&](int p) -> TRowChars {
-    if (p < head) return CharsOf(*FBlocks[first], FBlocks[first]->Rows[p]);
+    if (p < head) return CharsAt(*FBlocks[first], static_cast<uint32_t>(p));
     if (p < head + m) return New[static_cast<size_t>(p - head)].Chars;
     const TBlock& b = *FBlocks[last];
-    return CharsOf(b, b.Rows[tailFrom + (p - head - m)]);
+    return CharsAt(b, static_cast<uint32_t>(tailFrom + (p - head - m)));
   };
   auto slot = [&](int p) -> uintptr_t {
     if (p < head) return SlotAt(*FBlocks[first], static_cast<uint32_t>(p));

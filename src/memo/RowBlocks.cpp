@@ -238,13 +238,22 @@ void TRowBlocks::ShareSlots(TBlock& B) {
   Release(s, B.RowCap);
 }
 
+void TRowBlocks::ReleaseRows(TBlock& B) {
+  if (B.Ends)
+    Release(B.Ends, B.RowCap);
+  else
+    Release(B.Rows, B.RowCap);
+  B.Ends = nullptr;
+  B.Rows = nullptr;
+}
+
 void TRowBlocks::FreeBlock(TBlock* B, bool bAttributes) {
   if (!B) return;
   uintptr_t* slots = B->Slots.load(std::memory_order_relaxed);
   if (bAttributes && slots)
     for (uint32_t k = 0; k < B->RowCount; ++k) FreeAttribute(slots[k]);
   Release(slots, B->RowCap);
-  Release(B->Rows, B->RowCap);
+  ReleaseRows(*B);
   Release(B->Text, B->TextCap);
   Release(B->Extra, B->ExtraCap);
   Release(B, 1);
@@ -255,6 +264,7 @@ void TRowBlocks::Repack(TBlock& B, uint32_t n, FSrc&& Src) {
   // The size first (with the widths the rows will have), so that the one allocation comes
   // before any change.
   auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
+  Unpack(B);
   size_t size = 0;
   for (uint32_t k = 0; k < n; ++k) {
     const TRowChars c = CharsOf(Src(k), B.Rows[k]);
@@ -327,11 +337,12 @@ uint32_t TRowBlocks::PutExtra(TBlock& B, const TRowChars& C, bool bNarrow) {
 }
 
 void TRowBlocks::Seal(TBlock& B) {
-  // Buffers of the exact size (the row array with kSpareRows to spare, so that the first
-  // insertions into a loaded block need no new memory). The block filled last has its text in
+  // Buffers of the exact size: the rows packed when their texts lie one after another, else
+  // the row array with kSpareRows to spare. The block filled last has its text in
   // the piece the pool cut last, which gives back its rest where it lies (the text is not
   // copied); otherwise the text moves to a fresh buffer. The full-size buffers that go back to
   // the pool are taken by the next block as they are.
+  if (B.Ends) return;  // sealed before and unchanged since
   if (!B.Extra && !FMemory.ShrinkLast(B.Text, B.TextCap, B.TextUsed)) {
     size_t textCap = B.TextUsed;
     char* text = Allocate<char>(textCap);
@@ -340,7 +351,37 @@ void TRowBlocks::Seal(TBlock& B) {
     B.Text = text;
     B.TextCap = textCap;
   }
-  ResizeRows(B, B.RowCount + kSpareRows);
+  if (!Pack(B)) ResizeRows(B, B.RowCount + kSpareRows);
+}
+
+bool TRowBlocks::Pack(TBlock& B) {
+  // Only rows that share the block's slot word: a slot array keeps RowCap words, which must
+  // stay the rows' capacity.
+  if (B.Ends || B.Extra || B.Slots.load(std::memory_order_relaxed) || B.TextUsed > kPackedText || B.RowCount == 0)
+    return false;
+  size_t cap = B.RowCount;
+  uint16_t* ends = Allocate<uint16_t>(cap);
+  size_t end = 0;
+  for (uint32_t k = 0; k < B.RowCount; ++k) {
+    const TRowRec& r = B.Rows[k];
+    const bool narrow = (r.Len & kNarrow) != 0;
+    // A row written shorter in place leaves a gap after it, which the packed form cannot say.
+    if (r.Start != rowtext::AlignFor(end, narrow)) {
+      Release(ends, cap);
+      return false;
+    }
+    end = r.Start + BytesOf(r);
+    ends[k] = static_cast<uint16_t>(end | (narrow ? kPackedNarrow : 0));
+  }
+  if (end != B.TextUsed) {
+    Release(ends, cap);
+    return false;
+  }
+  Release(B.Rows, B.RowCap);
+  B.Rows = nullptr;
+  B.Ends = ends;
+  B.RowCap = B.RowCount;
+  return true;
 }
 
 void TRowBlocks::ResizeRows(TBlock& B, size_t Cap) {
@@ -359,8 +400,12 @@ void TRowBlocks::ResizeRows(TBlock& B, size_t Cap) {
   }
   // The pool rounds both to its unit; the arrays keep the smaller of the two as their size.
   if (oldSlots) rowCap = std::min(rowCap, slotCap);
-  std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
-  Release(B.Rows, B.RowCap);
+  if (B.Ends) {
+    for (uint32_t k = 0; k < B.RowCount; ++k) rows[k] = RecAt(B, k);
+  } else {
+    std::memcpy(rows, B.Rows, B.RowCount * sizeof(TRowRec));
+  }
+  ReleaseRows(B);
   B.Rows = rows;
   if (oldSlots) {
     std::memcpy(slots, oldSlots, B.RowCount * sizeof(uintptr_t));
@@ -371,7 +416,7 @@ void TRowBlocks::ResizeRows(TBlock& B, size_t Cap) {
 }
 
 void TRowBlocks::GrowRows(TBlock& B, size_t Need) {
-  if (Need <= B.RowCap) return;
+  if (Need <= B.RowCap && !B.Ends) return;
   ResizeRows(B, std::max(std::min<size_t>(std::max<size_t>(Need, 2 * B.RowCap), kMaxRows), Need));
 }
 
@@ -448,6 +493,7 @@ void TRowBlocks::SetText(int Row, std::wstring_view S) {
   CheckLength(S.size());
   const TLocation l = Locate(Row);
   TBlock& b = *l.Block;
+  Unpack(b);
   TRowRec& r = b.Rows[l.Offset];
   // A one-byte row stays so while its text fits; a wider character makes it a UTF-16 row,
   // whose text is written to its new place (below) before the row changes. A UTF-16 row stays
@@ -546,7 +592,7 @@ void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {
   }
   TBlock& b = *FBlocks[index];
   const uint32_t offset = static_cast<uint32_t>(Row - first);
-  GrowRows(b, b.RowCount + 1);
+  GrowRows(b, b.RowCount + 1);  // a packed block gets its records here
   if (NeedsSlots(b, Slot)) MakeSlots(b);
   const uint32_t start = PutExtra(b, S, narrow);
   std::memmove(b.Rows + offset + 1, b.Rows + offset, (b.RowCount - offset) * sizeof(TRowRec));
@@ -564,6 +610,7 @@ void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {
 
 void TRowBlocks::Split(size_t Index, uint32_t From) {
   TBlock& a = *FBlocks[Index];
+  Unpack(a);
   const uint32_t moved = a.RowCount - From;
   TBlock* b = NewBlock(std::min<size_t>(moved + moved / 2 + 8, kMaxRows), 0);
   try {
@@ -593,8 +640,8 @@ void TRowBlocks::Join(size_t Index) {
   TBlock* b = FBlocks[Index + 1];
   GrowRows(a, a.RowCount + b->RowCount);
   if (b->Slots.load(std::memory_order_relaxed) || a.Common != b->Common) MakeSlots(a);
-  std::memcpy(a.Rows + a.RowCount, b->Rows, b->RowCount * sizeof(TRowRec));
   const uint32_t na = a.RowCount;
+  for (uint32_t k = 0; k < b->RowCount; ++k) a.Rows[na + k] = RecAt(*b, k);
   if (uintptr_t* slots = a.Slots.load(std::memory_order_relaxed))
     for (uint32_t k = 0; k < b->RowCount; ++k) slots[na + k] = SlotAt(*b, k);
   Repack(a, na + b->RowCount, [&](uint32_t k) -> const TBlock& { return k < na ? a : *b; });
@@ -625,6 +672,15 @@ void TRowBlocks::Delete(int Row, int n, bool bFreeAttributes) {
     if (Row < stale) FStaleFrom.store(std::max(Row, stale - n), std::memory_order_relaxed);
     if (FCount == n) FStaleFrom.store(kNoStale, std::memory_order_relaxed);
   }
+  // A block that keeps some of its rows needs its records; the first and the last block of the
+  // run are the only ones that may, and both get them before anything changes.
+  {
+    const TLocation end = Locate(Row + n - 1);
+    if (end.Offset + 1 < static_cast<int>(end.Block->RowCount)) Unpack(*end.Block);
+    const TLocation start = Locate(Row);
+    if (start.Offset > 0 || (start.Block == end.Block && end.Offset + 1 < static_cast<int>(end.Block->RowCount)))
+      Unpack(*start.Block);
+  }
   bool emptied = false;
   size_t touched = SIZE_MAX;
   size_t index;
@@ -639,10 +695,11 @@ void TRowBlocks::Delete(int Row, int n, bool bFreeAttributes) {
     // The caller holds the store's lock: no reader sees the rows between the two steps.
     uintptr_t* slots = b.Slots.load(std::memory_order_relaxed);
     for (int k = offset; k < offset + take; ++k) {
-      b.Live -= BytesOf(b.Rows[k]);
+      b.Live -= BytesOf(RecAt(b, static_cast<uint32_t>(k)));
       if (slots && bFreeAttributes) FreeAttribute(slots[k]);
     }
-    std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
+    if (b.Rows)  // a packed block here goes whole
+      std::memmove(b.Rows + offset, b.Rows + offset + take, (b.RowCount - offset - take) * sizeof(TRowRec));
     if (slots) std::memmove(slots + offset, slots + offset + take, (b.RowCount - offset - take) * sizeof(uintptr_t));
     b.RowCount -= static_cast<uint32_t>(take);
     FCount -= take;
@@ -706,14 +763,17 @@ void TRowBlocks::Swap(int A, int B) {
   Arrive(B, Slot(A));
   const TLocation la = Locate(A), lb = Locate(B);
   if (la.Block == lb.Block) {
+    Unpack(*la.Block);
     std::swap(la.Block->Rows[la.Offset], lb.Block->Rows[lb.Offset]);
     if (uintptr_t* slots = la.Block->Slots.load(std::memory_order_relaxed)) std::swap(slots[la.Offset], slots[lb.Offset]);
     return;
   }
   const std::wstring ta(Text(A).Str()), tb(Text(B).Str());
   const uintptr_t sa = Slot(A), sb = Slot(B);
-  // The slot arrays the exchange needs come first: setting the slots below cannot fail then
-  // (writing texts keeps a block's array).
+  // The records and slot arrays the exchange needs come first: setting the slots below cannot
+  // fail then (writing texts keeps a block's array).
+  Unpack(*la.Block);
+  Unpack(*lb.Block);
   if (NeedsSlots(*la.Block, sb)) MakeSlots(*la.Block);
   if (NeedsSlots(*lb.Block, sa)) MakeSlots(*lb.Block);
   SetText(A, tb);

@@ -17,7 +17,8 @@
 // Most rows of a loaded file carry the same flags (every line ends with the file's one break),
 // so a block keeps one slot word for all its rows and an array of slot words only once one of
 // its rows differs (an attribute made, another break, a continuation row): a row then costs the
-// eight bytes of its text's place and length beside its text.
+// eight bytes of its text's place and length beside its text, and a loaded row, until its block
+// first changes, the two bytes of where its text ends (the packed form, below).
 //
 // Width: a row whose characters all lie below U+0100 is kept one byte per character (the byte
 // is the code point); other rows are kept in UTF-16. The flag is per row (kNarrow in its length
@@ -253,16 +254,16 @@ class TRowBlocks {
   // The row's characters as stored, and its text in UTF-16.
   TRowChars Chars(int Row) const {
     const TLocation l = Locate(Row);
-    return CharsOf(*l.Block, l.Block->Rows[l.Offset]);
+    return CharsAt(*l.Block, static_cast<uint32_t>(l.Offset));
   }
   TRowText Text(int Row) const { return TRowText(Chars(Row)); }
   size_t Length(int Row) const {
     const TLocation l = Locate(Row);
-    return LenOf(l.Block->Rows[l.Offset]);
+    return LenOf(RecAt(*l.Block, static_cast<uint32_t>(l.Offset)));
   }
   bool IsOneByte(int Row) const {
     const TLocation l = Locate(Row);
-    return (l.Block->Rows[l.Offset].Len & kNarrow) != 0;
+    return (RecAt(*l.Block, static_cast<uint32_t>(l.Offset)).Len & kNarrow) != 0;
   }
   // The slot word: an attribute pointer, or flags and a change mark alone (below kFirstAttribute).
   uintptr_t Slot(int Row) const {
@@ -333,7 +334,7 @@ class TRowBlocks {
       const int take = std::min<int>(n, static_cast<int>(b->RowCount) - l.Offset);
       for (int k = 0; k < take; ++k) {
         const uint32_t at = static_cast<uint32_t>(l.Offset + k);
-        Fn(CharsOf(*b, b->Rows[at]), SlotAt(*b, at));
+        Fn(CharsAt(*b, at), SlotAt(*b, at));
       }
       From += take;
       n -= take;
@@ -389,6 +390,10 @@ class TRowBlocks {
   // the attributes not counted).
   size_t BlockCount() const { return FBlocks.size(); }
   size_t StorageBytes() const;
+  // Blocks that keep their rows in the packed form of a loaded block (for tests).
+  size_t PackedBlockCount() const {
+    return static_cast<size_t>(std::count_if(FBlocks.begin(), FBlocks.end(), [](const TBlock* b) { return b->Ends != nullptr; }));
+  }
   // The pool the blocks take their memory from (for tests that make it run out).
   TBlockMemory& Memory() { return FMemory; }
 
@@ -403,8 +408,17 @@ class TRowBlocks {
     uint32_t Start;
     uint32_t Len;
   };
+  // A block filled by appending whose text lies in its main buffer row after row (a UTF-16 row
+  // at the next even byte), with no byte between, keeps per row only where its text ends and
+  // whether it is one-byte (kPackedNarrow), two bytes instead of a record of eight: loading
+  // touches a quarter of the memory for rows. Such a block has Ends and no Rows, RowCap is its
+  // row count, and it gets its records (with kSpareRows to spare) before its first change of
+  // rows or texts (Unpack).
+  static constexpr uint16_t kPackedNarrow = 0x8000;
+  static constexpr size_t kPackedText = 0x7FFF;  // the most text bytes a packed block holds
   struct TBlock {
     TRowRec* Rows = nullptr;
+    uint16_t* Ends = nullptr;  // packed form: the end of each row's text, and kPackedNarrow
     // The rows' slot words (RowCap of them), or null while every row's slot is Common.
     std::atomic<uintptr_t*> Slots{nullptr};
     char* Text = nullptr;  // main buffer (sizes in bytes)
@@ -429,6 +443,17 @@ class TRowBlocks {
     const char* base = (R.Start & kInExtra) ? B.Extra : B.Text;
     return {base + (R.Start & ~kInExtra), LenOf(R), (R.Len & kNarrow) != 0};
   }
+  // The record of row K of B, in either form.
+  static TRowRec RecAt(const TBlock& B, uint32_t K) {
+    const uint16_t* e = B.Ends;
+    if (!e) return B.Rows[K];
+    const bool narrow = (e[K] & kPackedNarrow) != 0;
+    const uint32_t end = e[K] & ~uint32_t(kPackedNarrow);
+    uint32_t start = K ? e[K - 1] & ~uint32_t(kPackedNarrow) : 0;
+    if (!narrow) start = (start + 1) & ~uint32_t(1);
+    return {start, narrow ? (end - start) | kNarrow : (end - start) / 2};
+  }
+  static TRowChars CharsAt(const TBlock& B, uint32_t K) { return CharsOf(B, RecAt(B, K)); }
   struct TLocation {
     TBlock* Block;
     int Offset;
@@ -482,8 +507,17 @@ class TRowBlocks {
   // New row and slot arrays of Cap rows (at least RowCount); nothing changes when the memory
   // cannot be had.
   void ResizeRows(TBlock& B, size_t Cap);
-  // Gives a full block buffers of what it holds (and kSpareRows more rows).
+  // Gives a packed block its row records before a change (nothing changes when the memory
+  // cannot be had); nothing for a block that has them.
+  void Unpack(TBlock& B) {
+    if (B.Ends) ResizeRows(B, B.RowCount + kSpareRows);
+  }
+  // Gives back B's row records or packed ends.
+  void ReleaseRows(TBlock& B);
+  // Gives a full block buffers of what it holds (and kSpareRows more rows, or its rows packed).
   void Seal(TBlock& B);
+  // Puts B's records in the packed form when its rows allow; false, and B as it was, when not.
+  bool Pack(TBlock& B);
   // Puts rows [From, RowCount) of B into a new block that follows it.
   void Split(size_t Index, uint32_t From);
   // Joins block Index + 1 into block Index.
