@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Streams.h"
+#include "platform/Thread.h"
 #include "platform/Win.h"
 // After windows.h.
 #include <psapi.h>
@@ -48,6 +49,33 @@ int64_t WriteRows(const std::wstring& Path, int64_t Size, std::string Head, TNex
   }
   f.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
   return written + static_cast<int64_t>(chunk.size());
+}
+
+// The Unix name of a Windows path (Wine's own export), as Unix programs run beside need it;
+// empty when there is none.
+inline std::string UnixName(const std::wstring& path) {
+  using TFn = char*(__cdecl*)(const wchar_t*);
+  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!fn) return std::string();
+  char* s = fn(path.c_str());
+  if (!s) return std::string();
+  std::string out = s;
+  HeapFree(GetProcessHeap(), 0, s);
+  return out;
+}
+
+// Serves everything waiting: sent and posted messages, the workers' queued and synchronous calls.
+inline void Drain() {
+  for (;;) {
+    bool any = TThread::CheckSynchronize(0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      any = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (!any) return;
+  }
 }
 
 }  // namespace bench

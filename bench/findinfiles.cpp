@@ -25,16 +25,8 @@
 
 namespace {
 
-std::string UnixName(const std::wstring& path) {
-  using TFn = char*(__cdecl*)(const wchar_t*);
-  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!fn) return std::string();
-  char* s = fn(path.c_str());
-  if (!s) return std::string();
-  std::string out = s;
-  HeapFree(GetProcessHeap(), 0, s);
-  return out;
-}
+using bench::UnixName;
+using bench::Drain;
 
 std::string ReadAll(const std::wstring& path) {
   std::string out;
@@ -54,20 +46,6 @@ bool WriteAll(const std::wstring& path, const std::string& bytes) {
   const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
   CloseHandle(h);
   return ok;
-}
-
-// Serves everything waiting: sent and posted messages, the worker's synchronous calls.
-void Drain() {
-  for (;;) {
-    bool any = TThread::CheckSynchronize(0);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      any = true;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (!any) return;
-  }
 }
 
 // Runs a shell script (a Unix program, through Wine) and waits for it, serving messages. Wine

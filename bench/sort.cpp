@@ -39,6 +39,7 @@
 namespace {
 
 using bench::Seconds;
+using bench::UnixName;
 
 std::vector<std::string> Words(const std::wstring& path) {
   std::vector<std::string> out;
@@ -58,19 +59,6 @@ std::vector<std::string> Words(const std::wstring& path) {
   }
   if (out.empty())
     for (int i = 0; i < 5000; ++i) out.push_back("word" + std::to_string(i * 7919 % 5000));
-  return out;
-}
-
-// The Unix name of a file, as GNU sort needs it.
-std::string UnixName(const std::wstring& path) {
-  using TConvert = char*(__cdecl*)(const wchar_t*);
-  auto convert = reinterpret_cast<TConvert>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!convert) return std::string();
-  char* name = convert(path.c_str());
-  if (!name) return std::string();
-  std::string out = name;
-  HeapFree(GetProcessHeap(), 0, name);
   return out;
 }
 

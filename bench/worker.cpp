@@ -23,25 +23,13 @@
 
 namespace {
 
+using bench::Drain;
+
 std::wstring ExeFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring s = path;
   return s.substr(0, s.find_last_of(L'\\') + 1);
-}
-
-// Serves everything waiting: sent and posted messages, the workers' queued and synchronous calls.
-void Drain() {
-  for (;;) {
-    bool any = TThread::CheckSynchronize(0);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      any = true;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (!any) return;
-  }
 }
 
 void Pause(int Ms) {

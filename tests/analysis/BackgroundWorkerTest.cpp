@@ -12,6 +12,7 @@
 
 #include "JobsTestSupport.h"
 #include "TestSupport.h"
+#include "analysis/RealWorkerScope.h"
 #include "analysis/BackgroundThread.h"
 #include "memo/QvMemoTestPeer.h"
 #include "memo/QvSyntax.h"
@@ -49,30 +50,6 @@ bool ServeUntil(const std::function<bool()>& Done, int TimeoutMs = 20000) {
   }
   return true;
 }
-
-// Installs the real worker with short waits for the editors made during the scope.
-class TRealWorkerScope {
- public:
-  TRealWorkerScope() {
-    FOldSettings = TBackgroundThread::Settings();
-    TBackgroundThreadSettings& s = TBackgroundThread::Settings();
-    s.StartDelayMs = 10;
-    s.TickMs = 1;
-    s.IdleMs = 5;
-    s.InactiveMs = 20;
-    FOld = TQvCustomMemo::SetDefaultWorkerFactory(TBackgroundThread::Factory());
-  }
-  ~TRealWorkerScope() {
-    TQvCustomMemo::SetDefaultWorkerFactory(std::move(FOld));
-    TBackgroundThread::Settings() = FOldSettings;
-  }
-  TRealWorkerScope(const TRealWorkerScope&) = delete;
-  TRealWorkerScope& operator=(const TRealWorkerScope&) = delete;
-
- private:
-  TMemoWorkerFactory FOld;
-  TBackgroundThreadSettings FOldSettings;
-};
 
 // An editor on a form with the C syntax (or none) and folding on, as the program has it, holding
 // Text as a freshly loaded document, its worker released.

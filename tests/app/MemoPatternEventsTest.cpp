@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScriptedDocuments.h"
+#include "analysis/RealWorkerScope.h"
 #include "analysis/BackgroundThread.h"
 #include "app/QFindForm.h"
 #include "memo/QvMemoTestPeer.h"
@@ -18,23 +19,10 @@
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
 #include "search/MemoRegExHooks.h"
+#include "search/PatternBlockStyles.h"
 #include "search/SearchEngine.h"
 
 namespace {
-
-// One pattern block, "${" .. "}", given as expressions.
-std::shared_ptr<TQvCustomMemoStyles> PatternStyles() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"Patterns");
-  s->SetStringSymbol(L'1');
-  auto pat = std::make_unique<TBlock>();
-  pat->Name = L"#re";
-  pat->Start = L"\\$\\{";
-  pat->Stop = L"\\}";
-  pat->ForceColor = true;
-  s->GetBlocks().push_back(std::move(pat));
-  return s;
-}
 
 // Serves the workers' synchronous and queued calls until Done, within generous limits.
 bool ServeUntil(const std::function<bool()>& Done, int TimeoutMs = 60000) {
@@ -51,30 +39,6 @@ bool ServeUntil(const std::function<bool()>& Done, int TimeoutMs = 60000) {
   }
   return true;
 }
-
-// Installs the real worker, with short waits, for the editors made during the scope.
-class TRealWorkers {
- public:
-  TRealWorkers() {
-    FOldSettings = TBackgroundThread::Settings();
-    TBackgroundThreadSettings& s = TBackgroundThread::Settings();
-    s.StartDelayMs = 10;
-    s.TickMs = 1;
-    s.IdleMs = 5;
-    s.InactiveMs = 20;
-    FOld = TQvCustomMemo::SetDefaultWorkerFactory(TBackgroundThread::Factory());
-  }
-  ~TRealWorkers() {
-    TQvCustomMemo::SetDefaultWorkerFactory(std::move(FOld));
-    TBackgroundThread::Settings() = FOldSettings;
-  }
-  TRealWorkers(const TRealWorkers&) = delete;
-  TRealWorkers& operator=(const TRealWorkers&) = delete;
-
- private:
-  TMemoWorkerFactory FOld;
-  TBackgroundThreadSettings FOldSettings;
-};
 
 // Editor t's rows open and close the block at rows of its own, so that a row matched on another
 // editor's subject shows in the states stored.
@@ -113,7 +77,7 @@ std::vector<int> OwnBlocks(TQvCustomMemo& m) {
 
 TEST(MemoPatternWorkers, FourEditorsWorkersMatchingAtOnceEachStoreTheirOwnRows) {
   constexpr int kEditors = 4;
-  TRealWorkers scope;
+  TRealWorkerScope scope;
   TSearchEngine engine;  // the window's hooks
   std::vector<memotest::TMemoOnForm> editors;
   std::vector<std::vector<int>> expected;

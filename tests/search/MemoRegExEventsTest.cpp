@@ -16,25 +16,12 @@
 #include "memo/QvMemoFindBar.h"
 #include "memo/QvMemoTestPeer.h"
 #include "search/MemoRegExHooks.h"
+#include "search/PatternBlockStyles.h"
 #include "search/SearchEngine.h"
 
 using memotest::NewMemo;
 
 namespace {
-
-// One pattern block, "${" .. "}", given as expressions.
-std::shared_ptr<TQvCustomMemoStyles> PatternStyles() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"Patterns");
-  s->SetStringSymbol(L'1');
-  auto pat = std::make_unique<TBlock>();
-  pat->Name = L"#re";
-  pat->Start = L"\\$\\{";
-  pat->Stop = L"\\}";
-  pat->ForceColor = true;
-  s->GetBlocks().push_back(std::move(pat));
-  return s;
-}
 
 std::unique_ptr<TQvMemo> PatternMemo(const std::wstring& Text) {
   auto m = NewMemo(Text);
