@@ -2,7 +2,7 @@
 // map scrolls the text there, dragging the page band scrolls in proportion to the drag, resting
 // the pointer on the map shows the preview and moving it onto the text hides it. The view's
 // position is read from the editor's vertical scroll bar. Real input: these run with
-// FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys).
+// FENWIX_REAL_KEYS only (the CTest entries app_real_keys_N).
 #include <cstdlib>
 #include <string>
 

@@ -2,7 +2,7 @@
 // saved through the real save dialog with a typed name, a file opened through the real open
 // dialog, an encoding chosen from the Format menu by keys, and the question about a file
 // changed by another program, asked when the window is entered again and answered by key.
-// Like the other end-to-end tests these run only with FENWIX_REAL_KEYS (serial entry).
+// Like the other end-to-end tests these run only with FENWIX_REAL_KEYS (CTest entries app_real_keys_N).
 #include "EndToEnd.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The real program's text drag from end to end: a selection made by keys is pressed, dragged
 // and released by real X mouse events, so the system's drag loop carries it to another row of
 // the same editor; without Ctrl it moves, with Ctrl it is copied; the saved file tells.
-// Like the other end-to-end tests it runs only with FENWIX_REAL_KEYS (serial entry).
+// Like the other end-to-end tests it runs only with FENWIX_REAL_KEYS (CTest entries app_real_keys_N).
 #include "EndToEnd.h"
 
 namespace {

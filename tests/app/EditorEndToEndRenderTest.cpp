@@ -2,7 +2,7 @@
 // selected by a double click stays shown as the first cursor's selection once a Ctrl+click adds
 // a cursor elsewhere, which shows its caret bar; a C file shows keywords in a colour of their
 // own beside comments and strings; a style sheet shows a swatch behind a colour value.
-// Runs with FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys), as every suite whose
+// Runs with FENWIX_REAL_KEYS only (the CTest entries app_real_keys_N), as every suite whose
 // name starts with EditorEndToEnd.
 #include <map>
 

@@ -4,7 +4,7 @@
 // the comment and string colours where the files have comments and strings. Typing "/*"
 // recolours the rows below, undo restores them, and the settings file afterwards maps the
 // extension to the highlighter.
-// Runs with FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys), as every suite whose
+// Runs with FENWIX_REAL_KEYS only (the CTest entries app_real_keys_N), as every suite whose
 // name starts with EditorEndToEnd.
 #include <map>
 

@@ -3,7 +3,8 @@
 // while serving messages, finding the program's windows and giving them the display's focus,
 // and the fixture that starts a portable copy of Fenwix.exe. Real keys need the display's
 // input focus to themselves, so these tests run only where FENWIX_REAL_KEYS is set (the CTest
-// entry app_real_keys, serial, takes every suite whose name starts with EditorEndToEnd);
+// entries app_real_keys_N, each in an X display of its own, share out every suite whose name
+// starts with EditorEndToEnd);
 // elsewhere, and where xdotool is missing, they are skipped.
 #include <gtest/gtest.h>
 

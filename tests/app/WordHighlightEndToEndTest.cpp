@@ -2,8 +2,8 @@
 // real click on a word inside a function paints that word's other occurrences in the function
 // with the highlight colour, and none outside it. Where the words stand on screen comes from the
 // program's own caret (its rectangle after Home and End gives the text's origin, the row
-// height and the cell width). Real keys: these run with FENWIX_REAL_KEYS only (the serial CTest
-// entry app_real_keys).
+// height and the cell width). Real keys: these run with FENWIX_REAL_KEYS only (the CTest
+// entries app_real_keys_N).
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The real program with its background worker on a large C file: closing the window while the
 // worker is in the middle of a pass ends the program. Real keys: these run with
-// FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys).
+// FENWIX_REAL_KEYS only (the CTest entries app_real_keys_N).
 #include <string>
 
 #include "EndToEnd.h"

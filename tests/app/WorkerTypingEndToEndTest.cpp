@@ -1,7 +1,7 @@
 // The real program with its background worker at work: keys typed into a large C file while the
 // worker restyles it reach the document and are saved, and a click on a word inside a function
 // of a C file paints that word's other occurrences there and nowhere else. Real keys: these run
-// with FENWIX_REAL_KEYS only (the serial CTest entry app_real_keys).
+// with FENWIX_REAL_KEYS only (the CTest entries app_real_keys_N).
 #include <string>
 
 #include "EndToEnd.h"

@@ -1,8 +1,8 @@
 // Real key events from the display: the X server's test extension (through xdotool) types into
 // a shown editor, and the text must arrive in the rows. This proves the whole road from the
 // display through Wine's keyboard translation, the window procedure and the dispatcher.
-// The display's input focus must belong to this test alone, so it runs only in its own serial
-// test entry (memo_real_keys, which sets FENWIX_REAL_KEYS); it is skipped elsewhere and where
+// The display's input focus must belong to this test alone, so it runs only in its own test
+// entry (memo_real_keys, in an X display of its own, which sets FENWIX_REAL_KEYS); it is skipped elsewhere and where
 // xdotool is missing.
 #include <gtest/gtest.h>
 
