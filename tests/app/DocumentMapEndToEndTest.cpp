@@ -21,22 +21,6 @@ std::string UnicodeIni(const std::string& Ascii) {
   return bytes;
 }
 
-HWND VerticalBar(HWND Editor) {
-  HWND bar = nullptr;
-  EnumChildWindows(
-      Editor,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (_wcsicmp(cls, L"ScrollBar") != 0 || !IsWindowVisible(Wnd) || !(GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT))
-          return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&bar));
-  return bar;
-}
-
 int Position(HWND Bar) {
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
@@ -81,7 +65,7 @@ TEST_F(EditorEndToEnd, TheDocumentMapScrollsByClickAndDragAndPreviewsWhileThePoi
   HWND editor = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (editor = DocumentEditorOf(main)) != nullptr; }));
   HWND bar = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (bar = VerticalBar(editor)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (bar = VerticalBarOf(editor)) != nullptr; }));
   RECT client{}, barRect{};
   GetClientRect(editor, &client);
   GetWindowRect(bar, &barRect);

@@ -52,19 +52,7 @@ HWND PanelBeside(HWND Editor) {
 
 // The editor's shown vertical scroll bar's page, 0 when none shows.
 int VerticalPage(HWND Editor) {
-  HWND bar = nullptr;
-  EnumChildWindows(
-      Editor,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (_wcsicmp(cls, L"ScrollBar") != 0 || !IsWindowVisible(Wnd) ||
-            !(GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT))
-          return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&bar));
+  const HWND bar = VerticalBarOf(Editor);
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_PAGE;

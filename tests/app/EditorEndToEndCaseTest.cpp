@@ -10,9 +10,7 @@ using namespace e2e;
 
 TEST_F(EditorEndToEnd, UpperCaseFromTheFormatMenuAndCtrlZTakesItBack) {
   // The shipped language beside the portable copy gives the entries their letters.
-  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Language").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Language\\eng.ini").c_str(),
-                        Dir.File(L"Language\\eng.ini").c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(ShipLanguage());
   const std::wstring path = File(L"case.txt", "one two\r\nthree\r\n");
   TFenwixProcess fenwix;
   HWND main = StartWith(fenwix, {path});

@@ -9,9 +9,7 @@ using namespace e2e;
 
 TEST_F(EditorEndToEnd, AMenuOpenedByAltRunsAnEntryChosenByItsLetter) {
   // The shipped language beside the portable copy gives the entries their letters.
-  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Language").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Language\\eng.ini").c_str(),
-                        Dir.File(L"Language\\eng.ini").c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(ShipLanguage());
   struct TCase {
     const wchar_t* Keys;  // after the caret went to the start
     std::string Before, After;

@@ -202,9 +202,7 @@ TEST_F(EditorEndToEndRecovery, TheCaretAFoldABookmarkAndWordWrapOfAFileSurviveAR
        }},
   };
   // The shipped language gives the menu entries their letters.
-  ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Language").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Language\\eng.ini").c_str(),
-                        Dir.File(L"Language\\eng.ini").c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(ShipLanguage());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::wstring path = File(std::wstring(L"kept ") + std::wstring(c.Name, c.Name + strlen(c.Name)) + L".txt", c.Before);

@@ -216,6 +216,23 @@ inline HWND DocumentEditorOf(HWND Main) {
   return found;
 }
 
+// The editor's shown vertical scroll bar: null when none shows.
+inline HWND VerticalBarOf(HWND Editor) {
+  HWND bar = nullptr;
+  EnumChildWindows(
+      Editor,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (_wcsicmp(cls, L"ScrollBar") != 0 || !IsWindowVisible(Wnd) || !(GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT))
+          return TRUE;
+        *reinterpret_cast<HWND*>(Param) = Wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&bar));
+  return bar;
+}
+
 // Where the system says the caret of the editor's thread stands (editor client coordinates);
 // empty when the editor has none.
 inline RECT CaretRect(HWND Editor) {
@@ -255,6 +272,13 @@ class EditorEndToEnd : public ::testing::Test {
   std::wstring File(const std::wstring& Name, const std::string& Bytes) {
     EXPECT_TRUE(testsupport::WriteBytes(Dir.File(Name), Bytes));
     return Dir.File(Name);
+  }
+
+  // The shipped language beside the portable copy: it gives menu entries their letters.
+  void ShipLanguage() {
+    ASSERT_TRUE(CreateDirectoryW(Dir.File(L"Language").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Language\\eng.ini").c_str(),
+                          Dir.File(L"Language\\eng.ini").c_str(), FALSE));
   }
 
   bool FileBecomes(const std::wstring& Path, const std::string& Bytes) {
