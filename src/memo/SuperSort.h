@@ -37,6 +37,15 @@ class TSuperSort {
   wchar_t GetDecimalSeparator() const { return FDecimalSeparator; }
   void SetDecimalSeparator(wchar_t Value) { FDecimalSeparator = Value; }
 
+  // With it set, a sort by text keys also finds the rows of its range that equal a row placed
+  // before them in the new order (empty rows never do), from what the sort learnt of its keys:
+  // rows that are the same text have the same key. RepeatsFound tells whether the last sort
+  // found them (a numeric sort does not); Repeats gives them ascending, as rows of the store in
+  // their new places.
+  void SetFindRepeats(bool Value) { FFindRepeats = Value; }
+  bool RepeatsFound() const { return FRepeatsFound; }
+  const std::vector<int>& Repeats() const { return FRepeats; }
+
   // Sorts the rows of the range. The switches are parsed first: a bad "-K" or "-F" raises
   // before any row moves. An empty store is left alone. Returns the new order: for each row of
   // the range from its start, the offset in the range it had before (empty when there were no
@@ -57,8 +66,13 @@ class TSuperSort {
   // The keys of a row's text; the text key also added to the end of Out.
   std::wstring MakeTextKey(std::wstring_view Row) const;
   void AppendTextKey(std::wstring_view Row, std::wstring& Out) const;
+  // The same written in Out's width; false when a character of the key does not fit it.
+  template <class C>
+  bool AppendKey(std::wstring_view Row, std::basic_string<C>& Out) const;
   double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
+  void FindRepeats(const TQvMemoStrings& StringList, int First, const std::vector<int>& Order,
+                   const std::vector<int>& Tied);
 
   int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
   wchar_t FDecimalSeparator = L'.';
@@ -66,6 +80,8 @@ class TSuperSort {
   bool FIsPositional = false, FIsDelimited = false;
   int FStartPos = -1, FEndPos = -1, FFieldNum = -1;
   wchar_t FDelimiter = L' ';
+  bool FFindRepeats = false, FRepeatsFound = false;
+  std::vector<int> FRepeats;
 };
 
 // The order of Keys by the shell's logical comparison (StrCmpLogicalW), descending when asked,

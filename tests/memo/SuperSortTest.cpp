@@ -210,6 +210,62 @@ TEST(SortRealData, UniqueSortsKeepOneOfEachRow) {
   }
 }
 
+// The unique sort finds the rows it removes while sorting; removing repeats after a plain sort
+// finds them by looking at every row. Both must remove the same rows, on real data and on rows
+// whose keys agree while their texts differ (blanks at the ends, tabs against blanks, case, rows
+// of blanks), with copies apart and together, kept a byte a character and in UTF-16.
+TEST(SortRealData, UniqueSortRemovesWhatRemovingRepeatsAfterASortRemoves) {
+  const std::vector<std::wstring> mixed = {
+      L"b", L"a", L"A", L"a", L" a", L"a ", L"a", L"\ta", L"        a", L"\ta", L"B", L"b ", L"b", L"", L"  ",
+      L"", L"  ", L"\t", L"x10", L"x9", L"x010", L"x10", L"X10", L"x9", L"co-op", L"coop", L"co-op", L"a"};
+  std::vector<std::wstring> wide = mixed;
+  for (std::wstring& r : wide)
+    if (!r.empty() && r[0] == L'x') r += L"\u0436";
+  wide.push_back(L"\u0436");
+  wide.push_back(L"\u0416");
+  wide.push_back(L"\u0436");
+  const std::vector<std::wstring> sources = CSources();
+  const std::vector<std::pair<const char*, std::vector<std::wstring>>> sets = {
+      {"C sources", sources}, {"keys equal, texts not", mixed}, {"keys equal, texts not, UTF-16", wide}};
+  for (const auto& [name, rows] : sets) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (descending ? ", descending" : ", ascending"));
+      auto unique = NewMemo(Join(rows)), plain = NewMemo(Join(rows));
+      unique->SetTabSize(8);
+      plain->SetTabSize(8);
+      descending ? unique->SortSelectedLinesDesc(true) : unique->SortSelectedLines(true);
+      descending ? plain->SortSelectedLinesDesc(false) : plain->SortSelectedLines(false);
+      plain->DeleteDuplicateLines(0, plain->GetLines()->GetCount() - 1, false);
+      EXPECT_EQ(Rows(*unique), Rows(*plain));
+      unique->Undo();
+      EXPECT_EQ(Rows(*unique), rows);
+      unique->Redo();
+      EXPECT_EQ(Rows(*unique), Rows(*plain));
+    }
+  }
+}
+
+// A unique sort that finds nothing to remove has still moved rows: the rows' cached styles must
+// go and the change must be reported, as after any other sort.
+TEST(SortRealData, AUniqueSortWithoutRepeatsRefreshesTheMovedRows) {
+  for (bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "unique" : "plain");
+    auto m = NewMemo(L"d\r\nc\r\nb\r\na");
+    TStyle style;
+    style.Clear(true);
+    style.NodeSection = 42;
+    for (int r = 0; r < 4; ++r) m->SetLineStyle(r, style);
+    int changes = 0;
+    m->SetOnChange([&](TObject*) { ++changes; });
+    m->SortSelectedLines(unique);
+    EXPECT_EQ(Rows(*m), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
+    bool cached = true;
+    m->GetLineStyle(0, cached);
+    EXPECT_FALSE(cached) << "a style cached for the row that was there before";
+    EXPECT_GE(changes, 1);
+  }
+}
+
 // ---- Numbers and column keys against GNU sort ---------------------------------------------------
 
 struct TGnuCase {
