@@ -290,13 +290,39 @@ bool CaseAndBlanksPlain() {
   });
 }
 
+// Whether, besides, the comparison puts a digit before any other ASCII character at the first
+// place two texts differ outside a number, whatever comes before or after: "a5" goes before
+// "a-1" and "5" before "!" (a locale that skipped a hyphen, or ranked a character before the
+// digits, would not). Every ASCII character is tried against digits in several surroundings.
+bool DigitsGoFirst() {
+  static std::atomic<uint64_t> known{0};
+  return PerLocale(known, [] {
+    if (!CaseAndBlanksPlain()) return false;
+    const wchar_t* before[] = {L"", L"a", L"Z ", L"-", L"x.", L"\t"};
+    const std::pair<const wchar_t*, const wchar_t*> after[] = {
+        {L"", L""}, {L"9", L"a"}, {L"a", L"9"}, {L"-", L" z"}, {L" z", L"-"}, {L"", L"5"}};
+    for (wchar_t c = 1; c < 0x80; ++c) {
+      if (IsAsciiDigit(c)) continue;
+      for (const wchar_t* p : before)
+        for (wchar_t d : {L'0', L'9'})
+          for (const auto& [x, y] : after) {
+            const std::wstring digit = p + std::wstring(1, d) + x, other = p + std::wstring(1, c) + y;
+            if (StrCmpLogicalW(digit.c_str(), other.c_str()) >= 0 || StrCmpLogicalW(other.c_str(), digit.c_str()) <= 0)
+              return false;
+          }
+    }
+    return true;
+  });
+}
+
 // The order of A and B where the locale compares as CaseAndBlanksPlain says and the texts are
 // ASCII up to just past their first difference, read with the case of letters ignored: two
-// letters of different ranks, or a blank and a letter, decide there; numbers there decide by
-// value as in LogicalOrderKnown.
+// letters of different ranks, or a blank and a letter, decide there, and a digit against
+// another character where DigitsGoFirst; numbers there decide by value as in
+// LogicalOrderKnown.
 template <class C>
 bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
-                     int& Result) {
+                     bool DigitsFirst, int& Result) {
   const size_t common = std::min(A.size(), B.size());
   size_t i = 0;
   for (; i < common; ++i) {
@@ -320,6 +346,12 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
   // Digits: the same rules as for texts that are the same before them (the digits of the run
   // before i are the same on both sides; digits have no case).
   const bool inRun = i > 0 && IsAsciiDigit(Unit(A[i - 1]));
+  // A digit against another character where no number runs on: the digit first, where the
+  // locale says so.
+  if (!inRun && IsAsciiDigit(a) != IsAsciiDigit(b) && DigitsFirst) {
+    Result = IsAsciiDigit(a) ? -1 : 1;
+    return true;
+  }
   if (!inRun && !(IsAsciiDigit(a) && IsAsciiDigit(b))) return false;
   size_t from = i;
   while (from > 0 && IsAsciiDigit(Unit(A[from - 1]))) --from;
@@ -398,6 +430,7 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   if (n < 2) return order;
   const TLogicalModel model(Count, Key);
   const bool letters = LettersCompareOneByOne(), caseless = letters && CaseAndBlanksPlain();
+  const bool digitsFirst = caseless && DigitsGoFirst();
   {
     struct TItem {
       uint64_t Words[TLogicalModel::kPieceWords];
@@ -456,10 +489,13 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
     const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
     if (!OrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)) &&
-        !(caseless && AsciiOrderKnown(x, y, model, c)))
+        !(caseless && AsciiOrderKnown(x, y, model, digitsFirst, c)))
       c = real(x, y);
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
+  }, [&](int soon, int next) {
+    Key.Fetch(static_cast<size_t>(soon), false);
+    Key.Fetch(static_cast<size_t>(next), true);
   });
   return order;
 }
@@ -474,6 +510,14 @@ struct TKeyList {
   std::vector<Offset> Starts;  // each key's start, and the end of the last one's null
   std::basic_string_view<C> operator()(size_t i) const {
     return std::basic_string_view<C>(Text.data() + Starts[i], Starts[i + 1] - Starts[i] - 1);
+  }
+  // Fetches key i's place into the cache, or (Chars) its first characters, the place being
+  // there already.
+  void Fetch(size_t i, bool Chars) const {
+    if (Chars)
+      __builtin_prefetch(Text.data() + Starts[i]);
+    else
+      __builtin_prefetch(&Starts[i]);
   }
 };
 

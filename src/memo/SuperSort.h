@@ -102,16 +102,24 @@ bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result);
 // into runs that Less keeps in order, and neighbouring runs are merged until one is left. An
 // Order already in order costs one Less per index; whatever Less answers, the result is a
 // permutation of Order.
-template <class Less>
-void NaturalMerge(std::vector<int>& Order, Less&& less) {
+//
+// Ahead(soon, next), when given, is told of the indexes the search for runs reaches soon: one
+// sixteen places ahead, one eight, so that what Less reads of them can be fetched into the
+// cache early (an order found some other way visits its items all over memory).
+template <class Less, class Ahead>
+void NaturalMerge(std::vector<int>& Order, Less&& less, Ahead&& ahead) {
   const size_t n = Order.size();
   if (n < 2) return;
   // The start of every run, and n.
   std::vector<size_t> starts{0};
-  for (size_t i = 1; i < n; ++i)
+  constexpr size_t kFar = 16, kNear = 8;
+  for (size_t i = 1; i < n; ++i) {
+    if (i + kFar < n) ahead(Order[i + kFar], Order[i + kNear]);
     if (less(Order[i], Order[i - 1])) starts.push_back(i);
+  }
   starts.push_back(n);
-  std::vector<int> b(n);
+  // Room for merging only when there is something to merge (fresh memory costs).
+  std::vector<int> b(starts.size() > 2 ? n : 0);
   while (starts.size() > 2) {
     // Runs [starts[r], starts[r + 1]) merged in pairs; an odd one out is copied as it is.
     const size_t runs = starts.size() - 1;
@@ -129,6 +137,11 @@ void NaturalMerge(std::vector<int>& Order, Less&& less) {
     Order.swap(b);
     starts.swap(next);
   }
+}
+
+template <class Less>
+void NaturalMerge(std::vector<int>& Order, Less&& less) {
+  NaturalMerge(Order, less, [](int, int) {});
 }
 
 // A stable merge sort of the indexes 0..n-1 by Less(a, b) (true: a goes before b). Less need
