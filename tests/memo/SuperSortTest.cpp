@@ -899,6 +899,53 @@ TEST(SortRealData, KeysAToDFollowTheirModel) {
   }
 }
 
+// The filters of the sort commands: adjacent copies after a column sort (exact, whatever the case
+// setting), key repeats (of a run the last row stays), rows kept only beside an equal key, and
+// whole-row repeats wherever they stand. Each is one step that undo takes back whole.
+TEST(SortRealData, TheSortFiltersKeepAndDropTheRightRows) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::wstring> Rows;
+    std::function<void(TQvMemo&)> Sort;
+    std::vector<std::wstring> Want;
+  };
+  auto keyA = [](auto&& set) {
+    return [set](TQvMemo& m) {
+      TAdvancedSortOptions o;
+      o.bUseKeyA = true;
+      o.sColumnStartA = o.sColumnEndA = L"1";
+      set(o);
+      m.acnAdvancedSort(o);
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"a column sort ignoring case drops exact copies only",
+       {L"b", L"b", L"B", L"a", L"B"},
+       [](TQvMemo& m) { m.acnSort(L"1", L"1", true, true, false, true); },
+       {L"a", L"b", L"B"}},
+      {"key repeats: the last of each run stays",
+       {L"a1", L"b1", L"a2", L"a3", L"b2"},
+       keyA([](TAdvancedSortOptions& o) { o.bRemoveKeyDuplicatesA = true; }),
+       {L"a3", L"b2"}},
+      {"only rows beside an equal key stay",
+       {L"a1", L"b1", L"a2", L"c1"},
+       keyA([](TAdvancedSortOptions& o) { o.bOnlyKeepKeyDuplicatesA = true; }),
+       {L"a1", L"a2"}},
+      {"whole-row repeats go with other rows between",
+       {L"a1", L"a2", L"a1", L"b"},
+       keyA([](TAdvancedSortOptions& o) { o.bRemoveDuplicates = true; }),
+       {L"a1", L"a2", L"b"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(Join(c.Rows));
+    c.Sort(*m);
+    EXPECT_EQ(Rows(*m), c.Want);
+    m->Undo();
+    EXPECT_EQ(Rows(*m), c.Rows);
+  }
+}
+
 // Which rows a sort takes from the selection: a selection within one row means every row; one
 // that ends at column 0 of a row leaves that row out, except for the sort by keys A to D; the
 // ends may be given either way round.
