@@ -702,42 +702,47 @@ void TQvMemo::DeleteBookmarkedLines() {
   LinesChanged(true, false, true);
 }
 
-void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
-  if (!CommandAllowed(cgRDHM) || GetInternalLines()->GetCount() < 2) return;
+namespace {
+// DeleteDuplicateLines; Known, when given, holds the repeated rows of nFrom..nTo already found
+// (ascending), used when the range is those rows as they stand. True when rows were removed.
+bool DeleteRepeats(TQvMemo& m, int nFrom, int nTo, bool bUnique, const std::vector<int>* Known) {
+  if (!m.CommandAllowed(TQvMemo::cgRDHM) || m.GetInternalLines()->GetCount() < 2) return false;
   int first = nFrom, last = nTo;
-  if (nFrom < 0 && !SelectedRows(*this, first, last)) {
+  if (nFrom < 0 && !SelectedRows(m, first, last)) {
     first = 0;
-    last = GetInternalLines()->GetCount() - 1;
+    last = m.GetInternalLines()->GetCount() - 1;
   }
-  Widen(*GetInternalLines(), first, last);
+  const int asked = first, askedLast = last;
+  Widen(*m.GetInternalLines(), first, last);
   auto undo = std::make_unique<TDeleteLinesUndo>();
   undo->Unique = bUnique;
-  undo->SetSelection(this, 0, first, GetInternalLines()->GetLineLength(last), last);
+  undo->SetSelection(&m, 0, first, m.GetInternalLines()->GetLineLength(last), last);
   {
-    TMemoBulkCommand bulk(*this);
-    TQvMemoStrings& lines = *GetInternalLines();
+    TMemoBulkCommand bulk(m);
+    TQvMemoStrings& lines = *m.GetInternalLines();
     if (RowsAreLines(lines, first, last)) {
       // Found first, then recorded as the one-by-one removal would number them, then removed
       // a run at a time from the bottom: a million rows cost no million deletions.
-      const std::vector<int> gone = RepeatedRows(lines, first, last);
-      const int base = LogicalLineOf(*this, first) - first;
+      const bool known = Known && first == asked && last == askedLast;
+      const std::vector<int> gone = known ? *Known : RepeatedRows(lines, first, last);
+      const int base = LogicalLineOf(m, first) - first;
       for (size_t k = 0; k < gone.size(); ++k) {
         const int r = gone[k], now = r - static_cast<int>(k);
         undo->AddRow(lines, r, std::to_wstring(base + now) + L"=" + lines.Get(r));
       }
       size_t done = 0;
       try {
-        DeleteRowRuns(*this, gone, true, done);
+        DeleteRowRuns(m, gone, true, done);
       } catch (...) {
         // The rows removed so far stay undoable.
         undo->wStrings.resize(done);
         undo->Breaks.resize(done);
         undo->Marks.Truncate(done);
         if (!undo->wStrings.empty()) {
-          const int y = std::min(GetCurY(), lines.GetCount() - 1);
-          SetCaretFields(std::min(GetCurX(), lines.GetLineLength(y)), y);
-          undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(), false);
-          GetInternalUndoList()->Add(std::move(undo));
+          const int y = std::min(m.GetCurY(), lines.GetCount() - 1);
+          m.SetCaretFields(std::min(m.GetCurX(), lines.GetLineLength(y)), y);
+          undo->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), std::wstring(), false);
+          m.GetInternalUndoList()->Add(std::move(undo));
         }
         throw;
       }
@@ -750,23 +755,29 @@ void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
           ++r;
           continue;
         }
-        undo->AddRow(lines, r, std::to_wstring(LogicalLineOf(*this, r)) + L"=" + text);
-        if (r > 0) ChangeLineHistory(r - 1);
+        undo->AddRow(lines, r, std::to_wstring(LogicalLineOf(m, r)) + L"=" + text);
+        if (r > 0) m.ChangeLineHistory(r - 1);
         const int before = lines.GetCount();
-        LSPMemoChangeDelete(r, false);
+        m.LSPMemoChangeDelete(r, false);
         lines.DeleteSilent(r, true);
         last -= before - lines.GetCount();
       }
     }
   }
-  if (undo->wStrings.empty()) return;
-  const int y = std::min(GetCurY(), GetInternalLines()->GetCount() - 1);
-  SetCaretFields(std::min(GetCurX(), GetInternalLines()->GetLineLength(y)), y);
-  ClearSelection(false);
-  undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::wstring(), false);
-  GetInternalUndoList()->Add(std::move(undo));
-  ClearLineStylesFrom(std::max(nFrom, 0));
-  LinesChanged(true, false, true);
+  if (undo->wStrings.empty()) return false;
+  const int y = std::min(m.GetCurY(), m.GetInternalLines()->GetCount() - 1);
+  m.SetCaretFields(std::min(m.GetCurX(), m.GetInternalLines()->GetLineLength(y)), y);
+  m.ClearSelection(false);
+  undo->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), std::wstring(), false);
+  m.GetInternalUndoList()->Add(std::move(undo));
+  m.ClearLineStylesFrom(std::max(nFrom, 0));
+  m.LinesChanged(true, false, true);
+  return true;
+}
+}  // namespace
+
+void TQvMemo::DeleteDuplicateLines(int nFrom, int nTo, bool bUnique) {
+  DeleteRepeats(*this, nFrom, nTo, bUnique, nullptr);
 }
 
 void TQvMemo::acnDeleteBlankLines() {
@@ -973,12 +984,15 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   const bool wholeDocument = range.WholeDocument;
   auto undo = std::make_unique<TSortUndo>();
   undo->SetSelection(this, sx, sy, ex, ey);
+  TSuperSort sorter;
   {
     TMemoBulkCommand bulk(*this);
-    TSuperSort sorter;
     sorter.SetTabSize(std::max(GetTabSize(), 1));
     sorter.SetStartAtLine(sy);
     sorter.SetEndAtLine(ey);
+    // The sort finds the rows the unique sort removes, from what it learnt of the keys: no
+    // second pass over a million rows to look for them.
+    sorter.SetFindRepeats(bUnique);
     undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric)), sy, ey);
     for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
     try {
@@ -993,7 +1007,12 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
   GetInternalUndoList()->Add(std::move(undo));
   if (bUnique) {
-    DeleteDuplicateLines(sy, ey, true);
+    // With nothing to remove the deletion changes nothing, refreshes nothing and adds no
+    // step: the moved rows still need their styles cleared and the change reported.
+    if (!DeleteRepeats(*this, sy, ey, true, sorter.RepeatsFound() ? &sorter.Repeats() : nullptr)) {
+      ClearLineStylesFrom(sy);
+      LinesChanged(true, false, true);
+    }
     // The sort is tied to the deletion that follows it only when there was one (the list's
     // newest step then is that deletion, marked as the second half of a unique sort, and the
     // sort the one before it): a tied sort redoes the next step with it.

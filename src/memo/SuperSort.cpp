@@ -290,13 +290,39 @@ bool CaseAndBlanksPlain() {
   });
 }
 
+// Whether, besides, the comparison puts a digit before any other ASCII character at the first
+// place two texts differ outside a number, whatever comes before or after: "a5" goes before
+// "a-1" and "5" before "!" (a locale that skipped a hyphen, or ranked a character before the
+// digits, would not). Every ASCII character is tried against digits in several surroundings.
+bool DigitsGoFirst() {
+  static std::atomic<uint64_t> known{0};
+  return PerLocale(known, [] {
+    if (!CaseAndBlanksPlain()) return false;
+    const wchar_t* before[] = {L"", L"a", L"Z ", L"-", L"x.", L"\t"};
+    const std::pair<const wchar_t*, const wchar_t*> after[] = {
+        {L"", L""}, {L"9", L"a"}, {L"a", L"9"}, {L"-", L" z"}, {L" z", L"-"}, {L"", L"5"}};
+    for (wchar_t c = 1; c < 0x80; ++c) {
+      if (IsAsciiDigit(c)) continue;
+      for (const wchar_t* p : before)
+        for (wchar_t d : {L'0', L'9'})
+          for (const auto& [x, y] : after) {
+            const std::wstring digit = p + std::wstring(1, d) + x, other = p + std::wstring(1, c) + y;
+            if (StrCmpLogicalW(digit.c_str(), other.c_str()) >= 0 || StrCmpLogicalW(other.c_str(), digit.c_str()) <= 0)
+              return false;
+          }
+    }
+    return true;
+  });
+}
+
 // The order of A and B where the locale compares as CaseAndBlanksPlain says and the texts are
 // ASCII up to just past their first difference, read with the case of letters ignored: two
-// letters of different ranks, or a blank and a letter, decide there; numbers there decide by
-// value as in LogicalOrderKnown.
+// letters of different ranks, or a blank and a letter, decide there, and a digit against
+// another character where DigitsGoFirst; numbers there decide by value as in
+// LogicalOrderKnown.
 template <class C>
 bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
-                     int& Result) {
+                     bool DigitsFirst, int& Result) {
   const size_t common = std::min(A.size(), B.size());
   size_t i = 0;
   for (; i < common; ++i) {
@@ -320,6 +346,12 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
   // Digits: the same rules as for texts that are the same before them (the digits of the run
   // before i are the same on both sides; digits have no case).
   const bool inRun = i > 0 && IsAsciiDigit(Unit(A[i - 1]));
+  // A digit against another character where no number runs on: the digit first, where the
+  // locale says so.
+  if (!inRun && IsAsciiDigit(a) != IsAsciiDigit(b) && DigitsFirst) {
+    Result = IsAsciiDigit(a) ? -1 : 1;
+    return true;
+  }
   if (!inRun && !(IsAsciiDigit(a) && IsAsciiDigit(b))) return false;
   size_t from = i;
   while (from > 0 && IsAsciiDigit(Unit(A[from - 1]))) --from;
@@ -386,15 +418,19 @@ class TRealComparison {
 };
 
 // LogicalOrder over Count keys Key(i), each a string view of one width followed by a null in
-// memory (as the real comparison reads them).
+// memory (as the real comparison reads them). With Tied, the groups of keys the first order
+// could not tell apart are added to it, each group's indexes followed by -1: keys that are the
+// same text are always in one group (their pieces are the same), so only a group's members can
+// be copies of each other.
 template <class KeyOf>
-std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending) {
+std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std::vector<int>* Tied) {
   const int n = static_cast<int>(Count);
   std::vector<int> order(Count);
   std::iota(order.begin(), order.end(), 0);
   if (n < 2) return order;
   const TLogicalModel model(Count, Key);
   const bool letters = LettersCompareOneByOne(), caseless = letters && CaseAndBlanksPlain();
+  const bool digitsFirst = caseless && DigitsGoFirst();
   {
     struct TItem {
       uint64_t Words[TLogicalModel::kPieceWords];
@@ -436,6 +472,9 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending) {
             model.Piece(Key(static_cast<size_t>(items[k].Index)), items[k].State, items[k].Words);
           std::sort(items.begin() + static_cast<std::ptrdiff_t>(a), items.begin() + static_cast<std::ptrdiff_t>(b), before);
           runs.emplace_back(a, b);
+        } else if (b - a > 1 && Tied) {
+          for (size_t k = a; k < b; ++k) Tied->push_back(items[k].Index);
+          Tied->push_back(-1);
         }
         a = b;
       }
@@ -450,10 +489,13 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending) {
     const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
     if (!OrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)) &&
-        !(caseless && AsciiOrderKnown(x, y, model, c)))
+        !(caseless && AsciiOrderKnown(x, y, model, digitsFirst, c)))
       c = real(x, y);
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
+  }, [&](int soon, int next) {
+    Key.Fetch(static_cast<size_t>(soon), false);
+    Key.Fetch(static_cast<size_t>(next), true);
   });
   return order;
 }
@@ -469,44 +511,62 @@ struct TKeyList {
   std::basic_string_view<C> operator()(size_t i) const {
     return std::basic_string_view<C>(Text.data() + Starts[i], Starts[i + 1] - Starts[i] - 1);
   }
+  // Fetches key i's place into the cache, or (Chars) its first characters, the place being
+  // there already.
+  void Fetch(size_t i, bool Chars) const {
+    if (Chars)
+      __builtin_prefetch(Text.data() + Starts[i]);
+    else
+      __builtin_prefetch(&Starts[i]);
+  }
 };
 
-// Fills Keys with the keys MakeKey(i, Out) adds to Out; Bound is the characters all keys and
-// their nulls take at most, reserved at once. False, with Keys of no use, when a key does not
-// fit the list's width or the bound its offsets.
+// Fills Keys with the keys MakeKey(i, Text) adds to Keys.Text (false from it: a character does
+// not fit the list's width); Bound is the characters all keys and their nulls take at most,
+// reserved at once. False, with Keys of no use, when a key does not fit the list's width or the
+// bound its offsets.
 template <class C, class Offset, class Make>
 bool MakeKeys(size_t Count, size_t Bound, Make&& MakeKey, TKeyList<C, Offset>& Keys) {
   if (Bound > std::numeric_limits<Offset>::max()) return false;
   Keys.Text.reserve(Bound);
   Keys.Starts.resize(Count + 1);
-  std::wstring one;
   for (size_t i = 0; i < Count; ++i) {
     Keys.Starts[i] = static_cast<Offset>(Keys.Text.size());
-    one.clear();
-    MakeKey(i, one);
-    const size_t at = Keys.Text.size();
-    Keys.Text.resize(at + one.size() + 1);
-    C* p = Keys.Text.data() + at;
-    for (wchar_t c : one) {
-      if (sizeof(C) == 1 && static_cast<unsigned>(c) > 0xFF) return false;
-      *p++ = static_cast<C>(c);
-    }
-    *p = 0;
+    if (!MakeKey(i, Keys.Text)) return false;
+    Keys.Text.push_back(C(0));
   }
   Keys.Starts[Count] = static_cast<Offset>(Keys.Text.size());
   return true;
 }
 
+// Adds the characters of S to Out; false when one does not fit Out's width.
+template <class C>
+bool AppendChars(std::wstring_view S, std::basic_string<C>& Out) {
+  if constexpr (sizeof(C) == sizeof(wchar_t)) {
+    Out.append(S);
+  } else {
+    const size_t at = Out.size();
+    Out.resize(at + S.size());
+    C* p = Out.data() + at;
+    for (wchar_t c : S) {
+      if (static_cast<unsigned>(c) > 0xFF) return false;
+      *p++ = static_cast<C>(c);
+    }
+  }
+  return true;
+}
+
 // The logical order of the keys MakeKey(i, Out) makes, kept a byte a character where they fit.
 template <class Make>
-std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending) {
+std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending,
+                                    std::vector<int>* Tied = nullptr) {
   {
     TKeyList<char, uint32_t> narrow;
-    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending);
+    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending, Tied);
   }
   TKeyList<wchar_t, size_t> wide;
   MakeKeys(Count, Bound, MakeKey, wide);
-  return LogicalOrderOf(Count, wide, bDescending);
+  return LogicalOrderOf(Count, wide, bDescending, Tied);
 }
 
 }  // namespace
@@ -514,7 +574,8 @@ std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, 
 std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDescending) {
   size_t bound = 0;
   for (const std::wstring& k : Keys) bound += k.size() + 1;
-  return LogicalOrderOfKeys(Keys.size(), bound, [&](size_t i, std::wstring& out) { out += Keys[i]; }, bDescending);
+  return LogicalOrderOfKeys(
+      Keys.size(), bound, [&](size_t i, auto& out) { return AppendChars(Keys[i], out); }, bDescending);
 }
 
 TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
@@ -630,6 +691,56 @@ void TSuperSort::AppendTextKey(std::wstring_view Row, std::wstring& Out) const {
       if (key[i] >= L'a' && key[i] <= L'z') key[i] = static_cast<wchar_t>(key[i] - L'a' + L'A');
 }
 
+template <class C>
+bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) const {
+  if (FIsDelimited) {
+    std::wstring key;
+    AppendTextKey(Row, key);
+    return AppendChars(key, Out);
+  }
+  // The key's columns [from, to) of the tab-expanded row, written straight into Out: the
+  // key of a million rows is made without a copy of each row's text on the way.
+  size_t from = 0, to = SIZE_MAX;
+  if (FIsPositional) {
+    from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
+    to = FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) : from;
+  }
+  const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
+  const size_t tabs = static_cast<size_t>(std::count(Row.begin(), Row.end(), L'\t'));
+  const size_t room = std::min(Row.size() + tabs * (tab - 1), to - from);
+  const size_t at = Out.size();
+  Out.resize(at + room);
+  C* const start = Out.data() + at;
+  C* p = start;
+  size_t col = 0;
+  for (size_t i = 0; i < Row.size() && col < to; ++i) {
+    const wchar_t c = Row[i];
+    if (c != L'\t') {
+      if (col >= from) {
+        if (sizeof(C) == 1 && static_cast<unsigned>(c) > 0xFF) return false;
+        *p++ = static_cast<C>(c);
+      }
+      ++col;
+      continue;
+    }
+    const size_t next = col + (tab - col % tab);
+    for (size_t k = std::max(col, from), e = std::min(next, to); k < e; ++k) *p++ = C(' ');
+    col = next;
+  }
+  C* a = start;
+  C* b = p;
+  if (FIgnoreBlank) {
+    while (b > a && static_cast<unsigned>(b[-1]) <= L' ') --b;
+    while (a < b && static_cast<unsigned>(*a) <= L' ') ++a;
+  }
+  if (FIgnoreCase)
+    for (C* q = a; q < b; ++q)
+      if (*q >= C('a') && *q <= C('z')) *q = static_cast<C>(*q - C('a') + C('A'));
+  if (a != start) std::copy(a, b, start);
+  Out.resize(at + static_cast<size_t>(b - a));
+  return true;
+}
+
 std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
   std::wstring key;
   AppendTextKey(Row, key);
@@ -704,9 +815,42 @@ std::vector<int> TSuperSort::SortOrder(const std::vector<std::wstring>& Rows) co
   return LogicalOrder(keys, FDescending);
 }
 
+void TSuperSort::FindRepeats(const TQvMemoStrings& StringList, int First, const std::vector<int>& Order,
+                             const std::vector<int>& Tied) {
+  FRepeatsFound = true;
+  if (Tied.empty()) return;
+  // Where each row goes.
+  std::vector<int> place(Order.size());
+  for (size_t i = 0; i < Order.size(); ++i) place[static_cast<size_t>(Order[i])] = static_cast<int>(i);
+  struct TMember {
+    std::wstring Text;
+    int Place;
+  };
+  std::vector<TMember> group;
+  for (size_t at = 0; at < Tied.size(); ++at) {
+    if (Tied[at] >= 0) {
+      const std::wstring_view text = StringList.GetPointerToListItem(First + Tied[at])->FString;
+      // An empty row is never a repeat.
+      if (!text.empty()) group.push_back({std::wstring(text), place[static_cast<size_t>(Tied[at])]});
+      continue;
+    }
+    // Of the rows of one text, the one placed first stays.
+    std::sort(group.begin(), group.end(), [](const TMember& a, const TMember& b) {
+      const int c = a.Text.compare(b.Text);
+      return c != 0 ? c < 0 : a.Place < b.Place;
+    });
+    for (size_t k = 1; k < group.size(); ++k)
+      if (group[k].Text == group[k - 1].Text) FRepeats.push_back(First + group[k].Place);
+    group.clear();
+  }
+  std::sort(FRepeats.begin(), FRepeats.end());
+}
+
 std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::vector<std::wstring>& Switches,
                                          TSuperSortOptionSet Options) {
   Prepare(Switches, Options);
+  FRepeats.clear();
+  FRepeatsFound = false;
   if (StringList.GetCount() == 0) return {};
   const int first = std::max(FStartAtLine, 0);
   const int last = std::min(FEndAtLine, StringList.GetCount() - 1);
@@ -735,7 +879,11 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
       const size_t tabs = static_cast<size_t>(std::count(r.begin(), r.end(), L'\t'));
       bound += std::min(r.size() + tabs * (tab - 1), columns) + 1;
     }
-    order = LogicalOrderOfKeys(n, bound, [&](size_t i, std::wstring& out) { AppendTextKey(row(i), out); }, FDescending);
+    std::vector<int> tied;
+    order = LogicalOrderOfKeys(
+        n, bound, [&](size_t i, auto& out) { return AppendKey(row(i), out); }, FDescending,
+        FFindRepeats ? &tied : nullptr);
+    if (FFindRepeats) FindRepeats(StringList, first, order, tied);
   }
   // Rows already in order stay as they are.
   bool moved = false;

@@ -37,6 +37,15 @@ class TSuperSort {
   wchar_t GetDecimalSeparator() const { return FDecimalSeparator; }
   void SetDecimalSeparator(wchar_t Value) { FDecimalSeparator = Value; }
 
+  // With it set, a sort by text keys also finds the rows of its range that equal a row placed
+  // before them in the new order (empty rows never do), from what the sort learnt of its keys:
+  // rows that are the same text have the same key. RepeatsFound tells whether the last sort
+  // found them (a numeric sort does not); Repeats gives them ascending, as rows of the store in
+  // their new places.
+  void SetFindRepeats(bool Value) { FFindRepeats = Value; }
+  bool RepeatsFound() const { return FRepeatsFound; }
+  const std::vector<int>& Repeats() const { return FRepeats; }
+
   // Sorts the rows of the range. The switches are parsed first: a bad "-K" or "-F" raises
   // before any row moves. An empty store is left alone. Returns the new order: for each row of
   // the range from its start, the offset in the range it had before (empty when there were no
@@ -57,8 +66,13 @@ class TSuperSort {
   // The keys of a row's text; the text key also added to the end of Out.
   std::wstring MakeTextKey(std::wstring_view Row) const;
   void AppendTextKey(std::wstring_view Row, std::wstring& Out) const;
+  // The same written in Out's width; false when a character of the key does not fit it.
+  template <class C>
+  bool AppendKey(std::wstring_view Row, std::basic_string<C>& Out) const;
   double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
+  void FindRepeats(const TQvMemoStrings& StringList, int First, const std::vector<int>& Order,
+                   const std::vector<int>& Tied);
 
   int FStartAtLine = 0, FEndAtLine = -1, FTabSize = 8;
   wchar_t FDecimalSeparator = L'.';
@@ -66,6 +80,8 @@ class TSuperSort {
   bool FIsPositional = false, FIsDelimited = false;
   int FStartPos = -1, FEndPos = -1, FFieldNum = -1;
   wchar_t FDelimiter = L' ';
+  bool FFindRepeats = false, FRepeatsFound = false;
+  std::vector<int> FRepeats;
 };
 
 // The order of Keys by the shell's logical comparison (StrCmpLogicalW), descending when asked,
@@ -86,16 +102,24 @@ bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result);
 // into runs that Less keeps in order, and neighbouring runs are merged until one is left. An
 // Order already in order costs one Less per index; whatever Less answers, the result is a
 // permutation of Order.
-template <class Less>
-void NaturalMerge(std::vector<int>& Order, Less&& less) {
+//
+// Ahead(soon, next), when given, is told of the indexes the search for runs reaches soon: one
+// sixteen places ahead, one eight, so that what Less reads of them can be fetched into the
+// cache early (an order found some other way visits its items all over memory).
+template <class Less, class Ahead>
+void NaturalMerge(std::vector<int>& Order, Less&& less, Ahead&& ahead) {
   const size_t n = Order.size();
   if (n < 2) return;
   // The start of every run, and n.
   std::vector<size_t> starts{0};
-  for (size_t i = 1; i < n; ++i)
+  constexpr size_t kFar = 16, kNear = 8;
+  for (size_t i = 1; i < n; ++i) {
+    if (i + kFar < n) ahead(Order[i + kFar], Order[i + kNear]);
     if (less(Order[i], Order[i - 1])) starts.push_back(i);
+  }
   starts.push_back(n);
-  std::vector<int> b(n);
+  // Room for merging only when there is something to merge (fresh memory costs).
+  std::vector<int> b(starts.size() > 2 ? n : 0);
   while (starts.size() > 2) {
     // Runs [starts[r], starts[r + 1]) merged in pairs; an odd one out is copied as it is.
     const size_t runs = starts.size() - 1;
@@ -113,6 +137,11 @@ void NaturalMerge(std::vector<int>& Order, Less&& less) {
     Order.swap(b);
     starts.swap(next);
   }
+}
+
+template <class Less>
+void NaturalMerge(std::vector<int>& Order, Less&& less) {
+  NaturalMerge(Order, less, [](int, int) {});
 }
 
 // A stable merge sort of the indexes 0..n-1 by Less(a, b) (true: a goes before b). Less need

@@ -210,6 +210,62 @@ TEST(SortRealData, UniqueSortsKeepOneOfEachRow) {
   }
 }
 
+// The unique sort finds the rows it removes while sorting; removing repeats after a plain sort
+// finds them by looking at every row. Both must remove the same rows, on real data and on rows
+// whose keys agree while their texts differ (blanks at the ends, tabs against blanks, case, rows
+// of blanks), with copies apart and together, kept a byte a character and in UTF-16.
+TEST(SortRealData, UniqueSortRemovesWhatRemovingRepeatsAfterASortRemoves) {
+  const std::vector<std::wstring> mixed = {
+      L"b", L"a", L"A", L"a", L" a", L"a ", L"a", L"\ta", L"        a", L"\ta", L"B", L"b ", L"b", L"", L"  ",
+      L"", L"  ", L"\t", L"x10", L"x9", L"x010", L"x10", L"X10", L"x9", L"co-op", L"coop", L"co-op", L"a"};
+  std::vector<std::wstring> wide = mixed;
+  for (std::wstring& r : wide)
+    if (!r.empty() && r[0] == L'x') r += L"\u0436";
+  wide.push_back(L"\u0436");
+  wide.push_back(L"\u0416");
+  wide.push_back(L"\u0436");
+  const std::vector<std::wstring> sources = CSources();
+  const std::vector<std::pair<const char*, std::vector<std::wstring>>> sets = {
+      {"C sources", sources}, {"keys equal, texts not", mixed}, {"keys equal, texts not, UTF-16", wide}};
+  for (const auto& [name, rows] : sets) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (descending ? ", descending" : ", ascending"));
+      auto unique = NewMemo(Join(rows)), plain = NewMemo(Join(rows));
+      unique->SetTabSize(8);
+      plain->SetTabSize(8);
+      descending ? unique->SortSelectedLinesDesc(true) : unique->SortSelectedLines(true);
+      descending ? plain->SortSelectedLinesDesc(false) : plain->SortSelectedLines(false);
+      plain->DeleteDuplicateLines(0, plain->GetLines()->GetCount() - 1, false);
+      EXPECT_EQ(Rows(*unique), Rows(*plain));
+      unique->Undo();
+      EXPECT_EQ(Rows(*unique), rows);
+      unique->Redo();
+      EXPECT_EQ(Rows(*unique), Rows(*plain));
+    }
+  }
+}
+
+// A unique sort that finds nothing to remove has still moved rows: the rows' cached styles must
+// go and the change must be reported, as after any other sort.
+TEST(SortRealData, AUniqueSortWithoutRepeatsRefreshesTheMovedRows) {
+  for (bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "unique" : "plain");
+    auto m = NewMemo(L"d\r\nc\r\nb\r\na");
+    TStyle style;
+    style.Clear(true);
+    style.NodeSection = 42;
+    for (int r = 0; r < 4; ++r) m->SetLineStyle(r, style);
+    int changes = 0;
+    m->SetOnChange([&](TObject*) { ++changes; });
+    m->SortSelectedLines(unique);
+    EXPECT_EQ(Rows(*m), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
+    bool cached = true;
+    m->GetLineStyle(0, cached);
+    EXPECT_FALSE(cached) << "a style cached for the row that was there before";
+    EXPECT_GE(changes, 1);
+  }
+}
+
 // ---- Numbers and column keys against GNU sort ---------------------------------------------------
 
 struct TGnuCase {
@@ -391,6 +447,9 @@ TEST(SuperSort, LogicalOrderIsTheRealComparisonsOrder) {
       {"punctuation and blanks",
        {L"co-op", L"coop", L"co op", L"co_op", L"co'op", L"co.op", L"-a", L"a-", L"a b", L"ab", L"a\tb",
         L"#1", L"!", L"~", L"[x]", L"{x}", L"a|b", L"a/b", L"a\\b"}},
+      {"digits against other characters",
+       {L"w 5", L"w -5", L"w !", L"w5", L"w-", L"-1", L"1", L"a1b", L"a-b", L"a.5", L"a5", L"x12-", L"x125", L"x1 ",
+        L"x1", L"~9", L"9~", L"\t7", L"7\t", L"a\u00e95", L"a5\u0301", L"a-\u0301", L"co-op1", L"co1op", L"A5", L"a_"}},
       {"beyond ASCII",
        {L"\u00e9t\u00e9", L"ete", L"Ete", L"\u00c9t\u00e9", L"stra\u00dfe", L"strasse", L"\u0416", L"\u0436",
         L"\u65e5\u672c", L"\u00bd", L"\u0661\u0662", L"12", L"\u00b2", L"\xFEFF" L"a", L"a\u0301", L"\u00e1"}},
@@ -668,6 +727,222 @@ TEST(SortRealData, KeysAToDOrderALargeGroupOfEqualFirstKeys) {
     wchar_t want[16];
     swprintf(want, 16, L"x %05d", i);
     ASSERT_EQ(rows[static_cast<size_t>(i)], want) << i;
+  }
+}
+
+// ---- Keys A to D against a model of their rules ---------------------------------------------------
+
+struct TKeyModel {
+  int Start = 1, End = 0;
+  bool Ascending = true, Numeric = false, IgnoreCase = false;
+};
+
+// A numeric key: from the key's first column of the tab-expanded row, the run of blanks, signs,
+// points, commas and digits, trimmed; a blank or sign after its first character cuts the rest
+// off; of what is left the rightmost point or comma is the decimal point and the others go; what
+// does not read as a number is 0. The end column plays no part.
+double NumberModel(const std::wstring& row, int start) {
+  const std::wstring s = Expand(row, 8);
+  std::wstring run;
+  for (size_t i = static_cast<size_t>(std::max(start, 1) - 1);
+       i < s.size() && std::wstring_view(L" +,-.0123456789").find(s[i]) != std::wstring_view::npos; ++i)
+    run += s[i];
+  run = Trim(run);
+  for (size_t i = 1; i < run.size(); ++i)
+    if (run[i] == L' ' || run[i] == L'+' || run[i] == L'-') {
+      run.erase(i);
+      break;
+    }
+  const size_t point = run.find_last_of(L".,");
+  std::wstring number;
+  for (size_t i = 0; i < run.size(); ++i)
+    if (i == point)
+      number += L'.';
+    else if (run[i] != L'.' && run[i] != L',')
+      number += run[i];
+  if (number.find_first_of(L"0123456789") == std::wstring::npos) return 0;
+  wchar_t* end = nullptr;
+  const double v = std::wcstod(number.c_str(), &end);
+  return end && *end == 0 ? v : 0;
+}
+
+// The text rows are grouped by before the next key refines them: the row's own columns Start to
+// End, tabs as they are, compared exactly or, for a key ignoring case, with a to z as A to Z.
+std::wstring GroupText(const TKeyModel& k, const std::wstring& row) {
+  const size_t from = static_cast<size_t>(std::max(k.Start, 1) - 1);
+  std::wstring s = k.End >= k.Start && from < row.size() ? row.substr(from, static_cast<size_t>(k.End) - from)
+                                                          : std::wstring();
+  if (k.IgnoreCase)
+    for (wchar_t& c : s)
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+  return s;
+}
+
+// Below 0: row a goes before row b by key k; 0: the key does not tell them apart.
+int CompareByKey(const TKeyModel& k, const std::wstring& a, const std::wstring& b) {
+  int c = 0;
+  if (k.Numeric) {
+    const double x = NumberModel(a, k.Start), y = NumberModel(b, k.Start);
+    c = x < y ? -1 : x > y ? 1 : 0;
+  } else {
+    const TModel m{k.Start, k.End, false, k.IgnoreCase};
+    const int r = StrCmpLogicalW(m.Key(a).c_str(), m.Key(b).c_str());
+    c = r < 0 ? -1 : r > 0 ? 1 : 0;
+  }
+  return k.Ascending ? c : -c;
+}
+
+struct TKeysCase {
+  const char* Name;
+  std::function<std::vector<std::wstring>()> Data;
+  std::vector<TKeyModel> Keys;
+};
+
+// Sorting by keys A to D: rows are sorted by key A; a run of neighbours with the same text in key
+// A's columns is sorted by key B, and so on down. So two neighbours in the result that share the
+// group texts of keys A to K-1 (K the last key, or the first whose group texts differ) are in the
+// order of key K, then of key K-1 and so on back to A (the order each sort found them in), and
+// in document order where no key tells them apart. Rows whose tab-expanded keys differ can share
+// a group text, and numeric keys read past their columns: the model keeps both apart.
+TEST(SortRealData, KeysAToDFollowTheirModel) {
+  auto dictionary = [] { return Dictionary(3); };
+  // Indentation of C sources turned partly into tabs: a tab for four blanks in odd rows (which
+  // changes the expanded text), for eight in even ones (which does not).
+  auto tabbedSources = [] {
+    std::vector<std::wstring> rows = CSources();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::wstring blanks(i % 2 ? 4 : 8, L' ');
+      if (rows[i].compare(0, blanks.size(), blanks) == 0) rows[i] = L"\t" + rows[i].substr(blanks.size());
+    }
+    return rows;
+  };
+  auto csv = [] { return Fixture(L"columns.csv"); };
+  const std::vector<TKeysCase> cases = {
+      {"words: first letter ignoring case, letters 2-3 descending, 4-12, 13-20 descending ignoring case",
+       dictionary,
+       {{1, 1, true, false, true}, {2, 3, false}, {4, 12}, {13, 20, false, false, true}}},
+      {"C sources with tabs: columns 1-8, 9-16 descending ignoring case, 17-40, 41-80 descending",
+       tabbedSources,
+       {{1, 8}, {9, 16, false, false, true}, {17, 40}, {41, 80, false}}},
+      {"numeric CSV: numbers read from column 1 grouped by columns 1-4, column 12 on descending, "
+       "words ignoring case",
+       csv,
+       {{1, 4, true, true}, {12, 19, false, true}, {21, 30, true, false, true}}},
+      {"numeric CSV: the sign, numbers from column 2 descending, from column 12, words descending",
+       csv,
+       {{1, 1}, {2, 10, false, true}, {12, 19, true, true}, {21, 30, false}}},
+  };
+  for (const TKeysCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::wstring> rows = c.Data();
+    ASSERT_GT(rows.size(), 1000u);
+    auto m = NewMemo(Join(rows));
+    m->SetTabSize(8);
+    TAdvancedSortOptions o;
+    bool* use[] = {&o.bUseKeyA, &o.bUseKeyB, &o.bUseKeyC, &o.bUseKeyD};
+    std::wstring* start[] = {&o.sColumnStartA, &o.sColumnStartB, &o.sColumnStartC, &o.sColumnStartD};
+    std::wstring* end[] = {&o.sColumnEndA, &o.sColumnEndB, &o.sColumnEndC, &o.sColumnEndD};
+    bool* ascending[] = {&o.bAscendingA, &o.bAscendingB, &o.bAscendingC, &o.bAscendingD};
+    bool* numeric[] = {&o.bNumericA, &o.bNumericB, &o.bNumericC, &o.bNumericD};
+    bool* ignoreCase[] = {&o.bIgnoreCaseA, &o.bIgnoreCaseB, &o.bIgnoreCaseC, &o.bIgnoreCaseD};
+    for (size_t k = 0; k < c.Keys.size(); ++k) {
+      *use[k] = true;
+      *start[k] = std::to_wstring(c.Keys[k].Start);
+      *end[k] = std::to_wstring(c.Keys[k].End);
+      *ascending[k] = c.Keys[k].Ascending;
+      *numeric[k] = c.Keys[k].Numeric;
+      *ignoreCase[k] = c.Keys[k].IgnoreCase;
+    }
+    m->acnAdvancedSort(o);
+
+    const std::vector<std::wstring> after = Rows(*m);
+    auto* op = dynamic_cast<TSortUndo*>(m->GetUndoList()->Get(0));
+    ASSERT_NE(op, nullptr);
+    ASSERT_EQ(after.size(), rows.size());
+    ASSERT_EQ(op->nLines.size(), rows.size());
+    std::vector<int> seen(rows.size(), 0);
+    for (size_t i = 0; i < after.size(); ++i) {
+      const int from = op->nLines[i];
+      ASSERT_TRUE(from >= 0 && from < static_cast<int>(rows.size()));
+      ++seen[static_cast<size_t>(from)];
+      ASSERT_EQ(after[i], rows[static_cast<size_t>(from)]) << "row " << i;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(rows.size())) << "a permutation";
+
+    // Neighbours out of order, and how many pairs each key decided (every key must decide some,
+    // or the data would not show the refinement).
+    int disorder = 0;
+    std::vector<int> decided(c.Keys.size() + 1, 0);
+    for (size_t i = 1; i < after.size(); ++i) {
+      const std::wstring &a = after[i - 1], &b = after[i];
+      size_t last = 0;
+      while (last + 1 < c.Keys.size() && GroupText(c.Keys[last], a) == GroupText(c.Keys[last], b)) ++last;
+      int order = 0;
+      size_t by = c.Keys.size();
+      for (size_t k = last + 1; k-- > 0 && order == 0;) {
+        order = CompareByKey(c.Keys[k], a, b);
+        by = k;
+      }
+      if (order == 0) {
+        order = op->nLines[i - 1] < op->nLines[i] ? -1 : 1;
+        by = c.Keys.size();
+      }
+      ++decided[by];
+      if (order > 0 && ++disorder <= 5)
+        ADD_FAILURE() << "rows " << i - 1 << " and " << i << " out of order:\n  "
+                      << std::string(a.begin(), a.end()) << "\n  " << std::string(b.begin(), b.end());
+    }
+    EXPECT_EQ(disorder, 0);
+    for (size_t k = 1; k < c.Keys.size(); ++k) EXPECT_GT(decided[k], 0) << "pairs decided by key " << k;
+    m->Undo();
+    EXPECT_EQ(Rows(*m), rows);
+  }
+}
+
+// The filters of the sort commands: adjacent copies after a column sort (exact, whatever the case
+// setting), key repeats (of a run the last row stays), rows kept only beside an equal key, and
+// whole-row repeats wherever they stand. Each is one step that undo takes back whole.
+TEST(SortRealData, TheSortFiltersKeepAndDropTheRightRows) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::wstring> Rows;
+    std::function<void(TQvMemo&)> Sort;
+    std::vector<std::wstring> Want;
+  };
+  auto keyA = [](auto&& set) {
+    return [set](TQvMemo& m) {
+      TAdvancedSortOptions o;
+      o.bUseKeyA = true;
+      o.sColumnStartA = o.sColumnEndA = L"1";
+      set(o);
+      m.acnAdvancedSort(o);
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"a column sort ignoring case drops exact copies only",
+       {L"b", L"b", L"B", L"a", L"B"},
+       [](TQvMemo& m) { m.acnSort(L"1", L"1", true, true, false, true); },
+       {L"a", L"b", L"B"}},
+      {"key repeats: the last of each run stays",
+       {L"a1", L"b1", L"a2", L"a3", L"b2"},
+       keyA([](TAdvancedSortOptions& o) { o.bRemoveKeyDuplicatesA = true; }),
+       {L"a3", L"b2"}},
+      {"only rows beside an equal key stay",
+       {L"a1", L"b1", L"a2", L"c1"},
+       keyA([](TAdvancedSortOptions& o) { o.bOnlyKeepKeyDuplicatesA = true; }),
+       {L"a1", L"a2"}},
+      {"whole-row repeats go with other rows between",
+       {L"a1", L"a2", L"a1", L"b"},
+       keyA([](TAdvancedSortOptions& o) { o.bRemoveDuplicates = true; }),
+       {L"a1", L"a2", L"b"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(Join(c.Rows));
+    c.Sort(*m);
+    EXPECT_EQ(Rows(*m), c.Want);
+    m->Undo();
+    EXPECT_EQ(Rows(*m), c.Rows);
   }
 }
 
