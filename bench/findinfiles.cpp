@@ -7,7 +7,12 @@
 // folder goes: the median and 99th percentile of key-to-repaint (goal: within 1.5 times of
 // no run).
 //
-//   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers]
+//   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers] [what] [word]
+//
+// what: "stages" times the stages of a run one by one over the folder (listing, opening,
+// reading, decoding, searching, making rows, then listing and reading ahead on 1 to 4 reader
+// threads); "listing" times each system call of a folder listing; "keys" times only the keys,
+// during a run of word (default "const"). Slow keys (over 100 ms) tell where their time went.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
