@@ -7,7 +7,12 @@
 // folder goes: the median and 99th percentile of key-to-repaint (goal: within 1.5 times of
 // no run).
 //
-//   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers]
+//   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers] [what] [word]
+//
+// what: "stages" times the stages of a run one by one over the folder (listing, opening,
+// reading, decoding, searching, making rows, then listing and reading ahead on 1 to 4 reader
+// threads); "listing" times each system call of a folder listing; "keys" times only the keys,
+// during a run of word (default "const"). Slow keys (over 100 ms) tell where their time went.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +26,11 @@
 #include "memo/QvMemo.h"
 #include "platform/Forms.h"
 #include "platform/Thread.h"
+#include "search/AdvSearchReadAhead.h"
+#include "search/AdvSearchText.h"
 #include "search/AdvSearchThread.h"
+#include "common/QvUniUtils.h"
+#include "platform/RegEx.h"
 
 namespace {
 
@@ -123,10 +132,51 @@ TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
     PostMessageW(h, WM_KEYDOWN, VkKeyScanW(c) & 0xFF, 1);
     PostMessageW(h, WM_CHAR, c, 1);
     PostMessageW(h, WM_KEYUP, VkKeyScanW(c) & 0xFF, 0xC0000001);
-    Drain();
+    const double posted = bench::Seconds(t) * 1000;
+    double queued = 0, messages = 0, peek = 0, slowest = 0;
+    int count = 0;
+    UINT slowestMsg = 0;
+    auto drain = [&] {
+      for (;;) {
+        auto a = std::chrono::steady_clock::now();
+        bool any = TThread::CheckSynchronize(0);
+        queued += bench::Seconds(a) * 1000;
+        a = std::chrono::steady_clock::now();
+        MSG msg;
+        for (;;) {
+          auto p = std::chrono::steady_clock::now();
+          if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            peek += bench::Seconds(p) * 1000;
+            break;
+          }
+          peek += bench::Seconds(p) * 1000;
+          ++count;
+          any = true;
+          p = std::chrono::steady_clock::now();
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+          const double d = bench::Seconds(p) * 1000;
+          if (d > slowest) {
+            slowest = d;
+            slowestMsg = msg.message;
+          }
+        }
+        messages += bench::Seconds(a) * 1000;
+        if (!any) return;
+      }
+    };
+    drain();
+    const auto u = std::chrono::steady_clock::now();
     UpdateWindow(h);
-    Drain();
+    const double update = bench::Seconds(u) * 1000;
+    drain();
     times.push_back(bench::Seconds(t) * 1000);
+    // A slow key tells where its time went.
+    static int slowShown = 0;
+    if (times.back() > 100 && slowShown++ < 8)
+      std::printf("  slow key %.0f ms: posting %.1f, queued calls %.1f, messages %.1f (%d, peeking %.1f, slowest %04X "
+                  "%.1f), painting %.1f\n",
+                  times.back(), posted, queued, messages, count, peek, slowestMsg, slowest, update);
     const auto next = t + std::chrono::milliseconds(50);
     while (std::chrono::steady_clock::now() < next) {
       Drain();
@@ -140,6 +190,124 @@ TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
   k.Median = times[times.size() / 2];
   k.P99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
   return k;
+}
+
+// Where a run's time goes, stage by stage over the same files: listing, opening, reading,
+// decoding, searching and making rows; then opening and reading on several threads at once.
+// The listing's system calls, each timed over every folder of the tree.
+void ListingCalls(const std::wstring& folder) {
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  clock::duration open{}, id{}, list{}, close{}, find{};
+  std::vector<std::wstring> todo{folder + L"\\"};
+  std::vector<uint64_t> buf(32 * 1024);
+  int64_t entries = 0, folders = 0;
+  while (!todo.empty()) {
+    const std::wstring dir = todo.back();
+    todo.pop_back();
+    ++folders;
+    auto a = clock::now();
+    HANDLE h = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    auto b = clock::now();
+    open += b - a;
+    if (h == INVALID_HANDLE_VALUE) continue;
+    BYTE idInfo[24];
+    GetFileInformationByHandleEx(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(18), idInfo, sizeof idInfo);
+    auto c = clock::now();
+    id += c - b;
+    while (GetFileInformationByHandleEx(h, FileFullDirectoryInfo, buf.data(), static_cast<DWORD>(buf.size() * 8))) {
+      for (auto* at = reinterpret_cast<const unsigned char*>(buf.data());;) {
+        const auto* e = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
+        ++entries;
+        const std::wstring name(e->FileName, e->FileNameLength / 2);
+        if ((e->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") todo.push_back(dir + name + L"\\");
+        if (!e->NextEntryOffset) break;
+        at += e->NextEntryOffset;
+      }
+    }
+    auto d = clock::now();
+    list += d - c;
+    CloseHandle(h);
+    auto e = clock::now();
+    close += e - d;
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileExW((dir + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (f != INVALID_HANDLE_VALUE) {
+      while (FindNextFileW(f, &fd)) {
+      }
+      FindClose(f);
+    }
+    find += clock::now() - e;
+  }
+  std::printf("listing calls over %lld folders, %lld entries: open %.0f ms, id %.0f ms, entries %.0f ms, close %.0f ms; "
+              "the find functions %.0f ms\n",
+              static_cast<long long>(folders), static_cast<long long>(entries), ms(open), ms(id), ms(list), ms(close),
+              ms(find));
+  std::fflush(stdout);
+}
+
+void Stages(const std::wstring& folder) {
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::vector<advsearch::TListedFile> files;
+  auto t0 = clock::now();
+  advsearch::WalkFolderFiles(folder, L"*.*", true, [&](advsearch::TListedFile&& f) { files.push_back(std::move(f)); },
+                             nullptr);
+  std::printf("stage list: %zu files %.0f ms\n", files.size(), ms(clock::now() - t0));
+  t0 = clock::now();
+  for (const advsearch::TListedFile& f : files) {
+    HANDLE h = CreateFileW(f.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  std::printf("stage open+close: %.0f ms\n", ms(clock::now() - t0));
+  clock::duration read{}, decode{}, search{}, rows{};
+  std::wstring text;
+  std::string bytes;
+  TAdvSearchOptions o;
+  o.sFind = L"const";
+  o.bCase = true;
+  o.bListItemsFound = true;
+  advsearch::TTextSearch s;
+  s.Options = o;
+  TPerlRegEx re;
+  int64_t found = 0, made = 0;
+  std::vector<TAdvSearchItem> batch;
+  for (const advsearch::TListedFile& f : files) {
+    auto a = clock::now();
+    if (!advsearch::ReadFileBytes(f.Path, f.Size, bytes)) continue;
+    auto b = clock::now();
+    read += b - a;
+    advsearch::DecodeSearchBytes(bytes, text);
+    auto c = clock::now();
+    decode += c - b;
+    for (int at = 1; (at = WFindText(o.sFind, text, at, 0, false)) > 0; at += 5) ++found;
+    auto d = clock::now();
+    search += d - c;
+    s.File = f.Path;
+    batch.clear();
+    made += advsearch::SearchText(text, s, re, [&](TAdvSearchItem&& i) { batch.push_back(std::move(i)); });
+    rows += clock::now() - d;
+  }
+  std::printf("stage read (open, read, close) %.0f ms, decode %.0f ms, search %.0f ms (%lld found), search with rows "
+              "%.0f ms (%lld rows)\n",
+              ms(read), ms(decode), ms(search), static_cast<long long>(found), ms(rows), static_cast<long long>(made));
+  std::vector<std::wstring> folders{folder + L"\\"};
+  for (int readers : {1, 2, 3, 4}) {
+    t0 = clock::now();
+    advsearch::TFolderReadAhead ahead(folders, L"*.*", true, readers);
+    advsearch::TFolderReadAhead::TFile f;
+    int64_t n = 0, total = 0;
+    while (ahead.Next(f)) {
+      ++n;
+      total += static_cast<int64_t>(f.Bytes.size());
+    }
+    std::printf("stage list and read ahead on %d readers: %lld files, %lld MB, %.0f ms\n", readers,
+                static_cast<long long>(n), static_cast<long long>(total >> 20), ms(clock::now() - t0));
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -188,6 +356,14 @@ int main(int argc, char** argv) {
   }();
   std::printf("folder %ls: MB and files: %s\n", folder.c_str(), sizes.c_str());
 
+  if (argc > 4 && std::strcmp(argv[4], "stages") == 0) {
+    Stages(folder);
+    return 0;
+  }
+  if (argc > 4 && std::strcmp(argv[4], "listing") == 0) {
+    ListingCalls(folder);
+    return 0;
+  }
   // grep: once to warm the cache, then timed inside the shell (nanoseconds) with its count.
   auto grep = [&](const std::string& word, int64_t& count) {
     const std::string script = "cd '" + unixFolder + "' || exit 1\n"
@@ -211,7 +387,11 @@ int main(int argc, char** argv) {
     return bench::Seconds(t);
   };
   bool ok = true;
+  // "keys" as the fourth argument: only the key timing, during a run of the fifth (default "const").
+  const bool keysOnly = argc > 4 && std::strcmp(argv[4], "keys") == 0;
+  const std::string keysWord = argc > 5 ? argv[5] : "const";
   for (const char* word : {"IPPROTO_MPTCP", "const"}) {
+    if (keysOnly) break;
     int64_t grepCount = 0;
     const double g = grep(word, grepCount);
     TCounter c;
@@ -240,7 +420,7 @@ int main(int argc, char** argv) {
   const TKeys idle = TypeKeys(memo, keys, keys, [] { return false; });
   TCounter c;
   TAdvSearchRunner runner(c, c);
-  runner.Start(Request(folder, L"const"));
+  runner.Start(Request(folder, std::wstring(keysWord.begin(), keysWord.end())));
   const TKeys busy = TypeKeys(memo, 1, 1 << 30, [&] { return runner.Running(); });
   runner.WaitFor();
   std::printf("key to repaint, ms (median / 99th percentile): no run %.2f / %.2f (%d keys); during a run %.2f / %.2f "

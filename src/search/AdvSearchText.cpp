@@ -2,6 +2,7 @@
 #include "search/AdvSearchText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <set>
 #include <utility>
@@ -234,31 +235,54 @@ bool ReadSearchFile(const std::wstring& Path, std::wstring& Text) {
 
 bool ReadSearchFile(const std::wstring& Path, std::wstring& Text, std::string& Bytes) {
   Text.clear();
+  if (!ReadFileBytes(Path, -1, Bytes)) return false;
+  DecodeSearchBytes(Bytes, Text);
+  return true;
+}
+
+bool ReadFileBytes(const std::wstring& Path, int64_t SizeHint, std::string& Bytes) {
+  constexpr int64_t kMax = int64_t(1) << 31;  // texts are indexed by int
   Bytes.clear();
   HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  std::string& bytes = Bytes;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(h, &size) != 0 && size.QuadPart >= 0 && size.QuadPart < (int64_t(1) << 31);
+  bool ok = true;
+  if (SizeHint < 0) {
+    LARGE_INTEGER size{};
+    ok = GetFileSizeEx(h, &size) != 0;
+    SizeHint = size.QuadPart;
+  }
+  ok = ok && SizeHint >= 0 && SizeHint < kMax;
   if (ok) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    // One read of the expected size and one byte more tells at once whether the file ended
+    // there; a file that grew since it was listed is read on to its end.
     size_t got = 0;
-    while (ok && got < bytes.size()) {
+    Bytes.resize(static_cast<size_t>(SizeHint) + 1);
+    for (;;) {
       DWORD n = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 24));
-      ok = ReadFile(h, bytes.data() + got, want, &n, nullptr) != 0;
-      if (ok && n == 0) break;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(Bytes.size() - got, 1u << 24));
+      ok = ReadFile(h, Bytes.data() + got, want, &n, nullptr) != 0;
       got += n;
+      if (!ok || n == 0 || got < Bytes.size()) break;
+      if (static_cast<int64_t>(Bytes.size()) >= kMax) {
+        ok = false;
+        break;
+      }
+      Bytes.resize(std::min<size_t>(Bytes.size() * 2, static_cast<size_t>(kMax)));
     }
-    bytes.resize(got);
+    Bytes.resize(got);
   }
   CloseHandle(h);
-  if (!ok) return false;
-  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
+  if (!ok) Bytes.clear();
+  return ok;
+}
+
+void DecodeSearchBytes(const std::string& Bytes, std::wstring& Text) {
+  Text.clear();
+  const auto* u = reinterpret_cast<const unsigned char*>(Bytes.data());
+  if (Bytes.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
     const bool big = u[0] == 0xFE;
-    const size_t units = (bytes.size() - 2) / 2;
+    const size_t units = (Bytes.size() - 2) / 2;
     Text.resize(units);
     for (size_t i = 0; i < units; ++i) {
       const unsigned lo = u[2 + 2 * i], hi = u[3 + 2 * i];
@@ -267,15 +291,14 @@ bool ReadSearchFile(const std::wstring& Path, std::wstring& Text, std::string& B
     size_t lead = 0;
     while (lead < Text.size() && (Text[lead] == 0xFEFF || Text[lead] == 0xFFFE)) ++lead;
     Text.erase(0, lead);
-    return true;
+    return;
   }
-  if (bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    Decode(CP_UTF8, u + 3, bytes.size() - 3, Text);
-    return true;
+  if (Bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+    Decode(CP_UTF8, u + 3, Bytes.size() - 3, Text);
+    return;
   }
   bool ascii = false;
-  Decode(IsUTF8String(bytes, ascii) ? CP_UTF8 : CP_ACP, u, bytes.size(), Text);
-  return true;
+  Decode(IsUTF8String(Bytes, ascii) ? CP_UTF8 : CP_ACP, u, Bytes.size(), Text);
 }
 
 // ---- Folders ------------------------------------------------------------------------------------------
@@ -346,47 +369,103 @@ bool TypeListAccepts(const std::wstring& Ext, const std::wstring& FileTypes, con
 
 namespace {
 
-// A folder's identity on its volume, so a folder reached twice (through a link the attributes
-// did not show) is walked once.
-bool FolderId(const std::wstring& Folder, std::pair<uint64_t, uint64_t>& Id) {
-  HANDLE h = CreateFileW(Folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool ok = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  if (!ok) return false;
-  Id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  return Id.second != 0;
+// An entry of a folder listing.
+struct TFolderEntry {
+  std::wstring Name;
+  DWORD Attributes = 0;
+  int64_t Size = 0;
+};
+
+// The entries of an open folder in the file system's order, read in large fetches (a few calls
+// for a whole folder instead of one per entry), and the folder's file number from its "."
+// entry (0 when it has none: a drive's top folder). Asking the folder itself for its number
+// costs the system far more (under Wine, milliseconds: a query of the volume). False when the
+// system cannot list the folder so.
+bool ReadEntries(HANDLE H, std::vector<TFolderEntry>& Out, uint64_t& Id) {
+  Id = 0;
+  // 8-byte aligned room for a few thousand entries.
+  static thread_local std::vector<uint64_t> buf(32 * 1024);
+  const DWORD bytes = static_cast<DWORD>(buf.size() * sizeof(uint64_t));
+  for (bool first = true;; first = false) {
+    if (!GetFileInformationByHandleEx(H, FileIdBothDirectoryInfo, buf.data(), bytes))
+      return GetLastError() == ERROR_NO_MORE_FILES || !first;
+    const auto* at = reinterpret_cast<const unsigned char*>(buf.data());
+    for (;;) {
+      const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      TFolderEntry entry;
+      entry.Name.assign(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      entry.Attributes = e->FileAttributes;
+      entry.Size = e->EndOfFile.QuadPart;
+      if (entry.Name == L".") Id = static_cast<uint64_t>(e->FileId.QuadPart);
+      Out.push_back(std::move(entry));
+      if (e->NextEntryOffset == 0) break;
+      at += e->NextEntryOffset;
+    }
+  }
 }
 
-void Walk(const std::wstring& Folder, const std::wstring& Mask, const std::wstring& FileTypes, bool bSub,
-          const std::function<void(const std::wstring&)>& OnFile, const std::function<bool()>& Stop,
-          std::set<std::pair<uint64_t, uint64_t>>& Seen) {
-  std::pair<uint64_t, uint64_t> id;
-  if (FolderId(Folder, id) && !Seen.insert(id).second) return;
+// The number of a folder without a "." entry, asked of the folder itself.
+uint64_t FolderNumber(HANDLE H) {
+  BY_HANDLE_FILE_INFORMATION bh{};
+  if (!GetFileInformationByHandle(H, &bh)) return 0;
+  return (uint64_t(bh.nFileIndexHigh) << 32) | bh.nFileIndexLow;
+}
+
+// The same through the find functions, where the system lists no folder by its handle.
+bool FindEntries(const std::wstring& Folder, std::vector<TFolderEntry>& Out) {
   WIN32_FIND_DATAW fd{};
   // No short names (making them costs time for every entry) and the entries fetched in large
   // batches.
   HANDLE h = FindFirstFileExW((Folder + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                               FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return;
-  std::vector<std::wstring> subFolders;
+  if (h == INVALID_HANDLE_VALUE) return false;
   do {
-    if (Stop && Stop()) break;
-    const std::wstring name = fd.cFileName;
+    Out.push_back({fd.cFileName, fd.dwFileAttributes, (int64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return true;
+}
+
+// Seen holds the folders walked, by file number, so a folder reached twice (through a link the
+// attributes did not show) is walked once. The walk never follows a reparse point, so it stays
+// on the volume it starts on and the number alone tells folders apart.
+void Walk(const std::wstring& Folder, const std::wstring& Mask, const std::wstring& FileTypes, bool bSub,
+          const std::function<void(TListedFile&&)>& OnFile, const std::function<bool()>& Stop,
+          std::set<uint64_t>& Seen) {
+  // One handle serves the folder's identity and its listing.
+  HANDLE h = CreateFileW(Folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::vector<TFolderEntry> entries;
+  if (h != INVALID_HANDLE_VALUE) {
+    uint64_t id = 0;
+    const bool listed = ReadEntries(h, entries, id);
+    if (id == 0) id = FolderNumber(h);
+    CloseHandle(h);
+    if (id != 0 && !Seen.insert(id).second) return;
+    if (!listed) {
+      entries.clear();
+      if (!FindEntries(Folder, entries)) return;
+    }
+  } else if (!FindEntries(Folder, entries)) {
+    return;
+  }
+  std::vector<std::wstring> subFolders;
+  for (TFolderEntry& e : entries) {
+    if (Stop && Stop()) return;
+    const std::wstring& name = e.Name;
     if (name == L"." || name == L"..") continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (bSub && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subFolders.push_back(name);
+    if (e.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (bSub && !(e.Attributes & FILE_ATTRIBUTE_REPARSE_POINT)) subFolders.push_back(name);
       continue;
     }
     if (!MatchesMask(name, Mask)) continue;
     const size_t dot = name.rfind(L'.');
     const std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
     if (!TypeListAccepts(ext, FileTypes, Mask) || IsSkippedExtension(ext)) continue;
-    OnFile(Folder + name);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+    OnFile({Folder + name, e.Size});
+  }
+  entries.clear();
+  entries.shrink_to_fit();
   // Sub-folders after the folder's own files, in the order the listing gave them.
   for (const std::wstring& sub : subFolders) {
     if (Stop && Stop()) return;
@@ -398,7 +477,12 @@ void Walk(const std::wstring& Folder, const std::wstring& Mask, const std::wstri
 
 void WalkFolder(const std::wstring& Folder, const std::wstring& FileTypes, bool bSubFolders,
                 const std::function<void(const std::wstring& Path)>& OnFile, const std::function<bool()>& Stop) {
-  std::set<std::pair<uint64_t, uint64_t>> seen;
+  WalkFolderFiles(Folder, FileTypes, bSubFolders, [&](TListedFile&& File) { OnFile(File.Path); }, Stop);
+}
+
+void WalkFolderFiles(const std::wstring& Folder, const std::wstring& FileTypes, bool bSubFolders,
+                     const std::function<void(TListedFile&& File)>& OnFile, const std::function<bool()>& Stop) {
+  std::set<uint64_t> seen;
   std::wstring f = Folder;
   if (!f.empty() && f.back() != L'\\' && f.back() != L'/') f += L'\\';
   Walk(f, FolderMask(FileTypes), FileTypes, bSubFolders, OnFile, Stop, seen);

@@ -71,6 +71,11 @@ bool ReadSearchFile(const std::wstring& Path, std::wstring& Text);
 // The same with the caller's byte buffer; Text and Bytes keep their room for the next file, so
 // a folder run takes fresh memory only for a file larger than any before.
 bool ReadSearchFile(const std::wstring& Path, std::wstring& Text, std::string& Bytes);
+// The bytes of a file: one open and, with the size the folder listing gave (SizeHint; below 0:
+// asked of the file), one read. False when it cannot be opened or read, or holds 2 GB or more.
+bool ReadFileBytes(const std::wstring& Path, int64_t SizeHint, std::string& Bytes);
+// A file's bytes as text by ReadSearchFile's rule. Text keeps its room.
+void DecodeSearchBytes(const std::string& Bytes, std::wstring& Text);
 // Swaps the two bytes of every code unit.
 void SwapByteOrder(std::wstring& S);
 
@@ -92,5 +97,14 @@ bool TypeListAccepts(const std::wstring& Ext, const std::wstring& FileTypes, con
 // are, so a cycle cannot trap the walk. Stop is polled between entries.
 void WalkFolder(const std::wstring& Folder, const std::wstring& FileTypes, bool bSubFolders,
                 const std::function<void(const std::wstring& Path)>& OnFile, const std::function<bool()>& Stop);
+// A file the walk lists: its path and the size its folder entry gives (a file may change before
+// it is read: the size is where reading starts, not a promise).
+struct TListedFile {
+  std::wstring Path;
+  int64_t Size = -1;
+};
+// The same walk, handing each file with its listed size.
+void WalkFolderFiles(const std::wstring& Folder, const std::wstring& FileTypes, bool bSubFolders,
+                     const std::function<void(TListedFile&& File)>& OnFile, const std::function<bool()>& Stop);
 
 }  // namespace advsearch

@@ -4,6 +4,7 @@
 #include "search/AdvSearchThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "memo/QvMemo.h"
@@ -13,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
 #include "platform/Win.h"
+#include "search/AdvSearchReadAhead.h"
 #include "search/AdvSearchText.h"
 #include "search/ReplaceAllText.h"
 
@@ -117,24 +119,51 @@ void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
   if (GetTickCount64() - FLastFlush >= kFlushMs) Flush();
 }
 
-void TAdvSearchThread::Flush() {
+void TAdvSearchThread::Flush(bool Final) {
   FLastFlush = GetTickCount64();
-  if (FBatch.empty() || FHoldRows) return;
+  if (FHoldRows) return;
   if (FQueueBatches) {
-    // Files touch no window or editor: their rows are queued and the worker reads on. Queued
-    // and synchronous calls run in the order they were made, so the rows still come before
-    // the run's end, and a thread object going away drops what it queued.
-    auto batch = std::make_shared<std::vector<TAdvSearchItem>>(std::move(FBatch));
-    FBatch.clear();
-    Queue(this, [this, batch] { FSink.AddSearchItems(*batch); });
+    QueueRows(Final);
     return;
   }
+  if (FBatch.empty()) return;
   Synchronize([this] {
     if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
     FSink.AddSearchItems(FBatch);
   });
   FBatch.clear();
   FLastFlush = GetTickCount64();
+}
+
+void TAdvSearchThread::QueueRows(bool Final) {
+  if (!FBatch.empty()) {
+    if (!FPendingBatches) {
+      FPendingBatches = std::make_shared<std::vector<std::vector<TAdvSearchItem>>>();
+      FPendingSince = GetTickCount64();
+    }
+    FPendingBatches->push_back(std::move(FBatch));
+    FBatch.clear();
+  }
+  // Batches whose closure has run (or was dropped) are held by the worker alone.
+  while (!FSentBatches.empty() && FSentBatches.front().use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    FSentBatches.pop_front();
+  }
+  if (!FPendingBatches) return;
+  // Files' rows gather for up to the batch time: each queued call is a message to the window
+  // and costs it a round of its queue, which a run of many small files would otherwise send
+  // by the thousand a second, between the keys and the painting.
+  if (!Final && GetTickCount64() - FPendingSince < kFlushMs) return;
+  std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>> batches = std::move(FPendingBatches);
+  FPendingBatches.reset();
+  // Files touch no window or editor: their rows are queued and the worker reads on. Queued
+  // and synchronous calls run in the order they were made, so the rows still come before
+  // the run's end, and a thread object going away drops what it queued. Each file's rows
+  // stay one batch of the sink.
+  Queue(this, [this, batches] {
+    for (const std::vector<TAdvSearchItem>& batch : *batches) FSink.AddSearchItems(batch);
+  });
+  FSentBatches.push_back(std::move(batches));
 }
 
 void TAdvSearchThread::NoteText(int RowsBefore) {
@@ -158,9 +187,9 @@ void TAdvSearchThread::Execute() {
     if (FDone.ErrorMessage.empty()) FDone.ErrorMessage = MessageOf(std::current_exception());
   }
   try {
-    // Rows a failed replace all still held go out now.
+    // Rows a failed replace all still held go out now, and a folder run's last rows.
     FHoldRows = false;
-    Flush();
+    Flush(true);
   } catch (...) {
   }
   FPerlRegEx.reset();
@@ -369,28 +398,28 @@ void TAdvSearchThread::RunFolders() {
   // Files have no syntax state: the comment and string rules do not apply to them.
   s.Options.bSkipComments = s.Options.bSkipStrings = false;
   s.Stop = [this] { return Stopping(); };
-  // One text and one byte buffer for every file: their room is kept from file to file.
+  // The files come read, in the walk's order; one text buffer serves them all.
+  advsearch::TFolderReadAhead files(advsearch::SplitFolders(FRequest.sFolder), FRequest.sFileTypes,
+                                    FRequest.bSubFolders);
+  advsearch::TFolderReadAhead::TFile file;
   std::wstring text;
-  std::string bytes;
-  for (const std::wstring& folder : advsearch::SplitFolders(FRequest.sFolder)) {
-    if (Stopping()) break;
-    advsearch::WalkFolder(
-        folder, FRequest.sFileTypes, FRequest.bSubFolders,
-        [&](const std::wstring& Path) {
-          if (!advsearch::ReadSearchFile(Path, text, bytes)) return;
-          const int before = FDone.RowsTotal;
-          if (!text.empty()) {
-            s.File = Path;
-            try {
-              advsearch::SearchText(text, s, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); });
-            } catch (...) {
-              // This file's search ends; the walk goes on.
-              FDone.ErrorMessage = MessageOf(std::current_exception());
-            }
-          }
-          NoteText(before);
-        },
-        [this] { return Stopping(); });
+  while (!Stopping() && files.Next(file)) {
+    if (!file.Read) continue;
+    const int before = FDone.RowsTotal;
+    // Every file's rows went out at its end: the clock of the next batch starts with this file,
+    // not with the wait for it.
+    FLastFlush = GetTickCount64();
+    try {
+      advsearch::DecodeSearchBytes(file.Bytes, text);
+      if (!text.empty()) {
+        s.File = file.Path;
+        advsearch::SearchText(text, s, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); });
+      }
+    } catch (...) {
+      // This file's search ends; the walk goes on.
+      FDone.ErrorMessage = MessageOf(std::current_exception());
+    }
+    NoteText(before);
   }
 }
 

@@ -13,6 +13,7 @@
 // TAdvSearchRunner is the window's side: one run at a time, started and released on the GUI
 // thread.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,10 @@ class TAdvSearchThread : public TThread {
   // string the request skips (the state at a row's start is kept while its matches are asked).
   bool InSkippedSyntax(TEditorText& E, int Line, int Column);
   void Emit(TAdvSearchItem&& Item);
-  // Hands the rows collected so far to the sink (one synchronous call).
-  void Flush();
+  // Hands the rows collected so far to the sink: one synchronous call, or for a folder run one
+  // queued call (QueueRows; Final: the run's last, queued whatever waits).
+  void Flush(bool Final = false);
+  void QueueRows(bool Final);
   void NoteText(int RowsBefore);
   bool Stopping() const { return GetTerminated(); }
 
@@ -66,6 +69,13 @@ class TAdvSearchThread : public TThread {
   // A folder run hands its batches over without waiting (a synchronous call per file would cost
   // more than reading the file).
   bool FQueueBatches = false;
+  // The files' batches not queued yet (one queued call carries them all) and since when the
+  // first of them waits.
+  std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>> FPendingBatches;
+  uint64_t FPendingSince = 0;
+  // Queued batches the worker still holds, so that the rows the window has taken are freed here
+  // rather than on the window's thread.
+  std::deque<std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>>> FSentBatches;
   TAdvSearchDone FDone;
   // The binary document whose rows are being collected: its hex rows are placed in its rows
   // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new

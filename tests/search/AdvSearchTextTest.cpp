@@ -2,6 +2,7 @@
 // counting), the shown row text, reading files in their own encodings, and the folder walk with
 // its masks, type list, skipped extensions, sub-folders and link cycles.
 #include "search/AdvSearchText.h"
+#include "search/AdvSearchReadAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,76 @@ TEST(AdvSearchFolders, FilesInTheirOwnEncodingsGiveOneGoldenTable) {
   } else {
     std::cout << "[ note ] no link could be made (" << unixTop << "): the cycle went untested\n";
   }
+}
+
+// A file changed between the folder listing and its reading is read as it is then: the listed
+// size is only where reading starts.
+TEST(AdvSearchFolders, AFileIsReadWholeWhateverSizeWasListed) {
+  TempDir dir;
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(WriteBytes(dir.File(L"f.txt"), body));
+  ASSERT_TRUE(WriteBytes(dir.File(L"empty.txt"), ""));
+  for (int64_t hint : {int64_t(-1), int64_t(0), int64_t(1), int64_t(2999), int64_t(3000), int64_t(3001),
+                       int64_t(100000)}) {
+    SCOPED_TRACE(hint);
+    std::string bytes = "stale";
+    ASSERT_TRUE(ReadFileBytes(dir.File(L"f.txt"), hint, bytes));
+    EXPECT_EQ(bytes, body);
+    ASSERT_TRUE(ReadFileBytes(dir.File(L"empty.txt"), hint, bytes));
+    EXPECT_EQ(bytes, "");
+  }
+  std::string bytes = "stale";
+  EXPECT_FALSE(ReadFileBytes(dir.File(L"missing.txt"), 10, bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+// Read ahead on threads, the files come in the walk's order with the bytes a plain read gives:
+// however many readers, with a byte limit that a single file exceeds (it must still come), and
+// with a file that cannot be read (it comes marked so, in its place).
+TEST(AdvSearchFolders, FilesReadAheadComeInWalkOrderWithTheirBytes) {
+  TempDir dir;
+  std::mt19937 rng(42);
+  ASSERT_TRUE(CreateDirectoryW(dir.File(L"sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(dir.File(L"sub\\deeper").c_str(), nullptr));
+  for (int i = 0; i < 60; ++i) {
+    const wchar_t* folder = i % 3 == 0 ? L"" : i % 3 == 1 ? L"sub\\" : L"sub\\deeper\\";
+    std::string bytes(i == 7 ? 20000 : rng() % 300, 'x');
+    for (char& c : bytes) c = static_cast<char>('a' + rng() % 26);
+    ASSERT_TRUE(WriteBytes(dir.File(folder + std::to_wstring(i) + L".txt"), bytes));
+  }
+  ASSERT_TRUE(WriteBytes(dir.File(L"sub\\locked.txt"), "foo"));
+  HANDLE lock = CreateFileW(dir.File(L"sub\\locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  // What a walk that reads each file itself gives.
+  std::vector<std::tuple<std::wstring, bool, std::string>> want;
+  WalkFolder(dir.Path(), L"*.txt", true, [&](const std::wstring& p) {
+    std::string bytes;
+    const bool read = ReadFileBytes(p, -1, bytes);
+    want.emplace_back(p, read, bytes);
+  }, nullptr);
+  ASSERT_EQ(want.size(), 61u);
+  struct Case {
+    int Readers;
+    int64_t MaxBytes;
+  } cases[] = {{1, int64_t(32) << 20}, {3, int64_t(32) << 20}, {2, 1000}, {4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Readers << " readers, at most " << c.MaxBytes << " bytes ahead");
+    std::vector<std::tuple<std::wstring, bool, std::string>> got;
+    TFolderReadAhead ahead({dir.Path() + L"\\"}, L"*.txt", true, c.Readers, c.MaxBytes);
+    TFolderReadAhead::TFile f;
+    while (ahead.Next(f)) got.emplace_back(f.Path, f.Read, f.Bytes);
+    EXPECT_FALSE(ahead.Next(f)) << "the end stays the end";
+    EXPECT_TRUE(got == want);
+  }
+  // Let go after a few files: the walk and the reading stop, and the object goes.
+  {
+    TFolderReadAhead ahead({dir.Path() + L"\\"}, L"*.txt", true, 2, 1);
+    TFolderReadAhead::TFile f;
+    ASSERT_TRUE(ahead.Next(f));
+    ASSERT_TRUE(ahead.Next(f));
+  }
+  CloseHandle(lock);
 }
 
 }  // namespace
