@@ -47,6 +47,10 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
                               const std::vector<int>& ChangedLines, int CurX, int CurY, int SelStartX,
                               int SelStartY, int SelEndX, int SelEndY) {
   if (!Undo) Undo = NewReplaceAllUndo();
+  // Records handed over as text are taken in (and checked) before anything changes: a damaged
+  // list raises with the document as it was. Without them the step holds its records already
+  // (the worker recorded into it).
+  if (!ZipText.empty()) Undo->SetChangeRecords(ZipText);
   TQvMemoStrings& lines = *GetInternalLines();
   {
     TMemoBulkCommand bulk(*this);
@@ -72,7 +76,6 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
     }
   }
   Undo->SetUndoData(this, CurX, CurY, CurX, CurY, std::wstring(1, wchar_t(1)) + RowList + wchar_t(1), false);
-  Undo->SetZipText(ZipText);
   AddReplaceAllUndo(std::move(Undo));
   SetDocumentModified();
   // The caret and the selection go back where they were, kept inside the new rows.

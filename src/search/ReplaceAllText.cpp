@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/QvUniUtils.h"
+#include "memo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchText.h"
 
@@ -59,16 +60,20 @@ class TReplacer {
     const size_t at = FOut.NewText.size();  // where the replacement starts in the new text
     const int L = FNewLine;
     EmitRow(P, N, R, at, L, found);
-    std::wstring& zip = FOut.ZipText;
-    if (zip.capacity() - zip.size() < found.size() + R.size() + 32) zip.reserve(zip.size() * 2 + found.size() + R.size() + 10000);
-    zip += found;
-    zip += wchar_t(4);
-    zip += R;
-    zip += wchar_t(4);
-    zip += std::to_wstring(P + 1);
-    zip += wchar_t(4);
-    zip += std::to_wstring(at + 1);
-    zip += wchar_t(1);
+    if (FIn.Records) {
+      FIn.Records->AddChange(found, R, static_cast<int>(P + 1), static_cast<int>(at + 1));
+    } else {
+      std::wstring& zip = FOut.ZipText;
+      if (zip.capacity() - zip.size() < found.size() + R.size() + 32) zip.reserve(zip.size() * 2 + found.size() + R.size() + 10000);
+      zip += found;
+      zip += wchar_t(4);
+      zip += R;
+      zip += wchar_t(4);
+      zip += std::to_wstring(P + 1);
+      zip += wchar_t(4);
+      zip += std::to_wstring(at + 1);
+      zip += wchar_t(1);
+    }
     // Row bookkeeping: the rows follow the line breaks each replacement adds or takes away.
     const int c = LineFeeds(found), r = LineFeeds(R);
     // A replacement with more line breaks than its found text puts rows in after its first
@@ -96,7 +101,12 @@ class TReplacer {
   // Room for the change records of about Entries replacements of EntryChars characters each,
   // taken at once: a run with millions of replacements would otherwise copy the records at
   // every doubling (and touch that much fresh memory again).
-  void ReserveRecords(size_t Entries, size_t EntryChars) { FOut.ZipText.reserve(Entries * EntryChars + 16); }
+  void ReserveRecords(size_t Entries, size_t EntryChars) {
+    if (FIn.Records)
+      FIn.Records->ReserveChanges(Entries);
+    else
+      FOut.ZipText.reserve(Entries * EntryChars + 16);
+  }
 
  private:
   void ListRow(wchar_t Sign, int Row) {

@@ -136,6 +136,71 @@ TEST(ReplaceAllText, RecordsRowsAndAStartOffset) {
   EXPECT_EQ(r.Rows[0].sText.substr(0, 3), L"...");
 }
 
+// A run that records straight into the undo step (as the worker does) keeps the records the
+// text form would hold, builds no text of them, and the editor applied from it undoes and redoes
+// exactly: plain, case-preserving (a few text pairs), patterns whose every match has texts of its
+// own (more pairs than the step remembers, then the same again), and line breaks added and taken.
+TEST(ReplaceAllText, RecordsStraightIntoTheUndoStepEqualTheTextForm) {
+  auto with = [](TAdvSearchOptions o, auto f) {
+    f(o);
+    return o;
+  };
+  std::wstring swaps;
+  for (int i = 0; i < 40; ++i) swaps += std::wstring(1, wchar_t(L'a' + i % 13)) + wchar_t(L'a' + i * 7 % 11) + L" ";
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    TAdvSearchOptions O;
+  } cases[] = {
+      {"plain", L"..ab..ab\nab", Req(L"ab", L"xyz")},
+      {"preserve case", L"Foo FOO foo fOO\nfoo Foo",
+       with(Req(L"foo", L"bar"), [](auto& o) { o.bReplacePreserveCase = true; })},
+      {"every match its own texts", swaps + swaps,
+       with(Req(L"(\\w)(\\w)", L"$2$1$1"), [](auto& o) { o.bRegular = o.bCase = true; })},
+      {"lines added and taken", L"a;b\n\nc;d\n\n;",
+       with(Req(L"\\n\\n|;", L"\\n"), [](auto& o) { o.bRegular = true; })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun text = Replace(c.Text, c.O);
+    ASSERT_GT(text.Out.Count, 0);
+    auto m = NewMemo(c.Text);
+    std::unique_ptr<TReplaceAllUndo> undo = m->NewReplaceAllUndo();
+    TReplaceAllInput in;
+    in.Options = c.O;
+    in.Records = undo.get();
+    TPerlRegEx re;
+    TReplaceAllOutput out;
+    ReplaceAllText(c.Text, in, re, [](TAdvSearchItem&&) {}, out);
+    EXPECT_EQ(out.ZipText, L"");
+    EXPECT_EQ(undo->GetChangeCount(), text.Out.Count);
+    EXPECT_EQ(Narrow(undo->GetChangeRecords()), Narrow(text.Out.ZipText));
+    EXPECT_EQ(Narrow(out.NewText), Narrow(text.Out.NewText));
+    std::vector<TQvMemo::TReplaceAllRowChange> changes;
+    for (const TRowChange& rc : out.RowChanges) changes.push_back({rc.Insert, rc.Line});
+    m->ApplyReplaceAll(std::move(undo), out.NewText, out.ZipText, out.RowList, changes, out.ChangedLines, 0, 0, -1,
+                       -1, -1, -1);
+    ASSERT_EQ(Narrow(m->WholeTextLF()), Narrow(out.NewText));
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(c.Text)) << "undo";
+    m->Redo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(out.NewText)) << "redo";
+  }
+}
+
+// A record list that does not fit its text is refused before the editor changes.
+TEST(ReplaceAllInEditor, ADamagedRecordListLeavesTheDocumentAsItWas) {
+  auto m = NewMemo(L"one two");
+  const TRun r = Replace(L"one two", Req(L"two", L"2"));
+  std::wstring zip = r.Out.ZipText;
+  zip.replace(zip.find(L"\x04" L"5\x04"), 3, L"\x04" L"6\x04");  // the new position no longer follows
+  EXPECT_THROW(m->ApplyReplaceAll(m->NewReplaceAllUndo(), r.Out.NewText, zip, r.Out.RowList, {}, r.Out.ChangedLines,
+                                  0, 0, -1, -1, -1, -1),
+               Exception);
+  EXPECT_EQ(Narrow(m->WholeTextLF()), "one two");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
 // ---- The editor takes the outcome in -------------------------------------------------------------
 
 std::vector<std::pair<int, bool>> History(TQvMemo& m) {
