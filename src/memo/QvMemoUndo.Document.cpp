@@ -13,9 +13,11 @@
 #include <unordered_set>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoStringsHost.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndoEditor.h"
 #include "platform/Exception.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -535,6 +537,114 @@ void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
   m->Invalidate();
 }
 
+bool TReplaceAllUndo::RowsTakeRecords(const TQvMemoStrings& lines) const {
+  const TMemoStringsHost* host = lines.GetMemo();
+  if (!host || host->GetBinaryMode() || host->GetWordWrap() || host->GetForceWrap() || lines.GetCount() <= 0)
+    return false;
+  // Quoted fields of delimited files may span rows: their text is split by other rules.
+  if (host->GetHandleCSV()) {
+    const std::wstring ext = LowerCase(ExtractFileExt(lines.GetFileName()));
+    if (ext == L".csv" || ext == L".psv" || ext == L".tsv") return false;
+  }
+  for (const TRecordTexts& t : FRecordTexts) {
+    const std::wstring_view found(FRecordChars.data() + t.Found, t.FoundLength);
+    const std::wstring_view replacement(FRecordChars.data() + t.Replacement, t.ReplacementLength);
+    if (found.find_first_of(L"\r\n") != std::wstring_view::npos ||
+        replacement.find_first_of(L"\r\n") != std::wstring_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply) const {
+  const int n = lines.GetCount();
+  const int forceLength = lines.GetMemo()->GetForcewrapLength();
+  const std::wstring_view chars(FRecordChars);
+  size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
+  auto usable = [&](int r, size_t length) {
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    return a.Enabled && !a.GetWrapped() && length <= static_cast<size_t>(std::max(forceLength, 0));
+  };
+  auto note = [&](int r, size_t length) { longest = std::max(longest, length + (r < n - 1 ? 1 : 0)); };
+  int row = -1;            // the row the records reached
+  size_t rowStart = 0;     // its place in the text joined with LF
+  size_t rowLength = 0;
+  std::wstring text, next; // its text and its new text
+  size_t copied = 0;       // its text taken into the new text up to here
+  auto closeRow = [&] {
+    if (row < 0) return true;
+    next.append(text, copied, std::wstring::npos);
+    if (bApply)
+      lines.PutQuickLine(row, next);
+    else if (!usable(row, next.size()))
+      return false;
+    note(row, next.size());
+    return true;
+  };
+  // The rows from row + 1 up to the one that holds the place At (or the last row).
+  auto advanceTo = [&](int64_t At) {
+    bool ok = true;
+    if (row < 0) {
+      row = 0;
+      rowStart = 0;
+      rowLength = static_cast<size_t>(lines.GetLineLength(0));
+    } else {
+      ok = closeRow();
+      rowStart += rowLength + 1;
+      ++row;
+      if (row < n) rowLength = static_cast<size_t>(lines.GetLineLength(row));
+    }
+    while (ok && row < n - 1 && At > static_cast<int64_t>(rowStart + rowLength)) {
+      if (!bApply) {
+        ok = usable(row, rowLength);
+        note(row, rowLength);
+      }
+      rowStart += rowLength + 1;
+      ++row;
+      rowLength = static_cast<size_t>(lines.GetLineLength(row));
+    }
+    if (ok && row < n) {
+      const TMemoRowItem* item = lines.GetPointerToListItem(row);
+      text.assign(item ? item->FString : std::wstring_view());
+      next.clear();
+      copied = 0;
+    }
+    return ok;
+  };
+  int64_t shift = 0;
+  for (size_t k = 0; k < FRecordPos.size(); ++k) {
+    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
+    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
+    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
+    const int64_t at = int64_t(FRecordPos[k]) + (bUndo ? shift : 0);
+    const std::wstring_view here = bUndo ? replacement : found;
+    const std::wstring_view put = bUndo ? found : replacement;
+    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+    if (row < 0 || at > static_cast<int64_t>(rowStart + rowLength))
+      if (!advanceTo(at)) return false;
+    const int64_t column = at - static_cast<int64_t>(rowStart);
+    if (row >= n || column < static_cast<int64_t>(copied) || column > static_cast<int64_t>(text.size()) ||
+        here.size() > text.size() - static_cast<size_t>(column) ||
+        std::wstring_view(text).substr(static_cast<size_t>(column), here.size()) != here)
+      throw Exception(L"The replaced text is not where it was replaced.");
+    next.append(text, copied, static_cast<size_t>(column) - copied);
+    next += put;
+    copied = static_cast<size_t>(column) + here.size();
+  }
+  if (!closeRow()) return false;
+  if (bApply) return true;
+  for (int r = row + 1; r < n; ++r) {
+    const size_t length = static_cast<size_t>(lines.GetLineLength(r));
+    if (!usable(r, length)) return false;
+    note(r, length);
+  }
+  // The horizontal range grows as it does when the store takes a whole text.
+  TMemoStringsHost* host = lines.GetMemo();
+  const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
+  if (wanted > host->GetMaxLength()) host->SetMaxLength(wanted);
+  return true;
+}
+
 void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   // Nothing is recorded unless the row list is closed.
   if (FUndoText.size() < 2 || FUndoText.find(replaceall::kReplace, 1) == std::wstring::npos) return;
@@ -560,8 +670,11 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   try {
     TUndoLinesDetached detached(*m);
     lines.InitSetText();
-    // The text is checked against the records before any row moves.
-    const std::wstring other = RebuildText(m->WholeTextLF(), bUndo);
+    // The text is checked against the records before any row moves. When the records leave
+    // every line on its own row, only the rows they touch are rewritten, each where it stands:
+    // no copy of a large document's whole text is made and put back.
+    const bool byRows = rows.empty() && RowsTakeRecords(lines) && RewriteRows(lines, bUndo, false);
+    const std::wstring other = byRows ? std::wstring() : RebuildText(m->WholeTextLF(), bUndo);
     // Read without giving any row an attribute: a row without one keeps its mark in its slot.
     std::vector<int> history;
     std::vector<bool> saved;
@@ -613,7 +726,10 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
         a.SetChanged(value != 0);
       }
     }
-    PutWholeText(*m, other);
+    if (byRows)
+      RewriteRows(lines, bUndo, true);
+    else
+      PutWholeText(*m, other);
     FLineCount = static_cast<int>(history.size());
     FChangedLinesArray = std::move(history);
     FSavedChangedLinesArray = std::move(saved);

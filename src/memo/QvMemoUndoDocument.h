@@ -122,6 +122,14 @@ class TReplaceAllUndo : public TUndo {
   // when a record does not fit the text, so that a history that no longer matches is never
   // applied half.
   std::wstring RebuildText(std::wstring Text, bool bUndo) const;
+  // Whether the records can be undone and redone row by row in this store: they neither hold
+  // nor make line breaks, and each line is one row that the store would cut no other way.
+  bool RowsTakeRecords(const TQvMemoStrings& Lines) const;
+  // The same rebuilding done on the rows the records touch, each rewritten where it stands.
+  // Without bApply nothing changes: every record is checked against its row (raising as
+  // RebuildText does) and false tells that a row cannot take its new text alone (the whole
+  // text is then rebuilt); with bApply, after such a check, the rows are rewritten.
+  bool RewriteRows(TQvMemoStrings& Lines, bool bUndo, bool bApply) const;
   void OldLinesUndo();
   void TrailingBlanks(bool bUndo);
 

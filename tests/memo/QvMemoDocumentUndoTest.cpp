@@ -199,6 +199,40 @@ TEST(ReplaceAllUndo, ARecordThatNoLongerFitsTheTextIsRefusedWhole) {
   EXPECT_EQ(m->GetUndoList()->GetCount(), 0) << "the list is cleared";
 }
 
+// A replace all that left every line on its row is undone row by row: a row changed behind the
+// history's back, wherever it lies among the replaced ones, refuses the whole undo before any row
+// is given back (the rows before it included), and the wrapped document (rebuilt whole) alike.
+TEST(ReplaceAllUndo, ARowChangedBehindTheHistoryRefusesTheWholeUndo) {
+  const struct {
+    const char* Name;
+    std::wstring Changed;  // the rows after the replace all, one of them changed
+    bool Wrap;
+  } cases[] = {
+      {"the first replaced row", L"one 3\r\nthree 2\r\nfour 2", false},
+      {"the last replaced row", L"one 2\r\nthree 2\r\nfour 3", false},
+      {"a replaced text moved within its row", L"one 2\r\nthree  2\r\nfour 2", false},
+      {"the last row, wrapped", L"one 2\r\nthree 2\r\nfour 3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMessages messages;
+    auto f = memotest::NewMemoOnForm(L"one two\r\nthree two\r\nfour two");
+    TQvMemo* m = f.Memo;
+    if (c.Wrap) {
+      m->SetWrapAtColumn(true);
+      m->SetWrapAtColumnValue(4);
+      m->SetWordWrap(true);
+    }
+    ReplaceAllInDocument(*m, L"two", L"2");
+    ASSERT_EQ(Narrow(m->WholeTextLF()), "one 2?three 2?four 2");
+    TQvMemoTestPeer::SetText(*m, c.Changed);
+    const std::wstring changed = m->WholeTextLF();
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(changed)) << "no row is given back";
+    EXPECT_EQ(messages.Texts.size(), 1u);
+  }
+}
+
 TEST(ReplaceAllUndo, RecordingKeepsOneKindOfRowListAndItsHistoryBounds) {
   TReplaceAllUndo op;
   op.AddInsertedRow(2);
