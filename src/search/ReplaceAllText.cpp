@@ -133,8 +133,14 @@ class TReplacer {
     item.wsMatch = Found;
     item.slen = static_cast<int>(N);
     item.len = static_cast<int>(R.size());
-    size_t lineEnd = FT.find(L'\n', P);
-    if (lineEnd == std::wstring::npos) lineEnd = FT.size();
+    // The line feed that ends the found text's line, found once per line: the matches only move
+    // on, and a long line with many of them must not be searched to its end for each.
+    if (!FLineEndKnown || P > FLineEnd) {
+      FLineEnd = FT.find(L'\n', P);
+      if (FLineEnd == std::wstring::npos) FLineEnd = FT.size();
+      FLineEndKnown = true;
+    }
+    const size_t lineEnd = FLineEnd;
     const size_t tailLength =
         Found.find(L'\n') != std::wstring::npos || lineEnd < P + N ? 0 : lineEnd - (P + N);
     if (FIn.HexBytesPerRow > 0) {
@@ -149,14 +155,24 @@ class TReplacer {
       item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
     } else {
       item.line = L;
-      item.posx = static_cast<int>(At - FLineStart);
-      // The shown line built in one string: a run lists millions of rows.
+      const size_t before = At - FLineStart;
+      item.posx = static_cast<int>(before);
+      // The shown line built in one string (a run lists millions of rows), and of a long line
+      // only the stretch around the replacement that a row can show: copying the whole line
+      // for each of its matches made a long line with many of them take quadratic time. A row
+      // shows far fewer than kShownWindow characters on either side of its match, so the cut
+      // line gives the same row as the whole one.
+      const size_t cut = before > kShownWindow ? before - kShownWindow : 0;
+      const size_t keep = before - cut + kShownWindow;  // characters of the line from the cut on
+      const size_t r = std::min(R.size(), keep - (before - cut));
+      const size_t tail = std::min(tailLength, keep - (before - cut) - r);
       std::wstring line;
-      line.reserve(At - FLineStart + R.size() + tailLength);
-      line.append(FOut.NewText, FLineStart, At - FLineStart);
-      line += R;
-      line.append(FT, P + N, tailLength);
-      item.sText = ShownLine(std::move(line), item.posx, item.textoffset);
+      line.reserve(before - cut + r + tail);
+      line.append(FOut.NewText, FLineStart + cut, before - cut);
+      line.append(R, 0, r);
+      line.append(FT, P + N, tail);
+      item.sText = ShownLine(std::move(line), static_cast<int>(before - cut), item.textoffset);
+      if (cut > 0) item.textoffset += static_cast<int>(cut);
     }
     FEmit(std::move(item));
   }
@@ -165,7 +181,11 @@ class TReplacer {
   const TReplaceAllInput& FIn;
   const std::function<void(TAdvSearchItem&&)>& FEmit;
   TReplaceAllOutput& FOut;
+  // Characters kept on either side of a replacement for its row: many more than a row shows.
+  static constexpr size_t kShownWindow = 4096;
   size_t FCopied = 0;       // old text copied up to here
+  size_t FLineEnd = 0;      // the line feed (or the end) after the last found text
+  bool FLineEndKnown = false;
   size_t FLineStart = 0;    // the output's current line starts here
   int FNewLine = 0;         // line feeds in the output
   int FOldLine = 0;         // line feeds in the old text before FOldCounted

@@ -1,6 +1,7 @@
 // Replace all: the new text, its rows and records over the three methods, and the editor taking
 // the outcome in as one undo step that gives back the exact text and every line's change flags.
 #include "search/ReplaceAllText.h"
+#include "search/AdvSearchText.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,34 @@ TEST(ReplaceAllInEditor, ADamagedRecordListLeavesTheDocumentAsItWas) {
                Exception);
   EXPECT_EQ(Narrow(m->WholeTextLF()), "one two");
   EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
+// A long line with matches near its start, around the place a row starts to be cut, and far
+// into it: each row (built from the stretch around its replacement) shows what the whole line
+// would, as it reads after that replacement, for short and long replacements.
+TEST(ReplaceAllText, RowsOfALongLineShowWhatTheWholeLineWould) {
+  std::wstring text(20000, L'x');
+  const std::vector<size_t> at = {5, 100, 4000, 4097, 4180, 9000, 15000, 19990};
+  for (size_t p : at) text[p] = L'q';
+  text += L"\nxq";
+  for (const std::wstring& repl : {std::wstring(L"QQ"), std::wstring(5000, L'R'), std::wstring()}) {
+    SCOPED_TRACE(repl.size());
+    const TRun r = Replace(text, Req(L"q", repl));
+    ASSERT_EQ(r.Rows.size(), at.size() + 1);
+    for (size_t i = 0; i < at.size(); ++i) {
+      SCOPED_TRACE(at[i]);
+      // The line as it reads after this replacement: the ones before it made, those after not yet.
+      const size_t posx = at[i] + i * repl.size() - i;
+      const std::wstring line = r.Out.NewText.substr(0, posx) + repl + text.substr(at[i] + 1, 20000 - at[i] - 1);
+      int offset = -1;
+      const std::wstring want = ShownLine(line, static_cast<int>(posx), offset);
+      EXPECT_EQ(r.Rows[i].posx, static_cast<int>(posx));
+      EXPECT_EQ(r.Rows[i].sText, want);
+      EXPECT_EQ(r.Rows[i].textoffset, offset);
+    }
+    int offset = -1;
+    EXPECT_EQ(r.Rows.back().sText, ShownLine(L"x" + repl, 1, offset)) << "the next line's row";
+  }
 }
 
 // ---- The editor takes the outcome in -------------------------------------------------------------
