@@ -5,8 +5,9 @@
 // on the GUI thread as one undo step. Timed from the request to the run's end notification;
 // the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2).
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
-// the text the worker takes, the worker's pass with its rows dropped as they come, putting the
-// outcome into the editor, and the undo and redo; the undo then gives the text back for the run.
+// the text the worker takes, the worker's pass with its rows dropped as they come (and again with
+// them kept in batches), putting the outcome into the editor, and the undo and redo; the undo
+// then gives the text back for the run.
 //
 //   bench_replaceall [megabytes=100] [stages]
 #include <chrono>
@@ -61,6 +62,21 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
   t = std::chrono::steady_clock::now();
   advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&&) { ++rows; }, out);
   Line("  stage: worker pass", bench::Seconds(t), load);
+  {
+    // The same pass with its rows kept a while, as the worker's batches keep them until the
+    // window has taken them (here 20000 at a time, on one thread).
+    std::unique_ptr<TReplaceAllUndo> again = memo.NewReplaceAllUndo();
+    in.Records = again.get();
+    advsearch::TReplaceAllOutput kept;
+    std::vector<TAdvSearchItem> batch;
+    t = std::chrono::steady_clock::now();
+    advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) {
+      batch.push_back(std::move(i));
+      if (batch.size() == 20000) batch.clear();
+    }, kept);
+    batch.clear();
+    Line("  stage: ... rows batched", bench::Seconds(t), load);
+  }
   std::vector<TQvMemo::TReplaceAllRowChange> changes;
   for (const advsearch::TRowChange& c : out.RowChanges) changes.push_back({c.Insert, c.Line});
   t = std::chrono::steady_clock::now();
