@@ -66,7 +66,11 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
     if (NewText.empty()) {
       lines.PutQuickLine(0, std::wstring());
       if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
-    } else {
+    } else if (!(RowChanges.empty() && ChangedLines.size() <= static_cast<size_t>(lines.GetCount()) / 2 &&
+                 Undo->PutIntoRows(lines, NewText))) {
+      // Replacements that leave every line on its row and touch at most half of them went into
+      // the rows they touch; any other outcome fills every row from the new text (which is
+      // also the faster way when most rows change).
       SetMemoTextLF(NewText);
     }
     lines.InitSetText();

@@ -645,6 +645,15 @@ bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply
   return true;
 }
 
+bool TReplaceAllUndo::PutIntoRows(TQvMemoStrings& lines, const std::wstring& NewText) const {
+  if (!RowsTakeRecords(lines)) return false;
+  int64_t length = lines.GetCount() - 1;
+  for (int r = 0; r < lines.GetCount(); ++r) length += lines.GetLineLength(r);
+  if (length + FRecordShift != static_cast<int64_t>(NewText.size())) return false;
+  if (!RewriteRows(lines, false, false)) return false;
+  return RewriteRows(lines, false, true);
+}
+
 void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   // Nothing is recorded unless the row list is closed.
   if (FUndoText.size() < 2 || FUndoText.find(replaceall::kReplace, 1) == std::wstring::npos) return;

@@ -72,6 +72,13 @@ class TReplaceAllUndo : public TUndo {
   // The records held, in that text form again.
   std::wstring GetChangeRecords() const;
   int GetChangeCount() const { return static_cast<int>(FRecordPos.size()); }
+  // Puts the replacements the records hold into the rows they touch, each rewritten where it
+  // stands, when that gives the store what taking NewText whole would (the records neither hold
+  // nor make line breaks, each line is one row the store would cut no other way, and NewText
+  // has the length the records give the rows' text): a replace all of a few matches in a large
+  // document then rewrites a few rows. False, with nothing changed, when it would not; raises,
+  // with nothing changed, when a found text is not where its record says.
+  bool PutIntoRows(TQvMemoStrings& Lines, const std::wstring& NewText) const;
   // Room for about Count more records, taken at once.
   void ReserveChanges(size_t Count) {
     FRecordPos.reserve(FRecordPos.size() + Count);

@@ -329,6 +329,50 @@ TEST(ReplaceAllInEditor, RandomDocumentsUndoAndRedoExactly) {
   }
 }
 
+// A few replacements in a larger document go into the rows they touch: the text, every line's
+// flags and marks, the longest-line estimate and undo and redo come out as when every row is
+// filled from the new text (a delimited file, whose rows are always filled so).
+TEST(ReplaceAllInEditor, AFewReplacementsGoIntoTheirRowsAsTheWholeTextWould) {
+  std::wstring text;
+  for (int i = 0; i < 40; ++i) text += (i ? L"\r\n" : L"") + std::to_wstring(i) + (i % 9 == 4 ? L" \x3b1\x3b2 key" : L" row");
+  for (const wchar_t* file : {L"doc.txt", L"doc.csv"}) {
+    SCOPED_TRACE(testing::Message() << Narrow(file));
+    auto m = NewMemo(text);
+    m->GetLines()->SetFileName(file);
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 1 + r % 4;
+      a->SetChangeSaved(r % 3 == 0);
+    }
+    m->GetLines()->GetLineAttribute(13)->Bookmark = 3;
+    m->GetLines()->GetLineAttribute(22)->Bookmark = 5;
+    const std::wstring before = m->WholeTextLF();
+    const auto beforeFlags = History(*m);
+    TAdvSearchOptions o = Req(L"key", std::wstring(300, L'k'));
+    o.bCase = true;
+    ASSERT_TRUE(ReplaceInMemo(*m, o));
+    const std::wstring want = Reference(before, L"key", o.sReplace);
+    ASSERT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
+    const auto afterFlags = History(*m);
+    for (int r = 0; r < 40; ++r) {
+      if (r % 9 == 4)
+        EXPECT_FALSE(afterFlags[r].second) << "row " << r << " is changed";
+      else
+        EXPECT_EQ(afterFlags[r], beforeFlags[r]) << "row " << r << " keeps its flags";
+    }
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(13)->Bookmark, 3);
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(22)->Bookmark, 5);
+    EXPECT_GE(m->GetMaxLength(), 300) << "the longest-line estimate follows the longer rows";
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(before));
+    EXPECT_EQ(History(*m), beforeFlags);
+    m->Redo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
+    EXPECT_EQ(History(*m), afterFlags);
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(22)->Bookmark, 5);
+  }
+}
+
 TEST(ReplaceAllInEditor, EditsAreRefusedWhileARunHoldsTheDocument) {
   auto m = NewMemo(L"abc");
   m->BeginReplaceAllRun();
