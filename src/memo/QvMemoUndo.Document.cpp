@@ -646,7 +646,8 @@ bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply
 }
 
 bool TReplaceAllUndo::PutIntoRows(TQvMemoStrings& lines, const std::wstring& NewText) const {
-  if (!RowsTakeRecords(lines)) return false;
+  // Only records taken in say what the new text is.
+  if (FRecordPos.empty() || !FZipText.empty() || !RowsTakeRecords(lines)) return false;
   int64_t length = lines.GetCount() - 1;
   for (int r = 0; r < lines.GetCount(); ++r) length += lines.GetLineLength(r);
   if (length + FRecordShift != static_cast<int64_t>(NewText.size())) return false;
