@@ -4,18 +4,28 @@
 // runs as the window runs it: on the search worker over the editor's text, the new text put in
 // on the GUI thread as one undo step. Timed from the request to the run's end notification;
 // the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2).
+// With "stages" the parts of a run are first timed one by one on the same document: the copy of
+// the text the worker takes, the worker's pass with its rows dropped as they come (and again with
+// them kept in batches), putting the outcome into the editor, and the undo and redo; the undo
+// then gives the text back for the run.
 //
-//   bench_replaceall [megabytes=100]
+//   bench_replaceall [megabytes=100] [stages|run] [word=the]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/QvMemoUndoDocument.h"
+#include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"
+#include "search/ReplaceAllText.h"
 
 namespace {
 
@@ -38,10 +48,62 @@ void Line(const char* what, double t, double ref) {
   std::printf("%-24s %8.3f s   load %8.3f s   ratio %.2f\n", what, t, ref, ref > 0 ? t / ref : 0.0);
 }
 
+// The parts of a replace all timed one by one, as the worker and the window run them.
+void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
+  auto t = std::chrono::steady_clock::now();
+  const std::wstring text = memo.WholeTextLF();
+  Line("  stage: text copy", bench::Seconds(t), load);
+  std::unique_ptr<TReplaceAllUndo> undo = memo.NewReplaceAllUndo();
+  advsearch::TReplaceAllInput in;
+  in.Options = o;
+  in.File = memo.GetFilePath();
+  in.Records = undo.get();
+  TPerlRegEx re;
+  advsearch::TReplaceAllOutput out;
+  int64_t rows = 0;
+  t = std::chrono::steady_clock::now();
+  advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&&) { ++rows; }, out);
+  Line("  stage: worker pass", bench::Seconds(t), load);
+  {
+    // The same pass with its rows kept a while, as the worker's batches keep them until the
+    // window has taken them (here 20000 at a time, on one thread).
+    std::unique_ptr<TReplaceAllUndo> again = memo.NewReplaceAllUndo();
+    in.Records = again.get();
+    advsearch::TReplaceAllOutput kept;
+    std::vector<TAdvSearchItem> batch;
+    t = std::chrono::steady_clock::now();
+    advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) {
+      batch.push_back(std::move(i));
+      if (batch.size() == 20000) batch.clear();
+    }, kept);
+    batch.clear();
+    Line("  stage: ... rows batched", bench::Seconds(t), load);
+  }
+  std::vector<TQvMemo::TReplaceAllRowChange> changes;
+  for (const advsearch::TRowChange& c : out.RowChanges) changes.push_back({c.Insert, c.Line});
+  t = std::chrono::steady_clock::now();
+  memo.ApplyReplaceAll(std::move(undo), out.NewText, out.ZipText, out.RowList, changes, out.ChangedLines, 0, 0, -1, -1,
+                       -1, -1);
+  Line("  stage: put in", bench::Seconds(t), load);
+  t = std::chrono::steady_clock::now();
+  memo.Undo();
+  Line("  stage: undo", bench::Seconds(t), load);
+  t = std::chrono::steady_clock::now();
+  memo.Redo();
+  Line("  stage: redo", bench::Seconds(t), load);
+  memo.Undo();
+  std::printf("  stages: %d replacements, %lld rows%s\n", out.Count, static_cast<long long>(rows),
+              memo.WholeTextLF() == text ? "" : "   THE TEXT DID NOT COME BACK");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
+  const bool stages = argc > 2 && std::string(argv[2]) == "stages";
+  // Another word to replace (by itself in capitals), e.g. a rare one.
+  std::wstring word = L"the";
+  if (argc > 3) word.assign(argv[3], argv[3] + std::strlen(argv[3]));
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring path = std::wstring(temp) + L"fenwix-bench-replaceall.txt";
@@ -61,10 +123,12 @@ int main(int argc, char** argv) {
   THost h;
   h.Memo = memo.get();
   TAdvSearchOptions o;
-  o.sFind = L"the";
-  o.sReplace = L"THE";
+  o.sFind = word;
+  o.sReplace = word;
+  for (wchar_t& c : o.sReplace) c = static_cast<wchar_t>(std::towupper(c));
   o.bCase = true;
   o.bCurrent = o.bReplace = o.bListItemsReplaced = true;
+  if (stages) Stages(*memo, o, load);
   t = std::chrono::steady_clock::now();
   {
     TAdvSearchRunner runner(h, h);
@@ -81,8 +145,9 @@ int main(int argc, char** argv) {
   const double undo = bench::Seconds(t);
   Line("its undo", undo, load);
   const std::wstring row = memo->GetLines()->Get(rows / 2);
-  const bool ok = h.Done.Replaced && replacedRow.find(L"THE") != std::wstring::npos &&
-                  row.find(L"THE") == std::wstring::npos && memo->GetLines()->GetCount() == rows;
+  const bool ok = h.Done.Replaced && (word != L"the" || (replacedRow.find(L"THE") != std::wstring::npos &&
+                                                          row.find(L"THE") == std::wstring::npos)) &&
+                  memo->GetLines()->GetCount() == rows;
   std::printf("%s\n", ok ? "undo gave the text back" : "UNDO DID NOT GIVE THE TEXT BACK");
   memo.reset();
   DeleteFileW(path.c_str());

@@ -47,6 +47,10 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
                               const std::vector<int>& ChangedLines, int CurX, int CurY, int SelStartX,
                               int SelStartY, int SelEndX, int SelEndY) {
   if (!Undo) Undo = NewReplaceAllUndo();
+  // Records handed over as text are taken in (and checked) before anything changes: a damaged
+  // list raises with the document as it was. Without them the step holds its records already
+  // (the worker recorded into it).
+  if (!ZipText.empty()) Undo->SetChangeRecords(ZipText);
   TQvMemoStrings& lines = *GetInternalLines();
   {
     TMemoBulkCommand bulk(*this);
@@ -62,7 +66,11 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
     if (NewText.empty()) {
       lines.PutQuickLine(0, std::wstring());
       if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
-    } else {
+    } else if (!(RowChanges.empty() && ChangedLines.size() <= static_cast<size_t>(lines.GetCount()) / 2 &&
+                 Undo->PutIntoRows(lines, NewText))) {
+      // Replacements that leave every line on its row and touch at most half of them went into
+      // the rows they touch; any other outcome fills every row from the new text (which is
+      // also the faster way when most rows change).
       SetMemoTextLF(NewText);
     }
     lines.InitSetText();
@@ -72,7 +80,6 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
     }
   }
   Undo->SetUndoData(this, CurX, CurY, CurX, CurY, std::wstring(1, wchar_t(1)) + RowList + wchar_t(1), false);
-  Undo->SetZipText(ZipText);
   AddReplaceAllUndo(std::move(Undo));
   SetDocumentModified();
   // The caret and the selection go back where they were, kept inside the new rows.

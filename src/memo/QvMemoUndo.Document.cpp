@@ -7,14 +7,17 @@
 #include "memo/QvMemoUndoDocument.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "common/QvUniUtils.h"
+#include "memo/MemoStringsHost.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndoEditor.h"
 #include "platform/Exception.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -151,57 +154,46 @@ std::vector<TRowEntry> RowEntries(const std::wstring& s) {
   return out;
 }
 
-struct TChangeRecord {
-  std::wstring Found, Replacement;
-  int PosBefore = 0, PosAfter = 0;
-};
+// A decimal number of at most ten digits that fits an int; -1 for anything else.
+int64_t Decimal(std::wstring_view s) {
+  if (s.empty() || s.size() > 10) return -1;
+  int64_t v = 0;
+  for (wchar_t c : s) {
+    if (c < L'0' || c > L'9') return -1;
+    v = v * 10 + (c - L'0');
+  }
+  return v <= INT_MAX ? v : -1;
+}
 
-// The change records of replace all: found #4 replacement #4 position before #4 position after,
-// each ended by #1.
-std::vector<TChangeRecord> ChangeRecords(const std::wstring& s) {
-  std::vector<TChangeRecord> out;
-  size_t at = 0;
-  while (at < s.size()) {
-    size_t end = s.find(replaceall::kReplace, at);
-    if (end == std::wstring::npos) end = s.size();
-    const std::wstring rec = s.substr(at, end - at);
-    at = end + 1;
+// Reads the change records of replace all in their text form (found #4 replacement #4 position
+// before #4 position after, each ended by #1) one at a time, as views into the text: no object
+// and no copy per record. A record that cannot be read raises.
+class TChangeRecordReader {
+ public:
+  explicit TChangeRecordReader(const std::wstring& Text) : FText(Text) {}
+  bool Next(std::wstring_view& Found, std::wstring_view& Replacement, int64_t& PosBefore, int64_t& PosAfter) {
+    if (FAt >= FText.size()) return false;
+    size_t end = FText.find(replaceall::kReplace, FAt);
+    if (end == std::wstring::npos) end = FText.size();
+    const std::wstring_view rec = std::wstring_view(FText).substr(FAt, end - FAt);
+    FAt = end + 1;
+    // The two numbers follow the last two #4, so the texts may hold a #4 themselves.
     const size_t p3 = rec.rfind(wchar_t(4));
-    const size_t p2 = p3 == std::wstring::npos || p3 == 0 ? std::wstring::npos : rec.rfind(wchar_t(4), p3 - 1);
-    const size_t p1 = p2 == std::wstring::npos ? std::wstring::npos : rec.find(wchar_t(4));
-    if (p1 == std::wstring::npos || p1 >= p2) throw Exception(L"A replace-all record is damaged.");
-    TChangeRecord r;
-    r.Found = rec.substr(0, p1);
-    r.Replacement = rec.substr(p1 + 1, p2 - p1 - 1);
-    r.PosBefore = ToInt(rec.substr(p2 + 1, p3 - p2 - 1), -1);
-    r.PosAfter = ToInt(rec.substr(p3 + 1), -1);
-    if (r.PosBefore < 1 || r.PosAfter < 1) throw Exception(L"A replace-all record is damaged.");
-    out.push_back(std::move(r));
+    const size_t p2 = p3 == std::wstring_view::npos || p3 == 0 ? std::wstring_view::npos : rec.rfind(wchar_t(4), p3 - 1);
+    const size_t p1 = p2 == std::wstring_view::npos ? std::wstring_view::npos : rec.find(wchar_t(4));
+    if (p1 == std::wstring_view::npos || p1 >= p2) throw Exception(L"A replace-all record is damaged.");
+    Found = rec.substr(0, p1);
+    Replacement = rec.substr(p1 + 1, p2 - p1 - 1);
+    PosBefore = Decimal(rec.substr(p2 + 1, p3 - p2 - 1));
+    PosAfter = Decimal(rec.substr(p3 + 1));
+    if (PosBefore < 1 || PosAfter < 1) throw Exception(L"A replace-all record is damaged.");
+    return true;
   }
-  return out;
-}
 
-// The other side of the replacements, built from the current text: undo puts each found text
-// back where its replacement stands, redo the replacement where the found text stands. A record
-// that does not fit the text raises, so that a history that no longer matches is never applied
-// half.
-std::wstring Rebuild(const std::wstring& cur, const std::vector<TChangeRecord>& recs, bool bUndo) {
-  std::wstring out;
-  out.reserve(cur.size());
-  size_t prev = 0;
-  for (const TChangeRecord& r : recs) {
-    const size_t at = static_cast<size_t>((bUndo ? r.PosAfter : r.PosBefore) - 1);
-    const std::wstring& here = bUndo ? r.Replacement : r.Found;
-    const std::wstring& put = bUndo ? r.Found : r.Replacement;
-    if (at < prev || at + here.size() > cur.size() || cur.compare(at, here.size(), here) != 0)
-      throw Exception(L"The replaced text is not where it was replaced.");
-    out.append(cur, prev, at - prev);
-    out += put;
-    prev = at + here.size();
-  }
-  out.append(cur, prev, std::wstring::npos);
-  return out;
-}
+ private:
+  const std::wstring& FText;
+  size_t FAt = 0;
+};
 
 }  // namespace
 
@@ -212,6 +204,13 @@ void TReplaceAllUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   TUndo::Assign(AItem, AMemo);
   if (const auto* r = dynamic_cast<const TReplaceAllUndo*>(&AItem)) {
     FOldLines = r->FOldLines;
+    FRecordPos = r->FRecordPos;
+    FRecordText = r->FRecordText;
+    FRecordTexts = r->FRecordTexts;
+    FRecordChars = r->FRecordChars;
+    FRecordShift = r->FRecordShift;
+    std::copy(std::begin(r->FRecentTexts), std::end(r->FRecentTexts), std::begin(FRecentTexts));
+    FRecentCount = r->FRecentCount;
     FChangedLinesArray = r->FChangedLinesArray;
     FSavedChangedLinesArray = r->FSavedChangedLinesArray;
     FLineCount = r->FLineCount;
@@ -245,9 +244,149 @@ std::pair<bool, int> TReplaceAllUndo::GetChangedLine(int index) const {
 
 void TReplaceAllUndo::AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore,
                                 int posAfter) {
+  AddRecord(found, replacement, posBefore, posAfter);
   if (FUndoText.size() < 2 || FUndoText[0] != replaceall::kReplace) FUndoText = std::wstring(2, replaceall::kReplace);
-  FZipText += found + wchar_t(4) + replacement + wchar_t(4) + std::to_wstring(posBefore) + wchar_t(4) +
-              std::to_wstring(posAfter) + replaceall::kReplace;
+}
+
+void TReplaceAllUndo::ClearRecords() {
+  FRecordPos.clear();
+  FRecordText.clear();
+  FRecordTexts.clear();
+  FRecordChars.clear();
+  FRecordShift = 0;
+  FRecentCount = 0;
+}
+
+void TReplaceAllUndo::AddRecord(std::wstring_view Found, std::wstring_view Replacement, int64_t PosBefore,
+                                int64_t PosAfter) {
+  // A record starts after the found text of the one before it, and its place in the new text is
+  // its place in the old one moved by what the replacements before it added or took away.
+  int64_t prevEnd = 0;
+  if (!FRecordPos.empty()) prevEnd = int64_t(FRecordPos.back()) + FRecordTexts[FRecordText.back()].FoundLength;
+  if (PosBefore < 1 || PosBefore - 1 < prevEnd || PosBefore - 1 > UINT32_MAX || PosAfter != PosBefore + FRecordShift)
+    throw Exception(L"A replace-all record is damaged.");
+  uint32_t texts = 0;
+  bool known = false;
+  auto view = [&](uint32_t at, uint32_t n) { return std::wstring_view(FRecordChars).substr(at, n); };
+  for (size_t k = 0; k < FRecentCount && !known; ++k) {
+    const TRecordTexts& t = FRecordTexts[FRecentTexts[k]];
+    if (view(t.Found, t.FoundLength) == Found && view(t.Replacement, t.ReplacementLength) == Replacement) {
+      texts = FRecentTexts[k];
+      known = true;
+    }
+  }
+  if (!known) {
+    if (FRecordChars.size() + Found.size() + Replacement.size() > UINT32_MAX || FRecordTexts.size() >= UINT32_MAX)
+      throw Exception(L"A replace-all record is damaged.");
+    TRecordTexts t;
+    t.Found = static_cast<uint32_t>(FRecordChars.size());
+    t.FoundLength = static_cast<uint32_t>(Found.size());
+    FRecordChars += Found;
+    t.Replacement = static_cast<uint32_t>(FRecordChars.size());
+    t.ReplacementLength = static_cast<uint32_t>(Replacement.size());
+    FRecordChars += Replacement;
+    texts = static_cast<uint32_t>(FRecordTexts.size());
+    FRecordTexts.push_back(t);
+    // The newest first; the oldest of a full list makes room.
+    const size_t n = std::min(FRecentCount + 1, kRecentTexts);
+    for (size_t k = n - 1; k > 0; --k) FRecentTexts[k] = FRecentTexts[k - 1];
+    FRecentTexts[0] = texts;
+    FRecentCount = n;
+  }
+  FRecordPos.push_back(static_cast<uint32_t>(PosBefore - 1));
+  FRecordText.push_back(texts);
+  FRecordShift += static_cast<int64_t>(Replacement.size()) - static_cast<int64_t>(Found.size());
+}
+
+void TReplaceAllUndo::SetChangeRecords(const std::wstring& Records) {
+  ClearRecords();
+  // Two numbers per record: the records hold at least about ten characters each.
+  FRecordPos.reserve(Records.size() / 10);
+  FRecordText.reserve(Records.size() / 10);
+  try {
+    TChangeRecordReader reader(Records);
+    std::wstring_view found, replacement;
+    int64_t before = 0, after = 0;
+    while (reader.Next(found, replacement, before, after)) AddRecord(found, replacement, before, after);
+  } catch (...) {
+    ClearRecords();
+    throw;
+  }
+  FRecordPos.shrink_to_fit();
+  FRecordText.shrink_to_fit();
+}
+
+std::wstring TReplaceAllUndo::GetChangeRecords() const {
+  std::wstring out;
+  int64_t shift = 0;
+  for (size_t k = 0; k < FRecordPos.size(); ++k) {
+    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
+    out.append(FRecordChars, t.Found, t.FoundLength);
+    out += wchar_t(4);
+    out.append(FRecordChars, t.Replacement, t.ReplacementLength);
+    out += wchar_t(4);
+    out += std::to_wstring(int64_t(FRecordPos[k]) + 1);
+    out += wchar_t(4);
+    out += std::to_wstring(int64_t(FRecordPos[k]) + 1 + shift);
+    out += replaceall::kReplace;
+    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+  }
+  return out;
+}
+
+std::wstring TReplaceAllUndo::RebuildText(std::wstring Text, bool bUndo) const {
+  const int64_t length = static_cast<int64_t>(Text.size()) + (bUndo ? -FRecordShift : FRecordShift);
+  if (length < 0) throw Exception(L"The replaced text is not where it was replaced.");
+  const std::wstring_view chars(FRecordChars);
+  // Where the text each record puts in is no longer than what it takes out up to every record,
+  // the result is written over the text itself, which never overtakes what is still to be
+  // read: no second copy of a large document, and replacements of the same length write only
+  // the replaced characters. Otherwise it is built apart, at its known length.
+  bool inPlace = true;
+  {
+    int64_t grown = 0;
+    for (size_t k = 0; k < FRecordPos.size() && inPlace; ++k) {
+      const TRecordTexts& t = FRecordTexts[FRecordText[k]];
+      grown += bUndo ? int64_t(t.FoundLength) - int64_t(t.ReplacementLength)
+                     : int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+      inPlace = grown <= 0;
+    }
+  }
+  std::wstring apart;
+  if (!inPlace) apart.reserve(static_cast<size_t>(length));
+  int64_t shift = 0;  // new minus old length of the records done
+  size_t prev = 0;    // the text read up to here
+  size_t written = 0; // in place: the result written up to here
+  for (size_t k = 0; k < FRecordPos.size(); ++k) {
+    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
+    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
+    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
+    const int64_t at64 = int64_t(FRecordPos[k]) + (bUndo ? shift : 0);
+    const std::wstring_view here = bUndo ? replacement : found;
+    const std::wstring_view put = bUndo ? found : replacement;
+    const size_t at = static_cast<size_t>(at64);
+    if (at64 < 0 || at < prev || at > Text.size() || here.size() > Text.size() - at ||
+        std::wstring_view(Text).substr(at, here.size()) != here)
+      throw Exception(L"The replaced text is not where it was replaced.");
+    if (inPlace) {
+      if (written != prev) std::char_traits<wchar_t>::move(Text.data() + written, Text.data() + prev, at - prev);
+      written += at - prev;
+      std::char_traits<wchar_t>::copy(Text.data() + written, put.data(), put.size());
+      written += put.size();
+    } else {
+      apart.append(Text, prev, at - prev);
+      apart += put;
+    }
+    prev = at + here.size();
+    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+  }
+  if (!inPlace) {
+    apart.append(Text, prev, std::wstring::npos);
+    return apart;
+  }
+  if (written != prev) std::char_traits<wchar_t>::move(Text.data() + written, Text.data() + prev, Text.size() - prev);
+  Text.resize(written + (Text.size() - prev));
+  return Text;
 }
 
 namespace {
@@ -398,12 +537,135 @@ void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
   m->Invalidate();
 }
 
+bool TReplaceAllUndo::RowsTakeRecords(const TQvMemoStrings& lines) const {
+  const TMemoStringsHost* host = lines.GetMemo();
+  if (!host || host->GetBinaryMode() || host->GetWordWrap() || host->GetForceWrap() || lines.GetCount() <= 0)
+    return false;
+  // Quoted fields of delimited files may span rows: their text is split by other rules.
+  if (host->GetHandleCSV()) {
+    const std::wstring ext = LowerCase(ExtractFileExt(lines.GetFileName()));
+    if (ext == L".csv" || ext == L".psv" || ext == L".tsv") return false;
+  }
+  for (const TRecordTexts& t : FRecordTexts) {
+    const std::wstring_view found(FRecordChars.data() + t.Found, t.FoundLength);
+    const std::wstring_view replacement(FRecordChars.data() + t.Replacement, t.ReplacementLength);
+    if (found.find_first_of(L"\r\n") != std::wstring_view::npos ||
+        replacement.find_first_of(L"\r\n") != std::wstring_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply) const {
+  const int n = lines.GetCount();
+  const int forceLength = lines.GetMemo()->GetForcewrapLength();
+  const std::wstring_view chars(FRecordChars);
+  size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
+  auto usable = [&](int r, size_t length) {
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    return a.Enabled && !a.GetWrapped() && length <= static_cast<size_t>(std::max(forceLength, 0));
+  };
+  auto note = [&](int r, size_t length) { longest = std::max(longest, length + (r < n - 1 ? 1 : 0)); };
+  int row = -1;            // the row the records reached
+  size_t rowStart = 0;     // its place in the text joined with LF
+  size_t rowLength = 0;
+  std::wstring text, next; // its text and its new text
+  size_t copied = 0;       // its text taken into the new text up to here
+  auto closeRow = [&] {
+    if (row < 0) return true;
+    next.append(text, copied, std::wstring::npos);
+    if (bApply)
+      lines.PutQuickLine(row, next);
+    else if (!usable(row, next.size()))
+      return false;
+    note(row, next.size());
+    return true;
+  };
+  // The rows from row + 1 up to the one that holds the place At (or the last row).
+  auto advanceTo = [&](int64_t At) {
+    bool ok = true;
+    if (row < 0) {
+      row = 0;
+      rowStart = 0;
+      rowLength = static_cast<size_t>(lines.GetLineLength(0));
+    } else {
+      ok = closeRow();
+      rowStart += rowLength + 1;
+      ++row;
+      if (row < n) rowLength = static_cast<size_t>(lines.GetLineLength(row));
+    }
+    while (ok && row < n - 1 && At > static_cast<int64_t>(rowStart + rowLength)) {
+      if (!bApply) {
+        ok = usable(row, rowLength);
+        note(row, rowLength);
+      }
+      rowStart += rowLength + 1;
+      ++row;
+      rowLength = static_cast<size_t>(lines.GetLineLength(row));
+    }
+    if (ok && row < n) {
+      const TMemoRowItem* item = lines.GetPointerToListItem(row);
+      text.assign(item ? item->FString : std::wstring_view());
+      next.clear();
+      copied = 0;
+    }
+    return ok;
+  };
+  int64_t shift = 0;
+  for (size_t k = 0; k < FRecordPos.size(); ++k) {
+    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
+    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
+    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
+    const int64_t at = int64_t(FRecordPos[k]) + (bUndo ? shift : 0);
+    const std::wstring_view here = bUndo ? replacement : found;
+    const std::wstring_view put = bUndo ? found : replacement;
+    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+    if (row < 0 || at > static_cast<int64_t>(rowStart + rowLength))
+      if (!advanceTo(at)) return false;
+    const int64_t column = at - static_cast<int64_t>(rowStart);
+    if (row >= n || column < static_cast<int64_t>(copied) || column > static_cast<int64_t>(text.size()) ||
+        here.size() > text.size() - static_cast<size_t>(column) ||
+        std::wstring_view(text).substr(static_cast<size_t>(column), here.size()) != here)
+      throw Exception(L"The replaced text is not where it was replaced.");
+    next.append(text, copied, static_cast<size_t>(column) - copied);
+    next += put;
+    copied = static_cast<size_t>(column) + here.size();
+  }
+  if (!closeRow()) return false;
+  if (bApply) return true;
+  for (int r = row + 1; r < n; ++r) {
+    const size_t length = static_cast<size_t>(lines.GetLineLength(r));
+    if (!usable(r, length)) return false;
+    note(r, length);
+  }
+  // The horizontal range grows as it does when the store takes a whole text.
+  TMemoStringsHost* host = lines.GetMemo();
+  const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
+  if (wanted > host->GetMaxLength()) host->SetMaxLength(wanted);
+  return true;
+}
+
+bool TReplaceAllUndo::PutIntoRows(TQvMemoStrings& lines, const std::wstring& NewText) const {
+  // Only records taken in say what the new text is.
+  if (FRecordPos.empty() || !FZipText.empty() || !RowsTakeRecords(lines)) return false;
+  int64_t length = lines.GetCount() - 1;
+  for (int r = 0; r < lines.GetCount(); ++r) length += lines.GetLineLength(r);
+  if (length + FRecordShift != static_cast<int64_t>(NewText.size())) return false;
+  if (!RewriteRows(lines, false, false)) return false;
+  return RewriteRows(lines, false, true);
+}
+
 void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   // Nothing is recorded unless the row list is closed.
   if (FUndoText.size() < 2 || FUndoText.find(replaceall::kReplace, 1) == std::wstring::npos) return;
   TUndoEditor* m = EditorOf(*this);
   TQvMemoStrings& lines = *m->UndoLines();
-  const std::vector<TChangeRecord> recs = ChangeRecords(FZipText);
+  // Records handed over in ZipText's text form are taken in first (checked; damaged ones raise
+  // before anything changes).
+  if (!FZipText.empty()) {
+    SetChangeRecords(FZipText);
+    FZipText.clear();
+  }
   const std::wstring body = FUndoText.substr(1, FUndoText.find(replaceall::kReplace, 1) - 1);
   const std::vector<TRowEntry> rows = RowEntries(body);
   // Also after a failure: the bulk flag off, repainting allowed, the view at the top and the
@@ -418,16 +680,21 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   try {
     TUndoLinesDetached detached(*m);
     lines.InitSetText();
-    const std::wstring cur = m->WholeTextLF();
-    // The text is checked against the records before any row moves.
-    const std::wstring other = Rebuild(cur, recs, bUndo);
+    // The text is checked against the records before any row moves. When the records leave
+    // every line on its own row, only the rows they touch are rewritten, each where it stands:
+    // no copy of a large document's whole text is made and put back.
+    const bool byRows = rows.empty() && RowsTakeRecords(lines) && RewriteRows(lines, bUndo, false);
+    const std::wstring other = byRows ? std::wstring() : RebuildText(m->WholeTextLF(), bUndo);
+    // Read without giving any row an attribute: a row without one keeps its mark in its slot.
     std::vector<int> history;
     std::vector<bool> saved;
+    history.reserve(static_cast<size_t>(lines.GetCount()));
+    saved.reserve(static_cast<size_t>(lines.GetCount()));
     for (int r = 0; r < lines.GetCount(); ++r) {
-      TAttributeRef a = lines.GetLineAttribute(r);
-      if (a->GetWrapped()) continue;
-      history.push_back(a->ChangeHistory);
-      saved.push_back(a->GetChangeSaved());
+      const TAttribute& a = lines.ReadLineAttribute(r);
+      if (a.GetWrapped()) continue;
+      history.push_back(a.ChangeHistory);
+      saved.push_back(a.GetChangeSaved());
     }
     TUndoChangeDirection direction(*m, bUndo);
     m->SetBulkChange(true);
@@ -451,15 +718,28 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
       TMonitorGuard guard(lines.GetLock());
       int k = 0;
       for (int r = 0; r < lines.GetCount() && k < FLineCount; ++r) {
-        TAttribute& a = *lines.GetLineAttribute(r);
-        if (a.GetWrapped()) continue;
-        a.ChangeHistory = FChangedLinesArray[static_cast<size_t>(k)];
-        a.SetChangeSaved(FSavedChangedLinesArray[static_cast<size_t>(k)]);
-        a.SetChanged(a.ChangeHistory != 0);
+        if (lines.ReadLineAttribute(r).GetWrapped()) continue;
+        const int value = FChangedLinesArray[static_cast<size_t>(k)];
+        const bool bSaved = FSavedChangedLinesArray[static_cast<size_t>(k)];
         ++k;
+        // In the row's slot when it has no attribute and the mark fits there; else in its
+        // attribute.
+        if (lines.EditSlotChangeMark(r, [&](TRowBlocks::TChangeMark& mark) {
+              mark.History = value;
+              mark.Saved = bSaved;
+              mark.Changed = value != 0;
+            }))
+          continue;
+        TAttribute& a = *lines.GetLineAttribute(r);
+        a.ChangeHistory = value;
+        a.SetChangeSaved(bSaved);
+        a.SetChanged(value != 0);
       }
     }
-    PutWholeText(*m, other);
+    if (byRows)
+      RewriteRows(lines, bUndo, true);
+    else
+      PutWholeText(*m, other);
     FLineCount = static_cast<int>(history.size());
     FChangedLinesArray = std::move(history);
     FSavedChangedLinesArray = std::move(saved);

@@ -6,8 +6,10 @@
 // the host they are given; on any other host they do nothing.
 //
 // Row numbers kept in these records are logical line numbers taken when the change was made.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,8 +37,9 @@ inline constexpr wchar_t kZeroWidth = 14;
 // line, its number and its whole old text as one entry of a list (a line may hold any
 // character, so no separator inside a text could tell the entries apart); trailing blanks keep
 // "n:removed tail|" in UndoText after the #4 (a tail holds only blanks). Replace all keeps its row list in UndoText ("#1", then "+" or "-" and
-// row numbers each ended by "|", then "#1") and its change records in ZipText, and carries the
-// change history of every logical line across.
+// row numbers each ended by "|", then "#1") and its change records (handed over in the text
+// form of ZipText, kept flat: see SetChangeRecords), and carries the change history of every
+// logical line across.
 class TReplaceAllUndo : public TUndo {
  public:
   TReplaceAllUndo() : TUndo(ukReplaceAll) {}
@@ -56,8 +59,31 @@ class TReplaceAllUndo : public TUndo {
   int GetChangedLineCount() const { return FLineCount; }
   std::pair<bool, int> GetChangedLine(int index) const;
   // One replacement, in text order: positions are 1-based in the whole text joined with LF,
-  // before and after the replacements.
+  // before and after the replacements. Raises Exception, with nothing added, for a record that
+  // does not follow the ones before it (it starts inside the previous found text, or its two
+  // positions disagree with the lengths replaced before it).
   void AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore, int posAfter);
+  // The change records in the text form the search worker writes (per replacement: found text,
+  // #4, replacement, #4, position before, #4, position after, #1), replacing those held. Each is
+  // checked as AddChange checks it; a damaged list raises Exception and leaves no record. They
+  // are kept flat, a record two numbers beside the distinct texts, so that a run of millions of
+  // replacements keeps neither a copy of that text nor an object per replacement.
+  void SetChangeRecords(const std::wstring& Records);
+  // The records held, in that text form again.
+  std::wstring GetChangeRecords() const;
+  int GetChangeCount() const { return static_cast<int>(FRecordPos.size()); }
+  // Puts the replacements the records hold into the rows they touch, each rewritten where it
+  // stands, when that gives the store what taking NewText whole would (the records neither hold
+  // nor make line breaks, each line is one row the store would cut no other way, and NewText
+  // has the length the records give the rows' text): a replace all of a few matches in a large
+  // document then rewrites a few rows. False, with nothing changed, when it would not; raises,
+  // with nothing changed, when a found text is not where its record says.
+  bool PutIntoRows(TQvMemoStrings& Lines, const std::wstring& NewText) const;
+  // Room for about Count more records, taken at once.
+  void ReserveChanges(size_t Count) {
+    FRecordPos.reserve(FRecordPos.size() + Count);
+    FRecordText.reserve(FRecordText.size() + Count);
+  }
   // Rows the replacements added (as numbered after the replacements) or took away (as numbered
   // before them), in ascending order. One record made by these holds only one of the two kinds;
   // undo and redo also read lists that carry a sign wherever the kind changes (the search
@@ -98,10 +124,41 @@ class TReplaceAllUndo : public TUndo {
   // the other kinds.
   bool PerformFromRecord(bool bUndo);
   void ReplaceAllStep(bool bUndo);
+  // The other side of the replacements, built from the current text: undo puts each found text
+  // back where its replacement stands, redo the replacement where the found text stands. Raises
+  // when a record does not fit the text, so that a history that no longer matches is never
+  // applied half.
+  std::wstring RebuildText(std::wstring Text, bool bUndo) const;
+  // Whether the records can be undone and redone row by row in this store: they neither hold
+  // nor make line breaks, and each line is one row that the store would cut no other way.
+  bool RowsTakeRecords(const TQvMemoStrings& Lines) const;
+  // The same rebuilding done on the rows the records touch, each rewritten where it stands.
+  // Without bApply nothing changes: every record is checked against its row (raising as
+  // RebuildText does) and false tells that a row cannot take its new text alone (the whole
+  // text is then rebuilt); with bApply, after such a check, the rows are rewritten.
+  bool RewriteRows(TQvMemoStrings& Lines, bool bUndo, bool bApply) const;
   void OldLinesUndo();
   void TrailingBlanks(bool bUndo);
 
   std::vector<TOldLine> FOldLines;
+  // Replace all's change records: per record the 0-based place of its found text in the old
+  // text and the index of its texts in FRecordTexts (their place in FRecordChars); a record's
+  // place in the new text follows from the lengths replaced before it (FRecordShift in all).
+  struct TRecordTexts {
+    uint32_t Found, FoundLength, Replacement, ReplacementLength;
+  };
+  std::vector<uint32_t> FRecordPos;
+  std::vector<uint32_t> FRecordText;
+  std::vector<TRecordTexts> FRecordTexts;
+  std::wstring FRecordChars;
+  int64_t FRecordShift = 0;
+  // The texts of the last records added, tried before adding new ones (a plain replace has one
+  // pair, a case-preserving one a few).
+  static constexpr size_t kRecentTexts = 8;
+  uint32_t FRecentTexts[kRecentTexts] = {};
+  size_t FRecentCount = 0;
+  void AddRecord(std::wstring_view Found, std::wstring_view Replacement, int64_t PosBefore, int64_t PosAfter);
+  void ClearRecords();
   std::vector<int> FChangedLinesArray;
   std::vector<bool> FSavedChangedLinesArray;
   int FLineCount = 0;

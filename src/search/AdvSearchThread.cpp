@@ -310,6 +310,7 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
   in.StartOffset = E.StartOffset;
   in.HexBytesPerRow = E.HexBytesPerRow;
   in.Stop = [this] { return Stopping(); };
+  in.Records = E.Undo.get();
   if (FRequest.bSkipComments || FRequest.bSkipStrings)
     in.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
   advsearch::TReplaceAllOutput out;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/QvUniUtils.h"
+#include "memo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchText.h"
 
@@ -59,16 +60,20 @@ class TReplacer {
     const size_t at = FOut.NewText.size();  // where the replacement starts in the new text
     const int L = FNewLine;
     EmitRow(P, N, R, at, L, found);
-    std::wstring& zip = FOut.ZipText;
-    if (zip.capacity() - zip.size() < found.size() + R.size() + 32) zip.reserve(zip.size() * 2 + found.size() + R.size() + 10000);
-    zip += found;
-    zip += wchar_t(4);
-    zip += R;
-    zip += wchar_t(4);
-    zip += std::to_wstring(P + 1);
-    zip += wchar_t(4);
-    zip += std::to_wstring(at + 1);
-    zip += wchar_t(1);
+    if (FIn.Records) {
+      FIn.Records->AddChange(found, R, static_cast<int>(P + 1), static_cast<int>(at + 1));
+    } else {
+      std::wstring& zip = FOut.ZipText;
+      if (zip.capacity() - zip.size() < found.size() + R.size() + 32) zip.reserve(zip.size() * 2 + found.size() + R.size() + 10000);
+      zip += found;
+      zip += wchar_t(4);
+      zip += R;
+      zip += wchar_t(4);
+      zip += std::to_wstring(P + 1);
+      zip += wchar_t(4);
+      zip += std::to_wstring(at + 1);
+      zip += wchar_t(1);
+    }
     // Row bookkeeping: the rows follow the line breaks each replacement adds or takes away.
     const int c = LineFeeds(found), r = LineFeeds(R);
     // A replacement with more line breaks than its found text puts rows in after its first
@@ -96,7 +101,12 @@ class TReplacer {
   // Room for the change records of about Entries replacements of EntryChars characters each,
   // taken at once: a run with millions of replacements would otherwise copy the records at
   // every doubling (and touch that much fresh memory again).
-  void ReserveRecords(size_t Entries, size_t EntryChars) { FOut.ZipText.reserve(Entries * EntryChars + 16); }
+  void ReserveRecords(size_t Entries, size_t EntryChars) {
+    if (FIn.Records)
+      FIn.Records->ReserveChanges(Entries);
+    else
+      FOut.ZipText.reserve(Entries * EntryChars + 16);
+  }
 
  private:
   void ListRow(wchar_t Sign, int Row) {
@@ -123,8 +133,14 @@ class TReplacer {
     item.wsMatch = Found;
     item.slen = static_cast<int>(N);
     item.len = static_cast<int>(R.size());
-    size_t lineEnd = FT.find(L'\n', P);
-    if (lineEnd == std::wstring::npos) lineEnd = FT.size();
+    // The line feed that ends the found text's line, found once per line: the matches only move
+    // on, and a long line with many of them must not be searched to its end for each.
+    if (!FLineEndKnown || P > FLineEnd) {
+      FLineEnd = FT.find(L'\n', P);
+      if (FLineEnd == std::wstring::npos) FLineEnd = FT.size();
+      FLineEndKnown = true;
+    }
+    const size_t lineEnd = FLineEnd;
     const size_t tailLength =
         Found.find(L'\n') != std::wstring::npos || lineEnd < P + N ? 0 : lineEnd - (P + N);
     if (FIn.HexBytesPerRow > 0) {
@@ -139,14 +155,24 @@ class TReplacer {
       item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
     } else {
       item.line = L;
-      item.posx = static_cast<int>(At - FLineStart);
-      // The shown line built in one string: a run lists millions of rows.
+      const size_t before = At - FLineStart;
+      item.posx = static_cast<int>(before);
+      // The shown line built in one string (a run lists millions of rows), and of a long line
+      // only the stretch around the replacement that a row can show: copying the whole line
+      // for each of its matches made a long line with many of them take quadratic time. A row
+      // shows far fewer than kShownWindow characters on either side of its match, so the cut
+      // line gives the same row as the whole one.
+      const size_t cut = before > kShownWindow ? before - kShownWindow : 0;
+      const size_t keep = before - cut + kShownWindow;  // characters of the line from the cut on
+      const size_t r = std::min(R.size(), keep - (before - cut));
+      const size_t tail = std::min(tailLength, keep - (before - cut) - r);
       std::wstring line;
-      line.reserve(At - FLineStart + R.size() + tailLength);
-      line.append(FOut.NewText, FLineStart, At - FLineStart);
-      line += R;
-      line.append(FT, P + N, tailLength);
-      item.sText = ShownLine(std::move(line), item.posx, item.textoffset);
+      line.reserve(before - cut + r + tail);
+      line.append(FOut.NewText, FLineStart + cut, before - cut);
+      line.append(R, 0, r);
+      line.append(FT, P + N, tail);
+      item.sText = ShownLine(std::move(line), static_cast<int>(before - cut), item.textoffset);
+      if (cut > 0) item.textoffset += static_cast<int>(cut);
     }
     FEmit(std::move(item));
   }
@@ -155,7 +181,11 @@ class TReplacer {
   const TReplaceAllInput& FIn;
   const std::function<void(TAdvSearchItem&&)>& FEmit;
   TReplaceAllOutput& FOut;
+  // Characters kept on either side of a replacement for its row: many more than a row shows.
+  static constexpr size_t kShownWindow = 4096;
   size_t FCopied = 0;       // old text copied up to here
+  size_t FLineEnd = 0;      // the line feed (or the end) after the last found text
+  bool FLineEndKnown = false;
   size_t FLineStart = 0;    // the output's current line starts here
   int FNewLine = 0;         // line feeds in the output
   int FOldLine = 0;         // line feeds in the old text before FOldCounted

@@ -12,6 +12,7 @@
 #include "search/SearchEngine.h"
 
 class TPerlRegEx;
+class TReplaceAllUndo;
 
 namespace advsearch {
 
@@ -31,6 +32,9 @@ struct TReplaceAllInput {
   // comment or string (plain methods only).
   std::function<bool(int Line, int Column)> InSkippedSyntax;
   std::function<bool()> Stop;  // polled between replacements; true ends the run with nothing replaced
+  // When set, the change records go straight into this undo step (its record operations)
+  // rather than into Out.ZipText: a run of millions of replacements then builds no text of them.
+  TReplaceAllUndo* Records = nullptr;
 };
 
 struct TReplaceAllOutput {
@@ -39,7 +43,8 @@ struct TReplaceAllOutput {
   std::vector<TRowChange> RowChanges; // applied in order before the new text is put in
   std::vector<int> ChangedLines;      // logical lines of the new text to flag as changed, ascending, once each
   // The undo step's change records: per replacement the found text, #4, the replacement, #4,
-  // its 1-based position in the old text, #4, in the new text, and #1.
+  // its 1-based position in the old text, #4, in the new text, and #1 (empty when they went
+  // into In.Records).
   std::wstring ZipText;
   // The undo step's row list (what stands between its two #1): empty, or rows each ended by
   // "|", a "+" (rows put in, numbered in the new text) or "-" (rows taken out, numbered in the

@@ -199,6 +199,40 @@ TEST(ReplaceAllUndo, ARecordThatNoLongerFitsTheTextIsRefusedWhole) {
   EXPECT_EQ(m->GetUndoList()->GetCount(), 0) << "the list is cleared";
 }
 
+// A replace all that left every line on its row is undone row by row: a row changed behind the
+// history's back, wherever it lies among the replaced ones, refuses the whole undo before any row
+// is given back (the rows before it included), and the wrapped document (rebuilt whole) alike.
+TEST(ReplaceAllUndo, ARowChangedBehindTheHistoryRefusesTheWholeUndo) {
+  const struct {
+    const char* Name;
+    std::wstring Changed;  // the rows after the replace all, one of them changed
+    bool Wrap;
+  } cases[] = {
+      {"the first replaced row", L"one 3\r\nthree 2\r\nfour 2", false},
+      {"the last replaced row", L"one 2\r\nthree 2\r\nfour 3", false},
+      {"a replaced text moved within its row", L"one 2\r\nthree  2\r\nfour 2", false},
+      {"the last row, wrapped", L"one 2\r\nthree 2\r\nfour 3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMessages messages;
+    auto f = memotest::NewMemoOnForm(L"one two\r\nthree two\r\nfour two");
+    TQvMemo* m = f.Memo;
+    if (c.Wrap) {
+      m->SetWrapAtColumn(true);
+      m->SetWrapAtColumnValue(4);
+      m->SetWordWrap(true);
+    }
+    ReplaceAllInDocument(*m, L"two", L"2");
+    ASSERT_EQ(Narrow(m->WholeTextLF()), "one 2?three 2?four 2");
+    TQvMemoTestPeer::SetText(*m, c.Changed);
+    const std::wstring changed = m->WholeTextLF();
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(changed)) << "no row is given back";
+    EXPECT_EQ(messages.Texts.size(), 1u);
+  }
+}
+
 TEST(ReplaceAllUndo, RecordingKeepsOneKindOfRowListAndItsHistoryBounds) {
   TReplaceAllUndo op;
   op.AddInsertedRow(2);
@@ -217,6 +251,59 @@ TEST(ReplaceAllUndo, RecordingKeepsOneKindOfRowListAndItsHistoryBounds) {
   EXPECT_EQ(c.GetUndoText(), op.GetUndoText());
   EXPECT_EQ(c.GetChangedLineCount(), 2);
   EXPECT_EQ(c.GetChangedLine(1), std::make_pair(true, 4));
+}
+
+// The change records handed over in their text form are kept flat and read back in the same
+// form; a list that cannot be a replace all's is refused whole, so no undo ever applies half of it.
+TEST(ReplaceAllUndo, ChangeRecordsReadBackAndDamagedListsAreRefusedWhole) {
+  const std::wstring sep(1, wchar_t(4)), end(1, wchar_t(1));
+  auto fields = [&](const std::wstring& found, const std::wstring& repl, const std::wstring& before,
+                    const std::wstring& after) { return found + sep + repl + sep + before + sep + after + end; };
+  auto rec = [&](const std::wstring& found, const std::wstring& repl, int before, int after) {
+    return fields(found, repl, std::to_wstring(before), std::to_wstring(after));
+  };
+  // A replacement that holds #4, line breaks, an empty found text, shrinking and growing
+  // records, and more distinct text pairs than are remembered, coming back after being
+  // forgotten.
+  std::wstring valid = rec(L"ab", L"xyz", 3, 3) + rec(L"ab", L"xyz", 7, 8) + rec(L"ab", L"x" + sep + L"y", 20, 22) +
+                       rec(L"", L"\n", 30, 33) + rec(L"q\nr", L"Q", 31, 35);
+  int before = 40, shift = 2;
+  for (int i = 0; i < 20; ++i) {
+    const std::wstring found(1 + i % 11, L'f'), repl(i % 3, L'r');
+    valid += rec(found, repl, before, before + shift);
+    before += static_cast<int>(found.size()) + 1;
+    shift += static_cast<int>(repl.size()) - static_cast<int>(found.size());
+  }
+  TReplaceAllUndo op;
+  op.SetChangeRecords(valid);
+  EXPECT_EQ(op.GetChangeCount(), 25);
+  EXPECT_EQ(op.GetChangeRecords(), valid);
+  std::unique_ptr<TUndo> copy = op.Clone(nullptr);
+  EXPECT_EQ(dynamic_cast<TReplaceAllUndo&>(*copy).GetChangeRecords(), valid) << "a copy carries the records";
+
+  const struct {
+    const char* Name;
+    std::wstring Records;
+  } damaged[] = {
+      {"a field missing", L"ab" + sep + L"xyz" + sep + L"3" + end},
+      {"a position that is no number", fields(L"ab", L"xyz", L"x", L"3")},
+      {"a position of 0", fields(L"ab", L"xyz", L"0", L"0")},
+      {"a position beyond any text", fields(L"ab", L"xyz", L"99999999999", L"99999999999")},
+      {"the new position disagrees with the lengths before it", rec(L"ab", L"xyz", 3, 3) + rec(L"ab", L"xyz", 7, 7)},
+      {"a record inside the previous found text", rec(L"abc", L"x", 3, 3) + rec(L"c", L"y", 4, 2)},
+      {"a record before the previous one", rec(L"a", L"x", 5, 5) + rec(L"a", L"x", 2, 2)},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.Name);
+    TReplaceAllUndo bad;
+    bad.SetChangeRecords(rec(L"k", L"kk", 1, 1));
+    EXPECT_THROW(bad.SetChangeRecords(valid + d.Records), Exception);
+    EXPECT_EQ(bad.GetChangeCount(), 0) << "nothing of a damaged list is kept";
+  }
+  TReplaceAllUndo recorded;
+  recorded.AddChange(L"ab", L"xyz", 3, 3);
+  EXPECT_THROW(recorded.AddChange(L"ab", L"xyz", 7, 7), Exception) << "the record operation checks the same";
+  EXPECT_EQ(recorded.GetChangeRecords(), rec(L"ab", L"xyz", 3, 3));
 }
 
 // ---- The whole-document clean-ups ----------------------------------------------------------------

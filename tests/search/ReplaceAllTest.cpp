@@ -1,6 +1,7 @@
 // Replace all: the new text, its rows and records over the three methods, and the editor taking
 // the outcome in as one undo step that gives back the exact text and every line's change flags.
 #include "search/ReplaceAllText.h"
+#include "search/AdvSearchText.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,99 @@ TEST(ReplaceAllText, RecordsRowsAndAStartOffset) {
   EXPECT_EQ(r.Rows[0].sText.substr(0, 3), L"...");
 }
 
+// A run that records straight into the undo step (as the worker does) keeps the records the
+// text form would hold, builds no text of them, and the editor applied from it undoes and redoes
+// exactly: plain, case-preserving (a few text pairs), patterns whose every match has texts of its
+// own (more pairs than the step remembers, then the same again), and line breaks added and taken.
+TEST(ReplaceAllText, RecordsStraightIntoTheUndoStepEqualTheTextForm) {
+  auto with = [](TAdvSearchOptions o, auto f) {
+    f(o);
+    return o;
+  };
+  std::wstring swaps;
+  for (int i = 0; i < 40; ++i) swaps += std::wstring(1, wchar_t(L'a' + i % 13)) + wchar_t(L'a' + i * 7 % 11) + L" ";
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    TAdvSearchOptions O;
+  } cases[] = {
+      {"plain", L"..ab..ab\nab", Req(L"ab", L"xyz")},
+      {"preserve case", L"Foo FOO foo fOO\nfoo Foo",
+       with(Req(L"foo", L"bar"), [](auto& o) { o.bReplacePreserveCase = true; })},
+      {"every match its own texts", swaps + swaps,
+       with(Req(L"(\\w)(\\w)", L"$2$1$1"), [](auto& o) { o.bRegular = o.bCase = true; })},
+      {"lines added and taken", L"a;b\n\nc;d\n\n;",
+       with(Req(L"\\n\\n|;", L"\\n"), [](auto& o) { o.bRegular = true; })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun text = Replace(c.Text, c.O);
+    ASSERT_GT(text.Out.Count, 0);
+    auto m = NewMemo(c.Text);
+    std::unique_ptr<TReplaceAllUndo> undo = m->NewReplaceAllUndo();
+    TReplaceAllInput in;
+    in.Options = c.O;
+    in.Records = undo.get();
+    TPerlRegEx re;
+    TReplaceAllOutput out;
+    ReplaceAllText(c.Text, in, re, [](TAdvSearchItem&&) {}, out);
+    EXPECT_EQ(out.ZipText, L"");
+    EXPECT_EQ(undo->GetChangeCount(), text.Out.Count);
+    EXPECT_EQ(Narrow(undo->GetChangeRecords()), Narrow(text.Out.ZipText));
+    EXPECT_EQ(Narrow(out.NewText), Narrow(text.Out.NewText));
+    std::vector<TQvMemo::TReplaceAllRowChange> changes;
+    for (const TRowChange& rc : out.RowChanges) changes.push_back({rc.Insert, rc.Line});
+    m->ApplyReplaceAll(std::move(undo), out.NewText, out.ZipText, out.RowList, changes, out.ChangedLines, 0, 0, -1,
+                       -1, -1, -1);
+    ASSERT_EQ(Narrow(m->WholeTextLF()), Narrow(out.NewText));
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(c.Text)) << "undo";
+    m->Redo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(out.NewText)) << "redo";
+  }
+}
+
+// A record list that does not fit its text is refused before the editor changes.
+TEST(ReplaceAllInEditor, ADamagedRecordListLeavesTheDocumentAsItWas) {
+  auto m = NewMemo(L"one two");
+  const TRun r = Replace(L"one two", Req(L"two", L"2"));
+  std::wstring zip = r.Out.ZipText;
+  zip.replace(zip.find(L"\x04" L"5\x04"), 3, L"\x04" L"6\x04");  // the new position no longer follows
+  EXPECT_THROW(m->ApplyReplaceAll(m->NewReplaceAllUndo(), r.Out.NewText, zip, r.Out.RowList, {}, r.Out.ChangedLines,
+                                  0, 0, -1, -1, -1, -1),
+               Exception);
+  EXPECT_EQ(Narrow(m->WholeTextLF()), "one two");
+  EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+}
+
+// A long line with matches near its start, around the place a row starts to be cut, and far
+// into it: each row (built from the stretch around its replacement) shows what the whole line
+// would, as it reads after that replacement, for short and long replacements.
+TEST(ReplaceAllText, RowsOfALongLineShowWhatTheWholeLineWould) {
+  std::wstring text(20000, L'x');
+  const std::vector<size_t> at = {5, 100, 4000, 4097, 4180, 9000, 15000, 19990};
+  for (size_t p : at) text[p] = L'q';
+  text += L"\nxq";
+  for (const std::wstring& repl : {std::wstring(L"QQ"), std::wstring(5000, L'R'), std::wstring()}) {
+    SCOPED_TRACE(repl.size());
+    const TRun r = Replace(text, Req(L"q", repl));
+    ASSERT_EQ(r.Rows.size(), at.size() + 1);
+    for (size_t i = 0; i < at.size(); ++i) {
+      SCOPED_TRACE(at[i]);
+      // The line as it reads after this replacement: the ones before it made, those after not yet.
+      const size_t posx = at[i] + i * repl.size() - i;
+      const std::wstring line = r.Out.NewText.substr(0, posx) + repl + text.substr(at[i] + 1, 20000 - at[i] - 1);
+      int offset = -1;
+      const std::wstring want = ShownLine(line, static_cast<int>(posx), offset);
+      EXPECT_EQ(r.Rows[i].posx, static_cast<int>(posx));
+      EXPECT_EQ(r.Rows[i].sText, want);
+      EXPECT_EQ(r.Rows[i].textoffset, offset);
+    }
+    int offset = -1;
+    EXPECT_EQ(r.Rows.back().sText, ShownLine(L"x" + repl, 1, offset)) << "the next line's row";
+  }
+}
+
 // ---- The editor takes the outcome in -------------------------------------------------------------
 
 std::vector<std::pair<int, bool>> History(TQvMemo& m) {
@@ -232,6 +326,50 @@ TEST(ReplaceAllInEditor, RandomDocumentsUndoAndRedoExactly) {
     m->Redo();
     EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want)) << "redo";
     EXPECT_EQ(History(*m), afterHistory) << "redo";
+  }
+}
+
+// A few replacements in a larger document go into the rows they touch: the text, every line's
+// flags and marks, the longest-line estimate and undo and redo come out as when every row is
+// filled from the new text (a delimited file, whose rows are always filled so).
+TEST(ReplaceAllInEditor, AFewReplacementsGoIntoTheirRowsAsTheWholeTextWould) {
+  std::wstring text;
+  for (int i = 0; i < 40; ++i) text += (i ? L"\r\n" : L"") + std::to_wstring(i) + (i % 9 == 4 ? L" \x3b1\x3b2 key" : L" row");
+  for (const wchar_t* file : {L"doc.txt", L"doc.csv"}) {
+    SCOPED_TRACE(testing::Message() << Narrow(file));
+    auto m = NewMemo(text);
+    m->GetLines()->SetFileName(file);
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 1 + r % 4;
+      a->SetChangeSaved(r % 3 == 0);
+    }
+    m->GetLines()->GetLineAttribute(13)->Bookmark = 3;
+    m->GetLines()->GetLineAttribute(22)->Bookmark = 5;
+    const std::wstring before = m->WholeTextLF();
+    const auto beforeFlags = History(*m);
+    TAdvSearchOptions o = Req(L"key", std::wstring(300, L'k'));
+    o.bCase = true;
+    ASSERT_TRUE(ReplaceInMemo(*m, o));
+    const std::wstring want = Reference(before, L"key", o.sReplace);
+    ASSERT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
+    const auto afterFlags = History(*m);
+    for (int r = 0; r < 40; ++r) {
+      if (r % 9 == 4)
+        EXPECT_FALSE(afterFlags[r].second) << "row " << r << " is changed";
+      else
+        EXPECT_EQ(afterFlags[r], beforeFlags[r]) << "row " << r << " keeps its flags";
+    }
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(13)->Bookmark, 3);
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(22)->Bookmark, 5);
+    EXPECT_GE(m->GetMaxLength(), 300) << "the longest-line estimate follows the longer rows";
+    m->Undo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(before));
+    EXPECT_EQ(History(*m), beforeFlags);
+    m->Redo();
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
+    EXPECT_EQ(History(*m), afterFlags);
+    EXPECT_EQ(m->GetLines()->GetLineAttribute(22)->Bookmark, 5);
   }
 }
 
