@@ -3,7 +3,9 @@
 // and rows that mix Latin, CJK and Arabic (which take the complex-script path). Prints frames
 // per second and the time of one frame, then two ratios: the C frame against the same frame
 // without syntax (the syntax's cost; the aim is at most 1.5) and the mixed-script frame against
-// the ASCII one (kept where it was when the syntax colours came).
+// the ASCII one (4.2 when the syntax colours came; the aim is to stay below it). A repeated
+// frame copies in the pictures its shaped segments drew before; the first frames of a view
+// shape and draw them (the first round's figure).
 //
 // The three editors paint in turns, a few rounds of frames each, so that a machine busy with
 // other work slows all three alike; the ratios are those of each round, given as their median
@@ -133,6 +135,6 @@ int main(int argc, char** argv) {
   }
   for (const TView* v : {&plain, &c, &mixed}) v->Report(rows, columns);
   ReportRatio("C with syntax / without", syntaxRatios, " (aim: at most 1.50)");
-  ReportRatio("mixed scripts / ASCII", mixedRatios, "");
+  ReportRatio("mixed scripts / ASCII", mixedRatios, " (aim: below 4.20)");
   return 0;
 }

@@ -51,12 +51,95 @@ struct TMemoRenderer::TSegmentAnalyses {
     // (its own caches fill as it goes), so an analysis is made once more at its second use and
     // only that one is kept.
     bool Confirmed = false;
+    // What drawing the kept analysis gave. Drawing a shaped row (every run in its font, fallback
+    // fonts for the scripts the font lacks) costs many times a plain row's text call, and the
+    // output fills its clip rectangle opaquely and touches nothing outside it: the pixels of
+    // that rectangle depend only on the analysis, the colours and where the text stands in it,
+    // and are the same wherever the rectangle is placed. So the rectangle is kept as drawn and
+    // copied in again while those stay the same. The text cannot be cut into runs drawn apart
+    // instead: the script engine lays a piece out differently from the same text inside the
+    // whole (other fallback advances), and the row would move.
+    struct TPicture {
+      bool Valid = false;
+      int Offset = 0;      // the text's x in the rectangle
+      int Lead = 0;        // the text's y in the rectangle
+      int Span = 0;        // the rectangle's width
+      int Height = 0;
+      COLORREF Text = 0, Back = 0;
+      int Width = 0;       // the columns kept; the rest of the span is Tail
+      uint32_t Tail = 0;
+      std::vector<uint32_t> Pixels;  // Height rows of Width
+    } Picture;
     TEntry() = default;
     TEntry(const TEntry&) = delete;
     TEntry& operator=(const TEntry&) = delete;
     ~TEntry() {
       if (SSA) ScriptStringFree(&SSA);
       if (DrawSSA) ScriptStringFree(&DrawSSA);
+      PictureBytes() -= Picture.Pixels.size() * sizeof(uint32_t);
+    }
+    // The bytes all kept pictures of the process hold (GUI thread only).
+    static size_t& PictureBytes() {
+      static size_t bytes = 0;
+      return bytes;
+    }
+    static constexpr size_t kPictureBudget = size_t(32) << 20;
+    // The part of Clip that drawing into Bitmap through DC can touch: false when the context's
+    // clip is not one rectangle (then what is drawn is not kept) or nothing is left.
+    static bool PictureRect(TBitmap& Bitmap, HDC DC, const RECT& Clip, RECT& R) {
+      RECT box{};
+      if (GetClipBox(DC, &box) != SIMPLEREGION) return false;
+      R = RECT{std::max({Clip.left, box.left, LONG(0)}), std::max({Clip.top, box.top, LONG(0)}),
+               std::min({Clip.right, box.right, LONG(Bitmap.GetWidth())}),
+               std::min({Clip.bottom, box.bottom, LONG(Bitmap.GetHeight())})};
+      return R.right > R.left && R.bottom > R.top;
+    }
+    bool Fits(const RECT& R, int X, int Y, COLORREF TextColour, COLORREF BackColour) const {
+      const TPicture& p = Picture;
+      return p.Valid && p.Offset == X - R.left && p.Lead == Y - R.top && p.Span == R.right - R.left &&
+             p.Height == R.bottom - R.top && p.Text == TextColour && p.Back == BackColour;
+    }
+    // Copies the kept picture into R of Bitmap.
+    void Replay(TBitmap& Bitmap, const RECT& R) const {
+      const TPicture& p = Picture;
+      for (int row = 0; row < p.Height; ++row) {
+        uint32_t* line = Bitmap.ScanLine(R.top + row) + R.left;
+        std::copy_n(p.Pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(p.Width), p.Width, line);
+        std::fill(line + p.Width, line + p.Span, p.Tail);
+      }
+    }
+    // Keeps R of Bitmap as drawing the analysis left it: the columns up to the last that differs
+    // from the background at the rectangle's right, which stands for the rest.
+    void Keep(TBitmap& Bitmap, const RECT& R, int X, int Y, COLORREF TextColour, COLORREF BackColour) {
+      TPicture& p = Picture;
+      PictureBytes() -= p.Pixels.size() * sizeof(uint32_t);
+      p = TPicture{};
+      const int span = R.right - R.left, height = R.bottom - R.top;
+      const uint32_t tail = Bitmap.ScanLine(R.top)[R.right - 1];
+      int width = 0;
+      for (int row = 0; row < height; ++row) {
+        const uint32_t* line = Bitmap.ScanLine(R.top + row) + R.left;
+        int w = span;
+        while (w > width && line[w - 1] == tail) --w;
+        width = std::max(width, w);
+      }
+      const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
+      if (PictureBytes() + bytes > kPictureBudget) return;
+      p.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+      for (int row = 0; row < height; ++row) {
+        const uint32_t* line = Bitmap.ScanLine(R.top + row) + R.left;
+        std::copy_n(line, width, p.Pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width));
+      }
+      PictureBytes() += bytes;
+      p.Offset = X - R.left;
+      p.Lead = Y - R.top;
+      p.Span = span;
+      p.Height = height;
+      p.Text = TextColour;
+      p.Back = BackColour;
+      p.Width = width;
+      p.Tail = tail;
+      p.Valid = true;
     }
   };
   std::map<std::tuple<int, int, bool>, std::unique_ptr<TEntry>> Entries;  // row, column, map
@@ -1271,20 +1354,32 @@ int TMemoRenderer::DrawComplexSegment(TMemoRowPaint& P) {
       // Opaque: a proportional row is not cleared before its text.
       dc = C.Lock();
       if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
-      int saved = SaveDC(dc);
-      if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-      ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
-      RestoreDC(dc, saved);
+      const int y = P.RowRect.top + FView.TextLead;
+      // Without a selection in it, a confirmed analysis drawn before in the same colours at the
+      // same place in its rectangle is copied in as it was drawn (see TEntry::TPicture).
+      RECT kept{};
+      const bool keep = !hasSel && slot->Confirmed && P.Bitmap &&
+                        TSegmentAnalyses::TEntry::PictureRect(*P.Bitmap, dc, clip, kept);
+      const COLORREF textColour = GetTextColor(dc), backColour = GetBkColor(dc);
+      if (keep && slot->Fits(kept, P.X, y, textColour, backColour)) {
+        slot->Replay(*P.Bitmap, kept);
+      } else {
+        const int saved = SaveDC(dc);
+        if (hasSel) ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+        ScriptStringOut(drawn, P.X, y, ETO_CLIPPED | ETO_OPAQUE, &clip, 0, 0, FALSE);
+        RestoreDC(dc, saved);
+        if (keep) slot->Keep(*P.Bitmap, kept, P.X, y, textColour, backColour);
+      }
       if (hasSel) {
         C.Brush().SetColor(FView.SelBkColor);
         if (!FView.TransparentSelection) C.Font().SetColor(FView.SelColor);
         if (FView.TransparentSelection) C.Brush().SetStyle(TBrushStyle::bsClear);
         dc = C.Lock();
         if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
-        saved = SaveDC(dc);
+        const int saved = SaveDC(dc);
         IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-        ScriptStringOut(drawn, P.X, P.RowRect.top + FView.TextLead,
-                        ETO_CLIPPED | (FView.TransparentSelection ? 0 : ETO_OPAQUE), &sel, 0, 0, FALSE);
+        ScriptStringOut(drawn, P.X, y, ETO_CLIPPED | (FView.TransparentSelection ? 0 : ETO_OPAQUE), &sel, 0, 0,
+                        FALSE);
         RestoreDC(dc, saved);
         C.Brush().SetStyle(TBrushStyle::bsSolid);
         C.Brush().SetColor(brush);

@@ -19,7 +19,8 @@
 // pieces around the selection, the selected line break, the line-end sign and the right-margin
 // line; the source then adds its row decorations (spelling marks, synchronised-editing frames,
 // overlays). Plain segments of a monospaced font go through tabbed text output; everything else
-// is shaped by Uniscribe, and those analyses are kept from frame to frame.
+// is shaped by Uniscribe, and those analyses are kept from frame to frame, each with the picture
+// it drew, which later frames copy in again while its text, colours and place are unchanged.
 #include <windows.h>
 
 #include <algorithm>

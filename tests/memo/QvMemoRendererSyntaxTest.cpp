@@ -483,6 +483,79 @@ TEST(QvMemoRendererSyntax, ARowDrawnLookByLookIsTheRowDrawnSegmentBySegment) {
   }
 }
 
+// Rows mixing Latin with scripts the script engine shapes (CJK, Arabic, Hebrew, a combining
+// mark, a tab inside a shaped segment), with the syntax's segments and as one plain segment
+// per row. Shaped segments drawn once may be copied in again at the next frames, plain ones
+// are gathered by look: frame after frame the picture must stay the one a renderer that has
+// kept nothing draws, segment by segment, for the same view. Frames repeat unchanged, then the
+// colours change, the view scrolls sideways, a selection comes and goes and a row's text
+// changes under the same column.
+TEST(QvMemoRendererSyntax, MixedScriptRowsDrawnLookByLookAreTheRowsDrawnSegmentBySegment) {
+  const std::vector<std::wstring> rows = {
+      L"text \u4E2D\u6587\u5B57\u7B26 \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 more",
+      L"int x = (\u05D0\u05D1 + 42); // caf\u00E9 \u03A9\u03BC\u03AD\u03B3\u03B1",
+      L"a\t\u05E9\u05DC\u05D5\u05DD\tb x\u0301y \u4E2D;",
+      L"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 = \"\u4E2D\u6587\" + 0x1F;",
+  };
+  using TChange = std::function<void(TRig&)>;
+  const struct TStep {
+    const char* What;
+    TChange Change;
+  } steps[] = {
+      {"unchanged", [](TRig&) {}},
+      {"unchanged again", [](TRig&) {}},
+      {"a new text colour",
+       [](TRig& r) {
+         r.Styles->SetTextColor(0x7F3F00);
+         r.Source.View.FontColor = 0x7F3F00;
+       }},
+      {"scrolled sideways", [](TRig& r) { r.Source.View.LeftCol = 3; }},
+      {"a selection over shaped text",
+       [](TRig& r) {
+         TMemoPaintView& v = r.Source.View;
+         v.HasSelection = true;
+         v.SelStartX = 7, v.SelStartY = 0, v.SelEndX = 16, v.SelEndY = 0;
+       }},
+      {"the selection gone",
+       [](TRig& r) {
+         TMemoPaintView& v = r.Source.View;
+         v.HasSelection = false;
+         v.SelStartX = v.SelEndX = 0;
+       }},
+      {"a row's text changed",
+       [](TRig& r) { r.Source.Rows[0] = L"text \u4E2D\u6587 \u0645\u0631\u062D\u0628\u0627 more"; }},
+  };
+  for (const bool syntax : {true, false}) {
+    SCOPED_TRACE(syntax ? "segments of the syntax" : "one segment per row");
+    TRig kept(rows);
+    kept.Source.View.SyntaxColours = syntax;
+    kept.Paint();
+    std::vector<const TStep*> done;
+    for (const TStep& step : steps) {
+      SCOPED_TRACE(step.What);
+      step.Change(kept);
+      done.push_back(&step);
+      kept.Paint();
+      kept.Paint();
+      // The same view painted by a fresh renderer: its second frame draws every segment anew.
+      TRig fresh(rows);
+      fresh.Source.View.SyntaxColours = syntax;
+      for (const TStep* s : done) s->Change(fresh);
+      fresh.Paint();
+      fresh.Paint();
+      const RECT client = kept.Source.Client();
+      const int H = kept.Source.View.CellH;
+      for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        int differ = 0, firstX = -1;
+        for (int y = row * H; y < (row + 1) * H; ++y)
+          for (int x = 0; x < client.right; ++x)
+            if (kept.At(x, y) != fresh.At(x, y) && differ++ == 0) firstX = x;
+        EXPECT_EQ(differ, 0) << "row " << row << ", first at x " << firstX;
+      }
+    }
+  }
+}
+
 TEST(QvMemoRendererSyntax, SegmentBoundaries) {
   struct TCase {
     std::wstring Row;
