@@ -34,6 +34,7 @@
 
 #include "../tests/memo/QvMemoStringsTestHost.h"
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksAppend.h"
 #include "common/CharsetMap.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -323,8 +324,8 @@ void Stages(const char* encoding, const std::wstring& path, const std::wstring& 
     TRowBlocks rows;
     const auto t = std::chrono::steady_clock::now();
     for (const TLine& l : lines)
-      rows.Insert(rows.Count(), l.Narrow ? TRowChars{narrow.data() + l.At, l.Len, true} : TRowChars{text.data() + l.At, l.Len, false},
-                  TRowBlocks::kCR | TRowBlocks::kLF);
+      rows.AppendChars(l.Narrow ? TRowChars{narrow.data() + l.At, l.Len, true} : TRowChars{text.data() + l.At, l.Len, false},
+                       TRowBlocks::kCR | TRowBlocks::kLF);
     rowsTime = Seconds(t);
   }
   const double touchTime = TouchFreshMemory(stored), decodeTime = DecodeOnly(path, encoding);

@@ -14,6 +14,7 @@
 
 #include "common/CodePageBytes.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/RowBlocksAppend.h"
 
 namespace {
 
@@ -154,7 +155,9 @@ bool TQvMemoStrings::StoreFragment(const wchar_t* P, size_t Len, bool bSkipIfEmp
 
 namespace {
 
-// UTF-16 text as the parser reads it: every fragment is its own characters.
+// UTF-16 text as the parser reads it: every fragment is its own characters. The parser asks
+// for a fragment's end (FindBreak), then takes it as a line (Line, which gives its length),
+// and stores it either straight as a row (Append) or through the general way (View).
 class TWideSource {
  public:
   static constexpr bool kSeparators = true;
@@ -183,18 +186,27 @@ class TWideSource {
     }
     return I;
   }
-  TRowChars Chars(size_t Start, size_t N, size_t) { return {FP + Start, N, false}; }
+  // The fragment [Start, Start + N) whose end is at End (a break, or the text's end) as the
+  // line to store; its length in characters.
+  size_t Line(size_t Start, size_t N, size_t) {
+    FLine = {FP + Start, N, false};
+    return N;
+  }
+  void Append(TRowBlocks& Rows, uintptr_t Slot) const { Rows.AppendChars(FLine, Slot); }
+  std::wstring_view View(std::wstring&) const { return FLine.Wide(); }
 
  private:
   const wchar_t* FP;
   size_t FLen;
+  TRowChars FLine;
 };
 
 // The bytes of a file in a code page whose breaks, tabs and quotes are single ASCII bytes.
 // A line whose bytes are its characters (ASCII, or bytes a code page of one byte a character
 // maps to themselves) goes into the rows as it is; a line of such a code page whose characters
 // all lie below U+0100 is translated byte by byte into a one-byte row, any other through the
-// code page's table into UTF-16; a UTF-8 line that is not ASCII or Latin-1 is decoded on its own.
+// code page's table into UTF-16; a UTF-8 line of ASCII and Latin-1 is translated into a one-byte
+// row, any other decoded on its own. A one-byte row is written straight into its block.
 template <typename FDecode>
 class TByteSource {
  public:
@@ -203,67 +215,142 @@ class TByteSource {
       : FDecodeLine(Decode), FP(reinterpret_cast<const uint8_t*>(P)), FLen(Len), FCp(Cp), FTable(Table) {}
   size_t Len() const { return FLen; }
   unsigned At(size_t i) const { return FP[i]; }
-  // The search also notes whether the fragment holds a byte above 0x7F (the bytes' own top
-  // bits, gathered on the way), so that an ASCII line needs no second look.
+  // The search also notes whether the fragment holds a byte above 0x7F, so that an ASCII line
+  // needs no second look. It reads the text 64 bytes at a time into masks of its breaks, tabs
+  // and high bytes, which serve every line that ends in those 64 bytes: a short line costs a few
+  // steps on the masks, not a pass of its own.
   size_t FindBreak(size_t I, bool, bool& Tabs) {
     const size_t from = I;
-    unsigned high = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-    __m128i tabs = _mm_setzero_si128();
-    for (; I + 16 <= FLen; I += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I));
-      const unsigned brk =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-      const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (brk) {
-        const unsigned before = (1u << std::countr_zero(brk)) - 1;
-        const unsigned t = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
-        if ((t & before) || _mm_movemask_epi8(tabs)) Tabs = true;
-        Note(from, I + static_cast<size_t>(std::countr_zero(brk)), high | (top & before));
-        return FScanEnd;
+    uint64_t high = 0;
+    for (;;) {
+      if (I >= FLen) {
+        Note(from, FLen, high);
+        return FLen;
       }
-      high |= top;
-      tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(v, tab));
+      if (I < FWin || I - FWin >= 64) Look(I);
+      const uint64_t keep = ~uint64_t(0) << (I - FWin);
+      if (const uint64_t brk = FBrk & keep) {
+        const uint64_t before = keep & ((brk & (0 - brk)) - 1);
+        if (FTab & before) Tabs = true;
+        const size_t end = FWin + static_cast<size_t>(std::countr_zero(brk));
+        Note(from, end, high | (FHigh & before));
+        return end;
+      }
+      high |= FHigh & keep;
+      if (FTab & keep) Tabs = true;
+      I = FWin + 64;
     }
-    if (_mm_movemask_epi8(tabs)) Tabs = true;
-#endif
-    for (; I < FLen; ++I) {
-      const uint8_t ch = FP[I];
-      if (ch == '\r' || ch == '\n') break;
-      if (ch == '\t') Tabs = true;
-      high |= ch & 0x80;
-    }
-    Note(from, I, high);
-    return I;
   }
-  // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end).
-  TRowChars Chars(size_t Start, size_t N, size_t End) {
-    const bool ascii = Start == FScanFrom && Start + N == FScanEnd && !FScanHigh;
+  // The fragment [Start, Start + N) whose end is at End (a break byte, or the text's end) as the
+  // line to store; its length in characters.
+  size_t Line(size_t Start, size_t N, size_t End) {
     const uint8_t* p = FP + Start;
-    if (ascii || FCp == 0) return {p, N, true};
+    FStart = p;
+    FN = N;
+    const bool ascii = Start == FScanFrom && Start + N == FScanEnd && !FScanHigh;
+    if (ascii || FCp == 0) return Take(kBytes, N);
     if (FTable) {
       const codepage::TByteTable::TKind kind = KindOf(p, N);
-      if (kind == codepage::TByteTable::bkSame) return {p, N, true};
-      if (kind == codepage::TByteTable::bkLatin1) {
-        FBytes.resize(N);
-        for (size_t i = 0; i < N; ++i) FBytes[i] = static_cast<char>(FTable->Char[p[i]]);
-        return {FBytes.data(), N, true};
-      }
+      if (kind == codepage::TByteTable::bkSame) return Take(kBytes, N);
+      if (kind == codepage::TByteTable::bkLatin1) return Take(kTable, N);
       FBuf.resize(N);
       for (size_t i = 0; i < N; ++i) FBuf[i] = FTable->Char[p[i]];
-      return {FBuf.data(), N, false};
+      return Take(kWide, N);
     }
-    if (FCp == 65001 && Latin1FromUtf8(p, N)) return {FBytes.data(), FBytes.size(), true};
+    if (FCp == 65001) {
+      size_t len = 0;
+      if (Latin1Length(p, N, len)) return Take(kUtf8, len);
+    }
     // The break goes into the decoder with the line, so that bytes cut short at the line's end
     // decode as they do in the whole text.
     const bool brk = End < FLen;
     FDecodeLine(reinterpret_cast<const char*>(p), N + (brk ? 1 : 0), FBuf);
     if (brk && !FBuf.empty()) FBuf.pop_back();
-    return {FBuf.data(), FBuf.size(), false};
+    return Take(kWide, FBuf.size());
+  }
+  // The line as a new last row.
+  void Append(TRowBlocks& Rows, uintptr_t Slot) {
+    const uint8_t* p = FStart;
+    const size_t n = FN;
+    switch (FKind) {
+      case kBytes:
+        Rows.AppendWith(n, true, Slot, [p, n](char* To) { rowtext::CopyBytes(To, p, n); });
+        break;
+      case kTable:
+        Rows.AppendWith(n, true, Slot, [this](char* To) { Translate(To); });
+        break;
+      case kUtf8:
+        Rows.AppendWith(FChars, true, Slot, [p, n](char* To) { Latin1FromUtf8(p, n, To); });
+        break;
+      case kWide:
+        Rows.AppendChars(TRowChars{FBuf.data(), FBuf.size(), false}, Slot);
+        break;
+    }
+  }
+  // The line in UTF-16 (in Buf, or a buffer of the source's own).
+  std::wstring_view View(std::wstring& Buf) {
+    switch (FKind) {
+      case kBytes:
+        Buf.resize(FN);
+        WidenBytes(reinterpret_cast<const char*>(FStart), FN, Buf.data());
+        return Buf;
+      case kTable:
+        Buf.resize(FN);
+        for (size_t i = 0; i < FN; ++i) Buf[i] = FTable->Char[FStart[i]];
+        return Buf;
+      case kUtf8: {
+        std::string bytes(FChars, '\0');
+        Latin1FromUtf8(FStart, FN, bytes.data());
+        Buf.resize(FChars);
+        WidenBytes(bytes.data(), FChars, Buf.data());
+        return Buf;
+      }
+      case kWide:
+        break;
+    }
+    return FBuf;
   }
 
  private:
+  // How the current line becomes its row: its bytes as they are, each byte through the code
+  // page's table (all below U+0100), UTF-8 of ASCII and Latin-1 translated, or UTF-16 in FBuf.
+  enum TKind { kBytes, kTable, kUtf8, kWide };
+  size_t Take(TKind Kind, size_t Chars) {
+    FKind = Kind;
+    FChars = Chars;
+    return Chars;
+  }
+
+  // The masks of the 64 bytes from I (fewer at the text's end, whose end then counts as a break).
+  void Look(size_t I) {
+    FWin = I;
+    FBrk = FHigh = FTab = 0;
+#if defined(__SSE2__)
+    if (I + 64 <= FLen) {
+      const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FP + I + 16 * k));
+        const int shift = 16 * k;
+        FBrk |= static_cast<uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+                << shift;
+        FHigh |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << shift;
+        FTab |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << shift;
+      }
+      return;
+    }
+#endif
+    const size_t n = std::min<size_t>(64, FLen - I);
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t ch = FP[I + k];
+      const uint64_t bit = uint64_t(1) << k;
+      if (ch == '\r' || ch == '\n') FBrk |= bit;
+      if (ch == '\t') FTab |= bit;
+      if (ch & 0x80) FHigh |= bit;
+    }
+    if (n < 64) FBrk |= uint64_t(1) << n;
+  }
+
   // The widest kind of the line's bytes in the table: eight bytes at a time past ASCII, and
   // no further than the first byte of a character above U+00FF.
   codepage::TByteTable::TKind KindOf(const uint8_t* P, size_t N) const {
@@ -281,37 +368,59 @@ class TByteSource {
     return static_cast<codepage::TByteTable::TKind>(kind);
   }
 
-  // A UTF-8 line of ASCII and Latin-1 characters (two-byte sequences from C2 80 to C3 BF) as
-  // their code points in FBytes; false for any other byte, which the decoder then reads.
-  bool Latin1FromUtf8(const uint8_t* P, size_t N) {
-    FBytes.resize(N);
-    char* q = FBytes.data();
+  void Translate(char* To) const {
+    for (size_t i = 0; i < FN; ++i) To[i] = static_cast<char>(FTable->Char[FStart[i]]);
+  }
+
+  // Whether a UTF-8 line holds only ASCII and Latin-1 characters (two-byte sequences from C2 80
+  // to C3 BF), and how many; false for any other byte, which the decoder then reads.
+  static bool Latin1Length(const uint8_t* P, size_t N, size_t& Chars) {
+    size_t i = 0, pairs = 0;
+    while (i < N) {
+      while (i + 8 <= N) {
+        uint64_t w;
+        std::memcpy(&w, P + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      if (i >= N) break;
+      const uint8_t b = P[i];
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      if ((b != 0xC2 && b != 0xC3) || i + 1 >= N || (P[i + 1] & 0xC0) != 0x80) return false;
+      i += 2;
+      ++pairs;
+    }
+    Chars = N - pairs;
+    return true;
+  }
+  // Such a line's characters as their code points at To.
+  static void Latin1FromUtf8(const uint8_t* P, size_t N, char* To) {
     size_t i = 0;
     while (i < N) {
       while (i + 8 <= N) {
         uint64_t w;
         std::memcpy(&w, P + i, 8);
         if (w & 0x8080808080808080ull) break;
-        std::memcpy(q, &w, 8);
-        q += 8;
+        std::memcpy(To, &w, 8);
+        To += 8;
         i += 8;
       }
       if (i >= N) break;
       const uint8_t b = P[i];
       if (b < 0x80) {
-        *q++ = static_cast<char>(b);
+        *To++ = static_cast<char>(b);
         ++i;
         continue;
       }
-      if ((b != 0xC2 && b != 0xC3) || i + 1 >= N || (P[i + 1] & 0xC0) != 0x80) return false;
-      *q++ = static_cast<char>(((b & 3) << 6) | (P[i + 1] & 0x3F));
+      *To++ = static_cast<char>(((b & 3) << 6) | (P[i + 1] & 0x3F));
       i += 2;
     }
-    FBytes.resize(static_cast<size_t>(q - FBytes.data()));
-    return true;
   }
 
-  void Note(size_t From, size_t End, unsigned High) {
+  void Note(size_t From, size_t End, uint64_t High) {
     FScanFrom = From;
     FScanEnd = End;
     FScanHigh = High != 0;
@@ -322,11 +431,19 @@ class TByteSource {
   size_t FLen;
   uint32_t FCp;
   const codepage::TByteTable* FTable;  // of a code page of one byte a character; else null
+  // The window of the break search: where it starts (none yet: past every byte), and its
+  // breaks, tabs and high bytes.
+  size_t FWin = SIZE_MAX;
+  uint64_t FBrk = 0, FHigh = 0, FTab = 0;
   // The fragment the last search covered, and whether it holds a byte above 0x7F.
   size_t FScanFrom = SIZE_MAX, FScanEnd = SIZE_MAX;
   bool FScanHigh = true;
+  // The current line: its bytes, how it is stored, and its length in characters.
+  const uint8_t* FStart = nullptr;
+  size_t FN = 0;
+  TKind FKind = kBytes;
+  size_t FChars = 0;
   std::wstring FBuf;
-  std::string FBytes;
 };
 
 }  // namespace
@@ -401,18 +518,17 @@ void TQvMemoStrings::ParseSource(TSource& Src, const TParseMode& Mode) {
         }
       }
       tabs = tabs || fragmentTabs;
-      const TRowChars chars = Src.Chars(start, i - start, i);
-      const size_t n = chars.Len;
+      const size_t n = Src.Line(start, i - start, i);
       if (n <= plainUpTo && plainUpTo > 0 && (plainTabs || !fragmentTabs) && !(FAddToLastLine && RowCount() > 0) &&
           !(first && Mode.Append && n == 0)) {
         // The change is noted once per hold of the lock, not per row: a reader compares counts
         // only between holds.
         if (!noted) NoteRowsChanged(RowCount());
         noted = true;
-        FRows.Insert(RowCount(), chars, (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
+        Src.Append(FRows, (prevCR ? TRowBlocks::kCR : 0) | (prevLF ? TRowBlocks::kLF : 0));
         ++FVisibleCount;
       } else {
-        const std::wstring_view text = chars.View(wide);
+        const std::wstring_view text = Src.View(wide);
         int newRow;
         if (StoreFragment(text.data(), text.size(), first && Mode.Append, newRow)) SetRowBreak(newRow, prevCR, prevLF);
         readPlain();

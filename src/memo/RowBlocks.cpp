@@ -1,6 +1,7 @@
 // The block storage of the line store's rows: finding a row, inserting, deleting and changing
 // rows inside their block, splitting and joining blocks, and the index over them.
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksAppend.h"
 #include "memo/RowBlocksText.h"
 
 #include <bit>
@@ -544,41 +545,10 @@ void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {
     // Appending: rows go into the last block's main buffer while it has room; a full block
     // gets its buffers cut to what it holds and a new block follows it. Loading therefore
     // leaves every block filled and exact.
-    TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
-    const size_t at = last ? AlignFor(last->TextUsed, narrow) : 0;
-    if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) && at + bytes <= last->TextCap) {
-      GrowRows(*last, last->RowCount + 1);
-      if (NeedsSlots(*last, Slot)) MakeSlots(*last);
-      StoreChars(last->Text + at, S, narrow);
-      if (uintptr_t* slots = last->Slots.load(std::memory_order_relaxed)) slots[last->RowCount] = Slot;
-      last->Rows[last->RowCount++] = {static_cast<uint32_t>(at), len};
-      last->TextUsed = at + bytes;
-      last->Live += bytes;
-      ++FCount;
-      Adjust(FBlocks.size() - 1, 1);
-      return;
-    }
-    if (!last || last->RowCount >= static_cast<uint32_t>(kFillRows) || at + bytes > kLoadBytes) {
-      if (last) Seal(*last);
-      TBlock* b = NewBlock(kMaxRows, std::max(kLoadBytes, bytes));
-      // The block's rows share the first one's flags until one differs.
-      b->Common = AttributeOf(Slot) ? (last ? last->Common : 0) : Slot;
-      try {
-        if (FTree.empty()) FTree.push_back(0);
-        // Room first (growing geometrically), so that neither push below can fail.
-        if (FTree.capacity() < FBlocks.size() + 2) FTree.reserve(2 * FBlocks.size() + 16);
-        if (FBlocks.capacity() < FBlocks.size() + 1) FBlocks.reserve(2 * FBlocks.size() + 16);
-        FBlocks.push_back(b);
-      } catch (...) {
-        FreeBlock(b, false);
-        throw;
-      }
-      // The new, empty block's node sums the nodes it covers (no other node changes).
-      const size_t i = FBlocks.size();
-      int v = 0;
-      for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) v += FTree[j];
-      FTree.push_back(v);
-      InsertRow(Row, S, Slot);
+    if (TBlock* b = ReadyAppend(bytes, narrow, Slot)) {
+      const size_t at = AlignFor(b->TextUsed, narrow);
+      StoreChars(b->Text + at, S, narrow);
+      CommitAppend(*b, at, S.Len, narrow, Slot);
       return;
     }
     // The last block has rows to spare but its main buffer is closed: the general way.
@@ -606,6 +576,39 @@ void TRowBlocks::InsertRow(int Row, const TRowChars& S, uintptr_t Slot) {
   ++FCount;
   Adjust(index, 1);
   Remember(index, first);
+}
+
+TRowBlocks::TBlock* TRowBlocks::ReadyAppend(size_t Bytes, bool bNarrow, uintptr_t Slot) {
+  CheckLength(Bytes);
+  TBlock* last = FBlocks.empty() ? nullptr : FBlocks.back();
+  const size_t at = last ? AlignFor(last->TextUsed, bNarrow) : 0;
+  if (last && !last->Extra && last->RowCount < static_cast<uint32_t>(kFillRows) && at + Bytes <= last->TextCap) {
+    GrowRows(*last, last->RowCount + 1);
+    if (NeedsSlots(*last, Slot)) MakeSlots(*last);
+    return last;
+  }
+  if (last && last->RowCount < static_cast<uint32_t>(kFillRows) && at + Bytes <= kLoadBytes) return nullptr;
+  if (last) Seal(*last);
+  TBlock* b = NewBlock(kMaxRows, std::max(kLoadBytes, Bytes));
+  // The block's rows share the first one's flags until one differs.
+  b->Common = AttributeOf(Slot) ? (last ? last->Common : 0) : Slot;
+  try {
+    if (NeedsSlots(*b, Slot)) MakeSlots(*b);
+    if (FTree.empty()) FTree.push_back(0);
+    // Room first (growing geometrically), so that neither push below can fail.
+    if (FTree.capacity() < FBlocks.size() + 2) FTree.reserve(2 * FBlocks.size() + 16);
+    if (FBlocks.capacity() < FBlocks.size() + 1) FBlocks.reserve(2 * FBlocks.size() + 16);
+    FBlocks.push_back(b);
+  } catch (...) {
+    FreeBlock(b, false);
+    throw;
+  }
+  // The new, empty block's node sums the nodes it covers (no other node changes).
+  const size_t i = FBlocks.size();
+  int v = 0;
+  for (size_t j = i - 1; j > i - (i & (~i + 1)); j -= j & (~j + 1)) v += FTree[j];
+  FTree.push_back(v);
+  return b;
 }
 
 void TRowBlocks::Split(size_t Index, uint32_t From) {

@@ -301,6 +301,14 @@ class TRowBlocks {
   void Insert(int Row, const TRowChars& C, uintptr_t Slot);
   void Insert(int Row, std::wstring_view S, uintptr_t Slot) { Insert(Row, TRowChars{S.data(), S.size(), false}, Slot); }
   void Append(std::wstring_view S, uintptr_t Slot) { Insert(FCount, S, Slot); }
+  // A new last row, as Insert at Count makes it, for a loader that appends every line: C (which
+  // must not lie in the store), or Len characters (one byte each when bNarrow, which the caller
+  // vouches all lie below U+0100; else UTF-16) that Write(char* To) puts in place, so that a
+  // line translated from the file's bytes goes straight into its block with no copy between.
+  // While the last block has room, a row costs the write and a few stores (RowBlocksAppend.h).
+  void AppendChars(const TRowChars& C, uintptr_t Slot);
+  template <typename FWrite>
+  void AppendWith(size_t Len, bool bNarrow, uintptr_t Slot, FWrite&& Write);
   // n rows from Row go; their attributes are freed, or become the caller's (bFreeAttributes
   // false: a row that moves takes its attribute along).
   void Delete(int Row, int n, bool bFreeAttributes = true);
@@ -540,6 +548,19 @@ class TRowBlocks {
   // Settles the states when Slot's attribute holds a valid one and is to be Row's.
   void Arrive(int Row, uintptr_t Slot);
   void InsertRow(int Row, const TRowChars& C, uintptr_t Slot);
+  // Appending: whether B (the last block) takes a row of Bytes at the width given with Slot as
+  // it stands; else the last block readied for it (a new one when it is full), or null when the
+  // row must take the general way (its main buffer closed with rows to spare). Raises, with
+  // nothing changed, when memory cannot be had.
+  static bool TakesAppend(const TBlock& B, size_t Bytes, bool bNarrow, uintptr_t Slot) {
+    const size_t at = bNarrow ? B.TextUsed : (B.TextUsed + 1) & ~size_t(1);
+    return B.Rows && !B.Extra && B.RowCount < static_cast<uint32_t>(kFillRows) && B.RowCount < B.RowCap &&
+           at + Bytes <= B.TextCap && Slot < kFirstAttribute &&
+           (Slot == B.Common || B.Slots.load(std::memory_order_relaxed));
+  }
+  TBlock* ReadyAppend(size_t Bytes, bool bNarrow, uintptr_t Slot);
+  // The row whose text was just written at the end of B's main buffer (the last block) counted in.
+  void CommitAppend(TBlock& B, size_t At, size_t Len, bool bNarrow, uintptr_t Slot);
   // New blocks for Total rows that take the place of blocks First..Last (none when First >
   // Last), row p holding the characters and slot word Row(p) gives (a TNewRow), filled as
   // loading fills them: the one pass that splicing and reordering write rows in. Their buffers

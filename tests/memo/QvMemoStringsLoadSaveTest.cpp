@@ -1136,3 +1136,43 @@ TEST(LineStoreLoadSave, TabsAnywhereInALoadedLineAreSeen) {
       EXPECT_EQ(w.Store.Get(i).find(L'\t') != std::wstring::npos, preserve) << "row " << i;
   }
 }
+
+TEST(LineStoreLoadSave, ALineIsReadAsOneByteOnlyWhenNoneOfItsBytesIsHigh) {
+  // The break search reads the bytes in windows of 64 and notes whether a line holds a byte
+  // above 0x7F on the way; a line whose one such byte lies in any window before the one of its
+  // break, or right before the break, or at the file's end, must still be decoded (read as
+  // bytes it would show UTF-8 as Latin-1 letters and save them wider). Lines of every length up
+  // to three windows, the byte at every seventh place, after every kind of break and with tabs.
+  TempDir dir;
+  std::wstring text;
+  const wchar_t* breaks[] = {L"\r\n", L"\n", L"\r"};
+  int k = 0;
+  for (size_t len = 1; len <= 200; ++len) {
+    for (size_t at = 0; at < len; at += 7) {
+      std::wstring line(len, L'x');
+      line[at] = k % 2 ? L'\u00e9' : L'\u20ac';
+      if (len > 3 && k % 5 == 0) line[(at + 1) % len] = L'\t';
+      text += line;
+      text += breaks[k++ % 3];
+    }
+  }
+  text += std::wstring(30, L'y') + L"\u00e9";  // the last line's high byte ends the file
+  for (const uint32_t cp : {65001u, 1252u}) {
+    SCOPED_TRACE(cp);
+    const std::string bytes = cp == 65001 ? Utf8(text) : Encode(text, 1252);
+    TStoreWithHost w;
+    w.Host.ForcewrapLength = 1 << 30;
+    w.Host.PreserveTab = true;
+    LoadBytes(w, dir.File(L"w.txt"), bytes, cp);
+    const std::vector<std::wstring> rows = RowsOf(text);
+    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
+        ADD_FAILURE() << "row " << i << " differs";
+        break;
+      }
+    }
+    ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.txt"), nullptr));
+    EXPECT_TRUE(ReadBytes(dir.File(L"out.txt")) == bytes) << "the saved bytes differ";
+  }
+}
