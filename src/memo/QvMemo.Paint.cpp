@@ -177,6 +177,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
       if (M.FKeyIsDown && M.FKeyScroll < 2) ++M.FKeyScroll;
       F.ScrollRows = M.FViewport.VScrollPos - M.FViewport.PrevTopLine;
     }
+    F.MapOnly = M.FShowDocumentMap && M.FDocMapDrawType == dmrDocMapOnly;
     F.ScrollExtraRows = M.FCaretScrollVDistance > 1 ? 2 : 1;
     F.CaretScrollDistance = M.FCaretScrollVDistance;
     F.VisibleRowMax = M.GetVisibleRowMax();
@@ -311,6 +312,12 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     if (M.FShowDocumentMap && !M.FHexView && M.FGutterWidth + F.TextArea.left <= ClipRight)
       M.PaintDocumentMapInFrame(F.ScrollRows != 0 && std::abs(F.ScrollRows) < M.FViewport.VScrollMax - 1);
     M.FDocMapDrawType = dmrAllow;
+    if (F.MapOnly) {
+      // Gutter and ruler keep the last frame, as the rows do.
+      M.ResetLeftMargin(&Back);
+      TextOrigin = POINT{M.FGutterWidth + M.FMargin, F.TextArea.top + (M.FShowRuler ? M.FRulerHeight + 1 : 0)};
+      return true;
+    }
     M.PaintGutter(&Canvas);
     if (M.FGutterWidth + F.TextArea.left > ClipRight) return false;
     M.DrawRuler(Canvas);

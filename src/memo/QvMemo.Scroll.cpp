@@ -3,6 +3,7 @@
 // vertically and cells horizontally; TopLine and LeftCol are what the text area shows.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 
 #include "memo/QvMemo.h"
@@ -193,16 +194,51 @@ bool TQvCustomMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MouseP
   return true;
 }
 
-bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT /*MousePos*/) { return WheelRows(1, Shift); }
-bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT /*MousePos*/) { return WheelRows(-1, Shift); }
+namespace {
+
+// Notches over the document map's column scroll three times as far: from the map's left edge
+// (moved right by the vertical bar and 3 pixels when that bar shows) to the text area's right.
+int WheelReach(bool MapShown, POINT Client, const RECT& Text, int GutterWidth, int MapWidth, int Bar) {
+  return MapShown && Client.x < Text.right && Client.x >= GutterWidth + Text.right - MapWidth + Bar ? 3 : 1;
+}
+
+}  // namespace
+
+bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT MousePos) {
+  const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
+  const bool shown = FShowDocumentMap && HandleAllocated();
+  return WheelRows(WheelReach(shown, shown ? ScreenToClient(MousePos) : POINT{}, EditorRect(true, -1), FGutterWidth,
+                              FDocumentMapInfo.Width, bar),
+                   Shift);
+}
+
+bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT MousePos) {
+  const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
+  const bool shown = FShowDocumentMap && HandleAllocated();
+  return WheelRows(-WheelReach(shown, shown ? ScreenToClient(MousePos) : POINT{}, EditorRect(true, -1), FGutterWidth,
+                               FDocumentMapInfo.Width, bar),
+                   Shift);
+}
 
 bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
-  const int n = WheelScrollLines();
+  // 1 down, -1 up; 3 and -3 over the document map.
+  const bool overMap = std::abs(Direction) > 1;
+  Direction = Direction > 0 ? 1 : -1;
+  int n = WheelScrollLines();
   FDocumentMapScroll = false;
-  const TMemoMouseWheelEvent& event = Direction > 0 ? FOnMouseWheelDown : FOnMouseWheelUp;
-  if (event) event(nullptr, Shift, n);
-  // Ctrl+wheel belongs to the application (zoom).
-  if (Shift & ssCtrl) return true;
+  if (overMap) {
+    if (n > 0) n *= 3;
+    // Ctrl+wheel over the map moves the map's box alone: the text follows when Ctrl is let go.
+    if (Shift & ssCtrl) {
+      FDocumentMapScroll = true;
+      FDocMapDrawType = dmrDocMapOnly;
+    }
+  } else {
+    const TMemoMouseWheelEvent& event = Direction > 0 ? FOnMouseWheelDown : FOnMouseWheelUp;
+    if (event) event(nullptr, Shift, n);
+    // Ctrl+wheel over the text belongs to the application (zoom).
+    if (Shift & ssCtrl) return true;
+  }
   if (n > 0) {
     if (FOffsetScrollMode == osmNone) FOffsetScrollMode = osmAllow;
     const int top = GetTopLine();
@@ -214,7 +250,7 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
   } else if (n == -1) {
     DoScrollPage(TMemoScrollBar::sbVertical, Direction);
   }
-  if (FCaretSet.CurY >= GetTopLine()) ShowCaret(true);
+  if (!FDocumentMapScroll && FCaretSet.CurY >= GetTopLine()) ShowCaret(true);
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   return true;
@@ -462,16 +498,14 @@ void TQvCustomMemo::UpdateScrollBarControls() {
   const RECT r = EditorRect(true, -1);
   if (FViewport.VScrollVisible) {
     sbVert->SetBounds(r.right, r.top, kScrollBarSize, std::max<int>(r.bottom - r.top, 0));
-    sbVert->SetPageSize(FViewport.VScrollPage);
-    sbVert->SetParams(FViewport.VScrollPos, 0, std::max(FViewport.VScrollMax, 0));
+    sbVert->SetParams(FViewport.VScrollPos, 0, std::max(FViewport.VScrollMax, 0), FViewport.VScrollPage);
     sbVert->SetVisible(true);
   }
   if (FViewport.HScrollVisible) {
     const SIZE client = ClientSize();
     const int narrow = FViewport.VScrollVisible ? kScrollBarSize : 0;
     sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), kScrollBarSize);
-    sbHorz->SetPageSize(FViewport.HScrollPage);
-    sbHorz->SetParams(FViewport.HScrollPos, 0, std::max(FViewport.HScrollMax, 0));
+    sbHorz->SetParams(FViewport.HScrollPos, 0, std::max(FViewport.HScrollMax, 0), FViewport.HScrollPage);
     sbHorz->SetVisible(true);
   }
 }

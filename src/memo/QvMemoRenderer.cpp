@@ -268,10 +268,13 @@ void TMemoRenderer::Paint(TCanvas& Canvas) {
 
   FBmpOut->Canvas().Brush().SetColor(Canvas.Brush().GetColor());
   FBmpOut->Canvas().Pen().SetColor(Canvas.Pen().GetColor());
+  bool grown = false;
   try {
     for (TBitmap* b : {FBmpOut.get(), FBmpOutTemp.get()})
-      if (b && (b->GetWidth() < client.right || b->GetHeight() < client.bottom))
+      if (b && (b->GetWidth() < client.right || b->GetHeight() < client.bottom)) {
         b->SetSize(std::max<int>(b->GetWidth(), client.right), std::max<int>(b->GetHeight(), client.bottom));
+        grown = true;
+      }
   } catch (...) {
     // The frame goes on with the bitmaps as they are; every write below checks their size.
   }
@@ -283,6 +286,22 @@ void TMemoRenderer::Paint(TCanvas& Canvas) {
     ~TInFrame() { Flag = false; }
   } inFrame(FInFrame);
   FSource.PrepareFrame(F, FView);
+  // The back bitmap onto the canvas, from the text area's origin that the chrome gives.
+  auto copyBack = [&](const POINT& Origin) {
+    const int w = std::min<int>(client.right - Origin.x, FBmpOut->GetWidth());
+    const int h = std::min<int>(R.bottom - R.top, FBmpOut->GetHeight());
+    if (w > 0 && h > 0)
+      Canvas.CopyRect(RECT{Origin.x, Origin.y, Origin.x + w, Origin.y + h}, FBmpOut->Canvas(), RECT{0, 0, w, h});
+  };
+  // Only the map's box moved: the back bitmap still holds the last frame's rows, over which the
+  // map is drawn, and the frame ends there (the rows follow once the map scroll is over). A
+  // back bitmap that was just grown holds no frame to keep: everything is drawn.
+  if (F.MapOnly && !grown) {
+    POINT origin{};
+    if (FSource.PaintChrome(Canvas, FBmpOut->Canvas(), F, client.right, origin)) copyBack(origin);
+    return;
+  }
+  F.MapOnly = false;
   const int H = FView.CellH;
 
   const int fullBottom = R.bottom - (R.bottom - R.top) % H;
@@ -315,12 +334,7 @@ void TMemoRenderer::Paint(TCanvas& Canvas) {
   if (F.GutterWidth + R.left <= clip.right && clip.bottom >= R.top) PaintRows(R, clip, scrolledDown);
 
   POINT origin{};
-  if (FSource.PaintChrome(Canvas, FBmpOut->Canvas(), F, clip.right, origin)) {
-    const int x = origin.x, top = origin.y;
-    const int w = std::min<int>(client.right - x, FBmpOut->GetWidth());
-    const int h = std::min<int>(R.bottom - R.top, FBmpOut->GetHeight());
-    if (w > 0 && h > 0) Canvas.CopyRect(RECT{x, top, x + w, top + h}, FBmpOut->Canvas(), RECT{0, 0, w, h});
-  }
+  if (FSource.PaintChrome(Canvas, FBmpOut->Canvas(), F, clip.right, origin)) copyBack(origin);
   FInFrame = false;
   FSource.EndFrame(F);
 }

@@ -140,6 +140,9 @@ struct TMemoFrame {
   int CaretScrollDistance = 0;
   int VisibleRowMax = 0;    // rows the text area holds
   int GutterWidth = 0;
+  // Only the document map changed (its box moved): the map is drawn, the rows, gutter and
+  // ruler keep the last frame, and the frame ends without the editor's end-of-frame work.
+  bool MapOnly = false;
 };
 
 // One row of the line store as the renderer draws it.

@@ -132,9 +132,17 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
   std::wstring seg;  // one buffer for every row's part of the line
   while (p <= len) {
     // Every character takes at least one column, so room characters are all the walk needs;
-    // handing over the whole rest of a very long line would make cutting it quadratic.
-    if (!atColumn) seg.assign(ws, static_cast<size_t>(p - 1), static_cast<size_t>(room));
-    int e = atColumn ? columnValue - 1 : FMemo->ToRealStringPos(room, seg, -1, 0);
+    // handing over the whole rest of a very long line would make cutting it quadratic. Without
+    // a tab among them every character takes one column: room characters fit, and nothing
+    // needs copying.
+    int e = room;
+    if (atColumn) {
+      e = columnValue - 1;
+    } else if (std::wstring_view(ws).substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::max(room, 0)))
+                   .find(L'\t') != std::wstring_view::npos) {
+      seg.assign(ws, static_cast<size_t>(p - 1), static_cast<size_t>(room));
+      e = FMemo->ToRealStringPos(room, seg, -1, 0);
+    }
     if (e < 0) e = 0;
     int last;
     if (p + e >= len) {
@@ -496,7 +504,11 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   Next = Index;
   if (!InRange(Index)) return 0;
   const int count = RowCount();
-  std::vector<TRowBlocks::TNewRow> rows;
+  // The new rows' descriptions are kept from one batch to the next (a whole rewrap stores a
+  // hundred batches): a list of their size taken from the heap anew each time is fresh memory
+  // each time, whose first touch costs more than filling it.
+  static thread_local std::vector<TRowBlocks::TNewRow> rows;
+  rows.clear();
   std::deque<std::wstring> texts;  // lines of several rows: their pieces are cut from these
   std::vector<TAttribute*> recheck;
   struct TShift {

@@ -573,4 +573,14 @@ class TRowBlocks {
   std::vector<TBlock*> FillBlocks(size_t First, size_t Last, int Total, FRow&& Row);
   // Blocks FillBlocks made that did not take their places (they own no attribute) freed.
   void DropBlocks(const std::vector<TBlock*>& Made);
+
+  // ---- Splicing (RowBlocks.Splice.cpp) ----
+  // The new blocks of a splice, as FillBlocks makes them, except that each new block takes a
+  // text buffer the size of the replaced block in its place (the first new block that of the
+  // first replaced one, and so on), filled up to that size: a rewrite in steps then asks for the
+  // very sizes the step before it gave back, which the pool serves from its lists. A new block
+  // whose text fits the packed form is written packed (two bytes a row; its slot array, when
+  // its rows differ, holds as many words as it has rows): new rows cost the least fresh memory.
+  template <typename FRow>
+  std::vector<TBlock*> FillSplice(size_t First, size_t Last, int Total, FRow&& Row);
 };

@@ -32,13 +32,16 @@ void TScrollBar::SetPageSize(int Value) {
   UpdateScrollInfo();
 }
 
-void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
+void TScrollBar::SetParams(int APosition, int AMin, int AMax) { SetParams(APosition, AMin, AMax, FPageSize); }
+
+void TScrollBar::SetParams(int APosition, int AMin, int AMax, int APageSize) {
   AMax = std::max(AMax, AMin);
   APosition = std::clamp(APosition, AMin, AMax);
   bool changed = APosition != FPosition;
-  if (AMin == FMin && AMax == FMax && !changed) return;
+  if (AMin == FMin && AMax == FMax && APageSize == FPageSize && !changed) return;
   FMin = AMin;
   FMax = AMax;
+  FPageSize = APageSize;
   FPosition = APosition;
   UpdateScrollInfo();
   if (changed) Change();

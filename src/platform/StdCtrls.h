@@ -50,6 +50,9 @@ class TScrollBar : public TWinControl {
   void SetLargeChange(int Value) { FLargeChange = Value; }
   // Sets position and range together (Max below Min becomes Min).
   void SetParams(int APosition, int AMin, int AMax);
+  // The same with the page size: the system bar hears of all four at once, and not at all when
+  // none changed.
+  void SetParams(int APosition, int AMin, int AMax, int APageSize);
 
   void SetOnScroll(TScrollEvent Value) { FOnScroll = std::move(Value); }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }

@@ -2,13 +2,15 @@
 // scrolls, the size of its font, the rows' bookmark and change colours, the bars of a map too
 // narrow for letters, the gutter taking its width from the map, a small scroll shifting the
 // map's last picture to the same result as a fresh paint, the deferred repaint after an edit,
-// the page handle passing a press on to the editor, and the preview shown while the pointer
-// rests on the map and hidden when it leaves.
+// the page handle passing a press on to the editor, the preview shown while the pointer rests
+// on the map and hidden when it leaves, and the frame of Ctrl+wheel over the map, which draws
+// the map alone.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QvMemoTestPeer.h"
@@ -328,4 +330,58 @@ TEST(QvMemoDocumentMapPaint, ThePreviewShowsWhileThePointerRestsOnTheMap) {
   SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
   SendMessageW(m.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(50, 60));
   EXPECT_FALSE(shown());
+}
+
+// Ctrl+wheel over the map moves the map's box alone: the frame draws the map and leaves the
+// rows, the gutter and the ruler as they were; letting Ctrl go brings the text to the new top
+// row, and that frame is the one a fresh paint gives (the rows of the old picture are not
+// shifted into it).
+TEST(QvMemoDocumentMapPaint, CtrlWheelOverTheMapRepaintsTheMapAlone) {
+  auto f = MapMemo(Rows(3000, L"ab cd "), 300);
+  TQvMemo& m = *f.Memo;
+  TShot shot = Shoot(m);  // one surface for every frame, as a window keeps its own
+  const int mapLeft = shot.MapLeft;
+  auto picture = [&] {
+    std::vector<TColor> text, map;
+    const RECT client = m.GetClientRect();
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right && x < shot.Bmp->GetWidth(); ++x)
+        (x < mapLeft ? text : map).push_back(shot.At(x, y));
+    return std::make_pair(text, map);
+  };
+  auto changed = [](const std::vector<TColor>& a, const std::vector<TColor>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  const auto before = picture();
+  const int top = m.GetTopLine();
+
+  const POINT overMap = m.ClientToScreen(POINT{mapLeft + 100, 40});
+  m.DoMouseWheelDown(ssCtrl, overMap);
+  EXPECT_EQ(dmrDocMapOnly, m.GetDocMapDrawType());
+  EXPECT_GT(m.GetTopLine(), top);
+  m.PaintTo(*shot.Bmp);
+  const auto mapOnly = picture();
+  EXPECT_EQ(0, changed(before.first, mapOnly.first)) << "rows, gutter or ruler were drawn";
+  EXPECT_GT(changed(before.second, mapOnly.second), 0) << "the map's box did not move";
+  EXPECT_EQ(dmrAllow, m.GetDocMapDrawType());
+
+  WORD key = VK_CONTROL;
+  m.KeyUp(key, 0);
+  m.PaintTo(*shot.Bmp);
+  const auto released = picture();
+  EXPECT_GT(changed(before.first, released.first), 0) << "the text did not follow the map";
+  m.DoInvalidateDocumentMap();
+  m.Invalidate();
+  m.PaintTo(*shot.Bmp);
+  const auto fresh = picture();
+  EXPECT_EQ(0, changed(fresh.first, released.first));
+  EXPECT_EQ(0, changed(fresh.second, released.second));
+
+  // The same wheel over the text scrolls as before: no map-only frame, and Ctrl is the zoom's.
+  const int now = m.GetTopLine();
+  m.DoMouseWheelDown(ssCtrl, m.ClientToScreen(POINT{mapLeft / 2, 40}));
+  EXPECT_EQ(now, m.GetTopLine());
+  EXPECT_NE(dmrDocMapOnly, m.GetDocMapDrawType());
 }

@@ -1,5 +1,6 @@
 // The scroll bar control: the system bar's messages reach OnScroll with code and position, the
-// bar then moves there, and every change of the position reaches OnChange.
+// bar then moves there, every change of the position reaches OnChange, and the system bar hears
+// of new values in one message, of unchanged ones not at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,3 +108,42 @@ TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
 }
 
 }  // namespace
+
+namespace {
+
+int gScrollInfoSets = 0;
+
+LRESULT CALLBACK CountScrollInfoSets(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (Msg == SBM_SETSCROLLINFO) ++gScrollInfoSets;
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+}
+
+}  // namespace
+
+// Position, range and page reach the system bar in one message, and nothing reaches it when
+// none of them changed: every layout of the editor sets all of them again, and under Wine each
+// message redraws the bar.
+TEST_F(ScrollBarTest, PositionRangeAndPageReachTheSystemBarInOneMessage) {
+  ASSERT_TRUE(SetWindowSubclass(SystemBar(), &CountScrollInfoSets, 36, 0));
+  gScrollInfoSets = 0;
+  FBar->SetParams(30, 0, 200, 40);
+  EXPECT_EQ(gScrollInfoSets, 1);
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(SystemBar(), SB_CTL, &si));
+  EXPECT_EQ(si.nPos, 30);
+  EXPECT_EQ(si.nMax, 200);
+  EXPECT_EQ(si.nPage, 40u);
+  EXPECT_EQ(FBar->GetPageSize(), 40);
+  EXPECT_EQ(FEvents, std::vector<std::string>{"change 30"});
+
+  gScrollInfoSets = 0;
+  FBar->SetParams(30, 0, 200, 40);
+  FBar->SetParams(30, 0, 200);
+  FBar->SetPageSize(40);
+  EXPECT_EQ(gScrollInfoSets, 0) << "unchanged values were sent again";
+  FBar->SetParams(30, 0, 200, 50);  // the page alone
+  EXPECT_EQ(gScrollInfoSets, 1);
+  RemoveWindowSubclass(SystemBar(), &CountScrollInfoSets, 36);
+}
