@@ -9,100 +9,8 @@
 #include <stdexcept>
 
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksFill.h"
 #include "memo/RowBlocksText.h"
-
-template <typename FRow>
-std::vector<TRowBlocks::TBlock*> TRowBlocks::FillSplice(size_t First, size_t Last, int Total, FRow&& Row) {
-  using rowtext::AlignFor;
-  using rowtext::BytesFor;
-  using rowtext::StoreChars;
-  // The text sizes the new blocks fill to: those of the blocks they replace, in order (the pool
-  // keeps a piece given back in the list of its size, and serves a request from the list of the
-  // request's size). A small block left by deletions does not make the new ones small, nor does
-  // one grown by a join make them large.
-  std::vector<size_t> limits;
-  for (size_t i = First; i <= Last && i < FBlocks.size(); ++i)
-    limits.push_back(std::clamp(FBlocks[i]->TextCap, kLoadBytes / 2, 2 * kLoadBytes));
-  if (limits.empty()) limits.push_back(kLoadBytes);
-  auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
-  std::vector<TBlock*> made;
-  TNewRow rows[kFillRows];
-  bool narrows[kFillRows];
-  try {
-    made.reserve(static_cast<size_t>(Total / kFillRows) + limits.size() + 2);
-    for (int p = 0; p < Total;) {
-      const size_t limit = limits[std::min(made.size(), limits.size() - 1)];
-      // The rows this block takes (kept for the copy below), and its text's size with the
-      // widths the rows will have.
-      int end = p;
-      size_t size = 0;
-      bool full = false;
-      while (end < Total && end - p < kFillRows) {
-        const TNewRow r = Row(end);
-        const bool narrow = narrowed(r.Chars);
-        const size_t next = AlignFor(size, narrow) + BytesFor(r.Chars.Len, narrow);
-        if (end > p && next > limit) {
-          full = true;
-          break;
-        }
-        rows[end - p] = r;
-        narrows[end - p] = narrow;
-        size = next;
-        ++end;
-      }
-      if (size >= 0x7FFFFFFFu) throw std::length_error("row too long");
-      const uint32_t count = static_cast<uint32_t>(end - p);
-      size_t one = 1;
-      TBlock* b = new (Allocate<TBlock>(one)) TBlock;
-      made.push_back(b);  // reserved: cannot fail
-      // A block filled to its size asks for the whole size, the piece a replaced block gave.
-      size_t textCap = full ? std::max(limit, size) : size;
-      b->Text = static_cast<char*>(FMemory.Get(textCap));
-      b->TextCap = textCap;
-      const bool packed = size <= kPackedText;
-      if (packed) {
-        size_t cap = count;
-        b->Ends = Allocate<uint16_t>(cap);
-        b->RowCap = count;  // a packed block's capacity is its row count, also for its slots
-      } else {
-        size_t rowCap = count + kSpareRows;
-        b->Rows = Allocate<TRowRec>(rowCap);
-        b->RowCap = static_cast<uint32_t>(rowCap);
-      }
-      // The rows share one slot word when they all hold the same flags and no attribute.
-      const uintptr_t common = rows[0].Slot;
-      bool shared = AttributeOf(common) == nullptr;
-      for (uint32_t q = 1; q < count && shared; ++q) shared = rows[q].Slot == common;
-      if (shared) {
-        b->Common = common;
-      } else {
-        MakeSlots(*b);
-        uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
-        for (uint32_t q = 0; q < count; ++q) slots[q] = rows[q].Slot;
-      }
-      size_t at = 0;
-      for (uint32_t q = 0; q < count; ++q) {
-        const TRowChars& c = rows[q].Chars;
-        at = AlignFor(at, narrows[q]);
-        StoreChars(b->Text + at, c, narrows[q]);
-        const size_t start = at;
-        at += BytesFor(c.Len, narrows[q]);
-        if (packed)
-          b->Ends[q] = static_cast<uint16_t>(at | (narrows[q] ? kPackedNarrow : 0));
-        else
-          b->Rows[q] = {static_cast<uint32_t>(start), static_cast<uint32_t>(c.Len) | (narrows[q] ? kNarrow : 0)};
-      }
-      b->RowCount = count;
-      b->TextUsed = at;
-      b->Live = at;
-      p = end;
-    }
-  } catch (...) {
-    DropBlocks(made);
-    throw;
-  }
-  return made;
-}
 
 void TRowBlocks::DropBlocks(const std::vector<TBlock*>& Made) {
   for (TBlock* b : Made) {
@@ -170,7 +78,7 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
   // The new blocks, all made before anything changes, so that a failed allocation leaves the
   // old ones whole.
   std::vector<TBlock*> made =
-      FillSplice(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; });
+      FillBlocks(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; });
   try {
     const size_t removed = any ? last - first + 1 : 0;
     FBlocks.reserve(FBlocks.size() - removed + made.size());

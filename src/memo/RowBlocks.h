@@ -562,25 +562,17 @@ class TRowBlocks {
   // The row whose text was just written at the end of B's main buffer (the last block) counted in.
   void CommitAppend(TBlock& B, size_t At, size_t Len, bool bNarrow, uintptr_t Slot);
   // New blocks for Total rows that take the place of blocks First..Last (none when First >
-  // Last), row p holding the characters and slot word Row(p) gives (a TNewRow), filled as
-  // loading fills them: the one pass that splicing and reordering write rows in. Their buffers
-  // may be pieces given back before, and a block takes no more text than the largest of those
-  // it replaces had room for, so that a rewrite of many rows in steps reuses what the steps
-  // before it freed (fresh memory costs a page fault per page, far more than the copying). All
-  // are made before anything changes; when memory cannot be had, those made are freed and the
-  // error goes on (RowBlocksFill.h).
+  // Last), row p holding the characters and slot word Row(p) gives (a TNewRow): the one pass
+  // that splicing and reordering write rows in. Each new block takes a text buffer the size of
+  // the replaced block in its place (the first new block that of the first replaced one, and so
+  // on), filled up to that size: a rewrite in steps then asks for the very sizes the step before
+  // it gave back, which the pool serves from its lists (fresh memory costs a page fault per
+  // page, far more than the copying). A new block whose text fits the packed form is written
+  // packed (two bytes a row; its slot array, when its rows differ, holds as many words as it has
+  // rows). All are made before anything changes; when memory cannot be had, those made are
+  // freed and the error goes on (RowBlocksFill.h).
   template <typename FRow>
   std::vector<TBlock*> FillBlocks(size_t First, size_t Last, int Total, FRow&& Row);
   // Blocks FillBlocks made that did not take their places (they own no attribute) freed.
   void DropBlocks(const std::vector<TBlock*>& Made);
-
-  // ---- Splicing (RowBlocks.Splice.cpp) ----
-  // The new blocks of a splice, as FillBlocks makes them, except that each new block takes a
-  // text buffer the size of the replaced block in its place (the first new block that of the
-  // first replaced one, and so on), filled up to that size: a rewrite in steps then asks for the
-  // very sizes the step before it gave back, which the pool serves from its lists. A new block
-  // whose text fits the packed form is written packed (two bytes a row; its slot array, when
-  // its rows differ, holds as many words as it has rows): new rows cost the least fresh memory.
-  template <typename FRow>
-  std::vector<TBlock*> FillSplice(size_t First, size_t Last, int Total, FRow&& Row);
 };
