@@ -323,6 +323,36 @@ void TQvCustomMemo::ChangeLineHistory(int line) {
   SetUpdateSpelling(true);
 }
 
+void TQvCustomMemo::ChangeRowsHistory(int first, int last) {
+  if (!FLines) return;
+  first = std::max(first, 0);
+  last = std::min(last, FLines->GetCount() - 1);
+  if (last < first) return;
+  // Every row of the document, none a continuation: each row's mark steps on its own, so the
+  // marks kept in slots step a block at a time and only rows with an attribute one by one. A
+  // mark that would outgrow its slot takes the row-by-row path for all.
+  if (first == 0 && last == FLines->GetCount() - 1 && !FWordWrap) {
+    const bool undoing = FChangeHistoryUndo, redoing = FChangeHistoryRedo;
+    bool done = false;
+    {
+      TMonitorGuard guard(FLines->GetLock());
+      done = FLines->EditAllSlotChangeMarks([&](TRowBlocks::TChangeMark& m) {
+        StepChangeMark(m, undoing, redoing);
+        m.Spell = true;
+      });
+    }
+    if (done) {
+      SetModified(true);
+      SetUpdateSpelling(true);
+      std::vector<int> own;
+      FLines->ForEachOwnAttribute([&](int row, TAttribute&) { own.push_back(row); });
+      for (int row : own) ChangeLineHistory(row);
+      return;
+    }
+  }
+  for (int r = first; r <= last; ++r) ChangeLineHistory(r);
+}
+
 void TQvCustomMemo::SetHiddenLine(int index, bool value) {
   if (!FLines) return;
   TMonitorGuard guard(FLines->GetLock());

@@ -925,7 +925,7 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
       sorter.SetStartAtLine(sy);
       sorter.SetEndAtLine(ey);
       undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), switches, options), sy, ey);
-      for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+      ChangeRowsHistory(sy, ey);
       LSPMemoChangeSet(sy, ey, false);
       if (bNoDuplicates) {
         // Only a row equal to the one before it goes, compared exactly, case included; the
@@ -994,7 +994,7 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
     // second pass over a million rows to look for them.
     sorter.SetFindRepeats(bUnique);
     undo->nLines = PlacedRows(sorter.SortStrings(*GetInternalLines(), {}, QuickSortOptions(bDescending, bNumeric)), sy, ey);
-    for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+    ChangeRowsHistory(sy, ey);
     try {
       LSPMemoChangeSet(sy, ey, false);
     } catch (...) {
@@ -1284,7 +1284,7 @@ void TQvMemo::acnAdvancedSort(const TAdvancedSortOptions& SortOpt) {
   {
     TMemoBulkCommand bulk(*this);
     NumberRows(*GetInternalLines(), sy, ey);
-    for (int r = sy; r <= ey; ++r) ChangeLineHistory(r);
+    ChangeRowsHistory(sy, ey);
     try {
       TAdvancedSorter sorter(*this, keys, sy, last, *undo->wStrings);
       sorter.Run();

@@ -321,6 +321,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void CopyTempToLineAttribute(int index);
   // Records a change of a row on its logical line's first row (undo steps the counter back).
   void ChangeLineHistory(int line) override;
+  // The same for every row of first..last, the whole document's rows a block at a time.
+  void ChangeRowsHistory(int first, int last);
   void SetHiddenLine(int index, bool value);
   void SetWrapped(int index, bool Value);
 

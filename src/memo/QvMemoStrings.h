@@ -199,6 +199,11 @@ class TQvMemoStrings : public TElWideStringList {
   // Fn applied to the change mark of every row that has none of its own attribute but a mark
   // (one whose new mark would not fit keeps the old).
   void ForEachSlotChangeMark(const std::function<void(TRowBlocks::TChangeMark&)>& Fn);
+  // Fn applied to the change mark of every row without an attribute of its own, marked or not,
+  // a block whose rows share one slot word at once (so marking every row of a huge document
+  // gives no block a slot array). False, with nothing changed, when some row's new mark would
+  // not fit in its slot. Rows with an attribute are the caller's (QvMemoStrings.Marks.cpp).
+  bool EditAllSlotChangeMarks(const std::function<void(TRowBlocks::TChangeMark&)>& Fn);
   // The row's attribute for reading: its own, or the shared line reset its flags give; never
   // makes one (a walk over every row of a large file must not give each row an object). The
   // row must exist; off the GUI thread the caller holds GetLock while it reads.

@@ -384,9 +384,21 @@ bool LetterOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, 
 // and only makes the call longer.
 class TRealComparison {
  public:
+  // TabSize above 0: the keys hold tabs unexpanded, each a key of its own from column 0, and
+  // are compared as expanded to that size.
+  explicit TRealComparison(int TabSize = 0) : FTabSize(static_cast<size_t>(std::max(TabSize, 0))) {}
+
   template <class C>
   int operator()(std::basic_string_view<C> A, std::basic_string_view<C> B) {
     const size_t cut = SharedPart(A, B);
+    if (FTabSize && (HasTab(A.substr(cut)) || HasTab(B.substr(cut)))) {
+      // The shared part is the same on both sides, so both rests start at the same column.
+      size_t col = 0;
+      for (size_t i = 0; i < cut; ++i) col = Unit(A[i]) == '\t' ? col + FTabSize - col % FTabSize : col + 1;
+      Expand(A.substr(cut), col, FA);
+      Expand(B.substr(cut), col, FB);
+      return StrCmpLogicalW(FA.c_str(), FB.c_str());
+    }
     if constexpr (sizeof(C) == sizeof(wchar_t)) {
       return StrCmpLogicalW(A.data() + cut, B.data() + cut);
     } else {
@@ -410,10 +422,30 @@ class TRealComparison {
     if ((i < A.size() && Unit(A[i]) >= 0x80) || (i < B.size() && Unit(B[i]) >= 0x80)) return 0;
     return i;
   }
+  template <class C>
+  static bool HasTab(std::basic_string_view<C> S) {
+    return S.find(C('\t')) != std::basic_string_view<C>::npos;
+  }
+  // S from column Col on, its tabs expanded, in UTF-16.
+  template <class C>
+  void Expand(std::basic_string_view<C> S, size_t Col, std::wstring& Out) const {
+    Out.clear();
+    for (C c : S) {
+      if (Unit(c) != '\t') {
+        Out.push_back(static_cast<wchar_t>(Unit(c)));
+        ++Col;
+        continue;
+      }
+      const size_t next = Col + FTabSize - Col % FTabSize;
+      Out.append(next - Col, L' ');
+      Col = next;
+    }
+  }
   static void Widen(std::string_view S, std::wstring& Out) {
     Out.resize(S.size());
     for (size_t i = 0; i < S.size(); ++i) Out[i] = static_cast<wchar_t>(static_cast<unsigned char>(S[i]));
   }
+  size_t FTabSize;
   std::wstring FA, FB;
 };
 
@@ -422,8 +454,13 @@ class TRealComparison {
 // could not tell apart are added to it, each group's indexes followed by -1: keys that are the
 // same text are always in one group (their pieces are the same), so only a group's members can
 // be copies of each other.
+//
+// TabSize above 0: the keys hold their tabs unexpanded, each key starting at column 0, and are
+// ordered as if expanded to that size. The first order and the answers known without the real
+// comparison hold for the expanded keys too: keys the same up to a place are the same when
+// expanded up to the same column, and a tab there reads as a blank either way.
 template <class KeyOf>
-std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std::vector<int>* Tied) {
+std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std::vector<int>* Tied, int TabSize) {
   const int n = static_cast<int>(Count);
   std::vector<int> order(Count);
   std::iota(order.begin(), order.end(), 0);
@@ -484,7 +521,7 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   // The real comparison decides, except where its own rules fix the answer (equal keys, keys
   // that first differ in the value of a number, or in a letter where the locale compares
   // letters one by one). Its ties go in document order, which makes the order strict.
-  TRealComparison real;
+  TRealComparison real(TabSize);
   NaturalMerge(order, [&](int a, int b) {
     const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
@@ -559,14 +596,14 @@ bool AppendChars(std::wstring_view S, std::basic_string<C>& Out) {
 // The logical order of the keys MakeKey(i, Out) makes, kept a byte a character where they fit.
 template <class Make>
 std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending,
-                                    std::vector<int>* Tied = nullptr) {
+                                    std::vector<int>* Tied = nullptr, int TabSize = 0) {
   {
     TKeyList<char, uint32_t> narrow;
-    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending, Tied);
+    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending, Tied, TabSize);
   }
   TKeyList<wchar_t, size_t> wide;
   MakeKeys(Count, Bound, MakeKey, wide);
-  return LogicalOrderOf(Count, wide, bDescending, Tied);
+  return LogicalOrderOf(Count, wide, bDescending, Tied, TabSize);
 }
 
 }  // namespace
@@ -706,7 +743,7 @@ bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) con
     to = FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) : from;
   }
   const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
-  const size_t tabs = static_cast<size_t>(std::count(Row.begin(), Row.end(), L'\t'));
+  const size_t tabs = FKeepTabs ? 0 : static_cast<size_t>(std::count(Row.begin(), Row.end(), L'\t'));
   const size_t room = std::min(Row.size() + tabs * (tab - 1), to - from);
   const size_t at = Out.size();
   Out.resize(at + room);
@@ -715,7 +752,7 @@ bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) con
   size_t col = 0;
   for (size_t i = 0; i < Row.size() && col < to; ++i) {
     const wchar_t c = Row[i];
-    if (c != L'\t') {
+    if (c != L'\t' || FKeepTabs) {
       if (col >= from) {
         if (sizeof(C) == 1 && static_cast<unsigned>(c) > 0xFF) return false;
         *p++ = static_cast<C>(c);
@@ -873,16 +910,32 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     const size_t columns = !FIsPositional ? SIZE_MAX
                            : FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) - from
                                                                                  : 0;
-    size_t bound = 0;
+    //
+    // A whole-row key keeps its tabs (a million rows with tabs take megabytes less), each then
+    // read from column 0 and compared as expanded, unless a row with a tab loses blanks at its
+    // start: what follows them would not start at column 0.
+    bool keepTabs = !FIsPositional && !FIsDelimited;
+    bool anyTab = false;
+    size_t bound = 0, rawBound = 0;
     for (size_t i = 0; i < n; ++i) {
       const std::wstring_view r = row(i);
       const size_t tabs = static_cast<size_t>(std::count(r.begin(), r.end(), L'\t'));
       bound += std::min(r.size() + tabs * (tab - 1), columns) + 1;
+      rawBound += r.size() + 1;
+      anyTab = anyTab || tabs;
+      if (tabs && FIgnoreBlank && r.front() <= L' ') keepTabs = false;
     }
     std::vector<int> tied;
-    order = LogicalOrderOfKeys(
-        n, bound, [&](size_t i, auto& out) { return AppendKey(row(i), out); }, FDescending,
-        FFindRepeats ? &tied : nullptr);
+    FKeepTabs = keepTabs;
+    try {
+      order = LogicalOrderOfKeys(
+          n, keepTabs ? rawBound : bound, [&](size_t i, auto& out) { return AppendKey(row(i), out); }, FDescending,
+          FFindRepeats ? &tied : nullptr, keepTabs && anyTab ? static_cast<int>(tab) : 0);
+    } catch (...) {
+      FKeepTabs = false;
+      throw;
+    }
+    FKeepTabs = false;
     if (FFindRepeats) FindRepeats(StringList, first, order, tied);
   }
   // Rows already in order stay as they are.

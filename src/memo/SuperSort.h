@@ -81,6 +81,8 @@ class TSuperSort {
   int FStartPos = -1, FEndPos = -1, FFieldNum = -1;
   wchar_t FDelimiter = L' ';
   bool FFindRepeats = false, FRepeatsFound = false;
+  // While a sort makes its keys: whole-row keys keep their tabs, compared as expanded.
+  bool FKeepTabs = false;
   std::vector<int> FRepeats;
 };
 

@@ -119,3 +119,88 @@ TEST(SortChangeMarks, AnAttributeMadeLaterTakesTheMarkOver) {
   EXPECT_FALSE(own.GetChangeSaved());
   EXPECT_EQ(own.Bookmark, 2);
 }
+
+// Marking a range of rows at once gives every row the mark that marking it alone would: two
+// editors with the same text and the same earlier history, one marked through the range, the
+// other row by row, read the same marks after each step. The histories mix blocks whose rows
+// share one slot word with blocks of differing slots, rows with attributes, saves, undo and
+// redo steps, and rows whose next count no longer fits a slot (the range then falls back whole).
+TEST(SortChangeMarks, MarkingARangeEqualsMarkingEachRow) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += (i ? "\r\n" : "") + std::to_string(i);
+  using TDo = std::function<void(TQvMemo&, bool)>;
+  // Marks first..last through the range (bRange) or row by row.
+  auto mark = [](int first, int last) {
+    return [first, last](TQvMemo& m, bool bRange) {
+      const int l = last < 0 ? m.GetLines()->GetCount() - 1 : last;
+      if (bRange)
+        m.ChangeRowsHistory(first, l);
+      else
+        for (int r = first; r <= l; ++r) m.ChangeLineHistory(r);
+    };
+  };
+  // The same on both editors: one row's own change, a bookmark, a save, an undone change.
+  const TDo one = [](TQvMemo& m, bool) { m.ChangeLineHistory(130); };
+  const TDo bookmark = [](TQvMemo& m, bool) { m.GetLines()->GetLineAttribute(7)->Bookmark = 1; };
+  const TDo save = [](TQvMemo& m, bool) { m.Saved(true); };
+  const TDo undone = [](TQvMemo& m, bool) {
+    m.SetChangeHistoryUndo(true);
+    m.ChangeLineHistory(300);
+    m.SetChangeHistoryUndo(false);
+  };
+  auto undoing = [](TDo d) {
+    return [d](TQvMemo& m, bool bRange) {
+      m.SetChangeHistoryUndo(true);
+      d(m, bRange);
+      m.SetChangeHistoryUndo(false);
+    };
+  };
+  auto redoing = [](TDo d) {
+    return [d](TQvMemo& m, bool bRange) {
+      m.SetChangeHistoryRedo(true);
+      d(m, bRange);
+      m.SetChangeHistoryRedo(false);
+    };
+  };
+  const TDo all = mark(0, -1);
+  const struct {
+    const char* Name;
+    std::vector<TDo> Steps;
+  } cases[] = {
+      {"fresh rows, then again up to a count beyond a slot", {all, all, all, all, all}},
+      {"a part of the rows", {mark(10, 400), all, mark(0, 0), mark(499, 499)}},
+      {"rows with differing slots and an attribute", {one, bookmark, all, one, all, undone, all}},
+      {"saves between", {all, save, all, one, save, all, all}},
+      {"undo and redo of the whole", {all, all, save, undoing(all), undoing(all), redoing(all), redoing(all), all}},
+      {"undo below zero", {undoing(all), undoing(all), all}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto range = Loaded(text);
+    auto rows = Loaded(text);
+    for (size_t s = 0; s < c.Steps.size(); ++s) {
+      SCOPED_TRACE("step " + std::to_string(s));
+      c.Steps[s](*range, true);
+      c.Steps[s](*rows, false);
+      ASSERT_EQ(Describe(Marks(*range)), Describe(Marks(*rows)));
+      EXPECT_EQ(range->GetModified(), rows->GetModified());
+    }
+  }
+}
+
+// With word wrap on, a continuation row's change is the first row's of its line, as one by one.
+TEST(SortChangeMarks, MarkingWrappedRowsEqualsMarkingEachRow) {
+  std::wstring text;
+  for (int i = 0; i < 40; ++i)
+    text += (i ? L"\r\n" : L"") + std::wstring(static_cast<size_t>(i % 7) * 30 + 5, static_cast<wchar_t>(L'a' + i % 26));
+  auto range = memotest::NewMemoOnForm(text);
+  auto rows = memotest::NewMemoOnForm(text);
+  range.Memo->SetWordWrap(true);
+  rows.Memo->SetWordWrap(true);
+  const int n = range.Memo->GetLines()->GetCount();
+  ASSERT_EQ(n, rows.Memo->GetLines()->GetCount());
+  ASSERT_GT(n, 40) << "some lines wrap";
+  range.Memo->ChangeRowsHistory(0, n - 1);
+  for (int r = 0; r < n; ++r) rows.Memo->ChangeLineHistory(r);
+  EXPECT_EQ(Describe(Marks(*range.Memo)), Describe(Marks(*rows.Memo)));
+}

@@ -570,6 +570,61 @@ TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
   }
 }
 
+// Whole-row keys with tabs order as their tab-expanded texts for every tab size: tabs against
+// the blanks they expand to (same key, document order), against fewer or more blanks, against
+// letters, digits and punctuation, after shared parts that end in a tab or a blank, and rows with
+// tabs that lose blanks at their start; ascending, descending and without case, a byte a
+// character and in UTF-16; the unique sort drops only rows of the same text.
+TEST(SuperSort, TabsInWholeRowKeysOrderAsExpanded) {
+  const std::vector<std::wstring> base = {
+      L"a\tb",      L"a   b",     L"a       b", L"a b",      L"a\t\tb",   L"ab\tc",     L"ab c",     L"ab      c",
+      L"a\t1",      L"a\t10",     L"a 9",       L"a\t-1",    L"a\t!",      L"a\tB",      L"abc\t\tx", L"abc  \tx",
+      L"x 1\tz",    L"x 1  z",    L"x\t1\ty",   L"x\t1 y",   L"x\t1\ty",   L"k12\t3",    L"k12 3",    L"k123",
+      L"  lead\tx", L"lead\tx",   L"\tlead x",  L"q\t",      L"q",         L"q ",        L"Tab\tCase", L"tab case",
+      L"tab\tcase", L"a\tb"};
+  std::vector<std::wstring> wide = base;
+  wide.push_back(L"\u0416\t1");
+  wide.push_back(L"a\t\u0416");
+  // Rows with tabs that lose blanks at their start must not decide the set: the same without.
+  std::vector<std::wstring> noLead;
+  for (const std::wstring& r : base)
+    if (r[0] > L' ') noLead.push_back(r);
+  const TSuperSortOptionSet blank = SortOption(srtIgnoreBlank);
+  for (const auto& [name, rows] : {std::pair("one byte", base), std::pair("UTF-16", wide), std::pair("no blanks at the start", noLead)})
+    for (int tab : {1, 2, 3, 4, 8})
+      for (TSuperSortOptionSet o : {blank, blank | SortOption(srtDescending), blank | SortOption(srtIgnoreCase), TSuperSortOptionSet(0)}) {
+        SCOPED_TRACE(std::string(name) + ", tab " + std::to_string(tab) + ", options " + std::to_string(o));
+        std::vector<std::wstring> model;
+        for (const std::wstring& r : rows) {
+          std::wstring key = Expand(r, tab);
+          if (o & blank) key = Trim(key);
+          if (o & SortOption(srtIgnoreCase))
+            for (wchar_t& c : key)
+              if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+          model.push_back(key);
+        }
+        std::vector<std::wstring> want;
+        for (int i : ReferenceOrder(model, (o & SortOption(srtDescending)) != 0)) want.push_back(rows[static_cast<size_t>(i)]);
+        auto m = NewMemo(Join(rows));
+        TSuperSort s;
+        s.SetTabSize(tab);
+        s.SetStartAtLine(0);
+        s.SetEndAtLine(static_cast<int>(rows.size()) - 1);
+        s.SetFindRepeats(true);
+        s.SortStrings(*m->GetLines(), {}, o);
+        EXPECT_EQ(Rows(*m), want);
+        // The repeats: the later rows of the same text, nothing else.
+        std::vector<int> repeats;
+        for (int r = 1; r < static_cast<int>(want.size()); ++r)
+          for (int q = 0; q < r; ++q)
+            if (!want[static_cast<size_t>(r)].empty() && want[static_cast<size_t>(q)] == want[static_cast<size_t>(r)]) {
+              repeats.push_back(r);
+              break;
+            }
+        EXPECT_EQ(s.Repeats(), repeats);
+      }
+}
+
 // Where the comparison's own rules fix the answer no call is made: the answer must be the
 // real comparison's, and texts whose order the locale decides must be left to it.
 TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
