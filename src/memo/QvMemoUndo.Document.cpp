@@ -337,7 +337,6 @@ std::wstring TReplaceAllUndo::GetChangeRecords() const {
 std::wstring TReplaceAllUndo::RebuildText(std::wstring Text, bool bUndo) const {
   const int64_t length = static_cast<int64_t>(Text.size()) + (bUndo ? -FRecordShift : FRecordShift);
   if (length < 0) throw Exception(L"The replaced text is not where it was replaced.");
-  const std::wstring_view chars(FRecordChars);
   // Where the text each record puts in is no longer than what it takes out up to every record,
   // the result is written over the text itself, which never overtakes what is still to be
   // read: no second copy of a large document, and replacements of the same length write only
@@ -358,12 +357,9 @@ std::wstring TReplaceAllUndo::RebuildText(std::wstring Text, bool bUndo) const {
   size_t prev = 0;    // the text read up to here
   size_t written = 0; // in place: the result written up to here
   for (size_t k = 0; k < FRecordPos.size(); ++k) {
-    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
-    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
-    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
-    const int64_t at64 = int64_t(FRecordPos[k]) + (bUndo ? shift : 0);
-    const std::wstring_view here = bUndo ? replacement : found;
-    const std::wstring_view put = bUndo ? found : replacement;
+    const TRecordStep step = StepOf(k, bUndo, shift);
+    const int64_t at64 = step.At;
+    const std::wstring_view here = step.Here, put = step.Put;
     const size_t at = static_cast<size_t>(at64);
     if (at64 < 0 || at < prev || at > Text.size() || here.size() > Text.size() - at ||
         std::wstring_view(Text).substr(at, here.size()) != here)
@@ -378,7 +374,7 @@ std::wstring TReplaceAllUndo::RebuildText(std::wstring Text, bool bUndo) const {
       apart += put;
     }
     prev = at + here.size();
-    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+    shift += step.Growth;
   }
   if (!inPlace) {
     apart.append(Text, prev, std::wstring::npos);
@@ -559,7 +555,6 @@ bool TReplaceAllUndo::RowsTakeRecords(const TQvMemoStrings& lines) const {
 bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply) const {
   const int n = lines.GetCount();
   const int forceLength = lines.GetMemo()->GetForcewrapLength();
-  const std::wstring_view chars(FRecordChars);
   size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
   auto usable = [&](int r, size_t length) {
     const TAttribute& a = lines.ReadLineAttribute(r);
@@ -613,13 +608,10 @@ bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply
   };
   int64_t shift = 0;
   for (size_t k = 0; k < FRecordPos.size(); ++k) {
-    const TRecordTexts& t = FRecordTexts[FRecordText[k]];
-    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
-    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
-    const int64_t at = int64_t(FRecordPos[k]) + (bUndo ? shift : 0);
-    const std::wstring_view here = bUndo ? replacement : found;
-    const std::wstring_view put = bUndo ? found : replacement;
-    shift += int64_t(t.ReplacementLength) - int64_t(t.FoundLength);
+    const TRecordStep step = StepOf(k, bUndo, shift);
+    const int64_t at = step.At;
+    const std::wstring_view here = step.Here, put = step.Put;
+    shift += step.Growth;
     if (row < 0 || at > static_cast<int64_t>(rowStart + rowLength))
       if (!advanceTo(at)) return false;
     const int64_t column = at - static_cast<int64_t>(rowStart);

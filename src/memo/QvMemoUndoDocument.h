@@ -158,6 +158,22 @@ class TReplaceAllUndo : public TUndo {
   uint32_t FRecentTexts[kRecentTexts] = {};
   size_t FRecentCount = 0;
   void AddRecord(std::wstring_view Found, std::wstring_view Replacement, int64_t PosBefore, int64_t PosAfter);
+  // Record K seen from one side: where it stands in the text being rewritten (Shift: the new
+  // minus old length of the records before it, which moves it when undoing), the text there,
+  // the text to put in its place, and its own new minus old length.
+  struct TRecordStep {
+    int64_t At;
+    std::wstring_view Here, Put;
+    int64_t Growth;
+  };
+  TRecordStep StepOf(size_t K, bool bUndo, int64_t Shift) const {
+    const TRecordTexts& t = FRecordTexts[FRecordText[K]];
+    const std::wstring_view chars(FRecordChars);
+    const std::wstring_view found = chars.substr(t.Found, t.FoundLength);
+    const std::wstring_view replacement = chars.substr(t.Replacement, t.ReplacementLength);
+    return {int64_t(FRecordPos[K]) + (bUndo ? Shift : 0), bUndo ? replacement : found, bUndo ? found : replacement,
+            int64_t(t.ReplacementLength) - int64_t(t.FoundLength)};
+  }
   void ClearRecords();
   std::vector<int> FChangedLinesArray;
   std::vector<bool> FSavedChangedLinesArray;

@@ -12,8 +12,10 @@ FENWIX_EXCEPTION(EClipboardException, Exception)
 
 class TClipboard : public TObject {
  public:
-  // How often and how long apart opening is tried while another program holds the clipboard.
-  static constexpr int kOpenAttempts = 20;
+  // How often and how long apart opening is tried while another program holds the clipboard
+  // (up to two seconds: a clipboard manager that hands the contents on to another system's
+  // clipboard, as Wine's does to the X selection, can hold it that long on a busy machine).
+  static constexpr int kOpenAttempts = 80;
   static constexpr DWORD kOpenRetryDelayMs = 25;
 
   // Opens for several operations; calls nest. The first item set inside the outermost Open

@@ -963,6 +963,18 @@ std::vector<std::wstring> RowsOf(const std::wstring& text) {
   return rows;
 }
 
+// The loaded store holds the text's lines as its rows; the first row that differs is named.
+void ExpectRowsOf(TStoreWithHost& W, const std::wstring& Text) {
+  const std::vector<std::wstring> rows = RowsOf(Text);
+  ASSERT_EQ(static_cast<size_t>(W.Store.GetCount()), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (W.Store.Get(static_cast<int>(i)) != rows[i]) {
+      ADD_FAILURE() << "row " << i << " differs";
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(LineStoreLoadSave, OneByteAndWideLinesOfOneFileRoundTrip) {
@@ -1048,14 +1060,7 @@ TEST(LineStoreLoadSave, EveryByteOfEightBitCodePagesReadsAndSavesAsTheSystemConv
     w.Host.PreserveTab = true;
     LoadBytes(w, dir.File(L"cp.txt"), bytes, cp);
     EXPECT_EQ(w.Store.GetCodePage(), cp);
-    const std::vector<std::wstring> rows = RowsOf(whole);
-    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
-        ADD_FAILURE() << "row " << i << " differs";
-        break;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRowsOf(w, whole));
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.txt"), nullptr));
     EXPECT_TRUE(ReadBytes(dir.File(L"out.txt")) == encoded) << "the saved bytes differ from the system's";
   }
@@ -1079,14 +1084,7 @@ TEST(LineStoreLoadSave, InvalidUtf8ReadsAsTheWholeTextDecodes) {
   std::wstring whole(bytes.size(), L'\0');
   whole.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
                                                        whole.data(), static_cast<int>(whole.size()))));
-  const std::vector<std::wstring> rows = RowsOf(whole);
-  ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
-      ADD_FAILURE() << "row " << i << " differs";
-      break;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRowsOf(w, whole));
 }
 
 TEST(LineStoreLoadSave, AsciiAndLatin1FilesTakeOneBytePerCharacter) {
@@ -1164,14 +1162,7 @@ TEST(LineStoreLoadSave, ALineIsReadAsOneByteOnlyWhenNoneOfItsBytesIsHigh) {
     w.Host.ForcewrapLength = 1 << 30;
     w.Host.PreserveTab = true;
     LoadBytes(w, dir.File(L"w.txt"), bytes, cp);
-    const std::vector<std::wstring> rows = RowsOf(text);
-    ASSERT_EQ(static_cast<size_t>(w.Store.GetCount()), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (w.Store.Get(static_cast<int>(i)) != rows[i]) {
-        ADD_FAILURE() << "row " << i << " differs";
-        break;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRowsOf(w, text));
     ASSERT_TRUE(w.Store.SaveToFile(dir.File(L"out.txt"), nullptr));
     EXPECT_TRUE(ReadBytes(dir.File(L"out.txt")) == bytes) << "the saved bytes differ";
   }
