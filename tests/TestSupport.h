@@ -70,6 +70,19 @@ inline bool WriteBytes(const std::wstring& name, const std::string& bytes) {
 }
 
 // UTF-16 code units as bytes, without a byte-order mark.
+// The Unix name of a Windows path (Wine's own export), for the Unix programs a test runs beside
+// it; empty when there is none.
+inline std::string UnixName(const std::wstring& path) {
+  using TFn = char*(__cdecl*)(const wchar_t*);
+  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!fn) return std::string();
+  char* s = fn(path.c_str());
+  if (!s) return std::string();
+  std::string out = s;
+  HeapFree(GetProcessHeap(), 0, s);
+  return out;
+}
+
 inline std::string Utf16LE(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) {

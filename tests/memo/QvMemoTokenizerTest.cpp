@@ -15,6 +15,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
+#include "search/PatternBlockStyles.h"
 #include "platform/RegEx.h"
 
 using memotest::Kinds;
@@ -66,12 +67,7 @@ std::shared_ptr<TQvCustomMemoStyles> BlockStyles() {
   lit->Stop = L"]]";
   lit->ForceColor = true;
   s->GetBlocks().push_back(std::move(lit));
-  auto pat = std::make_unique<TBlock>();
-  pat->Name = L"#re";
-  pat->Start = L"\\$\\{";
-  pat->Stop = L"\\}";
-  pat->ForceColor = true;
-  s->GetBlocks().push_back(std::move(pat));
+  s->GetBlocks().push_back(PatternBlock());
   return s;
 }
 

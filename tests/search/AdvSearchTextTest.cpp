@@ -253,17 +253,7 @@ TEST(AdvSearchFolders, MasksTypeListsAndSkippedExtensions) {
   EXPECT_FALSE(IsSkippedExtension(L".txt"));
 }
 
-// The Unix name of a Windows path (Wine's own export), for making a link Wine cannot make.
-std::string UnixName(const std::wstring& path) {
-  using TFn = char*(__cdecl*)(const wchar_t*);
-  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!fn) return std::string();
-  char* s = fn(path.c_str());
-  if (!s) return std::string();
-  std::string out = s;
-  HeapFree(GetProcessHeap(), 0, s);
-  return out;
-}
+using testsupport::UnixName;
 
 // Runs a Unix program with arguments, waiting for it.
 bool RunUnix(const std::wstring& program, const std::wstring& args) {

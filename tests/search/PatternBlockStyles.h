@@ -5,15 +5,20 @@
 
 #include "memo/QvMemo.h"
 
-inline std::shared_ptr<TQvCustomMemoStyles> PatternStyles() {
-  auto s = std::make_shared<TQvCustomMemoStyles>();
-  s->SetSyntaxName(L"Patterns");
-  s->SetStringSymbol(L'1');
+// The block itself: "#re" names a pattern block, its ends are expressions.
+inline std::unique_ptr<TBlock> PatternBlock() {
   auto pat = std::make_unique<TBlock>();
   pat->Name = L"#re";
   pat->Start = L"\\$\\{";
   pat->Stop = L"\\}";
   pat->ForceColor = true;
-  s->GetBlocks().push_back(std::move(pat));
+  return pat;
+}
+
+inline std::shared_ptr<TQvCustomMemoStyles> PatternStyles() {
+  auto s = std::make_shared<TQvCustomMemoStyles>();
+  s->SetSyntaxName(L"Patterns");
+  s->SetStringSymbol(L'1');
+  s->GetBlocks().push_back(PatternBlock());
   return s;
 }

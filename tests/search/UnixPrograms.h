@@ -9,17 +9,7 @@
 
 namespace unixprog {
 
-// The Unix name of a Windows path (Wine's own export); empty when there is none.
-inline std::string UnixName(const std::wstring& path) {
-  using TFn = char*(__cdecl*)(const wchar_t*);
-  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!fn) return std::string();
-  char* s = fn(path.c_str());
-  if (!s) return std::string();
-  std::string out = s;
-  HeapFree(GetProcessHeap(), 0, s);
-  return out;
-}
+using testsupport::UnixName;
 
 // Writes Script into Folder (a Windows path) and runs it with /bin/sh, waiting up to WaitMs for
 // it to end. False when it could not be started or did not end in time.
