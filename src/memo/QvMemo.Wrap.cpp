@@ -264,13 +264,14 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
   const bool hard = bAllowHardWrap && FHardWrapAtRightMargin;
   if (whole) CancelWrapSlices();
   bool restoreCaret = !hard;
+  int start = from;
   {
     TMemoHaltWorker halt(*this);
     TWrapRun run(*this, FInvalidatingWrap, FSuspendPainting);
     try {
       TMemoLinesDetached detached(*this);
       if (whole) FSuspendPainting = true;
-      const int start = GetWrapStartLine(from);
+      start = GetWrapStartLine(from);
       if (hard) {
         for (int r = start; r <= last && r < FLines->GetCount();) {
           const int d = HardWrapLine(r);
@@ -321,8 +322,11 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
       throw;
     }
     FFindScroll = oldFind;
-  } else if (changed) {
-    ResizeScrollBars(false, 0);
+  } else {
+    if (changed) ResizeScrollBars(false, 0);
+    // An edit's rewrap: nothing else draws its rows again, and with a new row count every row
+    // below has moved too.
+    InvalidateLines(start, changed ? -1 : last);
   }
   AfterWrap();
 }

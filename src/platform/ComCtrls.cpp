@@ -307,6 +307,9 @@ void TElPageControl::LayoutPages() {
 }
 
 void TElPageControl::Resize() {
+  // The buttons sit at the row's right end: a width change moves them, and the system repaints
+  // only the part a resize uncovers, which would leave the old buttons drawn where they were.
+  InvalidateRect(RECT{0, 0, GetClientRect().right, FTabHeight});
   FitRow();
   if (FActivePage) MakeTabVisible(IndexOfPage(FActivePage));
   if (FUpdateCount == 0) LayoutPages();

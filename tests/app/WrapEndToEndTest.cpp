@@ -1,7 +1,8 @@
 // Word wrap in the real program: with wrapping switched on in the settings (for new and for
 // opened documents), sizing the main
 // window from outside (xdotool) makes the rows follow the new width (the vertical bar's range
-// and the text on the display), and the file saved afterwards holds the lines as they were.
+// and the text on the display), letters typed into a wrapped document are drawn at once, and the
+// file saved afterwards holds the lines as they were.
 #include <string>
 
 #include "EndToEnd.h"
@@ -30,6 +31,15 @@ int RightmostText(HWND Editor) {
       if (((px >> 16) & 0xFF) < 96 && ((px >> 8) & 0xFF) < 96 && (px & 0xFF) < 96) right = x;
     }
   return right;
+}
+
+// The pixels of the editor's client area that show text on the display: dark ones, with the
+// edges of smoothed letters (the change bar's yellow and the caret row's tint are not).
+int TextPixels(HWND Editor) {
+  const TScreenShot shot = ShootClient(Editor);
+  int n = 0;
+  for (uint32_t px : shot.Pixels) n += ((px >> 16) & 0xFF) < 160 && ((px >> 8) & 0xFF) < 160 && (px & 0xFF) < 160;
+  return n;
 }
 
 int ClientWidth(HWND Wnd) {
@@ -109,12 +119,21 @@ TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
   const auto pause = [] { WaitUntil([] { return false; }, 400); };
   ASSERT_TRUE(FocusOnDisplay(main));
   pause();
+  // Letters typed into the last row of the narrow window are drawn at once, without a resize
+  // or a scroll bringing a full repaint.
+  ASSERT_TRUE(Keys(L"ctrl+End"));
+  pause();
+  const int before = TextPixels(editor);
+  ASSERT_TRUE(Type(L"WWWWWWWW"));
+  pause();
+  EXPECT_TRUE(WaitUntil([&] { return TextPixels(editor) > before + 80; }))
+      << before << " text pixels before typing, " << TextPixels(editor) << " after";
   ASSERT_TRUE(Keys(L"ctrl+Home"));
   pause();
   ASSERT_TRUE(Type(L"x"));
   pause();
   ASSERT_TRUE(Keys(L"ctrl+s"));
-  EXPECT_TRUE(FileBecomes(path, "x" + text)) << testing::PrintToString(testsupport::ReadBytes(path).substr(0, 200));
+  EXPECT_TRUE(FileBecomes(path, "x" + text + "WWWWWWWW")) << testing::PrintToString(testsupport::ReadBytes(path).substr(0, 200));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 

@@ -197,6 +197,67 @@ TEST(QvMemoWrap, ALineGrowsAndShrinksInPlaceAndTheOthersStay) {
   EXPECT_EQ(L"first\r\n" + line + L"\r\nlast", m.GetMemoText());
 }
 
+// An edit rewraps its line without a full repaint: the line's rows must still be drawn again,
+// and every row below them when the edit changed the row count (they moved).
+TEST(QvMemoWrap, AnEditInAWrappedLineRepaintsItsRowsAndWhatMovedBelow) {
+  const std::wstring para = L"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+  auto f = WrappedMemo(para + L"\r\n" + para + L"\r\nend", 24);
+  TQvMemo& m = *f.Memo;
+  ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+  const HWND w = m.GetHandle();
+  const int H = m.GetCellSize().H;
+  const int x = m.EditorRect(true, -1).left + 2;
+  TFakeKeyboard kb;
+  struct Case {
+    const char* Name;
+    int X, Y;  // the caret before the key: column, row
+    WORD Key;
+    wchar_t Char;
+  } cases[] = {
+      {"a letter in a continuation row", 3, 1, 'X', L'x'},
+      {"a letter at the end of the last row", 3, -1, 'X', L'x'},
+      {"Backspace inside a continuation row", 4, 2, VK_BACK, L'\b'},
+      {"Delete at a row's start", 0, 1, VK_DELETE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int y = c.Y < 0 ? m.GetLines()->GetCount() - 1 : c.Y;
+    m.SetCursor(c.X, y, false);
+    UpdateWindow(w);
+    ValidateRect(w, nullptr);
+    kb.Press(w, c.Key, 0, c.Char);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(w, rgn, FALSE);
+    int first = y, last = y;
+    while (first > 0 && m.GetLines()->IsLineWrapped(first)) --first;
+    while (last + 1 < m.GetLines()->GetCount() && m.GetLines()->IsLineWrapped(last + 1)) ++last;
+    for (int r = first; r <= last; ++r) EXPECT_TRUE(PtInRegion(rgn, x, r * H + H / 2)) << "row " << r;
+    DeleteObject(rgn);
+  }
+  // Letters typed at the start of the second line until its word no longer fits: the rows
+  // below move down and are drawn again too, to the end of the text.
+  const int second = [&] {
+    int r = 1;
+    while (m.GetLines()->IsLineWrapped(r)) ++r;
+    return r;
+  }();
+  for (int i = 0; i < 40; ++i) {
+    const int count = m.GetLines()->GetCount();
+    m.SetCursor(0, second, false);
+    UpdateWindow(w);
+    ValidateRect(w, nullptr);
+    kb.Press(w, 'X', 0, L'x');
+    if (m.GetLines()->GetCount() == count) continue;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(w, rgn, FALSE);
+    for (int r = second; r < m.GetLines()->GetCount(); ++r)
+      EXPECT_TRUE(PtInRegion(rgn, x, r * H + H / 2)) << "row " << r;
+    DeleteObject(rgn);
+    return;
+  }
+  FAIL() << "the row count never changed: " << Describe(RowsOf(m));
+}
+
 TEST(QvMemoWrap, AWindowNarrowerThan16ColumnsIsNotRewrapped) {
   auto f = WrappedMemo(std::wstring(100, L'z'), 40);
   const TRows before = RowsOf(*f.Memo);

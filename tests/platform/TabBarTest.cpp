@@ -268,6 +268,26 @@ TEST_F(TabBarTest, TheListButtonOffersEveryTabOrCallsItsOwnHandler) {
   EXPECT_EQ(Bar->GetActivePageIndex(), 2);
 }
 
+// The buttons move with the row's right end: after a width change, the place they left is drawn
+// again too (the system repaints only what a resize uncovers).
+TEST_F(TabBarTest, AWidthChangeRedrawsWhereTheButtonsWere) {
+  ShowWindow(Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+  const HWND h = Bar->GetHandle();
+  for (int width : {300, 450}) {
+    SCOPED_TRACE(width);
+    UpdateWindow(h);
+    ValidateRect(h, nullptr);
+    const POINT old = Centre(Bar->GetListButtonRect());
+    Bar->SetBounds(0, 0, width, 200);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(h, rgn, FALSE);
+    if (old.x < width) EXPECT_TRUE(PtInRegion(rgn, old.x, old.y));
+    const POINT now = Centre(Bar->GetListButtonRect());
+    EXPECT_TRUE(PtInRegion(rgn, now.x, now.y));
+    DeleteObject(rgn);
+  }
+}
+
 TEST_F(TabBarTest, EachTabIsDrawnInThreeStepsAndTheHandlerMayDrawInPlaceOfTheBar) {
   Bar->SetActivePageIndex(1);
   Bar->SetActiveTabColor(RGBColor(0xCC, 0xFF, 0xCC));
