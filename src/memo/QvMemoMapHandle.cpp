@@ -4,6 +4,7 @@
 
 TQvMemoMapHandleForm::TQvMemoMapHandleForm(TQvCustomMemo* AOwner) : TLayeredPopup(AOwner) {
   SetControl(AOwner);
+  SetStayOnTop(false);
   SetColor(clWhite);
   SetAlphaBlendValue(80);
   SetTransparentColorValue(clWhite);

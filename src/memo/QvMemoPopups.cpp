@@ -73,6 +73,7 @@ void TAutoForm::Paint() {
 TQvDocumentMapPreviewWindow::TQvDocumentMapPreviewWindow(TQvCustomMemo* AOwner)
     : TPopupWindow(AOwner), FMemo(AOwner) {
   SetControl(AOwner);
+  SetStayOnTop(false);
 }
 
 void TQvDocumentMapPreviewWindow::Paint() {

@@ -561,7 +561,7 @@ void TPopupWindow::CreateParams(TCreateParams& Params) {
   Params.Background = nullptr;
   Params.ClassStyle = CS_DBLCLKS | CS_DROPSHADOW;
   Params.Style = WS_POPUP | WS_CLIPCHILDREN;
-  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (FStayOnTop ? WS_EX_TOPMOST : 0);
   HWND owner = nullptr;
   if (FControl && FControl->HandleAllocated()) owner = GetAncestor(FControl->GetHandle(), GA_ROOT);
   if (!owner && Application) owner = Application->GetMainFormHandle();
@@ -571,8 +571,19 @@ void TPopupWindow::CreateParams(TCreateParams& Params) {
 void TPopupWindow::ShowAt(int ALeft, int ATop, int AWidth, int AHeight) {
   SetBounds(ALeft, ATop, AWidth, AHeight);
   HWND wnd = GetHandle();
-  SetWindowPos(wnd, HWND_TOPMOST, ALeft, ATop, AWidth, AHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(wnd, FStayOnTop ? HWND_TOPMOST : HWND_TOP, ALeft, ATop, AWidth, AHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   SetVisible(true);
+}
+
+void TPopupWindow::SetStayOnTop(bool Value) {
+  if (Value == FStayOnTop) return;
+  FStayOnTop = Value;
+  if (!HandleAllocated()) return;
+  // Wine keeps a window made on top there whatever SetWindowPos is told: the window is made
+  // again with the new style (shown again where it was).
+  const bool shown = IsWindowVisible(GetHandle()) != FALSE;
+  DestroyHandle();
+  if (shown) ShowAt(GetLeft(), GetTop(), GetWidth(), GetHeight());
 }
 
 LRESULT TPopupWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -162,6 +162,11 @@ class TPopupWindow : public TCustomControl {
   // Shows the popup at screen bounds without activating it.
   void ShowAt(int ALeft, int ATop, int AWidth, int AHeight);
   void SetOnHide(TNotifyEvent Value) { FOnHide = std::move(Value); }
+  // A hint or a list stays above every window while it is shown (the default); a popup that
+  // lies over its control for as long as the control shows (the document map's frame and
+  // preview) stays with its window instead, under the dialogs and programs above that.
+  bool GetStayOnTop() const { return FStayOnTop; }
+  void SetStayOnTop(bool Value);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -173,6 +178,7 @@ class TPopupWindow : public TCustomControl {
  private:
   TWinControl* FControl = nullptr;
   TNotifyEvent FOnHide;
+  bool FStayOnTop = true;
 };
 
 // The screen: cursors by number, the override cursor, pixels per inch, monitors.

@@ -94,6 +94,41 @@ TEST(FormsTest, PopupShownBesideAFocusedControlLeavesTheFocusThere) {
   EXPECT_TRUE(editor->Focused());
 }
 
+// A popup that lies over its control for as long as the control shows stays with its window: a
+// dialog opened later, or another program, covers it.
+TEST(FormsTest, APopupThatStaysWithItsWindowLiesUnderALaterDialog) {
+  TForm form;
+  form.SetBounds(100, 100, 300, 200);
+  form.Show();
+  SetForegroundWindow(form.GetHandle());
+  const auto above = [](HWND Upper, HWND Lower) {
+    for (HWND w = GetWindow(Upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (w == Lower) return true;
+    return false;
+  };
+  for (bool handleFirst : {false, true}) {
+    SCOPED_TRACE(handleFirst ? "changed after its window exists" : "set before");
+    TPopupWindow popup(&form);
+    popup.SetControl(&form);
+    if (handleFirst) popup.GetHandle();
+    popup.SetStayOnTop(false);
+    popup.ShowAt(150, 150, 100, 60);
+    PumpMessages();
+    EXPECT_FALSE(GetWindowLongPtrW(popup.GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(above(popup.GetHandle(), form.GetHandle())) << "it still lies over its own window";
+    TForm dialog;
+    dialog.SetBounds(120, 120, 200, 150);
+    dialog.Show();
+    SetForegroundWindow(dialog.GetHandle());
+    PumpMessages();
+    EXPECT_TRUE(above(dialog.GetHandle(), popup.GetHandle()));
+    // Back to a hint's way: above everything again.
+    popup.SetStayOnTop(true);
+    EXPECT_TRUE(GetWindowLongPtrW(popup.GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(above(popup.GetHandle(), dialog.GetHandle()));
+  }
+}
+
 TEST(FormsTest, ExceptionInAPopupsHandlerReachesTheApplication) {
   TExceptionCapture capture;
   TForm form;
