@@ -62,6 +62,8 @@ TElTabSheet* TMainForm::NewDocumentTab(const std::wstring& Path, TColor Color) {
   sheet->SetCloseButtonEnabled(true);
   sheet->SetOnShowHint([this](TObject* Sender, std::wstring& HintText) { TabShowHint(Sender, HintText); });
   sheet->SetColor(Color);
+  // The tab change handler is not asked while a tab is built, so the tab left is left here.
+  LeaveActiveEditor();
   PageControl1->SetActivePage(sheet);
   return sheet;
 }
@@ -88,6 +90,7 @@ void TMainForm::ShowDocument(TElTabSheet* Sheet, TQvMemo* Memo) {
   // Files and text may be dropped on the document.
   RegisterDropTargets(Memo);
   PageControl1->SetActivePage(Sheet);
+  Memo->SetMemoActive(true);
   // The new document is the current one, as when its editor takes the focus.
   std::wstring spellLanguage;
   MemoFocused(Memo, Memo, spellLanguage);

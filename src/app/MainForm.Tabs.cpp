@@ -96,6 +96,12 @@ void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) 
     return;
   }
   ClearDocumentDisplay();
+  LeaveActiveEditor();
+}
+
+// The editor of the tab being left is no longer the active one: the worker leaves it alone and
+// its document map's frame goes away with it.
+void TMainForm::LeaveActiveEditor() {
   if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
     memo->SetMemoActive(false);
     memo->SetActivePage(false);

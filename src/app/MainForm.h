@@ -306,6 +306,7 @@ class TMainForm : public TForm {
 
   // ---- The tab bar's events (MainForm.Tabs.cpp) -----------------------------------------------
   void PageControl1Changing(TObject* Sender, TElTabSheet* NewPage, bool& AllowChange);
+  void LeaveActiveEditor();
   // The active tab's editor becomes current: caption, status panels and focus follow it.
   void PageControl1Change(TObject* Sender);
   void PageControl1DrawTab(TObject* Sender, TCanvas& Canvas, TElTabSheet* Page, RECT Rect, TElDrawStep Step,

@@ -2,6 +2,7 @@
 // with the window's caption and status; the mouse closes tabs (middle button, Shift with the
 // right button); a tab shows its document's state as a coloured square and a hint.
 #include "ScriptedDocuments.h"
+#include "memo/QvMemoMapHandle.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -27,6 +28,21 @@ TEST_F(DocumentTabs, ActivatingATabMakesItsDocumentCurrent) {
   ASSERT_TRUE(Tabs().SetActivePageIndex(1));
   EXPECT_EQ(Form->GetCaption(), L"Fenwix - " + File(L"dos.txt"));
   EXPECT_EQ(Form->GetActiveMemo(), dos);
+}
+
+// A document opened into a new tab leaves the editor before it as a tab switch does: inactive,
+// its document map's frame gone (it would stay over the new editor's map).
+TEST_F(DocumentTabs, OpeningADocumentInANewTabLeavesTheEditorBefore) {
+  TQvMemo* first = Open(L"first.txt", std::string(4000, 'a'));
+  first->SetShowDocumentMap(true);
+  first->SetLetShowDocumentMapHandle(true);
+  first->PaintTo(*std::make_unique<TBitmap>());
+  ASSERT_NE(first->GetDocMapHandle(), nullptr);
+  ASSERT_TRUE(first->GetDocMapHandle()->GetVisible());
+  TQvMemo* second = Open(L"second.txt");
+  EXPECT_TRUE(second->GetMemoActive());
+  EXPECT_FALSE(first->GetMemoActive());
+  EXPECT_FALSE(first->GetDocMapHandle()->GetVisible());
 }
 
 TEST_F(DocumentTabs, TheMiddleButtonClosesTheTabUnderThePointer) {
