@@ -467,6 +467,10 @@ void TMainForm::ActivateHighlighterForTab(TElTabSheet& Sheet, TQvMemo& Memo) {
   if (SettingsIni->ReadBool(kEditorMisc, L"PromptToActivateHighlighter", true)) {
     const std::wstring question = LanguageText(L"Messages", L"173", L"Activate the highlighter for this file type?") +
                                   L"\r\n\r\n[" + section + L"]";
+    // The question is asked over the document it is about, also while a row of files opens
+    // with the tab bar held.
+    PageControl1->ApplyPendingLayout();
+    Memo.Update();
     if (Prompt(L"", question, mbYesNo, TMsgDlgType::mtConfirmation) != mrYes) return;
   }
   AddHighlighterToSyntaxList(section);

@@ -264,6 +264,14 @@ void TElPageControl::EndUpdate() {
   }
 }
 
+void TElPageControl::ApplyPendingLayout() {
+  if (FUpdateCount == 0 || !FChangedInUpdate) return;
+  FChangedInUpdate = false;
+  FitRow();
+  LayoutPages();
+  Invalidate();
+}
+
 void TElPageControl::Changed() {
   if (FUpdateCount > 0) {
     FChangedInUpdate = true;

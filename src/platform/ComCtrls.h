@@ -177,6 +177,9 @@ class TElPageControl : public TCustomControl {
   // EndUpdate; events fire at once ----
   void BeginUpdate();
   void EndUpdate();
+  // Does now what the update mode holds back (a question about the active page is asked over
+  // it); the mode stays.
+  void ApplyPendingLayout();
 
   // ---- Events ----
   void SetOnChanging(TElTabChangingEvent Value) { FOnChanging = std::move(Value); }

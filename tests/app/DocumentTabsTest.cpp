@@ -45,6 +45,33 @@ TEST_F(DocumentTabs, OpeningADocumentInANewTabLeavesTheEditorBefore) {
   EXPECT_FALSE(first->GetDocMapHandle()->GetVisible());
 }
 
+// The highlighter question is asked over the document it is about, also while a row of files
+// opens with the tab bar held.
+TEST_F(DocumentTabs, TheHighlighterQuestionIsAskedOverItsDocument) {
+  const std::wstring syntax = Folder + L"\\Syntax";
+  ASSERT_TRUE(ForceDirectories(syntax));
+  ASSERT_TRUE(testsupport::WriteBytes(syntax + L"\\_list.ver",
+                                      "\xFF\xFE" + testsupport::Utf16LE(L"[Cpp]\r\nExtensions=.c|\r\nName=C\r\n")));
+  delete Form;  // the window reads the list as it is made
+  Create().Show();
+  Open(L"first.txt");
+  int asked = 0;
+  bool shown = false;
+  Answer = [&](const TPromptRequest& R) {
+    if (R.Kind == TPromptKind::pkMessage && R.Text.find(L"[Cpp]") != std::wstring::npos) {
+      ++asked;
+      TQvMemo* memo = Form->GetMemoControl(-1);
+      shown = memo && memo->GetFilePath() == File(L"code.c") && IsWindowVisible(memo->GetHandle());
+    }
+    return mrNo;
+  };
+  Tabs().BeginUpdate();
+  Open(L"code.c", "int main() { return 0; }\n");
+  Tabs().EndUpdate();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(DocumentTabs, TheMiddleButtonClosesTheTabUnderThePointer) {
   Open(L"a.txt");
   Open(L"b.txt");

@@ -387,6 +387,17 @@ TEST_F(TabBarTest, UpdateModeDefersTheLayoutNotTheEvents) {
   Bar->EndUpdate();
   EXPECT_TRUE(Page(2)->GetVisible());
   EXPECT_EQ(Page(2)->GetTop(), 26);
+  // What is held back can be done at once, the mode staying.
+  Bar->BeginUpdate();
+  Bar->SetActivePageIndex(0);
+  EXPECT_FALSE(Page(0)->GetVisible());
+  Bar->ApplyPendingLayout();
+  EXPECT_TRUE(Page(0)->GetVisible());
+  EXPECT_FALSE(Page(2)->GetVisible());
+  Bar->SetActivePageIndex(1);
+  EXPECT_FALSE(Page(1)->GetVisible()) << "still in update mode";
+  Bar->EndUpdate();
+  EXPECT_TRUE(Page(1)->GetVisible());
 }
 
 TEST_F(TabBarTest, APageMovesToAnotherBarWithItsControls) {
