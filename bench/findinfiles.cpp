@@ -348,6 +348,35 @@ void Stages(const std::wstring& folder) {
   std::fflush(stdout);
 }
 
+// The floor that the system sets under Wine: the listed files opened, read and closed in a bare
+// loop with the plain calls, on Threads threads (each taking every Threads-th file). Seconds.
+double BareReadLoop(const std::vector<advsearch::TListedFile>& files, int Threads, int64_t& bytes) {
+  std::atomic<int64_t> total{0};
+  const auto t = std::chrono::steady_clock::now();
+  {
+    std::vector<std::unique_ptr<TLoadThread>> threads;
+    for (int n = 0; n < Threads; ++n) {
+      threads.push_back(std::make_unique<TLoadThread>([&, n](TLoadThread&) {
+        std::vector<char> buf(1 << 20);
+        int64_t got = 0;
+        for (size_t i = static_cast<size_t>(n); i < files.size(); i += static_cast<size_t>(Threads)) {
+          HANDLE h = CreateFileW(files[i].Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+          if (h == INVALID_HANDLE_VALUE) continue;
+          DWORD n2 = 0;
+          while (ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &n2, nullptr) && n2 > 0) got += n2;
+          CloseHandle(h);
+        }
+        total += got;
+      }));
+    }
+    for (auto& th : threads) th->Start();
+    for (auto& th : threads) th->WaitFor();
+  }
+  bytes = total.load();
+  return bench::Seconds(t);
+}
+
 // Keys while only one part of a run's load goes, to tell which part delays them: "read N" (the
 // listing and N reader threads, the files taken and dropped), "spin" (one thread busy on the
 // processor, no system calls), "alloc" (one thread making and dropping strings) or "open" (one
@@ -488,6 +517,21 @@ int main(int argc, char** argv) {
                 word, t, static_cast<long long>(c.Rows), c.Done.FilesSearched, c.Batches, g,
                 static_cast<long long>(grepCount), g > 0 ? t / g : 0.0, c.Rows == grepCount ? "" : "   COUNTS DIFFER");
     ok = ok && c.Rows == grepCount;
+    std::fflush(stdout);
+  }
+
+  if (!keysOnly) {
+    std::vector<advsearch::TListedFile> files;
+    const auto t = std::chrono::steady_clock::now();
+    advsearch::WalkFolderFiles(folder, L"*.*", true, [&](advsearch::TListedFile&& f) { files.push_back(std::move(f)); },
+                               nullptr);
+    const double listing = bench::Seconds(t);
+    for (int threads : {1, 2}) {
+      int64_t bytes = 0;
+      const double s = BareReadLoop(files, threads, bytes);
+      std::printf("floor: %zu files listed in %.3f s, opened, read and closed on %d thread%s in %.3f s (%lld MB)\n",
+                  files.size(), listing, threads, threads == 1 ? "" : "s", s, static_cast<long long>(bytes >> 20));
+    }
     std::fflush(stdout);
   }
 
