@@ -2,18 +2,23 @@
 // made once into a folder of the temporary folder and kept for later runs), against
 // grep -r -F -n -o -a over the same folder in the same run, with the page cache warm: a rare
 // and a common word, the worker's run timed from its start to its end notification, grep's
-// inside its shell. The counts must be equal (goal: the worker within 2 times of grep). Then
-// keys are posted to an editor every 50 ms, first with no run, then while a run over the
-// folder goes: the median and 99th percentile of key-to-repaint (goal: within 1.5 times of
-// no run).
+// inside its shell. The counts must be equal (goal: the worker within 2 times of grep); beside
+// them, the floor Wine sets: a bare loop opening, reading and closing the same files. Then a
+// typist thread posts keys to an editor every 50 ms, first with no run, then while a run over
+// the folder fills the window's results tree below the editor: the median and 99th percentile
+// of key-to-repaint, each key timed from when it was due (goal: within 1.5 times of no run).
 //
 //   bench_findinfiles [megabytes=1024] [keys=200] [folder=<temp>\fenwix-bench-headers] [what] [word]
 //
 // what: "stages" times the stages of a run one by one over the folder (listing, opening,
 // reading, decoding, searching, making rows, then listing and reading ahead on 1 to 4 reader
 // threads); "listing" times each system call of a folder listing; "keys" times only the keys,
-// during a run of word (default "const"). Slow keys (over 100 ms) tell where their time went.
+// during a run of word (default "const"); "fill" times the window's thread putting rows into
+// the results tree alone; "keyswhile" times the keys during one part of a run's load (see
+// KeysWhile).
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +28,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/SearchResults.h"
 #include "memo/QvMemo.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Thread.h"
 #include "search/AdvSearchReadAhead.h"
@@ -104,6 +111,38 @@ class TCounter : public IAdvSearchHost, public IAdvSearchSink {
   }
 };
 
+// The window's side as the program has it: the rows go into the results tree, each batch timed
+// on the GUI thread (the time a key may wait behind it).
+class TTreeFiller : public IAdvSearchHost, public IAdvSearchSink {
+ public:
+  explicit TTreeFiller(TSearchResults& Results) : FResults(Results) {}
+  double Slowest = 0, Total = 0;  // ms
+  int Batches = 0;
+  int64_t Rows = 0;
+  TQvCustomMemo* AdvSearchCurrentMemo() override { return nullptr; }
+  int AdvSearchPageCount() override { return 0; }
+  TQvCustomMemo* AdvSearchPageMemo(int) override { return nullptr; }
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    const auto t = std::chrono::steady_clock::now();
+    for (const TAdvSearchItem& i : Items)
+      FResults.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
+                             i.wHint, i.sHexAddress);
+    const double ms = bench::Seconds(t) * 1000;
+    Slowest = std::max(Slowest, ms);
+    Total += ms;
+    ++Batches;
+    Rows += static_cast<int64_t>(Items.size());
+  }
+  void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
+  void SearchDone(const TAdvSearchDone& Done) override {
+    FResults.SetSearchFileTotal(Done.FilesSearched);
+    FResults.RunDone(Done.ErrorMessage);
+  }
+
+ private:
+  TSearchResults& FResults;
+};
+
 TAdvSearchOptions Request(const std::wstring& folder, const std::wstring& word) {
   TAdvSearchOptions o;
   o.sFind = word;
@@ -119,70 +158,69 @@ struct TKeys {
   int Count = 0;
 };
 
-// Posts keys to the editor every 50 ms while Busy() holds (at least Min keys, at most Max), and
-// times each from its first message until the editor has repainted.
-template <typename TBusy>
-TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
-  HWND h = memo->GetHandle();
-  std::vector<double> times;
-  static const wchar_t kTyped[] = L"int x = 1; ";
-  while (static_cast<int>(times.size()) < Max && (static_cast<int>(times.size()) < Min || Busy())) {
-    const wchar_t c = kTyped[times.size() % (sizeof(kTyped) / sizeof(wchar_t) - 1)];
-    const auto t = std::chrono::steady_clock::now();
-    PostMessageW(h, WM_KEYDOWN, VkKeyScanW(c) & 0xFF, 1);
-    PostMessageW(h, WM_CHAR, c, 1);
-    PostMessageW(h, WM_KEYUP, VkKeyScanW(c) & 0xFF, 0xC0000001);
-    const double posted = bench::Seconds(t) * 1000;
-    double queued = 0, messages = 0, peek = 0, slowest = 0;
-    int count = 0;
-    UINT slowestMsg = 0;
-    auto drain = [&] {
-      for (;;) {
-        auto a = std::chrono::steady_clock::now();
-        bool any = TThread::CheckSynchronize(0);
-        queued += bench::Seconds(a) * 1000;
-        a = std::chrono::steady_clock::now();
-        MSG msg;
-        for (;;) {
-          auto p = std::chrono::steady_clock::now();
-          if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            peek += bench::Seconds(p) * 1000;
-            break;
-          }
-          peek += bench::Seconds(p) * 1000;
-          ++count;
-          any = true;
-          p = std::chrono::steady_clock::now();
-          TranslateMessage(&msg);
-          DispatchMessageW(&msg);
-          const double d = bench::Seconds(p) * 1000;
-          if (d > slowest) {
-            slowest = d;
-            slowestMsg = msg.message;
-          }
-        }
-        messages += bench::Seconds(a) * 1000;
-        if (!any) return;
-      }
-    };
-    drain();
-    const auto u = std::chrono::steady_clock::now();
-    UpdateWindow(h);
-    const double update = bench::Seconds(u) * 1000;
-    drain();
-    times.push_back(bench::Seconds(t) * 1000);
-    // A slow key tells where its time went.
-    static int slowShown = 0;
-    if (times.back() > 100 && slowShown++ < 8)
-      std::printf("  slow key %.0f ms: posting %.1f, queued calls %.1f, messages %.1f (%d, peeking %.1f, slowest %04X "
-                  "%.1f), painting %.1f\n",
-                  times.back(), posted, queued, messages, count, peek, slowestMsg, slowest, update);
-    const auto next = t + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < next) {
-      Drain();
-      Sleep(1);
+// A thread of the benchmark's own: a typist, or a load beside the window's thread.
+class TLoadThread : public TThread {
+ public:
+  explicit TLoadThread(std::function<void(TLoadThread&)> Body) : FBody(std::move(Body)) {}
+  ~TLoadThread() override {
+    if (!GetSuspended() && !GetFinished()) {
+      Terminate();
+      WaitFor();
     }
   }
+  bool Stopping() const { return GetTerminated(); }
+
+ protected:
+  void Execute() override { FBody(*this); }
+
+ private:
+  std::function<void(TLoadThread&)> FBody;
+};
+
+// A typist thread posts a key to the editor every 50 ms, as typed keys arrive whatever the
+// window's thread is doing, while Busy() holds (at least Min keys, at most Max). The window's
+// thread serves its messages and the workers' calls; each key is timed from the moment it was
+// due until the editor has repainted after it.
+template <typename TBusy>
+TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
+  using clock = std::chrono::steady_clock;
+  HWND h = memo->GetHandle();
+  static const wchar_t kTyped[] = L"int x = 1; ";
+  const size_t cap = static_cast<size_t>(std::min(Max, 100000));
+  std::vector<clock::time_point> due(cap);
+  std::atomic<size_t> posted{0};
+  TLoadThread typist([&](TLoadThread& self) {
+    const clock::time_point start = clock::now();
+    for (size_t k = 0; k < cap && !self.Stopping(); ++k) {
+      const clock::time_point at = start + std::chrono::milliseconds(50 * k);
+      while (clock::now() < at && !self.Stopping()) Sleep(1);
+      const wchar_t c = kTyped[k % (sizeof(kTyped) / sizeof(wchar_t) - 1)];
+      due[k] = at;
+      posted.store(k + 1);
+      PostMessageW(h, WM_KEYDOWN, VkKeyScanW(c) & 0xFF, 1);
+      PostMessageW(h, WM_CHAR, c, 1);
+      PostMessageW(h, WM_KEYUP, VkKeyScanW(c) & 0xFF, 0xC0000001);
+    }
+  });
+  std::vector<double> times;
+  typist.Start();
+  while (times.size() < cap && (static_cast<int>(times.size()) < Min || Busy())) {
+    bool any = TThread::CheckSynchronize(0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      any = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (msg.message == WM_KEYUP && msg.hwnd == h && times.size() < posted.load()) {
+        UpdateWindow(h);
+        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - due[times.size()]).count());
+      }
+    }
+    if (!any) MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  typist.Terminate();
+  typist.WaitFor();
+  Drain();
   TKeys k;
   if (times.empty()) return k;
   std::sort(times.begin(), times.end());
@@ -310,6 +348,83 @@ void Stages(const std::wstring& folder) {
   std::fflush(stdout);
 }
 
+// The floor that the system sets under Wine: the listed files opened, read and closed in a bare
+// loop with the plain calls, on Threads threads (each taking every Threads-th file). Seconds.
+double BareReadLoop(const std::vector<advsearch::TListedFile>& files, int Threads, int64_t& bytes) {
+  std::atomic<int64_t> total{0};
+  const auto t = std::chrono::steady_clock::now();
+  {
+    std::vector<std::unique_ptr<TLoadThread>> threads;
+    for (int n = 0; n < Threads; ++n) {
+      threads.push_back(std::make_unique<TLoadThread>([&, n](TLoadThread&) {
+        std::vector<char> buf(1 << 20);
+        int64_t got = 0;
+        for (size_t i = static_cast<size_t>(n); i < files.size(); i += static_cast<size_t>(Threads)) {
+          HANDLE h = CreateFileW(files[i].Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+          if (h == INVALID_HANDLE_VALUE) continue;
+          DWORD n2 = 0;
+          while (ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &n2, nullptr) && n2 > 0) got += n2;
+          CloseHandle(h);
+        }
+        total += got;
+      }));
+    }
+    for (auto& th : threads) th->Start();
+    for (auto& th : threads) th->WaitFor();
+  }
+  bytes = total.load();
+  return bench::Seconds(t);
+}
+
+// Keys while only one part of a run's load goes, to tell which part delays them: "read N" (the
+// listing and N reader threads, the files taken and dropped), "spin" (one thread busy on the
+// processor, no system calls), "alloc" (one thread making and dropping strings) or "open" (one
+// thread opening and closing the files in turn).
+void KeysWhile(TQvMemo* memo, int keys, const TKeys& idle, const std::wstring& folder, const std::string& what,
+               int readers) {
+  std::atomic<bool> busy{true};
+  std::vector<advsearch::TListedFile> files;
+  if (what == "open")
+    advsearch::WalkFolderFiles(folder, L"*.*", true, [&](advsearch::TListedFile&& f) { files.push_back(std::move(f)); },
+                               nullptr);
+  TLoadThread load([&](TLoadThread& self) {
+    if (what == "read") {
+      std::vector<std::wstring> folders{folder + L"\\"};
+      advsearch::TFolderReadAhead ahead(folders, L"*.*", true, readers);
+      advsearch::TFolderReadAhead::TFile f;
+      while (!self.Stopping() && ahead.Next(f)) {
+      }
+    } else if (what == "open") {
+      for (const advsearch::TListedFile& f : files) {
+        if (self.Stopping()) break;
+        HANDLE h = CreateFileW(f.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+      }
+    } else if (what == "alloc") {
+      // Strings made and dropped as a run makes its rows.
+      std::vector<std::wstring> rows;
+      while (!self.Stopping()) {
+        for (int i = 0; i < 1000; ++i) rows.push_back(L"Z:\\some\\folder\\of\\headers\\file" + std::to_wstring(i));
+        rows.clear();
+      }
+    } else {
+      volatile uint64_t x = 0;
+      while (!self.Stopping())
+        for (int i = 0; i < 1000000; ++i) x = x + i;
+    }
+    busy = false;
+  });
+  load.Start();
+  const TKeys k = TypeKeys(memo, keys, keys, [&] { return busy.load(); });
+  load.Terminate();
+  load.WaitFor();
+  std::printf("keys while %s (%d): %.2f / %.2f (%d keys)   ratio %.2f / %.2f\n", what.c_str(), readers, k.Median,
+              k.P99, k.Count, idle.Median > 0 ? k.Median / idle.Median : 0.0, idle.P99 > 0 ? k.P99 / idle.P99 : 0.0);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,7 +503,8 @@ int main(int argc, char** argv) {
   };
   bool ok = true;
   // "keys" as the fourth argument: only the key timing, during a run of the fifth (default "const").
-  const bool keysOnly = argc > 4 && std::strcmp(argv[4], "keys") == 0;
+  const bool keysOnly = argc > 4 && (std::strcmp(argv[4], "keys") == 0 || std::strcmp(argv[4], "keyswhile") == 0 ||
+                                      std::strcmp(argv[4], "fill") == 0);
   const std::string keysWord = argc > 5 ? argv[5] : "const";
   for (const char* word : {"IPPROTO_MPTCP", "const"}) {
     if (keysOnly) break;
@@ -404,12 +520,34 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  if (!keysOnly) {
+    std::vector<advsearch::TListedFile> files;
+    const auto t = std::chrono::steady_clock::now();
+    advsearch::WalkFolderFiles(folder, L"*.*", true, [&](advsearch::TListedFile&& f) { files.push_back(std::move(f)); },
+                               nullptr);
+    const double listing = bench::Seconds(t);
+    for (int threads : {1, 2}) {
+      int64_t bytes = 0;
+      const double s = BareReadLoop(files, threads, bytes);
+      std::printf("floor: %zu files listed in %.3f s, opened, read and closed on %d thread%s in %.3f s (%lld MB)\n",
+                  files.size(), listing, threads, threads == 1 ? "" : "s", s, static_cast<long long>(bytes >> 20));
+    }
+    std::fflush(stdout);
+  }
+
   // Keys while nothing runs, then while a run of the common word goes.
   auto form = std::make_unique<TForm>(nullptr);
-  form->SetBounds(0, 0, 900, 700);
+  form->SetBounds(0, 0, 900, 900);
   TQvMemo* memo = TQvMemo::Create(form.get());
   memo->SetParent(form.get());
-  memo->SetBounds(0, 0, 880, 660);
+  memo->SetBounds(0, 0, 880, 560);
+  // The results area below the editor, as the window has it.
+  auto* area = new TPanel(form.get());
+  area->SetParent(form.get());
+  area->SetHeight(300);
+  area->SetAlign(TAlign::alBottom);
+  auto* results = new TSearchResults(form.get());
+  results->PlaceIn(area);
   form->Show();
   std::wstring text;
   for (int i = 0; i < 20000; ++i) text += L"static int f" + std::to_wstring(i) + L"(int a) { return a + 1; }\r\n";
@@ -418,15 +556,51 @@ int main(int argc, char** argv) {
   memo->SetSelection2(4, 100, 4, 100, false, false);
   Drain();
   const TKeys idle = TypeKeys(memo, keys, keys, [] { return false; });
-  TCounter c;
-  TAdvSearchRunner runner(c, c);
-  runner.Start(Request(folder, std::wstring(keysWord.begin(), keysWord.end())));
+  if (argc > 4 && std::strcmp(argv[4], "fill") == 0) {
+    // The window's thread alone putting rows into the results: its cost per row.
+    TTreeFiller filler(*results);
+    TAdvSearchOptions o = Request(folder, L"const");
+    results->BeginRun(o);
+    std::vector<TAdvSearchItem> batch(100);
+    const auto t = std::chrono::steady_clock::now();
+    for (int n = 0; n < 5000; ++n) {
+      for (int i = 0; i < 100; ++i) {
+        TAdvSearchItem& r = batch[static_cast<size_t>(i)];
+        r.sFile = folder + L"\\copy0\\include\\linux\\file" + std::to_wstring(n / 10) + L".h";
+        r.sText = L"static inline const struct some_type *name_of_function(const void *p, int count)";
+        r.line = n * 100 + i;
+        r.posx = 14;
+        r.slen = r.len = 5;
+        r.wsMatch = L"const";
+      }
+      filler.AddSearchItems(batch);
+    }
+    const double s = bench::Seconds(t);
+    TAdvSearchDone d;
+    filler.SearchDone(d);
+    std::printf("rows into the tree alone: %lld rows, %.0f ms (%.0f ms putting them in), %.2f us a row\n",
+                static_cast<long long>(filler.Rows), s * 1000, filler.Total,
+                filler.Total * 1e3 / static_cast<double>(filler.Rows));
+    return 0;
+  }
+  if (argc > 4 && std::strcmp(argv[4], "keyswhile") == 0) {
+    std::printf("key to repaint, no run: %.2f / %.2f\n", idle.Median, idle.P99);
+    KeysWhile(memo, keys, idle, folder, argc > 5 ? argv[5] : "read", argc > 6 ? std::atoi(argv[6]) : 2);
+    return 0;
+  }
+  const TAdvSearchOptions request = Request(folder, std::wstring(keysWord.begin(), keysWord.end()));
+  TTreeFiller filler(*results);
+  TAdvSearchRunner runner(filler, filler);
+  results->BeginRun(request);
+  runner.Start(request);
   const TKeys busy = TypeKeys(memo, 1, 1 << 30, [&] { return runner.Running(); });
   runner.WaitFor();
   std::printf("key to repaint, ms (median / 99th percentile): no run %.2f / %.2f (%d keys); during a run %.2f / %.2f "
               "(%d keys)   ratio %.2f / %.2f\n",
               idle.Median, idle.P99, idle.Count, busy.Median, busy.P99, busy.Count,
               idle.Median > 0 ? busy.Median / idle.Median : 0.0, idle.P99 > 0 ? busy.P99 / idle.P99 : 0.0);
+  std::printf("rows into the tree: %lld in %d batches, %.0f ms on the window's thread, the slowest batch %.1f ms\n",
+              static_cast<long long>(filler.Rows), filler.Batches, filler.Total, filler.Slowest);
   form.reset();
   DeleteFileW((folder + L"\\..\\fenwix-bench-grep.txt").c_str());
   DeleteFileW((folder + L"\\..\\fenwix-bench-size.txt").c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "common/QvUniUtils.h"
 #include "platform/ExtCtrls.h"
@@ -11,7 +12,11 @@
 
 namespace {
 
-constexpr const wchar_t* kItemText = L"~~@~~";  // every item's own text: what is seen is painted
+// Every item's own text: what is seen is painted.
+const std::wstring& ItemText() {
+  static const std::wstring text = L"~~@~~";
+  return text;
+}
 constexpr TColor kFileColour = 0x0078C83C;       // RGB(60, 200, 120)
 constexpr TColor kMatchColour = 0x002878DC;      // RGB(220, 120, 40)
 
@@ -142,6 +147,10 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   FExSearchNode = nullptr;
   FFindMatchList.clear();
   FFindMatchSet.clear();
+  // The labels of the rows, looked up once for the run rather than for each of its rows.
+  FFileLabel = Text(L"114", L"");
+  FLineLabel = Text(L"135", L"Line") + L" ";
+  FAddressLabel = Text(L"198", L"Address") + L" ";
   ExtSearchView->Items().BeginUpdate();
   return true;
 }
@@ -169,21 +178,22 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
     return;
   }
   // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
-  if (FSearchFiles.insert(sFile).second) {
+  // The rows of one file come together: the file of the last node needs no look-up.
+  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(sFile).second) {
     ++FSearchFileNr;
     CloseFileNode();
     FSearchCount = 0;
     auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
-    node->SetText(kItemText);
+    node->SetText(ItemText());
     node->FExFile = sFile;
     node->FExTag = 0;
-    node->FExText = sFile + L" (" + Text(L"114", L"") + L": ";
+    node->FExText = sFile + L" (" + FFileLabel + L": ";
     FExSearchNode = node;
   }
   ++FSearchCount;
   ++FSearchTotal;
   auto* row = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(FExSearchNode);
-  row->SetText(kItemText);
+  row->SetText(ItemText());
   row->FExFile = sFile;
   row->FExLine = line;
   row->FExPosX = posx;
@@ -192,13 +202,23 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
   row->FExText = sText;
   row->FExHint = wHint;
   row->FExTextOffset = textoffset;
+  // "Line 12:" or "Address 0x00000010:", then five blanks, made in place.
+  static constexpr std::wstring_view kAfterLabel = L":     ";
+  std::wstring& name = row->FExName;
   if (!sHexAddress.empty()) {
-    row->FExName = Text(L"198", L"Address") + L" " + sHexAddress + L":     ";
+    name.reserve(FAddressLabel.size() + sHexAddress.size() + kAfterLabel.size());
+    name += FAddressLabel;
+    name += sHexAddress;
     row->FExTag = 3;
   } else {
-    row->FExName = Text(L"135", L"Line") + L" " + std::to_wstring(line + 1) + L":     ";
+    wchar_t digits[16];
+    const int n = std::swprintf(digits, 16, L"%d", line + 1);
+    name.reserve(FLineLabel.size() + 16 + kAfterLabel.size());
+    name += FLineLabel;
+    name.append(digits, static_cast<size_t>(std::max(n, 0)));
     row->FExTag = 1;
   }
+  name += kAfterLabel;
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {

@@ -138,6 +138,7 @@ class TSearchResults : public TComponent {
   int FSearchFileNr = 0;
   int FSearchFileTotal = 0;
   std::set<std::wstring> FSearchFiles;  // the paths that have a node
+  std::wstring FFileLabel, FLineLabel, FAddressLabel;  // the run's row labels
   TElTreeItemEx* FExSearchNode = nullptr;
   std::vector<std::wstring> FFindMatchList;
   std::set<std::wstring> FFindMatchSet;

@@ -21,6 +21,25 @@
 namespace {
 
 constexpr uint64_t kFlushMs = 50;  // rows wait at most this long before they go to the window
+// A folder run's rows go into the window in slices of at most this long, each ended early when
+// input or another message arrives, with at least the gap between two: the window's own
+// messages (keys, painting) come between them.
+constexpr int64_t kSliceUs = 4000;
+constexpr int64_t kQueueLookUs = 500;  // how often a slice looks at the window's queue
+constexpr uint64_t kSliceGapMs = 4;
+// A folder run's batch holds at most this many rows, so that a slice can end between two.
+constexpr size_t kMaxQueuedBatchRows = 256;
+
+int64_t NowUs() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return std::max<int64_t>(f.QuadPart, 1);
+  }();
+  LARGE_INTEGER c{};
+  QueryPerformanceCounter(&c);
+  return c.QuadPart / frequency * 1000000 + c.QuadPart % frequency * 1000000 / frequency;
+}
 
 std::wstring MessageOf(const std::exception_ptr& e) {
   try {
@@ -116,7 +135,7 @@ bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
 void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
   FBatch.push_back(std::move(Item));
   ++FDone.RowsTotal;
-  if (GetTickCount64() - FLastFlush >= kFlushMs) Flush();
+  if (GetTickCount64() - FLastFlush >= kFlushMs || (FQueueBatches && FBatch.size() >= kMaxQueuedBatchRows)) Flush();
 }
 
 void TAdvSearchThread::Flush(bool Final) {
@@ -149,21 +168,82 @@ void TAdvSearchThread::QueueRows(bool Final) {
     std::atomic_thread_fence(std::memory_order_acquire);
     FSentBatches.pop_front();
   }
-  if (!FPendingBatches) return;
+  if (!FPendingBatches) {
+    QueueHandOverSlice();
+    return;
+  }
   // Files' rows gather for up to the batch time: each queued call is a message to the window
   // and costs it a round of its queue, which a run of many small files would otherwise send
   // by the thousand a second, between the keys and the painting.
-  if (!Final && GetTickCount64() - FPendingSince < kFlushMs) return;
+  if (!Final && GetTickCount64() - FPendingSince < kFlushMs) {
+    QueueHandOverSlice();
+    return;
+  }
   std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>> batches = std::move(FPendingBatches);
   FPendingBatches.reset();
+  FBatchesQueued += static_cast<int64_t>(batches->size());
   // Files touch no window or editor: their rows are queued and the worker reads on. Queued
   // and synchronous calls run in the order they were made, so the rows still come before
   // the run's end, and a thread object going away drops what it queued. Each file's rows
-  // stay one batch of the sink.
+  // stay one batch of the sink (a long one is cut at a number of rows).
   Queue(this, [this, batches] {
-    for (const std::vector<TAdvSearchItem>& batch : *batches) FSink.AddSearchItems(batch);
+    FWaiting.push_back(batches);
+    HandOverRows(false);
   });
   FSentBatches.push_back(std::move(batches));
+}
+
+void TAdvSearchThread::QueueHandOverSlice() {
+  if (FBatchesTaken.load() >= FBatchesQueued || FSliceQueued.load()) return;
+  // The window gets its turn between two slices: the gap is counted from the last one's end.
+  if (GetTickCount64() - FSliceEnded < kSliceGapMs) return;
+  FSliceQueued = true;
+  Queue(this, [this] { HandOverRows(false); });
+}
+
+void TAdvSearchThread::HandOverRows(bool All) {
+  const int64_t start = NowUs();
+  int64_t looked = start;
+  // Also when the sink fails: the worker waits for the count and for the slice's end.
+  struct TSliceEnd {
+    TAdvSearchThread& T;
+    ~TSliceEnd() {
+      T.FSliceEnded = GetTickCount64();
+      T.FSliceQueued = false;
+    }
+  } end{*this};
+  while (!FWaiting.empty()) {
+    // The batch is taken off the list before the sink has it: a sink that serves messages
+    // inside may hand over the next ones meanwhile, still in order.
+    const std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>> group = FWaiting.front();
+    const std::vector<TAdvSearchItem>* batch = FWaitingAt < group->size() ? &(*group)[FWaitingAt] : nullptr;
+    if (++FWaitingAt >= group->size()) {
+      FWaiting.pop_front();
+      FWaitingAt = 0;
+    }
+    if (!batch) continue;
+    ++FBatchesTaken;
+    if (!batch->empty()) FSink.AddSearchItems(*batch);
+    if (All) continue;
+    const int64_t now = NowUs();
+    if (now - start >= kSliceUs) break;
+    if (now - looked >= kQueueLookUs) {
+      looked = now;
+      // New input, a posted or a sent message: the window's turn.
+      if (LOWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY)) != 0) break;
+    }
+  }
+}
+
+void TAdvSearchThread::AwaitHandOver() {
+  while (!Stopping() && FBatchesTaken.load() < FBatchesQueued) {
+    QueueHandOverSlice();
+    while (!FSentBatches.empty() && FSentBatches.front().use_count() == 1) {
+      std::atomic_thread_fence(std::memory_order_acquire);
+      FSentBatches.pop_front();
+    }
+    Sleep(1);
+  }
 }
 
 void TAdvSearchThread::NoteText(int RowsBefore) {
@@ -190,10 +270,15 @@ void TAdvSearchThread::Execute() {
     // Rows a failed replace all still held go out now, and a folder run's last rows.
     FHoldRows = false;
     Flush(true);
+    // A folder run ends once the window has its rows (a run stopped hands the rest over at once).
+    if (FQueueBatches) AwaitHandOver();
   } catch (...) {
   }
   FPerlRegEx.reset();
-  Synchronize([this] { FSink.SearchDone(FDone); });
+  Synchronize([this] {
+    HandOverRows(true);
+    FSink.SearchDone(FDone);
+  });
 }
 
 bool TAdvSearchThread::InSkippedSyntax(TEditorText& E, int Line, int Column) {

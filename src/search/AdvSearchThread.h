@@ -12,6 +12,7 @@
 //
 // TAdvSearchRunner is the window's side: one run at a time, started and released on the GUI
 // thread.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -57,6 +58,14 @@ class TAdvSearchThread : public TThread {
   // queued call (QueueRows; Final: the run's last, queued whatever waits).
   void Flush(bool Final = false);
   void QueueRows(bool Final);
+  // GUI thread: hands the waiting file batches to the sink, for a slice of time or until the
+  // window's queue gets new input, or all of them (All).
+  void HandOverRows(bool All);
+  // A folder run's end: waits until the window has taken every batch, asking for slices of it.
+  void AwaitHandOver();
+  // Asks the GUI thread for one more slice when one is due (the previous slice is over and the
+  // window has had its turn since).
+  void QueueHandOverSlice();
   void NoteText(int RowsBefore);
   bool Stopping() const { return GetTerminated(); }
 
@@ -76,6 +85,18 @@ class TAdvSearchThread : public TThread {
   // Queued batches the worker still holds, so that the rows the window has taken are freed here
   // rather than on the window's thread.
   std::deque<std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>>> FSentBatches;
+  // The GUI thread's side of the hand-over: batches arrived and not yet given to the sink (the
+  // next one is FWaiting.front()[FWaitingAt]). Putting rows into the results takes the window's
+  // thread longer than finding them takes the worker, so they go in slices between the window's
+  // own messages rather than all at once as they arrive.
+  std::deque<std::shared_ptr<std::vector<std::vector<TAdvSearchItem>>>> FWaiting;
+  size_t FWaitingAt = 0;
+  bool FHandingOver = false;  // a slice is running (a nested one returns at once)
+  // Batches queued by the worker, and given to the sink (written by the GUI thread).
+  int64_t FBatchesQueued = 0;
+  std::atomic<int64_t> FBatchesTaken{0};
+  std::atomic<bool> FSliceQueued{false};  // a slice is asked for and has not ended yet
+  std::atomic<uint64_t> FSliceEnded{0};   // when the last slice ended (ms)
   TAdvSearchDone FDone;
   // The binary document whose rows are being collected: its hex rows are placed in its rows
   // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new
