@@ -318,6 +318,13 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
       TextOrigin = POINT{M.FGutterWidth + M.FMargin, F.TextArea.top + (M.FShowRuler ? M.FRulerHeight + 1 : 0)};
       return true;
     }
+    // The square where the two bars meet belongs to neither: it takes the bars' face colour.
+    if (M.FViewport.VScrollVisible && M.FViewport.HScrollVisible && M.sbVert && M.sbHorz &&
+        M.sbVert->GetVisible() && M.sbHorz->GetVisible()) {
+      Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+      Canvas.Brush().SetColor(clBtnFace);
+      Canvas.FillRect(RECT{M.sbVert->GetLeft(), M.sbHorz->GetTop(), F.Client.right, F.Client.bottom});
+    }
     M.PaintGutter(&Canvas);
     if (M.FGutterWidth + F.TextArea.left > ClipRight) return false;
     M.DrawRuler(Canvas);

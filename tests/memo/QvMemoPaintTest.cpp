@@ -516,6 +516,21 @@ TEST(QvMemoPaint, RowsWiderThanTheWindowBringTheHorizontalBar) {
   EXPECT_FALSE(narrow.Memo->GetHScrollVisible());
 }
 
+// The square where the two bars meet is the editor's to paint: the bars' face, not whatever
+// the window held there.
+TEST(QvMemoPaint, TheSquareBetweenTheTwoBarsTakesTheBarsFace) {
+  std::wstring text;
+  for (int i = 0; i < 60; ++i) text += std::wstring(200, L'x') + L"\r\n";
+  auto f = PaintedMemo(text, 400, 200);
+  TQvMemo& m = *f.Memo;
+  Shoot(m);  // measures the rows: the horizontal bar comes
+  const TShot s = Shoot(m);
+  ASSERT_TRUE(m.GetHScrollVisible());
+  ASSERT_TRUE(m.GetVScrollVisible());
+  const RECT c = m.GetClientRect();
+  EXPECT_EQ(ColorToRGB(clBtnFace) & 0xFFFFFF, s.At(c.right - 2, c.bottom - 2));
+}
+
 TEST(QvMemoPaint, CombiningMarksStackOnTheirBaseCharacter) {
   // Row 0 carries an acute accent on an e, row 1 is the same text without it. The accent adds
   // ink above the e in the e's own cell and moves nothing after it, also where a selection edge
