@@ -1,8 +1,8 @@
 // Word wrap over a large file of long lines. The floor is loading that file unwrapped into an
 // editor in the same run; against it: switching word wrap on (a whole rewrap of the loaded
 // rows), and after a width change the first painted frame (the lines on screen are rewrapped
-// at once, the rest in slices between messages) against a full repaint of that window, plus
-// the time until the last slice is done.
+// at once, the rest in slices between messages) against a full repaint of that window, once
+// and as the median of a run of width changes, plus the time until the last slice is done.
 //
 //   bench_wrap [megabytes=20] [line length=2000] [stages=0]
 //
@@ -232,6 +232,19 @@ int main(int argc, char** argv) {
   const double first = firstFrame(700, 700, resized);  // the lines on screen are rewrapped, the rest waits
   std::printf("full repaint: %.2f ms; first frame after the resize: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
               repaint * 1000, first * 1000, first / repaint, resized * 1000);
+  // A window edge dragged in steps: width changes in a row, each with its own first frame (the
+  // slices of the one before still pending); one frame is noisy, so the median of them.
+  std::vector<double> firsts, resizes;
+  for (int i = 0; i < 15; ++i) {
+    double r = 0;
+    firsts.push_back(firstFrame(i % 2 ? 700 : 740, 700, r));
+    resizes.push_back(r);
+  }
+  std::sort(firsts.begin(), firsts.end());
+  std::sort(resizes.begin(), resizes.end());
+  std::printf("first frames after %zu width changes in a row, median: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
+              firsts.size(), firsts[firsts.size() / 2] * 1000, firsts[firsts.size() / 2] / repaint,
+              resizes[resizes.size() / 2] * 1000);
   if (stages) ResizeSteps(m, repaint);
   start = std::chrono::steady_clock::now();
   int slices = 0;

@@ -153,15 +153,9 @@ void TQvCustomMemo::UpdateDocumentMapPreview(int /*X*/, int Y) {
   }
   const POINT origin = ClientToScreen(POINT{0, 0});
   const DocumentMapRecord& map = FDocumentMapInfo;
-  // The map's top row as the next frame draws it: after a scroll (the wheel) the map painted
-  // last still shows the old one, and the preview would show the row that was under the pointer.
-  const RECT text = EditorRect(false, -1);
-  const int mapTop = map.LineHeight > 0 ? DocumentMapTop(FViewport.VScrollPage, FViewport.VScrollMax,
-                                                         FViewport.VScrollPos, text.bottom - text.top, map.LineHeight)
-                                        : map.TopLine;
   int line = 0;
-  if (map.LineHeight > 0 && map.LineHeight + mapTop > 0)
-    line = mapTop + (Y - (FShowRuler ? FRulerHeight : 0)) / map.LineHeight;
+  if (map.LineHeight > 0 && map.LineHeight + map.TopLine > 0)
+    line = map.TopLine + (Y - (FShowRuler ? FRulerHeight : 0)) / map.LineHeight;
   if (!preview) preview = FDocumentMapPreviewForm = new TQvDocumentMapPreviewWindow(this);
   preview->FCurrentLine = line;
   if (line == FOldDocMapLine) return;

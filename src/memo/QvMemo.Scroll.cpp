@@ -216,9 +216,12 @@ bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT MousePos) {
   const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
   WheelRows(reach, Shift);
   // After a turn that scrolled (Ctrl over the text is the application's), a visible map preview
-  // follows the rows that came under the pointer.
-  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible())
+  // follows the rows that came under the pointer: the frame is painted first, so that the map
+  // the preview reads its row from is the scrolled one, not the one painted before.
+  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible()) {
+    Update();
     UpdateDocumentMapPreview(client.x, client.y);
+  }
   return true;
 }
 
@@ -228,8 +231,10 @@ bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT MousePos) {
   const POINT client = shown ? ScreenToClient(MousePos) : POINT{};
   const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
   WheelRows(-reach, Shift);
-  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible())
+  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible()) {
+    Update();
     UpdateDocumentMapPreview(client.x, client.y);
+  }
   return true;
 }
 
