@@ -1,8 +1,8 @@
 // Word wrap over a large file of long lines. The floor is loading that file unwrapped into an
 // editor in the same run; against it: switching word wrap on (a whole rewrap of the loaded
 // rows), and after a width change the first painted frame (the lines on screen are rewrapped
-// at once, the rest in slices between messages) against a full repaint of that window, plus
-// the time until the last slice is done.
+// at once, the rest in slices between messages) against a full repaint of that window, once
+// and as the median of a run of width changes, plus the time until the last slice is done.
 //
 //   bench_wrap [megabytes=20] [line length=2000] [stages=0]
 //
@@ -10,16 +10,22 @@
 // every line of the wrapped document again at the same width (which reads and cuts each line
 // and, finding it cut as before, stores nothing); the rest of a whole rewrap is the storing.
 // It also times the rewrap of every line in place, as an edit's rewrap does it (a second
-// editor, loaded too narrow to cut, then widened), without the whole rewrap's own steps.
+// editor, loaded too narrow to cut, then widened), without the whole rewrap's own steps. And it
+// takes a resize up to its first frame apart (ResizeSteps), beside the system's moving of bare
+// windows of the same sizes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "memo/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -46,6 +52,79 @@ struct TEditor {
     Memo->SetCellMetrics(8, 16, true);
   }
 };
+
+// The median of Runs timings of Step(i), i = 0, 1, ..., in milliseconds (a step that returns a
+// time in milliseconds times itself).
+template <typename TStep>
+double MedianMs(int Runs, TStep Step) {
+  std::vector<double> t;
+  for (int i = 0; i < Runs; ++i) {
+    const auto at = std::chrono::steady_clock::now();
+    if constexpr (std::is_same_v<decltype(Step(i)), double>) {
+      t.push_back(Step(i));  // the step times itself
+    } else {
+      Step(i);
+      t.push_back(bench::Seconds(at) * 1000);
+    }
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// A resize up to its first frame taken apart, each step timed alone over sizes that alternate
+// (medians): the editor's whole resize (its window moved, the layout, the bar child moved);
+// the editor's layout alone, at an unchanged size; its vertical bar child moved alone; a bare
+// system window of the editor's size in the same parent moved alone (what the system's moving
+// of a window costs); a system bar of the same size in the editor moved alone; and the paint of
+// the frame after the resize against a repaint.
+void ResizeSteps(TQvMemo& m, double Repaint) {
+  constexpr int kRuns = 41;
+  const RECT c = m.GetClientRect();
+  const int w = m.GetWidth(), h = m.GetHeight();
+  auto height = [](int Height, int i) { return Height - 10 + (i % 2) * 10; };
+  constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+
+  const double editor = MedianMs(kRuns, [&](int i) { m.SetBounds(0, 0, w, height(h, i)); });
+  m.SetBounds(0, 0, w, h);
+  const double layout = MedianMs(kRuns, [&](int) { m.ResizeEditor(); });
+  HWND bar = m.GetVertScrollBar().GetHandle();
+  RECT br{};
+  GetWindowRect(bar, &br);
+  const int bw = br.right - br.left, bh = br.bottom - br.top;
+  const double barMove =
+      MedianMs(kRuns, [&](int i) { SetWindowPos(bar, nullptr, c.right - bw, 0, bw, height(bh, i), kFlags); });
+  SetWindowPos(bar, nullptr, c.right - bw, 0, bw, bh, kFlags);
+
+  HWND bare = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, w, h, GetParent(m.GetHandle()),
+                              nullptr, inst, nullptr);
+  const double bareMove = MedianMs(kRuns, [&](int i) { SetWindowPos(bare, nullptr, 0, 0, w, height(h, i), kFlags); });
+  DestroyWindow(bare);
+  HWND bareBar = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, bw, bh, m.GetHandle(),
+                                 nullptr, inst, nullptr);
+  const double bareBarMove =
+      MedianMs(kRuns, [&](int i) { SetWindowPos(bareBar, nullptr, 0, 0, bw, height(bh, i), kFlags); });
+  DestroyWindow(bareBar);
+
+  // A surface for each of the two sizes, made before: the frame paints into the one of its size.
+  TBitmap surfaces[2];
+  for (int i = 0; i < 2; ++i) {
+    m.SetBounds(0, 0, w, height(h, i));
+    m.PaintTo(surfaces[i]);
+  }
+  const double paint = MedianMs(kRuns, [&](int i) {
+    m.SetBounds(0, 0, w, height(h, i + 1));
+    const auto at = std::chrono::steady_clock::now();
+    m.PaintTo(surfaces[(i + 1) % 2]);
+    return bench::Seconds(at) * 1000;
+  });
+  m.SetBounds(0, 0, w, h);
+  std::printf(
+      "resize steps, medians of %d: the editor's height change %.3f ms (its layout alone %.3f, its bar child moved "
+      "alone %.3f; moved alone, a bare window of the editor's size %.3f, a system bar in the editor %.3f); the "
+      "frame after it %.3f ms against a repaint of %.3f ms\n",
+      kRuns, editor, layout, barMove, bareMove, bareBarMove, paint, Repaint * 1000);
+}
 
 }  // namespace
 
@@ -153,6 +232,20 @@ int main(int argc, char** argv) {
   const double first = firstFrame(700, 700, resized);  // the lines on screen are rewrapped, the rest waits
   std::printf("full repaint: %.2f ms; first frame after the resize: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
               repaint * 1000, first * 1000, first / repaint, resized * 1000);
+  // A window edge dragged in steps: width changes in a row, each with its own first frame (the
+  // slices of the one before still pending); one frame is noisy, so the median of them.
+  std::vector<double> firsts, resizes;
+  for (int i = 0; i < 15; ++i) {
+    double r = 0;
+    firsts.push_back(firstFrame(i % 2 ? 700 : 740, 700, r));
+    resizes.push_back(r);
+  }
+  std::sort(firsts.begin(), firsts.end());
+  std::sort(resizes.begin(), resizes.end());
+  std::printf("first frames after %zu width changes in a row, median: %.2f ms (%.2fx; the resize itself %.2f ms)\n",
+              firsts.size(), firsts[firsts.size() / 2] * 1000, firsts[firsts.size() / 2] / repaint,
+              resizes[resizes.size() / 2] * 1000);
+  if (stages) ResizeSteps(m, repaint);
   start = std::chrono::steady_clock::now();
   int slices = 0;
   while (m.WrapSlicesPending()) {

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoPopups.h"
 #include "memo/QvRuler.h"
+#include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timer.h"
 
@@ -45,9 +47,12 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
     SetTopLine(GetPrevVisibleLine(top, top + Value));
   else
     SetTopLine(0);
+  if (FLinePanel && FLinePanel->GetVisible()) UpdateLinePanel();
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
-  ShowCaret(FCaretSet.CurY >= GetTopLine());
+  // While the map's box moves alone the text is not redrawn: a caret shown now would stand on
+  // rows that are no longer there.
+  ShowCaret(FCaretSet.CurY >= GetTopLine() && !(FShowDocumentMap && FDocMapDrawType == dmrDocMapOnly));
 }
 
 // Scrolls the least that brings the caret's cell into the text area: sideways by the caret's
@@ -207,17 +212,30 @@ int WheelReach(bool MapShown, POINT Client, const RECT& Text, int GutterWidth, i
 bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT MousePos) {
   const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
   const bool shown = FShowDocumentMap && HandleAllocated();
-  return WheelRows(WheelReach(shown, shown ? ScreenToClient(MousePos) : POINT{}, EditorRect(true, -1), FGutterWidth,
-                              FDocumentMapInfo.Width, bar),
-                   Shift);
+  const POINT client = shown ? ScreenToClient(MousePos) : POINT{};
+  const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
+  WheelRows(reach, Shift);
+  // After a turn that scrolled (Ctrl over the text is the application's), a visible map preview
+  // follows the rows that came under the pointer: the frame is painted first, so that the map
+  // the preview reads its row from is the scrolled one, not the one painted before.
+  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible()) {
+    Update();
+    UpdateDocumentMapPreview(client.x, client.y);
+  }
+  return true;
 }
 
 bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT MousePos) {
   const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
   const bool shown = FShowDocumentMap && HandleAllocated();
-  return WheelRows(-WheelReach(shown, shown ? ScreenToClient(MousePos) : POINT{}, EditorRect(true, -1), FGutterWidth,
-                               FDocumentMapInfo.Width, bar),
-                   Shift);
+  const POINT client = shown ? ScreenToClient(MousePos) : POINT{};
+  const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
+  WheelRows(-reach, Shift);
+  if (shown && (reach > 1 || !(Shift & ssCtrl)) && FDocumentMapPreviewForm && FDocumentMapPreviewForm->GetVisible()) {
+    Update();
+    UpdateDocumentMapPreview(client.x, client.y);
+  }
+  return true;
 }
 
 bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
@@ -479,6 +497,12 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
     else
       b->SetBounds(0, 0, 100, kScrollBarSize);
     b->SetOnScroll([this, Bar](TObject*, TScrollCode Code, int& Pos) {
+      // The vertical thumb's reports pass the editor's own handling of them first (the map's
+      // box moved alone with Ctrl, the line panel shown while dragging, the text caught up
+      // when the thumb is let go); the scrolling itself is the bar's.
+      if (Bar == TMemoScrollBar::sbVertical &&
+          (Code == TScrollCode::scTrack || Code == TScrollCode::scPosition || Code == TScrollCode::scEndScroll))
+        Perform(WM_VSCROLL, static_cast<WPARAM>(Code), 0);
       ScrollBarScroll(Bar, static_cast<int>(Code), Pos);
       // The thumb lands where the view went (the view may stop short of the report).
       Pos = Bar == TMemoScrollBar::sbVertical ? FViewport.VScrollPos : FViewport.HScrollPos;

@@ -67,7 +67,21 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         case SB_PAGEDOWN: DoScroll(TMemoScrollBar::sbVertical, std::max(GetVisibleRowMax(), 1)); return 0;
         case SB_TOP: SetTopLine(0); return 0;
         case SB_BOTTOM: SetTopLine(GetMaxTopLine()); return 0;
-        default: break;
+        case SB_THUMBPOSITION:
+          // The thumb let go after a drag with Ctrl over a shown map, which moved the map's box
+          // alone: the text catches up, and the caret hidden meanwhile comes back.
+          if (FShowDocumentMap && Input().GetKeyState(VK_CONTROL) < 0) {
+            Invalidate();
+            ShowCaret(true);
+          }
+          return 0;
+        case SB_THUMBTRACK:
+          // Dragging the thumb with Ctrl over a shown map moves the map's box alone; the line
+          // panel tells the top line meanwhile.
+          if (FShowDocumentMap && Input().GetKeyState(VK_CONTROL) < 0) FDocMapDrawType = dmrDocMapOnly;
+          ShowLinePanel();
+          break;
+        default: HideLinePanel(); break;
       }
       break;
     case WM_ENABLE: {

@@ -114,13 +114,19 @@ void TScrollBar::CreateWnd() {
   FBar = CreateWindowExW(0, L"SCROLLBAR", L"", style, 0, 0, r.right, r.bottom, GetHandle(), nullptr,
                          GetModuleHandleW(nullptr), nullptr);
   if (!FBar) return;
-  SetWindowSubclass(FBar, &TScrollBar::BarSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  // The bar's own procedure is replaced directly, not through the common controls' subclass
+  // chain: that chain costs Wine a look-up in the server for every message, which made each move
+  // of the bar (every resize of a window holding one) several times as slow as a bare window's.
+  FBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FBar, GWLP_WNDPROC));
+  SetWindowLongPtrW(FBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(FBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TScrollBar::BarProc));
   UpdateScrollInfo();
 }
 
-LRESULT CALLBACK TScrollBar::BarSubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id,
-                                             DWORD_PTR Data) {
-  auto* self = reinterpret_cast<TScrollBar*>(Data);
+LRESULT CALLBACK TScrollBar::BarProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TScrollBar*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+  const WNDPROC next = self ? self->FBarProc : nullptr;
+  if (!next) return DefWindowProcW(Wnd, Msg, wParam, lParam);
   switch (Msg) {
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
@@ -128,13 +134,15 @@ LRESULT CALLBACK TScrollBar::BarSubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, 
       GuardWndProc([&] { return self->Perform(Msg, wParam, lParam); });
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(Wnd, &TScrollBar::BarSubclassProc, Id);
+      SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+      SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
       self->FBar = nullptr;
+      self->FBarProc = nullptr;
       break;
     default:
       break;
   }
-  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+  return CallWindowProcW(next, Wnd, Msg, wParam, lParam);
 }
 
 LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {

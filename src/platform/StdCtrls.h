@@ -68,10 +68,10 @@ class TScrollBar : public TWinControl {
  private:
   void UpdateScrollInfo();
   void HandleScroll(WORD Code);
-  static LRESULT CALLBACK BarSubclassProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR Id,
-                                          DWORD_PTR Data);
+  static LRESULT CALLBACK BarProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
   HWND FBar = nullptr;  // the system's scroll bar inside this control's window
+  WNDPROC FBarProc = nullptr;  // the system bar's own window procedure, which BarProc passes on to
   TScrollBarKind FKind = TScrollBarKind::sbHorizontal;
   int FMin = 0;
   int FMax = 100;

@@ -17,7 +17,10 @@
 #include "memo/QvGutter.h"
 #include "memo/QvMemoMapHandle.h"
 #include "memo/QvMemoPopups.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Input.h"
+#include "platform/StdCtrls.h"
+#include "platform/WindowTestSupport.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TMemoOnForm;
@@ -336,24 +339,33 @@ TEST(QvMemoDocumentMapPaint, ThePreviewShowsWhileThePointerRestsOnTheMap) {
 // rows, the gutter and the ruler as they were; letting Ctrl go brings the text to the new top
 // row, and that frame is the one a fresh paint gives (the rows of the old picture are not
 // shifted into it).
+namespace {
+
+// The pixels of a shot left of the map (rows, gutter, ruler) and those of the map.
+std::pair<std::vector<TColor>, std::vector<TColor>> TextAndMap(const TShot& Shot, TQvMemo& m) {
+  std::vector<TColor> text, map;
+  const RECT client = m.GetClientRect();
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right && x < Shot.Bmp->GetWidth(); ++x)
+      (x < Shot.MapLeft ? text : map).push_back(Shot.At(x, y));
+  return std::make_pair(text, map);
+}
+
+int PixelsChanged(const std::vector<TColor>& a, const std::vector<TColor>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+}  // namespace
+
 TEST(QvMemoDocumentMapPaint, CtrlWheelOverTheMapRepaintsTheMapAlone) {
   auto f = MapMemo(Rows(3000, L"ab cd "), 300);
   TQvMemo& m = *f.Memo;
   TShot shot = Shoot(m);  // one surface for every frame, as a window keeps its own
   const int mapLeft = shot.MapLeft;
-  auto picture = [&] {
-    std::vector<TColor> text, map;
-    const RECT client = m.GetClientRect();
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right && x < shot.Bmp->GetWidth(); ++x)
-        (x < mapLeft ? text : map).push_back(shot.At(x, y));
-    return std::make_pair(text, map);
-  };
-  auto changed = [](const std::vector<TColor>& a, const std::vector<TColor>& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
-    return n;
-  };
+  auto picture = [&] { return TextAndMap(shot, m); };
+  auto changed = PixelsChanged;
   const auto before = picture();
   const int top = m.GetTopLine();
 
@@ -384,4 +396,121 @@ TEST(QvMemoDocumentMapPaint, CtrlWheelOverTheMapRepaintsTheMapAlone) {
   m.DoMouseWheelDown(ssCtrl, m.ClientToScreen(POINT{mapLeft / 2, 40}));
   EXPECT_EQ(now, m.GetTopLine());
   EXPECT_NE(dmrDocMapOnly, m.GetDocMapDrawType());
+}
+
+// A wheel turn that scrolls while the preview shows moves the preview to the document row that
+// the scrolled map then has under the pointer (not the row the map showed there before). Ctrl
+// over the text is the application's: nothing scrolls and the preview stays.
+TEST(QvMemoDocumentMapPaint, AWheelTurnMovesAVisiblePreviewToTheRowNowUnderThePointer) {
+  const struct {
+    const char* Name;
+    bool OverMap;
+    bool Ctrl;
+    bool Follows;
+  } cases[] = {
+      {"over the map", true, false, true},
+      {"over the map with Ctrl: the map's box alone", true, true, true},
+      {"over the text", false, false, true},
+      {"over the text with Ctrl", false, true, false},
+  };
+  auto f = MapMemo(Rows(3000, L"ab cd "), 300);
+  TQvMemo& m = *f.Memo;
+  f.Form->Show();
+  m.SetFocus();  // the wheel moves the editor that has the keyboard
+  testsupport::TScriptedInput input;
+  const RECT client = m.GetClientRect();
+  const int y = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m.HideDocumentMapPreview();
+    m.SetTopLine(0);
+    Shoot(m);
+    input.Cursor = m.ClientToScreen(POINT{client.right - 40, y});
+    m.DocumentMapPreviewTimerTick(nullptr);
+    TQvDocumentMapPreviewWindow* preview = m.GetDocumentMapPreview();
+    ASSERT_TRUE(preview && preview->GetVisible());
+    const int before = preview->FCurrentLine;
+    const int top = m.GetTopLine();
+
+    const POINT wheel = m.ClientToScreen(POINT{c.OverMap ? client.right - 40 : 50, y});
+    if (c.Ctrl) input.Down.insert(VK_CONTROL);
+    SendMessageW(m.GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(c.Ctrl ? MK_CONTROL : 0, static_cast<WORD>(-WHEEL_DELTA)),
+                 MAKELPARAM(wheel.x, wheel.y));
+    input.Down.clear();
+    Shoot(m);  // the frame draws the map from its new top row
+    const DocumentMapRecord& info = m.GetDocumentMapInfo();
+    ASSERT_GT(info.LineHeight, 0);
+    const int under = info.TopLine + y / info.LineHeight;
+    EXPECT_TRUE(preview->GetVisible());
+    if (c.Follows) {
+      EXPECT_GT(m.GetTopLine(), top);
+      ASSERT_NE(before, under) << "the map did not move under the pointer";
+      EXPECT_EQ(under, preview->FCurrentLine);
+    } else {
+      EXPECT_EQ(top, m.GetTopLine());
+      EXPECT_EQ(before, preview->FCurrentLine);
+    }
+  }
+}
+
+// The vertical thumb dragged with Ctrl over a shown map moves the map's box alone: the frames
+// while dragging draw the map and leave the rows (with the caret hidden, as it would stand on
+// rows no longer there); letting the thumb go with Ctrl still held brings the text to the new
+// top row and the caret back. Without Ctrl the drag scrolls the text at once. The line panel
+// tells the top row while the thumb is dragged and goes when the drag ends.
+TEST(QvMemoDocumentMapPaint, DraggingTheThumbWithCtrlMovesTheMapsBoxAloneUntilLetGo) {
+  auto f = MapMemo(Rows(3000, L"ab cd "), 300);
+  TQvMemo& m = *f.Memo;
+  f.Form->Show();
+  m.SetFocus();
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl ? "with Ctrl" : "without Ctrl");
+    m.SetTopLine(0);
+    m.SetCursor(0, 12, true);
+    ASSERT_EQ(0, m.GetTopLine());
+    ASSERT_TRUE(m.GetCaretState());
+    TShot shot = Shoot(m);
+    const auto before = TextAndMap(shot, m);
+    testsupport::TScriptedInput input;
+    if (ctrl) input.Down.insert(VK_CONTROL);
+
+    // The system bar inside the bar child reports the drag to the child, as a real drag does.
+    TScrollBar& v = m.GetVertScrollBar();
+    HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
+    ASSERT_NE(nullptr, bar);
+    auto report = [&](WORD Code, int Pos) {
+      SetScrollPos(bar, SB_CTL, Pos, FALSE);
+      SendMessageW(v.GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, Pos), reinterpret_cast<LPARAM>(bar));
+    };
+    report(SB_THUMBTRACK, 6);
+    EXPECT_EQ(6, m.GetTopLine());
+    EXPECT_EQ(ctrl, m.GetDocMapDrawType() == dmrDocMapOnly);
+    EXPECT_EQ(!ctrl, m.GetCaretState()) << "the caret's row 12 is on screen";
+    ASSERT_NE(nullptr, m.GetLinePanel());
+    EXPECT_TRUE(m.GetLinePanel()->GetVisible());
+    const std::wstring caption = m.GetLinePanel()->GetCaption();
+    EXPECT_EQ(L"7", caption.substr(caption.size() - 1)) << "the panel names the top row, counted from 1";
+
+    m.PaintTo(*shot.Bmp);
+    const auto dragged = TextAndMap(shot, m);
+    EXPECT_GT(PixelsChanged(before.second, dragged.second), 0) << "the map's box did not move";
+    if (ctrl)
+      EXPECT_EQ(0, PixelsChanged(before.first, dragged.first)) << "rows were drawn while the map moved alone";
+    else
+      EXPECT_GT(PixelsChanged(before.first, dragged.first), 0) << "the text did not scroll";
+
+    report(SB_THUMBPOSITION, 6);
+    report(SB_ENDSCROLL, 0);
+    EXPECT_EQ(6, m.GetTopLine());
+    EXPECT_TRUE(m.GetCaretState());
+    EXPECT_FALSE(m.GetLinePanel()->GetVisible());
+    m.PaintTo(*shot.Bmp);
+    const auto released = TextAndMap(shot, m);
+    m.DoInvalidateDocumentMap();
+    m.Invalidate();
+    m.PaintTo(*shot.Bmp);
+    const auto fresh = TextAndMap(shot, m);
+    EXPECT_EQ(0, PixelsChanged(fresh.first, released.first)) << "the text did not catch up with the map";
+    EXPECT_EQ(0, PixelsChanged(fresh.second, released.second));
+  }
 }

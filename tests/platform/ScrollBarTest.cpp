@@ -95,6 +95,22 @@ TEST_F(ScrollBarTest, PointerOverTheSystemBarIsThePointerOverTheControl) {
   EXPECT_EQ(FEvents, (std::vector<std::string>{"enter", "move 3,40", "move 4,41", "leave"}));
 }
 
+// A new direction makes a new system bar: the old one is gone with its window, and the new one
+// reports its pointer and its scrolling to the same control.
+TEST_F(ScrollBarTest, ANewDirectionsSystemBarReportsToTheControlAsTheOldOneDid) {
+  FBar->SetOnMouseEnter([this](TObject*) { FEvents.push_back("enter"); });
+  const HWND old = SystemBar();
+  ASSERT_NE(old, nullptr);
+  FBar->SetKind(TScrollBarKind::sbHorizontal);
+  const HWND now = SystemBar();
+  ASSERT_NE(now, nullptr);
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(0, GetWindowLongW(now, GWL_STYLE) & SBS_VERT);
+  SendMessageW(now, WM_MOUSEMOVE, 0, MAKELPARAM(40, 3));
+  SendMessageW(FBar->GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(now));
+  EXPECT_EQ(FEvents, (std::vector<std::string>{"enter", "scroll 1 11", "change 11"}));
+}
+
 TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
   FBar->SetPosition(500);
   EXPECT_EQ(FBar->GetPosition(), 100);
