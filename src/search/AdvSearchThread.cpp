@@ -21,6 +21,10 @@
 namespace {
 
 constexpr uint64_t kFlushMs = 50;  // rows wait at most this long before they go to the window
+// A replace all lists its rows far faster than a search finds them (millions in a few
+// seconds); its batches go at this many rows, so that the rows waiting stay in memory the
+// worker has just used instead of tens of megabytes touched once.
+constexpr size_t kReplaceBatchRows = 32768;
 
 std::wstring MessageOf(const std::exception_ptr& e) {
   try {
@@ -116,7 +120,7 @@ bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
 void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
   FBatch.push_back(std::move(Item));
   ++FDone.RowsTotal;
-  if (GetTickCount64() - FLastFlush >= kFlushMs) Flush();
+  if (GetTickCount64() - FLastFlush >= kFlushMs || (FRequest.bReplace && FBatch.size() >= kReplaceBatchRows)) Flush();
 }
 
 void TAdvSearchThread::Flush(bool Final) {
