@@ -323,7 +323,7 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
   FHoldRows = FHexMemo != nullptr;
   bool ok = true;
   try {
-    advsearch::ReplaceAllText(E.Text, in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
+    advsearch::ReplaceAllText(std::move(E.Text), in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
                               out);
   } catch (...) {
     // Nothing is written and no undo step is added: the document stays as it was.

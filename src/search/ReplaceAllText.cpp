@@ -102,9 +102,12 @@ class TPlainFinder {
 // and how far the old text has been copied.
 class TReplacer {
  public:
+  // InPlace: T itself, given up by the caller, which the new text is then written over as the
+  // old one is read (the caller vouches that no replacement is longer than its found text, so
+  // the writing never overtakes the reading, and that no rule looks back at old characters).
   TReplacer(const std::wstring& T, const TReplaceAllInput& In, const std::function<void(TAdvSearchItem&&)>& Emit,
-            TReplaceAllOutput& Out)
-      : FT(T), FIn(In), FEmit(Emit), FOut(Out), FFile(TRowString::Shared(In.File)) {
+            TReplaceAllOutput& Out, std::wstring* InPlace)
+      : FT(T), FIn(In), FEmit(Emit), FOut(Out), FFile(TRowString::Shared(In.File)), FInPlace(InPlace) {
     FOut = TReplaceAllOutput();
     const size_t start = std::min(static_cast<size_t>(std::max(In.StartOffset, 0)), T.size());
     ReserveText(T.size() + T.size() / 8 + 16);
@@ -114,18 +117,21 @@ class TReplacer {
   // Room for the whole new text, taken before the first character is written. A longer
   // result grows geometrically rather than being sized for the worst case, which for a short
   // find text and a long replacement can exceed memory.
-  void ReserveText(size_t Chars) { FOut.NewText.reserve(Chars); }
+  void ReserveText(size_t Chars) {
+    if (!FInPlace) FOut.NewText.reserve(Chars);
+  }
 
   // The old text up to 0-based position To goes to the output unchanged.
   void CopyOld(size_t To) {
     if (To <= FCopied) return;
-    const size_t before = FOut.NewText.size();
-    FOut.NewText.append(FT, FCopied, To - FCopied);
+    const size_t before = OutSize();
+    // Counted before the copy, which may write over the old text it reads.
     size_t after = 0;
     if (const int n = LineFeedsIn(FT.data() + FCopied, To - FCopied, after)) {
       FNewLine += n;
       FLineStart = before + after;
     }
+    Put(FT.data() + FCopied, To - FCopied);
     FCopied = To;
   }
 
@@ -134,7 +140,7 @@ class TReplacer {
   void Replace(size_t P, size_t N, const std::wstring& R, int C, int Rn) {
     CopyOld(P);
     std::wstring found = FT.substr(P, N);
-    const size_t at = FOut.NewText.size();  // where the replacement starts in the new text
+    const size_t at = OutSize();  // where the replacement starts in the new text
     const int L = FNewLine;
     // The old text's line feeds before P: the new text's, less what the replacements added.
     const int oldLine = FNewLine - FLinesAdded;
@@ -168,7 +174,7 @@ class TReplacer {
     for (int line = std::max(L, FLastFlagged + 1); line <= L + Rn; ++line) FOut.ChangedLines.push_back(line);
     FLastFlagged = std::max(FLastFlagged, L + Rn);
     EmitRow(P, N, R, at, L, std::move(found), C > 0);
-    FOut.NewText += R;
+    Put(R.data(), R.size());
     if (Rn > 0) {
       size_t after = 0;
       LineFeedsIn(R.data(), R.size(), after);
@@ -180,7 +186,13 @@ class TReplacer {
     ++FOut.Count;
   }
 
-  void Finish() { CopyOld(FT.size()); }
+  void Finish() {
+    CopyOld(FT.size());
+    if (FInPlace) {
+      FInPlace->resize(FOutLength);
+      FOut.NewText = std::move(*FInPlace);
+    }
+  }
 
   // Room for the change records of about Entries replacements of EntryChars characters each,
   // taken at once: a run with millions of replacements would otherwise copy the records at
@@ -193,6 +205,19 @@ class TReplacer {
   }
 
  private:
+  // The new text written so far.
+  size_t OutSize() const { return FInPlace ? FOutLength : FOut.NewText.size(); }
+  const wchar_t* OutData() const { return FInPlace ? FInPlace->data() : FOut.NewText.data(); }
+  void Put(const wchar_t* P, size_t N) {
+    if (!FInPlace) {
+      FOut.NewText.append(P, N);
+      return;
+    }
+    // Written at or before the place it is read from: a move, for the two may overlap.
+    std::char_traits<wchar_t>::move(FInPlace->data() + FOutLength, P, N);
+    FOutLength += N;
+  }
+
   void ListRow(wchar_t Sign, int Row) {
     if (Sign != FRowSign) FOut.RowList += Sign;
     FRowSign = Sign;
@@ -219,7 +244,7 @@ class TReplacer {
     if (FIn.HexBytesPerRow > 0) {
       const size_t b = static_cast<size_t>(FIn.HexBytesPerRow);
       const size_t rowStart = At / b * b;
-      std::wstring shown = FOut.NewText.substr(rowStart) + R + FT.substr(P + N, b);
+      std::wstring shown = std::wstring(OutData() + rowStart, OutSize() - rowStart) + R + FT.substr(P + N, b);
       shown.resize(std::min(shown.size(), b));
       item.sText = std::move(shown);
       item.line = 0;
@@ -230,7 +255,7 @@ class TReplacer {
       item.line = L;
       const size_t before = At - FLineStart;
       item.posx = static_cast<int>(before);
-      item.sText = ShownRow(FOut.NewText.data() + FLineStart, before, R, FT.data() + P + N, tailLength,
+      item.sText = ShownRow(OutData() + FLineStart, before, R, FT.data() + P + N, tailLength,
                             item.textoffset);
     }
     FEmit(std::move(item));
@@ -284,6 +309,8 @@ class TReplacer {
   TReplaceAllOutput& FOut;
   const TRowString FFile;  // shared by every row
   TRowTextArena FArena;    // the rows' shown lines
+  std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
+  size_t FOutLength = 0;         // the new text's length so far, written over the old one
   size_t FCopied = 0;       // old text copied up to here
   size_t FLineEnd = 0;      // the line feed (or the end) after the last found text
   bool FLineEndKnown = false;
@@ -303,16 +330,40 @@ TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& o) {
   return TReplaceMethod::Exact;
 }
 
-void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
-                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+namespace {
+
+// The find and replace texts of the plain methods, their line breaks following the text's.
+void PlainTexts(const TAdvSearchOptions& o, bool LfText, std::wstring& Find, std::wstring& Repl) {
+  Find = o.sFind;
+  Repl = o.sReplace;
+  const bool findCR = Find.find(L'\r') != std::wstring::npos;
+  if ((findCR || Repl.find(L'\r') != std::wstring::npos) && LfText) {
+    Find = CrLfToLf(Find);
+    Repl = CrLfToLf(Repl);
+  }
+}
+
+void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& In, TPerlRegEx& Re,
+         const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
   const TAdvSearchOptions& o = In.Options;
   const TReplaceMethod method = ReplaceMethodOf(o);
-  TReplacer run(T, In, Emit, Out);
+  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
+  if (InPlace) {
+    // Written over the old text only where nothing looks back at old characters already
+    // written over (the whole-word, tag and syntax rules do; a pattern may) and the new text
+    // never runs ahead of the old.
+    std::wstring find, repl;
+    PlainTexts(o, lfText, find, repl);
+    const bool fits = (method == TReplaceMethod::Exact || method == TReplaceMethod::CaseInsensitive) &&
+                      repl.size() <= find.size() && !o.bMatchWord && !o.bSkipTags && !o.bSkipComments &&
+                      !o.bSkipStrings && In.HexBytesPerRow <= 0;
+    if (!fits) InPlace = nullptr;
+  }
+  TReplacer run(T, In, Emit, Out, InPlace);
   if (method == TReplaceMethod::None || T.empty()) {
     run.Finish();
     return;
   }
-  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
   auto stopped = [&] {
     if (In.Stop && In.Stop()) Out.Stopped = true;
     return Out.Stopped;
@@ -344,12 +395,8 @@ void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegE
     run.Finish();
     return;
   }
-  std::wstring find = o.sFind, repl = o.sReplace;
-  const bool findCR = find.find(L'\r') != std::wstring::npos;
-  if ((findCR || repl.find(L'\r') != std::wstring::npos) && lfText) {
-    find = CrLfToLf(find);
-    repl = CrLfToLf(repl);
-  }
+  std::wstring find, repl;
+  PlainTexts(o, lfText, find, repl);
   const bool ignoreCase = method == TReplaceMethod::CaseInsensitive;
   const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && In.InSkippedSyntax;
   const TPlainFinder finder(find, ignoreCase);
@@ -394,6 +441,18 @@ void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegE
     p = finder.Next(T, p + n);
   }
   run.Finish();
+}
+
+}  // namespace
+
+void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+  Run(T, nullptr, In, Re, Emit, Out);
+}
+
+void ReplaceAllText(std::wstring&& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+  Run(T, &T, In, Re, Emit, Out);
 }
 
 }  // namespace advsearch

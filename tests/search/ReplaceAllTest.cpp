@@ -42,6 +42,24 @@ TRun Replace(const std::wstring& text, const TAdvSearchOptions& o, int start = 0
   TPerlRegEx re;
   TRun r;
   ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) { r.Rows.push_back(std::move(i)); }, r.Out);
+  // The same run over a copy given up (written over in place where the rules allow, as the
+  // worker runs it) has the same outcome, row for row.
+  TRun again;
+  std::wstring copy = text;
+  ReplaceAllText(std::move(copy), in, re, [&](TAdvSearchItem&& i) { again.Rows.push_back(std::move(i)); },
+                 again.Out);
+  EXPECT_EQ(again.Out.NewText, r.Out.NewText);
+  EXPECT_EQ(again.Out.ZipText, r.Out.ZipText);
+  EXPECT_EQ(again.Out.RowList, r.Out.RowList);
+  EXPECT_EQ(again.Out.ChangedLines, r.Out.ChangedLines);
+  EXPECT_EQ(again.Out.Count, r.Out.Count);
+  EXPECT_EQ(again.Rows.size(), r.Rows.size());
+  for (size_t k = 0; k < std::min(again.Rows.size(), r.Rows.size()); ++k) {
+    const TAdvSearchItem &a = again.Rows[k], &b = r.Rows[k];
+    EXPECT_TRUE(a.sText == b.sText && a.line == b.line && a.posx == b.posx && a.textoffset == b.textoffset &&
+                a.wsMatch == b.wsMatch && a.len == b.len && a.slen == b.slen)
+        << "row " << k;
+  }
   return r;
 }
 
