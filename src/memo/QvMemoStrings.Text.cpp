@@ -718,12 +718,15 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
     int r = 0;  // the next row to reuse
     size_t i = 0;
     bool endsAfterLF = false;
-    auto putLine = [&](std::wstring line) {
+    // One buffer serves every line that goes into a row kept (a whole document is millions).
+    std::wstring line;
+    auto putLine = [&](size_t Start, size_t Length) {
+      line.assign(Value, Start, Length);
       if (InRange(r)) {
         SetRowWrapped(r, false);
         r = PutQuickLine(r, line);
       } else {
-        AddQuickLine(std::move(line), false);
+        AddQuickLine(line, false);
         TAttribute* a = AttrW(RowCount() - 1);
         a->SetChangeSaved(false);
         a->SetChanged(true);
@@ -755,9 +758,9 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
         }
       }
       longest = std::max(longest, i - start);
-      putLine(Value.substr(start, lineEnd - start));
+      putLine(start, lineEnd - start);
     }
-    if (!binary && endsAfterLF) putLine(std::wstring());
+    if (!binary && endsAfterLF) putLine(0, 0);
     while (RowCount() > r) DoDelete(RowCount() - 1);
     if (FMemo) {
       const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
