@@ -61,8 +61,10 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
   TPerlRegEx re;
   advsearch::TReplaceAllOutput out;
   int64_t rows = 0;
+  // The worker gives its copy up to the pass, which writes the new text over it where it can.
+  std::wstring copy = text;
   t = std::chrono::steady_clock::now();
-  advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&&) { ++rows; }, out);
+  advsearch::ReplaceAllText(std::move(copy), in, re, [&](TAdvSearchItem&&) { ++rows; }, out);
   Line("  stage: worker pass", bench::Seconds(t), load);
   {
     // The same pass with its rows kept a while, as the worker's batches keep them until the

@@ -635,12 +635,11 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
     return std::wstring(first.substr(from, static_cast<size_t>(n)));
   }
 
-  // The break written after row i, as a pointer and a length.
-  auto breakAfter = [&](int i, const wchar_t*& text) -> size_t {
-    if (bBinaryMode || i + 1 >= RowCount()) return 0;
-    const TAttribute* next = Attr(i + 1);
-    if (next->GetWrapped()) return 0;
-    const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+  // The break written after a row whose next row has the attribute Next, as a pointer and a
+  // length (nothing after the last row: Next null).
+  auto breakBefore = [&](const TAttribute* Next, const wchar_t*& text) -> size_t {
+    if (bBinaryMode || !Next || Next->GetWrapped()) return 0;
+    const bool cr = Next->GetLinefeedCR(), lf = Next->GetLinefeedLF();
     if (bOnlyLF && !bHexTextData)
       text = L"\n";
     else if (bOnlyCRLF && !bHexTextData)
@@ -655,25 +654,54 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
       text = L"\r\n";
     return std::char_traits<wchar_t>::length(text);
   };
+  auto attrOf = [](uintptr_t Slot) -> const TAttribute* {
+    if (TAttribute* a = TRowBlocks::AttributeOf(Slot)) return a;
+    return &DefaultAttribute(Slot);
+  };
   // The length first, so that the text is built in one allocation.
   const wchar_t* brk = nullptr;
   size_t total = first.size() > from ? first.size() - from : 0;
-  total += breakAfter(starty, brk);
-  for (int i = starty + 1; i < endy; ++i) {
-    if (!Attr(i)->Enabled) continue;
-    total += FRows.Length(i) + breakAfter(i, brk);
-  }
+  const TAttribute* second = starty + 1 < RowCount() ? attrOf(FRows.Slot(starty + 1)) : nullptr;
+  const size_t firstBreak = breakBefore(second, brk);
+  const wchar_t* const firstBreakText = brk;
+  total += firstBreak;
+  // The rows between the first and the last: each written when enabled, followed by the break
+  // its next row asks for. They are walked block by block (a whole document is millions of
+  // rows), once to measure and once to copy.
+  auto middle = [&](auto&& Fn) {
+    if (endy - starty < 2) return;
+    int row = starty + 1;
+    bool pending = false;
+    TRowChars pendingChars;
+    FRows.ForEachChars(starty + 1, endy - starty, [&](const TRowChars& c, uintptr_t slot) {
+      const TAttribute* a = attrOf(slot);
+      const wchar_t* text = nullptr;
+      if (pending) Fn(pendingChars, text, breakBefore(a, text));
+      pending = row < endy && a->Enabled;
+      pendingChars = c;
+      ++row;
+    });
+  };
+  middle([&](const TRowChars& c, const wchar_t*, size_t n) { total += c.Len + n; });
   total += static_cast<size_t>(endx);
   std::wstring out;
-  out.reserve(total);
-  if (first.size() > from) out.append(first.substr(from));
-  if (size_t n = breakAfter(starty, brk)) out.append(brk, n);
-  for (int i = starty + 1; i < endy; ++i) {
-    if (!Attr(i)->Enabled) continue;
-    AppendRowText(i, out);
-    if (size_t n = breakAfter(i, brk)) out.append(brk, n);
-  }
-  out.append(final.substr(0, static_cast<size_t>(endx)));
+  out.resize(total);
+  wchar_t* to = out.data();
+  auto put = [&](const wchar_t* p, size_t n) {
+    std::char_traits<wchar_t>::copy(to, p, n);
+    to += n;
+  };
+  if (first.size() > from) put(first.data() + from, first.size() - from);
+  if (firstBreak) put(firstBreakText, firstBreak);
+  middle([&](const TRowChars& c, const wchar_t* text, size_t n) {
+    if (c.Narrow)
+      WidenBytes(static_cast<const char*>(c.Data), c.Len, to);
+    else
+      std::char_traits<wchar_t>::copy(to, static_cast<const wchar_t*>(c.Data), c.Len);
+    to += c.Len;
+    if (n) put(text, n);
+  });
+  put(final.data(), static_cast<size_t>(endx));
   return out;
 }
 
@@ -690,12 +718,15 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
     int r = 0;  // the next row to reuse
     size_t i = 0;
     bool endsAfterLF = false;
-    auto putLine = [&](std::wstring line) {
+    // One buffer serves every line that goes into a row kept (a whole document is millions).
+    std::wstring line;
+    auto putLine = [&](size_t Start, size_t Length) {
+      line.assign(Value, Start, Length);
       if (InRange(r)) {
         SetRowWrapped(r, false);
         r = PutQuickLine(r, line);
       } else {
-        AddQuickLine(std::move(line), false);
+        AddQuickLine(line, false);
         TAttribute* a = AttrW(RowCount() - 1);
         a->SetChangeSaved(false);
         a->SetChanged(true);
@@ -727,9 +758,9 @@ void TQvMemoStrings::SetText(const std::wstring& Value) {
         }
       }
       longest = std::max(longest, i - start);
-      putLine(Value.substr(start, lineEnd - start));
+      putLine(start, lineEnd - start);
     }
-    if (!binary && endsAfterLF) putLine(std::wstring());
+    if (!binary && endsAfterLF) putLine(0, 0);
     while (RowCount() > r) DoDelete(RowCount() - 1);
     if (FMemo) {
       const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;

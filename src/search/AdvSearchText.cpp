@@ -154,9 +154,11 @@ int SearchText(const std::wstring& T, const TTextSearch& Search, TPerlRegEx& Re,
     return line;
   };
   int rows = 0;
+  // Every row of the text shares one copy of its path.
+  const TRowString file = TRowString::Shared(Search.File);
   auto emit = [&](size_t p, size_t len) {
     TAdvSearchItem item;
-    item.sFile = Search.File;
+    item.sFile = file;
     item.wsMatch = T.substr(p, len);
     if (listing)
       FillRow(T, p, len, lineAt(p), Search.HexBytesPerRow, item);

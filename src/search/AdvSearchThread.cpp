@@ -29,6 +29,10 @@ constexpr int64_t kQueueLookUs = 500;  // how often a slice looks at the window'
 constexpr uint64_t kSliceGapMs = 4;
 // A folder run's batch holds at most this many rows, so that a slice can end between two.
 constexpr size_t kMaxQueuedBatchRows = 256;
+// A replace all lists its rows far faster than a search finds them (millions in a few
+// seconds); its batches go at this many rows, so that the rows waiting stay in memory the
+// worker has just used instead of tens of megabytes touched once.
+constexpr size_t kReplaceBatchRows = 32768;
 
 int64_t NowUs() {
   static const int64_t frequency = [] {
@@ -135,7 +139,9 @@ bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
 void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
   FBatch.push_back(std::move(Item));
   ++FDone.RowsTotal;
-  if (GetTickCount64() - FLastFlush >= kFlushMs || (FQueueBatches && FBatch.size() >= kMaxQueuedBatchRows)) Flush();
+  if (GetTickCount64() - FLastFlush >= kFlushMs || (FQueueBatches && FBatch.size() >= kMaxQueuedBatchRows) ||
+      (FRequest.bReplace && FBatch.size() >= kReplaceBatchRows))
+    Flush();
 }
 
 void TAdvSearchThread::Flush(bool Final) {
@@ -404,7 +410,7 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
   FHoldRows = FHexMemo != nullptr;
   bool ok = true;
   try {
-    advsearch::ReplaceAllText(E.Text, in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
+    advsearch::ReplaceAllText(std::move(E.Text), in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
                               out);
   } catch (...) {
     // Nothing is written and no undo step is added: the document stays as it was.

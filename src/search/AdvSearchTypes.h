@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "search/RowString.h"
+
 class TQvCustomMemo;
 
 // One result row: a match, or a replacement of a replace-all run.
 struct TAdvSearchItem {
-  std::wstring sFile;        // path of the document or file searched (an unsaved document: its path field, may be empty)
-  std::wstring sText;        // the row text shown: the line, cut to at most 257 characters with "..." where it was cut
+  TRowString sFile;          // path of the document or file searched (an unsaved document: its path field, may be empty)
+  TRowString sText;          // the row text shown: the line, cut to at most 257 characters with "..." where it was cut
   int line = 0;              // 0-based line of the match (line feeds before it); 0 for a hex row
   int posx = 0;              // 0-based column of the match in its line; for a hex row the 1-based text position
   int slen = 0;              // length of the found text in the searched text

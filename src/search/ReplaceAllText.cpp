@@ -3,6 +3,11 @@
 #include "search/ReplaceAllText.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemoUndoDocument.h"
@@ -13,11 +18,7 @@ namespace advsearch {
 
 namespace {
 
-int LineFeeds(const std::wstring& S, size_t From, size_t To) {
-  return static_cast<int>(std::count(S.begin() + static_cast<ptrdiff_t>(From), S.begin() + static_cast<ptrdiff_t>(To), L'\n'));
-}
-
-int LineFeeds(const std::wstring& S) { return LineFeeds(S, 0, S.size()); }
+int LineFeeds(std::wstring_view S) { return static_cast<int>(std::count(S.begin(), S.end(), L'\n')); }
 
 std::wstring CrLfToLf(const std::wstring& S) {
   std::wstring out;
@@ -27,44 +28,127 @@ std::wstring CrLfToLf(const std::wstring& S) {
   return out;
 }
 
+// The line feeds among the N characters at P; After becomes the place after the last of them
+// (left alone when there is none). Eight characters at a time: a run passes over all of a
+// document's text this way once.
+int LineFeedsIn(const wchar_t* P, size_t N, size_t& After) {
+  int n = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(L'\n');
+  for (; i + 8 <= N; i += 8) {
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), lf)));
+    if (m) {
+      n += std::popcount(m) / 2;
+      After = i + static_cast<size_t>(31 - std::countl_zero(m)) / 2 + 1;
+    }
+  }
+#endif
+  for (; i < N; ++i)
+    if (P[i] == L'\n') {
+      ++n;
+      After = i + 1;
+    }
+  return n;
+}
+
+// The first of the N characters at P that is A or B (N when none).
+size_t FindEither(const wchar_t* P, size_t N, wchar_t A, wchar_t B) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi16(static_cast<short>(A)), b = _mm_set1_epi16(static_cast<short>(B));
+  for (; i + 8 <= N; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b))));
+    if (m) return i + static_cast<size_t>(std::countr_zero(m)) / 2;
+  }
+#endif
+  for (; i < N; ++i)
+    if (P[i] == A || P[i] == B) return i;
+  return N;
+}
+
+// The find text of the plain methods as WFindText matches it (exact, or each character against
+// its upper- and lower-case copies), with the copies made once for the whole run rather than
+// for each match.
+class TPlainFinder {
+ public:
+  TPlainFinder(const std::wstring& Find, bool IgnoreCase)
+      : FUp(IgnoreCase ? WUpperCopy(Find) : Find), FLo(IgnoreCase ? WLowerCopy(Find) : Find) {}
+  // The 0-based place of the first match in T at From or after (npos: none).
+  size_t Next(const std::wstring& T, size_t From) const {
+    const size_t n = FUp.size();
+    if (n == 0 || T.size() < n) return std::wstring::npos;
+    const size_t last = T.size() - n;  // the last place a match fits
+    const wchar_t* t = T.data();
+    while (From <= last) {
+      const size_t k = FindEither(t + From, last - From + 1, FUp[0], FLo[0]);
+      if (k > last - From) return std::wstring::npos;
+      const size_t p = From + k;
+      size_t j = 1;
+      while (j < n && (t[p + j] == FUp[j] || t[p + j] == FLo[j])) ++j;
+      if (j == n) return p;
+      From = p + 1;
+    }
+    return std::wstring::npos;
+  }
+
+ private:
+  std::wstring FUp, FLo;
+};
+
 // The state of one run: the output, where its current line starts and how many lines it has,
-// and where the old text has been counted to.
+// and how far the old text has been copied.
 class TReplacer {
  public:
+  // InPlace: T itself, given up by the caller, which the new text is then written over as the
+  // old one is read (the caller vouches that no replacement is longer than its found text, so
+  // the writing never overtakes the reading, and that no rule looks back at old characters).
   TReplacer(const std::wstring& T, const TReplaceAllInput& In, const std::function<void(TAdvSearchItem&&)>& Emit,
-            TReplaceAllOutput& Out)
-      : FT(T), FIn(In), FEmit(Emit), FOut(Out) {
+            TReplaceAllOutput& Out, std::wstring* InPlace)
+      : FT(T), FIn(In), FEmit(Emit), FOut(Out), FFile(TRowString::Shared(In.File)), FInPlace(InPlace) {
     FOut = TReplaceAllOutput();
-    // Room for the text itself; a longer result grows geometrically rather than being sized for
-    // the worst case, which for a short find text and a long replacement can exceed memory.
-    FOut.NewText.reserve(T.size() + T.size() / 8 + 16);
     const size_t start = std::min(static_cast<size_t>(std::max(In.StartOffset, 0)), T.size());
+    ReserveText(T.size() + T.size() / 8 + 16);
     CopyOld(start);
+  }
+
+  // Room for the whole new text, taken before the first character is written. A longer
+  // result grows geometrically rather than being sized for the worst case, which for a short
+  // find text and a long replacement can exceed memory.
+  void ReserveText(size_t Chars) {
+    if (!FInPlace) FOut.NewText.reserve(Chars);
   }
 
   // The old text up to 0-based position To goes to the output unchanged.
   void CopyOld(size_t To) {
     if (To <= FCopied) return;
-    const size_t before = FOut.NewText.size();
-    FOut.NewText.append(FT, FCopied, To - FCopied);
-    Advance(before);
+    const size_t before = OutSize();
+    // Counted before the copy, which may write over the old text it reads.
+    size_t after = 0;
+    if (const int n = LineFeedsIn(FT.data() + FCopied, To - FCopied, after)) {
+      FNewLine += n;
+      FLineStart = before + after;
+    }
+    Put(FT.data() + FCopied, To - FCopied);
     FCopied = To;
   }
 
-  // A replacement of the found text T[P, P + N) by R.
-  void Replace(size_t P, size_t N, const std::wstring& R) {
+  // A replacement of the found text T[P, P + N) by R; C and Rn are the line feeds of the found
+  // text and of R.
+  void Replace(size_t P, size_t N, const std::wstring& R, int C, int Rn) {
     CopyOld(P);
-    FOldLine += LineFeeds(FT, FOldCounted, P);
-    FOldCounted = P;
-    const std::wstring found = FT.substr(P, N);
-    const size_t at = FOut.NewText.size();  // where the replacement starts in the new text
+    std::wstring found = FT.substr(P, N);
+    const size_t at = OutSize();  // where the replacement starts in the new text
     const int L = FNewLine;
-    EmitRow(P, N, R, at, L, found);
+    // The old text's line feeds before P: the new text's, less what the replacements added.
+    const int oldLine = FNewLine - FLinesAdded;
     if (FIn.Records) {
       FIn.Records->AddChange(found, R, static_cast<int>(P + 1), static_cast<int>(at + 1));
     } else {
       std::wstring& zip = FOut.ZipText;
-      if (zip.capacity() - zip.size() < found.size() + R.size() + 32) zip.reserve(zip.size() * 2 + found.size() + R.size() + 10000);
+      if (zip.capacity() - zip.size() < N + R.size() + 32) zip.reserve(zip.size() * 2 + N + R.size() + 10000);
       zip += found;
       zip += wchar_t(4);
       zip += R;
@@ -75,28 +159,40 @@ class TReplacer {
       zip += wchar_t(1);
     }
     // Row bookkeeping: the rows follow the line breaks each replacement adds or takes away.
-    const int c = LineFeeds(found), r = LineFeeds(R);
     // A replacement with more line breaks than its found text puts rows in after its first
     // line's (numbered in the new text); one with fewer takes out the rows after it (numbered in
     // the old text), so the first line keeps its row and the text after the replacement keeps
     // its rows too.
-    for (int i = 1; i <= r - c; ++i) {
-      FOut.RowChanges.push_back({true, L + c + i});
-      ListRow(L'+', L + c + i);
+    for (int i = 1; i <= Rn - C; ++i) {
+      FOut.RowChanges.push_back({true, L + C + i});
+      ListRow(L'+', L + C + i);
     }
-    for (int k = 1; k <= c - r; ++k) {
-      FOut.RowChanges.push_back({false, L + r + 1});
-      ListRow(L'-', FOldLine + r + k);
+    for (int k = 1; k <= C - Rn; ++k) {
+      FOut.RowChanges.push_back({false, L + Rn + 1});
+      ListRow(L'-', oldLine + Rn + k);
     }
-    for (int line = std::max(L, FLastFlagged + 1); line <= L + r; ++line) FOut.ChangedLines.push_back(line);
-    FLastFlagged = std::max(FLastFlagged, L + r);
-    FOut.NewText += R;
-    Advance(at);
+    for (int line = std::max(L, FLastFlagged + 1); line <= L + Rn; ++line) FOut.ChangedLines.push_back(line);
+    FLastFlagged = std::max(FLastFlagged, L + Rn);
+    EmitRow(P, N, R, at, L, std::move(found), C > 0);
+    Put(R.data(), R.size());
+    if (Rn > 0) {
+      size_t after = 0;
+      LineFeedsIn(R.data(), R.size(), after);
+      FNewLine += Rn;
+      FLineStart = at + after;
+    }
+    FLinesAdded += Rn - C;
     FCopied = P + N;
     ++FOut.Count;
   }
 
-  void Finish() { CopyOld(FT.size()); }
+  void Finish() {
+    CopyOld(FT.size());
+    if (FInPlace) {
+      FInPlace->resize(FOutLength);
+      FOut.NewText = std::move(*FInPlace);
+    }
+  }
 
   // Room for the change records of about Entries replacements of EntryChars characters each,
   // taken at once: a run with millions of replacements would otherwise copy the records at
@@ -109,6 +205,19 @@ class TReplacer {
   }
 
  private:
+  // The new text written so far.
+  size_t OutSize() const { return FInPlace ? FOutLength : FOut.NewText.size(); }
+  const wchar_t* OutData() const { return FInPlace ? FInPlace->data() : FOut.NewText.data(); }
+  void Put(const wchar_t* P, size_t N) {
+    if (!FInPlace) {
+      FOut.NewText.append(P, N);
+      return;
+    }
+    // Written at or before the place it is read from: a move, for the two may overlap.
+    std::char_traits<wchar_t>::move(FInPlace->data() + FOutLength, P, N);
+    FOutLength += N;
+  }
+
   void ListRow(wchar_t Sign, int Row) {
     if (Sign != FRowSign) FOut.RowList += Sign;
     FRowSign = Sign;
@@ -116,37 +225,26 @@ class TReplacer {
     FOut.RowList += L'|';
   }
 
-  // Lines and the current line's start follow the output from Before on.
-  void Advance(size_t Before) {
-    const std::wstring& s = FOut.NewText;
-    for (size_t i = Before; i < s.size(); ++i)
-      if (s[i] == L'\n') {
-        ++FNewLine;
-        FLineStart = i + 1;
-      }
-  }
-
-  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, const std::wstring& Found) {
+  // The row of the replacement at At (line L) of the found text T[P, P + N); FoundBreaks: the
+  // found text holds a line feed.
+  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, std::wstring&& Found, bool FoundBreaks) {
     TAdvSearchItem item;
-    item.sFile = FIn.File;
+    item.sFile = FFile;
     item.bReplace = true;
-    item.wsMatch = Found;
+    item.wsMatch = std::move(Found);
     item.slen = static_cast<int>(N);
     item.len = static_cast<int>(R.size());
     // The line feed that ends the found text's line, found once per line: the matches only move
     // on, and a long line with many of them must not be searched to its end for each.
     if (!FLineEndKnown || P > FLineEnd) {
-      FLineEnd = FT.find(L'\n', P);
-      if (FLineEnd == std::wstring::npos) FLineEnd = FT.size();
+      FLineEnd = P + FindEither(FT.data() + P, FT.size() - P, L'\n', L'\n');
       FLineEndKnown = true;
     }
-    const size_t lineEnd = FLineEnd;
-    const size_t tailLength =
-        Found.find(L'\n') != std::wstring::npos || lineEnd < P + N ? 0 : lineEnd - (P + N);
+    const size_t tailLength = FoundBreaks || FLineEnd < P + N ? 0 : FLineEnd - (P + N);
     if (FIn.HexBytesPerRow > 0) {
       const size_t b = static_cast<size_t>(FIn.HexBytesPerRow);
       const size_t rowStart = At / b * b;
-      std::wstring shown = FOut.NewText.substr(rowStart) + R + FT.substr(P + N, b);
+      std::wstring shown = std::wstring(OutData() + rowStart, OutSize() - rowStart) + R + FT.substr(P + N, b);
       shown.resize(std::min(shown.size(), b));
       item.sText = std::move(shown);
       item.line = 0;
@@ -157,39 +255,68 @@ class TReplacer {
       item.line = L;
       const size_t before = At - FLineStart;
       item.posx = static_cast<int>(before);
-      // The shown line built in one string (a run lists millions of rows), and of a long line
-      // only the stretch around the replacement that a row can show: copying the whole line
-      // for each of its matches made a long line with many of them take quadratic time. A row
-      // shows far fewer than kShownWindow characters on either side of its match, so the cut
-      // line gives the same row as the whole one.
-      const size_t cut = before > kShownWindow ? before - kShownWindow : 0;
-      const size_t keep = before - cut + kShownWindow;  // characters of the line from the cut on
-      const size_t r = std::min(R.size(), keep - (before - cut));
-      const size_t tail = std::min(tailLength, keep - (before - cut) - r);
-      std::wstring line;
-      line.reserve(before - cut + r + tail);
-      line.append(FOut.NewText, FLineStart + cut, before - cut);
-      line.append(R, 0, r);
-      line.append(FT, P + N, tail);
-      item.sText = ShownLine(std::move(line), static_cast<int>(before - cut), item.textoffset);
-      if (cut > 0) item.textoffset += static_cast<int>(cut);
+      item.sText = ShownRow(OutData() + FLineStart, before, R, FT.data() + P + N, tailLength,
+                            item.textoffset);
     }
     FEmit(std::move(item));
+  }
+
+  // The shown line of a replacement row, written straight into the run's shared text: the new
+  // line's Before characters at A, the replacement, and Tail characters of the old text at C,
+  // cut as ShownLine cuts a line (at most 257 characters, from 80 before the replacement behind
+  // "..." when it starts further in, "..." after it when the line goes on).
+  TRowString ShownRow(const wchar_t* A, size_t Before, const std::wstring& R, const wchar_t* C, size_t Tail,
+                      int& TextOffset) {
+    constexpr size_t kShownMax = 257;
+    constexpr size_t kBeforeMatch = 80;
+    const size_t total = Before + R.size() + Tail;
+    size_t from = 0;
+    TextOffset = 0;
+    bool dotsBefore = false, dotsAfter = false;
+    size_t count = total;
+    if (total > kShownMax) {
+      if (Before > kBeforeMatch) {
+        from = Before - kBeforeMatch;
+        TextOffset = static_cast<int>(Before) - static_cast<int>(kBeforeMatch + 3);
+        dotsBefore = true;
+      }
+      count = std::min(kShownMax, total - from);
+      dotsAfter = from + kShownMax < total;
+    }
+    wchar_t* const start = FArena.Room(count + 6);
+    wchar_t* to = start;
+    auto put = [&](const wchar_t* p, size_t n) {
+      std::char_traits<wchar_t>::copy(to, p, n);
+      to += n;
+    };
+    if (dotsBefore) put(L"...", 3);
+    // [from, from + count) of the three pieces one after the other.
+    size_t at = from, end = from + count;
+    auto piece = [&](const wchar_t* p, size_t n, size_t pieceStart) {
+      const size_t lo = std::max(at, pieceStart), hi = std::min(end, pieceStart + n);
+      if (lo < hi) put(p + (lo - pieceStart), hi - lo);
+    };
+    piece(A, Before, 0);
+    piece(R.data(), R.size(), Before);
+    piece(C, Tail, Before + R.size());
+    if (dotsAfter) put(L"...", 3);
+    return FArena.Take(static_cast<size_t>(to - start));
   }
 
   const std::wstring& FT;
   const TReplaceAllInput& FIn;
   const std::function<void(TAdvSearchItem&&)>& FEmit;
   TReplaceAllOutput& FOut;
-  // Characters kept on either side of a replacement for its row: many more than a row shows.
-  static constexpr size_t kShownWindow = 4096;
+  const TRowString FFile;  // shared by every row
+  TRowTextArena FArena;    // the rows' shown lines
+  std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
+  size_t FOutLength = 0;         // the new text's length so far, written over the old one
   size_t FCopied = 0;       // old text copied up to here
   size_t FLineEnd = 0;      // the line feed (or the end) after the last found text
   bool FLineEndKnown = false;
   size_t FLineStart = 0;    // the output's current line starts here
   int FNewLine = 0;         // line feeds in the output
-  int FOldLine = 0;         // line feeds in the old text before FOldCounted
-  size_t FOldCounted = 0;
+  int FLinesAdded = 0;      // line feeds the replacements added (less those they took away)
   int FLastFlagged = -1;    // last new line listed as changed
   wchar_t FRowSign = 0;     // the kind of the row list's last entry
 };
@@ -203,16 +330,40 @@ TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& o) {
   return TReplaceMethod::Exact;
 }
 
-void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
-                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+namespace {
+
+// The find and replace texts of the plain methods, their line breaks following the text's.
+void PlainTexts(const TAdvSearchOptions& o, bool LfText, std::wstring& Find, std::wstring& Repl) {
+  Find = o.sFind;
+  Repl = o.sReplace;
+  const bool findCR = Find.find(L'\r') != std::wstring::npos;
+  if ((findCR || Repl.find(L'\r') != std::wstring::npos) && LfText) {
+    Find = CrLfToLf(Find);
+    Repl = CrLfToLf(Repl);
+  }
+}
+
+void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& In, TPerlRegEx& Re,
+         const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
   const TAdvSearchOptions& o = In.Options;
   const TReplaceMethod method = ReplaceMethodOf(o);
-  TReplacer run(T, In, Emit, Out);
+  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
+  if (InPlace) {
+    // Written over the old text only where nothing looks back at old characters already
+    // written over (the whole-word, tag and syntax rules do; a pattern may) and the new text
+    // never runs ahead of the old.
+    std::wstring find, repl;
+    PlainTexts(o, lfText, find, repl);
+    const bool fits = (method == TReplaceMethod::Exact || method == TReplaceMethod::CaseInsensitive) &&
+                      repl.size() <= find.size() && !o.bMatchWord && !o.bSkipTags && !o.bSkipComments &&
+                      !o.bSkipStrings && In.HexBytesPerRow <= 0;
+    if (!fits) InPlace = nullptr;
+  }
+  TReplacer run(T, In, Emit, Out, InPlace);
   if (method == TReplaceMethod::None || T.empty()) {
     run.Finish();
     return;
   }
-  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
   auto stopped = [&] {
     if (In.Stop && In.Stop()) Out.Stopped = true;
     return Out.Stopped;
@@ -238,60 +389,70 @@ void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegE
       if (p < prevEnd) continue;
       std::wstring r = Re.ComputeReplacement();
       if (lfText) r = CrLfToLf(r);
-      run.Replace(p, n, r);
+      run.Replace(p, n, r, LineFeeds(std::wstring_view(T).substr(p, n)), LineFeeds(r));
       prevEnd = p + n;
     }
     run.Finish();
     return;
   }
-  std::wstring find = o.sFind, repl = o.sReplace;
-  const bool findCR = find.find(L'\r') != std::wstring::npos;
-  if ((findCR || repl.find(L'\r') != std::wstring::npos) && lfText) {
-    find = CrLfToLf(find);
-    repl = CrLfToLf(repl);
-  }
+  std::wstring find, repl;
+  PlainTexts(o, lfText, find, repl);
   const bool ignoreCase = method == TReplaceMethod::CaseInsensitive;
   const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && In.InSkippedSyntax;
-  int at = static_cast<int>(start) + 1;
+  const TPlainFinder finder(find, ignoreCase);
+  const size_t n = find.size();
+  const int c = LineFeeds(find), r = LineFeeds(repl);
   {
-    // A first pass counts the occurrences (the rules aside) to size the change records.
+    // A first pass counts the occurrences (the rules aside) to size the new text and the
+    // change records.
     size_t occurrences = 0;
-    for (int q = at; q <= static_cast<int>(T.size());) {
-      const int pos = WFindText(find, T, q, 0, ignoreCase);
-      if (pos <= 0) break;
-      ++occurrences;
-      q = pos + static_cast<int>(find.size());
-    }
+    for (size_t q = finder.Next(T, start); q != std::wstring::npos; q = finder.Next(T, q + n)) ++occurrences;
     if (occurrences > 0) {
       const size_t longest = T.size() + occurrences * repl.size() + 1;
-      run.ReserveRecords(occurrences, find.size() + repl.size() + 4 + 2 * std::to_wstring(longest).size());
+      run.ReserveRecords(occurrences, n + repl.size() + 4 + 2 * std::to_wstring(longest).size());
+      if (repl.size() > n) run.ReserveText(T.size() + occurrences * (repl.size() - n) + 16);
     }
   }
   int line = 0;
   size_t counted = 0;
-  while (at <= static_cast<int>(T.size())) {
+  std::wstring cased;
+  for (size_t p = finder.Next(T, start); p != std::wstring::npos;) {
     if (stopped()) return;
-    const int pos = WFindText(find, T, at, 0, ignoreCase);
-    if (pos <= 0) break;
-    const size_t p = static_cast<size_t>(pos - 1);
-    bool accept = !(o.bSkipTags && IsInTagName(T, p)) && !(o.bMatchWord && !IsWholeWord(T, p, find.size()));
+    bool accept = !(o.bSkipTags && IsInTagName(T, p)) && !(o.bMatchWord && !IsWholeWord(T, p, n));
     if (accept && skipSyntax) {
-      line += LineFeeds(T, counted, p);
+      size_t after = 0;
+      line += LineFeedsIn(T.data() + counted, p - counted, after);
       counted = p;
       const size_t prevLF = p == 0 ? std::wstring::npos : T.rfind(L'\n', p - 1);
       accept = !In.InSkippedSyntax(line, static_cast<int>(p - (prevLF == std::wstring::npos ? 0 : prevLF + 1)));
     }
     if (!accept) {
       // A rejected candidate gives up only its first character.
-      at = pos + 1;
+      p = finder.Next(T, p + 1);
       continue;
     }
-    std::wstring r = repl;
-    if (o.bReplacePreserveCase) TQvUniUtils::MatchCase(T.substr(p, find.size()), r);
-    run.Replace(p, find.size(), r);
-    at = pos + static_cast<int>(find.size());
+    if (o.bReplacePreserveCase) {
+      cased = repl;
+      TQvUniUtils::MatchCase(T.substr(p, n), cased);
+      run.Replace(p, n, cased, c, LineFeeds(cased));
+    } else {
+      run.Replace(p, n, repl, c, r);
+    }
+    p = finder.Next(T, p + n);
   }
   run.Finish();
+}
+
+}  // namespace
+
+void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+  Run(T, nullptr, In, Re, Emit, Out);
+}
+
+void ReplaceAllText(std::wstring&& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
+  Run(T, &T, In, Re, Emit, Out);
 }
 
 }  // namespace advsearch

@@ -61,5 +61,11 @@ TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& Options);
 // Emit as a replacement row. A pattern the engine rejects raises ERegularExpressionError.
 void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
                     const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out);
+// The same over a text the caller gives up (the worker's own copy of a document): for a plain
+// method whose replacement is no longer than the find text, without the whole-word, tag, syntax
+// and hex rules, the new text is written over the old one as it is read and handed over as
+// Out.NewText, so a large document needs no second text of its size. T holds nothing useful after.
+void ReplaceAllText(std::wstring&& T, const TReplaceAllInput& In, TPerlRegEx& Re,
+                    const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out);
 
 }  // namespace advsearch

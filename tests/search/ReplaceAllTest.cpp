@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 
+#include "common/QvUniUtils.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoTestPeer.h"
@@ -41,6 +42,24 @@ TRun Replace(const std::wstring& text, const TAdvSearchOptions& o, int start = 0
   TPerlRegEx re;
   TRun r;
   ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) { r.Rows.push_back(std::move(i)); }, r.Out);
+  // The same run over a copy given up (written over in place where the rules allow, as the
+  // worker runs it) has the same outcome, row for row.
+  TRun again;
+  std::wstring copy = text;
+  ReplaceAllText(std::move(copy), in, re, [&](TAdvSearchItem&& i) { again.Rows.push_back(std::move(i)); },
+                 again.Out);
+  EXPECT_EQ(again.Out.NewText, r.Out.NewText);
+  EXPECT_EQ(again.Out.ZipText, r.Out.ZipText);
+  EXPECT_EQ(again.Out.RowList, r.Out.RowList);
+  EXPECT_EQ(again.Out.ChangedLines, r.Out.ChangedLines);
+  EXPECT_EQ(again.Out.Count, r.Out.Count);
+  EXPECT_EQ(again.Rows.size(), r.Rows.size());
+  for (size_t k = 0; k < std::min(again.Rows.size(), r.Rows.size()); ++k) {
+    const TAdvSearchItem &a = again.Rows[k], &b = r.Rows[k];
+    EXPECT_TRUE(a.sText == b.sText && a.line == b.line && a.posx == b.posx && a.textoffset == b.textoffset &&
+                a.wsMatch == b.wsMatch && a.len == b.len && a.slen == b.slen)
+        << "row " << k;
+  }
   return r;
 }
 
@@ -227,6 +246,71 @@ TEST(ReplaceAllText, RowsOfALongLineShowWhatTheWholeLineWould) {
     }
     int offset = -1;
     EXPECT_EQ(r.Rows.back().sText, ShownLine(L"x" + repl, 1, offset)) << "the next line's row";
+  }
+}
+
+// Rows share their path and write their shown lines into pieces of text that are used again
+// once no row holds them. Rows kept after the run (every 97th, the rest let go at once, so the
+// pieces around them are reused meanwhile) still read their own lines, copies too, and every row
+// names the file.
+TEST(ReplaceAllText, RowsKeptAfterTheRunReadTheirOwnLines) {
+  std::wstring text;
+  for (int i = 0; i < 30000; ++i) text += L"line " + std::to_wstring(i) + L" a\n";
+  TReplaceAllInput in;
+  in.Options = Req(L"a", L"bb");
+  in.File = L"C:\\some folder\\a document with a long name.txt";
+  TPerlRegEx re;
+  TReplaceAllOutput out;
+  std::vector<TAdvSearchItem> kept, copies;
+  int n = 0;
+  ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) {
+    if (n++ % 97 == 0) {
+      copies.push_back(i);
+      kept.push_back(std::move(i));
+    }
+  }, out);
+  ASSERT_EQ(out.Count, 30000);
+  ASSERT_EQ(kept.size(), 310u);
+  for (const std::vector<TAdvSearchItem>* rows : {&kept, &copies})
+    for (const TAdvSearchItem& r : *rows) {
+      SCOPED_TRACE(r.line);
+      EXPECT_EQ(r.sText, L"line " + std::to_wstring(r.line) + L" bb");
+      EXPECT_EQ(r.sFile, in.File);
+      EXPECT_EQ(r.posx - r.textoffset, static_cast<int>(r.sText.size()) - 2);
+    }
+}
+
+// The plain methods find what WFindText finds, left to right without overlaps: random texts
+// over a few letters (the find text's first letter often, its whole rarely, and at the very
+// end), with and without case, the replacement put where each occurrence was.
+TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
+  std::mt19937 rng(42);
+  const std::wstring letters = L"abAB\u00e4\u00c4\n ";
+  for (int round = 0; round < 300; ++round) {
+    std::wstring text, find;
+    const int len = static_cast<int>(rng() % 200);
+    for (int i = 0; i < len; ++i) text += letters[rng() % letters.size()];
+    const int flen = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < flen; ++i) find += letters[rng() % 6];
+    if (rng() % 3 == 0) text += find;
+    TAdvSearchOptions o = Req(find, L"<>");
+    o.bCase = rng() % 2 == 0;
+    SCOPED_TRACE(Narrow(text) + " | " + Narrow(find) + (o.bCase ? " case" : " no case"));
+    std::wstring want;
+    int count = 0;
+    size_t prev = 0;
+    for (int at = WFindText(find, text, 1, 0, !o.bCase); at > 0;
+         at = WFindText(find, text, static_cast<int>(prev) + 1, 0, !o.bCase)) {
+      want.append(text, prev, static_cast<size_t>(at - 1) - prev);
+      want += L"<>";
+      prev = static_cast<size_t>(at - 1) + find.size();
+      ++count;
+      if (prev >= text.size()) break;
+    }
+    want += text.substr(prev);
+    const TRun r = Replace(text, o);
+    EXPECT_EQ(r.Out.Count, count);
+    EXPECT_EQ(r.Out.NewText, want);
   }
 }
 
