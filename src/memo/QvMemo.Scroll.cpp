@@ -268,7 +268,9 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
   } else if (n == -1) {
     DoScrollPage(TMemoScrollBar::sbVertical, Direction);
   }
-  if (!FDocumentMapScroll && FCaretSet.CurY >= GetTopLine()) ShowCaret(true);
+  // A caret whose row went up out of view goes too (the frame moves up in the window, and the
+  // system caret with it); the map's box moving alone leaves the text and its caret as they are.
+  if (!FDocumentMapScroll) ShowCaret(FCaretSet.CurY >= GetTopLine());
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   if (FOnVScrollChange) FOnVScrollChange(this);
   return true;

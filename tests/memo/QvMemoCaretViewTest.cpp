@@ -142,6 +142,34 @@ TEST(QvMemoCaretView, CaretComesBackWithTheFocus) {
   EXPECT_EQ(9, m.GetCurX());
 }
 
+// The wheel scrolls the caret's row away: the caret goes with it, not left standing over other
+// rows (the frame is moved up in the window, and the system caret with it), and comes back at
+// its place when the row is scrolled in again.
+TEST(QvMemoCaretView, TheWheelHidesTheCaretWhoseRowItScrollsAway) {
+  auto f = FocusedMemo(WideRows(200, 30));
+  TQvMemo& m = *f.Memo;
+  m.ResizeScrollBars(false, 0);
+  TQvMemoTestPeer::WheelLines(m) = 3;
+  Click(m, 5, 10);
+  const auto wheel = [&](int Notches) {
+    for (int i = 0; i < std::abs(Notches); ++i) {
+      SendMessageW(m.GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(Notches > 0 ? -WHEEL_DELTA : WHEEL_DELTA)),
+                   MAKELPARAM(50, 50));
+      UpdateWindow(m.GetHandle());
+      SCOPED_TRACE(testing::Message() << "top row " << m.GetTopLine());
+      if (m.GetCurY() < m.GetTopLine())
+        EXPECT_FALSE(m.GetCaretState());
+      else
+        EXPECT_TRUE(SystemCaretAtTheCaret(m));
+    }
+  };
+  wheel(6);
+  ASSERT_GT(m.GetTopLine(), m.GetCurY());
+  wheel(-6);
+  EXPECT_EQ(0, m.GetTopLine());
+  EXPECT_TRUE(m.GetCaretState());
+}
+
 // Every way the view moves leaves the thumbs of the system bars at the top row and the left
 // column; a click in the track below the thumb then moves on from there, never backwards.
 TEST(QvMemoCaretView, ScrollBarThumbsFollowEveryScroll) {
