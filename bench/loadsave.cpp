@@ -34,6 +34,7 @@
 
 #include "../tests/memo/QvMemoStringsTestHost.h"
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksAhead.h"
 #include "memo/RowBlocksAppend.h"
 #include "common/CharsetMap.h"
 #include "platform/FileUtils.h"
@@ -280,7 +281,8 @@ double TouchFreshMemory(size_t bytes) {
 // The stages of a load measured one by one (the "stages" switch), beside the load itself:
 //   read   the file read in the loader's blocks;
 //   rows   its lines appended to a bare block store, from memory, at the width the loader
-//          stores them (so the store's own work and the memory it touches);
+//          stores them, with the helper that touches the pool's next chunks beside it (so the
+//          store's own work and the memory it touches);
 //   touch  fresh memory of the stored text's size, written once (the floor's part);
 //   decode the system decoder over the file (the floor's other part).
 // The load's rest beyond read and rows is the parser's: the break search, the width check
@@ -323,6 +325,7 @@ void Stages(const char* encoding, const std::wstring& path, const std::wstring& 
   {
     TRowBlocks rows;
     const auto t = std::chrono::steady_clock::now();
+    TFillAhead ahead(rows.Memory(), stored);  // as the loader has its pages touched beside it
     for (const TLine& l : lines)
       rows.AppendChars(l.Narrow ? TRowChars{narrow.data() + l.At, l.Len, true} : TRowChars{text.data() + l.At, l.Len, false},
                        TRowBlocks::kCR | TRowBlocks::kLF);

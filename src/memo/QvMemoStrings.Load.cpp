@@ -14,6 +14,7 @@
 
 #include "common/CharsetMap.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/RowBlocksAhead.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -593,6 +594,9 @@ void TQvMemoStrings::LoadFromStream(TStream& Stream) {
     if (FSize == 0) {
       FCodePage = FMemo ? FMemo->GetDefaultEncoding() : GetACP();
     } else {
+      // Most of a large load is the system giving the rows' fresh pages: a helper touches the
+      // pool's next chunks beside the parser, and ends with this scope however the load ends.
+      TFillAhead ahead(FRows.Memory(), static_cast<size_t>(FSize));
       progress = static_cast<bool>(FOnProgress) && FSize > 100000;
       if (progress) FOnProgress(0, FSize);
       if (FMemo) FMemo->SetUseBOM(false);

@@ -1,6 +1,7 @@
 // The block storage of the line store's rows: finding a row, inserting, deleting and changing
 // rows inside their block, splitting and joining blocks, and the index over them.
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksAhead.h"
 #include "memo/RowBlocksAppend.h"
 #include "memo/RowBlocksText.h"
 
@@ -148,9 +149,14 @@ void* TBlockMemory::GetFresh(size_t& Bytes) {
 
 void* TBlockMemory::Cut(size_t Bytes) {
   if (static_cast<size_t>(FEnd - FNext) < Bytes) {
-    const size_t size = std::max(FChunks.empty() ? kFirstChunk : std::min(2 * FChunkSize, kLastChunk), Bytes);
+    size_t size = std::max(FChunks.empty() ? kFirstChunk : std::min(2 * FChunkSize, kLastChunk), Bytes);
     FChunks.reserve(FChunks.size() + 1);
-    char* chunk = static_cast<char*>(std::malloc(size));
+    // A chunk whose pages a helper touched already, when one is ready (Bytes never exceeds it).
+    char* chunk = FAhead ? static_cast<char*>(FAhead->Take()) : nullptr;
+    if (chunk)
+      size = kChunkSize;
+    else
+      chunk = static_cast<char*>(std::malloc(size));
     if (!chunk) throw std::bad_alloc();
     FChunks.push_back(chunk);
     FHeld += size;

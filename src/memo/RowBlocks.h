@@ -54,6 +54,7 @@
 #include <vector>
 
 class TAttribute;
+class TFillAhead;
 
 // Memory for the buffers of one container's blocks: pieces cut in order from large chunks, and
 // pieces given back kept in lists by size class, from which later requests are served. A class
@@ -91,6 +92,11 @@ class TBlockMemory {
   // For tests of running out of memory: the request N requests from now (0: the next) fails
   // as a heap that has no more would.
   void FailRequest(int N) { FFailIn = N; }
+  // While a large load fills the pool, new chunks come first from Ahead, which has their pages
+  // touched beforehand on a helper thread (RowBlocksAhead.h); null: every chunk from the heap.
+  void SetAhead(TFillAhead* Ahead) { FAhead = Ahead; }
+  // The size of the chunks a pool cuts from once it is past its first few.
+  static constexpr size_t kChunkSize = size_t(1) << 20;
 
  private:
   struct TFree {
@@ -98,7 +104,7 @@ class TBlockMemory {
     size_t Bytes;
   };
   static constexpr size_t kFirstChunk = size_t(1) << 14;
-  static constexpr size_t kLastChunk = size_t(1) << 20;
+  static constexpr size_t kLastChunk = kChunkSize;
   static constexpr int kClasses = 8 * 14;
   // The class whose pieces all hold Units (Down: a piece of Units goes in it; otherwise a request
   // of Units is served from it), and the smallest piece a class holds.
@@ -114,6 +120,7 @@ class TBlockMemory {
   size_t FChunkSize = 0;  // of the newest chunk; the next is twice as large, up to kLastChunk
   size_t FHeld = 0;
   int FFailIn = -1;
+  TFillAhead* FAhead = nullptr;
 };
 
 // Bytes that are code points widened to UTF-16, and UTF-16 characters that all lie below U+0100
