@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <random>
 #include <regex>
+#include <tuple>
 
 #include "common/QvUniUtils.h"
 #include "memo/QvMemo.h"
@@ -454,6 +455,63 @@ TEST(ReplaceAllInEditor, AFewReplacementsGoIntoTheirRowsAsTheWholeTextWould) {
     EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want));
     EXPECT_EQ(History(*m), afterFlags);
     EXPECT_EQ(m->GetLines()->GetLineAttribute(22)->Bookmark, 5);
+  }
+}
+
+// A replace all that changes every line steps each line's change flags once, as marking the
+// lines one by one would, whether a line keeps them in its row's slot or in an attribute of its
+// own; undo gives every line its flags back. Under word wrap the continuation rows keep theirs.
+TEST(ReplaceAllInEditor, EveryLineChangedStepsEachLinesFlagsOnce) {
+  struct TCase {
+    const char* Name;
+    int OwnEvery;  // every n-th row gets an attribute of its own with a history and saved flag (0: none)
+    bool WordWrap;
+  };
+  const TCase cases[] = {{"slots only", 0, false}, {"some own attributes", 3, false}, {"word wrap", 4, true}};
+  std::wstring text;
+  for (int i = 0; i < 300; ++i) text += (i ? L"\n" : L"") + std::wstring(i % 7 == 0 ? 70 : 5, L'x') + L" the end";
+  // The undo record keeps a line's history and saved flag; the changed flag follows from them.
+  auto flags = [](TQvMemo& m, bool Changed = true) {
+    std::vector<std::tuple<int, bool, bool>> out;
+    for (int r = 0; r < m.GetLines()->GetCount(); ++r) {
+      const TAttribute& a = m.GetLines()->ReadLineAttribute(r);
+      out.emplace_back(a.ChangeHistory, Changed && a.GetChanged(), a.GetChangeSaved());
+    }
+    return out;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    memotest::TMemoOnForm docs[2] = {memotest::NewMemoOnForm(text), memotest::NewMemoOnForm(text)};
+    for (memotest::TMemoOnForm& d : docs) {
+      TQvMemo& m = *d.Memo;
+      if (c.WordWrap) {
+        m.SetWrapAtColumn(true);
+        m.SetWrapAtColumnValue(20);
+        m.SetWordWrap(true);
+      }
+      for (int r = 0; c.OwnEvery && r < m.GetLines()->GetCount(); r += c.OwnEvery) {
+        TAttributeRef a = m.GetLines()->GetLineAttribute(r);
+        a->ChangeHistory = 2 + r % 5;
+        a->SetChangeSaved(r % 2 == 0);
+      }
+    }
+    TQvMemo& m = *docs[0].Memo;
+    TQvMemo& twin = *docs[1].Memo;
+    ASSERT_EQ(m.GetLines()->GetCount() > 300, c.WordWrap);
+    const auto before = flags(m, false);
+    TAdvSearchOptions o = Req(L"the", L"THE");
+    o.bCase = true;
+    ASSERT_TRUE(ReplaceInMemo(m, o));
+    // The twin's lines marked one by one, each at its first row.
+    for (int r = 0; r < twin.GetLines()->GetCount(); ++r)
+      if (!twin.GetLines()->ReadLineAttribute(r).GetWrapped()) twin.ChangeLineHistory(r);
+    ASSERT_EQ(m.GetLines()->GetCount(), twin.GetLines()->GetCount());
+    const auto after = flags(twin);
+    EXPECT_EQ(flags(m), after);
+    m.Undo();
+    EXPECT_EQ(flags(m, false), before);
+    m.Redo();
+    EXPECT_EQ(flags(m), after);
   }
 }
 
