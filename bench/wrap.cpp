@@ -223,6 +223,32 @@ int main(int argc, char** argv) {
     m.PaintTo(target);
     return Resize + bench::Seconds(at);
   };
+  // With stages, the first resize of the run taken apart before it happens: the editor's
+  // layout at its unchanged size, its bar child moved to where it is, and the editor's window
+  // moved to where it is (each the first of its kind since the load), so that a cost paid once
+  // shows against the step that pays it.
+  if (stages) {
+    auto once = [](auto Step) {
+      const auto at = std::chrono::steady_clock::now();
+      Step();
+      return bench::Seconds(at) * 1000;
+    };
+    const double layout = once([&] { m.ResizeEditor(); });
+    const double layout2 = once([&] { m.ResizeEditor(); });
+    HWND bar = m.GetVertScrollBar().GetHandle();
+    RECT br{};
+    GetWindowRect(bar, &br);
+    MapWindowPoints(nullptr, m.GetHandle(), reinterpret_cast<POINT*>(&br), 2);
+    const double barMove = once([&] {
+      SetWindowPos(bar, nullptr, br.left, br.top, br.right - br.left, br.bottom - br.top - 1, SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    const double barBack = once([&] {
+      SetWindowPos(bar, nullptr, br.left, br.top, br.right - br.left, br.bottom - br.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    std::printf("stage before the first resize: the layout %.3f ms, again %.3f ms; the bar child's first move %.3f ms, "
+                "its second %.3f ms\n",
+                layout, layout2, barMove, barBack);
+  }
   // A change of the height alone rewraps nothing: what any resize costs the first frame.
   double heightResize = 0;
   const double heightOnly = firstFrame(900, 690, heightResize);

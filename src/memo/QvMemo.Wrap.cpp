@@ -445,7 +445,15 @@ void TQvCustomMemo::RewrapShownLines() {
   int r = GetWrapStartLine(std::clamp(FViewport.TopLine, 0, count - 1));
   // The rows above the top row in its own line count too: they may grow as well.
   const int want = rows + (FViewport.TopLine - r);
-  RewrapKeepingView(r, count - 1, nullptr, [r, want](int, int Next) { return Next - r >= want; });
+  // The lines that held the next rows still wanted at the old width go into the store together,
+  // in one operation: at a narrower width they fill at least those rows; at a wider one they may
+  // not, and the lines after them follow in a further run. The worker is halted once for all.
+  TMemoHaltWorker halt(*this);
+  for (int next = r; next - r < want && next < FLines->GetCount();) {
+    const int from = next;
+    RewrapKeepingView(from, std::min(from + want - (next - r), FLines->GetCount()) - 1, &next);
+    if (next <= from) break;
+  }
   Invalidate();
 }
 

@@ -458,6 +458,46 @@ TEST(QvMemoWrap, TheVerticalBarFollowsEverySliceOfAWidthChange) {
   EXPECT_EQ(RowsOfALoad(m.GetMemoText(), 40), RowsOf(m));
 }
 
+// A width change cuts the lines on screen at once, all of them, whether the window grew (the
+// lines that filled the screen before fill less of it now) or shrank, with the top row inside
+// a long line; the caret, off screen, keeps its offset.
+TEST(QvMemoWrap, AWidthChangeCutsEveryLineOnScreenAtOnce) {
+  std::wstring doc;
+  for (int i = 0; i < 300; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring((i * 37) % 500, L'm');
+  struct {
+    int From, To;
+  } cases[] = {{100, 40}, {40, 100}, {17, 118}, {118, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);
+    auto f = WrappedMemo(doc, c.From);
+    TQvMemo& m = *f.Memo;
+    TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+    m.SetCursor(3, 2, true);
+    const int64_t caret = OffsetOf(m, m.GetCurX(), m.GetCurY());
+    int top = m.GetLines()->GetCount() / 2;
+    while (!m.GetLines()->IsLineWrapped(top)) ++top;
+    m.SetTopLine(top);
+    ASSERT_EQ(top, m.GetTopLine());
+    SetColumns(m, c.To);
+    m.RewrapForWidth();
+    ASSERT_TRUE(m.WrapSlicesPending());
+    const TRows now = RowsOf(m), want = RowsOfALoad(doc, c.To);
+    // The top row's line, found by its number in both.
+    int start = m.GetTopLine();
+    while (start > 0 && now[static_cast<size_t>(start)].second) --start;
+    const std::wstring head = now[static_cast<size_t>(start)].first.substr(0, 4);
+    size_t wantStart = 0;
+    while (wantStart < want.size() && (want[wantStart].second || want[wantStart].first.substr(0, 4) != head)) ++wantStart;
+    ASSERT_LT(wantStart, want.size());
+    const int rows = m.GetVisibleRowMax() + 1 + (m.GetTopLine() - start);
+    for (int k = 0; k < rows && wantStart + k < want.size(); ++k)
+      ASSERT_EQ(want[wantStart + static_cast<size_t>(k)], now[static_cast<size_t>(start + k)]) << "row " << start + k;
+    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()));
+    for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) m.RunWrapSlice();
+    EXPECT_EQ(want, RowsOf(m));
+  }
+}
+
 TEST(QvMemoWrap, AResizeRewrapsFrom13PixelsAndAfterTheSizeMoveLoop) {
   std::wstring doc;
   for (int i = 0; i < 10; ++i) doc += (i ? L"\r\n" : L"") + std::wstring(150, L'r');
