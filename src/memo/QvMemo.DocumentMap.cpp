@@ -215,7 +215,11 @@ void TQvCustomMemo::DocumentMapPaint(int /*startLine*/, int /*endLine*/, bool bS
     const POINT origin = ClientToScreen(POINT{0, 0});
     const int hTop = origin.y + (FShowRuler ? FRulerHeight + 1 : 0) + R.top + info.PageStartTop;
     const int hLeft = origin.x + R.right + FGutterWidth + FMargin + 3;
-    const int hHeight = std::max(boxBottom - info.PageStartTop + 1, 0);
+    // At the document's end the band may reach past the map's last row: the handle ends with
+    // the text area, not over whatever lies below the editor.
+    const int hBottom =
+        std::min<int>(hTop + boxBottom - info.PageStartTop + 1, origin.y + EditorRect(true, -1).bottom);
+    const int hHeight = std::max(hBottom - hTop, 0);
     const int hWidth = std::max(innerRight - 3, 0);
     try {
       if (FLetShowDocumentMapHandle && FShowDocumentMap && !FHexView && !handle.GetVisible())

@@ -255,6 +255,28 @@ TEST(QvMemoDocumentMapPaint, AnEditRepaintsTheMapOnlyWhenAsked) {
   EXPECT_FALSE(m.GetUpdateDocumentMap());
 }
 
+// At the document's end the page band may reach past the map's last row: the handle stays inside
+// the editor's text area instead of lying over what is below the editor.
+TEST(QvMemoDocumentMapPaint, ThePageHandleEndsWithTheTextArea) {
+  for (int rows : {30, 400, 5000}) {
+    SCOPED_TRACE(rows);
+    auto f = MapMemo(Rows(rows), 300);
+    TQvMemo& m = *f.Memo;
+    m.SetTopLine(m.GetLines()->GetCount() - 1);
+    m.SetLetShowDocumentMapHandle(true);
+    Shoot(m);
+    TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(handle->GetVisible());
+    RECT box{};
+    GetWindowRect(handle->GetHandle(), &box);
+    POINT bottom{0, m.EditorRect(true, -1).bottom};
+    ClientToScreen(m.GetHandle(), &bottom);
+    EXPECT_LE(box.bottom, bottom.y);
+    EXPECT_GT(box.bottom, box.top);
+  }
+}
+
 TEST(QvMemoDocumentMapPaint, APressOnThePageHandleReachesTheEditorAtThatPoint) {
   auto f = MapMemo(Rows(400), 300);
   TQvMemo& m = *f.Memo;
