@@ -69,7 +69,6 @@ inline bool WriteBytes(const std::wstring& name, const std::string& bytes) {
   return ok;
 }
 
-// UTF-16 code units as bytes, without a byte-order mark.
 // The Unix name of a Windows path (Wine's own export), for the Unix programs a test runs beside
 // it; empty when there is none.
 inline std::string UnixName(const std::wstring& path) {
@@ -83,6 +82,7 @@ inline std::string UnixName(const std::wstring& path) {
   return out;
 }
 
+// UTF-16 code units as bytes, without a byte-order mark.
 inline std::string Utf16LE(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) {
