@@ -124,7 +124,10 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
   const bool binary = decision.Binary;
   FOpenSaveDialog->SetCodePage(static_cast<int>(decision.CodePage));
 
-  TElTabSheet* sheet = NewDocumentTab(path, static_cast<TColor>(0xFFFFFF));
+  // A copy read in place of its file (crash recovery) shows and is named as the file from the
+  // start: its tab, the question about its highlighter and its project settings are the file's.
+  const std::wstring& shown = Request.DisplayPath.empty() ? path : Request.DisplayPath;
+  TElTabSheet* sheet = NewDocumentTab(shown, static_cast<TColor>(0xFFFFFF));
   TQvMemo* memo = nullptr;
   std::wstring statusText;
   try {
@@ -152,13 +155,13 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     }
     ConnectDocument(memo);
     memo->SetProcessShortcuts(false);
-    memo->SetFilePath(path);
+    memo->SetFilePath(shown);
     memo->SetProcessShortcuts(true);
     // Binary files and the hex view take the plain highlighter and say they are binary.
     // The highlighter choice sees the mode of this open (DOS text is the ASCII one).
     const TOpenAs chosenMode = FOpenAs;
     FOpenAs = decision.IsAscii ? oaASCII : Request.Mode;
-    SetSyntaxForFile(binary ? L".txt" : LowerCase(ExtractFileExt(path)), *memo, true, statusText);
+    SetSyntaxForFile(binary ? L".txt" : LowerCase(ExtractFileExt(shown)), *memo, true, statusText);
     FOpenAs = chosenMode;
     if (binary) statusText = LanguageText(L"Templates", L"0005");
     const bool editorConfig = SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true);
@@ -204,14 +207,13 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
   }
 
   TQvMemoStrings* lines = memo->GetLines();
-  if (!Request.DisplayPath.empty()) memo->SetFilePath(Request.DisplayPath);
   const std::wstring eol = memo->GetEdCfgEndOfLine();
   if (!eol.empty()) lines->SetSysTextType(eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac);
   const TSysTextType breaks = lines->GetSysTextType();
   statusText += L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks));
   memo->SetAddToMRU(!Request.NoRecentList);
   MRU->AddFile(path);
-  SetCaption(L"Fenwix - " + path);
+  SetCaption(L"Fenwix - " + shown);
   SetPanelText(1, statusText);
   if (Request.ReadOnly) {
     SetReadOnlyState(true, memo);

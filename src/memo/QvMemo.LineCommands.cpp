@@ -81,7 +81,7 @@ void TQvMemo::MoveLinesDown() {
   SetLetRefresh(true);
   ClearLineStylesFrom(first);
   LinesChanged(true, false, false);
-  Invalidate();
+  ShowMovedLines();
 }
 
 void TQvMemo::MoveLinesUp() {
@@ -113,6 +113,14 @@ void TQvMemo::MoveLinesUp() {
   SetLetRefresh(true);
   ClearLineStylesFrom(aboveFirst);
   LinesChanged(true, false, false);
+  ShowMovedLines();
+}
+
+// The caret went with the block: the view follows it past the top or bottom row and the next
+// frame puts the system caret on its new row.
+void TQvMemo::ShowMovedLines() {
+  MakeCursorVisible(false, true);
+  FRepositionCaret = true;
   Invalidate();
 }
 

@@ -3055,6 +3055,11 @@ class TQvMemo : public TQvCustomMemo {
   // below it and stays selected, the caret at its start.
   void MoveLinesUp();
   void MoveLinesDown();
+
+ private:
+  void ShowMovedLines();
+
+ public:
   // Joins the selected logical lines (a single selected line with the next one; with bAll
   // every line) into one, separated by a blank unless bNoSpace. bSkipBlankLines keeps empty
   // lines and joins each paragraph between them on its own.

@@ -218,6 +218,53 @@ TEST_F(SessionRecovery, AnIncompleteRestoreOpensWhatItCanAndDeletesNothing) {
   EXPECT_FALSE(RecoveryFolderFor(Folder).HasList());
 }
 
+// A copy comes back under the file's own path and name: already while it is read (the
+// highlighter question is asked over it; the project settings are the file's folder's), also
+// when the file was opened again before the restore ran (from the next start's command line),
+// and a save writes the file, never the copy in the folder the restore empties.
+TEST_F(SessionRecovery, ACopyComesBackUnderItsFilesPathAndName) {
+  const std::wstring syntax = Folder + L"\\Syntax";
+  ASSERT_TRUE(ForceDirectories(syntax));
+  ASSERT_TRUE(testsupport::WriteBytes(syntax + L"\\_list.ver",
+                                      "\xFF\xFE" + testsupport::Utf16LE(L"[Cpp]\r\nExtensions=.cpp|\r\nName=C++\r\n")));
+  Create();
+  const std::wstring path = MakeFile(L"w.cpp", "int x;");
+  Type(*Open(path), L"typed ");
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+
+  Create();
+  ASSERT_NE(Open(path), nullptr);
+  std::vector<std::wstring> seen;
+  Answer = [&](const TPromptRequest& R) {
+    if (R.Kind == TPromptKind::pkMessage && R.Text.find(L"[Cpp]") != std::wstring::npos) {
+      TElPageControl& tabs = *Form->GetPageControl();
+      TQvMemo* memo = Form->GetMemoControl(-1);
+      seen.push_back(tabs.GetActivePage()->GetCaption() + L" " + (memo ? memo->GetFilePath() : L"-"));
+    }
+    return mrNo;
+  };
+  Form->CrashOpen(false);
+  Answer = nullptr;
+  EXPECT_FALSE(seen.empty());
+  for (const std::wstring& s : seen) EXPECT_EQ(s, L"w.cpp " + path);
+  int withCopy = 0;
+  for (int page = 0; page < Form->GetPageControl()->GetPageCount(); ++page) {
+    TQvMemo* memo = Form->GetMemoControl(page);
+    ASSERT_NE(memo, nullptr);
+    SCOPED_TRACE(testing::Message() << "tab " << page);
+    EXPECT_EQ(Form->GetPageControl()->GetPage(page)->GetCaption(), L"w.cpp");
+    EXPECT_EQ(memo->GetFilePath(), path);
+    if (memo->GetLines()->GetLineString(0) != L"typed int x;") continue;
+    ++withCopy;
+    EXPECT_TRUE(memo->GetModified());
+    EXPECT_TRUE(Form->FileSave(memo));
+    EXPECT_EQ(testsupport::ReadBytes(path), "typed int x;");
+  }
+  EXPECT_EQ(withCopy, 1);
+}
+
 TEST_F(SessionRecovery, ACopyOfAFileChangedSinceAsksWhichToOpen) {
   for (const TModalResult answer : {mrYes, mrNo}) {
     SCOPED_TRACE(answer == mrYes ? "Yes: the file" : "No: the copy");

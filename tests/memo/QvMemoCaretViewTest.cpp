@@ -310,3 +310,66 @@ TEST(QvMemoCaretView, CaretRowStaysWholeAboveTheHorizontalBar) {
 }
 
 }  // namespace
+
+// The menu's commands set the caret where their text ends up (a line moved, lines joined, a
+// paragraph selected): the system caret must follow it there once the frame is drawn, not stay
+// blinking on the row it stood on before.
+TEST(QvMemoCaretView, TheSystemCaretFollowsTheMenusCommands) {
+  struct TCommand {
+    const char* Name;
+    std::function<void(TQvMemo&)> Do;
+  };
+  const TCommand commands[] = {
+      {"move lines down", [](TQvMemo& m) { m.acnMoveLinesDown(); }},
+      {"move lines down again", [](TQvMemo& m) { m.acnMoveLinesDown(); }},
+      {"move lines up", [](TQvMemo& m) { m.acnMoveLinesUp(); }},
+      {"join lines", [](TQvMemo& m) { m.acnJoinLines(false); }},
+      {"duplicate the line 3 times", [](TQvMemo& m) { m.acnDuplicateLineTimes(3); }},
+      {"select the line", [](TQvMemo& m) { m.AcnSelectCurrentLine(); }},
+      {"upper case", [](TQvMemo& m) { m.acnUpperCase(); }},
+      {"indent", [](TQvMemo& m) { m.acnIndent(); }},
+      {"unindent", [](TQvMemo& m) { m.acnUnIndent(); }},
+      {"sort", [](TQvMemo& m) { m.acnSortSelectedLines(false); }},
+      {"delete blank lines", [](TQvMemo& m) { m.acnDeleteBlankLines(); }},
+      {"select the paragraph", [](TQvMemo& m) { m.acnSelectParagraph(); }},
+      {"matching brace", [](TQvMemo& m) {
+         m.acnGotoLine(7, 1, false);
+         m.acnMatchingBrace();
+       }},
+      {"go to line 30", [](TQvMemo& m) { m.acnGotoLine(30, 3, false); }},
+      {"undo", [](TQvMemo& m) { m.Undo(); }},
+      {"undo", [](TQvMemo& m) { m.Undo(); }},
+      {"redo", [](TQvMemo& m) { m.Redo(); }},
+      {"document end", [](TQvMemo& m) { m.acnDocumentEnd(); }},
+  };
+  std::wstring text = L"first line\r\nsecond line\r\n\r\nfourth\r\n\r\nsixth {\r\n  (inner)\r\n}\r\n";
+  text += WideRows(40, 20);
+  auto f = FocusedMemo(text);
+  TQvMemo& m = *f.Memo;
+  UpdateWindow(m.GetHandle());
+  ASSERT_TRUE(SystemCaretAtTheCaret(m));
+  for (const TCommand& c : commands) {
+    c.Do(m);
+    UpdateWindow(m.GetHandle());
+    EXPECT_TRUE(SystemCaretAtTheCaret(m)) << c.Name;
+  }
+  // A line moved down past the last row shown, or up past the top row, takes the view along.
+  m.acnDocumentBeginning();
+  m.SetCursor(0, m.GetVisibleInfo(3), true);
+  UpdateWindow(m.GetHandle());
+  ASSERT_EQ(0, m.GetTopLine());
+  for (int i = 0; i < 8; ++i) {
+    m.acnMoveLinesDown();
+    UpdateWindow(m.GetHandle());
+    EXPECT_TRUE(CaretRowWhole(m)) << "down " << i;
+    EXPECT_TRUE(SystemCaretAtTheCaret(m)) << "down " << i;
+  }
+  EXPECT_GT(m.GetTopLine(), 0);
+  m.SetTopLine(m.GetCurY());
+  for (int i = 0; i < 8; ++i) {
+    m.acnMoveLinesUp();
+    UpdateWindow(m.GetHandle());
+    EXPECT_TRUE(CaretRowWhole(m)) << "up " << i;
+    EXPECT_TRUE(SystemCaretAtTheCaret(m)) << "up " << i;
+  }
+}
