@@ -204,6 +204,9 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     V.TabInt = M.FTabInt;
     V.TabSize = M.FTabSize;
     M.GetSelection(V.SelStartX, V.SelStartY, V.SelEndX, V.SelEndY);
+    // The caret set keeps the anchor first; the rows are drawn from the selection in text order
+    // (a command may leave the anchor after the caret: the lines it moved, selected upwards).
+    OrderSelection(V.SelStartX, V.SelStartY, V.SelEndX, V.SelEndY, false);
     V.HasSelection = M.HasSelection();
     V.ColumnMode = M.FColumnMode;
     V.ExtendedSelection = M.FExtendedSelection;

@@ -672,3 +672,40 @@ TEST(QvMemoPaint, FixtureDocumentInAShownWindowIsCaptured) {
 }
 
 }  // namespace
+// A selection is drawn the same whichever end is its anchor: commands leave the anchor after the
+// caret (the lines moved up or down stay selected with the caret at their start).
+TEST(QvMemoPaint, ASelectionIsDrawnWhicheverEndIsTheAnchor) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TQvMemo&)> Select;
+    int Row, Col, Cols;  // the selected cells of the row looked at
+    int OtherRow;        // a row left unselected
+  };
+  const TCase cases[] = {
+      {"one row, forwards", [](TQvMemo& m) { m.SetSelection2(1, 1, 3, 1, true, false); }, 1, 1, 2, 0},
+      {"one row, backwards", [](TQvMemo& m) { m.SetSelection2(3, 1, 1, 1, true, false); }, 1, 1, 2, 0},
+      {"two rows, backwards: the rest of the first row", [](TQvMemo& m) { m.SetSelection2(2, 2, 1, 1, true, false); },
+       1, 1, 3, 0},
+      {"two rows, backwards: the start of the second row", [](TQvMemo& m) { m.SetSelection2(2, 2, 1, 1, true, false); },
+       2, 0, 2, 3},
+      {"a line moved down", [](TQvMemo& m) {
+         m.SetCursor(1, 0, true);
+         m.acnMoveLinesDown();
+       }, 1, 0, 4, 0},
+      {"a line moved up", [](TQvMemo& m) {
+         m.SetCursor(1, 3, true);
+         m.acnMoveLinesUp();
+       }, 2, 0, 2, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = PaintedMemo(L"aaaa\r\nbbbb\r\ncccc\r\ndd");
+    TQvMemo& m = *f.Memo;
+    c.Select(m);
+    const TShot s = Shoot(m);
+    const RECT cells = s.Cell(c.Col, c.Row, c.Cols);
+    // The selected letters are drawn over the selection's colour in the window's own.
+    EXPECT_GT(s.Count(cells, kSel), (cells.right - cells.left) * (cells.bottom - cells.top) * 2 / 3);
+    EXPECT_EQ(s.Count(s.Cell(0, c.OtherRow, 4), kSel), 0);
+  }
+}
