@@ -61,6 +61,7 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   // or change the text without moving it (Delete): the position panel follows the text too.
   Memo->SetOnChange([this](TObject* Sender) { MemoChange(Sender); });
   Memo->SetOnOverwriteToggle([this](TObject* Sender, bool& Allow) { MemoOverwriteToggle(Sender, Allow); });
+  Memo->SetOnColumnModeChange([this](TObject* Sender, bool) { MemoColumnModeChange(Sender); });
   Memo->SetOnDebugWrite(
       [this](TObject* Sender, const std::wstring& Text, bool bHeading) { MemoDebugWrite(Sender, Text, bHeading); });
   Memo->SetOnFocused([this](TObject* Sender, TWinControl* Control, std::wstring& sSpellLanguage) {

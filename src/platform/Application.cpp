@@ -160,11 +160,25 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   bool handled = false;
   FMessageHandlers.Fire(handled, Msg, handled);
   if (handled) return true;
+  const bool altKey = Msg.wParam == VK_MENU || Msg.wParam == VK_LMENU || Msg.wParam == VK_RMENU;
+  if (Msg.message == WM_SYSKEYDOWN && altKey && !(Msg.lParam & (1 << 30))) FAltShortCutTaken = false;
+  // Alt let go after it served a shortcut (Alt+C) must not open the menu bar: the window's
+  // default handling would take it for Alt pressed alone once the shortcut's key went
+  // nowhere near it.
+  if ((Msg.message == WM_SYSKEYUP || Msg.message == WM_KEYUP) && altKey && FAltShortCutTaken) {
+    FAltShortCutTaken = false;
+    return true;
+  }
   if ((Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.hwnd) {
     FShortCutHandlers.Fire(handled, static_cast<const MSG&>(Msg), handled);
-    if (handled) return true;
-    HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
-    if (root && SendMessageW(root, ShortCutMessage(), Msg.wParam, Msg.lParam)) return true;
+    if (!handled) {
+      HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
+      handled = root && SendMessageW(root, ShortCutMessage(), Msg.wParam, Msg.lParam);
+    }
+    if (handled) {
+      if (Msg.message == WM_SYSKEYDOWN && !altKey) FAltShortCutTaken = true;
+      return true;
+    }
   }
   TranslateMessage(&Msg);
   DispatchMessageW(&Msg);

@@ -123,6 +123,7 @@ class TApplication : public TComponent {
   THandlers<TMessageEvent> FMessageHandlers;
   THandlers<TIdleEvent> FIdleHandlers;
   THandlers<TShortCutEvent> FShortCutHandlers;
+  bool FAltShortCutTaken = false;  // a shortcut took a key since Alt went down
   std::vector<std::pair<int, std::function<bool()>>> FIdleSteps;
   int FNextIdleStep = 1;
   bool FRunningIdleSteps = false;

@@ -145,6 +145,16 @@ TEST_F(StatusPanels, AClickOnTheSelectionPanelUnderWordWrapGivesAWorkingColumnBl
   EXPECT_EQ(memo.GetLines()->Get(1), L"dxef");
 }
 
+// Column mode switched on or off elsewhere than on the panel (Alt+C, the menu, a block
+// selected with keys): the panel says so, not only its colour.
+TEST_F(StatusPanels, TheSelectionPanelNamesTheModeHoweverItWasSwitched) {
+  TQvMemo& memo = Open(L"m.txt", "text");
+  memo.SetColumnMode(true);
+  EXPECT_EQ(Panel(5), L"Column");
+  memo.SetColumnMode(false);
+  EXPECT_EQ(Panel(5), L"Row");
+}
+
 TEST_F(StatusPanels, ModePanelsAreDrawnInTheirColoursWhileTheModeIsOn) {
   TQvMemo& memo = Open(L"d.txt", "text");
   TStatusBar* bar = Form->GetStatusBar();

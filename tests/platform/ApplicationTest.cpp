@@ -252,3 +252,58 @@ TEST_F(ApplicationTest, EveryRegisteredHandlerSeesMessagesKeysAndIdleUntilOneTak
 }
 
 }  // namespace
+
+namespace {
+
+// A top-level window that counts the menu bar's activations by the Alt key (a key menu command
+// without a letter) instead of entering the menu loop.
+class TMenuKeyWindow : public TWindow {
+ public:
+  using TWindow::TWindow;
+  int FMenuActivations = 0;
+
+ protected:
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override {
+    if (Msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) {
+      if (lParam == 0) ++FMenuActivations;
+      return 0;
+    }
+    return TWindow::WndProc(Msg, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+// Alt and a letter that a shortcut takes (Alt+C, column mode) leaves the menu bar alone when Alt
+// is let go, whichever key is let go first; Alt pressed and let go alone still opens it.
+TEST_F(ApplicationTest, AnAltShortcutDoesNotOpenTheMenuBarWhenAltIsLetGo) {
+  TApplication app;
+  TMenuKeyWindow window;
+  HWND h = window.GetHandle();
+  const int shortCut = app.AddOnShortCut([](const MSG& Msg, bool& Handled) {
+    Handled = Msg.message == WM_SYSKEYDOWN && Msg.wParam == 'C';
+  });
+  constexpr LPARAM kAlt = 1 << 29, kUp = static_cast<LPARAM>(3u << 30);
+  const auto down = [&](WPARAM Key) { PostMessageW(h, WM_SYSKEYDOWN, Key, kAlt | 1); };
+  const auto up = [&](WPARAM Key, bool AltHeld) {
+    PostMessageW(h, AltHeld ? WM_SYSKEYUP : WM_KEYUP, Key, (AltHeld ? kAlt : 0) | kUp | 1);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Keys;
+    int Activations;
+  } cases[] = {
+      {"Alt alone", [&] { down(VK_MENU); up(VK_MENU, false); }, 1},
+      {"Alt+C, C let go first", [&] { down(VK_MENU); down('C'); up('C', true); up(VK_MENU, false); }, 0},
+      {"Alt+C, Alt let go first", [&] { down(VK_MENU); down('C'); up(VK_MENU, false); up('C', false); }, 0},
+      {"Alt alone after a shortcut", [&] { down(VK_MENU); up(VK_MENU, false); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    window.FMenuActivations = 0;
+    c.Keys();
+    app.ProcessMessages();
+    EXPECT_EQ(window.FMenuActivations, c.Activations);
+  }
+  app.RemoveOnShortCut(shortCut);
+}
