@@ -132,30 +132,33 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   }
 
   // ---- Second pass: the patches written; nothing below fails ----
-  std::vector<char> buf;  // the new text of the block being rewritten
+  // The new text of the block being rewritten goes straight into the larger buffer it takes,
+  // else into scratch, copied over its own buffer once the block is done.
+  std::vector<char> scratch;
+  char* out = nullptr;
+  size_t outAt = 0;
   std::vector<TRowRec> recs;
   size_t wide = 0;  // next entry of widened
   const char* old = nullptr;  // the current row's stored characters
   bool rewrite = false;  // the current block is written anew (else in place, or untouched)
-  size_t rowAt = 0;  // where the current row's new text starts in buf
+  size_t rowAt = 0;  // where the current row's new text starts in out
   size_t live = 0;   // the bytes of the block's new texts
   bi = 0;
   k = 0;
   row = 0;
   rowStart = 0;
-  // The current row's old characters From..To appended to buf at the row's new width.
+  // The current row's old characters From..To appended to out at the row's new width.
   auto copyOld = [&](size_t From, size_t To) {
     if (To <= From) return;
-    const size_t at = buf.size();
     if (wasNarrow && narrow) {
-      buf.resize(at + (To - From));
-      std::memcpy(buf.data() + at, old + From, To - From);
+      std::memcpy(out + outAt, old + From, To - From);
+      outAt += To - From;
     } else if (wasNarrow) {
-      buf.resize(at + 2 * (To - From));
-      WidenBytes(old + From, To - From, reinterpret_cast<wchar_t*>(buf.data() + at));
+      WidenBytes(old + From, To - From, reinterpret_cast<wchar_t*>(out + outAt));
+      outAt += 2 * (To - From);
     } else {
-      buf.resize(at + 2 * (To - From));
-      std::memcpy(buf.data() + at, old + 2 * From, 2 * (To - From));
+      std::memcpy(out + outAt, old + 2 * From, 2 * (To - From));
+      outAt += 2 * (To - From);
     }
   };
   auto beginRow = [&] {
@@ -171,30 +174,33 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
       narrow = false;
       ++wide;
     }
-    rowAt = AlignFor(buf.size(), narrow);
-    buf.resize(rowAt);
+    rowAt = outAt = AlignFor(outAt, narrow);
   };
   auto enterBlock = [&] {
     const TPlan& p = plans[bi];
     rewrite = p.Touched && !p.InPlace;
     if (!rewrite) return;
-    buf.clear();
-    buf.reserve(p.Bytes);
+    if (p.Text) {
+      out = p.Text;
+    } else {
+      if (scratch.size() < p.Bytes) scratch.resize(std::max(p.Bytes, 2 * scratch.size()));
+      out = scratch.data();
+    }
+    outAt = 0;
     live = 0;
     recs.resize(FBlocks[bi]->RowCount);
   };
   auto commit = [&] {
     TBlock& b = *FBlocks[bi];
     TPlan& p = plans[bi];
-    const size_t size = buf.size();
+    const size_t size = outAt;
     if (p.Text) {
-      std::memcpy(p.Text, buf.data(), size);
       Release(b.Text, b.TextCap);
       b.Text = p.Text;
       b.TextCap = p.Cap;
       p.Text = nullptr;
     } else if (size) {
-      std::memcpy(b.Text, buf.data(), size);
+      std::memcpy(b.Text, out, size);
     }
     if (b.Extra) {
       Release(b.Extra, b.ExtraCap);
@@ -214,8 +220,8 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   auto endRow = [&] {
     if (rewrite) {
       copyOld(done, len);
-      live += buf.size() - rowAt;
-      const size_t chars = (buf.size() - rowAt) / (narrow ? 1 : 2);
+      live += outAt - rowAt;
+      const size_t chars = (outAt - rowAt) / (narrow ? 1 : 2);
       recs[k] = {static_cast<uint32_t>(rowAt), static_cast<uint32_t>(chars) | (narrow ? kNarrow : 0)};
     }
     rowStart += static_cast<int64_t>(len) + 1;
@@ -246,13 +252,12 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     const size_t at = static_cast<size_t>(P.At - rowStart);
     if (rewrite) {
       copyOld(done, at);
-      const size_t to = buf.size();
       if (narrow) {
-        buf.resize(to + P.Put.size());
-        NarrowChars(P.Put.data(), P.Put.size(), buf.data() + to);
+        NarrowChars(P.Put.data(), P.Put.size(), out + outAt);
+        outAt += P.Put.size();
       } else {
-        buf.resize(to + 2 * P.Put.size());
-        std::memcpy(buf.data() + to, P.Put.data(), 2 * P.Put.size());
+        std::memcpy(out + outAt, P.Put.data(), 2 * P.Put.size());
+        outAt += 2 * P.Put.size();
       }
     } else if (narrow) {
       NarrowChars(P.Put.data(), P.Put.size(), const_cast<char*>(old) + at);
