@@ -292,6 +292,41 @@ TEST(ReplaceAllUndo, RowAttributesStayWithTheirLines) {
   EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, 2);
 }
 
+// Records that do not describe the document (a found text that is not where its record says)
+// are refused when the editor puts a replace all in, with the document and the undo list as they
+// were, whether they touch a few lines or every line: an outcome put in over them would leave a
+// step whose undo can never succeed.
+TEST(ReplaceAllUndo, PuttingInRecordsThatDoNotFitTheDocumentChangesNothing) {
+  const struct {
+    const char* Name;
+    bool Many;  // the records cover more than half the lines
+  } cases[] = {{"two lines of eight", false}, {"five lines of eight", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo();
+    m->GetLines()->SetTextStr(L"a x\r\nb x\r\nc x\r\nd x\r\ne y\r\nf y\r\ng y\r\nh y");
+    m->LinesChanged(false, true, true);
+    const std::wstring before = m->WholeTextLF();
+    auto op = m->NewReplaceAllUndo();
+    // "x" to "X" on the first rows (one or all four of them), and a last record on row 4,
+    // which holds a "y" there.
+    const int rows = c.Many ? 4 : 1;
+    std::wstring text = before;
+    std::vector<int> changed;
+    for (int r = 0; r <= 4; r = r + 1 == rows ? 4 : r + 1) {
+      const int at = r * 4 + 2;
+      op->AddChange(L"x", L"X", at + 1, at + 1);
+      text[static_cast<size_t>(at)] = L'X';
+      changed.push_back(r);
+    }
+    EXPECT_THROW(m->ApplyReplaceAll(std::move(op), text, std::wstring(), std::wstring(), {}, changed, 0, 0, -1, -1, -1, -1),
+                 Exception);
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(before));
+    EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+    EXPECT_FALSE(m->GetModified());
+  }
+}
+
 TEST(ReplaceAllUndo, ARecordThatNoLongerFitsTheTextIsRefusedWhole) {
   TMessages messages;
   auto m = NewMemo(L"one two\r\nthree");
