@@ -1,6 +1,9 @@
 // Replace all as the search worker hands it over: the document held against edits while the
 // worker builds the new text from its copy, then the outcome put in at once, as one undo step.
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
@@ -22,16 +25,25 @@ void TQvMemo::EndReplaceAllRun() {
 std::unique_ptr<TReplaceAllUndo> TQvMemo::NewReplaceAllUndo() {
   auto undo = std::make_unique<TReplaceAllUndo>();
   TQvMemoStrings& lines = *GetInternalLines();
-  // Read without making an attribute object for each row: a row without one keeps its change
-  // mark in its slot, and a large document must not get a million objects here.
-  int count = 0;
-  for (int r = 0; r < lines.GetCount(); ++r)
-    if (!lines.ReadLineAttribute(r).GetWrapped()) ++count;
-  undo->SetChangedLineCount(count);
-  for (int r = 0, k = 0; r < lines.GetCount(); ++r) {
-    const TAttribute& a = lines.ReadLineAttribute(r);
-    if (!a.GetWrapped()) undo->SetChangedLine(k++, a.GetChangeSaved(), a.ChangeHistory);
-  }
+  // Read from the rows' slot words without making an attribute object for any row: a row
+  // without one keeps its change mark in its slot, and a large document must not get a million
+  // objects here.
+  std::vector<int> history;
+  std::vector<bool> saved;
+  history.reserve(static_cast<size_t>(lines.GetCount()));
+  saved.reserve(static_cast<size_t>(lines.GetCount()));
+  lines.ReadRowSlots([&](int, uintptr_t slot) {
+    if (const TAttribute* a = TRowBlocks::AttributeOf(slot)) {
+      if (a->GetWrapped()) return;
+      history.push_back(a->ChangeHistory);
+      saved.push_back(a->GetChangeSaved());
+    } else if (!(slot & TRowBlocks::kWrapped)) {
+      const TRowBlocks::TChangeMark m = TRowBlocks::MarkOf(slot);
+      history.push_back(m.History);
+      saved.push_back(m.Saved);
+    }
+  });
+  undo->SetChangedLines(std::move(history), std::move(saved));
   return undo;
 }
 
@@ -40,6 +52,63 @@ void TQvMemo::AddReplaceAllUndo(std::unique_ptr<TReplaceAllUndo> Undo) {
   Undo->SetMasterMemo(this);
   GetInternalUndoList()->Add(std::move(Undo));
 }
+
+namespace {
+
+// Marks the rows (ascending, each once) as ChangeLineHistory marks each, every line being one row.
+void MarkChangedRows(TQvMemo& Memo, const std::vector<int>& Rows) {
+  // Each row's mark steps as ChangeLineHistory steps it, a block of rows at a time. A row
+  // without an attribute gets a new mark that follows from its slot word alone (every line
+  // being one row), so ChangeLineHistory marks the first row of each word and the other rows
+  // of that word take the word it gave; rows with an attribute, and the rows of a word whose
+  // mark outgrew the slot, are marked one by one.
+  TQvMemoStrings& lines = *Memo.GetLines();
+  constexpr size_t kWords = TRowBlocks::kSlotBits + 1;
+  std::vector<int> firstOf(kWords, -1);
+  std::vector<int> own;
+  size_t next = 0;
+  auto listed = [&](int Row) {
+    while (next < Rows.size() && Rows[next] < Row) ++next;
+    return next < Rows.size() && Rows[next] == Row;
+  };
+  lines.ReadRowSlots([&](int row, uintptr_t slot) {
+    if (!listed(row)) return;
+    if (slot >= kWords)
+      own.push_back(row);
+    else if (firstOf[slot] < 0)
+      firstOf[slot] = row;
+  });
+  std::vector<std::pair<int, uintptr_t>> firsts;  // row, word, in row order
+  for (size_t w = 0; w < kWords; ++w)
+    if (firstOf[w] >= 0) firsts.emplace_back(firstOf[w], static_cast<uintptr_t>(w));
+  std::sort(firsts.begin(), firsts.end());
+  for (const auto& f : firsts) Memo.ChangeLineHistory(f.first);
+  if (firsts.empty()) {
+    for (int row : own) Memo.ChangeLineHistory(row);
+    return;
+  }
+  constexpr uintptr_t kOneByOne = ~uintptr_t(0);
+  std::vector<uintptr_t> learned(kWords, kOneByOne);
+  size_t first = 0;
+  next = 0;
+  lines.MapRowSlots([&](int row, uintptr_t slot) -> uintptr_t {
+    if (!listed(row)) return slot;
+    if (first < firsts.size() && firsts[first].first == row) {
+      // Marked above: what it holds now is what its word becomes.
+      learned[firsts[first++].second] = slot >= kWords ? kOneByOne : slot;
+      return slot;
+    }
+    if (slot >= kWords) return slot;
+    if (learned[slot] == kOneByOne) {
+      own.push_back(row);
+      return slot;
+    }
+    return learned[slot];
+  });
+  for (int row : own) Memo.ChangeLineHistory(row);
+}
+
+}  // namespace
 
 void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::wstring& NewText,
                               const std::wstring& ZipText, const std::wstring& RowList,
@@ -63,20 +132,24 @@ void TQvMemo::ApplyReplaceAll(std::unique_ptr<TReplaceAllUndo> Undo, const std::
       else
         lines.DeleteLineFromReal(c.Line);
     }
+    // Replacements that leave every line on its row go into the rows they touch (each line then
+    // is one row); any other outcome fills every row from the new text.
+    bool byRows = false;
     if (NewText.empty()) {
       lines.PutQuickLine(0, std::wstring());
       if (lines.GetCount() > 1) lines.DeleteLinesSilent(1, lines.GetCount() - 1, false);
-    } else if (!(RowChanges.empty() && ChangedLines.size() <= static_cast<size_t>(lines.GetCount()) / 2 &&
-                 Undo->PutIntoRows(lines, NewText))) {
-      // Replacements that leave every line on its row and touch at most half of them went into
-      // the rows they touch; any other outcome fills every row from the new text (which is
-      // also the faster way when most rows change).
+    } else if (!(RowChanges.empty() && (byRows = Undo->PutIntoRows(lines, NewText)))) {
       SetMemoTextLF(NewText);
     }
     lines.InitSetText();
-    for (int line : ChangedLines) {
-      const int row = lines.GetWrapIndex(line);
-      if (row >= 0 && row < lines.GetCount()) ChangeLineHistory(row);
+    if (byRows && std::adjacent_find(ChangedLines.begin(), ChangedLines.end(), std::greater_equal<int>()) ==
+                      ChangedLines.end()) {
+      MarkChangedRows(*this, ChangedLines);
+    } else {
+      for (int line : ChangedLines) {
+        const int row = lines.GetWrapIndex(line);
+        if (row >= 0 && row < lines.GetCount()) ChangeLineHistory(row);
+      }
     }
   }
   Undo->SetUndoData(this, CurX, CurY, CurX, CurY, std::wstring(1, wchar_t(1)) + RowList + wchar_t(1), false);

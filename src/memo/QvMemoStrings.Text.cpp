@@ -15,6 +15,7 @@
 #include "common/CodePageBytes.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/RowBlocksAppend.h"
+#include "memo/RowBlocksPatch.h"
 
 namespace {
 
@@ -703,6 +704,30 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
   });
   put(final.data(), static_cast<size_t>(endx));
   return out;
+}
+
+// =================================================================================================
+// Replacing inside rows
+
+TRowBlocks::TPatchResult TQvMemoStrings::PatchRows(const std::function<void(const TPatchTake&)>& Patches,
+                                                   const std::function<bool(int, size_t, uintptr_t)>& Check) {
+  TMonitorGuard guard(FLock);
+  int first = -1;
+  const TRowBlocks::TPatchResult result = FRows.PatchRows(
+      [&](auto&& Take) { Patches(TPatchTake(std::ref(Take))); }, Check, first);
+  if (result == TRowBlocks::TPatchResult::Done && first >= 0) NoteRowsChanged(first);
+  return result;
+}
+
+void TQvMemoStrings::MapRowSlots(const std::function<uintptr_t(int, uintptr_t)>& Fn) {
+  TMonitorGuard guard(FLock);
+  FRows.MapRowSlots(Fn);
+}
+
+void TQvMemoStrings::ReadRowSlots(const std::function<void(int, uintptr_t)>& Fn) const {
+  TMonitorGuard guard(FLock);
+  int row = 0;
+  FRows.ForEachSlot(0, RowCount(), [&](uintptr_t slot) { Fn(row++, slot); });
 }
 
 // =================================================================================================

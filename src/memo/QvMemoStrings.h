@@ -169,6 +169,18 @@ class TQvMemoStrings : public TElWideStringList {
   // the one that was at First + Order[i]. No notification. Raises, with nothing changed, for an
   // Order that is no permutation (RowBlocks.Reorder.cpp).
   void ReorderRows(int First, const std::vector<int>& Order);
+  // Replacements put into the rows they fall in, every row keeping its place and its slot
+  // (TRowBlocks::PatchRows, under the lock; QvMemoStrings.Text.cpp). Patches(Take) gives the
+  // patches to Take and runs twice; Check(Row, NewLength, Slot) sees every row, then the whole
+  // length with Row -1. No notification.
+  using TPatchTake = std::function<void(const TRowBlocks::TTextPatch&)>;
+  TRowBlocks::TPatchResult PatchRows(const std::function<void(const TPatchTake&)>& Patches,
+                                     const std::function<bool(int Row, size_t Length, uintptr_t Slot)>& Check);
+  // Every row's slot word through Fn(Row, Slot), once each in row order, under the lock
+  // (TRowBlocks::MapRowSlots): the change marks of many rows at once without an attribute per
+  // row. ReadRowSlots only reads them.
+  void MapRowSlots(const std::function<uintptr_t(int Row, uintptr_t Slot)>& Fn);
+  void ReadRowSlots(const std::function<void(int Row, uintptr_t Slot)>& Fn) const;
 
   // ---- Reading rows ----
   std::wstring GetLineString(int index) const { return Get(index); }

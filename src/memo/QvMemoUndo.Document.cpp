@@ -237,6 +237,15 @@ void TReplaceAllUndo::SetChangedLine(int index, bool bSaved, int nChangeValue) {
   FSavedChangedLinesArray[static_cast<size_t>(index)] = bSaved;
 }
 
+void TReplaceAllUndo::SetChangedLines(std::vector<int> History, std::vector<bool> Saved) {
+  const size_t n = std::min(History.size(), Saved.size());
+  History.resize(n);
+  Saved.resize(n);
+  FChangedLinesArray = std::move(History);
+  FSavedChangedLinesArray = std::move(Saved);
+  FLineCount = static_cast<int>(n);
+}
+
 std::pair<bool, int> TReplaceAllUndo::GetChangedLine(int index) const {
   if (index < 0 || index >= FLineCount) return {false, 0};
   return {FSavedChangedLinesArray[static_cast<size_t>(index)], FChangedLinesArray[static_cast<size_t>(index)]};
@@ -552,86 +561,31 @@ bool TReplaceAllUndo::RowsTakeRecords(const TQvMemoStrings& lines) const {
   return true;
 }
 
-bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply) const {
+bool TReplaceAllUndo::PatchRecords(TQvMemoStrings& lines, bool bUndo, int64_t Length) const {
   const int n = lines.GetCount();
-  const int forceLength = lines.GetMemo()->GetForcewrapLength();
-  size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
-  auto usable = [&](int r, size_t length) {
-    const TAttribute& a = lines.ReadLineAttribute(r);
-    return a.Enabled && !a.GetWrapped() && length <= static_cast<size_t>(std::max(forceLength, 0));
-  };
-  auto note = [&](int r, size_t length) { longest = std::max(longest, length + (r < n - 1 ? 1 : 0)); };
-  int row = -1;            // the row the records reached
-  size_t rowStart = 0;     // its place in the text joined with LF
-  size_t rowLength = 0;
-  std::wstring text, next; // its text and its new text
-  size_t copied = 0;       // its text taken into the new text up to here
-  auto closeRow = [&] {
-    if (row < 0) return true;
-    next.append(text, copied, std::wstring::npos);
-    if (bApply)
-      lines.PutQuickLine(row, next);
-    else if (!usable(row, next.size()))
-      return false;
-    note(row, next.size());
-    return true;
-  };
-  // The rows from row + 1 up to the one that holds the place At (or the last row).
-  auto advanceTo = [&](int64_t At) {
-    bool ok = true;
-    if (row < 0) {
-      row = 0;
-      rowStart = 0;
-      rowLength = static_cast<size_t>(lines.GetLineLength(0));
-    } else {
-      ok = closeRow();
-      rowStart += rowLength + 1;
-      ++row;
-      if (row < n) rowLength = static_cast<size_t>(lines.GetLineLength(row));
-    }
-    while (ok && row < n - 1 && At > static_cast<int64_t>(rowStart + rowLength)) {
-      if (!bApply) {
-        ok = usable(row, rowLength);
-        note(row, rowLength);
-      }
-      rowStart += rowLength + 1;
-      ++row;
-      rowLength = static_cast<size_t>(lines.GetLineLength(row));
-    }
-    if (ok && row < n) {
-      const TMemoRowItem* item = lines.GetPointerToListItem(row);
-      text.assign(item ? item->FString : std::wstring_view());
-      next.clear();
-      copied = 0;
-    }
-    return ok;
-  };
-  int64_t shift = 0;
-  for (size_t k = 0; k < FRecordPos.size(); ++k) {
-    const TRecordStep step = StepOf(k, bUndo, shift);
-    const int64_t at = step.At;
-    const std::wstring_view here = step.Here, put = step.Put;
-    shift += step.Growth;
-    if (row < 0 || at > static_cast<int64_t>(rowStart + rowLength))
-      if (!advanceTo(at)) return false;
-    const int64_t column = at - static_cast<int64_t>(rowStart);
-    if (row >= n || column < static_cast<int64_t>(copied) || column > static_cast<int64_t>(text.size()) ||
-        here.size() > text.size() - static_cast<size_t>(column) ||
-        std::wstring_view(text).substr(static_cast<size_t>(column), here.size()) != here)
-      throw Exception(L"The replaced text is not where it was replaced.");
-    next.append(text, copied, static_cast<size_t>(column) - copied);
-    next += put;
-    copied = static_cast<size_t>(column) + here.size();
-  }
-  if (!closeRow()) return false;
-  if (bApply) return true;
-  for (int r = row + 1; r < n; ++r) {
-    const size_t length = static_cast<size_t>(lines.GetLineLength(r));
-    if (!usable(r, length)) return false;
-    note(r, length);
-  }
-  // The horizontal range grows as it does when the store takes a whole text.
   TMemoStringsHost* host = lines.GetMemo();
+  const size_t force = static_cast<size_t>(std::max(host->GetForcewrapLength(), 0));
+  size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
+  const TRowBlocks::TPatchResult result = lines.PatchRows(
+      [&](const TQvMemoStrings::TPatchTake& Take) {
+        int64_t shift = 0;
+        for (size_t k = 0; k < FRecordPos.size(); ++k) {
+          const TRecordStep step = StepOf(k, bUndo, shift);
+          shift += step.Growth;
+          Take(TRowBlocks::TTextPatch{step.At, step.Here, step.Put});
+        }
+      },
+      [&](int row, size_t length, uintptr_t slot) {
+        if (row < 0) return Length < 0 || static_cast<int64_t>(length) == Length;
+        // Each line one row that the store would cut no other way.
+        const TAttribute* a = TRowBlocks::AttributeOf(slot);
+        if (a ? !a->Enabled || a->GetWrapped() : (slot & TRowBlocks::kWrapped) != 0) return false;
+        if (length > force) return false;
+        longest = std::max(longest, length + (row < n - 1 ? 1 : 0));
+        return true;
+      });
+  if (result == TRowBlocks::TPatchResult::Mismatch) throw Exception(L"The replaced text is not where it was replaced.");
+  if (result != TRowBlocks::TPatchResult::Done) return false;
   const int wanted = static_cast<int>(std::min<size_t>(longest, INT_MAX - 200)) + 100;
   if (wanted > host->GetMaxLength()) host->SetMaxLength(wanted);
   return true;
@@ -640,11 +594,55 @@ bool TReplaceAllUndo::RewriteRows(TQvMemoStrings& lines, bool bUndo, bool bApply
 bool TReplaceAllUndo::PutIntoRows(TQvMemoStrings& lines, const std::wstring& NewText) const {
   // Only records taken in say what the new text is.
   if (FRecordPos.empty() || !FZipText.empty() || !RowsTakeRecords(lines)) return false;
-  int64_t length = lines.GetCount() - 1;
-  for (int r = 0; r < lines.GetCount(); ++r) length += lines.GetLineLength(r);
-  if (length + FRecordShift != static_cast<int64_t>(NewText.size())) return false;
-  if (!RewriteRows(lines, false, false)) return false;
-  return RewriteRows(lines, false, true);
+  return PatchRecords(lines, false, static_cast<int64_t>(NewText.size()));
+}
+
+void TReplaceAllUndo::ExchangeMarks(TQvMemoStrings& lines, std::vector<int>* History, std::vector<bool>* Saved,
+                                    bool bRestore) const {
+  if (History) {
+    History->clear();
+    Saved->clear();
+    History->reserve(static_cast<size_t>(lines.GetCount()));
+    Saved->reserve(static_cast<size_t>(lines.GetCount()));
+  }
+  std::vector<std::pair<int, int>> outgrown;  // row, line
+  int k = 0;
+  // Rows without an attribute keep their mark in their slot and get no attribute here.
+  lines.MapRowSlots([&](int row, uintptr_t slot) -> uintptr_t {
+    TAttribute* a = TRowBlocks::AttributeOf(slot);
+    if (a ? a->GetWrapped() : (slot & TRowBlocks::kWrapped) != 0) return slot;
+    const TRowBlocks::TChangeMark mark = TRowBlocks::MarkOf(slot);
+    if (History) {
+      History->push_back(a ? a->ChangeHistory : mark.History);
+      Saved->push_back(a ? a->GetChangeSaved() : mark.Saved);
+    }
+    const int line = k++;
+    if (!bRestore || line >= FLineCount) return slot;
+    const int value = FChangedLinesArray[static_cast<size_t>(line)];
+    const bool bSaved = FSavedChangedLinesArray[static_cast<size_t>(line)];
+    if (a) {
+      a->ChangeHistory = value;
+      a->SetChangeSaved(bSaved);
+      a->SetChanged(value != 0);
+      return slot;
+    }
+    TRowBlocks::TChangeMark m = mark;
+    m.History = value;
+    m.Saved = bSaved;
+    m.Changed = value != 0;
+    uintptr_t bits = 0;
+    if (!TRowBlocks::MarkBits(m, bits)) {
+      outgrown.emplace_back(row, line);
+      return slot;
+    }
+    return (slot & TRowBlocks::kFlags) | bits;
+  });
+  for (const auto& [row, line] : outgrown) {
+    TAttribute& a = *lines.GetLineAttribute(row);
+    a.ChangeHistory = FChangedLinesArray[static_cast<size_t>(line)];
+    a.SetChangeSaved(FSavedChangedLinesArray[static_cast<size_t>(line)]);
+    a.SetChanged(a.ChangeHistory != 0);
+  }
 }
 
 void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
@@ -672,66 +670,39 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
   try {
     TUndoLinesDetached detached(*m);
     lines.InitSetText();
-    // The text is checked against the records before any row moves. When the records leave
-    // every line on its own row, only the rows they touch are rewritten, each where it stands:
-    // no copy of a large document's whole text is made and put back.
-    const bool byRows = rows.empty() && RowsTakeRecords(lines) && RewriteRows(lines, bUndo, false);
-    const std::wstring other = byRows ? std::wstring() : RebuildText(m->WholeTextLF(), bUndo);
-    // Read without giving any row an attribute: a row without one keeps its mark in its slot.
-    std::vector<int> history;
-    std::vector<bool> saved;
-    history.reserve(static_cast<size_t>(lines.GetCount()));
-    saved.reserve(static_cast<size_t>(lines.GetCount()));
-    for (int r = 0; r < lines.GetCount(); ++r) {
-      const TAttribute& a = lines.ReadLineAttribute(r);
-      if (a.GetWrapped()) continue;
-      history.push_back(a.ChangeHistory);
-      saved.push_back(a.GetChangeSaved());
-    }
     TUndoChangeDirection direction(*m, bUndo);
     m->SetBulkChange(true);
     TUndoRefresh refresh(*m, false);
-    // Rows go in or out before the text is put in, so that each line keeps its own attributes
-    // (change history, bookmarks, folds) when the new text fills the existing rows.
-    // The entries are in text order, so when one is reached the rows before it have their
-    // target numbering already: a row to put in goes in at its own number, a row to take out
-    // is found at its number shifted by the rows put in and taken out so far.
-    int shift = 0;
-    for (const TRowEntry& e : rows) {
-      if (e.Added == bUndo) {
-        lines.DeleteLineFromReal(e.Row + shift);
-        --shift;
-      } else {
-        lines.InsertLineFromReal(e.Row, std::wstring());
-        ++shift;
+    std::vector<int> history;
+    std::vector<bool> saved;
+    // When the records leave every line on its own row, they go into the rows they touch, each
+    // rewritten where it stands after every record was checked against its row: no copy of a
+    // large document's whole text is made and put back, and every line's mark is read and put
+    // back in one pass without giving any row an attribute.
+    if (rows.empty() && RowsTakeRecords(lines) && PatchRecords(lines, bUndo, -1)) {
+      ExchangeMarks(lines, &history, &saved, true);
+    } else {
+      // The text is checked against the records before any row moves.
+      const std::wstring other = RebuildText(m->WholeTextLF(), bUndo);
+      ExchangeMarks(lines, &history, &saved, false);
+      // Rows go in or out before the text is put in, so that each line keeps its own attributes
+      // (change history, bookmarks, folds) when the new text fills the existing rows.
+      // The entries are in text order, so when one is reached the rows before it have their
+      // target numbering already: a row to put in goes in at its own number, a row to take out
+      // is found at its number shifted by the rows put in and taken out so far.
+      int shift = 0;
+      for (const TRowEntry& e : rows) {
+        if (e.Added == bUndo) {
+          lines.DeleteLineFromReal(e.Row + shift);
+          --shift;
+        } else {
+          lines.InsertLineFromReal(e.Row, std::wstring());
+          ++shift;
+        }
       }
-    }
-    {
-      TMonitorGuard guard(lines.GetLock());
-      int k = 0;
-      for (int r = 0; r < lines.GetCount() && k < FLineCount; ++r) {
-        if (lines.ReadLineAttribute(r).GetWrapped()) continue;
-        const int value = FChangedLinesArray[static_cast<size_t>(k)];
-        const bool bSaved = FSavedChangedLinesArray[static_cast<size_t>(k)];
-        ++k;
-        // In the row's slot when it has no attribute and the mark fits there; else in its
-        // attribute.
-        if (lines.EditSlotChangeMark(r, [&](TRowBlocks::TChangeMark& mark) {
-              mark.History = value;
-              mark.Saved = bSaved;
-              mark.Changed = value != 0;
-            }))
-          continue;
-        TAttribute& a = *lines.GetLineAttribute(r);
-        a.ChangeHistory = value;
-        a.SetChangeSaved(bSaved);
-        a.SetChanged(value != 0);
-      }
-    }
-    if (byRows)
-      RewriteRows(lines, bUndo, true);
-    else
+      ExchangeMarks(lines, nullptr, nullptr, true);
       PutWholeText(*m, other);
+    }
     FLineCount = static_cast<int>(history.size());
     FChangedLinesArray = std::move(history);
     FSavedChangedLinesArray = std::move(saved);

@@ -56,6 +56,8 @@ class TReplaceAllUndo : public TUndo {
   void SetChangedLineCount(int count);
   // Nothing for an index outside 0 .. count - 1.
   void SetChangedLine(int index, bool bSaved, int nChangeValue);
+  // Every line's history and saved flag at once (the count is the shorter list's length).
+  void SetChangedLines(std::vector<int> History, std::vector<bool> Saved);
   int GetChangedLineCount() const { return FLineCount; }
   std::pair<bool, int> GetChangedLine(int index) const;
   // One replacement, in text order: positions are 1-based in the whole text joined with LF,
@@ -75,9 +77,10 @@ class TReplaceAllUndo : public TUndo {
   // Puts the replacements the records hold into the rows they touch, each rewritten where it
   // stands, when that gives the store what taking NewText whole would (the records neither hold
   // nor make line breaks, each line is one row the store would cut no other way, and NewText
-  // has the length the records give the rows' text): a replace all of a few matches in a large
-  // document then rewrites a few rows. False, with nothing changed, when it would not; raises,
-  // with nothing changed, when a found text is not where its record says.
+  // has the length the records give the rows' text): rows no replacement touches are not
+  // written at all, and a replacement as long as its found text is written over it. False,
+  // with nothing changed, when it would not; raises, with nothing changed, when a found text is
+  // not where its record says.
   bool PutIntoRows(TQvMemoStrings& Lines, const std::wstring& NewText) const;
   // Room for about Count more records, taken at once.
   void ReserveChanges(size_t Count) {
@@ -132,11 +135,18 @@ class TReplaceAllUndo : public TUndo {
   // Whether the records can be undone and redone row by row in this store: they neither hold
   // nor make line breaks, and each line is one row that the store would cut no other way.
   bool RowsTakeRecords(const TQvMemoStrings& Lines) const;
-  // The same rebuilding done on the rows the records touch, each rewritten where it stands.
-  // Without bApply nothing changes: every record is checked against its row (raising as
-  // RebuildText does) and false tells that a row cannot take its new text alone (the whole
-  // text is then rebuilt); with bApply, after such a check, the rows are rewritten.
-  bool RewriteRows(TQvMemoStrings& Lines, bool bUndo, bool bApply) const;
+  // The same rebuilding done on the rows the records touch, each rewritten where it stands
+  // (TQvMemoStrings::PatchRows). False, with nothing changed, when a row cannot take its new
+  // text alone or the text would not come out Length characters long (-1: any length), the
+  // whole text being rebuilt then; raises as RebuildText does, with nothing changed, when a
+  // record does not fit its row. The horizontal range grows as when the store takes a whole
+  // text.
+  bool PatchRecords(TQvMemoStrings& Lines, bool bUndo, int64_t Length) const;
+  // One pass over the rows' marks: with History, every line's history and saved flag (at its
+  // first row) taken into History and Saved; with bRestore, the ones this step holds put back,
+  // the changed flag following from the history. A mark that outgrows its row's slot goes into
+  // an attribute made for it after the pass.
+  void ExchangeMarks(TQvMemoStrings& Lines, std::vector<int>* History, std::vector<bool>* Saved, bool bRestore) const;
   void OldLinesUndo();
   void TrailingBlanks(bool bUndo);
 

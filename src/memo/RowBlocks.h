@@ -302,6 +302,45 @@ class TRowBlocks {
     }
   }
 
+  // Every row's slot word replaced by Fn(Row, Slot), once per row in row order; for a word that
+  // holds an attribute Fn gives the same word back (it may change the attribute). A block whose
+  // rows come out with one word and no attribute keeps it as their shared word, without a slot
+  // array (a slot array whose rows come out alike goes), so that a new change mark for every row
+  // of a huge document costs a word per block. Raises std::bad_alloc when a block needs a slot
+  // array that cannot be had (the blocks before it are mapped then).
+  template <typename F>
+  void MapRowSlots(F&& Fn) {
+    int row = 0;
+    std::vector<uintptr_t> out;
+    for (TBlock* b : FBlocks) {
+      const uint32_t n = b->RowCount;
+      if (uintptr_t* s = b->Slots.load(std::memory_order_relaxed)) {
+        for (uint32_t k = 0; k < n; ++k) {
+          std::atomic_ref<uintptr_t> slot(s[k]);
+          slot.store(Fn(row + static_cast<int>(k), slot.load(std::memory_order_relaxed)), std::memory_order_release);
+        }
+        ShareSlots(*b);
+      } else {
+        const uintptr_t common = b->Common;
+        out.resize(n);
+        bool same = true;
+        for (uint32_t k = 0; k < n; ++k) {
+          out[k] = Fn(row + static_cast<int>(k), common);
+          same = same && out[k] == out[0];
+        }
+        if (n > 0 && same && !AttributeOf(out[0])) {
+          std::atomic_ref<uintptr_t>(b->Common).store(out[0], std::memory_order_release);
+        } else if (n > 0) {
+          MakeSlots(*b);
+          uintptr_t* slots = b->Slots.load(std::memory_order_relaxed);
+          for (uint32_t k = 0; k < n; ++k)
+            std::atomic_ref<uintptr_t>(slots[k]).store(out[k], std::memory_order_release);
+        }
+      }
+      row += static_cast<int>(n);
+    }
+  }
+
   void SetText(int Row, std::wstring_view S);
   // A new row before Row (Count: at the end) with the slot word given (attribute taken over).
   // Characters given one byte each (a loaded line of ASCII or Latin-1) are stored as they are.
@@ -337,6 +376,27 @@ class TRowBlocks {
   // that no new row holds is freed. Raises, with nothing changed and the new slots still the
   // caller's, for rows outside the store or memory that cannot be had.
   void Splice(int Row, int n, const std::vector<TNewRow>& New);
+  // One replacement for PatchRows: in the text the rows make joined with LF, the characters
+  // Here at position At (which must stand there) give way to Put. Neither holds a line break.
+  struct TTextPatch {
+    int64_t At;
+    std::wstring_view Here, Put;
+  };
+  enum class TPatchResult { Done, Refused, Mismatch };
+  // Replacements put into the rows they fall in, every row keeping its place and its slot word
+  // (RowBlocksPatch.h). Patches(Take) calls Take(patch) for each, in text order and none
+  // starting inside the one before; it is called twice and gives the same patches both times.
+  // Before anything changes every patch is checked against its row (one past the last row's
+  // end falls in the last row), and Check(Row, NewLength, Slot) sees every row in order with
+  // the length it will have, then Check(-1, the new length of the whole text joined with LF, 0):
+  // a false from it gives Refused, a patch whose Here does not stand at its place Mismatch,
+  // both with nothing changed. Patches as long as what they replace are written over it; a
+  // block with any other patch is written again in its own buffer, or in a larger one taken
+  // before anything changes when it outgrows it (raises std::bad_alloc, with nothing changed,
+  // when that memory cannot be had). A row of one byte a character stays so unless a patch
+  // brings a wider character. FirstRow: the first row a patch falls in (-1: none).
+  template <typename FPatches, typename FCheck>
+  TPatchResult PatchRows(FPatches&& Patches, FCheck&& Check, int& FirstRow);
   // Every row and block goes; the attributes too, or they become the caller's.
   void Clear(bool bFreeAttributes = true);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,18 +69,20 @@ int Breaks(const std::wstring& s) { return static_cast<int>(std::count(s.begin()
 
 // Replaces every occurrence of find by repl: the change history of every line is kept first,
 // rows the replacements add or take away are inserted or deleted before the new text fills the
-// rows, each replaced line is flagged, and one TReplaceAllUndo records it all.
-void ReplaceAllInDocument(TQvMemo& m, const std::wstring& find, const std::wstring& repl) {
+// rows, each replaced line is flagged once, and one TReplaceAllUndo records it all. With
+// bEditor the editor puts the outcome in (ApplyReplaceAll), as it takes a search worker's.
+void ReplaceAllInDocument(TQvMemo& m, const std::wstring& find, const std::wstring& repl, bool bEditor = false) {
   TQvMemoStrings& lines = *m.GetLines();
   auto op = std::make_unique<TReplaceAllUndo>();
   op->SetUndoData(&m, m.GetCurX(), m.GetCurY(), m.GetCurX(), m.GetCurY(), std::wstring(), false);
   int count = 0;
   for (int r = 0; r < lines.GetCount(); ++r)
-    if (!lines.GetLineAttribute(r)->GetWrapped()) ++count;
+    if (!lines.ReadLineAttribute(r).GetWrapped()) ++count;
   op->SetChangedLineCount(count);
+  // Read as the editor reads them, giving no row an attribute of its own.
   for (int r = 0, k = 0; r < lines.GetCount(); ++r) {
-    TAttributeRef a = lines.GetLineAttribute(r);
-    if (!a->GetWrapped()) op->SetChangedLine(k++, a->GetChangeSaved(), a->ChangeHistory);
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    if (!a.GetWrapped()) op->SetChangedLine(k++, a.GetChangeSaved(), a.ChangeHistory);
   }
   const std::wstring text = m.GetMemoTextLF();
   const int extra = Breaks(repl) - Breaks(find);
@@ -104,6 +107,16 @@ void ReplaceAllInDocument(TQvMemo& m, const std::wstring& find, const std::wstri
   }
   out.append(text, prev, std::wstring::npos);
   if (changed.empty()) return;
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  if (bEditor) {
+    std::vector<TQvMemo::TReplaceAllRowChange> changes;
+    for (size_t k = 0; k < removed.size(); ++k) changes.push_back({false, removed[k] - static_cast<int>(k)});
+    for (int row : inserted) changes.push_back({true, row});
+    const std::wstring list = op->GetUndoText();
+    m.ApplyReplaceAll(std::move(op), out, std::wstring(), list.substr(1, list.size() - 2), changes, changed,
+                      m.GetCurX(), m.GetCurY(), -1, -1, -1, -1);
+    return;
+  }
   for (size_t k = 0; k < removed.size(); ++k) lines.DeleteLineFromReal(removed[k] - static_cast<int>(k));
   for (int row : inserted) lines.InsertLineFromReal(row, std::wstring());
   if (out.empty()) {
@@ -124,6 +137,99 @@ std::vector<std::pair<int, bool>> History(TQvMemo& m) {
     out.emplace_back(a->ChangeHistory, a->GetChangeSaved());
   }
   return out;
+}
+
+// Every row's text and change mark as the change bar and the spelling pass read them.
+struct TRowMark {
+  std::wstring Text;
+  int History, SavedAt, Bookmark;
+  bool Changed, Saved, Spell;
+  bool operator==(const TRowMark&) const = default;
+};
+
+std::vector<TRowMark> RowMarks(TQvMemo& m) {
+  std::vector<TRowMark> out;
+  TQvMemoStrings& lines = *m.GetLines();
+  for (int r = 0; r < lines.GetCount(); ++r) {
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    out.push_back({lines.Get(r), a.ChangeHistory, a.ChangeLastSavedAt, a.Bookmark, a.GetChanged(), a.GetChangeSaved(),
+                   a.GetSpellCheck()});
+  }
+  return out;
+}
+
+// A replace all that keeps every line on its row goes into the rows its records touch. Over random
+// documents (rows of one byte and of UTF-16, long rows, marks kept in row slots, in attributes of
+// their own, and marks one step from outgrowing a slot) the rows, every row's mark and the
+// longest-line estimate equal those of filling every row from the new text and stepping each
+// changed line's mark; undo gives back the text with each line's history and saved flag, redo
+// the replaced side, on both alike.
+TEST(ReplaceAllUndo, PuttingReplacementsIntoTheirRowsEqualsFillingEveryRow) {
+  std::mt19937 rng(4207);
+  const std::pair<const wchar_t*, const wchar_t*> replaces[] = {
+      {L"the", L"THE"}, {L"the", L"these"}, {L"e", L""}, {L"a", L"\u4E2D"}, {L"th", L"\u00FE"}, {L"x", L"x x"}};
+  const wchar_t* words[] = {L"the", L"a", L"x", L"text", L"\u00E9t\u00E9", L"\u4E2D\u6587", L"other"};
+  for (int round = 0; round < 30; ++round) {
+    const auto& [find, repl] = replaces[round % std::size(replaces)];
+    std::wstring text;
+    const int rows = std::uniform_int_distribution<int>(1, 300)(rng);
+    for (int r = 0; r < rows; ++r) {
+      if (r) text += L"\r\n";
+      const int n = r % 50 == 7 ? 300 : std::uniform_int_distribution<int>(0, 8)(rng);
+      for (int w = 0; w < n; ++w) text += std::wstring(w ? L" " : L"") + words[std::uniform_int_distribution<int>(0, 6)(rng)];
+    }
+    if (round % 4 == 3) text += L"\r\n";  // an empty last row
+    SCOPED_TRACE(testing::Message() << "round " << round << " rows " << rows);
+    // Loaded as a file is, so that the rows keep their marks in their slots.
+    auto old = NewMemo(), now = NewMemo();
+    for (TQvMemo* m : {old.get(), now.get()}) {
+      m->GetLines()->SetTextStr(text);
+      m->LinesChanged(false, true, true);
+    }
+    std::vector<int> kinds;
+    for (int r = 0; r < old->GetLines()->GetCount(); ++r) kinds.push_back(std::uniform_int_distribution<int>(0, 5)(rng));
+    for (TQvMemo* m : {old.get(), now.get()}) {
+      for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+        const int kind = kinds[static_cast<size_t>(r)];
+        if (kind == 1 || kind == 2) {
+          for (int k = 0; k < kind; ++k) m->ChangeLineHistory(r);  // in the row's slot
+        } else if (kind == 3) {
+          for (int k = 0; k < 3; ++k) m->ChangeLineHistory(r);  // the next step outgrows the slot
+        } else if (kind == 4) {
+          TAttributeRef a = m->GetLines()->GetLineAttribute(r);  // an attribute of its own
+          a->ChangeHistory = 2 + r % 5;
+          a->SetChanged(true);
+          a->SetChangeSaved(r % 2 == 0);
+          a->Bookmark = static_cast<int8_t>(r % 10);
+        }
+      }
+    }
+    const auto before = RowMarks(*now);
+    ASSERT_EQ(RowMarks(*old), before);
+    ReplaceAllInDocument(*old, find, repl);
+    ReplaceAllInDocument(*now, find, repl, true);
+    if (old->GetUndoList()->GetCount() == 0) {
+      EXPECT_EQ(now->GetUndoList()->GetCount(), 0);
+      continue;
+    }
+    const auto after = RowMarks(*old);
+    ASSERT_EQ(RowMarks(*now), after);
+    EXPECT_EQ(now->GetMaxLength(), old->GetMaxLength());
+    // Undo puts back each line's history and saved flag (the changed flag following from them).
+    auto undone = after;
+    for (size_t r = 0; r < undone.size(); ++r) {
+      undone[r].Text = before[r].Text;
+      undone[r].History = before[r].History;
+      undone[r].Saved = before[r].Saved;
+      undone[r].Changed = before[r].History != 0;
+    }
+    for (TQvMemo* m : {old.get(), now.get()}) {
+      m->Undo();
+      EXPECT_EQ(RowMarks(*m), undone) << "undo";
+      m->Redo();
+      EXPECT_EQ(RowMarks(*m), after) << "redo";
+    }
+  }
 }
 
 struct TReplaceCase {
@@ -184,6 +290,41 @@ TEST(ReplaceAllUndo, RowAttributesStayWithTheirLines) {
   EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, -1);
   m->Redo();
   EXPECT_EQ(m->GetLines()->GetLineAttribute(2)->Bookmark, 2);
+}
+
+// Records that do not describe the document (a found text that is not where its record says)
+// are refused when the editor puts a replace all in, with the document and the undo list as they
+// were, whether they touch a few lines or every line: an outcome put in over them would leave a
+// step whose undo can never succeed.
+TEST(ReplaceAllUndo, PuttingInRecordsThatDoNotFitTheDocumentChangesNothing) {
+  const struct {
+    const char* Name;
+    bool Many;  // the records cover more than half the lines
+  } cases[] = {{"two lines of eight", false}, {"five lines of eight", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo();
+    m->GetLines()->SetTextStr(L"a x\r\nb x\r\nc x\r\nd x\r\ne y\r\nf y\r\ng y\r\nh y");
+    m->LinesChanged(false, true, true);
+    const std::wstring before = m->WholeTextLF();
+    auto op = m->NewReplaceAllUndo();
+    // "x" to "X" on the first rows (one or all four of them), and a last record on row 4,
+    // which holds a "y" there.
+    const int rows = c.Many ? 4 : 1;
+    std::wstring text = before;
+    std::vector<int> changed;
+    for (int r = 0; r <= 4; r = r + 1 == rows ? 4 : r + 1) {
+      const int at = r * 4 + 2;
+      op->AddChange(L"x", L"X", at + 1, at + 1);
+      text[static_cast<size_t>(at)] = L'X';
+      changed.push_back(r);
+    }
+    EXPECT_THROW(m->ApplyReplaceAll(std::move(op), text, std::wstring(), std::wstring(), {}, changed, 0, 0, -1, -1, -1, -1),
+                 Exception);
+    EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(before));
+    EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
+    EXPECT_FALSE(m->GetModified());
+  }
 }
 
 TEST(ReplaceAllUndo, ARecordThatNoLongerFitsTheTextIsRefusedWhole) {
