@@ -527,6 +527,7 @@ TEST(QvMemoWrap, ARewrapOfTheLinesOnScreenRepaintsTheWholeWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TMemoOnForm f = NewMemoOnForm();
+    ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
     TQvMemo& m = *f.Memo;
     m.SetScrollBars(ssVertical);
     TQvMemoTestPeer::SetText(m, doc);
@@ -534,6 +535,7 @@ TEST(QvMemoWrap, ARewrapOfTheLinesOnScreenRepaintsTheWholeWindow) {
     TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
     const TRows before = RowsOf(m);
     const HWND wnd = m.GetHandle();
+    UpdateWindow(wnd);
     const int width = m.GetClientRect().right - 200;
     if (c.Way == eSliceAfterJump) {
       TQvMemoTestPeer::SetClientSize(m, width, 320);
@@ -549,7 +551,7 @@ TEST(QvMemoWrap, ARewrapOfTheLinesOnScreenRepaintsTheWholeWindow) {
     }
     EXPECT_NE(before, RowsOf(m)) << "nothing was cut again";
     RECT update{};
-    ASSERT_TRUE(GetUpdateRect(wnd, &update, FALSE)) << "nothing to paint";
+    EXPECT_TRUE(GetUpdateRect(wnd, &update, FALSE)) << "nothing to paint";
     const RECT client = m.GetClientRect();
     EXPECT_EQ(client.left, update.left);
     EXPECT_EQ(client.top, update.top);
