@@ -53,6 +53,15 @@ struct TEditor {
   }
 };
 
+// A frame painted into a bitmap, as the window's own paint does it: that paint takes the
+// window's update region as well (BeginPaint), which PaintTo does not, so it is taken here too.
+// Without it the region every resize invalidates piles up, and each later move of the window
+// pays for it (under Wine several tenths of a millisecond), which no window on screen does.
+void PaintFrame(TQvMemo& m, TBitmap& Target) {
+  m.PaintTo(Target);
+  ValidateRect(m.GetHandle(), nullptr);
+}
+
 // The median of Runs timings of Step(i), i = 0, 1, ..., in milliseconds (a step that returns a
 // time in milliseconds times itself).
 template <typename TStep>
@@ -110,12 +119,12 @@ void ResizeSteps(TQvMemo& m, double Repaint) {
   TBitmap surfaces[2];
   for (int i = 0; i < 2; ++i) {
     m.SetBounds(0, 0, w, height(h, i));
-    m.PaintTo(surfaces[i]);
+    PaintFrame(m, surfaces[i]);
   }
   const double paint = MedianMs(kRuns, [&](int i) {
     m.SetBounds(0, 0, w, height(h, i + 1));
     const auto at = std::chrono::steady_clock::now();
-    m.PaintTo(surfaces[(i + 1) % 2]);
+    PaintFrame(m, surfaces[(i + 1) % 2]);
     return bench::Seconds(at) * 1000;
   });
   m.SetBounds(0, 0, w, h);
@@ -207,10 +216,10 @@ int main(int argc, char** argv) {
     target.Canvas().FillRect(c);
   };
   surface();
-  m.PaintTo(target);
+  PaintFrame(m, target);
   start = std::chrono::steady_clock::now();
   const int frames = 20;
-  for (int i = 0; i < frames; ++i) m.PaintTo(target);
+  for (int i = 0; i < frames; ++i) PaintFrame(m, target);
   const double repaint = bench::Seconds(start) / frames;
   // The first frame after a resize: the resize itself (the layout, and for a new width the
   // rewrap of the lines on screen), then the paint.
@@ -220,7 +229,7 @@ int main(int argc, char** argv) {
     Resize = bench::Seconds(at);
     surface();
     at = std::chrono::steady_clock::now();
-    m.PaintTo(target);
+    PaintFrame(m, target);
     return Resize + bench::Seconds(at);
   };
   // With stages, the first resize of the run taken apart before it happens: the editor's

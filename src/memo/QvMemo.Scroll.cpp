@@ -472,9 +472,19 @@ void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {
 void TQvCustomMemo::ResizeEditor() {
   if (FClosing) return;
   ResizeRuler();
-  ResizeScrollBars(false, 0);
-  FRepositionCaret = true;
-  WrapAfterResize();
+  // The vertical bar's range waits for the rewrap a width change may start: when that leaves
+  // the rest of the document to slices, the first slice gives the bar its range (it changes
+  // with every slice anyway), and the frame does not pay for a range that is already old.
+  if (sbVert) sbVert->BeginUpdate();
+  try {
+    ResizeScrollBars(false, 0);
+    FRepositionCaret = true;
+    WrapAfterResize();
+  } catch (...) {
+    if (sbVert) sbVert->EndUpdate(true);
+    throw;
+  }
+  if (sbVert) sbVert->EndUpdate(!WrapSlicesPending());
   Invalidate();
 }
 

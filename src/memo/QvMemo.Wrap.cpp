@@ -16,6 +16,7 @@
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemoRoutines.h"
 #include "platform/Application.h"
+#include "platform/StdCtrls.h"
 #include "platform/Win.h"
 
 #include <usp10.h>
@@ -364,9 +365,8 @@ void TQvCustomMemo::ExitSizeMove() {
     if (FMultiEditMode) ExitMultiEditMode();
     FLetRefresh = true;
     RewrapForWidth();
-  } else {
-    Invalidate();
   }
+  Invalidate();
   FLastSize = now;
 }
 
@@ -409,6 +409,8 @@ void TQvCustomMemo::CancelWrapSlices() {
   if (FLines) FLines->SetWrapMark(-1);
   if (FWrapSliceStep && Application) Application->RemoveIdleStep(FWrapSliceStep);
   FWrapSliceStep = 0;
+  // A range the slices were to give the bar reaches it now.
+  if (sbVert) sbVert->SendPending();
 }
 
 void TQvCustomMemo::RewrapKeepingView(int start, int last, int* Next, const TWrapStop& Stop) {
@@ -454,7 +456,8 @@ void TQvCustomMemo::RewrapShownLines() {
     RewrapKeepingView(from, std::min(from + want - (next - r), FLines->GetCount()) - 1, &next);
     if (next <= from) break;
   }
-  Invalidate();
+  // The callers repaint: a resize repaints the whole window anyway, and each invalidation is a
+  // call into the system that the first frame would wait for.
 }
 
 bool TQvCustomMemo::RunWrapSlice() {
@@ -471,7 +474,10 @@ bool TQvCustomMemo::RunWrapSlice() {
     return false;
   }
   // The rows on screen after a jump are cut before the rest.
-  if (FViewport.TopLine + GetVisibleRowMax() >= mark) RewrapShownLines();
+  if (FViewport.TopLine + GetVisibleRowMax() >= mark) {
+    RewrapShownLines();
+    Invalidate();
+  }
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(FWrapSliceMs);
   const int limit = FWrapSliceLines;
   int r = GetWrapStartLine(std::min(FLines->GetWrapMark(), FLines->GetCount() - 1));

@@ -38,7 +38,11 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax, int APageSize) {
   AMax = std::max(AMax, AMin);
   APosition = std::clamp(APosition, AMin, AMax);
   bool changed = APosition != FPosition;
-  if (AMin == FMin && AMax == FMax && APageSize == FPageSize && !changed) return;
+  if (AMin == FMin && AMax == FMax && APageSize == FPageSize && !changed) {
+    // Values held back before still reach the system bar, though they equal these.
+    if (FPending && !FUpdating) UpdateScrollInfo();
+    return;
+  }
   FMin = AMin;
   FMax = AMax;
   FPageSize = APageSize;
@@ -47,7 +51,23 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax, int APageSize) {
   if (changed) Change();
 }
 
+void TScrollBar::BeginUpdate() { ++FUpdating; }
+
+void TScrollBar::EndUpdate(bool bSend) {
+  if (FUpdating == 0 || --FUpdating > 0) return;
+  if (bSend) SendPending();
+}
+
+void TScrollBar::SendPending() {
+  if (FPending && !FUpdating) UpdateScrollInfo();
+}
+
 void TScrollBar::UpdateScrollInfo() {
+  if (FUpdating) {
+    FPending = true;
+    return;
+  }
+  FPending = false;
   if (!FBar) return;
   SCROLLINFO si{};
   si.cbSize = sizeof(si);

@@ -53,6 +53,13 @@ class TScrollBar : public TWinControl {
   // The same with the page size: the system bar hears of all four at once, and not at all when
   // none changed.
   void SetParams(int APosition, int AMin, int AMax, int APageSize);
+  // Between these the values change (and OnChange fires) but the system bar hears of nothing.
+  // EndUpdate(true) gives it what changed meanwhile, in one message; EndUpdate(false) leaves
+  // that to the next SetParams or SendPending, which send it even when their values equal the
+  // control's own.
+  void BeginUpdate();
+  void EndUpdate(bool bSend);
+  void SendPending();
 
   void SetOnScroll(TScrollEvent Value) { FOnScroll = std::move(Value); }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -79,6 +86,8 @@ class TScrollBar : public TWinControl {
   int FPageSize = 0;
   int FSmallChange = 1;
   int FLargeChange = 1;
+  int FUpdating = 0;
+  bool FPending = false;  // the system bar may show other values than the control holds
   TScrollEvent FOnScroll;
   TNotifyEvent FOnChange;
 };

@@ -12,6 +12,7 @@
 #include "QvMemoTestPeer.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/StdCtrls.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
@@ -456,6 +457,107 @@ TEST(QvMemoWrap, TheVerticalBarFollowsEverySliceOfAWidthChange) {
   EXPECT_GT(m.GetLines()->GetCount(), before);
   EXPECT_EQ(m.GetLines()->GetCount(), m.GetVScrollMax());
   EXPECT_EQ(RowsOfALoad(m.GetMemoText(), 40), RowsOf(m));
+}
+
+// A resize that leaves its rewrap to slices leaves the system bar's range to them too (the frame
+// does not pay for a range about to change); however the slices end, the system bar then shows
+// the range, page and position the editor holds.
+TEST(QvMemoWrap, TheSystemBarShowsTheEditorsRangeHoweverTheSlicesOfAResizeEnd) {
+  std::wstring doc;
+  for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  enum TEnd { eRunOut, eWrapOff, eWholeRewrap, eIdle };
+  const struct {
+    const char* Name;
+    TEnd End;
+  } cases[] = {{"slices run out", eRunOut}, {"word wrap switched off", eWrapOff},
+               {"a whole rewrap", eWholeRewrap}, {"the application's idle steps", eIdle}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = NewMemoOnForm();
+    TQvMemo& m = *f.Memo;
+    m.SetScrollBars(ssVertical);
+    TQvMemoTestPeer::SetText(m, doc);
+    m.SetWordWrap(true);
+    ASSERT_TRUE(m.GetVScrollVisible());
+    TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+    m.SetTopLine(30);
+    // Through the window: WM_SIZE lays the editor out and starts the rewrap.
+    TQvMemoTestPeer::SetClientSize(m, m.GetClientRect().right - 200, 320);
+    ASSERT_TRUE(m.WrapSlicesPending());
+    switch (c.End) {
+      case eRunOut:
+        for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) m.RunWrapSlice();
+        break;
+      case eWrapOff:
+        // The next idle step drops the slices.
+        m.SetWordWrap(false);
+        Application->RunIdleSteps();
+        break;
+      case eWholeRewrap: m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, true, false, true); break;
+      case eIdle:
+        for (int i = 0; i < 1000 && m.WrapSlicesPending(); ++i) Application->RunIdleSteps();
+        break;
+    }
+    ASSERT_FALSE(m.WrapSlicesPending());
+    TScrollBar& bar = m.GetVertScrollBar();
+    EXPECT_EQ(m.GetVScrollMax(), bar.GetMax());
+    EXPECT_EQ(TQvMemoTestPeer::VScrollPage(m), bar.GetPageSize());
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(GetWindow(bar.GetHandle(), GW_CHILD), SB_CTL, &si));
+    EXPECT_EQ(bar.GetMax(), si.nMax);
+    EXPECT_EQ(bar.GetPosition(), si.nPos);
+    EXPECT_EQ(bar.GetPageSize() > 0 ? bar.GetPageSize() : 0, static_cast<int>(si.nPage));
+  }
+}
+
+// The lines on screen cut again for a new width outside a resize of the window (whose layout
+// repaints the window anyway) leave the whole window to be painted again: at the end of the
+// main window's sizing loop, and in a slice that finds the view moved past its progress (a
+// jump) and cuts the rows shown first.
+TEST(QvMemoWrap, ARewrapOfTheLinesOnScreenRepaintsTheWholeWindow) {
+  std::wstring doc;
+  for (int i = 0; i < 400; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'w');
+  enum TWay { eSizeMoveLoop, eSliceAfterJump };
+  const struct {
+    const char* Name;
+    TWay Way;
+  } cases[] = {{"the end of the sizing loop", eSizeMoveLoop}, {"a slice after a jump", eSliceAfterJump}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = NewMemoOnForm();
+    ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+    TQvMemo& m = *f.Memo;
+    m.SetScrollBars(ssVertical);
+    TQvMemoTestPeer::SetText(m, doc);
+    m.SetWordWrap(true);
+    TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
+    const TRows before = RowsOf(m);
+    const HWND wnd = m.GetHandle();
+    UpdateWindow(wnd);
+    const int width = m.GetClientRect().right - 200;
+    if (c.Way == eSliceAfterJump) {
+      TQvMemoTestPeer::SetClientSize(m, width, 320);
+      ASSERT_TRUE(m.WrapSlicesPending());
+      m.SetTopLine(m.GetLines()->GetCount() - 5);
+      ValidateRect(wnd, nullptr);
+      m.RunWrapSlice();
+    } else {
+      m.EnterSizeMove();
+      TQvMemoTestPeer::SetClientSize(m, width, 320);
+      ValidateRect(wnd, nullptr);
+      m.ExitSizeMove();
+    }
+    EXPECT_NE(before, RowsOf(m)) << "nothing was cut again";
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(wnd, &update, FALSE)) << "nothing to paint";
+    const RECT client = m.GetClientRect();
+    EXPECT_EQ(client.left, update.left);
+    EXPECT_EQ(client.top, update.top);
+    EXPECT_EQ(client.right, update.right);
+    EXPECT_EQ(client.bottom, update.bottom);
+  }
 }
 
 // A width change cuts the lines on screen at once, all of them, whether the window grew (the

@@ -163,3 +163,54 @@ TEST_F(ScrollBarTest, PositionRangeAndPageReachTheSystemBarInOneMessage) {
   EXPECT_EQ(gScrollInfoSets, 1);
   RemoveWindowSubclass(SystemBar(), &CountScrollInfoSets, 36);
 }
+
+// Values set while the bar is held reach the system bar once the hold ends with a send, or with
+// the next SetParams or SendPending after a hold that ended without one: also when those set
+// the very values the control already holds (the system bar still shows older ones), and never
+// twice.
+TEST_F(ScrollBarTest, HeldValuesReachTheSystemBarLaterButAlwaysOnce) {
+  auto shown = [this] {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(SystemBar(), SB_CTL, &si);
+    return std::vector<int>{si.nPos, si.nMax, static_cast<int>(si.nPage)};
+  };
+  const std::vector<int> before{10, 100, 20}, held{60, 300, 30};
+  struct Case {
+    const char* Name;
+    bool SendAtEnd;
+    int Then;  // 0 nothing, 1 SetParams with the held values, 2 SendPending
+    std::vector<int> Shown;  // what the system bar shows then
+  };
+  const Case cases[] = {
+      {"sent at the end", true, 0, held},
+      {"left to the next SetParams of equal values", false, 1, held},
+      {"left to SendPending", false, 2, held},
+      {"left, nothing after", false, 0, before},
+  };
+  ASSERT_TRUE(SetWindowSubclass(SystemBar(), &CountScrollInfoSets, 36, 0));
+  for (const Case& c : cases) {
+    FBar->SetParams(10, 0, 100, 20);
+    FBar->SendPending();
+    ASSERT_EQ(shown(), before) << c.Name;
+    gScrollInfoSets = 0;
+    FEvents.clear();
+    FBar->BeginUpdate();
+    FBar->SetParams(50, 0, 250, 25);
+    FBar->SetParams(60, 0, 300, 30);
+    EXPECT_EQ(gScrollInfoSets, 0) << c.Name;
+    EXPECT_EQ(FBar->GetPosition(), 60) << c.Name;
+    FBar->EndUpdate(c.SendAtEnd);
+    if (c.Then == 1) FBar->SetParams(60, 0, 300, 30);
+    if (c.Then == 2) FBar->SendPending();
+    EXPECT_EQ(shown(), c.Shown) << c.Name;
+    // Whatever came before, these leave the system bar with the values, sent once in all.
+    FBar->SendPending();
+    FBar->SetParams(60, 0, 300, 30);
+    EXPECT_EQ(shown(), held) << c.Name;
+    EXPECT_EQ(gScrollInfoSets, 1) << c.Name;
+    EXPECT_EQ(FEvents, (std::vector<std::string>{"change 50", "change 60"})) << c.Name;
+  }
+  RemoveWindowSubclass(SystemBar(), &CountScrollInfoSets, 36);
+}
