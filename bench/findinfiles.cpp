@@ -15,7 +15,8 @@
 // threads); "listing" times each system call of a folder listing; "keys" times only the keys,
 // during a run of word (default "const"); "fill" times the window's thread putting rows into
 // the results tree alone; "keyswhile" times the keys during one part of a run's load (see
-// KeysWhile).
+// KeysWhile); "profile" times the keys as "keys" does and also where the window's thread spends
+// its time (TLoopProfile).
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "memo/QvMemo.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Application.h"
 #include "platform/Thread.h"
 #include "search/AdvSearchReadAhead.h"
 #include "search/AdvSearchText.h"
@@ -118,6 +120,8 @@ class TTreeFiller : public IAdvSearchHost, public IAdvSearchSink {
   explicit TTreeFiller(TSearchResults& Results) : FResults(Results) {}
   double Slowest = 0, Total = 0;  // ms
   int Batches = 0;
+  int SlowBatches = 0;  // batches of 5 ms or more, and their rows
+  int64_t SlowRows = 0;
   int64_t Rows = 0;
   TQvCustomMemo* AdvSearchCurrentMemo() override { return nullptr; }
   int AdvSearchPageCount() override { return 0; }
@@ -128,6 +132,10 @@ class TTreeFiller : public IAdvSearchHost, public IAdvSearchSink {
       FResults.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
                              i.wHint, i.sHexAddress);
     const double ms = bench::Seconds(t) * 1000;
+    if (ms >= 5) {
+      ++SlowBatches;
+      SlowRows += static_cast<int64_t>(Items.size());
+    }
     Slowest = std::max(Slowest, ms);
     Total += ms;
     ++Batches;
@@ -135,9 +143,12 @@ class TTreeFiller : public IAdvSearchHost, public IAdvSearchSink {
   }
   void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
   void SearchDone(const TAdvSearchDone& Done) override {
+    const auto t = std::chrono::steady_clock::now();
     FResults.SetSearchFileTotal(Done.FilesSearched);
     FResults.RunDone(Done.ErrorMessage);
+    EndMs = bench::Seconds(t) * 1000;
   }
+  double EndMs = 0;  // the run's end put into the results
 
  private:
   TSearchResults& FResults;
@@ -156,7 +167,11 @@ TAdvSearchOptions Request(const std::wstring& folder, const std::wstring& word) 
 struct TKeys {
   double Median = 0, P99 = 0;
   int Count = 0;
+  // The same over the first kEarlyKeys keys only: during a run, the time its files are read and
+  // searched (the rest of a run whose rows go into the window slowly would dilute the figures).
+  double EarlyMedian = 0, EarlyP99 = 0;
 };
+constexpr size_t kEarlyKeys = 300;
 
 // A thread of the benchmark's own: a typist, or a load beside the window's thread.
 class TLoadThread : public TThread {
@@ -177,17 +192,63 @@ class TLoadThread : public TThread {
   std::function<void(TLoadThread&)> FBody;
 };
 
+// Where the window's thread spends its time while keys are typed: every serving of the workers'
+// calls and every message timed, the slowest kept with what they were; and each key's wait cut
+// into the typist's lateness (due to posted), the queue (posted to taken) and the handling
+// (taken to repainted).
+struct TLoopProfile {
+  struct TEvent {
+    double Ms = 0;     // how long it took
+    double At = 0;     // when it began, ms from the start of the typing
+    UINT Msg = 0;      // the message (0: the workers' calls served)
+  };
+  std::vector<TEvent> Slowest;
+  double SyncMs = 0, KeysMs = 0, PaintMs = 0, OtherMs = 0, WaitMs = 0;
+  int64_t Loops = 0, Waits = 0, Messages = 0;
+  std::vector<double> Late, Queued, Handled;
+  void Note(double Ms, double At, UINT Msg) {
+    if (Slowest.size() < 25 || Ms > Slowest.back().Ms) {
+      Slowest.push_back({Ms, At, Msg});
+      std::sort(Slowest.begin(), Slowest.end(), [](const TEvent& a, const TEvent& b) { return a.Ms > b.Ms; });
+      if (Slowest.size() > 25) Slowest.pop_back();
+    }
+  }
+};
+
+double Percentile(std::vector<double> V, int P) {
+  if (V.empty()) return 0;
+  std::sort(V.begin(), V.end());
+  return V[std::min(V.size() - 1, V.size() * static_cast<size_t>(P) / 100)];
+}
+
+void PrintProfile(const TLoopProfile& P) {
+  std::printf("window's thread: %lld rounds, %lld messages, %lld waits (%.0f ms waiting); workers' calls %.0f ms, "
+              "keys %.0f ms, painting %.0f ms, other messages %.0f ms\n",
+              static_cast<long long>(P.Loops), static_cast<long long>(P.Messages), static_cast<long long>(P.Waits),
+              P.WaitMs, P.SyncMs, P.KeysMs, P.PaintMs, P.OtherMs);
+  std::printf("each key, median / 99th percentile / most: typist late %.2f / %.2f / %.2f, queued %.2f / %.2f / %.2f, "
+              "handled %.2f / %.2f / %.2f\n",
+              Percentile(P.Late, 50), Percentile(P.Late, 99), Percentile(P.Late, 100), Percentile(P.Queued, 50),
+              Percentile(P.Queued, 99), Percentile(P.Queued, 100), Percentile(P.Handled, 50), Percentile(P.Handled, 99),
+              Percentile(P.Handled, 100));
+  std::printf("the slowest:");
+  for (const TLoopProfile::TEvent& e : P.Slowest)
+    std::printf(" %.1f ms %s%04X at %.0f;", e.Ms, e.Msg ? "message " : "calls ", e.Msg, e.At);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 // A typist thread posts a key to the editor every 50 ms, as typed keys arrive whatever the
 // window's thread is doing, while Busy() holds (at least Min keys, at most Max). The window's
 // thread serves its messages and the workers' calls; each key is timed from the moment it was
 // due until the editor has repainted after it.
 template <typename TBusy>
-TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
+TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy, TLoopProfile* Profile = nullptr) {
   using clock = std::chrono::steady_clock;
   HWND h = memo->GetHandle();
   static const wchar_t kTyped[] = L"int x = 1; ";
   const size_t cap = static_cast<size_t>(std::min(Max, 100000));
-  std::vector<clock::time_point> due(cap);
+  std::vector<clock::time_point> due(cap), postedAt(cap), takenAt(cap);
   std::atomic<size_t> posted{0};
   TLoadThread typist([&](TLoadThread& self) {
     const clock::time_point start = clock::now();
@@ -196,6 +257,7 @@ TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
       while (clock::now() < at && !self.Stopping()) Sleep(1);
       const wchar_t c = kTyped[k % (sizeof(kTyped) / sizeof(wchar_t) - 1)];
       due[k] = at;
+      postedAt[k] = clock::now();
       posted.store(k + 1);
       PostMessageW(h, WM_KEYDOWN, VkKeyScanW(c) & 0xFF, 1);
       PostMessageW(h, WM_CHAR, c, 1);
@@ -204,25 +266,77 @@ TKeys TypeKeys(TQvMemo* memo, int Min, int Max, TBusy Busy) {
   });
   std::vector<double> times;
   typist.Start();
+  const clock::time_point begin = clock::now();
+  auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
   while (times.size() < cap && (static_cast<int>(times.size()) < Min || Busy())) {
+    clock::time_point a = clock::now();
     bool any = TThread::CheckSynchronize(0);
+    if (Profile) {
+      const clock::time_point b = clock::now();
+      ++Profile->Loops;
+      if (any) {
+        Profile->SyncMs += ms(a, b);
+        Profile->Note(ms(a, b), ms(begin, a), 0);
+      }
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       any = true;
+      if (Profile) {
+        a = clock::now();
+        if (msg.message == WM_KEYDOWN && msg.hwnd == h && times.size() < posted.load() &&
+            takenAt[times.size()] == clock::time_point())
+          takenAt[times.size()] = a;
+      }
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      if (msg.message == WM_KEYUP && msg.hwnd == h && times.size() < posted.load()) {
-        UpdateWindow(h);
-        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - due[times.size()]).count());
+      const bool key = msg.message == WM_KEYUP && msg.hwnd == h && times.size() < posted.load();
+      if (key) UpdateWindow(h);
+      if (Profile) {
+        const clock::time_point b = clock::now();
+        const double d = ms(a, b);
+        ++Profile->Messages;
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+          Profile->KeysMs += d;
+        else if (msg.message == WM_PAINT)
+          Profile->PaintMs += d;
+        else if (msg.message == TApplication::CM_SYNCHRONIZE)
+          Profile->SyncMs += d;
+        else
+          Profile->OtherMs += d;
+        Profile->Note(d, ms(begin, a), msg.message);
+      }
+      if (key) {
+        const size_t k = times.size();
+        const clock::time_point now = clock::now();
+        times.push_back(ms(due[k], now));
+        if (Profile) {
+          Profile->Late.push_back(ms(due[k], postedAt[k]));
+          if (takenAt[k] != clock::time_point()) {
+            Profile->Queued.push_back(ms(postedAt[k], takenAt[k]));
+            Profile->Handled.push_back(ms(takenAt[k], now));
+          }
+        }
       }
     }
-    if (!any) MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (!any) {
+      a = clock::now();
+      MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      if (Profile) {
+        ++Profile->Waits;
+        Profile->WaitMs += ms(a, clock::now());
+      }
+    }
   }
   typist.Terminate();
   typist.WaitFor();
   Drain();
   TKeys k;
   if (times.empty()) return k;
+  std::vector<double> early(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(std::min(times.size(), kEarlyKeys)));
+  std::sort(early.begin(), early.end());
+  k.EarlyMedian = early[early.size() / 2];
+  k.EarlyP99 = early[std::min(early.size() - 1, early.size() * 99 / 100)];
   std::sort(times.begin(), times.end());
   k.Count = static_cast<int>(times.size());
   k.Median = times[times.size() / 2];
@@ -417,9 +531,11 @@ void KeysWhile(TQvMemo* memo, int keys, const TKeys& idle, const std::wstring& f
     busy = false;
   });
   load.Start();
-  const TKeys k = TypeKeys(memo, keys, keys, [&] { return busy.load(); });
+  TLoopProfile profile;
+  const TKeys k = TypeKeys(memo, keys, keys, [&] { return busy.load(); }, &profile);
   load.Terminate();
   load.WaitFor();
+  PrintProfile(profile);
   std::printf("keys while %s (%d): %.2f / %.2f (%d keys)   ratio %.2f / %.2f\n", what.c_str(), readers, k.Median,
               k.P99, k.Count, idle.Median > 0 ? k.Median / idle.Median : 0.0, idle.P99 > 0 ? k.P99 / idle.P99 : 0.0);
   std::fflush(stdout);
@@ -503,8 +619,9 @@ int main(int argc, char** argv) {
   };
   bool ok = true;
   // "keys" as the fourth argument: only the key timing, during a run of the fifth (default "const").
+  const bool profile = argc > 4 && std::strcmp(argv[4], "profile") == 0;
   const bool keysOnly = argc > 4 && (std::strcmp(argv[4], "keys") == 0 || std::strcmp(argv[4], "keyswhile") == 0 ||
-                                      std::strcmp(argv[4], "fill") == 0);
+                                      std::strcmp(argv[4], "fill") == 0 || profile);
   const std::string keysWord = argc > 5 ? argv[5] : "const";
   for (const char* word : {"IPPROTO_MPTCP", "const"}) {
     if (keysOnly) break;
@@ -555,7 +672,8 @@ int main(int argc, char** argv) {
   memo->LinesChanged(false, true, true);
   memo->SetSelection2(4, 100, 4, 100, false, false);
   Drain();
-  const TKeys idle = TypeKeys(memo, keys, keys, [] { return false; });
+  TLoopProfile idleProfile, busyProfile;
+  const TKeys idle = TypeKeys(memo, keys, keys, [] { return false; }, profile ? &idleProfile : nullptr);
   if (argc > 4 && std::strcmp(argv[4], "fill") == 0) {
     // The window's thread alone putting rows into the results: its cost per row.
     TTreeFiller filler(*results);
@@ -591,16 +709,37 @@ int main(int argc, char** argv) {
   const TAdvSearchOptions request = Request(folder, std::wstring(keysWord.begin(), keysWord.end()));
   TTreeFiller filler(*results);
   TAdvSearchRunner runner(filler, filler);
+  FILETIME created, exited, kernel0, user0, kernel1, user1;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel0, &user0);
   results->BeginRun(request);
   runner.Start(request);
-  const TKeys busy = TypeKeys(memo, 1, 1 << 30, [&] { return runner.Running(); });
+  const TKeys busy = TypeKeys(memo, 1, 1 << 30, [&] { return runner.Running(); }, profile ? &busyProfile : nullptr);
   runner.WaitFor();
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel1, &user1);
+  auto span = [](const FILETIME& a, const FILETIME& b) {
+    const auto v = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    return static_cast<double>(v(b) - v(a)) / 1e4;
+  };
+  if (profile)
+    std::printf("the window's thread during the run: %.0f ms in user mode, %.0f ms in the kernel\n", span(user0, user1),
+                span(kernel0, kernel1));
   std::printf("key to repaint, ms (median / 99th percentile): no run %.2f / %.2f (%d keys); during a run %.2f / %.2f "
               "(%d keys)   ratio %.2f / %.2f\n",
               idle.Median, idle.P99, idle.Count, busy.Median, busy.P99, busy.Count,
               idle.Median > 0 ? busy.Median / idle.Median : 0.0, idle.P99 > 0 ? busy.P99 / idle.P99 : 0.0);
+  std::printf("the first %zu keys of the run: %.2f / %.2f   ratio %.2f / %.2f\n", kEarlyKeys, busy.EarlyMedian,
+              busy.EarlyP99, idle.Median > 0 ? busy.EarlyMedian / idle.Median : 0.0,
+              idle.P99 > 0 ? busy.EarlyP99 / idle.P99 : 0.0);
   std::printf("rows into the tree: %lld in %d batches, %.0f ms on the window's thread, the slowest batch %.1f ms\n",
               static_cast<long long>(filler.Rows), filler.Batches, filler.Total, filler.Slowest);
+  if (profile) {
+    std::printf("batches of 5 ms or more: %d with %lld rows; the run's end %.1f ms\n", filler.SlowBatches,
+                static_cast<long long>(filler.SlowRows), filler.EndMs);
+    std::printf("no run:\n");
+    PrintProfile(idleProfile);
+    std::printf("during the run:\n");
+    PrintProfile(busyProfile);
+  }
   form.reset();
   DeleteFileW((folder + L"\\..\\fenwix-bench-grep.txt").c_str());
   DeleteFileW((folder + L"\\..\\fenwix-bench-size.txt").c_str());

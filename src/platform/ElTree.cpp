@@ -1,8 +1,153 @@
 #include "platform/ElTree.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
+#include <vector>
+
+// ---- Item memory ------------------------------------------------------------------------------
+
+namespace {
+
+// Where every tree's items live. A search's results tree takes items by the million, each
+// written once into memory that no one touched before, and on this system the first touch of a
+// page costs far more than filling the item: the window's thread would spend most of its time
+// taking those faults while the keys wait. So the items are cut from chunks whose pages a
+// helper (a pool thread) has touched beforehand; pieces given back are reused by items of their
+// size, and once no item lives the chunks go back to the system.
+class TItemMemory {
+ public:
+  static constexpr size_t kUnit = 16;
+  static constexpr size_t kLargest = 1024;  // larger items come from the heap
+  static constexpr size_t kChunk = size_t(1) << 20;
+  static constexpr size_t kAhead = 4;  // touched chunks kept ready at most
+
+  static TItemMemory& Get() {
+    // Never freed: items of trees freed during the program's exit still come back here.
+    static TItemMemory* memory = new TItemMemory();
+    return *memory;
+  }
+
+  void* Take(size_t Bytes) {
+    const size_t size = Round(Bytes);
+    bool prepare = false;
+    void* p;
+    {
+      TLock lock(FLock);
+      void*& head = FFree[size / kUnit];
+      if (head) {
+        p = head;
+        head = *static_cast<void**>(p);
+      } else {
+        if (FLeft < size) {
+          void* chunk = nullptr;
+          if (!FReady.empty()) {
+            chunk = FReady.back();
+            FReady.pop_back();
+          }
+          if (!chunk) chunk = VirtualAlloc(nullptr, kChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+          if (!chunk) throw std::bad_alloc();
+          FChunks.push_back(chunk);
+          FAt = static_cast<char*>(chunk);
+          FLeft = kChunk;
+          // A tree that has filled a chunk or two is likely to fill more: the helper gets the
+          // next ones ready.
+          prepare = FChunks.size() >= 2 && !FPreparing && FReady.size() < kAhead;
+          if (prepare) FPreparing = true;
+        }
+        p = FAt;
+        FAt += size;
+        FLeft -= size;
+      }
+      ++FLive;
+    }
+    if (prepare && !TrySubmitThreadpoolCallback(&TItemMemory::Prepare, this, nullptr)) {
+      TLock lock(FLock);
+      FPreparing = false;
+    }
+    return p;
+  }
+
+  void Give(void* P, size_t Bytes) {
+    std::vector<void*> chunks;
+    {
+      TLock lock(FLock);
+      void*& head = FFree[Round(Bytes) / kUnit];
+      *static_cast<void**>(P) = head;
+      head = P;
+      if (--FLive > 0) return;
+      // The last item is gone: every piece is free, and the chunks go.
+      chunks.swap(FChunks);
+      FFree.fill(nullptr);
+      FAt = nullptr;
+      FLeft = 0;
+    }
+    for (void* c : chunks) VirtualFree(c, 0, MEM_RELEASE);
+  }
+
+ private:
+  class TLock {
+   public:
+    explicit TLock(SRWLOCK& Lock) : FLock(Lock) { AcquireSRWLockExclusive(&FLock); }
+    ~TLock() { ReleaseSRWLockExclusive(&FLock); }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+   private:
+    SRWLOCK& FLock;
+  };
+
+  static size_t Round(size_t Bytes) { return std::max(kUnit, (Bytes + kUnit - 1) / kUnit * kUnit); }
+
+  // The helper: chunks taken from the system and every page written once, until kAhead wait.
+  static void CALLBACK Prepare(PTP_CALLBACK_INSTANCE, void* Context) {
+    auto& m = *static_cast<TItemMemory*>(Context);
+    for (;;) {
+      {
+        TLock lock(m.FLock);
+        if (m.FReady.size() >= kAhead) {
+          m.FPreparing = false;
+          return;
+        }
+      }
+      auto* chunk = static_cast<volatile char*>(VirtualAlloc(nullptr, kChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+      if (!chunk) {
+        TLock lock(m.FLock);
+        m.FPreparing = false;
+        return;
+      }
+      for (size_t at = 0; at < kChunk; at += 4096) chunk[at] = 0;
+      TLock lock(m.FLock);
+      m.FReady.push_back(const_cast<char*>(chunk));
+    }
+  }
+
+  SRWLOCK FLock = SRWLOCK_INIT;
+  std::array<void*, kLargest / kUnit + 1> FFree{};  // pieces given back, by size; each holds the next
+  char* FAt = nullptr;  // the uncut rest of the newest chunk
+  size_t FLeft = 0;
+  std::vector<void*> FChunks;
+  size_t FLive = 0;            // pieces given out and not back
+  std::vector<void*> FReady;   // touched chunks no item uses yet
+  bool FPreparing = false;     // the helper is at work
+};
+
+}  // namespace
 
 // ---- TElTreeItem ------------------------------------------------------------------------------
+
+void* TElTreeItem::operator new(size_t Bytes) {
+  if (Bytes > TItemMemory::kLargest) return ::operator new(Bytes);
+  return TItemMemory::Get().Take(Bytes);
+}
+
+void TElTreeItem::operator delete(void* P, size_t Bytes) noexcept {
+  if (!P) return;
+  if (Bytes > TItemMemory::kLargest)
+    ::operator delete(P);
+  else
+    TItemMemory::Get().Give(P, Bytes);
+}
 
 TElTreeItem::~TElTreeItem() = default;
 
@@ -20,6 +165,8 @@ int TElTreeItem::GetLevel() const {
 
 void TElTreeItem::SetExpanded(bool Value) {
   if (Value == FExpanded) return;
+  // The rows shown change in place: only this item's shown descendants come or go.
+  if (FTree) FTree->ExpandingItem(this, Value);
   FExpanded = Value;
   if (!FTree) return;
   // A collapsed item takes the selection of a hidden descendant.
@@ -47,6 +194,7 @@ TElTreeItem* TElTreeItems::AddItem(TElTreeItem* Parent, std::unique_ptr<TElTreeI
   item->FTree = &FTree;
   (Parent ? Parent->FChildren : FRoots).push_back(std::move(Item));
   ++FCount;
+  FTree.ItemAdded(item);
   FTree.StructureChanged();
   return item;
 }
@@ -55,6 +203,7 @@ void TElTreeItems::Clear() {
   FTree.FSelected = nullptr;
   FRoots.clear();
   FCount = 0;
+  FTree.FVisibleValid = false;
   FTree.FTopIndex = 0;
   FTree.FLeftPos = 0;
   FTree.StructureChanged();
@@ -114,8 +263,60 @@ const std::vector<TElTreeItem*>& TElTree::VisibleItems() {
   return FVisible;
 }
 
+// Whether Item's row is shown: every item above it is open.
+static bool Shown(const TElTreeItem* Item) {
+  for (const TElTreeItem* p = Item->GetParent(); p; p = p->GetParent())
+    if (!p->GetExpanded()) return false;
+  return true;
+}
+
+// Appends the rows shown under Item (open children and theirs, depth first) to Out.
+static void AddShownBelow(const TElTreeItem* Item, std::vector<TElTreeItem*>& Out) {
+  if (!Item->GetExpanded()) return;
+  for (int i = 0; i < Item->GetCount(); ++i) {
+    TElTreeItem* child = Item->GetItem(i);
+    Out.push_back(child);
+    AddShownBelow(child, Out);
+  }
+}
+
+void TElTree::ItemAdded(TElTreeItem* Item) {
+  // A long list of rows is walked again only when a row appears somewhere other than at its
+  // end: a walk touches every shown item, spread over all the memory the items take.
+  if (!FVisibleValid) return;
+  TElTreeItem* parent = Item->FParent;
+  if (parent && !(parent->FExpanded && Shown(parent))) return;  // under a closed item: nothing shown changes
+  // The new row is the last one shown when every item above it is the last of its level.
+  for (const TElTreeItem* p = parent; p; p = p->FParent) {
+    const auto& level = p->FParent ? p->FParent->FChildren : FItems.FRoots;
+    if (level.back().get() != p) {
+      FVisibleValid = false;
+      return;
+    }
+  }
+  FVisible.push_back(Item);
+}
+
+void TElTree::ExpandingItem(TElTreeItem* Item, bool Expanding) {
+  if (!FVisibleValid || !Shown(Item)) return;
+  const auto at = std::find(FVisible.begin(), FVisible.end(), Item);
+  if (at == FVisible.end()) {
+    FVisibleValid = false;
+    return;
+  }
+  // The rows under the item as they are shown when it is open.
+  std::vector<TElTreeItem*> below;
+  const bool was = Item->FExpanded;
+  Item->FExpanded = true;
+  AddShownBelow(Item, below);
+  Item->FExpanded = was;
+  if (Expanding)
+    FVisible.insert(at + 1, below.begin(), below.end());
+  else
+    FVisible.erase(at + 1, at + 1 + static_cast<std::ptrdiff_t>(below.size()));
+}
+
 void TElTree::StructureChanged() {
-  FVisibleValid = false;
   if (FItems.IsUpdating()) {
     FPending = true;
     return;
@@ -162,6 +363,25 @@ int TElTree::PageRows() { return std::max(1, GetClientHeight() / std::max(1, FLi
 
 void TElTree::UpdateScrollBars() {
   if (!HandleAllocated() || FItems.IsUpdating()) return;
+  // A bar that appears or goes changes the client area, and the resize that follows asks for
+  // the bars again: that round is done here, after both bars are set, rather than inside.
+  if (FUpdatingBars) {
+    FBarsAgain = true;
+    return;
+  }
+  FUpdatingBars = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FUpdatingBars};
+  for (int round = 0; round < 3; ++round) {
+    FBarsAgain = false;
+    SetBars();
+    if (!FBarsAgain) break;
+  }
+}
+
+void TElTree::SetBars() {
   const auto& rows = VisibleItems();
   FContentWidth = 0;
   // The widest row among the ones on screen and a page around them: measuring every row of a
@@ -176,13 +396,21 @@ void TElTree::UpdateScrollBars() {
   si.nMax = std::max(0, static_cast<int>(rows.size()) - 1);
   si.nPage = static_cast<UINT>(PageRows());
   si.nPos = FTopIndex;
-  SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
+  // A bar is set only when it changes: setting it draws it again, which costs the system a
+  // round trip even when nothing moved.
+  auto set = [&](int Bar, TBarState& Was) {
+    const TBarState now{si.nMax, si.nPage, si.nPos, true};
+    if (Was.Set && Was.Max == now.Max && Was.Page == now.Page && Was.Pos == now.Pos) return;
+    Was = now;
+    SetScrollInfo(GetHandle(), Bar, &si, TRUE);
+  };
+  set(SB_VERT, FVertBar);
   const int client = GetClientWidth();
   FLeftPos = std::clamp(FLeftPos, 0, std::max(0, FContentWidth - client));
   si.nMax = std::max(0, FContentWidth - 1);
   si.nPage = static_cast<UINT>(std::max(1, client));
   si.nPos = FLeftPos;
-  SetScrollInfo(GetHandle(), SB_HORZ, &si, TRUE);
+  set(SB_HORZ, FHorzBar);
 }
 
 void TElTree::SetTopIndex(int Value) {
@@ -211,7 +439,10 @@ void TElTree::SetSelected(TElTreeItem* Value) {
       p->FExpanded = true;
       opened = true;
     }
-  if (opened) StructureChanged();
+  if (opened) {
+    FVisibleValid = false;
+    StructureChanged();
+  }
   FSelected = Value;
   if (Value) {
     const auto& rows = VisibleItems();

@@ -25,6 +25,9 @@ class TElTreeItem {
   virtual ~TElTreeItem();
   TElTreeItem(const TElTreeItem&) = delete;
   TElTreeItem& operator=(const TElTreeItem&) = delete;
+  // Items (of any derived class) live in memory made ready off the window's thread.
+  static void* operator new(size_t Bytes);
+  static void operator delete(void* P, size_t Bytes) noexcept;
 
   const std::wstring& GetText() const { return FText; }
   void SetText(const std::wstring& Value);
@@ -128,7 +131,11 @@ class TElTree : public TCustomControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
   void Resize() override;
-  void CreateWnd() override { UpdateScrollBars(); }
+  void CreateWnd() override {
+    // A new window has bars of its own.
+    FVertBar = FHorzBar = TBarState{};
+    UpdateScrollBars();
+  }
   UINT DialogCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   virtual void DrawItem(TElTreeItem* Item, const RECT& Rect, bool bSelected);
 
@@ -139,11 +146,16 @@ class TElTree : public TCustomControl {
   void StructureChanged();
   // An item is going away: the selection leaves it.
   void Forget(TElTreeItem* Item);
+  // Item was just added, or is about to open or close: the rows shown are mended in place
+  // where that is cheap, or marked for a new walk.
+  void ItemAdded(TElTreeItem* Item);
+  void ExpandingItem(TElTreeItem* Item, bool Expanding);
   void Changed();
   int RowHeight(TElTreeItem* Item);
   int RowWidth(TElTreeItem* Item);
   int PageRows();
   void UpdateScrollBars();
+  void SetBars();
   void ScrollTo(int Bar, WORD Code);
   void MoveSelection(int Row);
 
@@ -157,6 +169,15 @@ class TElTree : public TCustomControl {
   int FLineHeight = 18;
   int FChildIndent = 14;
   bool FPending = false;  // a change waits for the end of the update
+  // The bars are being set (a resize meanwhile asks for another round), and what each was set to.
+  bool FUpdatingBars = false, FBarsAgain = false;
+  struct TBarState {
+    int Max = 0;
+    UINT Page = 0;
+    int Pos = 0;
+    bool Set = false;
+  };
+  TBarState FVertBar, FHorzBar;
   TItemDrawEvent FOnItemDraw;
   TMeasureItemEvent FOnMeasureItemPart;
   std::function<void(TObject*, TElTreeItem*)> FOnItemExpanded;

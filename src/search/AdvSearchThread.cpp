@@ -22,13 +22,16 @@ namespace {
 
 constexpr uint64_t kFlushMs = 50;  // rows wait at most this long before they go to the window
 // A folder run's rows go into the window in slices of at most this long, each ended early when
-// input or another message arrives, with at least the gap between two: the window's own
-// messages (keys, painting) come between them.
+// input or another message waits, with a gap between two of at least kSliceGapUs and twice the
+// slice before: the window's own messages (keys, painting) come between them, and the rows
+// take at most about a third of the window's time however fast the worker finds them.
 constexpr int64_t kSliceUs = 4000;
-constexpr int64_t kQueueLookUs = 500;  // how often a slice looks at the window's queue
-constexpr uint64_t kSliceGapMs = 4;
+// How often a slice looks at the window's queue: each look is a round trip to the system, which
+// costs most when the system is busiest.
+constexpr int64_t kQueueLookUs = 1000;
+constexpr int64_t kSliceGapUs = 4000;
 // A folder run's batch holds at most this many rows, so that a slice can end between two.
-constexpr size_t kMaxQueuedBatchRows = 256;
+constexpr size_t kMaxQueuedBatchRows = 128;
 // A replace all lists its rows far faster than a search finds them (millions in a few
 // seconds); its batches go at this many rows, so that the rows waiting stay in memory the
 // worker has just used instead of tens of megabytes touched once.
@@ -194,7 +197,7 @@ void TAdvSearchThread::QueueRows(bool Final) {
   // stay one batch of the sink (a long one is cut at a number of rows).
   Queue(this, [this, batches] {
     FWaiting.push_back(batches);
-    HandOverRows(false);
+    if (!FSliceQueued.load() && NowUs() >= FNextSliceAt.load()) HandOverRows(false);
   });
   FSentBatches.push_back(std::move(batches));
 }
@@ -202,22 +205,39 @@ void TAdvSearchThread::QueueRows(bool Final) {
 void TAdvSearchThread::QueueHandOverSlice() {
   if (FBatchesTaken.load() >= FBatchesQueued || FSliceQueued.load()) return;
   // The window gets its turn between two slices: the gap is counted from the last one's end.
-  if (GetTickCount64() - FSliceEnded < kSliceGapMs) return;
+  if (NowUs() < FNextSliceAt.load()) return;
   FSliceQueued = true;
-  Queue(this, [this] { HandOverRows(false); });
+  Queue(this, [this] {
+    // Also when the sink fails: the worker asks for the next slice only once this one is over.
+    struct TQueuedSliceEnd {
+      std::atomic<bool>& Queued;
+      ~TQueuedSliceEnd() { Queued = false; }
+    } end{FSliceQueued};
+    HandOverRows(false);
+  });
 }
 
 void TAdvSearchThread::HandOverRows(bool All) {
+  if (FWaiting.empty()) return;
   const int64_t start = NowUs();
+  // Input waiting ends a slice whatever its age; a posted or sent message only one that came
+  // during the slice: one waiting now may be the wake-up of this very call, left in the queue
+  // when the closures were served without it. This first look also starts the count of new ones.
+  constexpr UINT kLook = QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
+  auto windowsTurn = [](DWORD Status) {
+    return (HIWORD(Status) & (QS_INPUT | QS_HOTKEY)) != 0 || (LOWORD(Status) & (QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0;
+  };
+  const bool inputWaits = !All && (HIWORD(GetQueueStatus(kLook)) & (QS_INPUT | QS_HOTKEY)) != 0;
   int64_t looked = start;
   // Also when the sink fails: the worker waits for the count and for the slice's end.
   struct TSliceEnd {
     TAdvSearchThread& T;
     ~TSliceEnd() {
-      T.FSliceEnded = GetTickCount64();
-      T.FSliceQueued = false;
+      const int64_t now = NowUs();
+      T.FNextSliceAt = now + std::max(kSliceGapUs, 2 * (now - Start));
     }
-  } end{*this};
+    int64_t Start;
+  } end{*this, start};
   while (!FWaiting.empty()) {
     // The batch is taken off the list before the sink has it: a sink that serves messages
     // inside may hand over the next ones meanwhile, still in order.
@@ -233,10 +253,10 @@ void TAdvSearchThread::HandOverRows(bool All) {
     if (All) continue;
     const int64_t now = NowUs();
     if (now - start >= kSliceUs) break;
+    if (inputWaits) break;
     if (now - looked >= kQueueLookUs) {
       looked = now;
-      // New input, a posted or a sent message: the window's turn.
-      if (LOWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY)) != 0) break;
+      if (windowsTurn(GetQueueStatus(kLook))) break;
     }
   }
 }

@@ -96,7 +96,7 @@ class TAdvSearchThread : public TThread {
   int64_t FBatchesQueued = 0;
   std::atomic<int64_t> FBatchesTaken{0};
   std::atomic<bool> FSliceQueued{false};  // a slice is asked for and has not ended yet
-  std::atomic<uint64_t> FSliceEnded{0};   // when the last slice ended (ms)
+  std::atomic<int64_t> FNextSliceAt{0};   // when the next slice may begin (performance counter, us)
   TAdvSearchDone FDone;
   // The binary document whose rows are being collected: its hex rows are placed in its rows
   // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new

@@ -2,6 +2,8 @@
 // and what its rows paint.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,131 @@ TEST_F(ElTreeTest, RowsAreDrawnIndentedWithTheirBoxAndTheSelectionInTheHighlight
   // An item without children has no box; nothing is painted before the child's indent.
   EXPECT_EQ(ColorToRGB(clWindow), bmp.GetPixel(indent / 2, 2 * h + h / 2));
   EXPECT_EQ(ColorToRGB(clWindow), bmp.GetPixel(indent + 2, h + h / 2));
+}
+
+
+// The rows a tree shows, walked from scratch: items under open items, depth first.
+void ShownByWalk(TElTreeItem* Item, std::vector<TElTreeItem*>& Out) {
+  Out.push_back(Item);
+  if (Item->GetExpanded())
+    for (int i = 0; i < Item->GetCount(); ++i) ShownByWalk(Item->GetItem(i), Out);
+}
+
+TEST_F(ElTreeTest, TheRowsShownFollowEveryAdditionOpeningAndClosing) {
+  // Random steps, inside and outside an update: after each, the rows the tree shows (and
+  // those it paints from) equal a walk of the items from scratch.
+  std::mt19937 random(42);
+  std::vector<TElTreeItem*> all;
+  auto walk = [&] {
+    std::vector<TElTreeItem*> out;
+    for (int i = 0; i < Tree->Items().GetRootCount(); ++i) ShownByWalk(Tree->Items().GetRootItem(i), out);
+    return out;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const int what = static_cast<int>(random() % 100);
+    TElTreeItem* some = all.empty() ? nullptr : all[random() % all.size()];
+    if (what < 25 || !some) {
+      all.push_back(Tree->Items().AddItem(nullptr));
+    } else if (what < 50) {
+      // A child of the last item added or of the last root, as rows of a run come, or of any item.
+      TElTreeItem* parent = what < 35 ? all.back() : what < 40 ? Tree->Items().GetRootItem(Tree->Items().GetRootCount() - 1) : some;
+      all.push_back(Tree->Items().AddItem(parent));
+    } else if (what < 70) {
+      some->Expand();
+    } else if (what < 88) {
+      some->Collapse();
+    } else if (what < 92) {
+      Tree->SetSelected(some);  // opens the items above it
+    } else if (what < 95) {
+      if (Tree->Items().IsUpdating())
+        Tree->Items().EndUpdate();
+      else
+        Tree->Items().BeginUpdate();
+    } else if (what < 96) {
+      Tree->Items().Clear();
+      all.clear();
+    } else {
+      Tree->SetTopIndex(static_cast<int>(random() % 50));
+    }
+    ASSERT_EQ(walk(), Tree->VisibleItems()) << "step " << step << ", what " << what;
+  }
+  if (Tree->Items().IsUpdating()) Tree->Items().EndUpdate();
+}
+
+TEST_F(ElTreeTest, TheBarsFollowTheRowsAcrossClearingAndFillingAgain) {
+  HWND wnd = Tree->GetHandle();
+  const int page = Tree->GetClientHeight() / Tree->GetLineHeight();
+  SCROLLINFO si{sizeof(si), SIF_ALL};
+  const int counts[] = {100, 0, 100, 3, 100};
+  for (int n : counts) {
+    Tree->Items().BeginUpdate();
+    Tree->Items().Clear();
+    for (int i = 0; i < n; ++i) Tree->Items().AddItem(nullptr)->SetText(std::to_wstring(i));
+    Tree->Items().EndUpdate();
+    GetScrollInfo(wnd, SB_VERT, &si);
+    EXPECT_EQ(std::max(n - 1, 0), si.nMax) << n << " rows";
+    EXPECT_EQ(n > page, (GetWindowLongW(wnd, GWL_STYLE) & WS_VSCROLL) != 0) << n << " rows";
+  }
+  // The bars are set again on a new window.
+  Tree->DestroyHandle();
+  wnd = Tree->GetHandle();
+  GetScrollInfo(wnd, SB_VERT, &si);
+  EXPECT_EQ(99, si.nMax);
+}
+
+// An item with a payload of its own, of a size chosen per type.
+template <size_t N>
+class TPayloadItem : public TElTreeItem {
+ public:
+  unsigned char Data[N];
+};
+
+TEST(ElTreeItemMemory, ItemsOfEverySizeKeepTheirContentsWhileOthersComeAndGo) {
+  // Many items of several sizes (beyond a chunk of memory, and one larger than the pieces the
+  // tree's memory cuts), each filled with its own number; freed in a random order and made
+  // again: no item's bytes are ever another's.
+  std::mt19937 random(7);
+  struct TLive {
+    std::unique_ptr<TElTreeItem> Item;
+    unsigned char* Data;
+    size_t Size;
+    unsigned char Mark;
+  };
+  std::vector<TLive> live;
+  auto make = [&](int Kind, unsigned char Mark) {
+    TLive l;
+    switch (Kind) {
+      case 0: { auto p = std::make_unique<TPayloadItem<8>>(); l.Data = p->Data; l.Size = 8; l.Item = std::move(p); break; }
+      case 1: { auto p = std::make_unique<TPayloadItem<200>>(); l.Data = p->Data; l.Size = 200; l.Item = std::move(p); break; }
+      case 2: { auto p = std::make_unique<TPayloadItem<900>>(); l.Data = p->Data; l.Size = 900; l.Item = std::move(p); break; }
+      default: { auto p = std::make_unique<TPayloadItem<5000>>(); l.Data = p->Data; l.Size = 5000; l.Item = std::move(p); break; }
+    }
+    std::fill(l.Data, l.Data + l.Size, Mark);
+    l.Mark = Mark;
+    live.push_back(std::move(l));
+  };
+  auto check = [&] {
+    for (const TLive& l : live)
+      for (size_t i = 0; i < l.Size; ++i) ASSERT_EQ(l.Mark, l.Data[i]);
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20000; ++i) make(static_cast<int>(random() % 4), static_cast<unsigned char>(random()));
+    check();
+    std::shuffle(live.begin(), live.end(), random);
+    live.resize(live.size() / 3);  // two thirds go, in no order
+    check();
+    for (int i = 0; i < 5000; ++i) make(static_cast<int>(random() % 4), static_cast<unsigned char>(random()));
+    check();
+    if (round == 1) live.clear();  // every item gone: the memory starts afresh
+  }
+  // Items of a tree, freed with it.
+  {
+    TForm form;
+    auto* tree = new TElTree(&form);
+    for (int i = 0; i < 1000; ++i) tree->Items().AddItem(tree->Items().AddItem(nullptr))->SetText(L"x");
+    EXPECT_EQ(2000, tree->Items().GetCount());
+  }
+  check();
 }
 
 }  // namespace
