@@ -51,9 +51,7 @@ constexpr size_t kBatchRows = 32768;
 
 // A batch of rows into the results tree as the window puts them in.
 void IntoTree(TSearchResults& Results, const std::vector<TAdvSearchItem>& Items) {
-  for (const TAdvSearchItem& i : Items)
-    Results.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
-                          i.wHint, i.sHexAddress);
+  for (const TAdvSearchItem& i : Items) Results.AddSearchItem(i);
 }
 
 void Line(const char* what, double t, double ref) {

@@ -8,6 +8,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
+#include "search/AdvSearchTypes.h"
 #include "search/SearchEngine.h"
 
 namespace {
@@ -156,7 +157,7 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
 }
 
 void TSearchResults::CloseFileNode() {
-  if (FExSearchNode) FExSearchNode->FExText += std::to_wstring(FSearchCount) + L")";
+  if (FExSearchNode) FExSearchNode->FExText = FExSearchNode->FExText + std::to_wstring(FSearchCount) + L")";
 }
 
 void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring& sText, int line, int posx,
@@ -164,6 +165,19 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
                                    const std::wstring& wHint, const std::wstring& sHexAddress) {
   (void)bReplace;
   if (!FRunning || FClosing) return;
+  AddRow(sFile, nullptr, FCountRun ? TRowString() : TRowString(sText), line, posx, slen, len, textoffset, wsMatch,
+         wHint, sHexAddress);
+}
+
+void TSearchResults::AddSearchItem(const TAdvSearchItem& Item) {
+  if (!FRunning || FClosing) return;
+  AddRow(Item.sFile.View(), &Item.sFile, TRowString(Item.sText), Item.line, Item.posx, Item.slen, Item.len,
+         Item.textoffset, Item.wsMatch, Item.wHint, Item.sHexAddress);
+}
+
+void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, TRowString&& sText, int line,
+                            int posx, int slen, int len, int textoffset, const std::wstring& wsMatch,
+                            const std::wstring& wHint, const std::wstring& sHexAddress) {
   if (FCountRun) {
     ++FSearchTotal;
     std::wstring entry = wsMatch;
@@ -179,46 +193,49 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
   }
   // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
   // The rows of one file come together: the file of the last node needs no look-up.
-  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(sFile).second) {
+  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(std::wstring(sFile)).second) {
     ++FSearchFileNr;
     CloseFileNode();
     FSearchCount = 0;
     auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
     node->SetText(ItemText());
-    node->FExFile = sFile;
+    node->FExFile = SharedFile ? *SharedFile : TRowString(sFile);
     node->FExTag = 0;
-    node->FExText = sFile + L" (" + FFileLabel + L": ";
+    node->FExText = std::wstring(sFile) + L" (" + FFileLabel + L": ";
     FExSearchNode = node;
   }
   ++FSearchCount;
   ++FSearchTotal;
   auto* row = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(FExSearchNode);
   row->SetText(ItemText());
-  row->FExFile = sFile;
+  // The rows of a file share its node's path (a path met again after another file's rows still
+  // names its own file).
+  row->FExFile = FExSearchNode && FExSearchNode->FExFile == sFile ? FExSearchNode->FExFile
+                 : SharedFile                    ? *SharedFile
+                                                 : TRowString(sFile);
   row->FExLine = line;
   row->FExPosX = posx;
   row->FExLength = slen;
   row->FExLen = len;
-  row->FExText = sText;
-  row->FExHint = wHint;
+  row->FExText = std::move(sText);
+  if (!wHint.empty()) row->FExHint = wHint;
   row->FExTextOffset = textoffset;
-  // "Line 12:" or "Address 0x00000010:", then five blanks, made in place.
+  // "Line 12:" or "Address 0x00000010:", then five blanks, written among the other rows' labels.
   static constexpr std::wstring_view kAfterLabel = L":     ";
-  std::wstring& name = row->FExName;
-  if (!sHexAddress.empty()) {
-    name.reserve(FAddressLabel.size() + sHexAddress.size() + kAfterLabel.size());
-    name += FAddressLabel;
-    name += sHexAddress;
-    row->FExTag = 3;
-  } else {
-    wchar_t digits[16];
+  const std::wstring& label = sHexAddress.empty() ? FLineLabel : FAddressLabel;
+  wchar_t digits[16];
+  std::wstring_view middle = sHexAddress;
+  if (sHexAddress.empty()) {
     const int n = std::swprintf(digits, 16, L"%d", line + 1);
-    name.reserve(FLineLabel.size() + 16 + kAfterLabel.size());
-    name += FLineLabel;
-    name.append(digits, static_cast<size_t>(std::max(n, 0)));
-    row->FExTag = 1;
+    middle = std::wstring_view(digits, static_cast<size_t>(std::max(n, 0)));
   }
-  name += kAfterLabel;
+  const size_t length = label.size() + middle.size() + kAfterLabel.size();
+  wchar_t* to = FRowNames.Room(length);
+  std::char_traits<wchar_t>::copy(to, label.data(), label.size());
+  std::char_traits<wchar_t>::copy(to + label.size(), middle.data(), middle.size());
+  std::char_traits<wchar_t>::copy(to + label.size() + middle.size(), kAfterLabel.data(), kAfterLabel.size());
+  row->FExName = FRowNames.Take(length);
+  row->FExTag = sHexAddress.empty() ? 1 : 3;
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {
