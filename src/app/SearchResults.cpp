@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "common/QvUniUtils.h"
+#include "memo/FreshPages.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
@@ -36,6 +39,74 @@ std::wstring ShortNow() {
   return std::wstring(date) + L" " + time;
 }
 
+// The blocks rows are cut from: each new block twice the last (a run of a few rows takes
+// little), up to kLargest; a block's rows are counted and the block freed when the last goes
+// (a cleared tree gives its memory back). Each row is preceded by its block's address.
+class TRowItemBlocks {
+ public:
+  void* Take(size_t Size) {
+    const size_t need = (Size + kHeader + 15) / 16 * 16;
+    TLock lock(FLock);
+    if (!FCurrent || FCurrent->Used + need > FCurrent->Room) NewBlock(need);
+    char* p = reinterpret_cast<char*>(FCurrent + 1) + FCurrent->Used;
+    FCurrent->Used += need;
+    ++FCurrent->Live;
+    *reinterpret_cast<TBlock**>(p) = FCurrent;
+    return p + kHeader;
+  }
+  void Give(void* P) {
+    if (!P) return;
+    TBlock* b = *reinterpret_cast<TBlock**>(static_cast<char*>(P) - kHeader);
+    TLock lock(FLock);
+    if (--b->Live > 0) return;
+    if (b == FCurrent)
+      b->Used = 0;  // written again from its start
+    else
+      std::free(b);
+  }
+
+ private:
+  struct TBlock {
+    size_t Room = 0;  // bytes after the header
+    size_t Used = 0;
+    size_t Live = 0;  // rows cut from it and not yet gone
+    size_t Pad = 0;   // keeps the rows 16-byte aligned
+  };
+  static constexpr size_t kHeader = 16;
+  static constexpr size_t kFirst = size_t(64) << 10;
+  static constexpr size_t kLargest = size_t(32) << 20;
+  class TLock {
+   public:
+    explicit TLock(SRWLOCK& L) : FL(L) { AcquireSRWLockExclusive(&FL); }
+    ~TLock() { ReleaseSRWLockExclusive(&FL); }
+
+   private:
+    SRWLOCK& FL;
+  };
+  void NewBlock(size_t Need) {
+    const size_t room = std::max(Need, FNext);
+    void* m = std::malloc(sizeof(TBlock) + room);
+    if (!m) throw std::bad_alloc();
+    if (room >= kFreshPagesLeast) TouchFreshPages(m, sizeof(TBlock) + room);
+    TBlock* b = new (m) TBlock();
+    b->Room = room;
+    // The block given up holds rows still (else it would have been freed or written again):
+    // it goes when the last of them does.
+    if (FCurrent && FCurrent->Live == 0) std::free(FCurrent);
+    FCurrent = b;
+    FNext = std::min(FNext * 2, kLargest);
+  }
+
+  SRWLOCK FLock = SRWLOCK_INIT;
+  TBlock* FCurrent = nullptr;
+  size_t FNext = kFirst;
+};
+
+TRowItemBlocks& RowItemBlocks() {
+  static TRowItemBlocks* blocks = new TRowItemBlocks();  // never freed: rows may go at exit
+  return *blocks;
+}
+
 std::wstring Hex2(wchar_t C) {
   wchar_t buf[8];
   std::swprintf(buf, 8, L"%02X", static_cast<unsigned>(C));
@@ -43,6 +114,10 @@ std::wstring Hex2(wchar_t C) {
 }
 
 }  // namespace
+
+void* TElTreeItemEx::operator new(size_t Size) { return RowItemBlocks().Take(Size); }
+
+void TElTreeItemEx::operator delete(void* P) noexcept { RowItemBlocks().Give(P); }
 
 TSearchRowPieces SplitSearchRow(const TElTreeItemEx& Item, bool TabsAsBlanks) {
   std::wstring text = Item.FExText;
@@ -149,6 +224,8 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   FFindMatchList.clear();
   FFindMatchSet.clear();
   // The labels of the rows, looked up once for the run rather than for each of its rows.
+  FLastName = TRowString();
+  FLastNameLine = -1;
   FFileLabel = Text(L"114", L"");
   FLineLabel = Text(L"135", L"Line") + L" ";
   FAddressLabel = Text(L"198", L"Address") + L" ";
@@ -220,6 +297,12 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
   row->FExText = std::move(sText);
   if (!wHint.empty()) row->FExHint = wHint;
   row->FExTextOffset = textoffset;
+  row->FExTag = sHexAddress.empty() ? 1 : 3;
+  // A line with several matches gives each its row, all with the same label.
+  if (sHexAddress.empty() && line == FLastNameLine) {
+    row->FExName = FLastName;
+    return;
+  }
   // "Line 12:" or "Address 0x00000010:", then five blanks, written among the other rows' labels.
   static constexpr std::wstring_view kAfterLabel = L":     ";
   const std::wstring& label = sHexAddress.empty() ? FLineLabel : FAddressLabel;
@@ -235,7 +318,8 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
   std::char_traits<wchar_t>::copy(to + label.size(), middle.data(), middle.size());
   std::char_traits<wchar_t>::copy(to + label.size() + middle.size(), kAfterLabel.data(), kAfterLabel.size());
   row->FExName = FRowNames.Take(length);
-  row->FExTag = sHexAddress.empty() ? 1 : 3;
+  FLastName = row->FExName;
+  FLastNameLine = sHexAddress.empty() ? line : -1;
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {

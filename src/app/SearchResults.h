@@ -38,14 +38,20 @@ class ISearchRun {
 // the other into pieces the results area keeps.
 class TElTreeItemEx : public TElTreeItem {
  public:
+  // Rows come by the million: they are cut from large blocks of their own, whose pages are
+  // made ready on helper threads, rather than taken from the heap one by one. A block goes back
+  // once its last row has gone.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P) noexcept;
+
   TRowString FExFile;        // path of the document or file
-  TRowString FExFolder;      // not set
+  static inline const TRowString FExFolder;  // not set: the same empty text for every row
   TRowString FExHint;        // hint text
   int FExLen = 0;            // length of the highlighted part (match or replacement)
   int FExLine = 0;           // 0-based line of the match
   TRowString FExName;        // row label: "Line n:" or "Address a:" with five blanks
   int FExPosX = 0;           // 0-based column of the match in its line
-  TRowString FExServerPath;  // not set
+  static inline const TRowString FExServerPath;  // not set: the same empty text for every row
   int FExLength = 0;         // length of the found text in the searched text
   int FExTag = 0;            // 0 file node, 1 text row, 3 hex row
   TRowString FExText;        // file node: its caption; row: the shown line text
@@ -152,6 +158,8 @@ class TSearchResults : public TComponent {
   std::set<std::wstring> FSearchFiles;  // the paths that have a node
   std::wstring FFileLabel, FLineLabel, FAddressLabel;  // the run's row labels
   TRowTextArena FRowNames;  // where the rows' labels are written
+  TRowString FLastName;     // the label of the last row (the next row of its line shares it)
+  int FLastNameLine = -1;
   TElTreeItemEx* FExSearchNode = nullptr;
   std::vector<std::wstring> FFindMatchList;
   std::set<std::wstring> FFindMatchSet;

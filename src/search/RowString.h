@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "memo/FreshPages.h"
+
 class TRowString {
  public:
   // A piece of text: its count of holders, its room, and the characters after it.
@@ -150,6 +152,8 @@ class TRowString {
 // written at Room's pointer and handed out by Take, sharing its piece. A piece that every row
 // using it has let go of is written again (the rows of a run are let go of in the order they
 // were made, batch by batch), so a run of millions of rows keeps touching the same memory.
+// When the rows are kept (the results tree keeps every one), each new piece is twice the last
+// up to megabytes, and so large a piece has its pages made ready on helper threads.
 // Used by one thread; the rows it hands out may go anywhere.
 class TRowTextArena {
  public:
@@ -189,10 +193,15 @@ class TRowTextArena {
       FFull.pop_front();
       return;
     }
-    FPiece = TRowString::TPiece::New(std::max(N, kPieceChars));
+    FPiece = TRowString::TPiece::New(std::max(N, FNextChars));
+    if (FPiece->Room() * sizeof(wchar_t) >= kFreshPagesLeast)
+      TouchFreshPages(FPiece->Chars(), FPiece->Room() * sizeof(wchar_t));
+    FNextChars = std::min(FNextChars * 2, kLargestPieceChars);
   }
 
+  static constexpr size_t kLargestPieceChars = size_t(1) << 22;
   TRowString::TPiece* FPiece = nullptr;  // held by the arena
+  size_t FNextChars = kPieceChars;       // the size of the next new piece
   size_t FUsed = 0;
   std::deque<TRowString::TPiece*> FFull;  // each held by the arena
 };
