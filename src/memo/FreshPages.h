@@ -8,7 +8,7 @@
 // Touches every page of the Bytes at P (a block just taken from the heap, not yet written) on
 // the calling thread and up to Helpers more, and returns once all of them are touched. A block
 // below kFreshPagesLeast is left alone: a thread's start would outweigh the faults it takes.
-// What the pages hold afterwards is unspecified: the caller writes them. Helpers that cannot
+// What the pages hold afterwards is not to be relied on: the caller writes them. Helpers that cannot
 // start leave the work to the caller.
 constexpr size_t kFreshPagesLeast = size_t(8) << 20;
 void TouchFreshPages(void* P, size_t Bytes, int Helpers = 3);

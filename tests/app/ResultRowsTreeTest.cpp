@@ -171,3 +171,48 @@ TEST_F(ResultRowsTree, CountRunsListTheSameMatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of two trees cut from the same blocks, one tree cleared between and more rows added to
+// the other: a block still holding rows is neither freed nor written again, so every row of the
+// tree that stays reads back what it was given.
+TEST_F(ResultRowsTree, RowsOfATreeThatStaysOutliveAnotherTreeCleared) {
+  TAdvSearchOptions o;
+  o.sFind = L"w";
+  o.bListItemsFound = true;
+  Copied->BeginRun(o);
+  Shared->BeginRun(o);
+  auto add = [](TSearchResults& R, int n) {
+    TAdvSearchItem i;
+    i.sFile = L"C:\\f" + std::to_wstring(n / 1000) + L".txt";
+    i.sText = L"row " + std::to_wstring(n);
+    i.line = n;
+    i.posx = n % 7;
+    i.len = i.slen = 1;
+    R.AddSearchItem(i);
+  };
+  // Interleaved, so that the blocks hold rows of both.
+  for (int n = 0; n < 60000; ++n) add(n % 3 ? *Copied : *Shared, n);
+  Copied->RunDone(std::wstring());
+  Copied->Clear();
+  for (int n = 60000; n < 120000; ++n)
+    if (n % 3 == 0) add(*Shared, n);
+  Shared->RunDone(std::wstring());
+  TElTreeItems& items = Shared->ExtSearchView->Items();
+  int expect = 0;
+  for (int f = 0; f < items.GetRootCount(); ++f) {
+    auto* node = static_cast<TElTreeItemEx*>(items.GetRootItem(f));
+    for (int j = 0; j < node->GetCount(); ++j, expect += 3) {
+      auto* row = static_cast<TElTreeItemEx*>(node->GetItem(j));
+      ASSERT_EQ(row->FExLine, expect);
+      ASSERT_EQ(row->FExText, L"row " + std::to_wstring(expect));
+      ASSERT_EQ(row->FExName, L"Line " + std::to_wstring(expect + 1) + L":     ");
+      ASSERT_EQ(row->FExFile, L"C:\\f" + std::to_wstring(expect / 1000) + L".txt");
+      ASSERT_EQ(row->FExPosX, expect % 7);
+    }
+  }
+  EXPECT_EQ(expect, 120000);
+}
+
+}  // namespace
