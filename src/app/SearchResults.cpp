@@ -44,6 +44,13 @@ std::wstring ShortNow() {
 // (a cleared tree gives its memory back). Each row is preceded by its block's address.
 class TRowItemBlocks {
  public:
+  // Whether a large new block has its pages made ready on helper threads while the window's
+  // thread waits: for a replace all, whose rows the worker waits to hand over anyway, not for
+  // a search whose rows go in between the window's keys.
+  void SetMakeReady(bool Value) {
+    TLock lock(FLock);
+    FMakeReady = Value;
+  }
   void* Take(size_t Size) {
     const size_t need = (Size + kHeader + 15) / 16 * 16;
     TLock lock(FLock);
@@ -87,7 +94,7 @@ class TRowItemBlocks {
     const size_t room = std::max(Need, FNext);
     void* m = std::malloc(sizeof(TBlock) + room);
     if (!m) throw std::bad_alloc();
-    if (room >= kFreshPagesLeast) TouchFreshPages(m, sizeof(TBlock) + room);
+    if (FMakeReady && room >= kFreshPagesLeast) TouchFreshPages(m, sizeof(TBlock) + room);
     TBlock* b = new (m) TBlock();
     b->Room = room;
     // The block given up holds rows still (else it would have been freed or written again):
@@ -100,6 +107,7 @@ class TRowItemBlocks {
   SRWLOCK FLock = SRWLOCK_INIT;
   TBlock* FCurrent = nullptr;
   size_t FNext = kFirst;
+  bool FMakeReady = false;
 };
 
 TRowItemBlocks& RowItemBlocks() {
@@ -226,6 +234,9 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   // The labels of the rows, looked up once for the run rather than for each of its rows.
   FLastName = TRowString();
   FLastNameLine = -1;
+  // A replace all's rows come while the worker waits: their memory is made ready in bulk.
+  RowItemBlocks().SetMakeReady(FReplaceRun);
+  FRowNames.SetMakeReady(FReplaceRun);
   FFileLabel = Text(L"114", L"");
   FLineLabel = Text(L"135", L"Line") + L" ";
   FAddressLabel = Text(L"198", L"Address") + L" ";
@@ -342,6 +353,7 @@ void TSearchResults::RunDone(const std::wstring& Error) {
   const std::vector<std::wstring> matches = std::move(FFindMatchList);
   const int total = FSearchTotal;
   FRunning = false;
+  RowItemBlocks().SetMakeReady(false);
   // This call comes from the worker, which waits for it: its object goes later, not here.
   if (FRun) {
     std::shared_ptr<ISearchRun> done(FRun.release());

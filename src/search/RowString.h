@@ -175,6 +175,10 @@ class TRowTextArena {
     FUsed += N;
     return TRowString(FPiece, at, N);
   }
+  // Whether the pages of a large new piece are made ready on helper threads, the caller
+  // waiting meanwhile (on by default; a window's thread that must answer keys within a few
+  // milliseconds leaves it off and takes the faults as it writes).
+  void SetMakeReady(bool Value) { FMakeReady = Value; }
   // S as a row's text written here.
   TRowString Put(std::wstring_view S) {
     std::char_traits<wchar_t>::copy(Room(S.size()), S.data(), S.size());
@@ -194,7 +198,7 @@ class TRowTextArena {
       return;
     }
     FPiece = TRowString::TPiece::New(std::max(N, FNextChars));
-    if (FPiece->Room() * sizeof(wchar_t) >= kFreshPagesLeast)
+    if (FMakeReady && FPiece->Room() * sizeof(wchar_t) >= kFreshPagesLeast)
       TouchFreshPages(FPiece->Chars(), FPiece->Room() * sizeof(wchar_t));
     FNextChars = std::min(FNextChars * 2, kLargestPieceChars);
   }
@@ -202,6 +206,7 @@ class TRowTextArena {
   static constexpr size_t kLargestPieceChars = size_t(1) << 22;
   TRowString::TPiece* FPiece = nullptr;  // held by the arena
   size_t FNextChars = kPieceChars;       // the size of the next new piece
+  bool FMakeReady = true;
   size_t FUsed = 0;
   std::deque<TRowString::TPiece*> FFull;  // each held by the arena
 };
