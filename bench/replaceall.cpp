@@ -6,8 +6,8 @@
 // the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2).
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
 // the text the worker takes, the worker's pass with its rows dropped as they come (and again with
-// them kept in batches), putting the outcome into the editor, and the undo and redo; the undo
-// then gives the text back for the run.
+// them kept in batches, and again with them put into the window's results tree), putting the
+// outcome into the editor, and the undo and redo; the undo then gives the text back for the run.
 //
 //   bench_replaceall [megabytes=100] [stages|run] [word=the]
 #include <chrono>
@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/SearchResults.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndoDocument.h"
+#include "platform/Forms.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"
 #include "search/ReplaceAllText.h"
@@ -43,6 +45,14 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
   void SetSearchCount(int Value) override { Count = Value; }
   void SearchDone(const TAdvSearchDone& D) override { Done = D; }
 };
+
+// Rows a replace-all batch holds at most (the worker's own figure).
+constexpr size_t kBatchRows = 32768;
+
+// A batch of rows into the results tree as the window puts them in.
+void IntoTree(TSearchResults& Results, const std::vector<TAdvSearchItem>& Items) {
+  for (const TAdvSearchItem& i : Items) Results.AddSearchItem(i);
+}
 
 void Line(const char* what, double t, double ref) {
   std::printf("%-24s %8.3f s   load %8.3f s   ratio %.2f\n", what, t, ref, ref > 0 ? t / ref : 0.0);
@@ -68,18 +78,48 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
   Line("  stage: worker pass", bench::Seconds(t), load);
   {
     // The same pass with its rows kept a while, as the worker's batches keep them until the
-    // window has taken them (here 20000 at a time, on one thread).
+    // window has taken them (here as many at a time as the worker's batches, on one thread).
     std::unique_ptr<TReplaceAllUndo> again = memo.NewReplaceAllUndo();
     in.Records = again.get();
     advsearch::TReplaceAllOutput kept;
     std::vector<TAdvSearchItem> batch;
+    std::wstring own = text;
     t = std::chrono::steady_clock::now();
-    advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) {
+    advsearch::ReplaceAllText(std::move(own), in, re, [&](TAdvSearchItem&& i) {
       batch.push_back(std::move(i));
-      if (batch.size() == 20000) batch.clear();
+      if (batch.size() == kBatchRows) batch.clear();
     }, kept);
     batch.clear();
     Line("  stage: ... rows batched", bench::Seconds(t), load);
+  }
+  {
+    // The same pass with its rows put into the window's results tree batch by batch, as the
+    // window takes them (the worker waits meanwhile), and the tree emptied after.
+    std::unique_ptr<TReplaceAllUndo> again = memo.NewReplaceAllUndo();
+    in.Records = again.get();
+    advsearch::TReplaceAllOutput kept;
+    std::vector<TAdvSearchItem> batch;
+    std::wstring own = text;
+    TForm form(nullptr);
+    auto* results = new TSearchResults(&form);
+    results->PlaceIn(&form);
+    results->BeginRun(o);
+    t = std::chrono::steady_clock::now();
+    advsearch::ReplaceAllText(std::move(own), in, re, [&](TAdvSearchItem&& i) {
+      batch.push_back(std::move(i));
+      if (batch.size() == kBatchRows) {
+        IntoTree(*results, batch);
+        batch.clear();
+      }
+    }, kept);
+    IntoTree(*results, batch);
+    batch.clear();
+    results->RunDone(std::wstring());
+    Line("  stage: ... rows into the tree", bench::Seconds(t), load);
+    std::printf("  tree: %d items\n", results->ExtSearchView->Items().GetCount());
+    t = std::chrono::steady_clock::now();
+    results->Clear();
+    Line("  stage: tree emptied", bench::Seconds(t), load);
   }
   std::vector<TQvMemo::TReplaceAllRowChange> changes;
   for (const advsearch::TRowChange& c : out.RowChanges) changes.push_back({c.Insert, c.Line});

@@ -40,9 +40,8 @@ class TWindowSearchRun : public ISearchRun, private IAdvSearchHost, private IAdv
   int AdvSearchPageCount() override { return FWindow.GetPageCount(); }
   TQvCustomMemo* AdvSearchPageMemo(int Page) override { return FWindow.GetMemoControl(Page); }
   void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
-    for (const TAdvSearchItem& i : Items)
-      FResults.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
-                             i.wHint, i.sHexAddress);
+    // The tree's rows share the worker's path and shown lines rather than copying them.
+    for (const TAdvSearchItem& i : Items) FResults.AddSearchItem(i);
   }
   void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
   void SearchDone(const TAdvSearchDone& Done) override {

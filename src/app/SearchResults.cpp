@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "common/QvUniUtils.h"
+#include "memo/FreshPages.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
+#include "search/AdvSearchTypes.h"
 #include "search/SearchEngine.h"
 
 namespace {
@@ -35,6 +39,82 @@ std::wstring ShortNow() {
   return std::wstring(date) + L" " + time;
 }
 
+// The blocks rows are cut from: each new block twice the last (a run of a few rows takes
+// little), up to kLargest; a block's rows are counted and the block freed when the last goes
+// (a cleared tree gives its memory back). Each row is preceded by its block's address.
+class TRowItemBlocks {
+ public:
+  // Whether a large new block has its pages made ready on helper threads while the window's
+  // thread waits: for a replace all, whose rows the worker waits to hand over anyway, not for
+  // a search whose rows go in between the window's keys.
+  void SetMakeReady(bool Value) {
+    TLock lock(FLock);
+    FMakeReady = Value;
+  }
+  void* Take(size_t Size) {
+    const size_t need = (Size + kHeader + 15) / 16 * 16;
+    TLock lock(FLock);
+    if (!FCurrent || FCurrent->Used + need > FCurrent->Room) NewBlock(need);
+    char* p = reinterpret_cast<char*>(FCurrent + 1) + FCurrent->Used;
+    FCurrent->Used += need;
+    ++FCurrent->Live;
+    *reinterpret_cast<TBlock**>(p) = FCurrent;
+    return p + kHeader;
+  }
+  void Give(void* P) {
+    if (!P) return;
+    TBlock* b = *reinterpret_cast<TBlock**>(static_cast<char*>(P) - kHeader);
+    TLock lock(FLock);
+    if (--b->Live > 0) return;
+    if (b == FCurrent)
+      b->Used = 0;  // written again from its start
+    else
+      std::free(b);
+  }
+
+ private:
+  struct TBlock {
+    size_t Room = 0;  // bytes after the header
+    size_t Used = 0;
+    size_t Live = 0;  // rows cut from it and not yet gone
+    size_t Pad = 0;   // keeps the rows 16-byte aligned
+  };
+  static constexpr size_t kHeader = 16;
+  static constexpr size_t kFirst = size_t(64) << 10;
+  static constexpr size_t kLargest = size_t(32) << 20;
+  class TLock {
+   public:
+    explicit TLock(SRWLOCK& L) : FL(L) { AcquireSRWLockExclusive(&FL); }
+    ~TLock() { ReleaseSRWLockExclusive(&FL); }
+
+   private:
+    SRWLOCK& FL;
+  };
+  void NewBlock(size_t Need) {
+    const size_t room = std::max(Need, FNext);
+    void* m = std::malloc(sizeof(TBlock) + room);
+    if (!m) throw std::bad_alloc();
+    if (FMakeReady && room >= kFreshPagesLeast) TouchFreshPages(m, sizeof(TBlock) + room);
+    TBlock* b = new (m) TBlock();
+    b->Room = room;
+    // The block given up holds rows still (else it would have been freed or written again):
+    // it goes when the last of them does.
+    if (FCurrent && FCurrent->Live == 0) std::free(FCurrent);
+    FCurrent = b;
+    FNext = std::min(FNext * 2, kLargest);
+  }
+
+  SRWLOCK FLock = SRWLOCK_INIT;
+  TBlock* FCurrent = nullptr;
+  size_t FNext = kFirst;
+  bool FMakeReady = false;
+};
+
+TRowItemBlocks& RowItemBlocks() {
+  static TRowItemBlocks* blocks = new TRowItemBlocks();  // never freed: rows may go at exit
+  return *blocks;
+}
+
 std::wstring Hex2(wchar_t C) {
   wchar_t buf[8];
   std::swprintf(buf, 8, L"%02X", static_cast<unsigned>(C));
@@ -42,6 +122,10 @@ std::wstring Hex2(wchar_t C) {
 }
 
 }  // namespace
+
+void* TElTreeItemEx::operator new(size_t Size) { return RowItemBlocks().Take(Size); }
+
+void TElTreeItemEx::operator delete(void* P) noexcept { RowItemBlocks().Give(P); }
 
 TSearchRowPieces SplitSearchRow(const TElTreeItemEx& Item, bool TabsAsBlanks) {
   std::wstring text = Item.FExText;
@@ -148,6 +232,11 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   FFindMatchList.clear();
   FFindMatchSet.clear();
   // The labels of the rows, looked up once for the run rather than for each of its rows.
+  FLastName = TRowString();
+  FLastNameLine = -1;
+  // A replace all's rows come while the worker waits: their memory is made ready in bulk.
+  RowItemBlocks().SetMakeReady(FReplaceRun);
+  FRowNames.SetMakeReady(FReplaceRun);
   FFileLabel = Text(L"114", L"");
   FLineLabel = Text(L"135", L"Line") + L" ";
   FAddressLabel = Text(L"198", L"Address") + L" ";
@@ -156,7 +245,7 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
 }
 
 void TSearchResults::CloseFileNode() {
-  if (FExSearchNode) FExSearchNode->FExText += std::to_wstring(FSearchCount) + L")";
+  if (FExSearchNode) FExSearchNode->FExText = FExSearchNode->FExText + std::to_wstring(FSearchCount) + L")";
 }
 
 void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring& sText, int line, int posx,
@@ -164,6 +253,19 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
                                    const std::wstring& wHint, const std::wstring& sHexAddress) {
   (void)bReplace;
   if (!FRunning || FClosing) return;
+  AddRow(sFile, nullptr, FCountRun ? TRowString() : TRowString(sText), line, posx, slen, len, textoffset, wsMatch,
+         wHint, sHexAddress);
+}
+
+void TSearchResults::AddSearchItem(const TAdvSearchItem& Item) {
+  if (!FRunning || FClosing) return;
+  AddRow(Item.sFile.View(), &Item.sFile, TRowString(Item.sText), Item.line, Item.posx, Item.slen, Item.len,
+         Item.textoffset, Item.wsMatch, Item.wHint, Item.sHexAddress);
+}
+
+void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, TRowString&& sText, int line,
+                            int posx, int slen, int len, int textoffset, const std::wstring& wsMatch,
+                            const std::wstring& wHint, const std::wstring& sHexAddress) {
   if (FCountRun) {
     ++FSearchTotal;
     std::wstring entry = wsMatch;
@@ -179,46 +281,56 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
   }
   // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
   // The rows of one file come together: the file of the last node needs no look-up.
-  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(sFile).second) {
+  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(std::wstring(sFile)).second) {
     ++FSearchFileNr;
     CloseFileNode();
     FSearchCount = 0;
     auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
     node->SetText(ItemText());
-    node->FExFile = sFile;
+    node->FExFile = SharedFile ? *SharedFile : TRowString(sFile);
     node->FExTag = 0;
-    node->FExText = sFile + L" (" + FFileLabel + L": ";
+    node->FExText = std::wstring(sFile) + L" (" + FFileLabel + L": ";
     FExSearchNode = node;
   }
   ++FSearchCount;
   ++FSearchTotal;
   auto* row = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(FExSearchNode);
   row->SetText(ItemText());
-  row->FExFile = sFile;
+  // The rows of a file share its node's path (a path met again after another file's rows still
+  // names its own file).
+  row->FExFile = FExSearchNode && FExSearchNode->FExFile == sFile ? FExSearchNode->FExFile
+                 : SharedFile                    ? *SharedFile
+                                                 : TRowString(sFile);
   row->FExLine = line;
   row->FExPosX = posx;
   row->FExLength = slen;
   row->FExLen = len;
-  row->FExText = sText;
-  row->FExHint = wHint;
+  row->FExText = std::move(sText);
+  if (!wHint.empty()) row->FExHint = wHint;
   row->FExTextOffset = textoffset;
-  // "Line 12:" or "Address 0x00000010:", then five blanks, made in place.
-  static constexpr std::wstring_view kAfterLabel = L":     ";
-  std::wstring& name = row->FExName;
-  if (!sHexAddress.empty()) {
-    name.reserve(FAddressLabel.size() + sHexAddress.size() + kAfterLabel.size());
-    name += FAddressLabel;
-    name += sHexAddress;
-    row->FExTag = 3;
-  } else {
-    wchar_t digits[16];
-    const int n = std::swprintf(digits, 16, L"%d", line + 1);
-    name.reserve(FLineLabel.size() + 16 + kAfterLabel.size());
-    name += FLineLabel;
-    name.append(digits, static_cast<size_t>(std::max(n, 0)));
-    row->FExTag = 1;
+  row->FExTag = sHexAddress.empty() ? 1 : 3;
+  // A line with several matches gives each its row, all with the same label.
+  if (sHexAddress.empty() && line == FLastNameLine) {
+    row->FExName = FLastName;
+    return;
   }
-  name += kAfterLabel;
+  // "Line 12:" or "Address 0x00000010:", then five blanks, written among the other rows' labels.
+  static constexpr std::wstring_view kAfterLabel = L":     ";
+  const std::wstring& label = sHexAddress.empty() ? FLineLabel : FAddressLabel;
+  wchar_t digits[16];
+  std::wstring_view middle = sHexAddress;
+  if (sHexAddress.empty()) {
+    const int n = std::swprintf(digits, 16, L"%d", line + 1);
+    middle = std::wstring_view(digits, static_cast<size_t>(std::max(n, 0)));
+  }
+  const size_t length = label.size() + middle.size() + kAfterLabel.size();
+  wchar_t* to = FRowNames.Room(length);
+  std::char_traits<wchar_t>::copy(to, label.data(), label.size());
+  std::char_traits<wchar_t>::copy(to + label.size(), middle.data(), middle.size());
+  std::char_traits<wchar_t>::copy(to + label.size() + middle.size(), kAfterLabel.data(), kAfterLabel.size());
+  row->FExName = FRowNames.Take(length);
+  FLastName = row->FExName;
+  FLastNameLine = sHexAddress.empty() ? line : -1;
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {
@@ -241,6 +353,7 @@ void TSearchResults::RunDone(const std::wstring& Error) {
   const std::vector<std::wstring> matches = std::move(FFindMatchList);
   const int total = FSearchTotal;
   FRunning = false;
+  RowItemBlocks().SetMakeReady(false);
   // This call comes from the worker, which waits for it: its object goes later, not here.
   if (FRun) {
     std::shared_ptr<ISearchRun> done(FRun.release());

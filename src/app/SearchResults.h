@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "platform/ElTree.h"
+#include "search/RowString.h"
 
 class TButton;
 class TMainForm;
 class TPanel;
+struct TAdvSearchItem;
 struct TAdvSearchOptions;
 
 // A run's worker as the results area holds it. Stop ends the run early and returns once the
@@ -30,20 +32,30 @@ class ISearchRun {
   virtual void Stop() = 0;
 };
 
+// Its texts are TRowStrings (RowString.h): a run lists millions of rows, each of which would
+// otherwise hold copies of its path, line and label; the rows of a file share the file node's
+// path, a row shares the shown line the worker wrote, and the labels are written one after
+// the other into pieces the results area keeps.
 class TElTreeItemEx : public TElTreeItem {
  public:
-  std::wstring FExFile;        // path of the document or file
-  std::wstring FExFolder;      // not set
-  std::wstring FExHint;        // hint text
-  int FExLen = 0;              // length of the highlighted part (match or replacement)
-  int FExLine = 0;             // 0-based line of the match
-  std::wstring FExName;        // row label: "Line n:" or "Address a:" with five blanks
-  int FExPosX = 0;             // 0-based column of the match in its line
-  std::wstring FExServerPath;  // not set
-  int FExLength = 0;           // length of the found text in the searched text
-  int FExTag = 0;              // 0 file node, 1 text row, 3 hex row
-  std::wstring FExText;        // file node: its caption; row: the shown line text
-  int FExTextOffset = 0;       // column of the first shown character of FExText
+  // Rows come by the million: they are cut from large blocks of their own, whose pages are
+  // made ready on helper threads, rather than taken from the heap one by one. A block goes back
+  // once its last row has gone.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P) noexcept;
+
+  TRowString FExFile;        // path of the document or file
+  static inline const TRowString FExFolder;  // not set: the same empty text for every row
+  TRowString FExHint;        // hint text
+  int FExLen = 0;            // length of the highlighted part (match or replacement)
+  int FExLine = 0;           // 0-based line of the match
+  TRowString FExName;        // row label: "Line n:" or "Address a:" with five blanks
+  int FExPosX = 0;           // 0-based column of the match in its line
+  static inline const TRowString FExServerPath;  // not set: the same empty text for every row
+  int FExLength = 0;         // length of the found text in the searched text
+  int FExTag = 0;            // 0 file node, 1 text row, 3 hex row
+  TRowString FExText;        // file node: its caption; row: the shown line text
+  int FExTextOffset = 0;     // column of the first shown character of FExText
 };
 
 // How a hex row shows its characters: digits per character (2 or 4), text as code page 437
@@ -75,6 +87,8 @@ class TSearchResults : public TComponent {
   void AddSearchItem(const std::wstring& sFile, const std::wstring& sText, int line, int posx, int slen, int len,
                      bool bReplace, int textoffset, const std::wstring& wsMatch, const std::wstring& wHint,
                      const std::wstring& sHexAddress);
+  // The same from a worker's row, whose path and shown line the tree's row shares.
+  void AddSearchItem(const TAdvSearchItem& Item);
   void SetSearchCount(int Value) { FSearchCount = Value; }
   // The number of files the run searched (the header's %2).
   void SetSearchFileTotal(int Value) { FSearchFileTotal = Value; }
@@ -122,6 +136,10 @@ class TSearchResults : public TComponent {
 
  private:
   std::wstring Text(const std::wstring& Key, const std::wstring& Default) const;
+  // A row of the running run: File (shared when given as SharedFile) and the shown line Text.
+  void AddRow(std::wstring_view File, const TRowString* SharedFile, TRowString&& Text, int line, int posx, int slen,
+              int len, int textoffset, const std::wstring& wsMatch, const std::wstring& wHint,
+              const std::wstring& sHexAddress);
   void CloseFileNode();
   void TreeDblClick();
   void TreeKeyDown(WORD& Key, TShiftState Shift);
@@ -139,6 +157,9 @@ class TSearchResults : public TComponent {
   int FSearchFileTotal = 0;
   std::set<std::wstring> FSearchFiles;  // the paths that have a node
   std::wstring FFileLabel, FLineLabel, FAddressLabel;  // the run's row labels
+  TRowTextArena FRowNames;  // where the rows' labels are written
+  TRowString FLastName;     // the label of the last row (the next row of its line shares it)
+  int FLastNameLine = -1;
   TElTreeItemEx* FExSearchNode = nullptr;
   std::vector<std::wstring> FFindMatchList;
   std::set<std::wstring> FFindMatchSet;

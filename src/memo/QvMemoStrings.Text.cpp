@@ -13,6 +13,7 @@
 #endif
 
 #include "common/CodePageBytes.h"
+#include "memo/FreshPages.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/RowBlocksAppend.h"
 #include "memo/RowBlocksPatch.h"
@@ -686,6 +687,13 @@ std::wstring TQvMemoStrings::GetText(int starty, int endy, int startx, int endx,
   middle([&](const TRowChars& c, const wchar_t*, size_t n) { total += c.Len + n; });
   total += static_cast<size_t>(endx);
   std::wstring out;
+  // A whole document's copy is hundreds of megabytes written once: its pages are given to it on
+  // helper threads first (reserved room the size below then fills), so that the faults do not
+  // all fall on this thread one after another.
+  if (total * sizeof(wchar_t) >= kFreshPagesLeast) {
+    out.reserve(total);
+    TouchFreshPages(out.data(), (total + 1) * sizeof(wchar_t));
+  }
   out.resize(total);
   wchar_t* to = out.data();
   auto put = [&](const wchar_t* p, size_t n) {

@@ -11,7 +11,9 @@
 #include <regex>
 #include <tuple>
 
+#include "TestSupport.h"
 #include "common/QvUniUtils.h"
+#include "memo/FreshPages.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoTestPeer.h"
@@ -725,6 +727,45 @@ TEST(ReplaceAllInEditor, RandomPatternsMixingAddedAndRemovedLinesUndoExactly) {
     EXPECT_EQ(Narrow(m->WholeTextLF()), Narrow(want)) << "redo";
     EXPECT_EQ(History(*m), afterFlags) << "redo";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The run's copy of a large document (large enough for its pages to be made ready on helper
+// threads) is the document's text: rows stored narrow and wide, empty ones, every line break,
+// read back row by row.
+TEST(ReplaceAllText, TheCopyOfALargeDocumentIsItsText) {
+  testsupport::TempDir dir;
+  const std::wstring path = dir.File(L"large.txt");
+  std::string bytes;
+  std::mt19937 rng(7);
+  const char* breaks[] = {"\r\n", "\n", "\r"};
+  for (int i = 0; bytes.size() < (size_t(9) << 20); ++i) {
+    switch (rng() % 5) {
+      case 0: break;  // an empty row
+      case 1: bytes += "\xce\xb1\xce\xb2 wide row " + std::to_string(i); break;  // Greek: stored wide
+      default: bytes += "row " + std::to_string(i) + " of the document holds the word"; break;
+    }
+    bytes += breaks[rng() % 3];
+  }
+  bytes += "last";
+  ASSERT_TRUE(testsupport::WriteBytes(path, bytes));
+  auto m = NewMemo();
+  m->GetLines()->LoadFromFile(path);
+  m->LinesChanged(false, true, true);
+  const int rows = m->GetLines()->GetCount();
+  ASSERT_GT(rows, 100000);
+  std::wstring want;
+  for (int r = 0; r < rows; ++r) {
+    if (r) want += L'\n';
+    want += m->GetLines()->Get(r);
+  }
+  ASSERT_GE(want.size() * sizeof(wchar_t), kFreshPagesLeast);
+  const std::wstring copy = m->WholeTextLF();
+  ASSERT_EQ(copy.size(), want.size());
+  EXPECT_TRUE(copy == want);
 }
 
 }  // namespace

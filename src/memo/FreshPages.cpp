@@ -1,0 +1,64 @@
+// Fresh pages touched on helper threads beside the caller.
+#include "memo/FreshPages.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Thread.h"
+#include "platform/Win.h"
+
+namespace {
+
+class TToucher : public TThread {
+ public:
+  explicit TToucher(std::function<void()> Body) : FBody(std::move(Body)) {}
+
+ protected:
+  void Execute() override { FBody(); }
+
+ private:
+  std::function<void()> FBody;
+};
+
+size_t PageSize() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize ? info.dwPageSize : 4096;
+}
+
+}  // namespace
+
+void TouchFreshPages(void* P, size_t Bytes, int Helpers) {
+  if (!P || Bytes == 0) return;
+  const size_t page = PageSize();
+  // The block goes in steps that each thread takes in turn, so a slow thread holds up no other.
+  constexpr size_t kStep = size_t(1) << 20;
+  const size_t steps = (Bytes + kStep - 1) / kStep;
+  std::atomic<size_t> next{0};
+  char* const base = static_cast<char*>(P);
+  auto touch = [&] {
+    for (size_t s = next++; s < steps; s = next++) {
+      const size_t from = s * kStep, to = from + kStep < Bytes ? from + kStep : Bytes;
+      for (size_t at = from; at < to; at += page) static_cast<volatile char*>(base)[at] = 0;
+    }
+  };
+  std::vector<std::unique_ptr<TToucher>> helpers;
+  if (Bytes >= kFreshPagesLeast) {
+    for (int i = 0; i < Helpers; ++i) {
+      try {
+        auto t = std::make_unique<TToucher>(touch);
+        t->Start();
+        helpers.push_back(std::move(t));
+      } catch (...) {
+        break;  // fewer helpers: the caller touches what they would have
+      }
+    }
+  }
+  touch();
+  // The helpers never wait for this thread, so a plain wait ends; the thread object's own wait
+  // would serve other threads' calls to the window thread in the middle of a copy.
+  for (const auto& t : helpers) WaitForSingleObject(t->GetHandle(), INFINITE);
+}
