@@ -2,7 +2,6 @@
 #include "memo/FreshPages.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,30 +9,9 @@
 #include "platform/Thread.h"
 #include "platform/Win.h"
 
-namespace {
-
-class TToucher : public TThread {
- public:
-  explicit TToucher(std::function<void()> Body) : FBody(std::move(Body)) {}
-
- protected:
-  void Execute() override { FBody(); }
-
- private:
-  std::function<void()> FBody;
-};
-
-size_t PageSize() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return info.dwPageSize ? info.dwPageSize : 4096;
-}
-
-}  // namespace
-
 void TouchFreshPages(void* P, size_t Bytes, int Helpers) {
   if (!P || Bytes == 0) return;
-  const size_t page = PageSize();
+  const size_t page = SystemPageSize();
   // The block goes in steps that each thread takes in turn, so a slow thread holds up no other.
   constexpr size_t kStep = size_t(1) << 20;
   const size_t steps = (Bytes + kStep - 1) / kStep;
@@ -45,11 +23,11 @@ void TouchFreshPages(void* P, size_t Bytes, int Helpers) {
       for (size_t at = from; at < to; at += page) static_cast<volatile char*>(base)[at] = 0;
     }
   };
-  std::vector<std::unique_ptr<TToucher>> helpers;
+  std::vector<std::unique_ptr<TClosureThread>> helpers;
   if (Bytes >= kFreshPagesLeast) {
     for (int i = 0; i < Helpers; ++i) {
       try {
-        auto t = std::make_unique<TToucher>(touch);
+        auto t = std::make_unique<TClosureThread>(touch);
         t->Start();
         helpers.push_back(std::move(t));
       } catch (...) {

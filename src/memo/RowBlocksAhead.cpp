@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <functional>
-#include <utility>
 
 #include "memo/RowBlocks.h"
 #include "platform/Thread.h"
@@ -15,40 +13,12 @@ namespace {
 // Prepared chunks no pool has taken yet, over every fill in the process.
 std::atomic<size_t> GHeld{0};
 
-class TLockGuard {
- public:
-  explicit TLockGuard(SRWLOCK& Lock) : FLock(Lock) { AcquireSRWLockExclusive(&FLock); }
-  ~TLockGuard() { ReleaseSRWLockExclusive(&FLock); }
-  TLockGuard(const TLockGuard&) = delete;
-  TLockGuard& operator=(const TLockGuard&) = delete;
-
- private:
-  SRWLOCK& FLock;
-};
-
-class THelperThread : public TThread {
- public:
-  explicit THelperThread(std::function<void()> Body) : FBody(std::move(Body)) {}
-
- protected:
-  void Execute() override { FBody(); }
-
- private:
-  std::function<void()> FBody;
-};
-
-size_t PageSize() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return info.dwPageSize ? info.dwPageSize : 4096;
-}
-
 }  // namespace
 
 TFillAhead::TFillAhead(TBlockMemory& Memory, size_t ExpectedBytes) : FMemory(Memory), FBudget(ExpectedBytes) {
   if (ExpectedBytes < kLeast) return;
   try {
-    FThread = std::make_unique<THelperThread>([this] { Prepare(); });
+    FThread = std::make_unique<TClosureThread>([this] { Prepare(); });
     FThread->Start();
   } catch (...) {
     // No helper: the load goes on, taking its chunks from the heap as it always could.
@@ -66,7 +36,7 @@ void TFillAhead::Stop() {
   FMemory.SetAhead(nullptr);
   if (!FThread) return;
   {
-    TLockGuard guard(FLock);
+    TExclusiveLock guard(FLock);
     FStop = true;
   }
   WakeAllConditionVariable(&FChanged);
@@ -84,7 +54,7 @@ void TFillAhead::Stop() {
 void* TFillAhead::Take() {
   void* chunk = nullptr;
   {
-    TLockGuard guard(FLock);
+    TExclusiveLock guard(FLock);
     if (FCount == 0) return nullptr;
     chunk = FReady[FFirst];
     FFirst = (FFirst + 1) % kAhead;
@@ -101,10 +71,10 @@ size_t TFillAhead::HeldBytes() {
 }
 
 void TFillAhead::Prepare() {
-  const size_t page = PageSize();
+  const size_t page = SystemPageSize();
   while (FBudget >= TBlockMemory::kChunkSize / 2) {
     {
-      TLockGuard guard(FLock);
+      TExclusiveLock guard(FLock);
       while (!FStop && FCount == kAhead) SleepConditionVariableSRW(&FChanged, &FLock, INFINITE, 0);
       if (FStop) return;
     }
@@ -114,7 +84,7 @@ void TFillAhead::Prepare() {
     // writes every byte it hands out before anyone reads it.
     for (size_t at = 0; at < TBlockMemory::kChunkSize; at += page) static_cast<volatile char*>(chunk)[at] = 0;
     GHeld += TBlockMemory::kChunkSize;
-    TLockGuard guard(FLock);
+    TExclusiveLock guard(FLock);
     if (FStop) {
       std::free(chunk);
       GHeld -= TBlockMemory::kChunkSize;

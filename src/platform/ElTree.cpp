@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/Thread.h"
+
 // ---- Item memory ------------------------------------------------------------------------------
 
 namespace {
@@ -33,7 +35,7 @@ class TItemMemory {
     bool prepare = false;
     void* p;
     {
-      TLock lock(FLock);
+      TExclusiveLock lock(FLock);
       void*& head = FFree[size / kUnit];
       if (head) {
         p = head;
@@ -62,7 +64,7 @@ class TItemMemory {
       ++FLive;
     }
     if (prepare && !TrySubmitThreadpoolCallback(&TItemMemory::Prepare, this, nullptr)) {
-      TLock lock(FLock);
+      TExclusiveLock lock(FLock);
       FPreparing = false;
     }
     return p;
@@ -71,7 +73,7 @@ class TItemMemory {
   void Give(void* P, size_t Bytes) {
     std::vector<void*> chunks;
     {
-      TLock lock(FLock);
+      TExclusiveLock lock(FLock);
       void*& head = FFree[Round(Bytes) / kUnit];
       *static_cast<void**>(P) = head;
       head = P;
@@ -86,17 +88,6 @@ class TItemMemory {
   }
 
  private:
-  class TLock {
-   public:
-    explicit TLock(SRWLOCK& Lock) : FLock(Lock) { AcquireSRWLockExclusive(&FLock); }
-    ~TLock() { ReleaseSRWLockExclusive(&FLock); }
-    TLock(const TLock&) = delete;
-    TLock& operator=(const TLock&) = delete;
-
-   private:
-    SRWLOCK& FLock;
-  };
-
   static size_t Round(size_t Bytes) { return std::max(kUnit, (Bytes + kUnit - 1) / kUnit * kUnit); }
 
   // The helper: chunks taken from the system and every page written once, until kAhead wait.
@@ -104,7 +95,7 @@ class TItemMemory {
     auto& m = *static_cast<TItemMemory*>(Context);
     for (;;) {
       {
-        TLock lock(m.FLock);
+        TExclusiveLock lock(m.FLock);
         if (m.FReady.size() >= kAhead) {
           m.FPreparing = false;
           return;
@@ -112,12 +103,12 @@ class TItemMemory {
       }
       auto* chunk = static_cast<volatile char*>(VirtualAlloc(nullptr, kChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
       if (!chunk) {
-        TLock lock(m.FLock);
+        TExclusiveLock lock(m.FLock);
         m.FPreparing = false;
         return;
       }
       for (size_t at = 0; at < kChunk; at += 4096) chunk[at] = 0;
-      TLock lock(m.FLock);
+      TExclusiveLock lock(m.FLock);
       m.FReady.push_back(const_cast<char*>(chunk));
     }
   }

@@ -167,6 +167,12 @@ void TThread::RemoveQueuedEvents(TObject* AOwner) {
   }
 }
 
+size_t SystemPageSize() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize ? info.dwPageSize : 4096;
+}
+
 DWORD WaitForWithMessages(HANDLE Handle, DWORD Timeout) {
   if (!TThread::IsMainThread()) return WaitForSingleObject(Handle, Timeout);
   HANDLE handles[2] = {Handle, Sync().Signal};

@@ -14,9 +14,11 @@
 // Synchronize and the GUI thread wait for each other for ever: TThread::WaitFor does, and
 // WaitForWithMessages offers the same wait for any handle.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "platform/Events.h"
 #include "platform/Object.h"
@@ -104,6 +106,33 @@ class TThread : public TObject {
   std::exception_ptr FFatalException;
   TNotifyEvent FOnTerminate;
 };
+
+// A thread that runs one closure: helpers that prepare memory beside the thread that uses it.
+class TClosureThread : public TThread {
+ public:
+  explicit TClosureThread(std::function<void()> Body) : FBody(std::move(Body)) {}
+
+ protected:
+  void Execute() override { FBody(); }
+
+ private:
+  std::function<void()> FBody;
+};
+
+// Holds a slim reader/writer lock exclusively for a scope.
+class TExclusiveLock {
+ public:
+  explicit TExclusiveLock(SRWLOCK& Lock) : FLock(Lock) { AcquireSRWLockExclusive(&FLock); }
+  ~TExclusiveLock() { ReleaseSRWLockExclusive(&FLock); }
+  TExclusiveLock(const TExclusiveLock&) = delete;
+  TExclusiveLock& operator=(const TExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& FLock;
+};
+
+// The size of a page of memory, which the system gives out (and zeroes) one fault at a time.
+size_t SystemPageSize();
 
 // Waits for Handle with the GUI thread's duties kept: synchronous and queued calls of workers and
 // messages sent by other threads are served while it waits; posted messages stay queued. On any

@@ -407,9 +407,15 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
 
 // ---- Slices between messages ------------------------------------------------------------------------
 
-TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
+// 200 lines of 120 letters after their numbers: many rows at any narrower width.
+std::wstring NumberedLongLines() {
   std::wstring doc;
   for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  return doc;
+}
+
+TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
+  const std::wstring doc = NumberedLongLines();
   auto f = WrappedMemo(doc, 100);
   TQvMemo& m = *f.Memo;
   TQvMemoTestPeer::SetWrapSlices(m, 0, 10);
@@ -434,8 +440,7 @@ TEST(QvMemoWrap, SlicesRunBetweenMessagesAndEditsAboveThemStayCorrect) {
 // The width change leaves the bars to the slices: each one lays them out for the rows it left,
 // so the range the bar offers matches the rows there are after every slice and at the end.
 TEST(QvMemoWrap, TheVerticalBarFollowsEverySliceOfAWidthChange) {
-  std::wstring doc;
-  for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  const std::wstring doc = NumberedLongLines();
   TMemoOnForm f = NewMemoOnForm();
   TQvMemo& m = *f.Memo;
   m.SetScrollBars(ssVertical);
@@ -463,8 +468,7 @@ TEST(QvMemoWrap, TheVerticalBarFollowsEverySliceOfAWidthChange) {
 // does not pay for a range about to change); however the slices end, the system bar then shows
 // the range, page and position the editor holds.
 TEST(QvMemoWrap, TheSystemBarShowsTheEditorsRangeHoweverTheSlicesOfAResizeEnd) {
-  std::wstring doc;
-  for (int i = 0; i < 200; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(120, L'm');
+  const std::wstring doc = NumberedLongLines();
   enum TEnd { eRunOut, eWrapOff, eWholeRewrap, eIdle };
   const struct {
     const char* Name;
