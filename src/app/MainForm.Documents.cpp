@@ -114,6 +114,10 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
     sheet = NewDocumentTab(Name, static_cast<TColor>(0xECECEC));
     memo = NewDocumentEditor(sheet);
     memo->SetFilePath(Name);
+    // The name's extension chooses the highlighter, as an opened file's does; it also names the
+    // document's type in the status bar.
+    std::wstring typeText;
+    SetSyntaxForFile(LowerCase(ExtractFileExt(Name)), *memo, true, typeText);
     SetMemoOptions(memo);
     ConnectDocument(memo);
     memo->SetProcessShortcuts(true);
@@ -136,8 +140,7 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
     lines->SetSysTextType(NewDocumentLineBreaks());
     if (!Clone && SettingsIni->ReadBool(L"EditorMisc", L"Wordwrap", false)) memo->SetWordWrap(true);
     const TSysTextType breaks = NewDocumentLineBreaks();
-    SetPanelText(1, LanguageText(L"Templates", L"0001") + L" " +
-                        LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks)));
+    SetPanelText(1, typeText + L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks)));
     SetCaption(L"Fenwix - " + Name);
   } catch (...) {
     // A document that could not be built leaves no tab behind.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ScriptedDocuments.h"
+#include "TestSupport.h"
 #include "platform/Menus.h"
 
 namespace {
@@ -71,6 +72,33 @@ TEST_F(NewOpenFormat, NewDocumentsAreNumberedAndTakeTheirTypesMode) {
     EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage ? c.CodePage : GetACP());
     EXPECT_TRUE(memo->GetNewDocument());
   }
+}
+
+// A new document's name chooses its highlighter, as an opened file's does: a New menu entry of
+// a highlighter's extension and a clone of a highlighted document are coloured from the start,
+// and the status bar names their type.
+TEST_F(NewOpenFormat, NewDocumentsAndClonesTakeTheHighlighterOfTheirName) {
+  const std::wstring syntax = Folder + L"\\Syntax";
+  ASSERT_TRUE(ForceDirectories(syntax));
+  const std::wstring from = testsupport::WinePath(FENWIX_BIN_DIR) + L"\\Syntax\\css.syx";
+  ASSERT_TRUE(CopyFileW(from.c_str(), (syntax + L"\\css.syx").c_str(), FALSE));
+  SettingsIni->WriteString(L"css", L"File", L"css.syx");
+  SettingsIni->WriteString(L"FileExt", L".css", L"css");
+  TQvMemo* sheet = Form->NewDocument(L"New1.css", 65001);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetSyntaxType(), L"css");
+  EXPECT_NE(sheet->GetSyntaxStyles(), nullptr);
+  EXPECT_EQ(Form->GetStatusBar()->GetPanel(1)->GetText().rfind(L"css ", 0), 0u)
+      << testing::PrintToString(Form->GetStatusBar()->GetPanel(1)->GetText());
+  sheet->InsertText(L"a { color: red; }");
+  TQvMemo* clone = Form->NewDocument(L"New1.css (1).css", 50001, sheet, true);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetSyntaxType(), L"css");
+  EXPECT_NE(clone->GetSyntaxStyles(), nullptr);
+  EXPECT_EQ(clone->GetLines()->Get(0), L"a { color: red; }");
+  TQvMemo* plain = Form->NewDocument(L"New2.txt", 65001);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetSyntaxStyles(), nullptr);
 }
 
 TEST_F(NewOpenFormat, NewDocumentsTakeTheirLineBreaksAndWrapFromTheSettings) {
