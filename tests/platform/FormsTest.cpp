@@ -108,6 +108,13 @@ TEST(FormsTest, APopupThatStaysWithItsWindowLiesUnderALaterDialog) {
   };
   for (bool handleFirst : {false, true}) {
     SCOPED_TRACE(handleFirst ? "changed after its window exists" : "set before");
+    // The window is active before its popup shows: the system's late news of the last dialog's
+    // going (the window raised again) must not arrive after the popup was laid over it.
+    SetForegroundWindow(form.GetHandle());
+    for (int i = 0; i < 100 && (i < 5 || GetForegroundWindow() != form.GetHandle()); ++i) {
+      PumpMessages();
+      Sleep(10);
+    }
     TPopupWindow popup(&form);
     popup.SetControl(&form);
     if (handleFirst) popup.GetHandle();
