@@ -6,6 +6,7 @@
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMapHandle.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -374,15 +375,22 @@ void TQvCustomMemo::SetShowRuler(bool Value) {
   ResizeEditor();
 }
 
-// The caret-column guide is drawn with this pen when ShowCursorLine is on.
+// The caret-column guide's pen; the guide stays where it is and repaints.
 void TQvCustomMemo::SetCursorLineColor(TColor Value) {
   FCursorLineColor = Value;
-  if (FShowCursorLine) Invalidate();
+  if (FCursorLine) {
+    FCursorLine->Pen().SetColor(Value);
+    FCursorLine->Invalidate();
+  }
 }
 
 void TQvCustomMemo::SetCursorLineType(TMarginLineType Value) {
   FCursorLineType = Value;
-  if (FShowCursorLine) Invalidate();
+  if (FCursorLine) {
+    FCursorLine->Pen().SetStyle(Value == TMarginLineType::mDotted ? TPenStyle::psDot : TPenStyle::psSolid);
+    FCursorLine->Pen().SetMode(TPenMode::pmCopy);
+    FCursorLine->Invalidate();
+  }
 }
 
 // The gutter keeps its own colours; the editor's properties read and write them there. Its width

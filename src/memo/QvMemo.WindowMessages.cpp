@@ -14,6 +14,7 @@
 #include "memo/QvMemoMacroHolder.h"
 #include "platform/Input.h"
 #include "platform/Clipbrd.h"
+#include "platform/ExtCtrls.h"
 
 LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
@@ -258,10 +259,13 @@ void TQvCustomMemo::ShowCaret(bool bShow) {
   };
   if (!bShow || FHideCaret) {
     hide();
+    PlaceCursorLine();
     return;
   }
-  if (!(Focused() || FAutoCompleteDot || FFileDrag)) return;
-  if (!FLines || FLines->GetCount() == 0) return;
+  if (!(Focused() || FAutoCompleteDot || FFileDrag) || !FLines || FLines->GetCount() == 0) {
+    PlaceCursorLine();
+    return;
+  }
   RECT r{};
   CharRect(FCaretSet.CurX, FCaretSet.CurY, r);
   const RECT area = EditorRect(false, -1);
@@ -282,6 +286,34 @@ void TQvCustomMemo::ShowCaret(bool bShow) {
   FCaretX = static_cast<uint32_t>(x);
   FCaretY = static_cast<uint32_t>(r.top);
   if (!FCaretVisible) FCaretVisible = ::ShowCaret(GetHandle()) != FALSE;
+  PlaceCursorLine();
+}
+
+void TQvCustomMemo::PlaceCursorLine() {
+  if (!FShowCursorLine || !FCursorLine || !HandleAllocated()) return;
+  // With a proportional font the columns do not line up under a straight line.
+  if (!FMonospacedFont) {
+    FCursorLine->SetVisible(false);
+    return;
+  }
+  // Over the whole height below the ruler, one pixel right of the caret's own left edge.
+  const RECT client = GetClientRect();
+  const int top = FShowRuler ? FRulerHeight + 1 : 1;
+  const int height = client.bottom - (FShowRuler ? FRulerHeight : 0) - 2;
+  FCursorLine->SetBounds(static_cast<int>(FCaretX) + 1, top, 1, std::max(height, 0));
+  FCursorLine->SetVisible(true);
+  // A moved window may be given its old pixels copied over; the dotted pen is drawn anew instead.
+  FCursorLine->Invalidate();
+}
+
+void TQvCustomMemo::SetShowCursorLine(bool Value) {
+  FShowCursorLine = Value;
+  if (!FCursorLine) return;
+  if (!Value || !FMonospacedFont) {
+    FCursorLine->SetVisible(false);
+    return;
+  }
+  PlaceCursorLine();
 }
 
 // ---- Input method -----------------------------------------------------------------------------------

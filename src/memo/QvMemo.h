@@ -244,7 +244,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TStringList& LSPDiagnostics() { return *FLSPDiagnostics; }
   std::vector<TLSPRange>& LSPHighlightList() { return FLSPHighlightList; }
   std::vector<TLSPTextDocumentContentChangeEvent>& MemoChanges() { return FMemoChanges; }
-  // The frame around the caret row (hidden until the cursor-line option shows it).
+  // The caret-column guide (hidden until the cursor-line option shows it).
   TShape* CursorLine() const { return FCursorLine; }
 
   // ===== Store access, cloning and fonts (QvMemo.Clone.cpp) =====================================
@@ -552,6 +552,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetFontHeight() const { return FFontHeight; }
   void SetShowRuler(bool Value);
   bool GetShowRuler() const { return FShowRuler; }
+  // The ruler strip's height in pixels (0 until it is first laid out).
+  int GetRulerHeight() const { return FRulerHeight; }
   TColor GetThemeDark() const { return FThemeDark; }
   void SetThemeDark(TColor Value) { FThemeDark = Value; }
   TColor GetThemeFace() const { return FThemeFace; }
@@ -728,7 +730,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, AllowDragText)
   QV_MEMO_PROP(int, IgnoreSmallFoldsNr)
   QV_MEMO_PROP(TColor, NodeColor)
-  QV_MEMO_PROP(bool, ShowCursorLine)
+  bool GetShowCursorLine() const { return FShowCursorLine; }
+  // The caret-column guide: a one-pixel line over the whole height at the caret's column, shown
+  // with a monospaced font only (with a proportional one columns do not line up under it).
+  void SetShowCursorLine(bool Value);
   QV_MEMO_PROP(int, HighlightCurrentNodeMin)
   QV_MEMO_PROP(int, NavigationHistoryOffset)
   QV_MEMO_PROP(int, ListFontSize)
@@ -1120,6 +1125,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void MakeCaret();
   // Places and shows (bShow) or hides the system caret.
   void ShowCaret(bool bShow);
+  // Puts the caret-column guide at the caret's x, when it is on.
+  void PlaceCursorLine();
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard(bool bSmart);

@@ -11,6 +11,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
+#include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 
 using memotest::At;
@@ -372,4 +373,82 @@ TEST(QvMemoCaretView, TheSystemCaretFollowsTheMenusCommands) {
     EXPECT_TRUE(CaretRowWhole(m)) << "up " << i;
     EXPECT_TRUE(SystemCaretAtTheCaret(m)) << "up " << i;
   }
+}
+
+// The caret-column guide (View > Current line): a one-pixel line over the text's height one pixel
+// right of the caret's left edge, below the ruler when it shows; it follows the caret, goes with
+// a proportional font and when switched off.
+TEST(QvMemoCaretView, TheCaretColumnGuideStandsAtTheCaretsColumn) {
+  auto f = FocusedMemo(WideRows(40, 30));
+  TQvMemo& m = *f.Memo;
+  TShape& guide = *m.CursorLine();
+  TFakeKeyboard kb;
+  TColor pen = clGray;
+  auto guideAtCaret = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    ASSERT_TRUE(SystemCaretAtTheCaret(m));
+    ASSERT_TRUE(IsWindowVisible(guide.GetHandle()));
+    POINT caret{};
+    GetCaretPos(&caret);
+    RECT r{};
+    GetWindowRect(guide.GetHandle(), &r);
+    MapWindowPoints(nullptr, m.GetHandle(), reinterpret_cast<POINT*>(&r), 2);
+    const RECT client = m.GetClientRect();
+    const int top = m.GetShowRuler() ? m.GetRulerHeight() + 1 : 1;
+    EXPECT_EQ(caret.x + 1, r.left);
+    EXPECT_EQ(1, r.right - r.left);
+    EXPECT_EQ(top, r.top);
+    EXPECT_EQ(client.bottom - 1, r.bottom);
+    // On the screen: the guide's pen over most of its height.
+    UpdateWindow(m.GetHandle());
+    UpdateWindow(guide.GetHandle());
+    GdiFlush();
+    POINT at{r.left, r.top};
+    ClientToScreen(m.GetHandle(), &at);
+    HDC screen = GetDC(nullptr);
+    int drawn = 0;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+      if (GetPixel(screen, at.x, at.y + y) == static_cast<COLORREF>(pen)) ++drawn;
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(drawn, (r.bottom - r.top) / 2) << "guide pixels on the screen";
+  };
+  EXPECT_FALSE(IsWindowVisible(guide.GetHandle()));
+  Click(m, 3, 1);
+  m.SetShowCursorLine(true);
+  guideAtCaret("switched on");
+  const TStep steps[] = {
+      {"Right x10", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_RIGHT, 10); }},
+      {"End", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_END); }},
+      {"typing", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"ab"); }},
+      {"Home", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_HOME); }},
+      {"click", [](TQvMemo& m, TFakeKeyboard&) { Click(m, 7, 4); }},
+      {"Down x3", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_DOWN, 3); }},
+      {"Page Down", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, VK_NEXT); }},
+      {"ruler shown", [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetShowRuler(true);
+         Keys(m, kb, VK_LEFT);
+       }},
+      {"a theme's colour", [&pen](TQvMemo& m, TFakeKeyboard&) {
+         pen = clRed;
+         m.SetCursorLineColor(clRed);
+       }},
+  };
+  for (const TStep& s : steps) {
+    s.Do(m, kb);
+    guideAtCaret(s.Name);
+  }
+  m.SetShowCursorLine(false);
+  EXPECT_FALSE(IsWindowVisible(guide.GetHandle()));
+  Keys(m, kb, VK_RIGHT);
+  EXPECT_FALSE(IsWindowVisible(guide.GetHandle())) << "a caret move brought back a guide switched off";
+  // Columns of a proportional font do not line up: the guide stays hidden even when switched on.
+  TFont font;
+  font.SetName(L"DejaVu Sans");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  ASSERT_FALSE(m.GetMonospacedFont());
+  m.SetShowCursorLine(true);
+  Keys(m, kb, VK_RIGHT);
+  EXPECT_FALSE(IsWindowVisible(guide.GetHandle()));
 }
