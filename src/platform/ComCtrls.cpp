@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/Application.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -168,12 +169,40 @@ TElPageControl::TElPageControl(TComponent* AOwner)
   // The fonts decide the tabs' widths.
   Font().SetOnChange([this](TObject*) { Changed(); });
   FActiveTabFont->SetOnChange([this](TObject*) { Changed(); });
+  // Ctrl+Tab steps through the pages from wherever the focus lies in them, before the focused
+  // control (an editor that takes Tab) sees the key.
+  if (Application)
+    FShortCutId = Application->AddOnShortCut([this](const MSG& Msg, bool& Handled) {
+      if (Handled || Msg.message != WM_KEYDOWN || Msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 ||
+          GetKeyState(VK_MENU) < 0 || !HandleAllocated() || GetPageCount() < 2)
+        return;
+      const HWND focus = GetFocus();
+      if (focus != GetHandle() && !IsChild(GetHandle(), focus)) return;
+      SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+      Handled = true;
+    });
 }
 
 TElPageControl::~TElPageControl() {
+  if (FShortCutId >= 0 && Application) Application->RemoveOnShortCut(FShortCutId);
   for (TElTabSheet* page : FPages) page->FPageControl = nullptr;
   FPages.clear();
   FActivePage = nullptr;
+}
+
+void TElPageControl::SelectNextPage(bool GoForward) {
+  const int n = GetPageCount();
+  const int active = GetActivePageIndex();
+  int i = active;
+  for (int step = 0; step < n; ++step) {
+    i = i < 0 ? (GoForward ? 0 : n - 1) : (i + (GoForward ? 1 : n - 1)) % n;
+    if (i == active) return;  // round to the active page: no other one shows its tab
+    TElTabSheet* page = GetPage(i);
+    if (page && page->GetTabVisible()) {
+      SetActivePage(page);
+      return;
+    }
+  }
 }
 
 TElTabSheet* TElPageControl::GetPage(int Index) const {

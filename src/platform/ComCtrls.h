@@ -118,6 +118,9 @@ class TElPageControl : public TCustomControl {
   bool SetActivePageIndex(int Index) { return SetActivePage(GetPage(Index)); }
   // Moves a page's tab to NewIndex (clamped).
   void MovePage(TElTabSheet* Page, int NewIndex);
+  // Activates the next (or previous) page whose tab is shown, from the last one round to the
+  // first; Ctrl+Tab and Ctrl+Shift+Tab do it while the focus lies inside the bar's pages.
+  void SelectNextPage(bool GoForward);
 
   // ---- Queries (client coordinates) ----
   // The page whose tab lies under the point, or nullptr.
@@ -256,6 +259,7 @@ class TElPageControl : public TCustomControl {
 
   std::vector<TElTabSheet*> FPages;  // not owned: their owner frees them
   TElTabSheet* FActivePage = nullptr;
+  int FShortCutId = -1;  // the application's key pass that serves Ctrl+Tab
   TElTabSheet* FCloseDown = nullptr;
   TElTabSheet* FHintPage = nullptr;
   int FFirstTab = 0;

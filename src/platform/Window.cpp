@@ -21,6 +21,10 @@ void TWindow::CreateParams(TCreateParams& Params) {
 void TWindow::CreateHandle() {
   TCreateParams params;
   CreateParams(params);
+  // Asking for the parent's window may have made it, and a parent made anew makes its children's
+  // windows, this one among them: a second window here would be an orphan that still reports to
+  // this object (its paints never validated, it would keep the message loop busy for ever).
+  if (FHandle) return;
   HINSTANCE inst = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);

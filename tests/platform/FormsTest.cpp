@@ -289,3 +289,28 @@ TEST(FormsTest, PlacementKeepsTheFormInsideTheMonitorsWorkArea) {
 }
 
 }  // namespace
+
+// A child asked for its window before its form has one: making the form makes the child's window
+// on the way, and the child keeps that one window. A second one (an orphan reporting to the same
+// object, its paints never validated) kept the message loop of the shown form busy for ever.
+TEST(FormsTest, AChildWhoseFormHasNoWindowYetGetsOneWindow) {
+  TForm form;
+  form.SetBounds(0, 0, 300, 200);
+  auto* child = new TCustomControl(&form);
+  child->SetParent(&form);
+  child->SetBounds(10, 10, 100, 50);
+  const HWND made = child->GetHandle();
+  int children = 0;
+  for (HWND c = GetWindow(form.GetHandle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
+  EXPECT_EQ(children, 1);
+  EXPECT_EQ(GetParent(made), form.GetHandle());
+  form.Show();
+  int paints = 0;
+  MSG msg;
+  while (paints < 100 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_PAINT) ++paints;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_LT(paints, 100) << "paints that never end";
+}

@@ -8,7 +8,9 @@
 
 #include "WindowTestSupport.h"
 #include "platform/ComCtrls.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -446,3 +448,43 @@ TEST_F(TabBarTest, ThePageAboutToLeaveIsReportedWithItsControlsWhole) {
 }
 
 }  // namespace
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the pages whose tabs show, round from the last to the
+// first, when the focus lies inside the bar; elsewhere the key goes on to the focused window.
+TEST_F(TabBarTest, CtrlTabStepsThroughTheShownTabsFromInsideThePages) {
+  Form->Show();
+  auto* inside = new TEdit(Form.get());
+  inside->SetParent(Page(0));
+  inside->SetBounds(5, 5, 100, 20);
+  auto* outside = new TEdit(Form.get());
+  outside->SetParent(Form.get());
+  outside->SetBounds(0, 210, 100, 20);
+  Bar->SetActivePageIndex(0);
+  SetForegroundWindow(Form->GetHandle());
+  PumpMessages();
+  inside->SetFocus();
+  ASSERT_TRUE(inside->HasFocusInside());
+  auto press = [&](bool Shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE saved[2] = {keys[VK_CONTROL], keys[VK_SHIFT]};
+    keys[VK_CONTROL] = 0x80;
+    keys[VK_SHIFT] = Shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    Application->ProcessMessages();
+    keys[VK_CONTROL] = saved[0];
+    keys[VK_SHIFT] = saved[1];
+    SetKeyboardState(keys);
+    return Bar->GetActivePageIndex();
+  };
+  EXPECT_EQ(press(false), 1);
+  EXPECT_EQ(press(false), 2);
+  EXPECT_EQ(press(false), 0) << "round from the last tab to the first";
+  EXPECT_EQ(press(true), 2) << "backwards round from the first to the last";
+  Page(1)->SetTabVisible(false);
+  EXPECT_EQ(press(true), 0) << "a hidden tab is passed over";
+  Page(1)->SetTabVisible(true);
+  outside->SetFocus();
+  EXPECT_EQ(press(false), 0) << "the focus outside the bar keeps the key";
+}
