@@ -397,6 +397,7 @@ void TAdvSearchThread::SearchEditor(TEditorText& E) {
   s.Start = E.StartOffset + 1;
   s.HexBytesPerRow = E.HexBytesPerRow;
   s.Stop = [this] { return Stopping(); };
+  s.Texts = &FTexts;
   if (FRequest.bSkipComments || FRequest.bSkipStrings)
     s.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
   try {
@@ -510,6 +511,7 @@ void TAdvSearchThread::RunFolders() {
   // Files have no syntax state: the comment and string rules do not apply to them.
   s.Options.bSkipComments = s.Options.bSkipStrings = false;
   s.Stop = [this] { return Stopping(); };
+  s.Texts = &FTexts;
   // The files come read, in the walk's order; one text buffer serves them all.
   advsearch::TFolderReadAhead files(advsearch::SplitFolders(FRequest.sFolder), FRequest.sFileTypes,
                                     FRequest.bSubFolders);

@@ -73,6 +73,7 @@ class TAdvSearchThread : public TThread {
   IAdvSearchSink& FSink;
   TAdvSearchOptions FRequest;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;  // the worker's own pattern object, used by it only
+  TRowTextArena FTexts;  // where the rows of the searches write their texts, for the whole run
   std::vector<TAdvSearchItem> FBatch;
   uint64_t FLastFlush = 0;
   // A folder run hands its batches over without waiting (a synchronous call per file would cost

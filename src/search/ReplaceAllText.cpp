@@ -173,7 +173,7 @@ class TReplacer {
     }
     for (int line = std::max(L, FLastFlagged + 1); line <= L + Rn; ++line) FOut.ChangedLines.push_back(line);
     FLastFlagged = std::max(FLastFlagged, L + Rn);
-    EmitRow(P, N, R, at, L, std::move(found), C > 0);
+    EmitRow(P, N, R, at, L, found, C > 0);
     Put(R.data(), R.size());
     if (Rn > 0) {
       size_t after = 0;
@@ -227,11 +227,11 @@ class TReplacer {
 
   // The row of the replacement at At (line L) of the found text T[P, P + N); FoundBreaks: the
   // found text holds a line feed.
-  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, std::wstring&& Found, bool FoundBreaks) {
+  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, const std::wstring& Found, bool FoundBreaks) {
     TAdvSearchItem item;
     item.sFile = FFile;
     item.bReplace = true;
-    item.wsMatch = std::move(Found);
+    item.wsMatch = FArena.Put(Found);
     item.slen = static_cast<int>(N);
     item.len = static_cast<int>(R.size());
     // The line feed that ends the found text's line, found once per line: the matches only move
@@ -246,11 +246,11 @@ class TReplacer {
       const size_t rowStart = At / b * b;
       std::wstring shown = std::wstring(OutData() + rowStart, OutSize() - rowStart) + R + FT.substr(P + N, b);
       shown.resize(std::min(shown.size(), b));
-      item.sText = std::move(shown);
+      item.sText = FArena.Put(shown);
       item.line = 0;
       item.posx = static_cast<int>(At) + 1;
       item.textoffset = static_cast<int>(rowStart) + 1;
-      item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
+      item.sHexAddress = FArena.Put(HexAddress(static_cast<int64_t>(rowStart)));
     } else {
       item.line = L;
       const size_t before = At - FLineStart;

@@ -102,7 +102,7 @@ TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
       }
       for (const TAdvSearchItem& i : rows) {
         Copied->AddSearchItem(i.sFile.Str(), i.sText.Str(), i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset,
-                              i.wsMatch, i.wHint, i.sHexAddress);
+                              i.wsMatch, std::wstring(), i.sHexAddress);
         Shared->AddSearchItem(i);
         const std::wstring name = i.sHexAddress.empty() ? L"Line " + std::to_wstring(i.line + 1) : L"Address " + i.sHexAddress;
         expected.push_back(L"  [" + i.sFile.Str() + L"|" + i.sText.Str() + L"|" + name + L":     ||" +
@@ -159,7 +159,7 @@ TEST_F(ResultRowsTree, CountRunsListTheSameMatches) {
     i.line = n++;
     if (n == 4) i.sHexAddress = L"0x00000010";
     Copied->AddSearchItem(i.sFile.Str(), i.sText.Str(), i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset,
-                          i.wsMatch, i.wHint, i.sHexAddress);
+                          i.wsMatch, std::wstring(), i.sHexAddress);
     Shared->AddSearchItem(i);
   }
   Copied->RunDone(std::wstring());
