@@ -321,8 +321,12 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
     return;
   }
   // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
-  // The rows of one file come together: the file of the last node needs no look-up.
-  const bool nodeFile = FExSearchNode && FExSearchNode->FExFile == sFile;
+  // The rows of one file come together: the file of the last node needs no look-up, and a row
+  // that shares the node's very text needs no comparison either.
+  const bool nodeFile = FExSearchNode && ((SharedFile && SharedFile->Piece() == FExSearchNode->FExFile.Piece() &&
+                                           SharedFile->Offset() == FExSearchNode->FExFile.Offset() &&
+                                           SharedFile->size() == FExSearchNode->FExFile.size()) ||
+                                          FExSearchNode->FExFile == sFile);
   if (!nodeFile && (FSearchFiles.insert(std::wstring(sFile)).second || !FExSearchNode)) {
     ++FSearchFileNr;
     CloseFileNode();
@@ -341,7 +345,7 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
   ++FSearchTotal;
   // The rows of a file share its node's path (a path met again after another file's rows goes
   // on under the node before it, still naming its own file).
-  const uint32_t file = FExSearchNode->FExFile == sFile ? FNodeFile
+  const uint32_t file = nodeFile || FExSearchNode->FExFile == sFile ? FNodeFile
                         : SharedFile                    ? FRows->AddFile(*SharedFile)
                                                         : FRows->AddFile(TRowString(sFile));
   FRows->Add(file, sText, line, posx, slen, len, textoffset, sHexAddress, wHint);
