@@ -11,7 +11,9 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
+#include "search/AdvSearchText.h"
 #include "search/AdvSearchTypes.h"
+#include "search/ReplaceAllText.h"
 #include "search/SearchEngine.h"
 
 namespace {
@@ -74,7 +76,7 @@ class TSearchRowList {
     return static_cast<uint32_t>(FFiles.size() - 1);
   }
   // A row: its numbers, the path number, its shown line, and for a hex row its address.
-  void Add(uint32_t File, const TRowString& Text, int Line, int PosX, int Length, int Len, int TextOffset,
+  void Add(uint32_t File, const TRowString& Text, bool Shared, int Line, int PosX, int Length, int Len, int TextOffset,
            std::wstring_view HexAddress, std::wstring_view Hint) {
     if (FCount == FRoom) NewChunk();
     TRow& r = FChunks.back()[FCount - FChunkStart.back()];
@@ -86,6 +88,7 @@ class TSearchRowList {
     r.File = File;
     r.Hex = !HexAddress.empty();
     PlaceText(Text, r);
+    r.Shared = Shared && r.TextLen > 0;
     if (!HexAddress.empty()) FAddresses.emplace_back(FCount, FOwnTexts.Put(HexAddress));
     if (!Hint.empty()) FHints.emplace_back(FCount, FOwnTexts.Put(Hint));
     ++FCount;
@@ -93,9 +96,7 @@ class TSearchRowList {
   // Row Index as the tree's item shows and opens it.
   void Fill(size_t Index, TElTreeItemEx& Item) const {
     if (Index >= FCount) return;
-    const size_t chunk = static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) -
-                                             FChunkStart.begin()) - 1;
-    const TRow& r = FChunks[chunk][Index - FChunkStart[chunk]];
+    const TRow& r = At(Index);
     Item.FExFile = FFiles[r.File];
     Item.FExLine = r.Line;
     Item.FExPosX = r.PosX;
@@ -103,7 +104,10 @@ class TSearchRowList {
     Item.FExLen = r.Len;
     Item.FExTextOffset = r.TextOffset;
     Item.FExTag = r.Hex ? 3 : 1;
-    if (r.TextLen > 0) Item.FExText = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
+    if (r.Shared)
+      Item.FExText = SharedLineText(Index, Item.FExTextOffset);
+    else if (r.TextLen > 0)
+      Item.FExText = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
     Item.FExHint = Beside(FHints, Index);
     // "Line 12:" or "Address 0x00000010:", then five blanks.
     Item.FExName = (r.Hex ? FAddressLabel + Beside(FAddresses, Index).Str() : FLineLabel + std::to_wstring(r.Line + 1)) +
@@ -116,9 +120,36 @@ class TSearchRowList {
     int32_t Line, PosX, Length, Len, TextOffset;
     uint32_t File;
     uint32_t Piece, TextAt;
-    uint32_t TextLen : 31;
+    uint32_t TextLen : 30;
     uint32_t Hex : 1;
+    uint32_t Shared : 1;  // the text is its line's, shared with the rows beside it (AdvSearchTypes.h)
   };
+  const TRow& At(size_t Index) const {
+    const size_t chunk =
+        static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) - FChunkStart.begin()) - 1;
+    return FChunks[chunk][Index - FChunkStart[chunk]];
+  }
+  static bool SameLine(const TRow& A, const TRow& B) {
+    return A.Shared && B.Shared && A.Piece == B.Piece && A.TextAt == B.TextAt && A.TextLen == B.TextLen;
+  }
+  // The shown text of a row that shares its line: the line with the replacements after the row's
+  // own taken back, their found texts read after the line in its piece.
+  std::wstring SharedLineText(size_t Index, int& TextOffset) const {
+    const TRow& r = At(Index);
+    const wchar_t* piece = FPieces[r.Piece]->Chars();
+    size_t first = Index;
+    while (first > 0 && SameLine(At(first - 1), r)) --first;
+    size_t found = r.TextAt + r.TextLen;
+    for (size_t i = first; i <= Index; ++i) found += static_cast<size_t>(At(i).Length);
+    std::vector<advsearch::TLaterReplacement> later;
+    for (size_t j = Index + 1; j < FCount && SameLine(At(j), r); ++j) {
+      const TRow& o = At(j);
+      later.push_back({o.PosX, o.Len, std::wstring_view(piece + found, static_cast<size_t>(o.Length))});
+      found += static_cast<size_t>(o.Length);
+    }
+    return advsearch::ShownLine(advsearch::TakeBackLater(std::wstring_view(piece + r.TextAt, r.TextLen), later), r.PosX,
+                                TextOffset);
+  }
   // Each chunk twice the last, up to a few megabytes: a run of a few rows takes little.
   static constexpr size_t kFirstChunkRows = size_t(1) << 10;
   static constexpr size_t kLargestChunkRows = size_t(1) << 18;
@@ -145,7 +176,7 @@ class TSearchRowList {
     }
     R.Piece = static_cast<uint32_t>(FPieces.size() - 1);
     R.TextAt = static_cast<uint32_t>(Text.Offset());
-    R.TextLen = static_cast<uint32_t>(std::min<size_t>(Text.size(), 0x7FFFFFFF));
+    R.TextLen = static_cast<uint32_t>(std::min<size_t>(Text.size(), 0x3FFFFFFF));
   }
   // The text kept beside row Index, if any (the entries are in row order).
   static TRowString Beside(const std::vector<std::pair<size_t, TRowString>>& List, size_t Index) {
@@ -294,18 +325,18 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
                                    const std::wstring& wHint, const std::wstring& sHexAddress) {
   (void)bReplace;
   if (!FRunning || FClosing) return;
-  AddRow(sFile, nullptr, TRowString(std::wstring_view(sText.data(), FCountRun ? 0 : sText.size())), line, posx, slen,
-         len, textoffset, wsMatch, wHint, sHexAddress);
+  AddRow(sFile, nullptr, TRowString(std::wstring_view(sText.data(), FCountRun ? 0 : sText.size())), false, line, posx,
+         slen, len, textoffset, wsMatch, wHint, sHexAddress);
 }
 
 void TSearchResults::AddSearchItem(const TAdvSearchItem& Item) {
   if (!FRunning || FClosing) return;
-  AddRow(Item.sFile.View(), &Item.sFile, Item.sText, Item.line, Item.posx, Item.slen, Item.len, Item.textoffset,
-         Item.wsMatch.View(), std::wstring_view(), Item.sHexAddress.View());
+  AddRow(Item.sFile.View(), &Item.sFile, Item.sText, Item.bLineShared, Item.line, Item.posx, Item.slen, Item.len,
+         Item.textoffset, Item.wsMatch.View(), std::wstring_view(), Item.sHexAddress.View());
 }
 
-void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, const TRowString& sText, int line,
-                            int posx, int slen, int len, int textoffset, std::wstring_view wsMatch,
+void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, const TRowString& sText, bool Shared,
+                            int line, int posx, int slen, int len, int textoffset, std::wstring_view wsMatch,
                             std::wstring_view wHint, std::wstring_view sHexAddress) {
   if (FCountRun) {
     ++FSearchTotal;
@@ -348,7 +379,7 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
   const uint32_t file = nodeFile || FExSearchNode->FExFile == sFile ? FNodeFile
                         : SharedFile                    ? FRows->AddFile(*SharedFile)
                                                         : FRows->AddFile(TRowString(sFile));
-  FRows->Add(file, sText, line, posx, slen, len, textoffset, sHexAddress, wHint);
+  FRows->Add(file, sText, Shared, line, posx, slen, len, textoffset, sHexAddress, wHint);
   FExSearchNode->AddVirtualChildren(1);
 }
 

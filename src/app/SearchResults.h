@@ -146,8 +146,9 @@ class TSearchResults : public TComponent {
  private:
   std::wstring Text(const std::wstring& Key, const std::wstring& Default) const;
   // A row of the running run: File (shared when given as SharedFile) and the shown line Text.
-  void AddRow(std::wstring_view File, const TRowString* SharedFile, const TRowString& Text, int line, int posx,
-              int slen, int len, int textoffset, std::wstring_view wsMatch, std::wstring_view wHint,
+  // Shared: Text is the line the row shares with the rows beside it (AdvSearchTypes.h).
+  void AddRow(std::wstring_view File, const TRowString* SharedFile, const TRowString& Text, bool Shared, int line,
+              int posx, int slen, int len, int textoffset, std::wstring_view wsMatch, std::wstring_view wHint,
               std::wstring_view sHexAddress);
   void CloseFileNode();
   void TreeDblClick();

@@ -30,6 +30,11 @@ struct TAdvSearchItem {
   int len = 0;               // length highlighted in sText: the match, or the replacement of a replacement row
   int textoffset = 0;        // column (in the line) of the first character of sText; posx - textoffset is the match's place in sText
   bool bReplace = false;     // the row is a replacement (sText reads as the line after replacing)
+  // A replace all's rows on one line (a few dozen at most) share one text: sText is then the
+  // whole line as it reads after the last of them, each row's found text (wsMatch) lies after
+  // it in the same piece, and textoffset is 0. Such a row shows that line with the replacements
+  // after its own on it taken back, cut as any shown line (advsearch::ShownRowText).
+  bool bLineShared = false;
 };
 
 // How a run ended; handed over once, after the last batch.

@@ -78,12 +78,16 @@ std::wstring RandomText(std::mt19937& rng) {
 TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
   std::mt19937 rng(1234);
   TPerlRegEx re;
+  size_t sharedRows = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     TAdvSearchOptions o;
     o.sFind = rng() % 2 ? L"the" : L"e";
     o.sReplace = rng() % 3 == 0 ? L"E\nE" : L"THE";
-    o.bReplace = o.bCase = true;
+    o.bReplace = true;
+    // Without case the found texts differ ("the", "The"), and a row's line must take back each
+    // later one's own.
+    o.bCase = rng() % 3 != 0;
     o.bRegular = rng() % 4 == 0;
     o.bListItemsReplaced = true;
     Copied->BeginRun(o);
@@ -103,15 +107,20 @@ TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
         advsearch::TReplaceAllOutput out;
         advsearch::ReplaceAllText(RandomText(rng), in, re, [&](TAdvSearchItem&& i) { rows.push_back(std::move(i)); }, out);
       }
-      for (const TAdvSearchItem& i : rows) {
-        Copied->AddSearchItem(i.sFile.Str(), i.sText.Str(), i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset,
-                              i.wsMatch, std::wstring(), i.sHexAddress);
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const TAdvSearchItem& i = rows[k];
+        // What the row shows (rows of one line share its text, each showing its own state of it).
+        int offset = 0;
+        const std::wstring shown = advsearch::ShownRowText(rows, k, offset);
+        sharedRows += i.bLineShared;
+        Copied->AddSearchItem(i.sFile.Str(), shown, i.line, i.posx, i.slen, i.len, i.bReplace, offset, i.wsMatch,
+                              std::wstring(), i.sHexAddress);
         Shared->AddSearchItem(i);
         const std::wstring name = i.sHexAddress.empty() ? L"Line " + std::to_wstring(i.line + 1) : L"Address " + i.sHexAddress;
-        expected.push_back(L"  [" + i.sFile.Str() + L"|" + i.sText.Str() + L"|" + name + L":     ||" +
+        expected.push_back(L"  [" + i.sFile.Str() + L"|" + shown + L"|" + name + L":     ||" +
                            std::to_wstring(i.line) + L"," + std::to_wstring(i.posx) + L"," + std::to_wstring(i.slen) +
                            L"," + std::to_wstring(i.len) + L"," + (i.sHexAddress.empty() ? L"1" : L"3") + L"," +
-                           std::to_wstring(i.textoffset) + L"]");
+                           std::to_wstring(offset) + L"]");
       }
       // The worker's rows go before the tree's are read.
     }
@@ -132,6 +141,7 @@ TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
     Copied->Clear();
     Shared->Clear();
   }
+  EXPECT_GT(sharedRows, 1000u) << "rows sharing their line's text were made";
 }
 
 // A count run lists the distinct matches the same way from either kind of row.
