@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
   o.bCase = true;
   o.bCurrent = o.bReplace = o.bListItemsReplaced = true;
   if (stages) Stages(*memo, o, load);
+  const SIZE_T heldBefore = bench::Memory().Committed;
   t = std::chrono::steady_clock::now();
   {
     results->BeginRun(o);
@@ -202,8 +203,9 @@ int main(int argc, char** argv) {
               static_cast<long long>(h.Rows), results->ExtSearchView->Items().GetCount(),
               h.Done.Replaced ? "" : "   NOTHING REPLACED");
   Line("replace all", replace, load);
-  std::printf("memory after the replace all: %.0f MB held, peak %.0f MB\n", Megabytes(bench::Memory().Committed),
-              Megabytes(bench::Memory().Peak));
+  const SIZE_T heldAfter = bench::Memory().Committed;
+  std::printf("memory after the replace all: %.0f MB held (%.0f MB more than before it), peak %.0f MB\n",
+              Megabytes(heldAfter), Megabytes(heldAfter) - Megabytes(heldBefore), Megabytes(bench::Memory().Peak));
   const std::wstring replacedRow = memo->GetLines()->Get(rows / 2);
   t = std::chrono::steady_clock::now();
   memo->Undo();

@@ -55,8 +55,8 @@ std::wstring Hex2(wchar_t C) {
 // (a list of millions grows without copying what it holds). A row's shown line stays where the
 // worker wrote it: the list holds each piece of text once and a row names its piece and place.
 // Hex addresses and hints, which few rows have, are kept beside the records, written into the
-// list's own pieces. Written on the GUI thread by the running run; a
-// file node reads it when the tree makes one of its rows.
+// list's own pieces. Written on the GUI thread by the running run; a file node reads it when the
+// tree makes one of its rows.
 class TSearchRowList {
  public:
   TSearchRowList(std::wstring LineLabel, std::wstring AddressLabel, bool MakeReady)
@@ -70,9 +70,9 @@ class TSearchRowList {
   }
 
   size_t Count() const { return FCount; }
-  // A path the rows name by its number.
+  // A path the rows name by its number (the last one again when it is the same).
   uint32_t AddFile(const TRowString& File) {
-    FFiles.push_back(File);
+    if (FFiles.empty() || !(FFiles.back() == File)) FFiles.push_back(File);
     return static_cast<uint32_t>(FFiles.size() - 1);
   }
   // A row: its numbers, the path number, its shown line, and for a hex row its address.
