@@ -5,8 +5,9 @@
 //
 // Rows reach the sink in batches, in the order they were found: one batch per searched text
 // (a document or a file), or sooner when a text takes long (about every 50 ms), so the window
-// stays responsive and a long run shows its rows as it goes. A folder run's batches are queued
-// rather than waited for (still on the GUI thread, in order, all before SearchDone).
+// stays responsive and a long run shows its rows as it goes. A folder run's batches, and those of
+// a replace all in a text document, are queued rather than waited for (still on the GUI thread,
+// in order, all before the replaced text is put in and before SearchDone).
 #include <string>
 #include <vector>
 
