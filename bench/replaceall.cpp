@@ -44,9 +44,12 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
   TQvCustomMemo* AdvSearchCurrentMemo() override { return Memo; }
   int AdvSearchPageCount() override { return 1; }
   TQvCustomMemo* AdvSearchPageMemo(int) override { return Memo; }
+  double TreeSeconds = 0;  // the window's time putting rows into the tree
   void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    const auto t = std::chrono::steady_clock::now();
     Rows += static_cast<int64_t>(Items.size());
     for (const TAdvSearchItem& i : Items) Results->AddSearchItem(i);
+    TreeSeconds += bench::Seconds(t);
   }
   void SetSearchCount(int Value) override {
     Count = Value;
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(h.Rows), results->ExtSearchView->Items().GetCount(),
               h.Done.Replaced ? "" : "   NOTHING REPLACED");
   Line("replace all", replace, load);
+  std::printf("  of which the window put rows into the tree for %.3f s, beside the worker\n", h.TreeSeconds);
   const SIZE_T heldAfter = bench::Memory().Committed;
   std::printf("memory after the replace all: %.0f MB held (%.0f MB more than before it), peak %.0f MB\n",
               Megabytes(heldAfter), Megabytes(heldAfter) - Megabytes(heldBefore), Megabytes(bench::Memory().Peak));
