@@ -230,9 +230,9 @@ class TReplacer {
     FOut.RowList += L'|';
   }
 
-  // The rows that share their line's text wait for it here (they go out in order, before any
-  // row after them): Stopped runs hand them over too.
  public:
+  // The rows that share their line's text wait for it in the group, and go out here, in order
+  // and before any row after them (a stopped run hands them over too).
   void CloseGroup() {
     if (FGroup.empty()) return;
     // The line as it reads after the group's last replacement, then the group's found texts.
