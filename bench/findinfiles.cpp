@@ -130,7 +130,7 @@ class TTreeFiller : public IAdvSearchHost, public IAdvSearchSink {
     const auto t = std::chrono::steady_clock::now();
     for (const TAdvSearchItem& i : Items)
       FResults.AddSearchItem(i.sFile, i.sText, i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset, i.wsMatch,
-                             i.wHint, i.sHexAddress);
+                             std::wstring(), i.sHexAddress);
     const double ms = bench::Seconds(t) * 1000;
     if (ms >= 5) {
       ++SlowBatches;

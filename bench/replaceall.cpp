@@ -2,8 +2,10 @@
 // in the same run. The document (about `megabytes` MB of UTF-8 text, the word "the" on every
 // row) is written once into the temporary folder and loaded into an editor; the replace all
 // runs as the window runs it: on the search worker over the editor's text, the new text put in
-// on the GUI thread as one undo step. Timed from the request to the run's end notification;
-// the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2).
+// on the GUI thread as one undo step, and every replacement listed in the window's results tree
+// (TSearchResults) as the window lists it. Timed from the request to the run's end notification;
+// the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2),
+// and at the end the process's peak memory.
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
 // the text the worker takes, the worker's pass with its rows dropped as they come (and again with
 // them kept in batches, and again with them put into the window's results tree), putting the
@@ -31,20 +33,36 @@
 
 namespace {
 
-// The window's side: the editor as the active tab; rows counted.
+// The window's side: the editor as the active tab; rows counted and put into the results tree.
 class THost : public IAdvSearchHost, public IAdvSearchSink {
  public:
   TQvMemo* Memo = nullptr;
+  TSearchResults* Results = nullptr;
   int64_t Rows = 0;
   int Count = 0;
   TAdvSearchDone Done;
   TQvCustomMemo* AdvSearchCurrentMemo() override { return Memo; }
   int AdvSearchPageCount() override { return 1; }
   TQvCustomMemo* AdvSearchPageMemo(int) override { return Memo; }
-  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override { Rows += static_cast<int64_t>(Items.size()); }
-  void SetSearchCount(int Value) override { Count = Value; }
-  void SearchDone(const TAdvSearchDone& D) override { Done = D; }
+  double TreeSeconds = 0;  // the window's time putting rows into the tree
+  void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
+    const auto t = std::chrono::steady_clock::now();
+    Rows += static_cast<int64_t>(Items.size());
+    for (const TAdvSearchItem& i : Items) Results->AddSearchItem(i);
+    TreeSeconds += bench::Seconds(t);
+  }
+  void SetSearchCount(int Value) override {
+    Count = Value;
+    Results->SetSearchCount(Value);
+  }
+  void SearchDone(const TAdvSearchDone& D) override {
+    Done = D;
+    Results->SetSearchFileTotal(D.FilesSearched);
+    Results->RunDone(D.ErrorMessage);
+  }
 };
+
+double Megabytes(SIZE_T Bytes) { return static_cast<double>(Bytes) / (1 << 20); }
 
 // Rows a replace-all batch holds at most (the worker's own figure).
 constexpr size_t kBatchRows = 32768;
@@ -162,8 +180,12 @@ int main(int argc, char** argv) {
   const int rows = memo->GetLines()->GetCount();
   std::printf("loaded %d rows\n", rows);
 
+  TForm form(nullptr);
+  auto* results = new TSearchResults(&form);
+  results->PlaceIn(&form);
   THost h;
   h.Memo = memo.get();
+  h.Results = results;
   TAdvSearchOptions o;
   o.sFind = word;
   o.sReplace = word;
@@ -171,16 +193,23 @@ int main(int argc, char** argv) {
   o.bCase = true;
   o.bCurrent = o.bReplace = o.bListItemsReplaced = true;
   if (stages) Stages(*memo, o, load);
+  const SIZE_T heldBefore = bench::Memory().Committed;
   t = std::chrono::steady_clock::now();
   {
+    results->BeginRun(o);
     TAdvSearchRunner runner(h, h);
     runner.Start(o);
     runner.WaitFor();
   }
   const double replace = bench::Seconds(t);
-  std::printf("replace all: %d replacements, %lld rows listed%s\n", h.Count, static_cast<long long>(h.Rows),
+  std::printf("replace all: %d replacements, %lld rows listed, %d in the tree%s\n", h.Count,
+              static_cast<long long>(h.Rows), results->ExtSearchView->Items().GetCount(),
               h.Done.Replaced ? "" : "   NOTHING REPLACED");
   Line("replace all", replace, load);
+  std::printf("  of which the window put rows into the tree for %.3f s, beside the worker\n", h.TreeSeconds);
+  const SIZE_T heldAfter = bench::Memory().Committed;
+  std::printf("memory after the replace all: %.0f MB held (%.0f MB more than before it), peak %.0f MB\n",
+              Megabytes(heldAfter), Megabytes(heldAfter) - Megabytes(heldBefore), Megabytes(bench::Memory().Peak));
   const std::wstring replacedRow = memo->GetLines()->Get(rows / 2);
   t = std::chrono::steady_clock::now();
   memo->Undo();

@@ -11,7 +11,9 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"
+#include "search/AdvSearchText.h"
 #include "search/AdvSearchTypes.h"
+#include "search/ReplaceAllText.h"
 #include "search/SearchEngine.h"
 
 namespace {
@@ -39,82 +41,6 @@ std::wstring ShortNow() {
   return std::wstring(date) + L" " + time;
 }
 
-// The blocks rows are cut from: each new block twice the last (a run of a few rows takes
-// little), up to kLargest; a block's rows are counted and the block freed when the last goes
-// (a cleared tree gives its memory back). Each row is preceded by its block's address.
-class TRowItemBlocks {
- public:
-  // Whether a large new block has its pages made ready on helper threads while the window's
-  // thread waits: for a replace all, whose rows the worker waits to hand over anyway, not for
-  // a search whose rows go in between the window's keys.
-  void SetMakeReady(bool Value) {
-    TLock lock(FLock);
-    FMakeReady = Value;
-  }
-  void* Take(size_t Size) {
-    const size_t need = (Size + kHeader + 15) / 16 * 16;
-    TLock lock(FLock);
-    if (!FCurrent || FCurrent->Used + need > FCurrent->Room) NewBlock(need);
-    char* p = reinterpret_cast<char*>(FCurrent + 1) + FCurrent->Used;
-    FCurrent->Used += need;
-    ++FCurrent->Live;
-    *reinterpret_cast<TBlock**>(p) = FCurrent;
-    return p + kHeader;
-  }
-  void Give(void* P) {
-    if (!P) return;
-    TBlock* b = *reinterpret_cast<TBlock**>(static_cast<char*>(P) - kHeader);
-    TLock lock(FLock);
-    if (--b->Live > 0) return;
-    if (b == FCurrent)
-      b->Used = 0;  // written again from its start
-    else
-      std::free(b);
-  }
-
- private:
-  struct TBlock {
-    size_t Room = 0;  // bytes after the header
-    size_t Used = 0;
-    size_t Live = 0;  // rows cut from it and not yet gone
-    size_t Pad = 0;   // keeps the rows 16-byte aligned
-  };
-  static constexpr size_t kHeader = 16;
-  static constexpr size_t kFirst = size_t(64) << 10;
-  static constexpr size_t kLargest = size_t(32) << 20;
-  class TLock {
-   public:
-    explicit TLock(SRWLOCK& L) : FL(L) { AcquireSRWLockExclusive(&FL); }
-    ~TLock() { ReleaseSRWLockExclusive(&FL); }
-
-   private:
-    SRWLOCK& FL;
-  };
-  void NewBlock(size_t Need) {
-    const size_t room = std::max(Need, FNext);
-    void* m = std::malloc(sizeof(TBlock) + room);
-    if (!m) throw std::bad_alloc();
-    if (FMakeReady && room >= kFreshPagesLeast) TouchFreshPages(m, sizeof(TBlock) + room);
-    TBlock* b = new (m) TBlock();
-    b->Room = room;
-    // The block given up holds rows still (else it would have been freed or written again):
-    // it goes when the last of them does.
-    if (FCurrent && FCurrent->Live == 0) std::free(FCurrent);
-    FCurrent = b;
-    FNext = std::min(FNext * 2, kLargest);
-  }
-
-  SRWLOCK FLock = SRWLOCK_INIT;
-  TBlock* FCurrent = nullptr;
-  size_t FNext = kFirst;
-  bool FMakeReady = false;
-};
-
-TRowItemBlocks& RowItemBlocks() {
-  static TRowItemBlocks* blocks = new TRowItemBlocks();  // never freed: rows may go at exit
-  return *blocks;
-}
-
 std::wstring Hex2(wchar_t C) {
   wchar_t buf[8];
   std::swprintf(buf, 8, L"%02X", static_cast<unsigned>(C));
@@ -123,9 +49,160 @@ std::wstring Hex2(wchar_t C) {
 
 }  // namespace
 
-void* TElTreeItemEx::operator new(size_t Size) { return RowItemBlocks().Take(Size); }
+// ---- The run's rows ----------------------------------------------------------------------------
 
-void TElTreeItemEx::operator delete(void* P) noexcept { RowItemBlocks().Give(P); }
+// The rows of a run, each a fixed record of a few words, kept in chunks that are never moved
+// (a list of millions grows without copying what it holds). A row's shown line stays where the
+// worker wrote it: the list holds each piece of text once and a row names its piece and place.
+// Hex addresses and hints, which few rows have, are kept beside the records, written into the
+// list's own pieces. Written on the GUI thread by the running run; a file node reads it when the
+// tree makes one of its rows.
+class TSearchRowList {
+ public:
+  TSearchRowList(std::wstring LineLabel, std::wstring AddressLabel, bool MakeReady)
+      : FLineLabel(std::move(LineLabel)), FAddressLabel(std::move(AddressLabel)), FMakeReady(MakeReady) {
+    FOwnTexts.SetMakeReady(MakeReady);
+  }
+  TSearchRowList(const TSearchRowList&) = delete;
+  TSearchRowList& operator=(const TSearchRowList&) = delete;
+  ~TSearchRowList() {
+    for (TRowString::TPiece* p : FPieces) p->Release();
+  }
+
+  size_t Count() const { return FCount; }
+  // A path the rows name by its number (the last one again when it is the same).
+  uint32_t AddFile(const TRowString& File) {
+    if (FFiles.empty() || !(FFiles.back() == File)) FFiles.push_back(File);
+    return static_cast<uint32_t>(FFiles.size() - 1);
+  }
+  // A row: its numbers, the path number, its shown line, and for a hex row its address.
+  void Add(uint32_t File, const TRowString& Text, bool Shared, int Line, int PosX, int Length, int Len, int TextOffset,
+           std::wstring_view HexAddress, std::wstring_view Hint) {
+    if (FCount == FRoom) NewChunk();
+    TRow& r = FChunks.back()[FCount - FChunkStart.back()];
+    r.Line = Line;
+    r.PosX = PosX;
+    r.Length = Length;
+    r.Len = Len;
+    r.TextOffset = TextOffset;
+    r.File = File;
+    r.Hex = !HexAddress.empty();
+    PlaceText(Text, r);
+    r.Shared = Shared && r.TextLen > 0;
+    if (!HexAddress.empty()) FAddresses.emplace_back(FCount, FOwnTexts.Put(HexAddress));
+    if (!Hint.empty()) FHints.emplace_back(FCount, FOwnTexts.Put(Hint));
+    ++FCount;
+  }
+  // Row Index as the tree's item shows and opens it.
+  void Fill(size_t Index, TElTreeItemEx& Item) const {
+    if (Index >= FCount) return;
+    const TRow& r = At(Index);
+    Item.FExFile = FFiles[r.File];
+    Item.FExLine = r.Line;
+    Item.FExPosX = r.PosX;
+    Item.FExLength = r.Length;
+    Item.FExLen = r.Len;
+    Item.FExTextOffset = r.TextOffset;
+    Item.FExTag = r.Hex ? 3 : 1;
+    if (r.Shared)
+      Item.FExText = SharedLineText(Index, Item.FExTextOffset);
+    else if (r.TextLen > 0)
+      Item.FExText = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
+    Item.FExHint = Beside(FHints, Index);
+    // "Line 12:" or "Address 0x00000010:", then five blanks.
+    Item.FExName = (r.Hex ? FAddressLabel + Beside(FAddresses, Index).Str() : FLineLabel + std::to_wstring(r.Line + 1)) +
+                   L":     ";
+  }
+
+ private:
+  // A row's record: 36 bytes.
+  struct TRow {
+    int32_t Line, PosX, Length, Len, TextOffset;
+    uint32_t File;
+    uint32_t Piece, TextAt;
+    uint32_t TextLen : 30;
+    uint32_t Hex : 1;
+    uint32_t Shared : 1;  // the text is its line's, shared with the rows beside it (AdvSearchTypes.h)
+  };
+  const TRow& At(size_t Index) const {
+    const size_t chunk =
+        static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) - FChunkStart.begin()) - 1;
+    return FChunks[chunk][Index - FChunkStart[chunk]];
+  }
+  static bool SameLine(const TRow& A, const TRow& B) {
+    return A.Shared && B.Shared && A.Piece == B.Piece && A.TextAt == B.TextAt && A.TextLen == B.TextLen;
+  }
+  // The shown text of a row that shares its line: the line with the replacements after the row's
+  // own taken back, their found texts read after the line in its piece.
+  std::wstring SharedLineText(size_t Index, int& TextOffset) const {
+    const TRow& r = At(Index);
+    const wchar_t* piece = FPieces[r.Piece]->Chars();
+    size_t first = Index;
+    while (first > 0 && SameLine(At(first - 1), r)) --first;
+    size_t found = r.TextAt + r.TextLen;
+    for (size_t i = first; i <= Index; ++i) found += static_cast<size_t>(At(i).Length);
+    std::vector<advsearch::TLaterReplacement> later;
+    for (size_t j = Index + 1; j < FCount && SameLine(At(j), r); ++j) {
+      const TRow& o = At(j);
+      later.push_back({o.PosX, o.Len, std::wstring_view(piece + found, static_cast<size_t>(o.Length))});
+      found += static_cast<size_t>(o.Length);
+    }
+    return advsearch::ShownLine(advsearch::TakeBackLater(std::wstring_view(piece + r.TextAt, r.TextLen), later), r.PosX,
+                                TextOffset);
+  }
+  // Each chunk twice the last, up to a few megabytes: a run of a few rows takes little.
+  static constexpr size_t kFirstChunkRows = size_t(1) << 10;
+  static constexpr size_t kLargestChunkRows = size_t(1) << 18;
+  void NewChunk() {
+    const size_t rows = FChunks.empty() ? kFirstChunkRows : std::min(2 * (FRoom - FChunkStart.back()), kLargestChunkRows);
+    auto chunk = std::make_unique_for_overwrite<TRow[]>(rows);
+    // A replace all's rows come while the worker waits: a large chunk's pages are made ready in
+    // bulk.
+    if (FMakeReady) TouchFreshPages(chunk.get(), rows * sizeof(TRow));
+    FChunks.push_back(std::move(chunk));
+    FChunkStart.push_back(FRoom);
+    FRoom += rows;
+  }
+  void PlaceText(const TRowString& Text, TRow& R) {
+    R.Piece = 0;
+    R.TextAt = 0;
+    R.TextLen = 0;
+    if (Text.empty()) return;
+    // The rows of a run come one after the other from the same pieces: a piece is held once
+    // for all the rows in a row that lie in it.
+    if (FPieces.empty() || FPieces.back() != Text.Piece()) {
+      Text.Piece()->Hold();
+      FPieces.push_back(Text.Piece());
+    }
+    R.Piece = static_cast<uint32_t>(FPieces.size() - 1);
+    R.TextAt = static_cast<uint32_t>(Text.Offset());
+    R.TextLen = static_cast<uint32_t>(std::min<size_t>(Text.size(), 0x3FFFFFFF));
+  }
+  // The text kept beside row Index, if any (the entries are in row order).
+  static TRowString Beside(const std::vector<std::pair<size_t, TRowString>>& List, size_t Index) {
+    const auto at = std::lower_bound(List.begin(), List.end(), Index,
+                                     [](const std::pair<size_t, TRowString>& E, size_t I) { return E.first < I; });
+    return at != List.end() && at->first == Index ? at->second : TRowString();
+  }
+
+  const std::wstring FLineLabel, FAddressLabel;
+  const bool FMakeReady;
+  std::vector<std::unique_ptr<TRow[]>> FChunks;
+  std::vector<size_t> FChunkStart;  // the first row of each chunk
+  size_t FRoom = 0;                 // rows the chunks have room for
+  size_t FCount = 0;
+  std::vector<TRowString::TPiece*> FPieces;  // each held once by the list
+  std::vector<TRowString> FFiles;
+  std::vector<std::pair<size_t, TRowString>> FAddresses, FHints;
+  TRowTextArena FOwnTexts;
+};
+
+std::unique_ptr<TElTreeItem> TElTreeItemEx::MakeVirtualChild(int Index) const {
+  auto row = std::make_unique<TElTreeItemEx>();
+  row->SetText(ItemText());
+  if (FRows) FRows->Fill(FFirstRow + static_cast<size_t>(Index), *row);
+  return row;
+}
 
 TSearchRowPieces SplitSearchRow(const TElTreeItemEx& Item, bool TabsAsBlanks) {
   std::wstring text = Item.FExText;
@@ -231,15 +308,10 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   FExSearchNode = nullptr;
   FFindMatchList.clear();
   FFindMatchSet.clear();
-  // The labels of the rows, looked up once for the run rather than for each of its rows.
-  FLastName = TRowString();
-  FLastNameLine = -1;
-  // A replace all's rows come while the worker waits: their memory is made ready in bulk.
-  RowItemBlocks().SetMakeReady(FReplaceRun);
-  FRowNames.SetMakeReady(FReplaceRun);
+  // The labels of the rows, looked up once for the run rather than for each of its rows. A
+  // replace all's rows come while the worker waits: their memory is made ready in bulk.
   FFileLabel = Text(L"114", L"");
-  FLineLabel = Text(L"135", L"Line") + L" ";
-  FAddressLabel = Text(L"198", L"Address") + L" ";
+  FRows = std::make_shared<TSearchRowList>(Text(L"135", L"Line") + L" ", Text(L"198", L"Address") + L" ", FReplaceRun);
   ExtSearchView->Items().BeginUpdate();
   return true;
 }
@@ -253,24 +325,24 @@ void TSearchResults::AddSearchItem(const std::wstring& sFile, const std::wstring
                                    const std::wstring& wHint, const std::wstring& sHexAddress) {
   (void)bReplace;
   if (!FRunning || FClosing) return;
-  AddRow(sFile, nullptr, FCountRun ? TRowString() : TRowString(sText), line, posx, slen, len, textoffset, wsMatch,
-         wHint, sHexAddress);
+  AddRow(sFile, nullptr, TRowString(std::wstring_view(sText.data(), FCountRun ? 0 : sText.size())), false, line, posx,
+         slen, len, textoffset, wsMatch, wHint, sHexAddress);
 }
 
 void TSearchResults::AddSearchItem(const TAdvSearchItem& Item) {
   if (!FRunning || FClosing) return;
-  AddRow(Item.sFile.View(), &Item.sFile, TRowString(Item.sText), Item.line, Item.posx, Item.slen, Item.len,
-         Item.textoffset, Item.wsMatch, Item.wHint, Item.sHexAddress);
+  AddRow(Item.sFile.View(), &Item.sFile, Item.sText, Item.bLineShared, Item.line, Item.posx, Item.slen, Item.len,
+         Item.textoffset, Item.wsMatch.View(), std::wstring_view(), Item.sHexAddress.View());
 }
 
-void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, TRowString&& sText, int line,
-                            int posx, int slen, int len, int textoffset, const std::wstring& wsMatch,
-                            const std::wstring& wHint, const std::wstring& sHexAddress) {
+void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFile, const TRowString& sText, bool Shared,
+                            int line, int posx, int slen, int len, int textoffset, std::wstring_view wsMatch,
+                            std::wstring_view wHint, std::wstring_view sHexAddress) {
   if (FCountRun) {
     ++FSearchTotal;
-    std::wstring entry = wsMatch;
+    std::wstring entry(wsMatch);
     if (!sHexAddress.empty()) {
-      std::wstring shown = wsMatch;
+      std::wstring shown(wsMatch);
       WSubstituteWin1252Chars(shown, false);
       entry.clear();
       for (wchar_t c : wsMatch) entry += Hex2(c);
@@ -280,8 +352,13 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
     return;
   }
   // Paths are compared whole: a path that begins another one (a.c after a.cpp) is its own file.
-  // The rows of one file come together: the file of the last node needs no look-up.
-  if (!(FExSearchNode && FExSearchNode->FExFile == sFile) && FSearchFiles.insert(std::wstring(sFile)).second) {
+  // The rows of one file come together: the file of the last node needs no look-up, and a row
+  // that shares the node's very text needs no comparison either.
+  const bool nodeFile = FExSearchNode && ((SharedFile && SharedFile->Piece() == FExSearchNode->FExFile.Piece() &&
+                                           SharedFile->Offset() == FExSearchNode->FExFile.Offset() &&
+                                           SharedFile->size() == FExSearchNode->FExFile.size()) ||
+                                          FExSearchNode->FExFile == sFile);
+  if (!nodeFile && (FSearchFiles.insert(std::wstring(sFile)).second || !FExSearchNode)) {
     ++FSearchFileNr;
     CloseFileNode();
     FSearchCount = 0;
@@ -290,47 +367,20 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
     node->FExFile = SharedFile ? *SharedFile : TRowString(sFile);
     node->FExTag = 0;
     node->FExText = std::wstring(sFile) + L" (" + FFileLabel + L": ";
+    node->FRows = FRows;
+    node->FFirstRow = FRows->Count();
+    FNodeFile = FRows->AddFile(node->FExFile);
     FExSearchNode = node;
   }
   ++FSearchCount;
   ++FSearchTotal;
-  auto* row = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(FExSearchNode);
-  row->SetText(ItemText());
-  // The rows of a file share its node's path (a path met again after another file's rows still
-  // names its own file).
-  row->FExFile = FExSearchNode && FExSearchNode->FExFile == sFile ? FExSearchNode->FExFile
-                 : SharedFile                    ? *SharedFile
-                                                 : TRowString(sFile);
-  row->FExLine = line;
-  row->FExPosX = posx;
-  row->FExLength = slen;
-  row->FExLen = len;
-  row->FExText = std::move(sText);
-  if (!wHint.empty()) row->FExHint = wHint;
-  row->FExTextOffset = textoffset;
-  row->FExTag = sHexAddress.empty() ? 1 : 3;
-  // A line with several matches gives each its row, all with the same label.
-  if (sHexAddress.empty() && line == FLastNameLine) {
-    row->FExName = FLastName;
-    return;
-  }
-  // "Line 12:" or "Address 0x00000010:", then five blanks, written among the other rows' labels.
-  static constexpr std::wstring_view kAfterLabel = L":     ";
-  const std::wstring& label = sHexAddress.empty() ? FLineLabel : FAddressLabel;
-  wchar_t digits[16];
-  std::wstring_view middle = sHexAddress;
-  if (sHexAddress.empty()) {
-    const int n = std::swprintf(digits, 16, L"%d", line + 1);
-    middle = std::wstring_view(digits, static_cast<size_t>(std::max(n, 0)));
-  }
-  const size_t length = label.size() + middle.size() + kAfterLabel.size();
-  wchar_t* to = FRowNames.Room(length);
-  std::char_traits<wchar_t>::copy(to, label.data(), label.size());
-  std::char_traits<wchar_t>::copy(to + label.size(), middle.data(), middle.size());
-  std::char_traits<wchar_t>::copy(to + label.size() + middle.size(), kAfterLabel.data(), kAfterLabel.size());
-  row->FExName = FRowNames.Take(length);
-  FLastName = row->FExName;
-  FLastNameLine = sHexAddress.empty() ? line : -1;
+  // The rows of a file share its node's path (a path met again after another file's rows goes
+  // on under the node before it, still naming its own file).
+  const uint32_t file = nodeFile || FExSearchNode->FExFile == sFile ? FNodeFile
+                        : SharedFile                    ? FRows->AddFile(*SharedFile)
+                                                        : FRows->AddFile(TRowString(sFile));
+  FRows->Add(file, sText, Shared, line, posx, slen, len, textoffset, sHexAddress, wHint);
+  FExSearchNode->AddVirtualChildren(1);
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {
@@ -353,7 +403,7 @@ void TSearchResults::RunDone(const std::wstring& Error) {
   const std::vector<std::wstring> matches = std::move(FFindMatchList);
   const int total = FSearchTotal;
   FRunning = false;
-  RowItemBlocks().SetMakeReady(false);
+  FRows.reset();
   // This call comes from the worker, which waits for it: its object goes later, not here.
   if (FRun) {
     std::shared_ptr<ISearchRun> done(FRun.release());
@@ -371,7 +421,9 @@ void TSearchResults::RunDone(const std::wstring& Error) {
 
 void TSearchResults::Clear() {
   ExtSearchView->Items().Clear();
-  if (!FRunning) FExSearchNode = nullptr;
+  // Rows of a run still going find no node of theirs any more: the next one makes its file's.
+  FExSearchNode = nullptr;
+  FSearchFiles.clear();
 }
 
 void TSearchResults::GoToSelected() {

@@ -8,7 +8,9 @@
 //
 // Each row of the tree is a TElTreeItemEx: a file node (kind 0) whose text is the path and its
 // row count, or a text row (1) or hex row (3) under it, painted from its fields: the line label,
-// the text before the match, the match in bold and coloured, the rest.
+// the text before the match, the match in bold and coloured, the rest. The rows under a file
+// node are kept as records of the run's row list and made into items only when looked at.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -32,18 +34,16 @@ class ISearchRun {
   virtual void Stop() = 0;
 };
 
-// Its texts are TRowStrings (RowString.h): a run lists millions of rows, each of which would
-// otherwise hold copies of its path, line and label; the rows of a file share the file node's
-// path, a row shares the shown line the worker wrote, and the labels are written one after
-// the other into pieces the results area keeps.
+class TSearchRowList;
+
+// A file node of the tree, or one of its rows. A run lists millions of rows, so a file node
+// keeps no item per row: its rows are virtual children (ElTree.h), each a small fixed record in
+// the run's row list (line, column, lengths, kind, and where its shown line lies in a counted
+// piece of text the list holds once), and the item of a row is made from its record when the
+// tree draws, measures, selects or opens it. Its texts are TRowStrings (RowString.h): a row
+// made so shares its file's path and the shown line the worker wrote, never a copy.
 class TElTreeItemEx : public TElTreeItem {
  public:
-  // Rows come by the million: they are cut from large blocks of their own, whose pages are
-  // made ready on helper threads, rather than taken from the heap one by one. A block goes back
-  // once its last row has gone.
-  static void* operator new(size_t Size);
-  static void operator delete(void* P) noexcept;
-
   TRowString FExFile;        // path of the document or file
   static inline const TRowString FExFolder;  // not set: the same empty text for every row
   TRowString FExHint;        // hint text
@@ -56,6 +56,15 @@ class TElTreeItemEx : public TElTreeItem {
   int FExTag = 0;            // 0 file node, 1 text row, 3 hex row
   TRowString FExText;        // file node: its caption; row: the shown line text
   int FExTextOffset = 0;     // column of the first shown character of FExText
+
+ protected:
+  // A file node's row Index, from its record.
+  std::unique_ptr<TElTreeItem> MakeVirtualChild(int Index) const override;
+
+ private:
+  friend class TSearchResults;
+  std::shared_ptr<const TSearchRowList> FRows;  // file nodes: the run's rows
+  size_t FFirstRow = 0;                         // the node's first row in it
 };
 
 // How a hex row shows its characters: digits per character (2 or 4), text as code page 437
@@ -137,9 +146,10 @@ class TSearchResults : public TComponent {
  private:
   std::wstring Text(const std::wstring& Key, const std::wstring& Default) const;
   // A row of the running run: File (shared when given as SharedFile) and the shown line Text.
-  void AddRow(std::wstring_view File, const TRowString* SharedFile, TRowString&& Text, int line, int posx, int slen,
-              int len, int textoffset, const std::wstring& wsMatch, const std::wstring& wHint,
-              const std::wstring& sHexAddress);
+  // Shared: Text is the line the row shares with the rows beside it (AdvSearchTypes.h).
+  void AddRow(std::wstring_view File, const TRowString* SharedFile, const TRowString& Text, bool Shared, int line,
+              int posx, int slen, int len, int textoffset, std::wstring_view wsMatch, std::wstring_view wHint,
+              std::wstring_view sHexAddress);
   void CloseFileNode();
   void TreeDblClick();
   void TreeKeyDown(WORD& Key, TShiftState Shift);
@@ -156,10 +166,9 @@ class TSearchResults : public TComponent {
   int FSearchFileNr = 0;
   int FSearchFileTotal = 0;
   std::set<std::wstring> FSearchFiles;  // the paths that have a node
-  std::wstring FFileLabel, FLineLabel, FAddressLabel;  // the run's row labels
-  TRowTextArena FRowNames;  // where the rows' labels are written
-  TRowString FLastName;     // the label of the last row (the next row of its line shares it)
-  int FLastNameLine = -1;
+  std::wstring FFileLabel;  // the run's file node label
+  std::shared_ptr<TSearchRowList> FRows;  // the running run's rows
+  uint32_t FNodeFile = 0;   // the current node's path in FRows
   TElTreeItemEx* FExSearchNode = nullptr;
   std::vector<std::wstring> FFindMatchList;
   std::set<std::wstring> FFindMatchSet;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/Thread.h"
 
 // ---- Item memory ------------------------------------------------------------------------------
@@ -154,12 +156,43 @@ int TElTreeItem::GetLevel() const {
   return level;
 }
 
+TElTreeItem* TElTreeItem::GetItem(int Index) const {
+  const int own = static_cast<int>(FChildren.size());
+  if (Index < own) return FChildren.at(static_cast<size_t>(Index)).get();
+  if (Index >= own + FVirtualCount) throw std::out_of_range("TElTreeItem::GetItem");
+  if (!FMade) FMade = std::make_unique<std::map<int, std::unique_ptr<TElTreeItem>>>();
+  std::unique_ptr<TElTreeItem>& made = (*FMade)[Index];
+  if (!made) made = NewVirtualChild(Index);
+  return made.get();
+}
+
+std::unique_ptr<TElTreeItem> TElTreeItem::MakeVirtualChild(int) const { return std::make_unique<TElTreeItem>(); }
+
+std::unique_ptr<TElTreeItem> TElTreeItem::NewVirtualChild(int Index) const {
+  std::unique_ptr<TElTreeItem> item = MakeVirtualChild(Index);
+  item->FParent = const_cast<TElTreeItem*>(this);
+  item->FTree = FTree;
+  item->FVirtualIndex = Index;
+  return item;
+}
+
+void TElTreeItem::AddVirtualChildren(int Count) {
+  if (Count <= 0) return;
+  if (!FChildren.empty() || FVirtualIndex >= 0)
+    throw EInvalidOperation(L"Virtual children go only under an item without children of its own.");
+  FVirtualCount += Count;
+  if (!FTree) return;
+  FTree->FItems.FCount += Count;
+  FTree->VirtualAdded(this, Count);
+  FTree->StructureChanged();
+}
+
 void TElTreeItem::SetExpanded(bool Value) {
   if (Value == FExpanded) return;
-  // The rows shown change in place: only this item's shown descendants come or go.
-  if (FTree) FTree->ExpandingItem(this, Value);
   FExpanded = Value;
   if (!FTree) return;
+  // The runs shown are walked again: only items are walked, not virtual rows.
+  FTree->FVisibleValid = false;
   // A collapsed item takes the selection of a hidden descendant.
   if (!Value)
     for (TElTreeItem* p = FTree->FSelected ? FTree->FSelected->FParent : nullptr; p; p = p->FParent)
@@ -180,6 +213,8 @@ void TElTreeItem::SetHeight(int Value) {
 // ---- TElTreeItems -----------------------------------------------------------------------------
 
 TElTreeItem* TElTreeItems::AddItem(TElTreeItem* Parent, std::unique_ptr<TElTreeItem> Item) {
+  if (Parent && (Parent->FVirtualCount > 0 || Parent->FVirtualIndex >= 0))
+    throw EInvalidOperation(L"An item with virtual children, or one of them, takes no children of its own.");
   TElTreeItem* item = Item.get();
   item->FParent = Parent;
   item->FTree = &FTree;
@@ -237,21 +272,70 @@ void TElTree::SetChildIndent(int Value) {
   Changed();
 }
 
-const std::vector<TElTreeItem*>& TElTree::VisibleItems() {
-  if (FVisibleValid) return FVisible;
-  FVisible.clear();
+void TElTree::WalkShown() {
+  if (FVisibleValid) return;
+  FRuns.clear();
+  FRunStart.clear();
+  FShownCount = 0;
+  auto push = [&](TElTreeItem* Item, bool Children, int Count) {
+    FRuns.push_back({Item, Children, Count});
+    FRunStart.push_back(FShownCount);
+    FShownCount += Count;
+  };
   // Depth first, children only under expanded items.
   std::vector<TElTreeItem*> stack;
   for (auto it = FItems.FRoots.rbegin(); it != FItems.FRoots.rend(); ++it) stack.push_back(it->get());
   while (!stack.empty()) {
     TElTreeItem* item = stack.back();
     stack.pop_back();
-    FVisible.push_back(item);
-    if (item->FExpanded)
-      for (auto it = item->FChildren.rbegin(); it != item->FChildren.rend(); ++it) stack.push_back(it->get());
+    push(item, false, 1);
+    if (!item->FExpanded) continue;
+    if (item->FVirtualCount > 0) push(item, true, item->FVirtualCount);
+    for (auto it = item->FChildren.rbegin(); it != item->FChildren.rend(); ++it) stack.push_back(it->get());
   }
   FVisibleValid = true;
-  return FVisible;
+}
+
+int TElTree::GetVisibleCount() {
+  WalkShown();
+  return FShownCount;
+}
+
+size_t TElTree::RunAt(int Row, int& Within) {
+  const auto at = std::upper_bound(FRunStart.begin(), FRunStart.end(), Row) - 1;
+  const size_t run = static_cast<size_t>(at - FRunStart.begin());
+  Within = Row - *at;
+  return run;
+}
+
+TElTreeItem* TElTree::GetVisibleItem(int Row) {
+  WalkShown();
+  if (Row < 0 || Row >= FShownCount) return nullptr;
+  int within = 0;
+  const TShownRun& run = FRuns[RunAt(Row, within)];
+  return run.Children ? run.Item->GetItem(static_cast<int>(run.Item->FChildren.size()) + within) : run.Item;
+}
+
+TElTreeItem* TElTree::PeekRow(int Row, std::unique_ptr<TElTreeItem>& Own) {
+  int within = 0;
+  const TShownRun& run = FRuns[RunAt(Row, within)];
+  if (!run.Children) return run.Item;
+  if (run.Item->FMade) {
+    const auto made = run.Item->FMade->find(within);
+    if (made != run.Item->FMade->end()) return made->second.get();
+  }
+  Own = run.Item->NewVirtualChild(within);
+  return Own.get();
+}
+
+int TElTree::RowOf(const TElTreeItem* Item) {
+  if (!Item || Item->FTree != this) return -1;
+  WalkShown();
+  const bool isVirtual = Item->FVirtualIndex >= 0;
+  const TElTreeItem* key = isVirtual ? Item->FParent : Item;
+  for (size_t i = 0; i < FRuns.size(); ++i)
+    if (FRuns[i].Item == key && FRuns[i].Children == isVirtual) return FRunStart[i] + (isVirtual ? Item->FVirtualIndex : 0);
+  return -1;
 }
 
 // Whether Item's row is shown: every item above it is open.
@@ -259,16 +343,6 @@ static bool Shown(const TElTreeItem* Item) {
   for (const TElTreeItem* p = Item->GetParent(); p; p = p->GetParent())
     if (!p->GetExpanded()) return false;
   return true;
-}
-
-// Appends the rows shown under Item (open children and theirs, depth first) to Out.
-static void AddShownBelow(const TElTreeItem* Item, std::vector<TElTreeItem*>& Out) {
-  if (!Item->GetExpanded()) return;
-  for (int i = 0; i < Item->GetCount(); ++i) {
-    TElTreeItem* child = Item->GetItem(i);
-    Out.push_back(child);
-    AddShownBelow(child, Out);
-  }
 }
 
 void TElTree::ItemAdded(TElTreeItem* Item) {
@@ -285,26 +359,25 @@ void TElTree::ItemAdded(TElTreeItem* Item) {
       return;
     }
   }
-  FVisible.push_back(Item);
+  FRuns.push_back({Item, false, 1});
+  FRunStart.push_back(FShownCount);
+  ++FShownCount;
 }
 
-void TElTree::ExpandingItem(TElTreeItem* Item, bool Expanding) {
-  if (!FVisibleValid || !Shown(Item)) return;
-  const auto at = std::find(FVisible.begin(), FVisible.end(), Item);
-  if (at == FVisible.end()) {
-    FVisibleValid = false;
+void TElTree::VirtualAdded(TElTreeItem* Parent, int Count) {
+  if (!FVisibleValid || !(Parent->FExpanded && Shown(Parent))) return;
+  // The rows of a list that grows at its end: its run grows, or begins right after its parent.
+  if (!FRuns.empty() && FRuns.back().Item == Parent) {
+    if (FRuns.back().Children) {
+      FRuns.back().Count += Count;
+    } else {
+      FRuns.push_back({Parent, true, Count});
+      FRunStart.push_back(FShownCount);
+    }
+    FShownCount += Count;
     return;
   }
-  // The rows under the item as they are shown when it is open.
-  std::vector<TElTreeItem*> below;
-  const bool was = Item->FExpanded;
-  Item->FExpanded = true;
-  AddShownBelow(Item, below);
-  Item->FExpanded = was;
-  if (Expanding)
-    FVisible.insert(at + 1, below.begin(), below.end());
-  else
-    FVisible.erase(at + 1, at + 1 + static_cast<std::ptrdiff_t>(below.size()));
+  FVisibleValid = false;
 }
 
 void TElTree::StructureChanged() {
@@ -313,7 +386,7 @@ void TElTree::StructureChanged() {
     return;
   }
   FPending = false;
-  const int count = static_cast<int>(VisibleItems().size());
+  const int count = GetVisibleCount();
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, count - 1));
   UpdateScrollBars();
   Invalidate();
@@ -325,10 +398,6 @@ void TElTree::Changed() {
     return;
   }
   Invalidate();
-}
-
-void TElTree::Forget(TElTreeItem* Item) {
-  if (FSelected == Item) FSelected = nullptr;
 }
 
 int TElTree::ItemLeft(const TElTreeItem* Item) const {
@@ -373,18 +442,21 @@ void TElTree::UpdateScrollBars() {
 }
 
 void TElTree::SetBars() {
-  const auto& rows = VisibleItems();
+  const int rows = GetVisibleCount();
   FContentWidth = 0;
   // The widest row among the ones on screen and a page around them: measuring every row of a
   // long result list on every change would cost more than the scroll range is worth.
   const int first = std::max(0, FTopIndex - PageRows());
-  const int last = std::min(static_cast<int>(rows.size()), FTopIndex + 2 * PageRows());
-  for (int i = first; i < last; ++i) FContentWidth = std::max(FContentWidth, RowWidth(rows[static_cast<size_t>(i)]));
+  const int last = std::min(rows, FTopIndex + 2 * PageRows());
+  for (int i = first; i < last; ++i) {
+    std::unique_ptr<TElTreeItem> own;
+    FContentWidth = std::max(FContentWidth, RowWidth(PeekRow(i, own)));
+  }
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
-  si.nMax = std::max(0, static_cast<int>(rows.size()) - 1);
+  si.nMax = std::max(0, rows - 1);
   si.nPage = static_cast<UINT>(PageRows());
   si.nPos = FTopIndex;
   // A bar is set only when it changes: setting it draws it again, which costs the system a
@@ -405,7 +477,7 @@ void TElTree::SetBars() {
 }
 
 void TElTree::SetTopIndex(int Value) {
-  const int count = static_cast<int>(VisibleItems().size());
+  const int count = GetVisibleCount();
   const int v = std::clamp(Value, 0, std::max(0, count - PageRows()));
   if (v == FTopIndex) return;
   FTopIndex = v;
@@ -436,11 +508,10 @@ void TElTree::SetSelected(TElTreeItem* Value) {
   }
   FSelected = Value;
   if (Value) {
-    const auto& rows = VisibleItems();
-    const int row = static_cast<int>(std::find(rows.begin(), rows.end(), Value) - rows.begin());
-    if (row < FTopIndex)
+    const int row = RowOf(Value);
+    if (row >= 0 && row < FTopIndex)
       SetTopIndex(row);
-    else if (row >= FTopIndex + PageRows())
+    else if (row >= 0 && row >= FTopIndex + PageRows())
       SetTopIndex(row - PageRows() + 1);
   }
   Changed();
@@ -448,11 +519,12 @@ void TElTree::SetSelected(TElTreeItem* Value) {
 
 TElTreeItem* TElTree::GetItemAt(int X, int Y) {
   if (X < 0 || Y < 0) return nullptr;
-  const auto& rows = VisibleItems();
+  const int rows = GetVisibleCount();
   int y = 0;
-  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size(); ++i) {
-    const int h = RowHeight(rows[i]);
-    if (Y < y + h) return rows[i];
+  for (int i = FTopIndex; i < rows; ++i) {
+    std::unique_ptr<TElTreeItem> own;
+    const int h = RowHeight(PeekRow(i, own));
+    if (Y < y + h) return GetVisibleItem(i);
     y += h;
     if (y > GetClientHeight()) break;
   }
@@ -460,12 +532,13 @@ TElTreeItem* TElTree::GetItemAt(int X, int Y) {
 }
 
 RECT TElTree::GetItemRect(TElTreeItem* Item) {
-  const auto& rows = VisibleItems();
+  const int row = RowOf(Item);
   int y = 0;
   const int client = GetClientHeight();
-  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size() && y < client; ++i) {
-    const int h = RowHeight(rows[i]);
-    if (rows[i] == Item) return RECT{ItemLeft(Item) - FLeftPos, y, std::max(FContentWidth, GetClientWidth()) - FLeftPos, y + h};
+  for (int i = FTopIndex; row >= 0 && i <= row && y < client; ++i) {
+    std::unique_ptr<TElTreeItem> own;
+    const int h = RowHeight(i == row ? Item : PeekRow(i, own));
+    if (i == row) return RECT{ItemLeft(Item) - FLeftPos, y, std::max(FContentWidth, GetClientWidth()) - FLeftPos, y + h};
     y += h;
   }
   return RECT{0, 0, 0, 0};
@@ -491,10 +564,12 @@ void TElTree::Paint() {
   c.Brush().SetColor(GetColor());
   c.Brush().SetStyle(TBrushStyle::bsSolid);
   c.FillRect(client);
-  const auto& rows = VisibleItems();
+  const int rows = GetVisibleCount();
   int y = 0;
-  for (size_t i = static_cast<size_t>(FTopIndex); i < rows.size() && y < client.bottom; ++i) {
-    TElTreeItem* item = rows[i];
+  for (int i = FTopIndex; i < rows && y < client.bottom; ++i) {
+    // A virtual row that nothing holds is made for its painting only.
+    std::unique_ptr<TElTreeItem> own;
+    TElTreeItem* item = PeekRow(i, own);
     const int h = RowHeight(item);
     const int left = ItemLeft(item) - FLeftPos;
     if (item->GetHasChildren()) {
@@ -524,23 +599,23 @@ void TElTree::Paint() {
 }
 
 void TElTree::MoveSelection(int Row) {
-  const auto& rows = VisibleItems();
-  if (rows.empty()) return;
-  SetSelected(rows[static_cast<size_t>(std::clamp(Row, 0, static_cast<int>(rows.size()) - 1))]);
+  const int rows = GetVisibleCount();
+  if (rows == 0) return;
+  SetSelected(GetVisibleItem(std::clamp(Row, 0, rows - 1)));
 }
 
 void TElTree::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
-  const auto& rows = VisibleItems();
-  const int row = FSelected ? static_cast<int>(std::find(rows.begin(), rows.end(), FSelected) - rows.begin()) : -1;
+  const int rows = GetVisibleCount();
+  const int row = FSelected ? RowOf(FSelected) : -1;
   switch (Key) {
     case VK_DOWN: MoveSelection(row + 1); break;
     case VK_UP: MoveSelection(row < 0 ? 0 : row - 1); break;
     case VK_NEXT: MoveSelection(row + PageRows()); break;
     case VK_PRIOR: MoveSelection(row - PageRows()); break;
     case VK_HOME: MoveSelection(0); break;
-    case VK_END: MoveSelection(static_cast<int>(rows.size()) - 1); break;
+    case VK_END: MoveSelection(rows - 1); break;
     case VK_RIGHT:
       if (!FSelected) break;
       if (FSelected->GetHasChildren() && !FSelected->FExpanded)

@@ -10,7 +10,17 @@
 //
 // While the item collection is in an update (BeginUpdate .. EndUpdate, nesting) the tree
 // neither repaints nor recomputes its scroll bars; the last EndUpdate does both once.
+//
+// Virtual children: an item may stand for a number of leaf children that are not kept as items
+// (AddVirtualChildren), for lists of millions of rows that are mostly never looked at. Such a
+// child is made by its parent's MakeVirtualChild when something asks for it: GetItem and the
+// row under a point or a key make it for good (it lives as long as its parent, so a selection
+// or a caller's pointer stays valid); painting and measuring make one for that moment only.
+// An item has either children of its own or virtual ones, and a virtual child has none.
+// The rows shown are kept as runs (an item, or all the virtual children of an open item), so a
+// tree of a few items with millions of virtual rows keeps a few entries.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +43,16 @@ class TElTreeItem {
   void SetText(const std::wstring& Value);
   TElTreeItem* GetParent() const { return FParent; }
   TElTree* GetTree() const { return FTree; }
-  int GetCount() const { return static_cast<int>(FChildren.size()); }
-  TElTreeItem* GetItem(int Index) const { return FChildren.at(static_cast<size_t>(Index)).get(); }
-  bool GetHasChildren() const { return !FChildren.empty(); }
+  // Children, the virtual ones counted (GetItem makes a virtual child that is asked for).
+  int GetCount() const { return static_cast<int>(FChildren.size()) + FVirtualCount; }
+  TElTreeItem* GetItem(int Index) const;
+  bool GetHasChildren() const { return !FChildren.empty() || FVirtualCount > 0; }
+  // Adds Count virtual children after the ones there are. Not on an item with children of its
+  // own, nor on a virtual child (EInvalidOperation).
+  void AddVirtualChildren(int Count);
+  int GetVirtualCount() const { return FVirtualCount; }
+  // A virtual child's place among its parent's children; -1 for an item kept as one.
+  int GetVirtualIndex() const { return FVirtualIndex; }
   // 0 for a top-level item.
   int GetLevel() const;
   bool GetExpanded() const { return FExpanded; }
@@ -46,15 +63,26 @@ class TElTreeItem {
   int GetHeight() const { return FHeight; }
   void SetHeight(int Value);
 
+ protected:
+  // The virtual child at Index (0 .. GetVirtualCount() - 1), filled from what the item keeps
+  // for its rows. The tree sets its parent and place. Default: a plain item.
+  virtual std::unique_ptr<TElTreeItem> MakeVirtualChild(int Index) const;
+
  private:
   friend class TElTree;
   friend class TElTreeItems;
+  // The virtual child at Index made and tied to this item, not kept.
+  std::unique_ptr<TElTreeItem> NewVirtualChild(int Index) const;
   std::wstring FText;
   TElTreeItem* FParent = nullptr;
   TElTree* FTree = nullptr;
   std::vector<std::unique_ptr<TElTreeItem>> FChildren;
   bool FExpanded = false;
   int FHeight = 0;
+  int FVirtualCount = 0;
+  int FVirtualIndex = -1;
+  // The virtual children made for good, by index (null until the first).
+  mutable std::unique_ptr<std::map<int, std::unique_ptr<TElTreeItem>>> FMade;
 };
 
 // The tree's items: top-level items and their children, with the update bracket.
@@ -80,6 +108,7 @@ class TElTreeItems {
 
  private:
   friend class TElTree;
+  friend class TElTreeItem;
   TElTree& FTree;
   std::vector<std::unique_ptr<TElTreeItem>> FRoots;
   int FCount = 0;
@@ -99,8 +128,12 @@ class TElTree : public TCustomControl {
   void SetLineHeight(int Value);
   int GetChildIndent() const { return FChildIndent; }
   void SetChildIndent(int Value);
-  // The rows shown now (items whose parents are all expanded), top to bottom.
-  const std::vector<TElTreeItem*>& VisibleItems();
+  // The rows shown now (items whose parents are all expanded), top to bottom: their number, and
+  // the item of one (a virtual child is made for good; nullptr out of range).
+  int GetVisibleCount();
+  TElTreeItem* GetVisibleItem(int Row);
+  // The row an item is shown in, or -1 when it is not shown.
+  int RowOf(const TElTreeItem* Item);
   // The first row shown (an index into VisibleItems) and the horizontal scroll in pixels.
   int GetTopIndex() const { return FTopIndex; }
   void SetTopIndex(int Value);
@@ -144,13 +177,23 @@ class TElTree : public TCustomControl {
   friend class TElTreeItems;
   // The shape of the tree changed (items added, removed, expanded): rows and scroll range anew.
   void StructureChanged();
-  // An item is going away: the selection leaves it.
-  void Forget(TElTreeItem* Item);
-  // Item was just added, or is about to open or close: the rows shown are mended in place
-  // where that is cheap, or marked for a new walk.
+  // Item was just added, or Count virtual children under Parent: the rows shown are mended in
+  // place where that is cheap, or marked for a new walk.
   void ItemAdded(TElTreeItem* Item);
-  void ExpandingItem(TElTreeItem* Item, bool Expanding);
+  void VirtualAdded(TElTreeItem* Parent, int Count);
   void Changed();
+  // The rows shown: a run is an item's own row, or the rows of all its virtual children.
+  struct TShownRun {
+    TElTreeItem* Item;
+    bool Children;
+    int Count;  // rows in the run
+  };
+  void WalkShown();
+  // The run holding Row and Row's place in it.
+  size_t RunAt(int Row, int& Within);
+  // Row's item: the one made for good when there is one, else one made for this moment (kept
+  // in Own).
+  TElTreeItem* PeekRow(int Row, std::unique_ptr<TElTreeItem>& Own);
   int RowHeight(TElTreeItem* Item);
   int RowWidth(TElTreeItem* Item);
   int PageRows();
@@ -160,7 +203,9 @@ class TElTree : public TCustomControl {
   void MoveSelection(int Row);
 
   TElTreeItems FItems{*this};
-  std::vector<TElTreeItem*> FVisible;
+  std::vector<TShownRun> FRuns;
+  std::vector<int> FRunStart;  // the first row of each run
+  int FShownCount = 0;
   bool FVisibleValid = false;
   TElTreeItem* FSelected = nullptr;
   int FTopIndex = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -56,16 +57,17 @@ int LineFeeds(const std::wstring& T, size_t From, size_t To) {
 }
 
 // The row of a match at 0-based P with length Len in T; Line is the match's line.
-void FillRow(const std::wstring& T, size_t P, size_t Len, int Line, int HexBytesPerRow, TAdvSearchItem& Item) {
+void FillRow(const std::wstring& T, size_t P, size_t Len, int Line, int HexBytesPerRow, TAdvSearchItem& Item,
+             TRowTextArena& Texts) {
   Item.slen = Item.len = static_cast<int>(Len);
   if (HexBytesPerRow > 0) {
     const size_t b = static_cast<size_t>(HexBytesPerRow);
     const size_t rowStart = P / b * b;
-    Item.sText = T.substr(rowStart, b);
+    Item.sText = Texts.Put(std::wstring_view(T).substr(rowStart, b));
     Item.line = 0;
     Item.posx = static_cast<int>(P) + 1;
     Item.textoffset = static_cast<int>(rowStart) + 1;
-    Item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
+    Item.sHexAddress = Texts.Put(HexAddress(static_cast<int64_t>(rowStart)));
     return;
   }
   const size_t prevLF = P == 0 ? std::wstring::npos : T.rfind(L'\n', P - 1);
@@ -76,7 +78,7 @@ void FillRow(const std::wstring& T, size_t P, size_t Len, int Line, int HexBytes
   if (lineEnd > P && lineEnd > lineStart && T[lineEnd - 1] == L'\r') --lineEnd;
   Item.line = Line;
   Item.posx = static_cast<int>(P - lineStart);
-  Item.sText = ShownLine(T.substr(lineStart, lineEnd - lineStart), Item.posx, Item.textoffset);
+  Item.sText = Texts.Put(ShownLine(T.substr(lineStart, lineEnd - lineStart), Item.posx, Item.textoffset));
 }
 
 }  // namespace
@@ -156,12 +158,15 @@ int SearchText(const std::wstring& T, const TTextSearch& Search, TPerlRegEx& Re,
   int rows = 0;
   // Every row of the text shares one copy of its path.
   const TRowString file = TRowString::Shared(Search.File);
+  std::unique_ptr<TRowTextArena> ownTexts;
+  if (!Search.Texts) ownTexts = std::make_unique<TRowTextArena>();
+  TRowTextArena& texts = Search.Texts ? *Search.Texts : *ownTexts;
   auto emit = [&](size_t p, size_t len) {
     TAdvSearchItem item;
     item.sFile = file;
-    item.wsMatch = T.substr(p, len);
+    item.wsMatch = texts.Put(std::wstring_view(T).substr(p, len));
     if (listing)
-      FillRow(T, p, len, lineAt(p), Search.HexBytesPerRow, item);
+      FillRow(T, p, len, lineAt(p), Search.HexBytesPerRow, item, texts);
     else
       item.slen = item.len = static_cast<int>(len);
     Emit(std::move(item));

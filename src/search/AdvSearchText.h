@@ -52,6 +52,9 @@ struct TTextSearch {
   std::function<bool(int Line, int Column)> InSkippedSyntax;
   // Polled between matches; true ends the search early.
   std::function<bool()> Stop;
+  // Where the rows' texts are written (the worker keeps one for its whole run, so the rows of
+  // many small files share pieces). Null: a writer of the search's own.
+  TRowTextArena* Texts = nullptr;
 };
 
 // Finds every match of the request in T from Search.Start on and hands each row to Emit in

@@ -120,7 +120,7 @@ struct TAdvSearchThread::TEditorText {
 };
 
 TAdvSearchThread::TAdvSearchThread(IAdvSearchHost& Host, IAdvSearchSink& Sink, const TAdvSearchOptions& Request)
-    : FHost(Host), FSink(Sink), FRequest(Request) {}
+    : FHost(Host), FSink(Sink), FRequest(Request), FReplaceRowsTaken(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 TAdvSearchThread::~TAdvSearchThread() {
   // Execute uses the members: it must end before they go.
@@ -128,6 +128,8 @@ TAdvSearchThread::~TAdvSearchThread() {
     Terminate();
     WaitFor();
   }
+  RemoveQueuedEvents(this);
+  if (FReplaceRowsTaken) CloseHandle(FReplaceRowsTaken);
 }
 
 bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
@@ -155,11 +157,49 @@ void TAdvSearchThread::Flush(bool Final) {
     return;
   }
   if (FBatch.empty()) return;
+  if (FRequest.bReplace && !FHexMemo && FReplaceRowsTaken) {
+    QueueReplaceRows();
+    return;
+  }
   Synchronize([this] {
     if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
     FSink.AddSearchItems(FBatch);
   });
   FBatch.clear();
+  FLastFlush = GetTickCount64();
+}
+
+void TAdvSearchThread::QueueReplaceRows() {
+  // Queued and synchronous calls run in the order they were made: the rows still come before
+  // the new text is put in and before the run's end.
+  while (FReplaceRowsWaiting.load() >= 2 && !Stopping()) WaitForSingleObject(FReplaceRowsTaken, 20);
+  auto batch = std::make_shared<std::vector<TAdvSearchItem>>(std::move(FBatch));
+  FBatch.clear();
+  {
+    // The next batch is written into the room of one the window has emptied, not fresh memory.
+    AcquireSRWLockExclusive(&FSpareLock);
+    if (!FSpareBatches.empty()) {
+      FBatch = std::move(FSpareBatches.back());
+      FSpareBatches.pop_back();
+    }
+    ReleaseSRWLockExclusive(&FSpareLock);
+  }
+  ++FReplaceRowsWaiting;
+  Queue(this, [this, batch] {
+    // Also when the sink fails: the worker waits for the count.
+    struct TTaken {
+      TAdvSearchThread& T;
+      ~TTaken() {
+        --T.FReplaceRowsWaiting;
+        SetEvent(T.FReplaceRowsTaken);
+      }
+    } taken{*this};
+    FSink.AddSearchItems(*batch);
+    batch->clear();
+    AcquireSRWLockExclusive(&FSpareLock);
+    if (FSpareBatches.size() < 2) FSpareBatches.push_back(std::move(*batch));
+    ReleaseSRWLockExclusive(&FSpareLock);
+  });
   FLastFlush = GetTickCount64();
 }
 
@@ -397,6 +437,7 @@ void TAdvSearchThread::SearchEditor(TEditorText& E) {
   s.Start = E.StartOffset + 1;
   s.HexBytesPerRow = E.HexBytesPerRow;
   s.Stop = [this] { return Stopping(); };
+  s.Texts = &FTexts;
   if (FRequest.bSkipComments || FRequest.bSkipStrings)
     s.InSkippedSyntax = [this, &E](int Line, int Column) { return InSkippedSyntax(E, Line, Column); };
   try {
@@ -510,6 +551,7 @@ void TAdvSearchThread::RunFolders() {
   // Files have no syntax state: the comment and string rules do not apply to them.
   s.Options.bSkipComments = s.Options.bSkipStrings = false;
   s.Stop = [this] { return Stopping(); };
+  s.Texts = &FTexts;
   // The files come read, in the walk's order; one text buffer serves them all.
   advsearch::TFolderReadAhead files(advsearch::SplitFolders(FRequest.sFolder), FRequest.sFileTypes,
                                     FRequest.bSubFolders);

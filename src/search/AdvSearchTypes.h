@@ -5,8 +5,9 @@
 //
 // Rows reach the sink in batches, in the order they were found: one batch per searched text
 // (a document or a file), or sooner when a text takes long (about every 50 ms), so the window
-// stays responsive and a long run shows its rows as it goes. A folder run's batches are queued
-// rather than waited for (still on the GUI thread, in order, all before SearchDone).
+// stays responsive and a long run shows its rows as it goes. A folder run's batches, and those of
+// a replace all in a text document, are queued rather than waited for (still on the GUI thread,
+// in order, all before the replaced text is put in and before SearchDone).
 #include <string>
 #include <vector>
 
@@ -14,19 +15,27 @@
 
 class TQvCustomMemo;
 
-// One result row: a match, or a replacement of a replace-all run.
+// One result row: a match, or a replacement of a replace-all run. A run hands over millions of
+// them, so a row is numbers and texts that share counted pieces (RowString.h): the worker writes
+// its rows' texts one after the other into pieces of its own (TRowTextArena) rather than giving
+// each row strings of its own, and the window's results keep the pieces, not copies. (A row's
+// hint, which the results tree could show, is always empty and so not carried.)
 struct TAdvSearchItem {
   TRowString sFile;          // path of the document or file searched (an unsaved document: its path field, may be empty)
   TRowString sText;          // the row text shown: the line, cut to at most 257 characters with "..." where it was cut
+  TRowString wsMatch;        // the matched text (count runs list the distinct ones)
+  TRowString sHexAddress;    // hex rows: "0x" and the row's start offset as 8 upper-case hex digits; empty for text rows
   int line = 0;              // 0-based line of the match (line feeds before it); 0 for a hex row
   int posx = 0;              // 0-based column of the match in its line; for a hex row the 1-based text position
   int slen = 0;              // length of the found text in the searched text
   int len = 0;               // length highlighted in sText: the match, or the replacement of a replacement row
-  bool bReplace = false;     // the row is a replacement (sText reads as the line after replacing)
   int textoffset = 0;        // column (in the line) of the first character of sText; posx - textoffset is the match's place in sText
-  std::wstring wsMatch;      // the matched text (count runs list the distinct ones)
-  std::wstring wHint;        // hint of the row (always empty)
-  std::wstring sHexAddress;  // hex rows: "0x" and the row's start offset as 8 upper-case hex digits; empty for text rows
+  bool bReplace = false;     // the row is a replacement (sText reads as the line after replacing)
+  // A replace all's rows on one line (a few dozen at most) share one text: sText is then the
+  // whole line as it reads after the last of them, each row's found text (wsMatch) lies after
+  // it in the same piece, and textoffset is 0. Such a row shows that line with the replacements
+  // after its own on it taken back, cut as any shown line (advsearch::ShownRowText).
+  bool bLineShared = false;
 };
 
 // How a run ended; handed over once, after the last batch.

@@ -138,6 +138,10 @@ class TReplacer {
   // A replacement of the found text T[P, P + N) by R; C and Rn are the line feeds of the found
   // text and of R.
   void Replace(size_t P, size_t N, const std::wstring& R, int C, int Rn) {
+    // The rows waiting for their line's text get it before anything of this replacement is
+    // written: the old text after the last of them is still there to read.
+    const bool shares = FIn.HexBytesPerRow <= 0 && C == 0 && Rn == 0;
+    if (!FGroup.empty() && (!shares || P > FLineEnd || FGroup.size() >= kGroupRows)) CloseGroup();
     CopyOld(P);
     std::wstring found = FT.substr(P, N);
     const size_t at = OutSize();  // where the replacement starts in the new text
@@ -173,7 +177,7 @@ class TReplacer {
     }
     for (int line = std::max(L, FLastFlagged + 1); line <= L + Rn; ++line) FOut.ChangedLines.push_back(line);
     FLastFlagged = std::max(FLastFlagged, L + Rn);
-    EmitRow(P, N, R, at, L, std::move(found), C > 0);
+    EmitRow(P, N, R, at, L, found, C > 0, shares);
     Put(R.data(), R.size());
     if (Rn > 0) {
       size_t after = 0;
@@ -187,6 +191,7 @@ class TReplacer {
   }
 
   void Finish() {
+    CloseGroup();
     CopyOld(FT.size());
     if (FInPlace) {
       FInPlace->resize(FOutLength);
@@ -225,32 +230,74 @@ class TReplacer {
     FOut.RowList += L'|';
   }
 
+ public:
+  // The rows that share their line's text wait for it in the group, and go out here, in order
+  // and before any row after them (a stopped run hands them over too).
+  void CloseGroup() {
+    if (FGroup.empty()) return;
+    // The line as it reads after the group's last replacement, then the group's found texts.
+    const size_t made = FGroupEnd - FGroupLineStart, tail = FLineEnd - FGroupTail;
+    const size_t lineLength = made + tail;
+    wchar_t* to = FArena.Room(lineLength + FGroupFound.size());
+    std::char_traits<wchar_t>::copy(to, OutData() + FGroupLineStart, made);
+    std::char_traits<wchar_t>::copy(to + made, FT.data() + FGroupTail, tail);
+    std::char_traits<wchar_t>::copy(to + lineLength, FGroupFound.data(), FGroupFound.size());
+    const TRowString whole = FArena.Take(lineLength + FGroupFound.size());
+    size_t foundAt = whole.Offset() + lineLength;
+    for (const TPendingRow& r : FGroup) {
+      TAdvSearchItem item;
+      item.sFile = FFile;
+      item.bReplace = true;
+      item.bLineShared = true;
+      item.sText = TRowString(whole.Piece(), whole.Offset(), lineLength);
+      item.wsMatch = TRowString(whole.Piece(), foundAt, static_cast<size_t>(r.Slen));
+      foundAt += static_cast<size_t>(r.Slen);
+      item.line = r.Line;
+      item.posx = r.PosX;
+      item.slen = r.Slen;
+      item.len = r.Len;
+      FEmit(std::move(item));
+    }
+    FGroup.clear();
+    FGroupFound.clear();
+  }
+
+ private:
   // The row of the replacement at At (line L) of the found text T[P, P + N); FoundBreaks: the
-  // found text holds a line feed.
-  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, std::wstring&& Found, bool FoundBreaks) {
-    TAdvSearchItem item;
-    item.sFile = FFile;
-    item.bReplace = true;
-    item.wsMatch = std::move(Found);
-    item.slen = static_cast<int>(N);
-    item.len = static_cast<int>(R.size());
+  // found text holds a line feed; Shares: the row is one of those that share their line's text.
+  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, const std::wstring& Found,
+               bool FoundBreaks, bool Shares) {
     // The line feed that ends the found text's line, found once per line: the matches only move
     // on, and a long line with many of them must not be searched to its end for each.
     if (!FLineEndKnown || P > FLineEnd) {
       FLineEnd = P + FindEither(FT.data() + P, FT.size() - P, L'\n', L'\n');
       FLineEndKnown = true;
     }
+    if (Shares) {
+      if (FGroup.empty()) FGroupLineStart = FLineStart;
+      FGroup.push_back({L, static_cast<int>(At - FLineStart), static_cast<int>(N), static_cast<int>(R.size())});
+      FGroupFound += Found;
+      FGroupEnd = At + R.size();
+      FGroupTail = P + N;
+      return;
+    }
+    TAdvSearchItem item;
+    item.sFile = FFile;
+    item.bReplace = true;
+    item.wsMatch = FArena.Put(Found);
+    item.slen = static_cast<int>(N);
+    item.len = static_cast<int>(R.size());
     const size_t tailLength = FoundBreaks || FLineEnd < P + N ? 0 : FLineEnd - (P + N);
     if (FIn.HexBytesPerRow > 0) {
       const size_t b = static_cast<size_t>(FIn.HexBytesPerRow);
       const size_t rowStart = At / b * b;
       std::wstring shown = std::wstring(OutData() + rowStart, OutSize() - rowStart) + R + FT.substr(P + N, b);
       shown.resize(std::min(shown.size(), b));
-      item.sText = std::move(shown);
+      item.sText = FArena.Put(shown);
       item.line = 0;
       item.posx = static_cast<int>(At) + 1;
       item.textoffset = static_cast<int>(rowStart) + 1;
-      item.sHexAddress = HexAddress(static_cast<int64_t>(rowStart));
+      item.sHexAddress = FArena.Put(HexAddress(static_cast<int64_t>(rowStart)));
     } else {
       item.line = L;
       const size_t before = At - FLineStart;
@@ -309,6 +356,16 @@ class TReplacer {
   TReplaceAllOutput& FOut;
   const TRowString FFile;  // shared by every row
   TRowTextArena FArena;    // the rows' shown lines
+  // The rows of one line waiting for its text (at most kGroupRows, so that a row's text is
+  // made from a few others), their found texts one after the other, where the line starts and
+  // the last replacement ends in the new text, and where the old text after it goes on.
+  struct TPendingRow {
+    int Line, PosX, Slen, Len;
+  };
+  static constexpr size_t kGroupRows = 32;
+  std::vector<TPendingRow> FGroup;
+  std::wstring FGroupFound;
+  size_t FGroupLineStart = 0, FGroupEnd = 0, FGroupTail = 0;
   std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
   size_t FOutLength = 0;         // the new text's length so far, written over the old one
   size_t FCopied = 0;       // old text copied up to here
@@ -366,6 +423,8 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
   }
   auto stopped = [&] {
     if (In.Stop && In.Stop()) Out.Stopped = true;
+    // The rows found so far are handed over all the same.
+    if (Out.Stopped) run.CloseGroup();
     return Out.Stopped;
   };
   const size_t start = std::min(static_cast<size_t>(std::max(In.StartOffset, 0)), T.size());
@@ -444,6 +503,32 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
 }
 
 }  // namespace
+
+std::wstring TakeBackLater(std::wstring_view Line, const std::vector<TLaterReplacement>& Later) {
+  std::wstring out;
+  size_t at = 0;
+  for (const TLaterReplacement& r : Later) {
+    const size_t from = std::clamp(static_cast<size_t>(std::max(r.PosX, 0)), at, Line.size());
+    out.append(Line.substr(at, from - at));
+    out.append(r.Found);
+    at = std::min(Line.size(), from + static_cast<size_t>(std::max(r.Len, 0)));
+  }
+  out.append(Line.substr(at));
+  return out;
+}
+
+std::wstring ShownRowText(const std::vector<TAdvSearchItem>& Rows, size_t K, int& TextOffset) {
+  const TAdvSearchItem& row = Rows.at(K);
+  TextOffset = row.textoffset;
+  if (!row.bLineShared) return row.sText.Str();
+  std::vector<TLaterReplacement> later;
+  for (size_t j = K + 1; j < Rows.size(); ++j) {
+    const TAdvSearchItem& r = Rows[j];
+    if (!r.bLineShared || r.sText.Piece() != row.sText.Piece() || r.sText.Offset() != row.sText.Offset()) break;
+    later.push_back({r.posx, r.len, r.wsMatch.View()});
+  }
+  return ShownLine(TakeBackLater(row.sText.View(), later), row.posx, TextOffset);
+}
 
 void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegEx& Re,
                     const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {

@@ -6,6 +6,7 @@
 // (TQvMemo::ApplyReplaceAll).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/AdvSearchTypes.h"
@@ -67,5 +68,18 @@ void ReplaceAllText(const std::wstring& T, const TReplaceAllInput& In, TPerlRegE
 // Out.NewText, so a large document needs no second text of its size. T holds nothing useful after.
 void ReplaceAllText(std::wstring&& T, const TReplaceAllInput& In, TPerlRegEx& Re,
                     const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out);
+
+// A replacement after a row's own on its line: where it stands in the shared line, its length
+// there, and the found text it replaced.
+struct TLaterReplacement {
+  int PosX = 0, Len = 0;
+  std::wstring_view Found;
+};
+// The shared Line with each of Later (in order along the line) taken back: the line as it read
+// right after the row before them was replaced, whole.
+std::wstring TakeBackLater(std::wstring_view Line, const std::vector<TLaterReplacement>& Later);
+// The text shown for Rows[K] and the column of its first character: the row's own text, or for
+// a row whose line is shared the line as it read after its replacement, cut as a shown line.
+std::wstring ShownRowText(const std::vector<TAdvSearchItem>& Rows, size_t K, int& TextOffset);
 
 }  // namespace advsearch

@@ -92,6 +92,11 @@ class TRowString {
   TRowString& operator=(const wchar_t* S) { return *this = TRowString(S); }
   ~TRowString() { Drop(); }
 
+  // The piece the characters lie in (null for the empty text) and their place in it, for a
+  // keeper of many rows that holds each piece once rather than once per row.
+  TPiece* Piece() const { return FPiece; }
+  size_t Offset() const { return FOffset; }
+
   std::wstring_view View() const {
     return FPiece ? std::wstring_view(FPiece->Chars() + FOffset, FSize) : std::wstring_view();
   }

@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/SearchResults.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchTypes.h"
 #include "search/ReplaceAllText.h"
@@ -75,12 +78,16 @@ std::wstring RandomText(std::mt19937& rng) {
 TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
   std::mt19937 rng(1234);
   TPerlRegEx re;
+  size_t sharedRows = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     TAdvSearchOptions o;
     o.sFind = rng() % 2 ? L"the" : L"e";
     o.sReplace = rng() % 3 == 0 ? L"E\nE" : L"THE";
-    o.bReplace = o.bCase = true;
+    o.bReplace = true;
+    // Without case the found texts differ ("the", "The"), and a row's line must take back each
+    // later one's own.
+    o.bCase = rng() % 3 != 0;
     o.bRegular = rng() % 4 == 0;
     o.bListItemsReplaced = true;
     Copied->BeginRun(o);
@@ -100,15 +107,20 @@ TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
         advsearch::TReplaceAllOutput out;
         advsearch::ReplaceAllText(RandomText(rng), in, re, [&](TAdvSearchItem&& i) { rows.push_back(std::move(i)); }, out);
       }
-      for (const TAdvSearchItem& i : rows) {
-        Copied->AddSearchItem(i.sFile.Str(), i.sText.Str(), i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset,
-                              i.wsMatch, i.wHint, i.sHexAddress);
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const TAdvSearchItem& i = rows[k];
+        // What the row shows (rows of one line share its text, each showing its own state of it).
+        int offset = 0;
+        const std::wstring shown = advsearch::ShownRowText(rows, k, offset);
+        sharedRows += i.bLineShared;
+        Copied->AddSearchItem(i.sFile.Str(), shown, i.line, i.posx, i.slen, i.len, i.bReplace, offset, i.wsMatch,
+                              std::wstring(), i.sHexAddress);
         Shared->AddSearchItem(i);
         const std::wstring name = i.sHexAddress.empty() ? L"Line " + std::to_wstring(i.line + 1) : L"Address " + i.sHexAddress;
-        expected.push_back(L"  [" + i.sFile.Str() + L"|" + i.sText.Str() + L"|" + name + L":     ||" +
+        expected.push_back(L"  [" + i.sFile.Str() + L"|" + shown + L"|" + name + L":     ||" +
                            std::to_wstring(i.line) + L"," + std::to_wstring(i.posx) + L"," + std::to_wstring(i.slen) +
                            L"," + std::to_wstring(i.len) + L"," + (i.sHexAddress.empty() ? L"1" : L"3") + L"," +
-                           std::to_wstring(i.textoffset) + L"]");
+                           std::to_wstring(offset) + L"]");
       }
       // The worker's rows go before the tree's are read.
     }
@@ -129,6 +141,7 @@ TEST_F(ResultRowsTree, WorkerRowsReadBackAsCopiesOfTheirFields) {
     Copied->Clear();
     Shared->Clear();
   }
+  EXPECT_GT(sharedRows, 1000u) << "rows sharing their line's text were made";
 }
 
 // A count run lists the distinct matches the same way from either kind of row.
@@ -159,7 +172,7 @@ TEST_F(ResultRowsTree, CountRunsListTheSameMatches) {
     i.line = n++;
     if (n == 4) i.sHexAddress = L"0x00000010";
     Copied->AddSearchItem(i.sFile.Str(), i.sText.Str(), i.line, i.posx, i.slen, i.len, i.bReplace, i.textoffset,
-                          i.wsMatch, i.wHint, i.sHexAddress);
+                          i.wsMatch, std::wstring(), i.sHexAddress);
     Shared->AddSearchItem(i);
   }
   Copied->RunDone(std::wstring());
@@ -213,6 +226,125 @@ TEST_F(ResultRowsTree, RowsOfATreeThatStaysOutliveAnotherTreeCleared) {
     }
   }
   EXPECT_EQ(expect, 120000);
+}
+
+}  // namespace
+
+namespace {
+
+// A row as the tree showed it when it kept an item per row: every field the item had.
+struct TOldRow {
+  std::wstring File, Text, Name;
+  int Line, PosX, Length, Len, Tag, TextOffset;
+};
+
+// The pixels of one row drawn by the results area.
+std::vector<uint32_t> Drawn(TSearchResults& R, TElTreeItemEx& Item, bool Selected) {
+  TBitmap bmp;
+  bmp.SetSize(700, 18);
+  R.DrawItem(Item, bmp.Canvas(), RECT{0, 0, 700, 18}, Selected);
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 18; ++y) out.insert(out.end(), bmp.ScanLine(y), bmp.ScanLine(y) + 700);
+  return out;
+}
+
+// A long list of rows kept as records reads back, draws and opens exactly as the rows did when
+// each was an item of its own: the kinds of rows a run gives (a match at the start and the end
+// of its line, a long line cut with dots on both sides, wide characters and a surrogate pair, a
+// replacement of another length, a hex row), spread over two files and over the list's chunks.
+TEST_F(ResultRowsTree, AListOfRecordsReadsDrawsAndOpensAsItemsOfTheirOwnDid) {
+  const std::wstring longLine = L"..." + std::wstring(80, L'x') + L"foo" + std::wstring(174, L'y') + L"...";
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    int PosX, Slen, Len, TextOffset;
+    bool Replace;
+    std::wstring Hex;
+  } kinds[] = {
+      {"match at the line start", L"foo and more", 0, 3, 3, 0, false, L""},
+      {"match at the line end", L"more and foo", 9, 3, 3, 0, false, L""},
+      {"cut line", longLine, 500, 3, 3, 417, false, L""},
+      {"wide characters", L"\u65e5\u672c\u8a9e \U0001F600 f\u00f6\u00f6 \u00fc", 7, 3, 3, 0, false, L""},
+      {"replacement", L"a LONGER one", 2, 3, 6, 0, true, L""},
+      {"tab before the match", L"\tx\tfoo", 3, 3, 3, 0, false, L""},
+      {"hex row", L"ab\x01\x02" L"foo", 4, 3, 3, 0, false, L"0x00000020"},
+  };
+  const int n = 30000;
+  TAdvSearchOptions o;
+  o.sFind = L"foo";
+  o.bListItemsFound = true;
+  ASSERT_TRUE(Shared->BeginRun(o));
+  std::vector<TOldRow> old;
+  for (int k = 0; k < n; ++k) {
+    const auto& kind = kinds[k % std::size(kinds)];
+    TAdvSearchItem i;
+    i.sFile = k < n / 3 ? L"C:\\one.txt" : L"C:\\two\\\u00e9t\u00e9.txt";
+    i.sText = kind.Text;
+    i.line = k;
+    i.posx = kind.PosX;
+    i.slen = kind.Slen;
+    i.len = kind.Len;
+    i.textoffset = kind.TextOffset;
+    i.bReplace = kind.Replace;
+    i.sHexAddress = kind.Hex;
+    Shared->AddSearchItem(i);
+    old.push_back({i.sFile.Str(), kind.Text,
+                   kind.Hex.empty() ? L"Line " + std::to_wstring(k + 1) + L":     " : L"Address " + kind.Hex + L":     ",
+                   k, kind.PosX, kind.Slen, kind.Len, kind.Hex.empty() ? 1 : 3, kind.TextOffset});
+  }
+  Shared->RunDone(std::wstring());
+  TElTree* tree = Shared->ExtSearchView;
+  ASSERT_EQ(2, tree->Items().GetRootCount());
+  EXPECT_EQ(n + 2, tree->Items().GetCount());
+  auto* first = static_cast<TElTreeItemEx*>(tree->Items().GetRootItem(0));
+  auto* second = static_cast<TElTreeItemEx*>(tree->Items().GetRootItem(1));
+  EXPECT_EQ(L"C:\\one.txt (: 10000)", first->FExText);
+  EXPECT_EQ(n / 3, first->GetCount());
+  EXPECT_EQ(n - n / 3, second->GetCount());
+  // Every row, as an item made from its record, against the item the row used to be; the rows
+  // of each kind drawn both ways.
+  std::set<size_t> drawnKinds;
+  for (int k = 0; k < n; ++k) {
+    TElTreeItemEx* parent = k < n / 3 ? first : second;
+    auto* row = static_cast<TElTreeItemEx*>(parent->GetItem(k < n / 3 ? k : k - n / 3));
+    const TOldRow& w = old[static_cast<size_t>(k)];
+    SCOPED_TRACE(std::string(kinds[k % std::size(kinds)].Name) + ", row " + std::to_string(k));
+    ASSERT_EQ(w.File, row->FExFile.Str());
+    ASSERT_EQ(w.Text, row->FExText.Str());
+    ASSERT_EQ(w.Name, row->FExName.Str());
+    ASSERT_EQ(L"", row->FExHint.Str());
+    ASSERT_EQ(std::make_tuple(w.Line, w.PosX, w.Length, w.Len, w.Tag, w.TextOffset),
+              std::make_tuple(row->FExLine, row->FExPosX, row->FExLength, row->FExLen, row->FExTag, row->FExTextOffset));
+    if (drawnKinds.insert(static_cast<size_t>(k) % std::size(kinds)).second || k == n - 1) {
+      TElTreeItemEx item;
+      item.FExFile = w.File;
+      item.FExText = w.Text;
+      item.FExName = w.Name;
+      item.FExLine = w.Line;
+      item.FExPosX = w.PosX;
+      item.FExLength = w.Length;
+      item.FExLen = w.Len;
+      item.FExTag = w.Tag;
+      item.FExTextOffset = w.TextOffset;
+      for (bool selected : {false, true}) ASSERT_EQ(Drawn(*Shared, item, selected), Drawn(*Shared, *row, selected));
+    }
+  }
+  // A double click on a row far down the list opens that row: the one selected (and so shown)
+  // and the one under the click are the same.
+  std::vector<std::tuple<std::wstring, int, int, int>> opened;
+  Shared->OnGoTo = [&](const TElTreeItemEx& Row) { opened.emplace_back(Row.FExFile.Str(), Row.FExLine, Row.FExPosX, Row.FExLen); };
+  FormB.Show();
+  for (const int k : {n - 1, n / 3 + 4, 5}) {
+    TElTreeItemEx* parent = k < n / 3 ? first : second;
+    tree->SetSelected(parent->GetItem(k < n / 3 ? k : k - n / 3));
+    const RECT r = tree->GetItemRect(tree->GetSelected());
+    ASSERT_LT(r.top, r.bottom) << k;
+    SendMessageW(tree->GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 10, r.top + 3));
+    const TOldRow& w = old[static_cast<size_t>(k)];
+    ASSERT_FALSE(opened.empty()) << k;
+    EXPECT_EQ(std::make_tuple(w.File, w.Line, w.PosX, w.Len), opened.back()) << k;
+  }
+  EXPECT_EQ(3u, opened.size());
 }
 
 }  // namespace

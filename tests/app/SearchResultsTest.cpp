@@ -160,6 +160,19 @@ TEST_F(SearchResultsTest, ARequestDuringARunIsRefusedAndLeavesTheRunWhole) {
   Results->RunDone(L"");
 }
 
+TEST_F(SearchResultsTest, RowsAfterTheTreeIsClearedMidRunGoUnderANodeOfTheirOwn) {
+  ASSERT_TRUE(Results->BeginRun(Request()));
+  Feed({{L"C:\\a", L"foo", 0, 0, 3, L"foo"}, {L"C:\\b", L"foo", 0, 0, 3, L"foo"}});
+  Results->Clear();
+  Feed({{L"C:\\b", L"x foo", 1, 2, 3, L"foo"}, {L"C:\\a", L"foo", 5, 0, 3, L"foo"}});
+  Results->RunDone(L"");
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\b (Found: 1)", L"  Line 2:     ", L"C:\\a (Found: 1)", L"  Line 6:     "}),
+            Nodes());
+  Results->ExtSearchView->SetSelected(Results->ExtSearchView->Items().GetRootItem(1));
+  Results->GoToSelected();
+  EXPECT_EQ(std::vector<std::wstring>{L"C:\\a:5:0"}, Opened);
+}
+
 TEST_F(SearchResultsTest, EnterAndDoubleClickOpenTheRowAndAFileNodeItsFirstRow) {
   ASSERT_TRUE(Results->BeginRun(Request()));
   Feed({{L"C:\\a", L"x foo", 4, 2, 3, L"foo"}, {L"C:\\a", L"foo", 7, 0, 3, L"foo"}, {L"C:\\b", L"foo", 1, 0, 3, L"foo"}});

@@ -9,6 +9,7 @@
 
 #include "WindowTestSupport.h"
 #include "platform/ElTree.h"
+#include "platform/Exception.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -20,6 +21,13 @@ void PressKey(HWND Wnd, WORD Key, wchar_t Char = 0) {
 }
 
 LPARAM At(int X, int Y) { return MAKELPARAM(X, Y); }
+
+// The rows a tree shows, top to bottom.
+std::vector<TElTreeItem*> Visible(TElTree& Tree) {
+  std::vector<TElTreeItem*> out;
+  for (int i = 0; i < Tree.GetVisibleCount(); ++i) out.push_back(Tree.GetVisibleItem(i));
+  return out;
+}
 
 class ElTreeTest : public ::testing::Test {
  protected:
@@ -40,7 +48,7 @@ class ElTreeTest : public ::testing::Test {
   }
   std::wstring Shown() {
     std::wstring out;
-    for (TElTreeItem* item : Tree->VisibleItems()) out += item->GetText() + L" ";
+    for (TElTreeItem* item : Visible(*Tree)) out += item->GetText() + L" ";
     return out;
   }
   std::wstring SelectedText() { return Tree->GetSelected() ? Tree->GetSelected()->GetText() : L"(none)"; }
@@ -241,9 +249,18 @@ TEST_F(ElTreeTest, TheRowsShownFollowEveryAdditionOpeningAndClosing) {
     TElTreeItem* some = all.empty() ? nullptr : all[random() % all.size()];
     if (what < 25 || !some) {
       all.push_back(Tree->Items().AddItem(nullptr));
+    } else if (what < 30 && some->GetVirtualIndex() < 0 && some->GetCount() == some->GetVirtualCount()) {
+      // Virtual rows under an item without children of its own; some of them made for good.
+      some->AddVirtualChildren(1 + static_cast<int>(random() % 5));
+      if (random() % 2) all.push_back(some->GetItem(static_cast<int>(random() % some->GetCount())));
     } else if (what < 50) {
       // A child of the last item added or of the last root, as rows of a run come, or of any item.
       TElTreeItem* parent = what < 35 ? all.back() : what < 40 ? Tree->Items().GetRootItem(Tree->Items().GetRootCount() - 1) : some;
+      // An item with virtual children, or one of them, takes no children of its own.
+      if (parent->GetVirtualCount() > 0 || parent->GetVirtualIndex() >= 0) {
+        EXPECT_THROW(Tree->Items().AddItem(parent), EInvalidOperation);
+        continue;
+      }
       all.push_back(Tree->Items().AddItem(parent));
     } else if (what < 70) {
       some->Expand();
@@ -262,7 +279,7 @@ TEST_F(ElTreeTest, TheRowsShownFollowEveryAdditionOpeningAndClosing) {
     } else {
       Tree->SetTopIndex(static_cast<int>(random() % 50));
     }
-    ASSERT_EQ(walk(), Tree->VisibleItems()) << "step " << step << ", what " << what;
+    ASSERT_EQ(walk(), Visible(*Tree)) << "step " << step << ", what " << what;
   }
   if (Tree->Items().IsUpdating()) Tree->Items().EndUpdate();
 }
@@ -286,6 +303,90 @@ TEST_F(ElTreeTest, TheBarsFollowTheRowsAcrossClearingAndFillingAgain) {
   wnd = Tree->GetHandle();
   GetScrollInfo(wnd, SB_VERT, &si);
   EXPECT_EQ(99, si.nMax);
+}
+
+// An item whose virtual children read "v" and their index; it counts the children it makes.
+class TListItem : public TElTreeItem {
+ public:
+  explicit TListItem(int& Made) : FMade(Made) {}
+
+ protected:
+  std::unique_ptr<TElTreeItem> MakeVirtualChild(int Index) const override {
+    ++FMade;
+    auto item = std::make_unique<TElTreeItem>();
+    item->SetText(L"v" + std::to_wstring(Index));
+    return item;
+  }
+
+ private:
+  int& FMade;
+};
+
+TEST_F(ElTreeTest, VirtualRowsAreShownWalkedAndPickedLikeItemsButMadeOnlyWhenAskedFor) {
+  int made = 0;
+  const int n = 200000;
+  auto* list = static_cast<TListItem*>(Tree->Items().AddItem(nullptr, std::make_unique<TListItem>(made)));
+  list->SetText(L"r");
+  Tree->Items().BeginUpdate();
+  for (int i = 0; i < n; i += 1000) list->AddVirtualChildren(1000);  // grown in steps, as rows arrive
+  Tree->Items().EndUpdate();
+  Tree->Items().AddItem(nullptr)->SetText(L"s");
+  EXPECT_EQ(n + 2, Tree->Items().GetCount());
+  EXPECT_EQ(2, Tree->GetVisibleCount());
+  EXPECT_EQ(0, made);
+  HWND wnd = Tree->GetHandle();
+  PressKey(wnd, VK_DOWN);
+  PressKey(wnd, VK_RIGHT);  // opens r
+  EXPECT_EQ(n + 2, Tree->GetVisibleCount());
+  // Painting a page makes its rows for the moment only; nothing is kept of them.
+  std::vector<std::wstring> drawn;
+  Tree->SetOnItemDraw([&](TObject*, TElTreeItem* Item, TCanvas&, const RECT&, bool) { drawn.push_back(Item->GetText()); });
+  TBitmap bmp;
+  Tree->PaintTo(bmp);
+  const int page = Tree->GetClientHeight() / Tree->GetLineHeight();
+  ASSERT_GE(drawn.size(), 3u);
+  EXPECT_EQ((std::vector<std::wstring>{L"r", L"v0", L"v1"}), std::vector<std::wstring>(drawn.begin(), drawn.begin() + 3));
+  EXPECT_LT(made, 1000) << "only the rows on screen and around them are made";
+  SCROLLINFO si{sizeof(si), SIF_ALL};
+  GetScrollInfo(wnd, SB_VERT, &si);
+  EXPECT_EQ(n + 1, si.nMax);
+  // Keys walk the rows as items; a row asked for is the same item every time.
+  const struct {
+    WORD Key;
+    const wchar_t* Selected;
+  } steps[] = {
+      {VK_RIGHT, L"v0"}, {VK_DOWN, L"v1"}, {VK_END, L"s"}, {VK_UP, L"v199999"}, {VK_LEFT, L"r"}, {VK_NEXT, nullptr},
+  };
+  for (const auto& st : steps) {
+    PressKey(wnd, st.Key);
+    if (st.Selected) {
+      EXPECT_EQ(st.Selected, SelectedText()) << st.Key;
+    }
+  }
+  EXPECT_EQ(L"v" + std::to_wstring(page - 1), SelectedText()) << "a page down from r";
+  EXPECT_EQ(Tree->GetSelected(), list->GetItem(page - 1));
+  EXPECT_EQ(page, Tree->RowOf(Tree->GetSelected()));
+  EXPECT_EQ(list, Tree->GetSelected()->GetParent());
+  EXPECT_EQ(page - 1, Tree->GetSelected()->GetVirtualIndex());
+  // A click picks the row under it; its rectangle is where it is painted.
+  Tree->SetTopIndex(150000);
+  const int y = 3 * Tree->GetLineHeight() + 4;
+  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, At(3 * Tree->GetChildIndent(), y));
+  SendMessageW(wnd, WM_LBUTTONUP, 0, At(3 * Tree->GetChildIndent(), y));
+  EXPECT_EQ(L"v150002", SelectedText());  // row 150003: r is row 0
+  EXPECT_EQ(list->GetItem(150002), Tree->GetSelected());
+  const RECT r = Tree->GetItemRect(Tree->GetSelected());
+  EXPECT_EQ(3 * Tree->GetLineHeight(), r.top);
+  EXPECT_EQ(2 * Tree->GetChildIndent() - Tree->GetLeftPosition(), r.left);
+  EXPECT_LT(made, 2000);
+  // Closing r takes the selection up to it, and clearing drops everything.
+  list->Collapse();
+  EXPECT_EQ(L"r", SelectedText());
+  EXPECT_EQ(2, Tree->GetVisibleCount());
+  EXPECT_THROW(Tree->Items().AddItem(list), EInvalidOperation);
+  Tree->Items().Clear();
+  EXPECT_EQ(0, Tree->Items().GetCount());
+  EXPECT_EQ(nullptr, Tree->GetSelected());
 }
 
 // An item with a payload of its own, of a size chosen per type.

@@ -13,6 +13,7 @@
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoTestPeer.h"
 #include "search/AdvSearchText.h"
+#include "search/ReplaceAllText.h"
 
 using memotest::NewMemo;
 
@@ -31,6 +32,7 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
   std::vector<std::vector<TAdvSearchItem>> Batches;
   std::vector<int> Counts;
   int DoneCalls = 0;
+  size_t RowsBeforeCount = 0;  // rows handed over when the replacement count came
   TAdvSearchDone Done;
   std::function<void()> OnBatch;    // runs on the GUI thread inside a batch, mid-run
   std::function<void()> OnCurrent;  // runs when the worker asks for the active tab's editor
@@ -49,7 +51,10 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
     Batches.push_back(Items);
     if (OnBatch) OnBatch();
   }
-  void SetSearchCount(int Value) override { Counts.push_back(Value); }
+  void SetSearchCount(int Value) override {
+    Counts.push_back(Value);
+    RowsBeforeCount = Rows().size();
+  }
   void SearchDone(const TAdvSearchDone& D) override {
     EXPECT_TRUE(TThread::IsMainThread());
     ++DoneCalls;
@@ -126,6 +131,45 @@ TEST(AdvSearchThread, ReplaceAllIsOneUndoStepAndTheDocumentTakesNoEditsMeanwhile
   m->Undo();
   EXPECT_EQ(m->GetMemoText(), text) << "one undo gives the exact text back";
   EXPECT_FALSE(m->GetModified());
+}
+
+// A replace all of many rows hands them over in batches that the window takes while the worker
+// goes on (here a window slow to take them): every row comes, in order, each showing its line
+// as it read after its own replacement, all before the count and the new text.
+TEST(AdvSearchThread, AReplaceAllsManyRowsComeInOrderBeforeItsCountAndItsText) {
+  std::wstring text;
+  const int lines = 60000;
+  for (int i = 0; i < lines; ++i) text += L"a b a " + std::to_wstring(i) + L"\r\n";
+  auto m = NewMemo(text);
+  THost h;
+  h.Tabs = {m.get()};
+  std::vector<std::wstring> textWhenTaken;
+  h.OnBatch = [&] {
+    textWhenTaken.push_back(m->GetLines()->Get(lines - 1));
+    Sleep(20);
+  };
+  TAdvSearchOptions o = Current(L"a");
+  o.sReplace = L"c";
+  o.bCase = true;
+  o.bReplace = o.bListItemsReplaced = true;
+  RunToEnd(h, o);
+  ASSERT_TRUE(h.Done.Replaced);
+  EXPECT_GE(h.Batches.size(), 3u);
+  const std::vector<TAdvSearchItem> rows = h.Rows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(2 * lines));
+  EXPECT_EQ(h.Counts, std::vector<int>{2 * lines});
+  EXPECT_EQ(h.RowsBeforeCount, rows.size()) << "every row comes before the count";
+  for (const std::wstring& t : textWhenTaken) ASSERT_EQ(t, L"a b a " + std::to_wstring(lines - 1)) << "rows before the text";
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const int line = static_cast<int>(k / 2);
+    int offset = -1;
+    const std::wstring shown = advsearch::ShownRowText(rows, k, offset);
+    ASSERT_EQ(rows[k].line, line) << k;
+    ASSERT_EQ(rows[k].posx, k % 2 ? 4 : 0) << k;
+    ASSERT_EQ(shown, (k % 2 ? L"c b c " : L"c b a ") + std::to_wstring(line)) << k;
+    ASSERT_EQ(offset, 0) << k;
+  }
+  EXPECT_EQ(m->GetLines()->Get(lines - 1), L"c b c " + std::to_wstring(lines - 1));
 }
 
 TEST(AdvSearchThread, ReplaceAllRefusalsAndFailuresLeaveTheDocumentAlone) {

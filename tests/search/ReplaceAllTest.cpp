@@ -37,6 +37,14 @@ struct TRun {
   std::vector<TAdvSearchItem> Rows;
 };
 
+// What row K of Rows shows, and the column of its first character.
+std::wstring Shown(const std::vector<TAdvSearchItem>& Rows, size_t K, int* Offset = nullptr) {
+  int offset = 0;
+  std::wstring text = ShownRowText(Rows, K, offset);
+  if (Offset) *Offset = offset;
+  return text;
+}
+
 TRun Replace(const std::wstring& text, const TAdvSearchOptions& o, int start = 0) {
   TReplaceAllInput in;
   in.Options = o;
@@ -59,8 +67,9 @@ TRun Replace(const std::wstring& text, const TAdvSearchOptions& o, int start = 0
   EXPECT_EQ(again.Rows.size(), r.Rows.size());
   for (size_t k = 0; k < std::min(again.Rows.size(), r.Rows.size()); ++k) {
     const TAdvSearchItem &a = again.Rows[k], &b = r.Rows[k];
-    EXPECT_TRUE(a.sText == b.sText && a.line == b.line && a.posx == b.posx && a.textoffset == b.textoffset &&
-                a.wsMatch == b.wsMatch && a.len == b.len && a.slen == b.slen)
+    int offsetA = 0, offsetB = 0;
+    EXPECT_TRUE(Shown(again.Rows, k, &offsetA) == Shown(r.Rows, k, &offsetB) && offsetA == offsetB &&
+                a.line == b.line && a.posx == b.posx && a.wsMatch == b.wsMatch && a.len == b.len && a.slen == b.slen)
         << "row " << k;
   }
   return r;
@@ -131,7 +140,9 @@ TEST(ReplaceAllText, RecordsRowsAndAStartOffset) {
   EXPECT_EQ(Narrow(r.Out.ZipText), "ab^xyz^3^3#ab^xyz^7^8#");
   ASSERT_EQ(r.Rows.size(), 2u);
   // The row shows the line as it reads after the replacement, the replacement highlighted.
-  EXPECT_EQ(Narrow(r.Rows[1].sText), "..xyz..xyz");
+  EXPECT_EQ(Narrow(Shown(r.Rows, 0)), "..xyz..ab");
+  EXPECT_EQ(Narrow(Shown(r.Rows, 1)), "..xyz..xyz");
+  EXPECT_EQ(Narrow(r.Rows[0].wsMatch) + Narrow(r.Rows[1].wsMatch), "abab");
   EXPECT_EQ(r.Rows[1].posx, 7);
   EXPECT_EQ(r.Rows[1].len, 3);
   EXPECT_EQ(r.Rows[1].slen, 2);
@@ -142,7 +153,7 @@ TEST(ReplaceAllText, RecordsRowsAndAStartOffset) {
   EXPECT_EQ(r.Rows[1].line, 2);
   EXPECT_EQ(r.Rows[1].posx, 2);
   // The shown line holds the whole replacement, its line break too.
-  EXPECT_EQ(Narrow(r.Rows[1].sText), "b 1/2");
+  EXPECT_EQ(Narrow(Shown(r.Rows, 1)), "b 1/2");
   EXPECT_EQ(r.Out.ChangedLines, (std::vector<int>{0, 1, 2, 3}));
   // From an offset on: the text before it stays.
   r = Replace(L"aXaXa", Req(L"a", L"b"), 2);
@@ -155,8 +166,10 @@ TEST(ReplaceAllText, RecordsRowsAndAStartOffset) {
   longLine[200] = L'q';
   r = Replace(longLine, Req(L"q", L"QQ"));
   ASSERT_EQ(r.Rows.size(), 1u);
-  EXPECT_EQ(Narrow(r.Rows[0].sText.substr(r.Rows[0].posx - r.Rows[0].textoffset, 2)), "QQ");
-  EXPECT_EQ(r.Rows[0].sText.substr(0, 3), L"...");
+  int offset = 0;
+  const std::wstring shown = Shown(r.Rows, 0, &offset);
+  EXPECT_EQ(Narrow(shown.substr(static_cast<size_t>(r.Rows[0].posx - offset), 2)), "QQ");
+  EXPECT_EQ(shown.substr(0, 3), L"...");
 }
 
 // A run that records straight into the undo step (as the worker does) keeps the records the
@@ -224,12 +237,16 @@ TEST(ReplaceAllInEditor, ADamagedRecordListLeavesTheDocumentAsItWas) {
   EXPECT_EQ(m->GetUndoList()->GetCount(), 0);
 }
 
-// A long line with matches near its start, around the place a row starts to be cut, and far
-// into it: each row (built from the stretch around its replacement) shows what the whole line
-// would, as it reads after that replacement, for short and long replacements.
+// A long line with matches near its start, around the place a row starts to be cut, far into
+// it and many close together: each row (its line's text shared with the rows beside it) shows
+// what the whole line would, as it reads after that replacement, for short and long replacements.
 TEST(ReplaceAllText, RowsOfALongLineShowWhatTheWholeLineWould) {
   std::wstring text(20000, L'x');
-  const std::vector<size_t> at = {5, 100, 4000, 4097, 4180, 9000, 15000, 19990};
+  std::vector<size_t> at = {5, 100, 4000, 4097, 4180, 9000};
+  // More rows on the line than share one text: some a few characters apart, some side by side.
+  for (size_t p = 12000; p < 12120; p += 3) at.push_back(p);
+  for (size_t p = 12500; p < 12510; ++p) at.push_back(p);
+  at.insert(at.end(), {15000, 19990});
   for (size_t p : at) text[p] = L'q';
   text += L"\nxq";
   for (const std::wstring& repl : {std::wstring(L"QQ"), std::wstring(5000, L'R'), std::wstring()}) {
@@ -244,11 +261,12 @@ TEST(ReplaceAllText, RowsOfALongLineShowWhatTheWholeLineWould) {
       int offset = -1;
       const std::wstring want = ShownLine(line, static_cast<int>(posx), offset);
       EXPECT_EQ(r.Rows[i].posx, static_cast<int>(posx));
-      EXPECT_EQ(r.Rows[i].sText, want);
-      EXPECT_EQ(r.Rows[i].textoffset, offset);
+      int shownOffset = -2;
+      EXPECT_EQ(Shown(r.Rows, i, &shownOffset), want);
+      EXPECT_EQ(shownOffset, offset);
     }
     int offset = -1;
-    EXPECT_EQ(r.Rows.back().sText, ShownLine(L"x" + repl, 1, offset)) << "the next line's row";
+    EXPECT_EQ(Shown(r.Rows, r.Rows.size() - 1), ShownLine(L"x" + repl, 1, offset)) << "the next line's row";
   }
 }
 
@@ -275,11 +293,14 @@ TEST(ReplaceAllText, RowsKeptAfterTheRunReadTheirOwnLines) {
   ASSERT_EQ(out.Count, 30000);
   ASSERT_EQ(kept.size(), 310u);
   for (const std::vector<TAdvSearchItem>* rows : {&kept, &copies})
-    for (const TAdvSearchItem& r : *rows) {
+    for (size_t k = 0; k < rows->size(); ++k) {
+      const TAdvSearchItem& r = (*rows)[k];
       SCOPED_TRACE(r.line);
-      EXPECT_EQ(r.sText, L"line " + std::to_wstring(r.line) + L" bb");
+      int offset = -1;
+      const std::wstring shown = Shown(*rows, k, &offset);
+      EXPECT_EQ(shown, L"line " + std::to_wstring(r.line) + L" bb");
       EXPECT_EQ(r.sFile, in.File);
-      EXPECT_EQ(r.posx - r.textoffset, static_cast<int>(r.sText.size()) - 2);
+      EXPECT_EQ(r.posx - offset, static_cast<int>(shown.size()) - 2);
     }
 }
 
