@@ -375,6 +375,16 @@ void TQvCustomMemo::SetShowRuler(bool Value) {
   ResizeEditor();
 }
 
+void TQvCustomMemo::SetShowCursorLine(bool Value) {
+  FShowCursorLine = Value;
+  if (!FCursorLine) return;
+  if (!Value || !FMonospacedFont) {
+    FCursorLine->SetVisible(false);
+    return;
+  }
+  PlaceCursorLine();
+}
+
 // The caret-column guide's pen; the guide stays where it is and repaints.
 void TQvCustomMemo::SetCursorLineColor(TColor Value) {
   FCursorLineColor = Value;

@@ -306,16 +306,6 @@ void TQvCustomMemo::PlaceCursorLine() {
   FCursorLine->Invalidate();
 }
 
-void TQvCustomMemo::SetShowCursorLine(bool Value) {
-  FShowCursorLine = Value;
-  if (!FCursorLine) return;
-  if (!Value || !FMonospacedFont) {
-    FCursorLine->SetVisible(false);
-    return;
-  }
-  PlaceCursorLine();
-}
-
 // ---- Input method -----------------------------------------------------------------------------------
 
 void TQvCustomMemo::PlaceImeWindow() {
