@@ -152,14 +152,13 @@ TEST(QvMemoScroll, BarChildrenShowTheModelAndTheirReportsMoveTheView) {
   EXPECT_EQ(v.GetLeft(), text.right);
   EXPECT_FALSE(m.GetHorzScrollBar().GetVisible());
 
-  // The system bar inside the child reports to the child, and the child to the editor.
-  HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
-  ASSERT_NE(nullptr, bar);
-  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  // The bar child reports to the editor, its parent, which passes the report to the child.
+  const HWND bar = v.GetHandle();
+  SendMessageW(m.GetHandle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(1, m.GetTopLine());
   EXPECT_EQ(1, v.GetPosition());
   // The end of the bar is past the last top line: the thumb lands where the view stopped.
-  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(m.GetHandle(), WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(m.GetMaxTopLine(), m.GetTopLine());
   EXPECT_EQ(m.GetTopLine(), v.GetPosition());
   // Scrolling by the wheel moves the thumb at the next layout.
@@ -187,9 +186,7 @@ TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
   EXPECT_EQ(320 - h.GetHeight(), m.EditorRect(true, -1).bottom);
   EXPECT_EQ(m.EditorRect(true, -1).bottom, h.GetTop());
   EXPECT_EQ((320 - h.GetHeight()) / 16, m.GetVisibleRowMax());  // fewer rows above the bar
-  HWND bar = GetWindow(h.GetHandle(), GW_CHILD);
-  ASSERT_NE(nullptr, bar);
-  SendMessageW(h.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(m.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(h.GetHandle()));
   EXPECT_EQ(1, m.GetLeftCol());
   EXPECT_EQ(1, h.GetPosition());
 }
