@@ -257,7 +257,7 @@ class TWinControl : public TWindow {
   // system control that fills it.
   virtual HWND MouseTrackWindow() { return GetHandle(); }
   // Sends the bounds to the window when it exists and realigns the children.
-  void UpdateBounds();
+  virtual void UpdateBounds();
 
  private:
   void InsertControl(TWinControl* AControl);

@@ -136,6 +136,18 @@ void TScrollBar::CreateParams(TCreateParams& Params) {
 
 void TScrollBar::CreateWnd() { UpdateScrollInfo(); }
 
+void TScrollBar::UpdateBounds() {
+  if (!HandleAllocated()) {
+    TWinControl::UpdateBounds();
+    return;
+  }
+  // What the move uncovers of the parent is erased with the parent's next paint, not in a pass
+  // of its own now: under Wine that pass costs as much as the move itself, and the editor, the
+  // usual parent, paints all of itself after every layout anyway.
+  SetWindowPos(GetHandle(), nullptr, GetLeft(), GetTop(), GetWidth(), GetHeight(),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
+}
+
 LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
     case CN_HSCROLL:

@@ -74,6 +74,7 @@ class TScrollBar : public TWinControl {
   virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
   virtual void Change();
   bool EraseBackground(HDC DC) override { return true; }
+  void UpdateBounds() override;
 
  private:
   void UpdateScrollInfo();
