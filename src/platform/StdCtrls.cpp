@@ -149,6 +149,9 @@ void TScrollBar::UpdateBounds() {
 }
 
 LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // The presses and releases of the three buttons are the system bar's: it tracks a press
+  // itself and reports to the parent.
+  if (Msg >= WM_LBUTTONDOWN && Msg <= WM_MBUTTONDBLCLK) return DefaultHandler(Msg, wParam, lParam);
   switch (Msg) {
     case CN_HSCROLL:
     case CN_VSCROLL:
@@ -159,17 +162,6 @@ LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       // The control's mouse events (enter, move, leave) fire, and the system bar sees the
       // pointer too (it lights the part under it).
       TWinControl::WndProc(Msg, wParam, lParam);
-      return DefaultHandler(Msg, wParam, lParam);
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-      // The clicks are the system bar's: it tracks the press itself and reports to the parent.
       return DefaultHandler(Msg, wParam, lParam);
     default:
       break;
