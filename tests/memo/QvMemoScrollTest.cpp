@@ -174,6 +174,43 @@ TEST(QvMemoScroll, BarChildrenShowTheModelAndTheirReportsMoveTheView) {
   EXPECT_EQ(400, m.EditorRect(true, -1).right);
 }
 
+// A click in a bar's track, reported to the editor as the system bar reports it, moves the view
+// by the page the editor shows, as the page keys do: no row or column past the page is skipped.
+TEST(QvMemoScroll, APageClickOnABarMovesTheViewByOnePage) {
+  struct Case {
+    const char* Name;
+    bool Vertical;
+    WORD Code;
+    int Sign;
+  };
+  const Case cases[] = {
+      {"down", true, SB_PAGEDOWN, 1},
+      {"up", true, SB_PAGEUP, -1},
+      {"right", false, SB_PAGERIGHT, 1},
+      {"left", false, SB_PAGELEFT, -1},
+  };
+  std::wstring text;
+  for (int i = 0; i < 100; ++i) text += std::wstring(300, L'x') + L"\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(text, 400, 20 * 16);
+    TQvMemo& m = *f.Memo;
+    f.Form->Show();
+    m.ResizeScrollBars(false, 300);
+    m.SetTopLine(40);
+    m.SetLeftCol(100);
+    m.ResizeScrollBars(false, 300);
+    TScrollBar& bar = c.Vertical ? m.GetVertScrollBar() : m.GetHorzScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    const int before = c.Vertical ? m.GetTopLine() : m.GetLeftCol();
+    ASSERT_EQ(before, bar.GetPosition());
+    const int page = c.Vertical ? m.GetVisibleRowMax() : m.GetVisiblePosCount();
+    SendMessageW(m.GetHandle(), c.Vertical ? WM_VSCROLL : WM_HSCROLL, c.Code, reinterpret_cast<LPARAM>(bar.GetHandle()));
+    EXPECT_EQ(before + c.Sign * page, c.Vertical ? m.GetTopLine() : m.GetLeftCol());
+    EXPECT_EQ(c.Vertical ? m.GetTopLine() : m.GetLeftCol(), bar.GetPosition());
+  }
+}
+
 TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
   auto f = NewMemoOnForm(std::wstring(100, L'x'), 400, 20 * 16);
   TQvMemo& m = *f.Memo;
