@@ -638,7 +638,8 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (TWinControl* bar = lParam ? FindControl(reinterpret_cast<HWND>(lParam)) : nullptr; bar && bar != this)
+      // A bar control's report: it is the bar's to handle.
+      if (TWinControl* bar = lParam ? FindControl(reinterpret_cast<HWND>(lParam)) : nullptr; bar && bar->FParent == this)
         return bar->Perform(Msg == WM_HSCROLL ? CN_HSCROLL : CN_VSCROLL, wParam, lParam);
       return DefaultHandler(Msg, wParam, lParam);
     case WM_MOUSEWHEEL: {

@@ -147,6 +147,19 @@ TEST_F(ScrollBarTest, ClicksOnTheBarReachOnScrollThroughTheParent) {
   }
 }
 
+// A window passes on only its own bars' reports: one naming a bar elsewhere moves nothing.
+TEST_F(ScrollBarTest, AReportNamingAnotherWindowsBarReachesNoBar) {
+  TForm other;
+  other.SetBounds(400, 50, 200, 200);
+  auto* stranger = new TScrollBar(&other);
+  stranger->SetParent(&other);
+  stranger->SetOnScroll([this](TObject*, TScrollCode, int&) { FEvents.push_back("stranger"); });
+  other.Show();
+  SendMessageW(FForm.GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(stranger->GetHandle()));
+  EXPECT_TRUE(FEvents.empty());
+  EXPECT_EQ(FBar->GetPosition(), 10);
+}
+
 TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
   FBar->SetPosition(500);
   EXPECT_EQ(FBar->GetPosition(), 100);
