@@ -88,7 +88,6 @@ double MedianMs(int Runs, TStep Step) {
 // the frame after the resize against a repaint.
 void ResizeSteps(TQvMemo& m, double Repaint) {
   constexpr int kRuns = 41;
-  const RECT c = m.GetClientRect();
   const int w = m.GetWidth(), h = m.GetHeight();
   auto height = [](int Height, int i) { return Height - 10 + (i % 2) * 10; };
   constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
@@ -97,13 +96,11 @@ void ResizeSteps(TQvMemo& m, double Repaint) {
   const double editor = MedianMs(kRuns, [&](int i) { m.SetBounds(0, 0, w, height(h, i)); });
   m.SetBounds(0, 0, w, h);
   const double layout = MedianMs(kRuns, [&](int) { m.ResizeEditor(); });
-  HWND bar = m.GetVertScrollBar().GetHandle();
-  RECT br{};
-  GetWindowRect(bar, &br);
-  const int bw = br.right - br.left, bh = br.bottom - br.top;
-  const double barMove =
-      MedianMs(kRuns, [&](int i) { SetWindowPos(bar, nullptr, c.right - bw, 0, bw, height(bh, i), kFlags); });
-  SetWindowPos(bar, nullptr, c.right - bw, 0, bw, bh, kFlags);
+  // The bar child moved as the layout moves it, through the control.
+  TScrollBar& bar = m.GetVertScrollBar();
+  const int bx = bar.GetLeft(), by = bar.GetTop(), bw = bar.GetWidth(), bh = bar.GetHeight();
+  const double barMove = MedianMs(kRuns, [&](int i) { bar.SetBounds(bx, by, bw, height(bh, i)); });
+  bar.SetBounds(bx, by, bw, bh);
 
   HWND bare = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, w, h, GetParent(m.GetHandle()),
                               nullptr, inst, nullptr);
@@ -233,9 +230,9 @@ int main(int argc, char** argv) {
     return Resize + bench::Seconds(at);
   };
   // With stages, the first resize of the run taken apart before it happens: the editor's
-  // layout at its unchanged size, its bar child moved to where it is, and the editor's window
-  // moved to where it is (each the first of its kind since the load), so that a cost paid once
-  // shows against the step that pays it.
+  // layout at its unchanged size, and its bar child moved a pixel and back through the control
+  // (each the first of its kind since the load), so that a cost paid once shows against the
+  // step that pays it.
   if (stages) {
     auto once = [](auto Step) {
       const auto at = std::chrono::steady_clock::now();
@@ -244,16 +241,11 @@ int main(int argc, char** argv) {
     };
     const double layout = once([&] { m.ResizeEditor(); });
     const double layout2 = once([&] { m.ResizeEditor(); });
-    HWND bar = m.GetVertScrollBar().GetHandle();
-    RECT br{};
-    GetWindowRect(bar, &br);
-    MapWindowPoints(nullptr, m.GetHandle(), reinterpret_cast<POINT*>(&br), 2);
-    const double barMove = once([&] {
-      SetWindowPos(bar, nullptr, br.left, br.top, br.right - br.left, br.bottom - br.top - 1, SWP_NOZORDER | SWP_NOACTIVATE);
-    });
-    const double barBack = once([&] {
-      SetWindowPos(bar, nullptr, br.left, br.top, br.right - br.left, br.bottom - br.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    });
+    TScrollBar& bar = m.GetVertScrollBar();
+    const RECT br = bar.GetBoundsRect();
+    const double barMove =
+        once([&] { bar.SetBounds(br.left, br.top, br.right - br.left, br.bottom - br.top - 1); });
+    const double barBack = once([&] { bar.SetBounds(br.left, br.top, br.right - br.left, br.bottom - br.top); });
     std::printf("stage before the first resize: the layout %.3f ms, again %.3f ms; the bar child's first move %.3f ms, "
                 "its second %.3f ms\n",
                 layout, layout2, barMove, barBack);

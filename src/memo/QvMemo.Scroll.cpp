@@ -502,6 +502,9 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
     b->SetVisible(false);
     b->SetKind(Kind);
     b->SetSmallChange(1);
+    // A page click reports the position the bar stands at: the page is the editor's to add
+    // (ScrollBarScroll), by the rows or columns it shows.
+    b->SetLargeChange(0);
     b->SetPageSize(-1);
     b->SetTabStop(false);
     if (Kind == TScrollBarKind::sbVertical)

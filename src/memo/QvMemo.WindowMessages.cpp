@@ -51,6 +51,7 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_HSCROLL:
+      if (lParam) break;  // a bar child's report: the control base passes it on to the bar
       switch (LOWORD(wParam)) {
         case SB_LINELEFT: DoScroll(TMemoScrollBar::sbHorizontal, -1); return 0;
         case SB_LINERIGHT: DoScroll(TMemoScrollBar::sbHorizontal, 1); return 0;
@@ -61,6 +62,7 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_VSCROLL:
+      if (lParam) break;
       switch (LOWORD(wParam)) {
         case SB_LINEUP: DoScroll(TMemoScrollBar::sbVertical, -1); return 0;
         case SB_LINEDOWN: DoScroll(TMemoScrollBar::sbVertical, 1); return 0;

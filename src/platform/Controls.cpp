@@ -636,6 +636,12 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       FMouseInside = false;
       MouseLeave();
       return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // A bar control's report: it is the bar's to handle.
+      if (TWinControl* bar = lParam ? FindControl(reinterpret_cast<HWND>(lParam)) : nullptr; bar && bar->FParent == this)
+        return bar->Perform(Msg == WM_HSCROLL ? CN_HSCROLL : CN_VSCROLL, wParam, lParam);
+      return DefaultHandler(Msg, wParam, lParam);
     case WM_MOUSEWHEEL: {
       POINT pos{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       if (DoMouseWheel(MouseKeysToShiftState(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)), pos)) return 0;

@@ -59,6 +59,10 @@ using TMouseWheelEvent =
 
 // The message a control performs on itself to be repainted whole (Invalidate).
 constexpr UINT CM_INVALIDATE = 0xB034;
+// A scroll bar control's report (WM_HSCROLL / WM_VSCROLL with the bar's window in lParam) goes
+// to the bar's parent window; the parent passes it on to the control as these.
+constexpr UINT CN_HSCROLL = 0xBC00 + WM_HSCROLL;
+constexpr UINT CN_VSCROLL = 0xBC00 + WM_VSCROLL;
 
 class TWinControl;
 
@@ -253,7 +257,7 @@ class TWinControl : public TWindow {
   // system control that fills it.
   virtual HWND MouseTrackWindow() { return GetHandle(); }
   // Sends the bounds to the window when it exists and realigns the children.
-  void UpdateBounds();
+  virtual void UpdateBounds();
 
  private:
   void InsertControl(TWinControl* AControl);

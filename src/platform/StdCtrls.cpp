@@ -68,7 +68,7 @@ void TScrollBar::UpdateScrollInfo() {
     return;
   }
   FPending = false;
-  if (!FBar) return;
+  if (!HandleAllocated()) return;
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
@@ -76,7 +76,7 @@ void TScrollBar::UpdateScrollInfo() {
   si.nMax = FMax;
   si.nPage = FPageSize > 0 ? static_cast<UINT>(FPageSize) : 0;
   si.nPos = FPosition;
-  SetScrollInfo(FBar, SB_CTL, &si, TRUE);
+  SetScrollInfo(GetHandle(), SB_CTL, &si, TRUE);
 }
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos) {
@@ -110,7 +110,7 @@ void TScrollBar::HandleScroll(WORD Code) {
       SCROLLINFO si{};
       si.cbSize = sizeof(si);
       si.fMask = SIF_TRACKPOS;
-      if (FBar && GetScrollInfo(FBar, SB_CTL, &si)) pos = si.nTrackPos;
+      if (HandleAllocated() && GetScrollInfo(GetHandle(), SB_CTL, &si)) pos = si.nTrackPos;
       break;
     }
     case TScrollCode::scTop:
@@ -127,59 +127,42 @@ void TScrollBar::HandleScroll(WORD Code) {
   if (pos != FPosition) SetPosition(pos);
 }
 
-void TScrollBar::CreateWnd() {
-  RECT r;
-  ::GetClientRect(GetHandle(), &r);
-  DWORD style = WS_CHILD | WS_VISIBLE | (FKind == TScrollBarKind::sbVertical ? SBS_VERT : SBS_HORZ);
-  FBar = CreateWindowExW(0, L"SCROLLBAR", L"", style, 0, 0, r.right, r.bottom, GetHandle(), nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-  if (!FBar) return;
-  // The bar's own procedure is replaced directly, not through the common controls' subclass
-  // chain: that chain costs Wine a look-up in the server for every message, which made each move
-  // of the bar (every resize of a window holding one) several times as slow as a bare window's.
-  FBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FBar, GWLP_WNDPROC));
-  SetWindowLongPtrW(FBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(FBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TScrollBar::BarProc));
-  UpdateScrollInfo();
+void TScrollBar::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.WinClassName = L"TScrollBar";
+  Params.SystemClass = L"SCROLLBAR";
+  Params.Style |= FKind == TScrollBarKind::sbVertical ? SBS_VERT : SBS_HORZ;
 }
 
-LRESULT CALLBACK TScrollBar::BarProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TScrollBar*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-  const WNDPROC next = self ? self->FBarProc : nullptr;
-  if (!next) return DefWindowProcW(Wnd, Msg, wParam, lParam);
-  switch (Msg) {
-    case WM_MOUSEMOVE:
-    case WM_MOUSELEAVE:
-      // The bar's pointer moves are the control's: its mouse events (enter, move, leave) fire.
-      GuardWndProc([&] { return self->Perform(Msg, wParam, lParam); });
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
-      SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
-      self->FBar = nullptr;
-      self->FBarProc = nullptr;
-      break;
-    default:
-      break;
+void TScrollBar::CreateWnd() { UpdateScrollInfo(); }
+
+void TScrollBar::UpdateBounds() {
+  if (!HandleAllocated()) {
+    TWinControl::UpdateBounds();
+    return;
   }
-  return CallWindowProcW(next, Wnd, Msg, wParam, lParam);
+  // What the move uncovers of the parent is erased with the parent's next paint, not in a pass
+  // of its own now: under Wine that pass costs as much as the move itself, and the editor, the
+  // usual parent, paints all of itself after every layout anyway.
+  SetWindowPos(GetHandle(), nullptr, GetLeft(), GetTop(), GetWidth(), GetHeight(),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
 }
 
 LRESULT TScrollBar::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // The presses and releases of the three buttons are the system bar's: it tracks a press
+  // itself and reports to the parent.
+  if (Msg >= WM_LBUTTONDOWN && Msg <= WM_MBUTTONDBLCLK) return DefaultHandler(Msg, wParam, lParam);
   switch (Msg) {
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == FBar && FBar) {
-        HandleScroll(LOWORD(wParam));
-        return 0;
-      }
-      break;
-    case WM_SIZE:
-      if (FBar) MoveWindow(FBar, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-      break;
-    case WM_ENABLE:
-      if (FBar) EnableWindow(FBar, static_cast<BOOL>(wParam));
-      break;
+    case CN_HSCROLL:
+    case CN_VSCROLL:
+      HandleScroll(LOWORD(wParam));
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+      // The control's mouse events (enter, move, leave) fire, and the system bar sees the
+      // pointer too (it lights the part under it).
+      TWinControl::WndProc(Msg, wParam, lParam);
+      return DefaultHandler(Msg, wParam, lParam);
     default:
       break;
   }

@@ -24,10 +24,13 @@ enum class TScrollCode {
 // Sender, the code of the user's action and the position it leads to (the handler may change it).
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
 
-// A scroll bar control of its own (not the window's built-in bars). The user's actions reach
-// OnScroll with the position they lead to (line: SmallChange, page: LargeChange, thumb: the
-// thumb's position), then the bar moves there; every change of Position fires OnChange.
-// PageSize -1 means no page (a thumb of the system's minimum size).
+// A scroll bar control of its own (not the window's built-in bars): its window is a system
+// scroll bar, one window, so that moving it costs what moving a system bar costs. Its reports
+// reach the parent window, which passes them on (CN_HSCROLL / CN_VSCROLL); a parent that handles
+// WM_HSCROLL / WM_VSCROLL itself lets those with a window in lParam go to TWinControl. The
+// user's actions reach OnScroll with the position they lead to (line: SmallChange, page:
+// LargeChange, thumb: the thumb's position), then the bar moves there; every change of Position
+// fires OnChange. PageSize -1 means no page (a thumb of the system's minimum size).
 class TScrollBar : public TWinControl {
  public:
   explicit TScrollBar(TComponent* AOwner = nullptr);
@@ -65,20 +68,18 @@ class TScrollBar : public TWinControl {
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
   virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
   virtual void Change();
   bool EraseBackground(HDC DC) override { return true; }
-  HWND MouseTrackWindow() override { return FBar ? FBar : GetHandle(); }
+  void UpdateBounds() override;
 
  private:
   void UpdateScrollInfo();
   void HandleScroll(WORD Code);
-  static LRESULT CALLBACK BarProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
-  HWND FBar = nullptr;  // the system's scroll bar inside this control's window
-  WNDPROC FBarProc = nullptr;  // the system bar's own window procedure, which BarProc passes on to
   TScrollBarKind FKind = TScrollBarKind::sbHorizontal;
   int FMin = 0;
   int FMax = 100;

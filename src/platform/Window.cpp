@@ -26,16 +26,28 @@ void TWindow::CreateHandle() {
   // this object (its paints never validated, it would keep the message loop busy for ever).
   if (FHandle) return;
   HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW system{};
+  system.cbSize = sizeof(system);
+  if (params.SystemClass && !GetClassInfoExW(nullptr, params.SystemClass, &system))
+    throw EOSError(std::wstring(L"The system window class ") + params.SystemClass + L" is unknown");
+  // Set before the window exists: its first messages already go on to the system class.
+  FSystemProc = params.SystemClass ? system.lpfnWndProc : nullptr;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   if (!GetClassInfoExW(inst, params.WinClassName.c_str(), &wc)) {
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof(wc);
-    wc.style = params.ClassStyle;
+    if (params.SystemClass) {
+      // The system class's window data lives in its extra bytes: the copy keeps them.
+      wc = system;
+      wc.style &= ~CS_GLOBALCLASS;
+    } else {
+      wc = WNDCLASSEXW{};
+      wc.cbSize = sizeof(wc);
+      wc.style = params.ClassStyle;
+      wc.hCursor = params.Cursor ? params.Cursor : LoadCursorW(nullptr, IDC_ARROW);
+      wc.hbrBackground = params.Background;
+    }
     wc.lpfnWndProc = &TWindow::StdWndProc;
     wc.hInstance = inst;
-    wc.hCursor = params.Cursor ? params.Cursor : LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = params.Background;
     wc.lpszClassName = params.WinClassName.c_str();
     if (!RegisterClassExW(&wc))
       throw EOSError(L"The window class " + params.WinClassName + L" could not be registered");
@@ -91,6 +103,7 @@ LRESULT TWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TWindow::DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (FSystemProc) return CallWindowProcW(FSystemProc, FHandle, Msg, wParam, lParam);
   return DefWindowProcW(FHandle, Msg, wParam, lParam);
 }
 

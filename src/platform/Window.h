@@ -43,13 +43,17 @@ class TWindow : public TComponent {
     UINT ClassStyle = CS_DBLCLKS;
     HBRUSH Background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     HCURSOR Cursor = nullptr;  // nullptr: the arrow
+    // A system control class the window is made of (L"SCROLLBAR"): WinClassName is registered
+    // as a copy of it (its style, extra bytes, cursor and background) whose messages reach
+    // WndProc, and DefaultHandler passes what WndProc leaves to that class's own procedure.
+    const wchar_t* SystemClass = nullptr;
   };
   // Fills the parameters of the window about to be created; overrides call the base first.
   virtual void CreateParams(TCreateParams& Params);
   // Handles one message of the window; the default passes it to DefaultHandler.
   virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   // What a message gets that WndProc does not handle: DefWindowProcW, or the procedure of the
-  // system control a class builds on.
+  // system class the window is made of (TCreateParams::SystemClass).
   virtual LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -57,5 +61,6 @@ class TWindow : public TComponent {
   static LRESULT CALLBACK StdWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
   HWND FHandle = nullptr;
+  WNDPROC FSystemProc = nullptr;  // the procedure of the system class the window is made of
   std::wstring FCaption;
 };

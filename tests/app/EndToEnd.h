@@ -216,16 +216,21 @@ inline HWND DocumentEditorOf(HWND Main) {
   return found;
 }
 
+// Whether a window is one of the editor's shown bars: a system scroll bar made from the bar
+// control's own class.
+inline bool IsShownBar(HWND Wnd) {
+  wchar_t cls[64] = {};
+  GetClassNameW(Wnd, cls, 64);
+  return _wcsicmp(cls, L"TScrollBar") == 0 && IsWindowVisible(Wnd);
+}
+
 // The editor's shown vertical scroll bar: null when none shows.
 inline HWND VerticalBarOf(HWND Editor) {
   HWND bar = nullptr;
   EnumChildWindows(
       Editor,
       [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (_wcsicmp(cls, L"ScrollBar") != 0 || !IsWindowVisible(Wnd) || !(GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT))
-          return TRUE;
+        if (!IsShownBar(Wnd) || !(GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT)) return TRUE;
         *reinterpret_cast<HWND*>(Param) = Wnd;
         return FALSE;
       },

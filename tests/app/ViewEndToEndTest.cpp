@@ -15,7 +15,7 @@ namespace {
 
 using namespace e2e;
 
-// The editor's shown system scroll bar of one direction (inside the editor's bar control).
+// The editor's shown scroll bar of one direction.
 HWND BarOf(HWND Editor, bool Vertical) {
   struct TFind {
     bool Vertical;
@@ -25,9 +25,7 @@ HWND BarOf(HWND Editor, bool Vertical) {
       Editor,
       [](HWND Wnd, LPARAM Param) -> BOOL {
         auto* f = reinterpret_cast<TFind*>(Param);
-        wchar_t cls[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        if (_wcsicmp(cls, L"ScrollBar") != 0 || !IsWindowVisible(Wnd)) return TRUE;
+        if (!IsShownBar(Wnd)) return TRUE;
         const bool vertical = (GetWindowLongW(Wnd, GWL_STYLE) & SBS_VERT) != 0;
         if (vertical != f->Vertical) return TRUE;
         f->Found = Wnd;

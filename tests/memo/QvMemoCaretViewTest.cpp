@@ -62,13 +62,12 @@ testing::AssertionResult SystemCaretAtTheCaret(TQvMemo& m) {
   return testing::AssertionSuccess();
 }
 
-// The position of the system bar inside a bar child.
+// The position the system bar of a bar child shows.
 int ThumbOf(TScrollBar& Bar) {
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_POS;
-  HWND bar = GetWindow(Bar.GetHandle(), GW_CHILD);
-  if (!bar || !GetScrollInfo(bar, SB_CTL, &si)) return -1;
+  if (!GetScrollInfo(Bar.GetHandle(), SB_CTL, &si)) return -1;
   return si.nPos;
 }
 
@@ -219,8 +218,7 @@ TEST(QvMemoCaretView, ScrollBarThumbsFollowEveryScroll) {
   Keys(m, kb, VK_NEXT, 3);
   const int top = m.GetTopLine();
   ASSERT_GT(top, 0);
-  HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
-  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(m.GetHandle(), WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(v.GetHandle()));
   EXPECT_GT(m.GetTopLine(), top);
   EXPECT_EQ(m.GetTopLine(), ThumbOf(v));
 }

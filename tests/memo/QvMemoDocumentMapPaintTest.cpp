@@ -496,13 +496,11 @@ TEST(QvMemoDocumentMapPaint, DraggingTheThumbWithCtrlMovesTheMapsBoxAloneUntilLe
     testsupport::TScriptedInput input;
     if (ctrl) input.Down.insert(VK_CONTROL);
 
-    // The system bar inside the bar child reports the drag to the child, as a real drag does.
-    TScrollBar& v = m.GetVertScrollBar();
-    HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
-    ASSERT_NE(nullptr, bar);
+    // The bar child reports the drag to the editor, its parent, as a real drag does.
+    const HWND bar = m.GetVertScrollBar().GetHandle();
     auto report = [&](WORD Code, int Pos) {
       SetScrollPos(bar, SB_CTL, Pos, FALSE);
-      SendMessageW(v.GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, Pos), reinterpret_cast<LPARAM>(bar));
+      SendMessageW(m.GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, Pos), reinterpret_cast<LPARAM>(bar));
     };
     report(SB_THUMBTRACK, 6);
     EXPECT_EQ(6, m.GetTopLine());

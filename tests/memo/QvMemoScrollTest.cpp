@@ -152,14 +152,13 @@ TEST(QvMemoScroll, BarChildrenShowTheModelAndTheirReportsMoveTheView) {
   EXPECT_EQ(v.GetLeft(), text.right);
   EXPECT_FALSE(m.GetHorzScrollBar().GetVisible());
 
-  // The system bar inside the child reports to the child, and the child to the editor.
-  HWND bar = GetWindow(v.GetHandle(), GW_CHILD);
-  ASSERT_NE(nullptr, bar);
-  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  // The bar child reports to the editor, its parent, which passes the report to the child.
+  const HWND bar = v.GetHandle();
+  SendMessageW(m.GetHandle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(1, m.GetTopLine());
   EXPECT_EQ(1, v.GetPosition());
   // The end of the bar is past the last top line: the thumb lands where the view stopped.
-  SendMessageW(v.GetHandle(), WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(m.GetHandle(), WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(m.GetMaxTopLine(), m.GetTopLine());
   EXPECT_EQ(m.GetTopLine(), v.GetPosition());
   // Scrolling by the wheel moves the thumb at the next layout.
@@ -175,6 +174,43 @@ TEST(QvMemoScroll, BarChildrenShowTheModelAndTheirReportsMoveTheView) {
   EXPECT_EQ(400, m.EditorRect(true, -1).right);
 }
 
+// A click in a bar's track, reported to the editor as the system bar reports it, moves the view
+// by the page the editor shows, as the page keys do: no row or column past the page is skipped.
+TEST(QvMemoScroll, APageClickOnABarMovesTheViewByOnePage) {
+  struct Case {
+    const char* Name;
+    bool Vertical;
+    WORD Code;
+    int Sign;
+  };
+  const Case cases[] = {
+      {"down", true, SB_PAGEDOWN, 1},
+      {"up", true, SB_PAGEUP, -1},
+      {"right", false, SB_PAGERIGHT, 1},
+      {"left", false, SB_PAGELEFT, -1},
+  };
+  std::wstring text;
+  for (int i = 0; i < 100; ++i) text += std::wstring(300, L'x') + L"\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(text, 400, 20 * 16);
+    TQvMemo& m = *f.Memo;
+    f.Form->Show();
+    m.ResizeScrollBars(false, 300);
+    m.SetTopLine(40);
+    m.SetLeftCol(100);
+    m.ResizeScrollBars(false, 300);
+    TScrollBar& bar = c.Vertical ? m.GetVertScrollBar() : m.GetHorzScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    const int before = c.Vertical ? m.GetTopLine() : m.GetLeftCol();
+    ASSERT_EQ(before, bar.GetPosition());
+    const int page = c.Vertical ? m.GetVisibleRowMax() : m.GetVisiblePosCount();
+    SendMessageW(m.GetHandle(), c.Vertical ? WM_VSCROLL : WM_HSCROLL, c.Code, reinterpret_cast<LPARAM>(bar.GetHandle()));
+    EXPECT_EQ(before + c.Sign * page, c.Vertical ? m.GetTopLine() : m.GetLeftCol());
+    EXPECT_EQ(c.Vertical ? m.GetTopLine() : m.GetLeftCol(), bar.GetPosition());
+  }
+}
+
 TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
   auto f = NewMemoOnForm(std::wstring(100, L'x'), 400, 20 * 16);
   TQvMemo& m = *f.Memo;
@@ -187,9 +223,7 @@ TEST(QvMemoScroll, HorizontalBarChildSitsBelowTheTextAndDrivesTheLeftColumn) {
   EXPECT_EQ(320 - h.GetHeight(), m.EditorRect(true, -1).bottom);
   EXPECT_EQ(m.EditorRect(true, -1).bottom, h.GetTop());
   EXPECT_EQ((320 - h.GetHeight()) / 16, m.GetVisibleRowMax());  // fewer rows above the bar
-  HWND bar = GetWindow(h.GetHandle(), GW_CHILD);
-  ASSERT_NE(nullptr, bar);
-  SendMessageW(h.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(m.GetHandle(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(h.GetHandle()));
   EXPECT_EQ(1, m.GetLeftCol());
   EXPECT_EQ(1, h.GetPosition());
 }

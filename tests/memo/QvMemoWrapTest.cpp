@@ -509,7 +509,7 @@ TEST(QvMemoWrap, TheSystemBarShowsTheEditorsRangeHoweverTheSlicesOfAResizeEnd) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
-    ASSERT_TRUE(GetScrollInfo(GetWindow(bar.GetHandle(), GW_CHILD), SB_CTL, &si));
+    ASSERT_TRUE(GetScrollInfo(bar.GetHandle(), SB_CTL, &si));
     EXPECT_EQ(bar.GetMax(), si.nMax);
     EXPECT_EQ(bar.GetPosition(), si.nPos);
     EXPECT_EQ(bar.GetPageSize() > 0 ? bar.GetPageSize() : 0, static_cast<int>(si.nPage));

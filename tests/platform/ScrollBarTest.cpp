@@ -1,6 +1,7 @@
-// The scroll bar control: the system bar's messages reach OnScroll with code and position, the
-// bar then moves there, every change of the position reaches OnChange, and the system bar hears
-// of new values in one message, of unchanged ones not at all.
+// The scroll bar control: its window is the system bar, whose reports reach the parent window
+// and from there OnScroll with code and position; the bar then moves there, every change of the
+// position reaches OnChange, and the system bar hears of new values in one message, of
+// unchanged ones not at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,9 +33,9 @@ class ScrollBarTest : public ::testing::Test {
     FForm.Show();
   }
 
-  // The system's bar inside the control: the sender of the scroll messages.
-  HWND SystemBar() { return GetWindow(FBar->GetHandle(), GW_CHILD); }
-  void Send(WORD Code) { SendMessageW(FBar->GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, 0), LPARAM(SystemBar())); }
+  // The control's window, a system bar: the sender of the scroll messages to its parent.
+  HWND SystemBar() { return FBar->GetHandle(); }
+  void Send(WORD Code) { SendMessageW(FForm.GetHandle(), WM_VSCROLL, MAKEWPARAM(Code, 0), LPARAM(SystemBar())); }
 
   TForm FForm;
   TScrollBar* FBar = nullptr;
@@ -95,8 +96,8 @@ TEST_F(ScrollBarTest, PointerOverTheSystemBarIsThePointerOverTheControl) {
   EXPECT_EQ(FEvents, (std::vector<std::string>{"enter", "move 3,40", "move 4,41", "leave"}));
 }
 
-// A new direction makes a new system bar: the old one is gone with its window, and the new one
-// reports its pointer and its scrolling to the same control.
+// A new direction makes the control's window again: the old one is gone, and the new one
+// reports its pointer and, through the parent, its scrolling to the same control.
 TEST_F(ScrollBarTest, ANewDirectionsSystemBarReportsToTheControlAsTheOldOneDid) {
   FBar->SetOnMouseEnter([this](TObject*) { FEvents.push_back("enter"); });
   const HWND old = SystemBar();
@@ -107,8 +108,56 @@ TEST_F(ScrollBarTest, ANewDirectionsSystemBarReportsToTheControlAsTheOldOneDid) 
   EXPECT_FALSE(IsWindow(old));
   EXPECT_EQ(0, GetWindowLongW(now, GWL_STYLE) & SBS_VERT);
   SendMessageW(now, WM_MOUSEMOVE, 0, MAKELPARAM(40, 3));
-  SendMessageW(FBar->GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(now));
+  SendMessageW(FForm.GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(now));
   EXPECT_EQ(FEvents, (std::vector<std::string>{"enter", "scroll 1 11", "change 11"}));
+}
+
+// A click on each part of the system bar, as the user makes it: the bar's own report goes to
+// the parent window and from there to OnScroll, in either direction, and the end of the
+// scroll follows when the button goes up.
+TEST_F(ScrollBarTest, ClicksOnTheBarReachOnScrollThroughTheParent) {
+  struct Case {
+    const char* Name;
+    TScrollBarKind Kind;
+    int Along;  // pixels from the bar's start
+    std::vector<std::string> Expected;
+  };
+  // The bar is 150 pixels long from position 50: the thumb stands in the middle of the track.
+  const Case cases[] = {
+      {"first arrow", TScrollBarKind::sbVertical, 5, {"scroll 0 49", "change 49", "scroll 8 49"}},
+      {"last arrow", TScrollBarKind::sbVertical, 145, {"scroll 1 51", "change 51", "scroll 8 51"}},
+      {"track before the thumb", TScrollBarKind::sbVertical, 25, {"scroll 2 30", "change 30", "scroll 8 30"}},
+      {"track after the thumb", TScrollBarKind::sbVertical, 125, {"scroll 3 70", "change 70", "scroll 8 70"}},
+      {"left arrow", TScrollBarKind::sbHorizontal, 5, {"scroll 0 49", "change 49", "scroll 8 49"}},
+      {"right arrow", TScrollBarKind::sbHorizontal, 145, {"scroll 1 51", "change 51", "scroll 8 51"}},
+      {"track right of the thumb", TScrollBarKind::sbHorizontal, 125, {"scroll 3 70", "change 70", "scroll 8 70"}},
+  };
+  FBar->SetAlign(TAlign::alNone);
+  for (const Case& c : cases) {
+    const bool vertical = c.Kind == TScrollBarKind::sbVertical;
+    FBar->SetKind(c.Kind);
+    FBar->SetBounds(0, 0, vertical ? 17 : 150, vertical ? 150 : 17);
+    FBar->SetParams(50, 0, 100, 20);
+    FEvents.clear();
+    const LPARAM at = vertical ? MAKELPARAM(8, c.Along) : MAKELPARAM(c.Along, 8);
+    // The release waits in the queue: the bar's own loop that follows the press takes it.
+    PostMessageW(SystemBar(), WM_LBUTTONUP, 0, at);
+    SendMessageW(SystemBar(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(FEvents, c.Expected) << c.Name;
+  }
+}
+
+// A window passes on only its own bars' reports: one naming a bar elsewhere moves nothing.
+TEST_F(ScrollBarTest, AReportNamingAnotherWindowsBarReachesNoBar) {
+  TForm other;
+  other.SetBounds(400, 50, 200, 200);
+  auto* stranger = new TScrollBar(&other);
+  stranger->SetParent(&other);
+  stranger->SetOnScroll([this](TObject*, TScrollCode, int&) { FEvents.push_back("stranger"); });
+  other.Show();
+  SendMessageW(FForm.GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(stranger->GetHandle()));
+  EXPECT_TRUE(FEvents.empty());
+  EXPECT_EQ(FBar->GetPosition(), 10);
 }
 
 TEST_F(ScrollBarTest, PositionIsKeptInsideTheRangeAndPlacedByAlign) {
