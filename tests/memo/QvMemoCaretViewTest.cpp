@@ -440,11 +440,7 @@ TEST(QvMemoCaretView, TheCaretColumnGuideStandsAtTheCaretsColumn) {
   Keys(m, kb, VK_RIGHT);
   EXPECT_FALSE(IsWindowVisible(guide.GetHandle())) << "a caret move brought back a guide switched off";
   // Columns of a proportional font do not line up: the guide stays hidden even when switched on.
-  TFont font;
-  font.SetName(L"DejaVu Sans");
-  font.SetSize(10);
-  m.SetFont(font);
-  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  memotest::UseProportionalFont(m);
   ASSERT_FALSE(m.GetMonospacedFont());
   m.SetShowCursorLine(true);
   Keys(m, kb, VK_RIGHT);

@@ -375,11 +375,7 @@ TEST(QvMemoPaint, ComplexScriptsAndSurrogatesReachTheScreen) {
 TEST(QvMemoPaint, ProportionalFontDrawsOverTheRowBackground) {
   auto f = PaintedMemo(L"plain words here\r\nnext");
   TQvMemo& m = *f.Memo;
-  TFont font;
-  font.SetName(L"DejaVu Sans");
-  font.SetSize(10);
-  m.SetFont(font);
-  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  memotest::UseProportionalFont(m);
   ASSERT_FALSE(m.GetMonospacedFont());
   m.GetFont().SetColor(clBlack);
   m.SetSelection2(6, 0, 11, 0, false, false);

@@ -214,6 +214,15 @@ struct TEditSnapshot {
   bool operator==(const TEditSnapshot&) const = default;
 };
 
+// Gives the editor a proportional face (measured at once, not at the next paint).
+inline void UseProportionalFont(TQvMemo& m) {
+  TFont font;
+  font.SetName(L"DejaVu Sans");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+}
+
 inline std::wstring JoinedRows(TQvCustomMemo& m) {
   std::wstring out;
   for (int i = 0; i < m.GetLines()->GetCount(); ++i) {
