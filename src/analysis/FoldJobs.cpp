@@ -850,7 +850,14 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
         info.LiveHead = a.GetNodeHead() || a.GetSelNodeHead();
         info.LiveEnd = a.GetNodeEnd() || a.GetSelNodeEnd() || a.GetRgn_End();
         info.LiveId = a.NodeTopIdNr;
-        const TStyle st = Link.GetMemo()->GetLineStyleLocked(r);
+        // The editor may close under the job (it forgets itself before waiting for the job to
+        // end); it is not freed before the job ends, but it is no longer there to be asked.
+        TQvCustomMemo* memo = Link.GetMemo();
+        if (!memo) {
+          Link.EndJob();
+          return result;
+        }
+        const TStyle st = memo->GetLineStyleLocked(r);
         info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
         info.StartScript = script;
         script = st.Properties.ScriptType;

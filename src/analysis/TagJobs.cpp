@@ -388,7 +388,13 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
           result.Stamp.Add(k, t);
           line.RowStart.push_back(line.Text.size());
           line.Text += t;
-          const TStyle st = Link.GetMemo()->GetLineStyleLocked(k);
+          // The editor may close under the job (see the fold scan): then the scan ends here.
+          TQvCustomMemo* memo = Link.GetMemo();
+          if (!memo) {
+            Link.EndJob();
+            return result;
+          }
+          const TStyle st = memo->GetLineStyleLocked(k);
           line.States.emplace_back(st.LineStyleList.begin(), st.LineStyleList.end());
           ++line.Rows;
         }
