@@ -291,6 +291,21 @@ TEST(FoldJobs, AStoppedPassKeepsTheRequest) {
   EXPECT_EQ(3u, Blocks(*e.Memo).size());
 }
 
+// The editor forgets its worker link before it waits for a running job: a pass whose editor
+// closes between two rows ends there, with nothing handed over, instead of asking for the row
+// states of an editor the link no longer knows.
+TEST(FoldJobs, APassWhoseEditorClosesUnderItEndsThere) {
+  TJobEditor e(kCFile, L"Cpp.syx");
+  const analysis::TFoldInputs in = GatherFoldInputs(*e.Memo);
+  int rows = 0;
+  const TFoldResult r = CheckFolding(*e.Link, in, [&] {
+    if (++rows == 3) e.Link->Close();
+    return false;
+  });
+  EXPECT_FALSE(r.Complete);
+  EXPECT_GE(rows, 3);
+}
+
 TEST(FoldJobs, ClosedFoldsKeepTheirMarks) {
   TJobEditor e(kCFile, L"Cpp.syx");
   ASSERT_TRUE(RunPass(e));

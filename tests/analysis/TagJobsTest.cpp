@@ -37,6 +37,17 @@ using V = std::vector<std::string>;
 
 }  // namespace
 
+// As the fold pass: a scan whose editor closes under it ends there.
+TEST(TagJobs, AScanWhoseEditorClosesUnderItEndsThere) {
+  TJobEditor e(L"<html>\r\n<body>\r\n<p>one</p>\r\n<p>two</p>\r\n</body>\r\n</html>");
+  int rows = 0;
+  const TTagResult r = CheckTags(*e.Link, TTagDocKind::Html, [&] {
+    if (++rows == 2) e.Link->Close();
+    return false;
+  });
+  EXPECT_FALSE(r.Complete);
+}
+
 TEST(TagJobs, HtmlEntriesAndDepths) {
   const struct {
     const char* Name;
