@@ -11,6 +11,7 @@
 // Rows and columns are the store's own: rows index the store, columns count characters from 0
 // unless a call says otherwise. Every call must tolerate rows outside the store.
 #include <string>
+#include <string_view>
 
 class TMemoStringsHost {
  public:
@@ -75,6 +76,13 @@ class TMemoStringsHost {
   // The number of characters of W that stay on a row wrapped at column nMargin (1-based
   // position of the last one); 0 for an empty W.
   virtual int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) = 0;
+  // The same for a line held one byte a character (code points below U+0100), which a rewrap
+  // cuts where it is stored.
+  virtual int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) {
+    std::wstring w(W.size(), L'\0');
+    for (size_t i = 0; i < W.size(); ++i) w[i] = static_cast<unsigned char>(W[i]);
+    return FindLineBreakFromString(w, nMargin, nOffset);
+  }
   // The same choice for complex-script text.
   virtual int FindLineBreak(std::wstring& W, int nMargin, int nOffset) = 0;
 

@@ -11,10 +11,13 @@
 // top row keep their character offsets inside their logical lines.
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemoRoutines.h"
+#include "memo/RowBlocksAhead.h"
 #include "platform/Application.h"
 #include "platform/StdCtrls.h"
 #include "platform/Win.h"
@@ -25,14 +28,16 @@ namespace {
 
 // The scan the string and buffer finders share: the last break character at or before nMargin
 // and above nMargin - nOffset (an opening bracket goes to the next row); nMargin - 1 when there
-// is none.
-int ScanBreak(const wchar_t* W, int nMargin, int nOffset) {
+// is none. Characters of one byte are code points below U+0100.
+template <typename TChar>
+int ScanBreak(const TChar* W, int nMargin, int nOffset) {
+  auto at = [W](int i) { return static_cast<wchar_t>(static_cast<std::make_unsigned_t<TChar>>(W[i - 1])); };
   int i = nMargin;
-  while (i > 8 && i > nMargin - nOffset && !IsRowCutChar(W[i - 1])) --i;
+  while (i > 8 && i > nMargin - nOffset && !IsRowCutChar(at(i))) --i;
   // The scan stops at position 9 at the latest: a row is never cut at its first few
   // characters, so a stop there on no break character finds nothing.
-  if (i < 1 || !IsRowCutChar(W[i - 1])) return nMargin - 1;
-  if (IsOpeningCutChar(W[i - 1])) --i;
+  if (i < 1 || !IsRowCutChar(at(i))) return nMargin - 1;
+  if (IsOpeningCutChar(at(i))) --i;
   return i <= nMargin - nOffset ? nMargin - 1 : i;
 }
 
@@ -56,7 +61,8 @@ struct TWrapRun {
 
 // ---- Break finders ---------------------------------------------------------------------------------
 
-int TQvCustomMemo::FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) {
+template <typename TChar>
+int TQvCustomMemo::FindLineBreakIn(std::basic_string_view<TChar> W, int nMargin, int nOffset) {
   const int n = static_cast<int>(W.size());
   if (n == 0) return 0;
   if (nMargin >= n) return n;
@@ -65,19 +71,33 @@ int TQvCustomMemo::FindLineBreakFromString(const std::wstring& W, int nMargin, i
   // A block comment's terminator is never cut in two: a row that would end inside one ends
   // before it instead.
   if (FStyles && result >= 1) {
+    auto standsAt = [&](int p, const std::wstring& end) {
+      for (size_t k = 0; k < end.size(); ++k)
+        if (static_cast<wchar_t>(static_cast<std::make_unsigned_t<TChar>>(W[static_cast<size_t>(p - 1) + k])) != end[k])
+          return false;
+      return true;
+    };
     for (const std::wstring* end : {&FStyles->GetCommentEndA(), &FStyles->GetCommentEndB()}) {
       const int len = static_cast<int>(end->size());
       if (len < 2) continue;
       // A terminator starting on the row at or after result - len + 2 reaches past its end.
       int at = 0;
       for (int p = std::max(result - len + 2, 1); p <= result && !at; ++p)
-        if (p + len - 1 <= n && W.compare(static_cast<size_t>(p - 1), static_cast<size_t>(len), *end) == 0) at = p;
+        if (p + len - 1 <= n && standsAt(p, *end)) at = p;
       if (!at) continue;
       if (at > 1) result = at - 1;
       break;
     }
   }
   return result;
+}
+
+int TQvCustomMemo::FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) {
+  return FindLineBreakIn(std::wstring_view(W), nMargin, nOffset);
+}
+
+int TQvCustomMemo::FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) {
+  return FindLineBreakIn(W, nMargin, nOffset);
 }
 
 int TQvCustomMemo::FindLineBreakFromBuffer(const wchar_t* W, int len, int nMargin, int nOffset) {
@@ -284,6 +304,7 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
         int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
         int top = FViewport.TopLine;
         std::vector<TWrapPoint> points{{&cx, &cy}, {nullptr, &top}, {&sx, &sy}, {&ex, &ey}};
+        const std::unique_ptr<TFillAhead> ahead = whole ? FLines->FillAheadForRewrap() : nullptr;
         RewrapLines(start, last, points);
         SetSelectionSilent(sx, sy, ex, ey);
         SetCaretFields(cx, cy);

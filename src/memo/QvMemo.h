@@ -1395,6 +1395,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Break finders: 1-based positions in W; the last character that stays on the row. The
   // string finder never cuts a block-comment terminator of the syntax in two.
   int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
+  int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) override;
   int FindLineBreakFromBuffer(const wchar_t* W, int len, int nMargin, int nOffset);
   int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override;
   // The last break opportunity the shaping engine gives at or before X (0: none).
@@ -2064,6 +2065,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void RewrapShownLines();
   // The end of every rewrap: the cursor event, spelling requested again.
   void AfterWrap();
+  // The string finders' work, over UTF-16 or one byte a character.
+  template <typename TChar>
+  int FindLineBreakIn(std::basic_string_view<TChar> W, int nMargin, int nOffset);
 
   // ---- Line splitting helpers (QvMemo.SplitLines.cpp) ----
   // Fit(S, n) answers how many characters of the row start S fit, n being the whole row's

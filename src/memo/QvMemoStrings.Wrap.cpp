@@ -7,8 +7,12 @@
 // a break finder answers, so that no cut can stall.
 #include <algorithm>
 #include <deque>
+#include <emmintrin.h>
+#include <string_view>
+#include <type_traits>
 
 #include "memo/QvMemoStrings.h"
+#include "memo/RowBlocksAhead.h"
 
 namespace {
 
@@ -25,9 +29,46 @@ bool IsScanBreak(wchar_t ch) {
 bool IsOpeningBracket(wchar_t ch) { return ch == L'(' || ch == L'{' || ch == L'[' || ch == L'<'; }
 
 // Nothing below the combining marks (U+0300) needs shaping: most lines are decided here without
-// a copy of their text.
+// a copy of their text, and a line of one byte a character never needs it.
 bool MayBeComplex(std::wstring_view ws) {
   return std::any_of(ws.begin(), ws.end(), [](wchar_t c) { return c >= 0x0300; });
+}
+bool MayBeComplex(std::string_view) { return false; }
+
+// The first tab among the N characters at P (N: none). The runtime's search looks at one
+// character at a time, and a rewrap asks once a row.
+size_t FindTab(const char* P, size_t N) {
+  const __m128i tab = _mm_set1_epi8('\t');
+  size_t i = 0;
+  for (; i + 16 <= N; i += 16)
+    if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), tab)))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  while (i < N && P[i] != '\t') ++i;
+  return i;
+}
+size_t FindTab(const wchar_t* P, size_t N) {
+  const __m128i tab = _mm_set1_epi16(L'\t');
+  size_t i = 0;
+  for (; i + 8 <= N; i += 8)
+    if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), tab)))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m))) / 2;
+  while (i < N && P[i] != L'\t') ++i;
+  return i;
+}
+
+// A line's text in UTF-16: a piece of one held one byte a character widened.
+std::wstring Widened(std::wstring_view ws) { return std::wstring(ws); }
+std::wstring Widened(std::string_view ws) {
+  std::wstring w(ws.size(), L'\0');
+  for (size_t i = 0; i < ws.size(); ++i) w[i] = static_cast<unsigned char>(ws[i]);
+  return w;
+}
+
+int FindBreak(TMemoStringsHost& Memo, const std::wstring& ws, int nMargin, int nOffset) {
+  return Memo.FindLineBreakFromString(ws, nMargin, nOffset);
+}
+int FindBreak(TMemoStringsHost& Memo, std::string_view ws, int nMargin, int nOffset) {
+  return Memo.FindLineBreakFromBytes(ws, nMargin, nOffset);
 }
 
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
@@ -38,7 +79,8 @@ bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 // =================================================================================================
 // Choosing and cutting
 
-TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth) {
+template <typename TView>
+TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWayOf(TView ws, TQuickKind Kind, int& FixedWidth) {
   if (!FMemo) return TCutWay::cwOneRow;
   const int len = static_cast<int>(ws.size());
   const bool binaryAdd = (Kind == TQuickKind::qkAdd || Kind == TQuickKind::qkWrap) && FMemo->GetBinaryMode();
@@ -67,13 +109,13 @@ TQvMemoStrings::TCutWay TQvMemoStrings::ChooseWay(std::wstring_view ws, TQuickKi
     return TCutWay::cwFixed;
   }
   if (FMemo->GetWrapAtComplexBreakpoints() || !FMemo->GetMonospacedFont() ||
-      (Kind != TQuickKind::qkPut && MayBeComplex(ws) && IsTextComplex(std::wstring(ws))))
+      (Kind != TQuickKind::qkPut && MayBeComplex(ws) && IsTextComplex(Widened(ws))))
     return TCutWay::cwPixels;
   return TCutWay::cwColumns;
 }
 
-void TQvMemoStrings::CutFixed(const std::wstring& ws, int Width, TPieces& Pieces) {
-  const int len = static_cast<int>(ws.size());
+void TQvMemoStrings::CutFixed(int Length, int Width, TPieces& Pieces) {
+  const int len = Length;
   for (int p = 1; p <= len; p += Width) Pieces.emplace_back(p, std::min(len, p + Width - 1));
 }
 
@@ -107,9 +149,12 @@ int TQvMemoStrings::GetMainLineIndent(int line) {
   return IndentOfText(RowString(line));
 }
 
-void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
+template <typename TText>
+void TQvMemoStrings::CutColumns(const TText& ws, TQuickKind Kind, TPieces& Pieces) {
+  using TChar = typename TText::value_type;
+  const std::basic_string_view<TChar> v(ws);
   const int len = static_cast<int>(ws.size());
-  int n = FMemo->GetVisiblePosCount();
+  int n = FRunColumns > 0 ? FRunColumns : FMemo->GetVisiblePosCount();
   if (Kind == TQuickKind::qkAdd && FMemo->GetOpeningFile()) n -= 2;
   const bool atColumn = FMemo->GetWrapAtColumn();
   const int columnValue = FMemo->GetWrapAtColumnValue();
@@ -138,9 +183,9 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
     int e = room;
     if (atColumn) {
       e = columnValue - 1;
-    } else if (std::wstring_view(ws).substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::max(room, 0)))
-                   .find(L'\t') != std::wstring_view::npos) {
-      seg.assign(ws, static_cast<size_t>(p - 1), static_cast<size_t>(room));
+    } else if (const size_t r = static_cast<size_t>(std::clamp(room, 0, len - p + 1));
+               FindTab(v.data() + p - 1, r) < r) {
+      seg = Widened(v.substr(static_cast<size_t>(p - 1), static_cast<size_t>(room)));
       e = FMemo->ToRealStringPos(room, seg, -1, 0);
     }
     if (e < 0) e = 0;
@@ -151,7 +196,7 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
       last = p + e;
     } else {
       const int margin = p + e - (first ? 0 : c);
-      const int br = FMemo->FindLineBreakFromString(ws, margin, e >= 20 ? 20 : e - 1);
+      const int br = FindBreak(*FMemo, ws, margin, e >= 20 ? 20 : e - 1);
       last = br == 0 ? len : br;
     }
     if (last < p) last = p + e;
@@ -160,7 +205,12 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
     p = last + 1;
     if (first && indentOn && p <= len) {
       const int cw = std::max(FMemo->GetCellWidth(), 1);
-      c = std::max(IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last)))) / cw - 1, 0);
+      // Only the leading blanks count, and tabs among them expand alike without what follows.
+      size_t blanks = 0;
+      while (blanks < static_cast<size_t>(last) && (v[blanks] == TChar(' ') || v[blanks] == TChar('\t') ||
+                                                    static_cast<std::make_unsigned_t<TChar>>(v[blanks]) == 0x00A0))
+        ++blanks;
+      c = std::max(IndentOfText(ConvertTabs(Widened(v.substr(0, blanks)))) / cw - 1, 0);
       // A rewrap indents continuation rows by 4 cells at most, so deep code keeps its room.
       if (wrapping) c = std::min(c, 4);
       if (c > 0) {
@@ -178,7 +228,7 @@ void TQvMemoStrings::CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces
 void TQvMemoStrings::CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces) {
   const int len = static_cast<int>(ws.size());
   const int cw = std::max(FMemo->GetCellWidth(), 1);
-  const int vpc = FMemo->GetVisiblePosCount();
+  const int vpc = FRunColumns > 0 ? FRunColumns : FMemo->GetVisiblePosCount();
   const bool atColumn = FMemo->GetWrapAtColumn();
   const bool atMargin = FMemo->GetWrapAtRightMargin();
   const bool absolute = FMemo->GetWrapAtAbsoluteMargin();
@@ -279,27 +329,33 @@ bool TQvMemoStrings::KeepsTabs(TQuickKind Kind, TCutWay Way) const {
   return Kind == TQuickKind::qkAdd || Way == TCutWay::cwFixed || Way == TCutWay::cwColumns;
 }
 
-void TQvMemoStrings::CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs) {
+template <typename TText>
+void TQvMemoStrings::CutLineOf(const TText& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs) {
+  constexpr bool wide = std::is_same_v<TText, std::wstring>;
   Pieces.clear();
   int fixedWidth = 0;
-  const TCutWay way = ChooseWay(ws, Kind, fixedWidth);
+  const TCutWay way = ChooseWayOf(std::basic_string_view<typename TText::value_type>(ws), Kind, fixedWidth);
   bKeepTabs = KeepsTabs(Kind, way);
   switch (way) {
     case TCutWay::cwOneRow:
       Pieces.emplace_back(1, static_cast<int>(ws.size()));
       break;
     case TCutWay::cwFixed:
-      CutFixed(ws, fixedWidth, Pieces);
+      CutFixed(static_cast<int>(ws.size()), fixedWidth, Pieces);
       break;
     case TCutWay::cwColumns:
       CutColumns(ws, Kind, Pieces);
       break;
     case TCutWay::cwPixels:
-      CutPixels(ws, Kind, Pieces);
+      if constexpr (wide)
+        CutPixels(ws, Kind, Pieces);
+      else
+        CutPixels(Widened(ws), Kind, Pieces);
       break;
   }
   if (Pieces.empty()) Pieces.emplace_back(1, 0);  // an empty line is one empty row
-  KeepPairsWhole(ws, Pieces);
+  // One byte a character holds no surrogate halves.
+  if constexpr (wide) KeepPairsWhole(ws, Pieces);
 }
 
 void TQvMemoStrings::KeepPairsWhole(const std::wstring& ws, TPieces& Pieces) {
@@ -483,6 +539,10 @@ std::vector<std::pair<int, int>> TQvMemoStrings::WrapPieces(const std::wstring& 
   return pieces;
 }
 
+std::unique_ptr<TFillAhead> TQvMemoStrings::FillAheadForRewrap() {
+  return std::make_unique<TFillAhead>(FRows.Memory(), FRows.Memory().HeldBytes());
+}
+
 int TQvMemoStrings::RewrapLine(int Index) {
   if (!InRange(Index)) return 0;
   std::vector<TLineRewrap> changed;
@@ -509,14 +569,24 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   // each time, whose first touch costs more than filling it.
   static thread_local std::vector<TRowBlocks::TNewRow> rows;
   rows.clear();
-  std::deque<std::wstring> texts;  // lines of several rows: their pieces are cut from these
+  // Lines of several rows: their pieces are cut from these (one byte a character when every
+  // row of the line is held so, which the new rows then keep).
+  std::deque<std::wstring> texts;
+  std::deque<std::string> byteTexts;
   std::vector<TAttribute*> recheck;
   struct TShift {
     int Row, Delta;
   };
   std::vector<TShift> shifts;  // the wrap mark's moves, as inserting and deleting would make them
   std::wstring ws;
+  std::string bs;
   TPieces pieces;
+  // Every line of the run is cut at one width: the editor measures its text area once.
+  struct TRunColumns {
+    int& Columns;
+    ~TRunColumns() { Columns = 0; }
+  } runColumns{FRunColumns};
+  FRunColumns = FMemo ? FMemo->GetVisiblePosCount() : 0;
   int spliceFrom = -1, spliceEnd = -1;
   size_t keep = 0, chars = 0;
   int delta = 0, visible = 0;
@@ -526,12 +596,27 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     int n = 1;
     while (r + n < count && Attr(r + n)->GetWrapped()) ++n;
     ++Lines;
+    // A line of one row held one byte a character is cut where it is stored; a longer one from
+    // its rows joined.
+    const TRowChars stored = n == 1 ? FRows.Chars(r) : TRowChars{};
+    bool bytes = n == 1 ? stored.Narrow : true;
+    for (int k = 0; k < n && n > 1 && bytes; ++k) bytes = FRows.Chars(r + k).Narrow;
     ws.clear();
-    for (int k = 0; k < n; ++k) AppendRowText(r + k, ws);
-    bool same = ws.empty();
+    bs.clear();
+    for (int k = 0; k < n && (n > 1 || !bytes); ++k) {
+      if (bytes)
+        bs += FRows.Chars(r + k).Bytes();
+      else
+        AppendRowText(r + k, ws);
+    }
+    const std::string_view line = n == 1 && bytes ? stored.Bytes() : std::string_view(bs);
+    bool same = bytes ? line.empty() : ws.empty();
     if (!same) {
       bool keepTabs;
-      CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
+      if (bytes)
+        CutLineOf(line, TQuickKind::qkWrap, pieces, keepTabs);
+      else
+        CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
       // The rows already hold the line's text as stored: the pieces are cut from it unchanged.
       // Rows of the same lengths hold the same texts, and a line cut as before is left alone.
       same = static_cast<int>(pieces.size()) == n;
@@ -555,24 +640,31 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     }
     // A line of one row is cut from its stored characters (one byte each stays so); a longer
     // one from its joined text, kept until the batch is stored.
-    const TRowChars stored = n == 1 ? FRows.Chars(r) : TRowChars{};
-    const std::wstring* joined = nullptr;
-    if (n > 1) {
+    TRowChars joined{};
+    if (n > 1 && bytes) {
+      byteTexts.push_back(std::move(bs));
+      bs = std::string();
+      joined = {byteTexts.back().data(), byteTexts.back().size(), true};
+    } else if (n > 1) {
       texts.push_back(std::move(ws));
       ws = std::wstring();
-      joined = &texts.back();
+      joined = {texts.back().data(), texts.back().size(), false};
     }
+    const TRowChars& source = n > 1 ? joined : stored;
     int oldStart = 1;  // where row r + k began in the line before the cut
+    // Room for the line's rows at once: a growth check a row costs a rewrap of a million rows
+    // more than the copy of their texts.
+    const size_t base = rows.size();
+    rows.resize(base + static_cast<size_t>(m));
     for (int k = 0; k < m; ++k) {
       const auto& piece = pieces[static_cast<size_t>(k)];
       const size_t from = static_cast<size_t>(piece.first - 1);
       const size_t len = static_cast<size_t>(piece.second - piece.first + 1);
-      const TRowChars text =
-          joined ? TRowChars{joined->data() + from, len, false}
-                 : TRowChars{static_cast<const char*>(stored.Data) + (stored.Narrow ? from : 2 * from), len, stored.Narrow};
+      const TRowChars text{static_cast<const char*>(source.Data) + (source.Narrow ? from : 2 * from), len,
+                           source.Narrow};
       chars += len;
       if (k >= n) {
-        rows.push_back({text, NewRowSlot(true)});
+        rows[base + static_cast<size_t>(k)] = {text, NewRowSlot(true)};
         continue;
       }
       const uintptr_t slot = FRows.Slot(r + k);
@@ -582,7 +674,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
       if (TAttribute* a = TRowBlocks::AttributeOf(slot); a && !(oldStart == piece.first && oldLength == static_cast<int>(len)))
         recheck.push_back(a);
       oldStart += oldLength;
-      rows.push_back({text, slot});
+      rows[base + static_cast<size_t>(k)] = {text, slot};
     }
     for (int k = m; k < n; ++k)
       if (!Attr(r + k)->GetHidden()) --visible;

@@ -332,6 +332,9 @@ class TQvMemoStrings : public TElWideStringList {
   // the row count.
   int RewrapRun(int Index, int Last, int MaxLines, const std::vector<int>& Watch, std::vector<int>& WatchOffsets,
                 std::vector<TLineRewrap>& Changed, int& Next, int& Lines);
+  // A rewrap of the whole document writes every row's text anew: until the object returned
+  // goes, fresh memory for it is made ready beside the rewrap, as for a load.
+  std::unique_ptr<TFillAhead> FillAheadForRewrap();
   // The 1-based inclusive pieces RewrapLine would cut the text of a logical line into.
   std::vector<std::pair<int, int>> WrapPieces(const std::wstring& ws);
   // A row the store carries along through insertions and deletions of rows above it, for the
@@ -339,6 +342,9 @@ class TQvMemoStrings : public TElWideStringList {
   // deletion that takes the row itself leaves the first row after the deleted ones; clearing
   // the store drops it (-1: none).
   int GetWrapMark() const { return FWrapMark; }
+  // Whether row Index is held one byte a character (no character of it above U+00FF), as a
+  // load stores such rows and a rewrap keeps them.
+  bool IsRowNarrow(int Index) const { return InRange(Index) && FRows.Chars(Index).Narrow; }
   void SetWrapMark(int Row) { FWrapMark = Row; }
 
   // ===== Rows, logical lines and positions ======================================================
@@ -624,14 +630,26 @@ class TQvMemoStrings : public TElWideStringList {
   // positions of the rows of one logical line.
   enum class TCutWay { cwOneRow, cwFixed, cwColumns, cwPixels };
   using TPieces = std::vector<std::pair<int, int>>;
-  TCutWay ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth);
-  static void CutFixed(const std::wstring& ws, int Width, TPieces& Pieces);
+  // The cutting is done on the line's text in UTF-16 (TText std::wstring), or on a line held
+  // one byte a character, code points below U+0100 (TText std::string_view), which a rewrap
+  // cuts where it is stored.
+  TCutWay ChooseWay(std::wstring_view ws, TQuickKind Kind, int& FixedWidth) {
+    return ChooseWayOf(ws, Kind, FixedWidth);
+  }
+  template <typename TView>
+  TCutWay ChooseWayOf(TView ws, TQuickKind Kind, int& FixedWidth);
+  static void CutFixed(int Length, int Width, TPieces& Pieces);
   // Moves every cut that falls inside a surrogate pair next to it.
   static void KeepPairsWhole(const std::wstring& ws, TPieces& Pieces);
-  void CutColumns(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
+  template <typename TText>
+  void CutColumns(const TText& ws, TQuickKind Kind, TPieces& Pieces);
   void CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces);
   // The pieces of ws and whether they keep their tabs.
-  void CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs);
+  void CutLine(const std::wstring& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs) {
+    CutLineOf(ws, Kind, Pieces, bKeepTabs);
+  }
+  template <typename TText>
+  void CutLineOf(const TText& ws, TQuickKind Kind, TPieces& Pieces, bool& bKeepTabs);
   std::wstring PieceText(const std::wstring& ws, const std::pair<int, int>& Piece, bool bKeepTabs) const;
   // Pixel width of the leading blanks of a row's text.
   int IndentOfText(const std::wstring& S) const;
@@ -713,6 +731,7 @@ class TQvMemoStrings : public TElWideStringList {
   std::atomic<uint64_t> FChangeCount{0};  // GetChangeCount
   int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
   int FWrapMark = -1;                     // GetWrapMark
+  int FRunColumns = 0;  // the text area's columns, read once for a run of cuts (0: ask the editor)
   TRegExMemoFindEvent FOnRegExFind;
   int64_t FSize = 0;
   TDateTime FTempFileDateTime = 0;

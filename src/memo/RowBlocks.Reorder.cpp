@@ -94,7 +94,7 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
   for (size_t i = first; i <= last; ++i) FreeBlock(FBlocks[i], false);
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), FBlocks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), made.begin(), made.end());
-  Rebuild();
+  Reindex(first, last - first + 1, made.size());
 }
 
 void TQvMemoStrings::ReorderRows(int First, const std::vector<int>& Order) {

@@ -79,8 +79,8 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
   // old ones whole.
   std::vector<TBlock*> made =
       FillBlocks(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; });
+  const size_t removed = any ? last - first + 1 : 0;
   try {
-    const size_t removed = any ? last - first + 1 : 0;
     FBlocks.reserve(FBlocks.size() - removed + made.size());
     FTree.reserve(FBlocks.size() - removed + made.size() + 1);
   } catch (...) {
@@ -97,7 +97,7 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(at), made.begin(), made.end());
   FCount += m - n;
   if (stale != kNoStale && StaleStylesFrom() != kNoStale) FStaleFrom.store(stale + m - n, std::memory_order_relaxed);
-  Rebuild();
+  Reindex(at, removed, made.size());
   for (uintptr_t s : gone) FreeAttribute(s);
   // A short last block joins its neighbour, so that splices one after another leave no trail of
   // small blocks; a join that cannot have its memory leaves the blocks as they are.

@@ -441,6 +441,31 @@ void TRowBlocks::Rebuild() {
   Forget();
 }
 
+void TRowBlocks::Reindex(size_t At, size_t Removed, size_t Added) {
+  // Rebuilding reads every block's count through its pointer: a cache miss a block, which in a
+  // document of a million rows costs a change of a few rows most of a millisecond. The counts of
+  // the blocks around the change come from the index itself instead, read in place.
+  std::vector<int>& t = FTree;
+  const size_t n = t.empty() ? 0 : t.size() - 1;
+  if (n + Added < Removed || n + Added - Removed != FBlocks.size() || At + Removed > n) {
+    Rebuild();
+    return;
+  }
+  // Each node minus the nodes it sums gives the counts back (highest first, as every node
+  // below a node's parent still holds its sum then).
+  for (size_t i = n; i >= 1; --i)
+    if (const size_t j = i + (i & (~i + 1)); j <= n) t[j] -= t[i];
+  if (t.empty()) t.push_back(0);
+  const auto at = t.begin() + static_cast<std::ptrdiff_t>(At) + 1;
+  t.erase(at, at + static_cast<std::ptrdiff_t>(Removed));
+  t.insert(t.begin() + static_cast<std::ptrdiff_t>(At) + 1, Added, 0);
+  for (size_t k = 0; k < Added; ++k) t[At + 1 + k] = static_cast<int>(FBlocks[At + k]->RowCount);
+  const size_t m = t.size() - 1;
+  for (size_t i = 1; i <= m; ++i)
+    if (const size_t j = i + (i & (~i + 1)); j <= m) t[j] += t[i];
+  Forget();
+}
+
 void TRowBlocks::Adjust(size_t Index, int Delta) {
   for (size_t i = Index + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += Delta;
 }
@@ -641,7 +666,7 @@ void TRowBlocks::Split(size_t Index, uint32_t From) {
   Compact(a);
   ShareSlots(a);
   ShareSlots(*b);
-  Rebuild();
+  Reindex(Index, 1, 2);
 }
 
 void TRowBlocks::Join(size_t Index) {
@@ -658,7 +683,7 @@ void TRowBlocks::Join(size_t Index) {
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(Index) + 1);
   FreeBlock(b, false);
   ShareSlots(a);
-  Rebuild();
+  Reindex(Index, 2, 1);
 }
 
 void TRowBlocks::JoinSmall(size_t Index) {

@@ -601,6 +601,9 @@ class TRowBlocks {
   // Row counts changed by Delta in block Index (Fenwick update).
   void Adjust(size_t Index, int Delta);
   void Rebuild();
+  // The index again after the Removed blocks at At gave way to the Added blocks now there
+  // (the index still describing the blocks before the change).
+  void Reindex(size_t At, size_t Removed, size_t Added);
 
   TBlockMemory FMemory;  // first: the blocks' buffers live in it
   std::vector<TBlock*> FBlocks;

@@ -2,6 +2,7 @@
 // range in place against a whole rewrap, load-time cutting and a rewrap in slices with typing
 // between them, the width rule after a resize, and a fault in the middle of a rewrap.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <random>
 #include <string>
@@ -405,6 +406,65 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
   }
 }
 
+// A line held one byte a character is cut where it is stored, one with wider characters from
+// its text in UTF-16: both are cut alike (tabs at every place of the search's 16-character
+// steps, blanks of each kind in the indent, Latin-1 letters, a comment terminator at the
+// margin), whether the line was one row or several, and the rows of a line of one byte a
+// character keep it so.
+TEST(QvMemoWrap, LinesOfOneByteACharacterAreCutAsWiderOnes) {
+  static const wchar_t* words[] = {L"\t", L"x\tyz", L"caf\u00E9", L"\u00FF\u00A0z", L"*/", L"(", L"a.b", L"word",
+                                   L"longwordwithoutbreaks", L"\u0100wide"};
+  static const wchar_t blanks[] = {L' ', L'\t', 0x00A0};
+  std::mt19937 rng(20261216);
+  for (int round = 0; round < 30; ++round) {
+    std::wstring doc;
+    const int lines = std::uniform_int_distribution<int>(1, 12)(rng);
+    for (int l = 0; l < lines; ++l) {
+      if (l) doc += L"\r\n";
+      for (int b = std::uniform_int_distribution<int>(0, 4)(rng); b > 0; --b) doc += blanks[rng() % std::size(blanks)];
+      for (int w = std::uniform_int_distribution<int>(0, 50)(rng); w > 0; --w) {
+        // Wide characters in about one line of four.
+        doc += words[rng() % (std::size(words) - (l % 4 ? 1 : 0))];
+        if (rng() % 3) doc += L' ';
+      }
+    }
+    const int from = std::uniform_int_distribution<int>(16, 90)(rng);
+    const int to = std::uniform_int_distribution<int>(16, 90)(rng);
+    SCOPED_TRACE(testing::Message() << "round " << round << " " << from << " -> " << to);
+    // Unwrapped (every line one row) and wrapped at another width (lines of several rows).
+    for (const bool wrapped : {false, true}) {
+      SCOPED_TRACE(wrapped ? "from rows of another width" : "from one row a line");
+      TMemoOnForm f = WrappedMemo(L"", wrapped ? from : to);
+      TQvMemo& m = *f.Memo;
+      m.SetSyntaxStyles(std::make_shared<TQvCustomMemoStyles>());
+      m.GetSyntaxStyles()->SetCommentEndA(L"*/");
+      if (!wrapped) m.SetWordWrap(false);
+      TQvMemoTestPeer::SetText(m, doc);
+      SetColumns(m, to);
+      if (wrapped)
+        m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, true, true, true);
+      else
+        m.SetWordWrap(true);
+      TQvMemoStrings& rows = *m.GetLines();
+      for (int r = 0; r < rows.GetCount();) {
+        int n = 1;
+        while (r + n < rows.GetCount() && rows.IsLineWrapped(r + n)) ++n;
+        std::wstring line;
+        for (int k = 0; k < n; ++k) line += rows.Get(r + k);
+        // The pieces the same line gives cut from its text in UTF-16.
+        const std::vector<std::pair<int, int>> pieces = rows.WrapPieces(line);
+        ASSERT_EQ(pieces.size(), static_cast<size_t>(n)) << "line at row " << r << "\n" << Describe(RowsOf(m));
+        for (int k = 0; k < n; ++k)
+          EXPECT_EQ(line.substr(static_cast<size_t>(pieces[k].first - 1), static_cast<size_t>(pieces[k].second - pieces[k].first + 1)),
+                    rows.Get(r + k)) << "row " << r + k;
+        const bool narrow = std::all_of(line.begin(), line.end(), [](wchar_t c) { return c < 0x100; });
+        for (int k = 0; k < n && narrow; ++k) EXPECT_TRUE(rows.IsRowNarrow(r + k)) << "row " << r + k;
+        r += n;
+      }
+    }
+  }
+}
+
 // ---- Slices between messages ------------------------------------------------------------------------
 
 // 200 lines of 120 letters after their numbers: many rows at any narrower width.
@@ -675,10 +735,18 @@ TEST(QvMemoWrap, LinesMovedAcrossTheSlicesProgressAreRewrapped) {
 class TFaultMemo : public TQvMemo {
  public:
   TFaultMemo() : TQvMemo(nullptr) {}
-  int FailAfter = -1;  // calls of the break finder before it raises
+  int FailAfter = -1;  // calls of the break finders before one raises
   int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override {
-    if (FailAfter >= 0 && FailAfter-- == 0) throw Exception(L"injected");
+    Count();
     return TQvMemo::FindLineBreakFromString(W, nMargin, nOffset);
+  }
+  // Lines held one byte a character are cut where they are stored, by this finder.
+  int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) override {
+    Count();
+    return TQvMemo::FindLineBreakFromBytes(W, nMargin, nOffset);
+  }
+  void Count() {
+    if (FailAfter >= 0 && FailAfter-- == 0) throw Exception(L"injected");
   }
 };
 
