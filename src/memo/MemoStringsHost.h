@@ -10,8 +10,8 @@
 //
 // Rows and columns are the store's own: rows index the store, columns count characters from 0
 // unless a call says otherwise. Every call must tolerate rows outside the store.
+#include <algorithm>
 #include <string>
-#include <string_view>
 
 class TMemoStringsHost {
  public:
@@ -77,10 +77,11 @@ class TMemoStringsHost {
   // position of the last one); 0 for an empty W.
   virtual int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) = 0;
   // The same for a line held one byte a character (code points below U+0100), which a rewrap
-  // cuts where it is stored.
-  virtual int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) {
-    std::wstring w(W.size(), L'\0');
-    for (size_t i = 0; i < W.size(); ++i) w[i] = static_cast<unsigned char>(W[i]);
+  // cuts where it is stored: the Len characters at W (a pointer and a length, as a call a row
+  // is made with them).
+  virtual int FindLineBreakFromBytes(const char* W, int Len, int nMargin, int nOffset) {
+    std::wstring w(static_cast<size_t>(std::max(Len, 0)), L'\0');
+    for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<unsigned char>(W[i]);
     return FindLineBreakFromString(w, nMargin, nOffset);
   }
   // The same choice for complex-script text.

@@ -96,8 +96,8 @@ int TQvCustomMemo::FindLineBreakFromString(const std::wstring& W, int nMargin, i
   return FindLineBreakIn(std::wstring_view(W), nMargin, nOffset);
 }
 
-int TQvCustomMemo::FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) {
-  return FindLineBreakIn(W, nMargin, nOffset);
+int TQvCustomMemo::FindLineBreakFromBytes(const char* W, int Len, int nMargin, int nOffset) {
+  return FindLineBreakIn(std::string_view(W, static_cast<size_t>(std::max(Len, 0))), nMargin, nOffset);
 }
 
 int TQvCustomMemo::FindLineBreakFromBuffer(const wchar_t* W, int len, int nMargin, int nOffset) {

@@ -1395,7 +1395,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Break finders: 1-based positions in W; the last character that stays on the row. The
   // string finder never cuts a block-comment terminator of the syntax in two.
   int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override;
-  int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) override;
+  int FindLineBreakFromBytes(const char* W, int Len, int nMargin, int nOffset) override;
   int FindLineBreakFromBuffer(const wchar_t* W, int len, int nMargin, int nOffset);
   int FindLineBreak(std::wstring& W, int nMargin, int nOffset) override;
   // The last break opportunity the shaping engine gives at or before X (0: none).

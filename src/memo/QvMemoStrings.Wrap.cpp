@@ -68,7 +68,7 @@ int FindBreak(TMemoStringsHost& Memo, const std::wstring& ws, int nMargin, int n
   return Memo.FindLineBreakFromString(ws, nMargin, nOffset);
 }
 int FindBreak(TMemoStringsHost& Memo, std::string_view ws, int nMargin, int nOffset) {
-  return Memo.FindLineBreakFromBytes(ws, nMargin, nOffset);
+  return Memo.FindLineBreakFromBytes(ws.data(), static_cast<int>(ws.size()), nMargin, nOffset);
 }
 
 bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
@@ -185,8 +185,9 @@ void TQvMemoStrings::CutColumns(const TText& ws, TQuickKind Kind, TPieces& Piece
       e = columnValue - 1;
     } else if (const size_t r = static_cast<size_t>(std::clamp(room, 0, len - p + 1));
                FindTab(v.data() + p - 1, r) < r) {
+      // The characters of the row's part that fill its columns, each tab to its stop.
       seg = Widened(v.substr(static_cast<size_t>(p - 1), static_cast<size_t>(room)));
-      e = FMemo->ToRealStringPos(room, seg, -1, 0);
+      e = FMemo->ToRealStringPos(room, seg, 0, -1);
     }
     if (e < 0) e = 0;
     int last;

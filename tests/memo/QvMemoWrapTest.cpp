@@ -159,6 +159,9 @@ TEST(QvMemoWrap, LinesAreCutAtTheWidthLessOneAndAfterBreakCharacters) {
       // where their break search starts, as loading cuts them.
       {"indent", std::wstring(12, L' ') + std::wstring(188, L'x'), {79, 71, 50}},
       {"short", L"abc def", {7}},
+      // A tab takes the columns to its stop (4): the row holds fewer characters, no wider.
+      {"tab", L"\t" + std::wstring(100, L'x'), {76, 25}},
+      {"tabs past the first 16", std::wstring(20, L'x') + L"\t\t" + std::wstring(100, L'y'), {73, 49}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -741,9 +744,9 @@ class TFaultMemo : public TQvMemo {
     return TQvMemo::FindLineBreakFromString(W, nMargin, nOffset);
   }
   // Lines held one byte a character are cut where they are stored, by this finder.
-  int FindLineBreakFromBytes(std::string_view W, int nMargin, int nOffset) override {
+  int FindLineBreakFromBytes(const char* W, int Len, int nMargin, int nOffset) override {
     Count();
-    return TQvMemo::FindLineBreakFromBytes(W, nMargin, nOffset);
+    return TQvMemo::FindLineBreakFromBytes(W, Len, nMargin, nOffset);
   }
   void Count() {
     if (FailAfter >= 0 && FailAfter-- == 0) throw Exception(L"injected");
