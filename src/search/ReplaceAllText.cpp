@@ -69,6 +69,17 @@ size_t FindEither(const wchar_t* P, size_t N, wchar_t A, wchar_t B) {
   return N;
 }
 
+// Whether T holds a CR LF pair (read eight characters at a time: the text is a whole document).
+bool ContainsCrLf(const std::wstring& T) {
+  for (size_t from = 0; from < T.size();) {
+    const size_t k = from + FindEither(T.data() + from, T.size() - from, L'\r', L'\r');
+    if (k + 1 >= T.size()) return false;
+    if (T[k + 1] == L'\n') return true;
+    from = k + 1;
+  }
+  return false;
+}
+
 // The find text of the plain methods as WFindText matches it (exact, or each character against
 // its upper- and lower-case copies), with the copies made once for the whole run rather than
 // for each match.
@@ -82,19 +93,45 @@ class TPlainFinder {
     if (n == 0 || T.size() < n) return std::wstring::npos;
     const size_t last = T.size() - n;  // the last place a match fits
     const wchar_t* t = T.data();
+#if defined(__SSE2__)
+    // Eight places at a time, each kept only when its first and last characters both fit: a
+    // common first letter alone would stop the scan every few characters.
+    if (n >= 2) {
+      const __m128i fu = _mm_set1_epi16(static_cast<short>(FUp[0])), fl = _mm_set1_epi16(static_cast<short>(FLo[0]));
+      const __m128i lu = _mm_set1_epi16(static_cast<short>(FUp[n - 1]));
+      const __m128i ll = _mm_set1_epi16(static_cast<short>(FLo[n - 1]));
+      for (; From + 8 <= last + 1; From += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + From));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + From + n - 1));
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(a, fu), _mm_cmpeq_epi16(a, fl)),
+                          _mm_or_si128(_mm_cmpeq_epi16(b, lu), _mm_cmpeq_epi16(b, ll)))));
+        while (m) {
+          const size_t p = From + static_cast<size_t>(std::countr_zero(m)) / 2;
+          if (MatchesAt(t, p)) return p;
+          m &= m - 1;  // both bytes of the character
+          m &= m - 1;
+        }
+      }
+    }
+#endif
     while (From <= last) {
       const size_t k = FindEither(t + From, last - From + 1, FUp[0], FLo[0]);
       if (k > last - From) return std::wstring::npos;
       const size_t p = From + k;
-      size_t j = 1;
-      while (j < n && (t[p + j] == FUp[j] || t[p + j] == FLo[j])) ++j;
-      if (j == n) return p;
+      if (MatchesAt(t, p)) return p;
       From = p + 1;
     }
     return std::wstring::npos;
   }
 
  private:
+  // Whether the find text stands at P (its first character known to fit).
+  bool MatchesAt(const wchar_t* t, size_t P) const {
+    size_t j = 1;
+    while (j < FUp.size() && (t[P + j] == FUp[j] || t[P + j] == FLo[j])) ++j;
+    return j == FUp.size();
+  }
   std::wstring FUp, FLo;
 };
 
@@ -390,11 +427,11 @@ TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& o) {
 namespace {
 
 // The find and replace texts of the plain methods, their line breaks following the text's.
-void PlainTexts(const TAdvSearchOptions& o, bool LfText, std::wstring& Find, std::wstring& Repl) {
+void PlainTexts(const TAdvSearchOptions& o, const std::wstring& T, std::wstring& Find, std::wstring& Repl) {
   Find = o.sFind;
   Repl = o.sReplace;
-  const bool findCR = Find.find(L'\r') != std::wstring::npos;
-  if ((findCR || Repl.find(L'\r') != std::wstring::npos) && LfText) {
+  const bool withCR = Find.find(L'\r') != std::wstring::npos || Repl.find(L'\r') != std::wstring::npos;
+  if (withCR && !ContainsCrLf(T)) {
     Find = CrLfToLf(Find);
     Repl = CrLfToLf(Repl);
   }
@@ -404,13 +441,12 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
          const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
   const TAdvSearchOptions& o = In.Options;
   const TReplaceMethod method = ReplaceMethodOf(o);
-  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
+  std::wstring find, repl;
+  if (method != TReplaceMethod::Pattern) PlainTexts(o, T, find, repl);
   if (InPlace) {
     // Written over the old text only where nothing looks back at old characters already
     // written over (the whole-word, tag and syntax rules do; a pattern may) and the new text
     // never runs ahead of the old.
-    std::wstring find, repl;
-    PlainTexts(o, lfText, find, repl);
     const bool fits = (method == TReplaceMethod::Exact || method == TReplaceMethod::CaseInsensitive) &&
                       repl.size() <= find.size() && !o.bMatchWord && !o.bSkipTags && !o.bSkipComments &&
                       !o.bSkipStrings && In.HexBytesPerRow <= 0;
@@ -440,6 +476,7 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
     Re.SetReplacement(replacement);
     Re.SetSubject(T);
     Re.SetStart(static_cast<int>(start) + 1);
+    const bool lfText = !ContainsCrLf(T);
     size_t prevEnd = start;
     while (Re.MatchAgain()) {
       if (stopped()) return;
@@ -454,8 +491,6 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
     run.Finish();
     return;
   }
-  std::wstring find, repl;
-  PlainTexts(o, lfText, find, repl);
   const bool ignoreCase = method == TReplaceMethod::CaseInsensitive;
   const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && In.InSkippedSyntax;
   const TPlainFinder finder(find, ignoreCase);
