@@ -139,6 +139,11 @@ class TPlainFinder {
 // and how far the old text has been copied.
 class TReplacer {
  public:
+  TReplacer(const TReplacer&) = delete;
+  TReplacer& operator=(const TReplacer&) = delete;
+  ~TReplacer() {
+    if (FFileHolds && FFile.Piece()) FFile.Piece()->Release(FFileHolds);
+  }
   // InPlace: T itself, given up by the caller, which the new text is then written over as the
   // old one is read (the caller vouches that no replacement is longer than its found text, so
   // the writing never overtakes the reading, and that no rule looks back at old characters).
@@ -281,13 +286,24 @@ class TReplacer {
     std::char_traits<wchar_t>::copy(to + lineLength, FGroupFound.data(), FGroupFound.size());
     const TRowString whole = FArena.Take(lineLength + FGroupFound.size());
     size_t foundAt = whole.Offset() + lineLength;
+    // Two holds on the piece for each row, taken at once; those of rows not made (an Emit that
+    // raised) let go of again.
+    struct THolds {
+      TRowString::TPiece* Piece;
+      long Left;
+      ~THolds() {
+        if (Piece && Left) Piece->Release(Left);
+      }
+    } holds{whole.Piece(), 2 * static_cast<long>(FGroup.size())};
+    if (holds.Piece) holds.Piece->Hold(holds.Left);
     for (const TPendingRow& r : FGroup) {
       TAdvSearchItem item;
-      item.sFile = FFile;
+      item.sFile = FileRef();
       item.bReplace = true;
       item.bLineShared = true;
-      item.sText = TRowString(whole.Piece(), whole.Offset(), lineLength);
-      item.wsMatch = TRowString(whole.Piece(), foundAt, static_cast<size_t>(r.Slen));
+      item.sText = TRowString::Adopt(whole.Piece(), whole.Offset(), lineLength);
+      item.wsMatch = TRowString::Adopt(whole.Piece(), foundAt, static_cast<size_t>(r.Slen));
+      holds.Left -= 2;
       foundAt += static_cast<size_t>(r.Slen);
       item.line = r.Line;
       item.posx = r.PosX;
@@ -319,7 +335,7 @@ class TReplacer {
       return;
     }
     TAdvSearchItem item;
-    item.sFile = FFile;
+    item.sFile = FileRef();
     item.bReplace = true;
     item.wsMatch = FArena.Put(Found);
     item.slen = static_cast<int>(N);
@@ -387,11 +403,25 @@ class TReplacer {
     return FArena.Take(static_cast<size_t>(to - start));
   }
 
+  // The file's text for a row: holds on it are taken many at a time, as rows need them.
+  TRowString FileRef() {
+    TRowString::TPiece* p = FFile.Piece();
+    if (!p) return TRowString();
+    if (FFileHolds == 0) {
+      FFileHolds = kFileHolds;
+      p->Hold(FFileHolds);
+    }
+    --FFileHolds;
+    return TRowString::Adopt(p, FFile.Offset(), FFile.size());
+  }
+
   const std::wstring& FT;
   const TReplaceAllInput& FIn;
   const std::function<void(TAdvSearchItem&&)>& FEmit;
   TReplaceAllOutput& FOut;
   const TRowString FFile;  // shared by every row
+  static constexpr long kFileHolds = 4096;
+  long FFileHolds = 0;     // holds on FFile's piece taken and not yet given to a row
   TRowTextArena FArena;    // the rows' shown lines
   // The rows of one line waiting for its text (at most kGroupRows, so that a row's text is
   // made from a few others), their found texts one after the other, where the line starts and

@@ -107,6 +107,8 @@ TEST(ReplaceAllText, Methods) {
       {"a line break in an LF text", L"a\nb a\nb", Req(L"a\r\nb", L"x\r\ny"), "x/y x/y", 2, ""},
       {"a replacement with a line break adds rows", L"x x", Req(L"x", L"1\r\n2"), "1/2 1/2", 2, "+1|2|"},
       {"line breaks taken out", L"a\nb\nc\nd", Req(L"\r\n", L""), "abcd", 3, "-1|2|3|"},
+      {"a CR LF find in a text with CR LF keeps its CR", L"a\r\nb a\nb", Req(L"a\r\nb", L"x"), "x a/b", 1, "-1|"},
+      {"lone CRs make no CR LF text", L"a\rb a\nb\r", Req(L"a\r\nb", L"x"), "a\rb x\r", 1, "-1|"},
       {"a pattern match right after another", L"aaa", with(Req(L"a", L"-"), [](auto& o) { o.bRegular = true; }),
        "---", 3, ""},
       {"pattern groups", L"k=v; a=b", with(Req(L"(\\w)=(\\w)", L"$2=$1"), [](auto& o) { o.bRegular = true; }),
@@ -306,7 +308,8 @@ TEST(ReplaceAllText, RowsKeptAfterTheRunReadTheirOwnLines) {
 
 // The plain methods find what WFindText finds, left to right without overlaps: random texts
 // over a few letters (the find text's first letter often, its whole rarely, and at the very
-// end), with and without case, the replacement put where each occurrence was.
+// end; found ones straddling every place a scan of eight characters at a time can cut), with
+// and without case, the replacement put where each occurrence was.
 TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
   std::mt19937 rng(42);
   const std::wstring letters = L"abAB\u00e4\u00c4\n ";
@@ -314,7 +317,8 @@ TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
     std::wstring text, find;
     const int len = static_cast<int>(rng() % 200);
     for (int i = 0; i < len; ++i) text += letters[rng() % letters.size()];
-    const int flen = 1 + static_cast<int>(rng() % 3);
+    // Now and then longer than the eight characters read at a time.
+    const int flen = 1 + static_cast<int>(rng() % (round % 4 ? 3 : 11));
     for (int i = 0; i < flen; ++i) find += letters[rng() % 6];
     if (rng() % 3 == 0) text += find;
     TAdvSearchOptions o = Req(find, L"<>");
