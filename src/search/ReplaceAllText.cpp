@@ -3,7 +3,9 @@
 #include "search/ReplaceAllText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +14,8 @@
 #include "common/QvUniUtils.h"
 #include "memo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
+#include "platform/Thread.h"
+#include "platform/Win.h"
 #include "search/AdvSearchText.h"
 
 namespace advsearch {
@@ -87,11 +91,11 @@ class TPlainFinder {
  public:
   TPlainFinder(const std::wstring& Find, bool IgnoreCase)
       : FUp(IgnoreCase ? WUpperCopy(Find) : Find), FLo(IgnoreCase ? WLowerCopy(Find) : Find) {}
-  // The 0-based place of the first match in T at From or after (npos: none).
-  size_t Next(const std::wstring& T, size_t From) const {
+  // The 0-based place of the first match in T at From or after, and before Before (npos: none).
+  size_t Next(const std::wstring& T, size_t From, size_t Before = std::wstring::npos) const {
     const size_t n = FUp.size();
-    if (n == 0 || T.size() < n) return std::wstring::npos;
-    const size_t last = T.size() - n;  // the last place a match fits
+    if (n == 0 || T.size() < n || Before == 0) return std::wstring::npos;
+    const size_t last = std::min(T.size() - n, Before - 1);  // the last place a match may start
     const wchar_t* t = T.data();
 #if defined(__SSE2__)
     // Eight places at a time, each kept only when its first and last characters both fit: a
@@ -134,6 +138,38 @@ class TPlainFinder {
   }
   std::wstring FUp, FLo;
 };
+
+// About how many times the find text of Finder (N characters) stands in T from Start on: a large
+// text is counted in parts on a few threads side by side, each part counting what starts in it.
+// Where the find text can overlap itself, a part may count one that the run going left to right
+// skips, never fewer; the count only sizes the output.
+size_t CountOccurrences(const TPlainFinder& Finder, const std::wstring& T, size_t Start, size_t N) {
+  constexpr size_t kPart = size_t(1) << 22;
+  const size_t parts = (T.size() - std::min(Start, T.size()) + kPart - 1) / kPart;
+  std::atomic<size_t> next{0}, total{0};
+  auto count = [&] {
+    for (size_t k = next++; k < parts; k = next++) {
+      const size_t from = Start + k * kPart, to = std::min(from + kPart, T.size());
+      size_t c = 0;
+      for (size_t q = Finder.Next(T, from, to); q != std::wstring::npos; q = Finder.Next(T, q + N, to)) ++c;
+      total += c;
+    }
+  };
+  std::vector<std::unique_ptr<TClosureThread>> helpers;
+  for (size_t i = 0; i < std::min<size_t>(parts / 4, 3); ++i) {
+    try {
+      auto t = std::make_unique<TClosureThread>(count);
+      t->Start();
+      helpers.push_back(std::move(t));
+    } catch (...) {
+      break;  // fewer helpers: this thread counts what they would have
+    }
+  }
+  count();
+  // A plain wait: the thread object's own would serve calls to the window's thread meanwhile.
+  for (const auto& t : helpers) WaitForSingleObject(t->GetHandle(), INFINITE);
+  return total;
+}
 
 // The state of one run: the output, where its current line starts and how many lines it has,
 // and how far the old text has been copied.
@@ -260,8 +296,16 @@ class TReplacer {
       FOut.NewText.append(P, N);
       return;
     }
-    // Written at or before the place it is read from: a move, for the two may overlap.
-    std::char_traits<wchar_t>::move(FInPlace->data() + FOutLength, P, N);
+    // Written at or before the place it is read from: a move, for the two may overlap. Where
+    // every replacement so far was as long as its found text the old text is already in place;
+    // a short replacement is written a character at a time (front first, as a move would).
+    wchar_t* const to = FInPlace->data() + FOutLength;
+    if (to != P) {
+      if (N <= 16)
+        for (size_t i = 0; i < N; ++i) to[i] = P[i];
+      else
+        std::char_traits<wchar_t>::move(to, P, N);
+    }
     FOutLength += N;
   }
 
@@ -529,8 +573,7 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
   {
     // A first pass counts the occurrences (the rules aside) to size the new text and the
     // change records.
-    size_t occurrences = 0;
-    for (size_t q = finder.Next(T, start); q != std::wstring::npos; q = finder.Next(T, q + n)) ++occurrences;
+    const size_t occurrences = CountOccurrences(finder, T, start, n);
     if (occurrences > 0) {
       const size_t longest = T.size() + occurrences * repl.size() + 1;
       run.ReserveRecords(occurrences, n + repl.size() + 4 + 2 * std::to_wstring(longest).size());

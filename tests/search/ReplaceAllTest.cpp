@@ -342,6 +342,39 @@ TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
   }
 }
 
+// A text of many megabytes, whose occurrences are counted in parts side by side before the run,
+// replaces as one run from its start: found texts straddling a place where a part ends, and
+// texts overlapping themselves there (which a part starting inside them counts once more), come
+// out as the run finds them left to right.
+TEST(ReplaceAllText, ALargeTextReplacesAcrossEveryPlaceItsCountIsCut) {
+  constexpr size_t kCut = size_t(1) << 22;  // the parts' length
+  struct Case {
+    const char* Name;
+    std::wstring Find, Repl, Put;  // Put goes in at Before characters before each cut
+    size_t Before;
+    std::wstring Want;  // what the run makes of Put
+    int Count;          // its replacements
+  };
+  const Case cases[] = {
+      {"found text across the cut", L"ab", L"X", L"ab", 1, L"X", 1},
+      {"found text ending at the cut", L"ab", L"X", L"ab", 2, L"X", 1},
+      {"a self-overlapping find across the cut", L"aa", L"X", L"aaa", 1, L"Xa", 1},
+      {"a longer replacement across the cut", L"ab", L"XYZ", L"abab", 3, L"XYZXYZ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::wstring text(3 * kCut + 100, L'.');
+    std::wstring want = text;
+    for (size_t k = 3; k >= 1; --k) {
+      text.replace(k * kCut - c.Before, c.Put.size(), c.Put);
+      want.replace(k * kCut - c.Before, c.Put.size(), c.Want);
+    }
+    const TRun r = Replace(text, Req(c.Find, c.Repl));
+    EXPECT_EQ(r.Out.Count, 3 * c.Count);
+    EXPECT_TRUE(r.Out.NewText == want);
+  }
+}
+
 // ---- The editor takes the outcome in -------------------------------------------------------------
 
 std::vector<std::pair<int, bool>> History(TQvMemo& m) {
