@@ -251,7 +251,7 @@ std::pair<bool, int> TReplaceAllUndo::GetChangedLine(int index) const {
   return {FSavedChangedLinesArray[static_cast<size_t>(index)], FChangedLinesArray[static_cast<size_t>(index)]};
 }
 
-void TReplaceAllUndo::AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore,
+void TReplaceAllUndo::AddChange(std::wstring_view found, std::wstring_view replacement, int posBefore,
                                 int posAfter) {
   AddRecord(found, replacement, posBefore, posAfter);
   if (FUndoText.size() < 2 || FUndoText[0] != replaceall::kReplace) FUndoText = std::wstring(2, replaceall::kReplace);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -71,6 +73,45 @@ size_t FindEither(const wchar_t* P, size_t N, wchar_t A, wchar_t B) {
   for (; i < N; ++i)
     if (P[i] == A || P[i] == B) return i;
   return N;
+}
+
+// N characters from From to To, which may overlap (as a move). A run copies a few characters
+// millions of times (a found text, a replacement, a short line): up to 32 are read whole into
+// registers before any is written, with no call into the runtime.
+inline void CopyChars(wchar_t* To, const wchar_t* From, size_t N) {
+  auto load = [](const void* P, auto& V) { std::memcpy(&V, P, sizeof V); };
+  auto store = [](void* P, const auto& V) { std::memcpy(P, &V, sizeof V); };
+  if (N <= 1) {
+    if (N) *To = *From;
+  } else if (N <= 4) {
+    uint32_t a, b;
+    load(From, a);
+    load(From + N - 2, b);
+    store(To, a);
+    store(To + N - 2, b);
+  } else if (N <= 8) {
+    uint64_t a, b;
+    load(From, a);
+    load(From + N - 4, b);
+    store(To, a);
+    store(To + N - 4, b);
+  } else if (N <= 32) {
+    struct T16 {
+      uint64_t Lo, Hi;
+    } a, b, c, d;
+    load(From, a);
+    load(From + N - 8, d);
+    if (N > 16) {
+      load(From + 8, b);
+      load(From + N - 16, c);
+      store(To + 8, b);
+      store(To + N - 16, c);
+    }
+    store(To, a);
+    store(To + N - 8, d);
+  } else {
+    std::char_traits<wchar_t>::move(To, From, N);
+  }
 }
 
 // Whether T holds a CR LF pair (read eight characters at a time: the text is a whole document).
@@ -221,7 +262,8 @@ class TReplacer {
     const bool shares = FIn.HexBytesPerRow <= 0 && C == 0 && Rn == 0;
     if (!FGroup.empty() && (!shares || P > FLineEnd || FGroup.size() >= kGroupRows)) CloseGroup();
     CopyOld(P);
-    std::wstring found = FT.substr(P, N);
+    // Read before the replacement is written over it.
+    const std::wstring_view found(FT.data() + P, N);
     const size_t at = OutSize();  // where the replacement starts in the new text
     const int L = FNewLine;
     // The old text's line feeds before P: the new text's, less what the replacements added.
@@ -297,15 +339,9 @@ class TReplacer {
       return;
     }
     // Written at or before the place it is read from: a move, for the two may overlap. Where
-    // every replacement so far was as long as its found text the old text is already in place;
-    // a short replacement is written a character at a time (front first, as a move would).
+    // every replacement so far was as long as its found text the old text is already in place.
     wchar_t* const to = FInPlace->data() + FOutLength;
-    if (to != P) {
-      if (N <= 16)
-        for (size_t i = 0; i < N; ++i) to[i] = P[i];
-      else
-        std::char_traits<wchar_t>::move(to, P, N);
-    }
+    if (to != P) CopyChars(to, P, N);
     FOutLength += N;
   }
 
@@ -324,11 +360,11 @@ class TReplacer {
     // The line as it reads after the group's last replacement, then the group's found texts.
     const size_t made = FGroupEnd - FGroupLineStart, tail = FLineEnd - FGroupTail;
     const size_t lineLength = made + tail;
-    wchar_t* to = FArena.Room(lineLength + FGroupFound.size());
-    std::char_traits<wchar_t>::copy(to, OutData() + FGroupLineStart, made);
-    std::char_traits<wchar_t>::copy(to + made, FT.data() + FGroupTail, tail);
-    std::char_traits<wchar_t>::copy(to + lineLength, FGroupFound.data(), FGroupFound.size());
-    const TRowString whole = FArena.Take(lineLength + FGroupFound.size());
+    wchar_t* to = FArena.Room(lineLength + FGroupFoundLength);
+    CopyChars(to, OutData() + FGroupLineStart, made);
+    CopyChars(to + made, FT.data() + FGroupTail, tail);
+    CopyChars(to + lineLength, FGroupFound.data(), FGroupFoundLength);
+    const TRowString whole = FArena.Take(lineLength + FGroupFoundLength);
     size_t foundAt = whole.Offset() + lineLength;
     // Two holds on the piece for each row, taken at once; those of rows not made (an Emit that
     // raised) let go of again.
@@ -356,13 +392,13 @@ class TReplacer {
       FEmit(std::move(item));
     }
     FGroup.clear();
-    FGroupFound.clear();
+    FGroupFoundLength = 0;
   }
 
  private:
   // The row of the replacement at At (line L) of the found text T[P, P + N); FoundBreaks: the
   // found text holds a line feed; Shares: the row is one of those that share their line's text.
-  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, const std::wstring& Found,
+  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, std::wstring_view Found,
                bool FoundBreaks, bool Shares) {
     // The line feed that ends the found text's line, found once per line: the matches only move
     // on, and a long line with many of them must not be searched to its end for each.
@@ -373,7 +409,9 @@ class TReplacer {
     if (Shares) {
       if (FGroup.empty()) FGroupLineStart = FLineStart;
       FGroup.push_back({L, static_cast<int>(At - FLineStart), static_cast<int>(N), static_cast<int>(R.size())});
-      FGroupFound += Found;
+      if (FGroupFound.size() < FGroupFoundLength + N) FGroupFound.resize(2 * (FGroupFoundLength + N));
+      CopyChars(FGroupFound.data() + FGroupFoundLength, Found.data(), N);
+      FGroupFoundLength += N;
       FGroupEnd = At + R.size();
       FGroupTail = P + N;
       return;
@@ -475,7 +513,8 @@ class TReplacer {
   };
   static constexpr size_t kGroupRows = 32;
   std::vector<TPendingRow> FGroup;
-  std::wstring FGroupFound;
+  std::vector<wchar_t> FGroupFound;
+  size_t FGroupFoundLength = 0;
   size_t FGroupLineStart = 0, FGroupEnd = 0, FGroupTail = 0;
   std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
   size_t FOutLength = 0;         // the new text's length so far, written over the old one
