@@ -309,7 +309,7 @@ TEST(ReplaceAllText, RowsKeptAfterTheRunReadTheirOwnLines) {
 // The plain methods find what WFindText finds, left to right without overlaps: random texts
 // over a few letters (the find text's first letter often, its whole rarely, and at the very
 // end; found ones straddling every place a scan of eight characters at a time can cut), with
-// and without case, the replacement put where each occurrence was.
+// and without case, the replacement (of any length up to a dozen) put where each occurrence was.
 TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
   std::mt19937 rng(42);
   const std::wstring letters = L"abAB\u00e4\u00c4\n ";
@@ -321,16 +321,19 @@ TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
     const int flen = 1 + static_cast<int>(rng() % (round % 4 ? 3 : 11));
     for (int i = 0; i < flen; ++i) find += letters[rng() % 6];
     if (rng() % 3 == 0) text += find;
-    TAdvSearchOptions o = Req(find, L"<>");
+    // Replacements shorter, as long as and longer than the find text: the new text then lags
+    // behind the old one where it is written over it by every distance.
+    const std::wstring repl(rng() % 13, L"<>"[round % 2]);
+    TAdvSearchOptions o = Req(find, repl);
     o.bCase = rng() % 2 == 0;
-    SCOPED_TRACE(Narrow(text) + " | " + Narrow(find) + (o.bCase ? " case" : " no case"));
+    SCOPED_TRACE(Narrow(text) + " | " + Narrow(find) + " | " + Narrow(repl) + (o.bCase ? " case" : " no case"));
     std::wstring want;
     int count = 0;
     size_t prev = 0;
     for (int at = WFindText(find, text, 1, 0, !o.bCase); at > 0;
          at = WFindText(find, text, static_cast<int>(prev) + 1, 0, !o.bCase)) {
       want.append(text, prev, static_cast<size_t>(at - 1) - prev);
-      want += L"<>";
+      want += repl;
       prev = static_cast<size_t>(at - 1) + find.size();
       ++count;
       if (prev >= text.size()) break;
