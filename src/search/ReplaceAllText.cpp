@@ -7,17 +7,15 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "common/QvUniUtils.h"
+#include "memo/FreshPages.h"
 #include "memo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
-#include "platform/Thread.h"
-#include "platform/Win.h"
 #include "search/AdvSearchText.h"
 
 namespace advsearch {
@@ -75,40 +73,38 @@ size_t FindEither(const wchar_t* P, size_t N, wchar_t A, wchar_t B) {
   return N;
 }
 
+// The first and the last sizeof(W) bytes of the N characters at From written to To, both read
+// before either is written: a copy of any N from sizeof(W) / 2 characters up to twice as many.
+template <typename W>
+void CopyEnds(wchar_t* To, const wchar_t* From, size_t N) {
+  constexpr size_t k = sizeof(W) / sizeof(wchar_t);
+  W a, b;
+  std::memcpy(&a, From, sizeof a);
+  std::memcpy(&b, From + N - k, sizeof b);
+  std::memcpy(To, &a, sizeof a);
+  std::memcpy(To + N - k, &b, sizeof b);
+}
+
 // N characters from From to To, which may overlap (as a move). A run copies a few characters
 // millions of times (a found text, a replacement, a short line): up to 32 are read whole into
 // registers before any is written, with no call into the runtime.
 inline void CopyChars(wchar_t* To, const wchar_t* From, size_t N) {
-  auto load = [](const void* P, auto& V) { std::memcpy(&V, P, sizeof V); };
-  auto store = [](void* P, const auto& V) { std::memcpy(P, &V, sizeof V); };
+  struct T16 {
+    uint64_t W[2];
+  };
+  struct T32 {
+    uint64_t W[4];
+  };
   if (N <= 1) {
     if (N) *To = *From;
   } else if (N <= 4) {
-    uint32_t a, b;
-    load(From, a);
-    load(From + N - 2, b);
-    store(To, a);
-    store(To + N - 2, b);
+    CopyEnds<uint32_t>(To, From, N);
   } else if (N <= 8) {
-    uint64_t a, b;
-    load(From, a);
-    load(From + N - 4, b);
-    store(To, a);
-    store(To + N - 4, b);
+    CopyEnds<uint64_t>(To, From, N);
+  } else if (N <= 16) {
+    CopyEnds<T16>(To, From, N);
   } else if (N <= 32) {
-    struct T16 {
-      uint64_t Lo, Hi;
-    } a, b, c, d;
-    load(From, a);
-    load(From + N - 8, d);
-    if (N > 16) {
-      load(From + 8, b);
-      load(From + N - 16, c);
-      store(To + 8, b);
-      store(To + N - 16, c);
-    }
-    store(To, a);
-    store(To + N - 8, d);
+    CopyEnds<T32>(To, From, N);
   } else {
     std::char_traits<wchar_t>::move(To, From, N);
   }
@@ -196,19 +192,7 @@ size_t CountOccurrences(const TPlainFinder& Finder, const std::wstring& T, size_
       total += c;
     }
   };
-  std::vector<std::unique_ptr<TClosureThread>> helpers;
-  for (size_t i = 0; i < std::min<size_t>(parts / 4, 3); ++i) {
-    try {
-      auto t = std::make_unique<TClosureThread>(count);
-      t->Start();
-      helpers.push_back(std::move(t));
-    } catch (...) {
-      break;  // fewer helpers: this thread counts what they would have
-    }
-  }
-  count();
-  // A plain wait: the thread object's own would serve calls to the window's thread meanwhile.
-  for (const auto& t : helpers) WaitForSingleObject(t->GetHandle(), INFINITE);
+  BesideHelpers(count, static_cast<int>(std::min<size_t>(parts / 4, 3)));
   return total;
 }
 
