@@ -105,9 +105,9 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
     t = std::chrono::steady_clock::now();
     advsearch::ReplaceAllText(std::move(own), in, re, [&](TAdvSearchItem&& i) {
       batch.push_back(std::move(i));
-      if (batch.size() == kBatchRows) batch.clear();
+      if (batch.size() == kBatchRows) ClearRows(batch);
     }, kept);
-    batch.clear();
+    ClearRows(batch);
     Line("  stage: ... rows batched", bench::Seconds(t), load);
   }
   {
@@ -127,11 +127,11 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
       batch.push_back(std::move(i));
       if (batch.size() == kBatchRows) {
         IntoTree(*results, batch);
-        batch.clear();
+        ClearRows(batch);
       }
     }, kept);
     IntoTree(*results, batch);
-    batch.clear();
+    ClearRows(batch);
     results->RunDone(std::wstring());
     Line("  stage: ... rows into the tree", bench::Seconds(t), load);
     std::printf("  tree: %d items\n", results->ExtSearchView->Items().GetCount());

@@ -1,4 +1,4 @@
-// Fresh pages touched on helper threads beside the caller.
+// Fresh pages touched, and other work shared out, on helper threads beside the caller.
 #include "memo/FreshPages.h"
 
 #include <atomic>
@@ -23,20 +23,22 @@ void TouchFreshPages(void* P, size_t Bytes, int Helpers) {
       for (size_t at = from; at < to; at += page) static_cast<volatile char*>(base)[at] = 0;
     }
   };
+  BesideHelpers(touch, Bytes >= kFreshPagesLeast ? Helpers : 0);
+}
+
+void BesideHelpers(const std::function<void()>& Work, int Helpers) {
   std::vector<std::unique_ptr<TClosureThread>> helpers;
-  if (Bytes >= kFreshPagesLeast) {
-    for (int i = 0; i < Helpers; ++i) {
-      try {
-        auto t = std::make_unique<TClosureThread>(touch);
-        t->Start();
-        helpers.push_back(std::move(t));
-      } catch (...) {
-        break;  // fewer helpers: the caller touches what they would have
-      }
+  for (int i = 0; i < Helpers; ++i) {
+    try {
+      auto t = std::make_unique<TClosureThread>(Work);
+      t->Start();
+      helpers.push_back(std::move(t));
+    } catch (...) {
+      break;  // fewer helpers: the caller does what they would have
     }
   }
-  touch();
+  Work();
   // The helpers never wait for this thread, so a plain wait ends; the thread object's own wait
-  // would serve other threads' calls to the window thread in the middle of a copy.
+  // would serve other threads' calls to the window thread in the middle of the work.
   for (const auto& t : helpers) WaitForSingleObject(t->GetHandle(), INFINITE);
 }

@@ -722,7 +722,12 @@ TRowBlocks::TPatchResult TQvMemoStrings::PatchRows(const std::function<void(cons
   TMonitorGuard guard(FLock);
   int first = -1;
   const TRowBlocks::TPatchResult result = FRows.PatchRows(
-      [&](auto&& Take) { Patches(TPatchTake(std::ref(Take))); }, Check, first);
+      [&](auto&& Take) {
+        Patches([&](const TRowBlocks::TTextPatch* P, size_t N) {
+          for (size_t i = 0; i < N; ++i) Take(P[i]);
+        });
+      },
+      Check, first);
   if (result == TRowBlocks::TPatchResult::Done && first >= 0) NoteRowsChanged(first);
   return result;
 }

@@ -171,9 +171,10 @@ class TQvMemoStrings : public TElWideStringList {
   void ReorderRows(int First, const std::vector<int>& Order);
   // Replacements put into the rows they fall in, every row keeping its place and its slot
   // (TRowBlocks::PatchRows, under the lock; QvMemoStrings.Text.cpp). Patches(Take) gives the
-  // patches to Take and runs twice; Check(Row, NewLength, Slot) sees every row, then the whole
-  // length with Row -1. No notification.
-  using TPatchTake = std::function<void(const TRowBlocks::TTextPatch&)>;
+  // patches to Take, Count at a time (millions of them in all: a call per patch would cost more
+  // than the patching), and runs twice; Check(Row, NewLength, Slot) sees every row, then the
+  // whole length with Row -1. No notification.
+  using TPatchTake = std::function<void(const TRowBlocks::TTextPatch* Patches, size_t Count)>;
   TRowBlocks::TPatchResult PatchRows(const std::function<void(const TPatchTake&)>& Patches,
                                      const std::function<bool(int Row, size_t Length, uintptr_t Slot)>& Check);
   // Every row's slot word through Fn(Row, Slot), once each in row order, under the lock

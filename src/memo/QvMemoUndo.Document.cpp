@@ -251,7 +251,7 @@ std::pair<bool, int> TReplaceAllUndo::GetChangedLine(int index) const {
   return {FSavedChangedLinesArray[static_cast<size_t>(index)], FChangedLinesArray[static_cast<size_t>(index)]};
 }
 
-void TReplaceAllUndo::AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore,
+void TReplaceAllUndo::AddChange(std::wstring_view found, std::wstring_view replacement, int posBefore,
                                 int posAfter) {
   AddRecord(found, replacement, posBefore, posAfter);
   if (FUndoText.size() < 2 || FUndoText[0] != replaceall::kReplace) FUndoText = std::wstring(2, replaceall::kReplace);
@@ -568,12 +568,21 @@ bool TReplaceAllUndo::PatchRecords(TQvMemoStrings& lines, bool bUndo, int64_t Le
   size_t longest = 80;  // as the store counts it when it takes a whole text: a line and its break
   const TRowBlocks::TPatchResult result = lines.PatchRows(
       [&](const TQvMemoStrings::TPatchTake& Take) {
+        // Handed over a few hundred at a time, written out first.
+        constexpr size_t kBatch = 512;
+        TRowBlocks::TTextPatch batch[kBatch];
+        size_t used = 0;
         int64_t shift = 0;
         for (size_t k = 0; k < FRecordPos.size(); ++k) {
           const TRecordStep step = StepOf(k, bUndo, shift);
           shift += step.Growth;
-          Take(TRowBlocks::TTextPatch{step.At, step.Here, step.Put});
+          batch[used++] = TRowBlocks::TTextPatch{step.At, step.Here, step.Put};
+          if (used == kBatch) {
+            Take(batch, used);
+            used = 0;
+          }
         }
+        if (used) Take(batch, used);
       },
       [&](int row, size_t length, uintptr_t slot) {
         if (row < 0) return Length < 0 || static_cast<int64_t>(length) == Length;

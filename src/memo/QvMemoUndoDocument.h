@@ -64,7 +64,7 @@ class TReplaceAllUndo : public TUndo {
   // before and after the replacements. Raises Exception, with nothing added, for a record that
   // does not follow the ones before it (it starts inside the previous found text, or its two
   // positions disagree with the lengths replaced before it).
-  void AddChange(const std::wstring& found, const std::wstring& replacement, int posBefore, int posAfter);
+  void AddChange(std::wstring_view found, std::wstring_view replacement, int posBefore, int posAfter);
   // The change records in the text form the search worker writes (per replacement: found text,
   // #4, replacement, #4, position before, #4, position after, #1), replacing those held. Each is
   // checked as AddChange checks it; a damaged list raises Exception and leaves no record. They

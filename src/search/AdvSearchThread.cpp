@@ -165,7 +165,7 @@ void TAdvSearchThread::Flush(bool Final) {
     if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
     FSink.AddSearchItems(FBatch);
   });
-  FBatch.clear();
+  ClearRows(FBatch);
   FLastFlush = GetTickCount64();
 }
 
@@ -195,7 +195,7 @@ void TAdvSearchThread::QueueReplaceRows() {
       }
     } taken{*this};
     FSink.AddSearchItems(*batch);
-    batch->clear();
+    ClearRows(*batch);
     AcquireSRWLockExclusive(&FSpareLock);
     if (FSpareBatches.size() < 2) FSpareBatches.push_back(std::move(*batch));
     ReleaseSRWLockExclusive(&FSpareLock);

@@ -38,6 +38,37 @@ struct TAdvSearchItem {
   bool bLineShared = false;
 };
 
+// Empties a batch of rows, letting go of the holds its rows' texts have on their pieces a run
+// of the same piece at a time: a batch of a replace all is tens of thousands of rows whose
+// texts lie in a few pieces, and one atomic step per text costs more than making the row.
+inline void ClearRows(std::vector<TAdvSearchItem>& Rows) {
+  struct TRun {
+    TRowString::TPiece* Piece = nullptr;
+    long Holds = 0;
+    void Add(TRowString::TPiece* P) {
+      if (!P) return;
+      if (P != Piece) {
+        Flush();
+        Piece = P;
+      }
+      ++Holds;
+    }
+    void Flush() {
+      if (Piece) Piece->Release(Holds);
+      Piece = nullptr;
+      Holds = 0;
+    }
+  } runs[4];
+  for (TAdvSearchItem& r : Rows) {
+    runs[0].Add(r.sFile.Detach());
+    runs[1].Add(r.sText.Detach());
+    runs[2].Add(r.wsMatch.Detach());
+    runs[3].Add(r.sHexAddress.Detach());
+  }
+  for (TRun& r : runs) r.Flush();
+  Rows.clear();
+}
+
 // How a run ended; handed over once, after the last batch.
 struct TAdvSearchDone {
   std::wstring ErrorMessage;  // the message of a failure that ended a text's search (a bad pattern, ...); empty when none

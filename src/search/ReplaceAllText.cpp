@@ -3,13 +3,17 @@
 #include "search/ReplaceAllText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "common/QvUniUtils.h"
+#include "memo/FreshPages.h"
 #include "memo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchText.h"
@@ -69,6 +73,54 @@ size_t FindEither(const wchar_t* P, size_t N, wchar_t A, wchar_t B) {
   return N;
 }
 
+// The first and the last sizeof(W) bytes of the N characters at From written to To, both read
+// before either is written: a copy of any N from sizeof(W) / 2 characters up to twice as many.
+template <typename W>
+void CopyEnds(wchar_t* To, const wchar_t* From, size_t N) {
+  constexpr size_t k = sizeof(W) / sizeof(wchar_t);
+  W a, b;
+  std::memcpy(&a, From, sizeof a);
+  std::memcpy(&b, From + N - k, sizeof b);
+  std::memcpy(To, &a, sizeof a);
+  std::memcpy(To + N - k, &b, sizeof b);
+}
+
+// N characters from From to To, which may overlap (as a move). A run copies a few characters
+// millions of times (a found text, a replacement, a short line): up to 32 are read whole into
+// registers before any is written, with no call into the runtime.
+inline void CopyChars(wchar_t* To, const wchar_t* From, size_t N) {
+  struct T16 {
+    uint64_t W[2];
+  };
+  struct T32 {
+    uint64_t W[4];
+  };
+  if (N <= 1) {
+    if (N) *To = *From;
+  } else if (N <= 4) {
+    CopyEnds<uint32_t>(To, From, N);
+  } else if (N <= 8) {
+    CopyEnds<uint64_t>(To, From, N);
+  } else if (N <= 16) {
+    CopyEnds<T16>(To, From, N);
+  } else if (N <= 32) {
+    CopyEnds<T32>(To, From, N);
+  } else {
+    std::char_traits<wchar_t>::move(To, From, N);
+  }
+}
+
+// Whether T holds a CR LF pair (read eight characters at a time: the text is a whole document).
+bool ContainsCrLf(const std::wstring& T) {
+  for (size_t from = 0; from < T.size();) {
+    const size_t k = from + FindEither(T.data() + from, T.size() - from, L'\r', L'\r');
+    if (k + 1 >= T.size()) return false;
+    if (T[k + 1] == L'\n') return true;
+    from = k + 1;
+  }
+  return false;
+}
+
 // The find text of the plain methods as WFindText matches it (exact, or each character against
 // its upper- and lower-case copies), with the copies made once for the whole run rather than
 // for each match.
@@ -76,32 +128,83 @@ class TPlainFinder {
  public:
   TPlainFinder(const std::wstring& Find, bool IgnoreCase)
       : FUp(IgnoreCase ? WUpperCopy(Find) : Find), FLo(IgnoreCase ? WLowerCopy(Find) : Find) {}
-  // The 0-based place of the first match in T at From or after (npos: none).
-  size_t Next(const std::wstring& T, size_t From) const {
+  // The 0-based place of the first match in T at From or after, and before Before (npos: none).
+  size_t Next(const std::wstring& T, size_t From, size_t Before = std::wstring::npos) const {
     const size_t n = FUp.size();
-    if (n == 0 || T.size() < n) return std::wstring::npos;
-    const size_t last = T.size() - n;  // the last place a match fits
+    if (n == 0 || T.size() < n || Before == 0) return std::wstring::npos;
+    const size_t last = std::min(T.size() - n, Before - 1);  // the last place a match may start
     const wchar_t* t = T.data();
+#if defined(__SSE2__)
+    // Eight places at a time, each kept only when its first and last characters both fit: a
+    // common first letter alone would stop the scan every few characters.
+    if (n >= 2) {
+      const __m128i fu = _mm_set1_epi16(static_cast<short>(FUp[0])), fl = _mm_set1_epi16(static_cast<short>(FLo[0]));
+      const __m128i lu = _mm_set1_epi16(static_cast<short>(FUp[n - 1]));
+      const __m128i ll = _mm_set1_epi16(static_cast<short>(FLo[n - 1]));
+      for (; From + 8 <= last + 1; From += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + From));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + From + n - 1));
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(a, fu), _mm_cmpeq_epi16(a, fl)),
+                          _mm_or_si128(_mm_cmpeq_epi16(b, lu), _mm_cmpeq_epi16(b, ll)))));
+        while (m) {
+          const size_t p = From + static_cast<size_t>(std::countr_zero(m)) / 2;
+          if (MatchesAt(t, p)) return p;
+          m &= m - 1;  // both bytes of the character
+          m &= m - 1;
+        }
+      }
+    }
+#endif
     while (From <= last) {
       const size_t k = FindEither(t + From, last - From + 1, FUp[0], FLo[0]);
       if (k > last - From) return std::wstring::npos;
       const size_t p = From + k;
-      size_t j = 1;
-      while (j < n && (t[p + j] == FUp[j] || t[p + j] == FLo[j])) ++j;
-      if (j == n) return p;
+      if (MatchesAt(t, p)) return p;
       From = p + 1;
     }
     return std::wstring::npos;
   }
 
  private:
+  // Whether the find text stands at P (its first character known to fit).
+  bool MatchesAt(const wchar_t* t, size_t P) const {
+    size_t j = 1;
+    while (j < FUp.size() && (t[P + j] == FUp[j] || t[P + j] == FLo[j])) ++j;
+    return j == FUp.size();
+  }
   std::wstring FUp, FLo;
 };
+
+// About how many times the find text of Finder (N characters) stands in T from Start on: a large
+// text is counted in parts on a few threads side by side, each part counting what starts in it.
+// Where the find text can overlap itself, a part may count one that the run going left to right
+// skips, never fewer; the count only sizes the output.
+size_t CountOccurrences(const TPlainFinder& Finder, const std::wstring& T, size_t Start, size_t N) {
+  constexpr size_t kPart = size_t(1) << 22;
+  const size_t parts = (T.size() - std::min(Start, T.size()) + kPart - 1) / kPart;
+  std::atomic<size_t> next{0}, total{0};
+  auto count = [&] {
+    for (size_t k = next++; k < parts; k = next++) {
+      const size_t from = Start + k * kPart, to = std::min(from + kPart, T.size());
+      size_t c = 0;
+      for (size_t q = Finder.Next(T, from, to); q != std::wstring::npos; q = Finder.Next(T, q + N, to)) ++c;
+      total += c;
+    }
+  };
+  BesideHelpers(count, static_cast<int>(std::min<size_t>(parts / 4, 3)));
+  return total;
+}
 
 // The state of one run: the output, where its current line starts and how many lines it has,
 // and how far the old text has been copied.
 class TReplacer {
  public:
+  TReplacer(const TReplacer&) = delete;
+  TReplacer& operator=(const TReplacer&) = delete;
+  ~TReplacer() {
+    if (FFileHolds && FFile.Piece()) FFile.Piece()->Release(FFileHolds);
+  }
   // InPlace: T itself, given up by the caller, which the new text is then written over as the
   // old one is read (the caller vouches that no replacement is longer than its found text, so
   // the writing never overtakes the reading, and that no rule looks back at old characters).
@@ -143,7 +246,8 @@ class TReplacer {
     const bool shares = FIn.HexBytesPerRow <= 0 && C == 0 && Rn == 0;
     if (!FGroup.empty() && (!shares || P > FLineEnd || FGroup.size() >= kGroupRows)) CloseGroup();
     CopyOld(P);
-    std::wstring found = FT.substr(P, N);
+    // Read before the replacement is written over it.
+    const std::wstring_view found(FT.data() + P, N);
     const size_t at = OutSize();  // where the replacement starts in the new text
     const int L = FNewLine;
     // The old text's line feeds before P: the new text's, less what the replacements added.
@@ -218,8 +322,10 @@ class TReplacer {
       FOut.NewText.append(P, N);
       return;
     }
-    // Written at or before the place it is read from: a move, for the two may overlap.
-    std::char_traits<wchar_t>::move(FInPlace->data() + FOutLength, P, N);
+    // Written at or before the place it is read from: a move, for the two may overlap. Where
+    // every replacement so far was as long as its found text the old text is already in place.
+    wchar_t* const to = FInPlace->data() + FOutLength;
+    if (to != P) CopyChars(to, P, N);
     FOutLength += N;
   }
 
@@ -238,19 +344,30 @@ class TReplacer {
     // The line as it reads after the group's last replacement, then the group's found texts.
     const size_t made = FGroupEnd - FGroupLineStart, tail = FLineEnd - FGroupTail;
     const size_t lineLength = made + tail;
-    wchar_t* to = FArena.Room(lineLength + FGroupFound.size());
-    std::char_traits<wchar_t>::copy(to, OutData() + FGroupLineStart, made);
-    std::char_traits<wchar_t>::copy(to + made, FT.data() + FGroupTail, tail);
-    std::char_traits<wchar_t>::copy(to + lineLength, FGroupFound.data(), FGroupFound.size());
-    const TRowString whole = FArena.Take(lineLength + FGroupFound.size());
+    wchar_t* to = FArena.Room(lineLength + FGroupFoundLength);
+    CopyChars(to, OutData() + FGroupLineStart, made);
+    CopyChars(to + made, FT.data() + FGroupTail, tail);
+    CopyChars(to + lineLength, FGroupFound.data(), FGroupFoundLength);
+    const TRowString whole = FArena.Take(lineLength + FGroupFoundLength);
     size_t foundAt = whole.Offset() + lineLength;
+    // Two holds on the piece for each row, taken at once; those of rows not made (an Emit that
+    // raised) let go of again.
+    struct THolds {
+      TRowString::TPiece* Piece;
+      long Left;
+      ~THolds() {
+        if (Piece && Left) Piece->Release(Left);
+      }
+    } holds{whole.Piece(), 2 * static_cast<long>(FGroup.size())};
+    if (holds.Piece) holds.Piece->Hold(holds.Left);
     for (const TPendingRow& r : FGroup) {
       TAdvSearchItem item;
-      item.sFile = FFile;
+      item.sFile = FileRef();
       item.bReplace = true;
       item.bLineShared = true;
-      item.sText = TRowString(whole.Piece(), whole.Offset(), lineLength);
-      item.wsMatch = TRowString(whole.Piece(), foundAt, static_cast<size_t>(r.Slen));
+      item.sText = TRowString::Adopt(whole.Piece(), whole.Offset(), lineLength);
+      item.wsMatch = TRowString::Adopt(whole.Piece(), foundAt, static_cast<size_t>(r.Slen));
+      holds.Left -= 2;
       foundAt += static_cast<size_t>(r.Slen);
       item.line = r.Line;
       item.posx = r.PosX;
@@ -259,13 +376,13 @@ class TReplacer {
       FEmit(std::move(item));
     }
     FGroup.clear();
-    FGroupFound.clear();
+    FGroupFoundLength = 0;
   }
 
  private:
   // The row of the replacement at At (line L) of the found text T[P, P + N); FoundBreaks: the
   // found text holds a line feed; Shares: the row is one of those that share their line's text.
-  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, const std::wstring& Found,
+  void EmitRow(size_t P, size_t N, const std::wstring& R, size_t At, int L, std::wstring_view Found,
                bool FoundBreaks, bool Shares) {
     // The line feed that ends the found text's line, found once per line: the matches only move
     // on, and a long line with many of them must not be searched to its end for each.
@@ -276,13 +393,15 @@ class TReplacer {
     if (Shares) {
       if (FGroup.empty()) FGroupLineStart = FLineStart;
       FGroup.push_back({L, static_cast<int>(At - FLineStart), static_cast<int>(N), static_cast<int>(R.size())});
-      FGroupFound += Found;
+      if (FGroupFound.size() < FGroupFoundLength + N) FGroupFound.resize(2 * (FGroupFoundLength + N));
+      CopyChars(FGroupFound.data() + FGroupFoundLength, Found.data(), N);
+      FGroupFoundLength += N;
       FGroupEnd = At + R.size();
       FGroupTail = P + N;
       return;
     }
     TAdvSearchItem item;
-    item.sFile = FFile;
+    item.sFile = FileRef();
     item.bReplace = true;
     item.wsMatch = FArena.Put(Found);
     item.slen = static_cast<int>(N);
@@ -350,11 +469,25 @@ class TReplacer {
     return FArena.Take(static_cast<size_t>(to - start));
   }
 
+  // The file's text for a row: holds on it are taken many at a time, as rows need them.
+  TRowString FileRef() {
+    TRowString::TPiece* p = FFile.Piece();
+    if (!p) return TRowString();
+    if (FFileHolds == 0) {
+      FFileHolds = kFileHolds;
+      p->Hold(FFileHolds);
+    }
+    --FFileHolds;
+    return TRowString::Adopt(p, FFile.Offset(), FFile.size());
+  }
+
   const std::wstring& FT;
   const TReplaceAllInput& FIn;
   const std::function<void(TAdvSearchItem&&)>& FEmit;
   TReplaceAllOutput& FOut;
   const TRowString FFile;  // shared by every row
+  static constexpr long kFileHolds = 4096;
+  long FFileHolds = 0;     // holds on FFile's piece taken and not yet given to a row
   TRowTextArena FArena;    // the rows' shown lines
   // The rows of one line waiting for its text (at most kGroupRows, so that a row's text is
   // made from a few others), their found texts one after the other, where the line starts and
@@ -364,7 +497,8 @@ class TReplacer {
   };
   static constexpr size_t kGroupRows = 32;
   std::vector<TPendingRow> FGroup;
-  std::wstring FGroupFound;
+  std::vector<wchar_t> FGroupFound;
+  size_t FGroupFoundLength = 0;
   size_t FGroupLineStart = 0, FGroupEnd = 0, FGroupTail = 0;
   std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
   size_t FOutLength = 0;         // the new text's length so far, written over the old one
@@ -390,11 +524,11 @@ TReplaceMethod ReplaceMethodOf(const TAdvSearchOptions& o) {
 namespace {
 
 // The find and replace texts of the plain methods, their line breaks following the text's.
-void PlainTexts(const TAdvSearchOptions& o, bool LfText, std::wstring& Find, std::wstring& Repl) {
+void PlainTexts(const TAdvSearchOptions& o, const std::wstring& T, std::wstring& Find, std::wstring& Repl) {
   Find = o.sFind;
   Repl = o.sReplace;
-  const bool findCR = Find.find(L'\r') != std::wstring::npos;
-  if ((findCR || Repl.find(L'\r') != std::wstring::npos) && LfText) {
+  const bool withCR = Find.find(L'\r') != std::wstring::npos || Repl.find(L'\r') != std::wstring::npos;
+  if (withCR && !ContainsCrLf(T)) {
     Find = CrLfToLf(Find);
     Repl = CrLfToLf(Repl);
   }
@@ -404,13 +538,12 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
          const std::function<void(TAdvSearchItem&&)>& Emit, TReplaceAllOutput& Out) {
   const TAdvSearchOptions& o = In.Options;
   const TReplaceMethod method = ReplaceMethodOf(o);
-  const bool lfText = T.find(L"\r\n") == std::wstring::npos;
+  std::wstring find, repl;
+  if (method != TReplaceMethod::Pattern) PlainTexts(o, T, find, repl);
   if (InPlace) {
     // Written over the old text only where nothing looks back at old characters already
     // written over (the whole-word, tag and syntax rules do; a pattern may) and the new text
     // never runs ahead of the old.
-    std::wstring find, repl;
-    PlainTexts(o, lfText, find, repl);
     const bool fits = (method == TReplaceMethod::Exact || method == TReplaceMethod::CaseInsensitive) &&
                       repl.size() <= find.size() && !o.bMatchWord && !o.bSkipTags && !o.bSkipComments &&
                       !o.bSkipStrings && In.HexBytesPerRow <= 0;
@@ -440,6 +573,7 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
     Re.SetReplacement(replacement);
     Re.SetSubject(T);
     Re.SetStart(static_cast<int>(start) + 1);
+    const bool lfText = !ContainsCrLf(T);
     size_t prevEnd = start;
     while (Re.MatchAgain()) {
       if (stopped()) return;
@@ -454,8 +588,6 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
     run.Finish();
     return;
   }
-  std::wstring find, repl;
-  PlainTexts(o, lfText, find, repl);
   const bool ignoreCase = method == TReplaceMethod::CaseInsensitive;
   const bool skipSyntax = (o.bSkipComments || o.bSkipStrings) && In.InSkippedSyntax;
   const TPlainFinder finder(find, ignoreCase);
@@ -464,8 +596,7 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
   {
     // A first pass counts the occurrences (the rules aside) to size the new text and the
     // change records.
-    size_t occurrences = 0;
-    for (size_t q = finder.Next(T, start); q != std::wstring::npos; q = finder.Next(T, q + n)) ++occurrences;
+    const size_t occurrences = CountOccurrences(finder, T, start, n);
     if (occurrences > 0) {
       const size_t longest = T.size() + occurrences * repl.size() + 1;
       run.ReserveRecords(occurrences, n + repl.size() + 4 + 2 * std::to_wstring(longest).size());

@@ -38,9 +38,11 @@ class TRowString {
     wchar_t* Chars() { return reinterpret_cast<wchar_t*>(this + 1); }
     const wchar_t* Chars() const { return reinterpret_cast<const wchar_t*>(this + 1); }
     size_t Room() const { return FRoom; }
-    void Hold() { FHolders.fetch_add(1, std::memory_order_relaxed); }
-    void Release() {
-      if (FHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // N holds at once: a writer about to make N rows of one piece (each taking one over, see
+    // Adopt) pays one atomic step rather than N, as does a keeper letting go of N.
+    void Hold(long N = 1) { FHolders.fetch_add(N, std::memory_order_relaxed); }
+    void Release(long N = 1) {
+      if (FHolders.fetch_sub(N, std::memory_order_acq_rel) == N) {
         this->~TPiece();
         std::free(this);
       }
@@ -62,6 +64,22 @@ class TRowString {
   TRowString(TPiece* Piece, size_t Offset, size_t Len)
       : FPiece(Piece), FOffset(static_cast<uint32_t>(Offset)), FSize(static_cast<uint32_t>(Len)) {
     if (FPiece) FPiece->Hold();
+  }
+  // Len characters of Piece from Offset, taking over a hold the caller made (TPiece::Hold).
+  static TRowString Adopt(TPiece* Piece, size_t Offset, size_t Len) {
+    TRowString s;
+    s.FPiece = Piece;
+    s.FOffset = static_cast<uint32_t>(Offset);
+    s.FSize = static_cast<uint32_t>(Len);
+    return s;
+  }
+  // Empties the text and hands its hold on its piece (null: none) to the caller, who lets go
+  // of it (TPiece::Release), together with others of the same piece.
+  TPiece* Detach() {
+    TPiece* p = FPiece;
+    FPiece = nullptr;
+    FOffset = FSize = 0;
+    return p;
   }
   // S as a text that every copy shares (a path given to each row of a file).
   static TRowString Shared(std::wstring_view S) { return TRowString(S); }

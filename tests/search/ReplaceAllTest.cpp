@@ -107,6 +107,8 @@ TEST(ReplaceAllText, Methods) {
       {"a line break in an LF text", L"a\nb a\nb", Req(L"a\r\nb", L"x\r\ny"), "x/y x/y", 2, ""},
       {"a replacement with a line break adds rows", L"x x", Req(L"x", L"1\r\n2"), "1/2 1/2", 2, "+1|2|"},
       {"line breaks taken out", L"a\nb\nc\nd", Req(L"\r\n", L""), "abcd", 3, "-1|2|3|"},
+      {"a CR LF find in a text with CR LF keeps its CR", L"a\r\nb a\nb", Req(L"a\r\nb", L"x"), "x a/b", 1, "-1|"},
+      {"lone CRs make no CR LF text", L"a\rb a\nb\r", Req(L"a\r\nb", L"x"), "a\rb x\r", 1, "-1|"},
       {"a pattern match right after another", L"aaa", with(Req(L"a", L"-"), [](auto& o) { o.bRegular = true; }),
        "---", 3, ""},
       {"pattern groups", L"k=v; a=b", with(Req(L"(\\w)=(\\w)", L"$2=$1"), [](auto& o) { o.bRegular = true; }),
@@ -306,7 +308,8 @@ TEST(ReplaceAllText, RowsKeptAfterTheRunReadTheirOwnLines) {
 
 // The plain methods find what WFindText finds, left to right without overlaps: random texts
 // over a few letters (the find text's first letter often, its whole rarely, and at the very
-// end), with and without case, the replacement put where each occurrence was.
+// end; found ones straddling every place a scan of eight characters at a time can cut), with
+// and without case, the replacement (of any length up to a dozen) put where each occurrence was.
 TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
   std::mt19937 rng(42);
   const std::wstring letters = L"abAB\u00e4\u00c4\n ";
@@ -314,19 +317,23 @@ TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
     std::wstring text, find;
     const int len = static_cast<int>(rng() % 200);
     for (int i = 0; i < len; ++i) text += letters[rng() % letters.size()];
-    const int flen = 1 + static_cast<int>(rng() % 3);
+    // Now and then longer than the eight characters read at a time.
+    const int flen = 1 + static_cast<int>(rng() % (round % 4 ? 3 : 11));
     for (int i = 0; i < flen; ++i) find += letters[rng() % 6];
     if (rng() % 3 == 0) text += find;
-    TAdvSearchOptions o = Req(find, L"<>");
+    // Replacements shorter, as long as and longer than the find text: the new text then lags
+    // behind the old one where it is written over it by every distance.
+    const std::wstring repl(rng() % 13, L"<>"[round % 2]);
+    TAdvSearchOptions o = Req(find, repl);
     o.bCase = rng() % 2 == 0;
-    SCOPED_TRACE(Narrow(text) + " | " + Narrow(find) + (o.bCase ? " case" : " no case"));
+    SCOPED_TRACE(Narrow(text) + " | " + Narrow(find) + " | " + Narrow(repl) + (o.bCase ? " case" : " no case"));
     std::wstring want;
     int count = 0;
     size_t prev = 0;
     for (int at = WFindText(find, text, 1, 0, !o.bCase); at > 0;
          at = WFindText(find, text, static_cast<int>(prev) + 1, 0, !o.bCase)) {
       want.append(text, prev, static_cast<size_t>(at - 1) - prev);
-      want += L"<>";
+      want += repl;
       prev = static_cast<size_t>(at - 1) + find.size();
       ++count;
       if (prev >= text.size()) break;
@@ -335,6 +342,39 @@ TEST(ReplaceAllText, PlainMethodsFindWhatWFindTextFinds) {
     const TRun r = Replace(text, o);
     EXPECT_EQ(r.Out.Count, count);
     EXPECT_EQ(r.Out.NewText, want);
+  }
+}
+
+// A text of many megabytes, whose occurrences are counted in parts side by side before the run,
+// replaces as one run from its start: found texts straddling a place where a part ends, and
+// texts overlapping themselves there (which a part starting inside them counts once more), come
+// out as the run finds them left to right.
+TEST(ReplaceAllText, ALargeTextReplacesAcrossEveryPlaceItsCountIsCut) {
+  constexpr size_t kCut = size_t(1) << 22;  // the parts' length
+  struct Case {
+    const char* Name;
+    std::wstring Find, Repl, Put;  // Put goes in at Before characters before each cut
+    size_t Before;
+    std::wstring Want;  // what the run makes of Put
+    int Count;          // its replacements
+  };
+  const Case cases[] = {
+      {"found text across the cut", L"ab", L"X", L"ab", 1, L"X", 1},
+      {"found text ending at the cut", L"ab", L"X", L"ab", 2, L"X", 1},
+      {"a self-overlapping find across the cut", L"aa", L"X", L"aaa", 1, L"Xa", 1},
+      {"a longer replacement across the cut", L"ab", L"XYZ", L"abab", 3, L"XYZXYZ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::wstring text(3 * kCut + 100, L'.');
+    std::wstring want = text;
+    for (size_t k = 3; k >= 1; --k) {
+      text.replace(k * kCut - c.Before, c.Put.size(), c.Put);
+      want.replace(k * kCut - c.Before, c.Put.size(), c.Want);
+    }
+    const TRun r = Replace(text, Req(c.Find, c.Repl));
+    EXPECT_EQ(r.Out.Count, 3 * c.Count);
+    EXPECT_TRUE(r.Out.NewText == want);
   }
 }
 

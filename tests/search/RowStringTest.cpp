@@ -2,6 +2,7 @@
 // moves keep them, the pieces they share live while any row holds them (also when the rows go
 // on other threads), and the arena writes its pieces again only once no row holds them.
 #include "search/RowString.h"
+#include "search/AdvSearchTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,34 @@ TEST(RowString, TheArenaWritesAgainOnlyWhatNoRowHolds) {
   }
   EXPECT_TRUE(reused);
   for (const auto& [i, r] : kept) ASSERT_EQ(r, L"line " + std::to_wstring(i) + L" and some more text after it");
+}
+
+// A batch emptied at once lets go of exactly the holds its rows had, a run of the same piece at
+// a time, whatever the pieces' order: texts other holders keep stay readable, and a piece no one
+// else holds is down to its one owner (the arena writes it again).
+TEST(RowString, ABatchEmptiedAtOnceLetsGoOfExactlyItsRowsHolds) {
+  const TRowString file = TRowString::Shared(L"C:\\folder\\doc.txt");
+  TRowTextArena arena;
+  std::vector<TAdvSearchItem> batch;
+  std::vector<std::pair<int, TRowString>> kept;
+  for (int i = 0; i < 3000; ++i) {
+    TAdvSearchItem item;
+    // Two files in turn for a while, texts in the arena's pieces, some rows without a match.
+    item.sFile = i % 500 < 20 && i % 2 ? TRowString(L"other") : file;
+    item.sText = arena.Put(L"row " + std::to_wstring(i));
+    if (i % 3) item.wsMatch = TRowString::Adopt(item.sText.Piece(), item.sText.Offset(), 3);
+    if (i % 3) item.sText.Piece()->Hold();
+    if (i % 7 == 0) kept.emplace_back(i, item.sText);
+    batch.push_back(std::move(item));
+  }
+  TRowString::TPiece* const firstPiece = batch.front().sText.Piece();
+  ClearRows(batch);
+  EXPECT_TRUE(batch.empty());
+  EXPECT_TRUE(file.Piece()->HeldOnce()) << "the rows' holds on the file's text were let go of, each once";
+  for (const auto& [i, r] : kept) ASSERT_EQ(r, L"row " + std::to_wstring(i));
+  EXPECT_FALSE(firstPiece->HeldOnce()) << "the kept rows still hold the first piece";
+  kept.clear();
+  EXPECT_TRUE(firstPiece->HeldOnce()) << "only the arena holds it now";
 }
 
 }  // namespace
