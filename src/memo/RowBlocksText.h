@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "memo/RowBlocks.h"
+#include "memo/RowBlocksAppend.h"  // CopyBytes
 
 namespace rowtext {
 
@@ -13,15 +14,20 @@ inline size_t AlignFor(size_t At, bool bNarrow) { return bNarrow ? At : (At + 1)
 
 inline size_t BytesFor(size_t Len, bool bNarrow) { return bNarrow ? Len : 2 * Len; }
 
-// C written at P at the width given (narrowing only a text that fits).
+// C written at P at the width given (narrowing only a text that fits). A row of a few hundred
+// bytes is copied here: a rewrap writes a million of them, and the C library's copy spends on
+// setting up about as much as on the copy.
 inline void StoreChars(char* P, const TRowChars& C, bool bNarrow) {
   if (C.Len == 0) return;
-  if (C.Narrow)
-    std::memcpy(P, C.Data, C.Len);
-  else if (bNarrow)
+  if (!C.Narrow && bNarrow) {
     NarrowChars(static_cast<const wchar_t*>(C.Data), C.Len, P);
+    return;
+  }
+  const size_t bytes = C.Narrow ? C.Len : C.Len * sizeof(wchar_t);
+  if (bytes <= 512)
+    CopyBytes(P, C.Data, bytes);
   else
-    std::memcpy(P, C.Data, C.Len * sizeof(wchar_t));
+    std::memcpy(P, C.Data, bytes);
 }
 
 }  // namespace rowtext
