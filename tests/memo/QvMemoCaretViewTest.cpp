@@ -11,6 +11,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
+#include "platform/Application.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 
@@ -26,6 +27,13 @@ memotest::TMemoOnForm FocusedMemo(const std::wstring& text, int W = 400, int H =
   auto f = NewMemoOnForm(text, W, H);
   f.Form->Show();
   f.Memo->SetProcessShortcuts(true);
+  // The window system's answers to the windows of the tests before (their going, this form's
+  // activation) can come in late on a loaded machine, and taking them moves the focus: they are
+  // taken before the test starts, and the editor gets the focus after them.
+  for (int i = 0; i < 5; ++i) {
+    Application->ProcessMessages();
+    Sleep(10);
+  }
   f.Memo->SetFocus();
   return f;
 }
