@@ -212,8 +212,9 @@ void TQvMemoStrings::CutColumns(const TText& ws, TQuickKind Kind, TPieces& Piece
                                                     static_cast<std::make_unsigned_t<TChar>>(v[blanks]) == 0x00A0))
         ++blanks;
       c = std::max(IndentOfText(ConvertTabs(Widened(v.substr(0, blanks)))) / cw - 1, 0);
-      // A rewrap indents continuation rows by 4 cells at most, so deep code keeps its room.
-      if (wrapping) c = std::min(c, 4);
+      // Continuation rows are indented by 4 cells at most, so deep code keeps its room; a load
+      // cuts as a rewrap does, so that a line's rows do not depend on how it came in.
+      c = std::min(c, 4);
       if (c > 0) {
         room = d - c;
         if ((Kind == TQuickKind::qkAdd || wrapping) && room < 12) {
@@ -306,7 +307,7 @@ void TQvMemoStrings::CutPixels(const std::wstring& ws, TQuickKind Kind, TPieces&
     p = last + 1;
     if (first && indentOn && p <= len) {
       int indent = IndentOfText(ConvertTabs(ws.substr(0, static_cast<size_t>(last))));
-      if (Kind == TQuickKind::qkWrap) indent = std::min(indent, 4 * cw);
+      indent = std::min(indent, 4 * cw);
       if (indent > 0) {
         w = w0 - indent;
         indentCols = indent / cw;

@@ -348,7 +348,10 @@ std::wstring RandomDocument(std::mt19937& rng) {
   const int lines = std::uniform_int_distribution<int>(1, 30)(rng);
   for (int l = 0; l < lines; ++l) {
     if (l) doc += L"\r\n";
-    doc += std::wstring(std::uniform_int_distribution<int>(0, 5)(rng), L' ');
+    // Indents of every kind of blank, deeper than the 4 cells a continuation row is indented.
+    static const wchar_t blanks[] = {L' ', L' ', L'\t', 0x00A0};
+    for (int b = std::uniform_int_distribution<int>(0, 8)(rng); b > 0; --b)
+      doc += blanks[std::uniform_int_distribution<size_t>(0, std::size(blanks) - 1)(rng)];
     const int n = std::uniform_int_distribution<int>(0, 60)(rng);
     for (int w = 0; w < n; ++w) {
       doc += words[std::uniform_int_distribution<size_t>(0, std::size(words) - 1)(rng)];
