@@ -190,13 +190,15 @@ void TQvMemoStrings::CutColumns(const TText& ws, TQuickKind Kind, TPieces& Piece
       e = FMemo->ToRealStringPos(room, seg, 0, -1);
     }
     if (e < 0) e = 0;
+    // A continuation row gives up its indent's cells once more where its break is looked for;
+    // the line's last row too, which otherwise ran past the window's edge by those cells.
+    const int margin = p + e - (first || absolute ? 0 : c);
     int last;
-    if (p + e >= len) {
+    if (margin >= len) {
       last = len;
     } else if (absolute) {
       last = p + e;
     } else {
-      const int margin = p + e - (first ? 0 : c);
       const int br = FindBreak(*FMemo, ws, margin, e >= 20 ? 20 : e - 1);
       last = br == 0 ? len : br;
     }

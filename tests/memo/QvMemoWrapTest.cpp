@@ -158,6 +158,8 @@ TEST(QvMemoWrap, LinesAreCutAtTheWidthLessOneAndAfterBreakCharacters) {
       // 12 cells of indent count as 4 (no more) off the continuation rows' room and again off
       // where their break search starts, as loading cuts them.
       {"indent", std::wstring(12, L' ') + std::wstring(188, L'x'), {79, 71, 50}},
+      // The line's last row gives up as much: drawn after its indent, it would pass the edge.
+      {"indent, the last row", std::wstring(12, L' ') + std::wstring(140, L'x'), {79, 71, 2}},
       {"short", L"abc def", {7}},
       // A tab takes the columns to its stop (4): the row holds fewer characters, no wider.
       {"tab", L"\t" + std::wstring(100, L'x'), {76, 25}},
