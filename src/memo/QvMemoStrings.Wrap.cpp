@@ -60,7 +60,7 @@ size_t FindTab(const wchar_t* P, size_t N) {
 std::wstring Widened(std::wstring_view ws) { return std::wstring(ws); }
 std::wstring Widened(std::string_view ws) {
   std::wstring w(ws.size(), L'\0');
-  for (size_t i = 0; i < ws.size(); ++i) w[i] = static_cast<unsigned char>(ws[i]);
+  WidenBytes(ws.data(), ws.size(), w.data());
   return w;
 }
 
