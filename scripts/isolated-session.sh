@@ -11,4 +11,4 @@ eval "display=\${FENWIX_SESSION_DISPLAY_$session:-}"
 if [ -n "$display" ]; then
   export DISPLAY="$display" WINEPREFIX="$WINEPREFIX-session$session" FENWIX_REAL_KEYS=1
 fi
-exec "${WINE64:-/usr/lib/wine/wine64}" "$@"
+exec sh "$(dirname "$0")/run-test.sh" "$@"

@@ -49,9 +49,10 @@ class MainWindows : public ScriptedDocuments {
     Place(*Form, 0);
   }
   // Windows side by side from the screen's left edge, so that each one's parts are under the
-  // pointer where the test puts it.
+  // pointer where the test puts it. Other test programs show windows on the same display
+  // meanwhile; kept above theirs, a drop point finds these windows and not one of theirs.
   static void Place(TMainForm& Window, int Slot) {
-    SetWindowPos(Window.GetHandle(), HWND_TOP, 10 + Slot * 420, 10, 400, 500, SWP_NOACTIVATE);
+    SetWindowPos(Window.GetHandle(), HWND_TOPMOST, 10 + Slot * 420, 10, 400, 500, SWP_NOACTIVATE);
     fenwixtest::PumpMessages();
   }
   TMainForm* Extra(const std::vector<std::wstring>& Names, int Slot) {
@@ -219,6 +220,7 @@ TEST_F(MainWindows, TabsAreDraggedAlongTheBarIntoAnotherWindowAndOutOntoNothing)
   DragTab(*Form, 0, bar.ClientToScreen(Middle(bar.GetTabRect(2))));
   EXPECT_EQ(Paths(*Form), (std::vector<std::wstring>{L"b.txt", L"c.txt", L"a.txt"}));
   EXPECT_EQ(bar.GetActivePageIndex(), 2) << "the dragged tab stays active";
+  ASSERT_NE(Form->GetMemoControl(2), nullptr);
   EXPECT_TRUE(Form->GetMemoControl(2)->GetMemoActive());
 
   SCOPED_TRACE("cancelled with Escape");
