@@ -10,7 +10,8 @@
 // every line of the wrapped document again at the same width (which reads and cuts each line
 // and, finding it cut as before, stores nothing); the rest of a whole rewrap is the storing.
 // It also times the rewrap of every line in place, as an edit's rewrap does it (a second
-// editor, loaded too narrow to cut, then widened), without the whole rewrap's own steps. And it
+// editor, loaded too narrow to cut, then widened), without the whole rewrap's own steps, and
+// whole rewraps of that editor's wrapped rows at other widths. And it
 // takes a resize up to its first frame apart (ResizeSteps), beside the system's moving of bare
 // windows of the same sizes.
 #include <algorithm>
@@ -198,6 +199,15 @@ int main(int argc, char** argv) {
     const double inPlace = bench::Seconds(start);
     std::printf("in-place rewrap of every line: %.3f s (%.2fx the load), %d rows\n", inPlace, inPlace / load,
                 n.GetLines()->GetCount());
+    // A whole rewrap of lines of several rows each (a font change over a wrapped document).
+    const double again = MedianMs(5, [&](int i) {
+      n.SetBounds(0, 0, i % 2 ? 900 : 800, 700);
+      const auto at = std::chrono::steady_clock::now();
+      n.InvalidateWrap(0, n.GetLines()->GetCount() - 1, true, true, true);
+      return bench::Seconds(at) * 1000;
+    });
+    std::printf("whole rewrap of the wrapped rows at another width, median of 5: %.3f s (%.2fx the load), %d rows\n",
+                again / 1000, again / 1000 / load, n.GetLines()->GetCount());
   }
 
   // A full repaint of the window, then a width change and its first frame. The target bitmap

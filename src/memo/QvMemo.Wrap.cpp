@@ -304,6 +304,7 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
         int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
         int top = FViewport.TopLine;
         std::vector<TWrapPoint> points{{&cx, &cy}, {nullptr, &top}, {&sx, &sy}, {&ex, &ey}};
+        const std::unique_ptr<TQvMemoStrings::TCutAhead> cuts = whole ? FLines->CutAheadForRewrap() : nullptr;
         const std::unique_ptr<TFillAhead> ahead = whole ? FLines->FillAheadForRewrap() : nullptr;
         RewrapLines(start, last, points);
         SetSelectionSilent(sx, sy, ex, ey);

@@ -6,9 +6,13 @@
 // measurements never see a half-stored line. Every row takes at least one character, whatever
 // a break finder answers, so that no cut can stall.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <emmintrin.h>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 
 #include "memo/QvMemoStrings.h"
@@ -547,6 +551,181 @@ std::unique_ptr<TFillAhead> TQvMemoStrings::FillAheadForRewrap() {
   return std::make_unique<TFillAhead>(FRows.Memory(), FRows.Memory().HeldBytes());
 }
 
+namespace {
+
+// Texts of lines joined for a batch of a rewrap, kept until the batch is stored, in chunks whose
+// characters never move once written. The chunks are kept from one batch to the next: fresh
+// memory for each would cost a page fault a page, more than the copying.
+template <typename TChar>
+class TJoinedTexts {
+ public:
+  void Reset() {
+    // A chunk made for one very long line is not kept.
+    while (!FChunks.empty() && FChunks.back().capacity() > 4 * kChunk) FChunks.pop_back();
+    for (auto& c : FChunks) c.clear();
+    FAt = 0;
+  }
+  // The chunk with room for Size more characters at its end.
+  std::basic_string<TChar>& Room(size_t Size) {
+    while (FAt < FChunks.size() && FChunks[FAt].capacity() - FChunks[FAt].size() < Size) ++FAt;
+    if (FAt == FChunks.size()) {
+      FChunks.emplace_back();
+      FChunks.back().reserve(std::max(Size, kChunk));
+    }
+    return FChunks[FAt];
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t(1) << 20;
+  std::deque<std::basic_string<TChar>> FChunks;
+  size_t FAt = 0;
+};
+
+constexpr int kCutAheadPartRows = 1024;
+// Below this the threads cost more than they save.
+constexpr int kCutAheadMinRows = 8192;
+}  // namespace
+
+TQvMemoStrings::TCutAhead::TCutAhead(TQvMemoStrings& Store) : FStore(Store) {
+  TMemoStringsHost* memo = Store.FMemo;
+  const int rows = Store.RowCount();
+  const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+  if (!memo || rows < kCutAheadMinRows || threads < 2) return;
+  // Only a cut by columns of a word-wrapping editor reads nothing but the rows and settings:
+  // the other ways measure text on the window's device context or change editor settings, and
+  // a row room below 12 columns (a right edge under 16 less an indent of 4) sets the editor's
+  // horizontal scrolling.
+  if (!memo->GetWordWrap() || memo->GetBinaryMode() || !memo->GetMonospacedFont() ||
+      memo->GetWrapAtComplexBreakpoints() || memo->GetWrapAtColumn())
+    return;
+  const int columns = memo->GetVisiblePosCount();
+  if ((memo->GetWrapAtRightMargin() ? memo->GetRightMargin() : columns - 1) < 16) return;
+  struct TRunColumns {
+    int& Columns;
+    ~TRunColumns() { Columns = 0; }
+  } runColumns{Store.FRunColumns};
+  Store.FRunColumns = columns;
+  const int parts = (rows + kCutAheadPartRows - 1) / kCutAheadPartRows;
+  const int workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(parts)));
+  FParts.resize(static_cast<size_t>(parts));
+  FOutputs.resize(static_cast<size_t>(workers));
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr fault;
+  std::mutex faultLock;
+  auto work = [&](int Thread) {
+    for (int p; !failed && (p = next++) < parts;) {
+      try {
+        CutPart(p, rows, Thread);
+      } catch (...) {
+        const std::lock_guard<std::mutex> guard(faultLock);
+        if (!fault) fault = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < workers; ++k) {
+    try {
+      helpers.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those there are (this one at least) do the rest
+    }
+  }
+  work(0);
+  for (std::thread& t : helpers) t.join();
+  if (fault) {
+    FParts.clear();
+    FOutputs.clear();
+    std::rethrow_exception(fault);
+  }
+  Store.FCutAhead = this;
+}
+
+TQvMemoStrings::TCutAhead::~TCutAhead() {
+  if (FStore.FCutAhead == this) FStore.FCutAhead = nullptr;
+}
+
+void TQvMemoStrings::TCutAhead::CutPart(int Part, int Rows, int Thread) {
+  const TRowBlocks& store = FStore.FRows;
+  const int from = Part * kCutAheadPartRows;
+  const size_t count = static_cast<size_t>(std::min(kCutAheadPartRows, Rows - from));
+  struct TRow {
+    TRowChars Chars;
+    bool Wrapped;
+  };
+  static thread_local std::vector<TRow> rows;
+  rows.clear();
+  store.ForEachChars(from, static_cast<int>(count),
+                     [&](const TRowChars& c, uintptr_t slot) { rows.push_back({c, SlotWrapped(slot)}); });
+  // The part's last line may go on in the rows after it.
+  for (int r = from + static_cast<int>(count); r < Rows; ++r) {
+    const uintptr_t slot = store.Slot(r);
+    if (!SlotWrapped(slot)) break;
+    rows.push_back({store.Chars(r), true});
+  }
+  TOutput& out = FOutputs[static_cast<size_t>(Thread)];
+  TPart& part = FParts[static_cast<size_t>(Part)];
+  part.Thread = Thread;
+  part.FirstLine = out.Lines.size();
+  static thread_local std::string joined;
+  static thread_local TPieces pieces;
+  bool keepTabs;
+  size_t k = 0;
+  while (k < count && rows[k].Wrapped) ++k;  // the end of a line the part before holds
+  while (k < count) {
+    size_t n = 1;
+    bool narrow = rows[k].Chars.Narrow;
+    for (; k + n < rows.size() && rows[k + n].Wrapped; ++n) narrow = narrow && rows[k + n].Chars.Narrow;
+    std::string_view line = rows[k].Chars.Bytes();
+    if (narrow && n > 1) {
+      joined.clear();
+      for (size_t j = 0; j < n; ++j) joined += rows[k + j].Chars.Bytes();
+      line = joined;
+    }
+    // The rewrap cuts wider lines itself, and leaves empty ones as they are.
+    if (narrow && !line.empty()) {
+      FStore.CutLineOf(line, TQuickKind::qkWrap, pieces, keepTabs);
+      out.Lines.push_back({from + static_cast<int>(k), line.size(), static_cast<int>(out.Pieces.size()),
+                           static_cast<int>(pieces.size())});
+      out.Pieces.insert(out.Pieces.end(), pieces.begin(), pieces.end());
+    }
+    k += n;
+  }
+  part.Lines = out.Lines.size() - part.FirstLine;
+}
+
+bool TQvMemoStrings::TCutAhead::Take(int Row, size_t Size, TPieces& Pieces) {
+  while (FPart < FParts.size()) {
+    const TPart& part = FParts[FPart];
+    if (FLine >= part.Lines) {
+      ++FPart;
+      FLine = 0;
+      continue;
+    }
+    const TOutput& out = FOutputs[static_cast<size_t>(part.Thread)];
+    const TLine& line = out.Lines[part.FirstLine + FLine];
+    if (line.Row > Row) return false;
+    ++FLine;
+    if (line.Row < Row) continue;
+    if (line.Size != Size) return false;
+    Pieces.assign(out.Pieces.begin() + line.First, out.Pieces.begin() + line.First + line.Count);
+    ++FTaken;
+    return true;
+  }
+  return false;
+}
+
+int TQvMemoStrings::TCutAhead::Lines() const {
+  size_t n = 0;
+  for (const TOutput& o : FOutputs) n += o.Lines.size();
+  return static_cast<int>(n);
+}
+
+std::unique_ptr<TQvMemoStrings::TCutAhead> TQvMemoStrings::CutAheadForRewrap() {
+  return std::make_unique<TCutAhead>(*this);
+}
+
 int TQvMemoStrings::RewrapLine(int Index) {
   if (!InRange(Index)) return 0;
   std::vector<TLineRewrap> changed;
@@ -573,17 +752,20 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   // each time, whose first touch costs more than filling it.
   static thread_local std::vector<TRowBlocks::TNewRow> rows;
   rows.clear();
-  // Lines of several rows: their pieces are cut from these (one byte a character when every
-  // row of the line is held so, which the new rows then keep).
-  std::deque<std::wstring> texts;
-  std::deque<std::string> byteTexts;
+  // Lines of several rows: their pieces are cut from their texts joined here (one byte a
+  // character when every row of the line is held so, which the new rows then keep), kept until
+  // the batch is stored and then written over by the next.
+  static thread_local TJoinedTexts<char> byteTexts;
+  static thread_local TJoinedTexts<wchar_t> texts;
+  byteTexts.Reset();
+  texts.Reset();
+  static thread_local std::vector<TRowBlocks::TNewRow> lineRows;  // the rows of the line at hand
   std::vector<TAttribute*> recheck;
   struct TShift {
     int Row, Delta;
   };
   std::vector<TShift> shifts;  // the wrap mark's moves, as inserting and deleting would make them
   std::wstring ws;
-  std::string bs;
   TPieces pieces;
   // Every line of the run is cut at one width: the editor measures its text area once.
   struct TRunColumns {
@@ -597,40 +779,55 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   int r = Index;
   while (r <= Last && r < count && (MaxLines <= 0 || Lines < MaxLines) && chars < kBatchChars &&
          rows.size() < kBatchRows) {
-    int n = 1;
-    while (r + n < count && Attr(r + n)->GetWrapped()) ++n;
+    // The line's rows, each read once.
+    lineRows.clear();
+    lineRows.push_back({FRows.Chars(r), FRows.Slot(r)});
+    bool bytes = lineRows[0].Chars.Narrow;
+    size_t size = lineRows[0].Chars.Len;
+    for (int k = r + 1; k < count; ++k) {
+      const uintptr_t slot = FRows.Slot(k);
+      if (!SlotWrapped(slot)) break;
+      lineRows.push_back({FRows.Chars(k), slot});
+      bytes = bytes && lineRows.back().Chars.Narrow;
+      size += lineRows.back().Chars.Len;
+    }
+    const int n = static_cast<int>(lineRows.size());
     ++Lines;
     // A line of one row held one byte a character is cut where it is stored; a longer one from
     // its rows joined.
-    const TRowChars stored = n == 1 ? FRows.Chars(r) : TRowChars{};
-    bool bytes = n == 1 ? stored.Narrow : true;
-    for (int k = 0; k < n && n > 1 && bytes; ++k) bytes = FRows.Chars(r + k).Narrow;
-    ws.clear();
-    bs.clear();
-    for (int k = 0; k < n && (n > 1 || !bytes); ++k) {
-      if (bytes)
-        bs += FRows.Chars(r + k).Bytes();
-      else
-        AppendRowText(r + k, ws);
+    const TRowChars& stored = lineRows[0].Chars;
+    std::string_view line = stored.Bytes();
+    std::string* joinedBytes = nullptr;
+    size_t joinedAt = 0;
+    if (bytes && n > 1) {
+      joinedBytes = &byteTexts.Room(size);
+      joinedAt = joinedBytes->size();
+      for (const TRowBlocks::TNewRow& row : lineRows) joinedBytes->append(row.Chars.Bytes());
+      line = std::string_view(joinedBytes->data() + joinedAt, size);
     }
-    const std::string_view line = n == 1 && bytes ? stored.Bytes() : std::string_view(bs);
-    bool same = bytes ? line.empty() : ws.empty();
+    ws.clear();
+    if (!bytes)
+      for (int k = 0; k < n; ++k) AppendRowText(r + k, ws);
+    bool same = size == 0;
     if (!same) {
       bool keepTabs;
-      if (bytes)
+      // Rows are numbered here as before this run; the runs before it moved them by the cut
+      // ahead's shift.
+      if (bytes && !(FCutAhead && FCutAhead->Take(r - FCutAhead->FShift, size, pieces)))
         CutLineOf(line, TQuickKind::qkWrap, pieces, keepTabs);
-      else
+      else if (!bytes)
         CutLine(ws, TQuickKind::qkWrap, pieces, keepTabs);
       // The rows already hold the line's text as stored: the pieces are cut from it unchanged.
       // Rows of the same lengths hold the same texts, and a line cut as before is left alone.
       same = static_cast<int>(pieces.size()) == n;
       for (int k = 0; k < n && same; ++k)
-        same = static_cast<int>(FRows.Length(r + k)) == pieces[static_cast<size_t>(k)].second - pieces[static_cast<size_t>(k)].first + 1;
+        same = lineRows[static_cast<size_t>(k)].Chars.Len ==
+               static_cast<size_t>(pieces[static_cast<size_t>(k)].second - pieces[static_cast<size_t>(k)].first + 1);
     }
     if (same) {
+      if (joinedBytes) joinedBytes->resize(joinedAt);
       // Between two changed lines an unchanged one goes into the new rows as it is.
-      if (spliceFrom >= 0)
-        for (int k = 0; k < n; ++k) rows.push_back({FRows.Chars(r + k), FRows.Slot(r + k)});
+      if (spliceFrom >= 0) rows.insert(rows.end(), lineRows.begin(), lineRows.end());
       r += n;
       continue;
     }
@@ -643,16 +840,15 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
       WatchOffsets[w] = offset;
     }
     // A line of one row is cut from its stored characters (one byte each stays so); a longer
-    // one from its joined text, kept until the batch is stored.
+    // one from its joined text.
     TRowChars joined{};
-    if (n > 1 && bytes) {
-      byteTexts.push_back(std::move(bs));
-      bs = std::string();
-      joined = {byteTexts.back().data(), byteTexts.back().size(), true};
+    if (joinedBytes) {
+      joined = {line.data(), size, true};
     } else if (n > 1) {
-      texts.push_back(std::move(ws));
-      ws = std::wstring();
-      joined = {texts.back().data(), texts.back().size(), false};
+      std::wstring& room = texts.Room(ws.size());
+      const size_t at = room.size();
+      room += ws;
+      joined = {room.data() + at, ws.size(), false};
     }
     const TRowChars& source = n > 1 ? joined : stored;
     int oldStart = 1;  // where row r + k began in the line before the cut
@@ -671,8 +867,8 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
         rows[base + static_cast<size_t>(k)] = {text, NewRowSlot(true)};
         continue;
       }
-      const uintptr_t slot = FRows.Slot(r + k);
-      const int oldLength = static_cast<int>(FRows.Length(r + k));
+      const uintptr_t slot = lineRows[static_cast<size_t>(k)].Slot;
+      const int oldLength = static_cast<int>(lineRows[static_cast<size_t>(k)].Chars.Len);
       // A row with marks of its own whose text changes is checked again; one without any
       // reads as the line reset.
       if (TAttribute* a = TRowBlocks::AttributeOf(slot); a && !(oldStart == piece.first && oldLength == static_cast<int>(len)))
@@ -691,6 +887,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     r += n;
   }
   Next = r + delta;
+  if (FCutAhead) FCutAhead->FShift += delta;
   if (spliceFrom < 0) return 0;
   // Unchanged lines after the last changed one stay where they are, and so do their rows.
   rows.resize(keep);

@@ -336,6 +336,51 @@ class TQvMemoStrings : public TElWideStringList {
   // A rewrap of the whole document writes every row's text anew: until the object returned
   // goes, fresh memory for it is made ready beside the rewrap, as for a load.
   std::unique_ptr<TFillAhead> FillAheadForRewrap();
+  // The cuts of a whole rewrap's lines held one byte a character, made on helper threads
+  // before anything is stored (cutting is pure reading of the rows and the settings then); the
+  // rewrap takes each line's pieces from it in order instead of cutting the line itself. Made
+  // only for documents large enough to gain from it and for cuts by columns that change
+  // nothing in the editor; otherwise it holds nothing and every line is cut as it comes.
+  class TCutAhead {
+   public:
+    explicit TCutAhead(TQvMemoStrings& Store);  // a fault in a cut is raised here
+    ~TCutAhead();
+    TCutAhead(const TCutAhead&) = delete;
+    TCutAhead& operator=(const TCutAhead&) = delete;
+    int Lines() const;                   // lines cut ahead
+    int Taken() const { return FTaken; }  // of them, lines the rewrap took
+
+   private:
+    friend class TQvMemoStrings;
+    struct TLine {
+      int Row;           // its first row, numbered as before the rewrap
+      size_t Size;       // its characters, to know it again
+      int First, Count;  // its pieces in its thread's Pieces
+    };
+    // What one thread cut, parts in any order. Each thread writes lists of its own, which grow
+    // a few times in all: small lists per part, made and dropped by every thread at once,
+    // would leave the heap's free lists long and its lock taken by turns.
+    struct TOutput {
+      std::vector<TLine> Lines;
+      std::vector<std::pair<int, int>> Pieces;
+    };
+    struct TPart {
+      int Thread = 0;                 // the output holding its lines
+      size_t FirstLine = 0, Lines = 0;
+    };
+    void CutPart(int Part, int Rows, int Thread);
+    // The pieces of the line of Size characters at Row (numbered as before the rewrap), when
+    // they were cut ahead; every line before it is passed over for good.
+    bool Take(int Row, size_t Size, std::vector<std::pair<int, int>>& Pieces);
+    TQvMemoStrings& FStore;
+    std::vector<TOutput> FOutputs;
+    std::vector<TPart> FParts;
+    size_t FPart = 0, FLine = 0;  // the next line to hand out: its part, its place in the part
+    int FShift = 0;               // the rows the rewrap added before the rows still to come
+    int FTaken = 0;
+  };
+  // Until the object returned goes, a whole rewrap from the first row takes its cuts from it.
+  std::unique_ptr<TCutAhead> CutAheadForRewrap();
   // The 1-based inclusive pieces RewrapLine would cut the text of a logical line into.
   std::vector<std::pair<int, int>> WrapPieces(const std::wstring& ws);
   // A row the store carries along through insertions and deletions of rows above it, for the
@@ -518,6 +563,11 @@ class TQvMemoStrings : public TElWideStringList {
   // the background thread and the GUI thread may both ask).
   TAttribute* AttrW(std::ptrdiff_t i) const;
   static const TAttribute& DefaultAttribute(uintptr_t Flags);
+  // Whether a row of this slot word continues the line above it.
+  static bool SlotWrapped(uintptr_t Slot) {
+    const TAttribute* a = TRowBlocks::AttributeOf(Slot);
+    return (a ? a : &DefaultAttribute(Slot))->GetWrapped();
+  }
   // The attribute a row without one reads as: the line reset with the slot's flags and mark.
   static void SlotReset(TAttribute& A, uintptr_t Slot);
   // The row's text in UTF-16 (a one-byte row widened into the object); a view of it lasts
@@ -733,6 +783,7 @@ class TQvMemoStrings : public TElWideStringList {
   int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
   int FWrapMark = -1;                     // GetWrapMark
   int FRunColumns = 0;  // the text area's columns, read once for a run of cuts (0: ask the editor)
+  TCutAhead* FCutAhead = nullptr;  // CutAheadForRewrap
   TRegExMemoFindEvent FOnRegExFind;
   int64_t FSize = 0;
   TDateTime FTempFileDateTime = 0;

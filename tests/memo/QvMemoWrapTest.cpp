@@ -473,6 +473,66 @@ TEST(QvMemoWrap, LinesOfOneByteACharacterAreCutAsWiderOnes) {
   }
 }
 
+// A document large enough for a whole rewrap to cut its lines of one byte a character ahead on
+// helper threads: its rows equal a load's, whether its lines were one row each or rows of another
+// width (some continuing past the helpers' parts of rows), and the rewrap takes every line cut
+// ahead instead of cutting it again.
+TEST(QvMemoWrap, AWholeRewrapOfALargeDocumentTakesItsCutsFromHelperThreads) {
+  static const wchar_t* words[] = {L"\t", L"x\tyz", L"caf\u00E9", L"*/", L"(", L"a.b", L"word", L"",
+                                   L"longwordwithoutanybreakcharactersatall", L"\u0100wide"};
+  std::mt19937 rng(20261217);
+  std::wstring doc;
+  for (int l = 0; l < 9000; ++l) {
+    if (l) doc += L"\r\n";
+    for (int b = std::uniform_int_distribution<int>(0, 3)(rng); b > 0; --b) doc += L" \t\u00A0"[rng() % 3];
+    for (int w = std::uniform_int_distribution<int>(0, 30)(rng); w > 0; --w) {
+      doc += words[rng() % (std::size(words) - (l % 4 ? 1 : 0))];
+      if (rng() % 3) doc += L' ';
+    }
+  }
+  const int from = 23, to = 57;
+  auto styled = [](TQvMemo& m) {
+    m.SetSyntaxStyles(std::make_shared<TQvCustomMemoStyles>());
+    m.GetSyntaxStyles()->SetCommentEndA(L"*/");
+  };
+  TRows want;
+  {
+    TMemoOnForm load = WrappedMemo(L"", to);
+    styled(*load.Memo);
+    TQvMemoTestPeer::SetText(*load.Memo, doc);
+    want = RowsOf(*load.Memo);
+  }
+
+  SCOPED_TRACE("word wrap switched on over one row a line");
+  TMemoOnForm unwrapped = WrappedMemo(L"", to);
+  styled(*unwrapped.Memo);
+  unwrapped.Memo->SetWordWrap(false);
+  TQvMemoTestPeer::SetText(*unwrapped.Memo, doc);
+  ASSERT_EQ(unwrapped.Memo->GetLines()->GetCount(), 9000);
+  unwrapped.Memo->SetWordWrap(true);
+  EXPECT_EQ(want, RowsOf(*unwrapped.Memo));
+
+  SCOPED_TRACE("from rows of another width, run by run as a whole rewrap stores them");
+  TMemoOnForm wrapped = WrappedMemo(L"", from);
+  TQvMemo& m = *wrapped.Memo;
+  styled(m);
+  TQvMemoTestPeer::SetText(m, doc);
+  SetColumns(m, to);
+  TQvMemoStrings& lines = *m.GetLines();
+  TQvMemoStrings::TCutAhead cuts(lines);
+  ASSERT_GT(cuts.Lines(), 6000) << "the lines without a wide character";
+  std::vector<int> offsets;
+  std::vector<TQvMemoStrings::TLineRewrap> changed;
+  for (int r = 0; r < lines.GetCount();) {
+    int next = r, done = 0;
+    lines.RewrapRun(r, lines.GetCount() - 1, 0, {}, offsets, changed, next, done);
+    ASSERT_GT(next, r);
+    r = next;
+  }
+  EXPECT_EQ(cuts.Taken(), cuts.Lines());
+  EXPECT_EQ(want, RowsOf(m));
+}
+
 // ---- Slices between messages ------------------------------------------------------------------------
 
 // 200 lines of 120 letters after their numbers: many rows at any narrower width.
