@@ -561,7 +561,8 @@ class TJoinedTexts {
  public:
   void Reset() {
     // A chunk made for one very long line is not kept.
-    while (!FChunks.empty() && FChunks.back().capacity() > 4 * kChunk) FChunks.pop_back();
+    FChunks.erase(std::remove_if(FChunks.begin(), FChunks.end(), [](const auto& c) { return c.capacity() > 4 * kChunk; }),
+                  FChunks.end());
     for (auto& c : FChunks) c.clear();
     FAt = 0;
   }

@@ -3,6 +3,7 @@
 // between them, the width rule after a resize, and a fault in the middle of a rewrap.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 
 #include <random>
 #include <string>
@@ -803,7 +804,7 @@ TEST(QvMemoWrap, LinesMovedAcrossTheSlicesProgressAreRewrapped) {
 class TFaultMemo : public TQvMemo {
  public:
   TFaultMemo() : TQvMemo(nullptr) {}
-  int FailAfter = -1;  // calls of the break finders before one raises
+  std::atomic<int> FailAfter{-1};  // calls of the break finders before one raises (on any thread)
   int FindLineBreakFromString(const std::wstring& W, int nMargin, int nOffset) override {
     Count();
     return TQvMemo::FindLineBreakFromString(W, nMargin, nOffset);
@@ -850,6 +851,37 @@ TEST(QvMemoWrap, AFaultMidRewrapLeavesEventsAndWorkerRestored) {
   m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
   const TRows want = RowsOfALoad(m->GetMemoText(), 40);
   EXPECT_EQ(want, RowsOf(*m));
+  m->SetParent(nullptr);
+}
+
+// A document large enough to be cut ahead on helper threads: a fault on one of them reaches the
+// caller before anything is stored, and the next rewrap goes through.
+TEST(QvMemoWrap, AFaultInACutAheadLeavesTheRowsAsTheyWere) {
+  memotest::TFakeWorkerScope workers;
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 900, 400);
+  auto* m = new TFaultMemo();
+  std::unique_ptr<TFaultMemo> owned(m);
+  m->AfterConstruction();
+  m->SetParent(form.get());
+  m->SetBounds(0, 0, 800, 320);
+  TQvMemoTestPeer::PinCell(*m);
+  m->SetScrollBars(ssNone);
+  std::wstring doc;
+  for (int i = 0; i < 10000; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(60, L'f') + L" g";
+  SetColumns(*m, 90);
+  TQvMemoTestPeer::SetText(*m, doc);
+  m->SetWordWrap(true);
+  m->SuspendThread(false);
+  const TRows before = RowsOf(*m);
+  SetColumns(*m, 40);
+  m->FailAfter = 5000;
+  EXPECT_THROW(m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true), Exception);
+  EXPECT_EQ(before, RowsOf(*m));
+  EXPECT_FALSE(m->GetHaltBkThread());
+  m->FailAfter = -1;
+  m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
+  EXPECT_EQ(RowsOfALoad(doc, 40), RowsOf(*m));
   m->SetParent(nullptr);
 }
 
