@@ -819,17 +819,25 @@ class TFaultMemo : public TQvMemo {
   }
 };
 
+// A fault memo on a form without scroll bars; it leaves the form before either goes.
+struct TFaultMemoOnForm {
+  std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+  std::unique_ptr<TFaultMemo> Memo = std::make_unique<TFaultMemo>();
+  TFaultMemoOnForm() {
+    Form->SetBounds(0, 0, 900, 400);
+    Memo->AfterConstruction();
+    Memo->SetParent(Form.get());
+    Memo->SetBounds(0, 0, 800, 320);
+    TQvMemoTestPeer::PinCell(*Memo);
+    Memo->SetScrollBars(ssNone);
+  }
+  ~TFaultMemoOnForm() { Memo->SetParent(nullptr); }
+};
+
 TEST(QvMemoWrap, AFaultMidRewrapLeavesEventsAndWorkerRestored) {
   memotest::TFakeWorkerScope workers;
-  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-  form->SetBounds(0, 0, 900, 400);
-  auto* m = new TFaultMemo();
-  std::unique_ptr<TFaultMemo> owned(m);
-  m->AfterConstruction();
-  m->SetParent(form.get());
-  m->SetBounds(0, 0, 800, 320);
-  TQvMemoTestPeer::PinCell(*m);
-  m->SetScrollBars(ssNone);
+  TFaultMemoOnForm f;
+  TFaultMemo* m = f.Memo.get();
   std::wstring doc;
   for (int i = 0; i < 20; ++i) doc += (i ? L"\r\n" : L"") + std::wstring(60, L'f') + L" " + std::wstring(60, L'g');
   TQvMemoTestPeer::SetText(*m, doc);
@@ -851,22 +859,14 @@ TEST(QvMemoWrap, AFaultMidRewrapLeavesEventsAndWorkerRestored) {
   m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
   const TRows want = RowsOfALoad(m->GetMemoText(), 40);
   EXPECT_EQ(want, RowsOf(*m));
-  m->SetParent(nullptr);
 }
 
 // A document large enough to be cut ahead on helper threads: a fault on one of them reaches the
 // caller before anything is stored, and the next rewrap goes through.
 TEST(QvMemoWrap, AFaultInACutAheadLeavesTheRowsAsTheyWere) {
   memotest::TFakeWorkerScope workers;
-  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-  form->SetBounds(0, 0, 900, 400);
-  auto* m = new TFaultMemo();
-  std::unique_ptr<TFaultMemo> owned(m);
-  m->AfterConstruction();
-  m->SetParent(form.get());
-  m->SetBounds(0, 0, 800, 320);
-  TQvMemoTestPeer::PinCell(*m);
-  m->SetScrollBars(ssNone);
+  TFaultMemoOnForm f;
+  TFaultMemo* m = f.Memo.get();
   std::wstring doc;
   for (int i = 0; i < 10000; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(60, L'f') + L" g";
   SetColumns(*m, 90);
@@ -882,7 +882,6 @@ TEST(QvMemoWrap, AFaultInACutAheadLeavesTheRowsAsTheyWere) {
   m->FailAfter = -1;
   m->InvalidateWrap(0, m->GetLines()->GetCount() - 1, true, true, true);
   EXPECT_EQ(RowsOfALoad(doc, 40), RowsOf(*m));
-  m->SetParent(nullptr);
 }
 
 }  // namespace
