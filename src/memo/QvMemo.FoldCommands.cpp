@@ -27,6 +27,8 @@ void TQvMemo::SelNodesAdd(int ns, int ne) {
   end->SetSelNodeEnd(true);
   end->SelNodeTopIdNr = id;
   SetHaveSelNodes(true);
+  // A document without a syntax folds once it has a user fold: the fold column shows at once.
+  GetRegionNodes();
 }
 
 void TQvMemo::SelNodesRemove(int line) {

@@ -307,7 +307,9 @@ void TQvCustomMemo::CheckForNodes(int nStart) {
   if (FClosing) return;
   const bool caretShown = FCaretVisible;
   if (caretShown) ShowCaret(false);
-  FRegionNodes = true;
+  // Without a syntax only user folds switch folding on, as the property decides at every later
+  // switch (a rewrap, a join of rows): the fold column does not come and go with them.
+  FRegionNodes = FStylesLoaded || FHaveSelNodes;
   FSkipLine = -1;
   ClearLineStylesFrom(nStart);
   FUpdateFolding = true;

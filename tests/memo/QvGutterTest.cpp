@@ -54,6 +54,34 @@ TEST(QvGutter, WidthTableOverRowCountsAndFolding) {
   }
 }
 
+// Without a syntax only user folds fold: the fold column is off after a new text as after a
+// rewrap and an unwrap (it used to show once the text came in and go at the first rewrap, the
+// text moving left under the caret), and a user fold brings it.
+TEST(QvGutter, WithoutASyntaxTheFoldColumnComesWithAUserFoldOnly) {
+  auto f = NewMemoOnForm(L"", 300, 200);
+  TQvMemo& m = *f.Memo;
+  m.SetAllowNodes(true);
+  m.SetLineNumbers(true);
+  std::wstring doc;
+  for (int i = 0; i < 30; ++i) doc += std::to_wstring(i) + L" " + std::wstring(80, L'w') + L" end\r\n";
+  TQvMemoTestPeer::SetText(m, doc);
+  m.LinesChanged(true, true, true);  // as after a file is opened
+  const auto folding = [&] {
+    m.GetGutter().CalcSetGutterWidth();
+    return m.FoldingActive();
+  };
+  EXPECT_FALSE(folding()) << "a new text";
+  const int width = m.GetGutterWidth();
+  m.SetWordWrap(true);
+  EXPECT_FALSE(folding()) << "rewrapped";
+  m.SetWordWrap(false);
+  EXPECT_FALSE(folding()) << "unwrapped";
+  EXPECT_EQ(width, m.GetGutterWidth());
+  m.SelNodesAdd(1, 3);
+  EXPECT_TRUE(folding()) << "a user fold";
+  EXPECT_GT(m.GetGutterWidth(), width);
+}
+
 TEST(QvGutter, SwitchedOffGutterHasNoWidth) {
   auto f = NewMemoOnForm(Rows(3));
   TQvMemo& m = *f.Memo;
