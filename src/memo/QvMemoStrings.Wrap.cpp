@@ -587,6 +587,16 @@ constexpr int kCutAheadPartRows = 1024;
 constexpr int kCutAheadMinRows = 8192;
 }  // namespace
 
+struct TQvMemoStrings::TCutAhead::TScratch {
+  struct TRow {
+    TRowChars Chars;
+    bool Wrapped;
+  };
+  std::vector<TRow> Rows;
+  std::string Joined;
+  TPieces Pieces;
+};
+
 TQvMemoStrings::TCutAhead::TCutAhead(TQvMemoStrings& Store) : FStore(Store) {
   TMemoStringsHost* memo = Store.FMemo;
   const int rows = Store.RowCount();
@@ -615,9 +625,10 @@ TQvMemoStrings::TCutAhead::TCutAhead(TQvMemoStrings& Store) : FStore(Store) {
   std::exception_ptr fault;
   std::mutex faultLock;
   auto work = [&](int Thread) {
+    TScratch scratch;
     for (int p; !failed && (p = next++) < parts;) {
       try {
-        CutPart(p, rows, Thread);
+        CutPart(p, rows, Thread, scratch);
       } catch (...) {
         const std::lock_guard<std::mutex> guard(faultLock);
         if (!fault) fault = std::current_exception();
@@ -647,15 +658,11 @@ TQvMemoStrings::TCutAhead::~TCutAhead() {
   if (FStore.FCutAhead == this) FStore.FCutAhead = nullptr;
 }
 
-void TQvMemoStrings::TCutAhead::CutPart(int Part, int Rows, int Thread) {
+void TQvMemoStrings::TCutAhead::CutPart(int Part, int Rows, int Thread, TScratch& Scratch) {
   const TRowBlocks& store = FStore.FRows;
   const int from = Part * kCutAheadPartRows;
   const size_t count = static_cast<size_t>(std::min(kCutAheadPartRows, Rows - from));
-  struct TRow {
-    TRowChars Chars;
-    bool Wrapped;
-  };
-  static thread_local std::vector<TRow> rows;
+  std::vector<TScratch::TRow>& rows = Scratch.Rows;
   rows.clear();
   store.ForEachChars(from, static_cast<int>(count),
                      [&](const TRowChars& c, uintptr_t slot) { rows.push_back({c, SlotWrapped(slot)}); });
@@ -669,8 +676,8 @@ void TQvMemoStrings::TCutAhead::CutPart(int Part, int Rows, int Thread) {
   TPart& part = FParts[static_cast<size_t>(Part)];
   part.Thread = Thread;
   part.FirstLine = out.Lines.size();
-  static thread_local std::string joined;
-  static thread_local TPieces pieces;
+  std::string& joined = Scratch.Joined;
+  TPieces& pieces = Scratch.Pieces;
   bool keepTabs;
   size_t k = 0;
   while (k < count && rows[k].Wrapped) ++k;  // the end of a line the part before holds

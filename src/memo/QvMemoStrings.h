@@ -368,7 +368,8 @@ class TQvMemoStrings : public TElWideStringList {
       int Thread = 0;                 // the output holding its lines
       size_t FirstLine = 0, Lines = 0;
     };
-    void CutPart(int Part, int Rows, int Thread);
+    struct TScratch;  // a thread's working lists, on its own stack
+    void CutPart(int Part, int Rows, int Thread, TScratch& Scratch);
     // The pieces of the line of Size characters at Row (numbered as before the rewrap), when
     // they were cut ahead; every line before it is passed over for good.
     bool Take(int Row, size_t Size, std::vector<std::pair<int, int>>& Pieces);

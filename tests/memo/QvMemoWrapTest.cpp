@@ -479,6 +479,8 @@ TEST(QvMemoWrap, LinesOfOneByteACharacterAreCutAsWiderOnes) {
 // width (some continuing past the helpers' parts of rows), and the rewrap takes every line cut
 // ahead instead of cutting it again.
 TEST(QvMemoWrap, AWholeRewrapOfALargeDocumentTakesItsCutsFromHelperThreads) {
+  // The store is rewrapped below without the editor's own halt of its background work.
+  memotest::TFakeWorkerScope workers;
   static const wchar_t* words[] = {L"\t", L"x\tyz", L"caf\u00E9", L"*/", L"(", L"a.b", L"word", L"",
                                    L"longwordwithoutanybreakcharactersatall", L"\u0100wide"};
   std::mt19937 rng(20261217);
