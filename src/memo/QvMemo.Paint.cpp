@@ -155,6 +155,12 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     if (M.FHexView) return false;  // the hex viewer paints the whole frame with its own code
     if (M.FViewport.Cell.H <= 0) return false;
     M.FUpdateDraw = false;
+    // A gutter that changes its width (folding switched on, a digit more in the row count)
+    // moves the text of every row, not only of those this frame paints: the next frame paints
+    // the whole window.
+    const int gutter = M.FGutterWidth;
+    if (M.FGutter) M.FGutter->CalcSetGutterWidth();
+    if (M.FGutterWidth != gutter && M.HandleAllocated()) ::InvalidateRect(M.GetHandle(), nullptr, FALSE);
     F.Clip = Canvas.GetClipRect();
     F.TextArea = M.EditorRect(false, -1);
     if (IsEmptyRect(F.TextArea)) return false;

@@ -336,7 +336,12 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
     applied = true;
   }
 
-  FHaveSelNodes = !FSelFoldLines.empty();
+  // The per-file list brings user folds; those made since the file was opened count too, or
+  // every fold pass would forget them (and a document without a syntax its fold column).
+  bool userFolds = !FSelFoldLines.empty();
+  if (!userFolds && FHaveSelNodes)
+    FLines->ForEachOwnAttribute([&](int, TAttribute& A) { userFolds = userFolds || A.GetSelNodeHead(); });
+  FHaveSelNodes = userFolds;
   if (FAllowNodes && GetRegionNodes() && !FSelFoldLines.empty()) {
     for (std::wstring_view e : PerFileEntries(FSelFoldLines)) {
       const size_t c1 = e.find(L':');

@@ -56,7 +56,8 @@ TEST(QvGutter, WidthTableOverRowCountsAndFolding) {
 
 // Without a syntax only user folds fold: the fold column is off after a new text as after a
 // rewrap and an unwrap (it used to show once the text came in and go at the first rewrap, the
-// text moving left under the caret), and a user fold brings it.
+// text moving left under the caret), and a user fold brings it to stay (the next fold pass
+// used to forget the fold, and the column went with it).
 TEST(QvGutter, WithoutASyntaxTheFoldColumnComesWithAUserFoldOnly) {
   auto f = NewMemoOnForm(L"", 300, 200);
   TQvMemo& m = *f.Memo;
@@ -80,6 +81,37 @@ TEST(QvGutter, WithoutASyntaxTheFoldColumnComesWithAUserFoldOnly) {
   m.SelNodesAdd(1, 3);
   EXPECT_TRUE(folding()) << "a user fold";
   EXPECT_GT(m.GetGutterWidth(), width);
+  // Every fold pass of the background work hands its results over; the user fold stays, and so
+  // does its column through the next rewrap and unwrap.
+  m.UpdateFoldData(false);
+  m.SetWordWrap(true);
+  m.SetWordWrap(false);
+  EXPECT_TRUE(folding()) << "after a fold pass, a rewrap and an unwrap";
+}
+
+// A frame that finds the gutter wider than the frame before (a user fold switched folding on)
+// paints only its own rows; the rest of the window, whose text moved right, comes next.
+TEST(QvGutter, AGutterThatWidensRepaintsTheWholeWindow) {
+  auto f = NewMemoOnForm(Rows(8), 300, 200);
+  f.Form->Show();
+  TQvMemo& m = *f.Memo;
+  m.SetAllowNodes(true);
+  m.LinesChanged(true, true, true);
+  HWND wnd = m.GetHandle();
+  UpdateWindow(wnd);
+  ASSERT_FALSE(m.FoldingActive());
+  const int width = m.GetGutterWidth();
+  m.SelNodesAdd(1, 3);
+  const int h = m.GetCellSize().H;
+  RECT row{0, h, 300, 2 * h};
+  InvalidateRect(wnd, &row, FALSE);  // the head row, as a fold's toggle invalidates it
+  UpdateWindow(wnd);
+  ASSERT_GT(m.GetGutterWidth(), width);
+  RECT left{};
+  ASSERT_TRUE(GetUpdateRect(wnd, &left, FALSE)) << "the rows not painted wait for the next frame";
+  const RECT client = m.GetClientRect();
+  EXPECT_EQ(client.bottom, left.bottom);
+  EXPECT_EQ(0, left.top);
 }
 
 TEST(QvGutter, SwitchedOffGutterHasNoWidth) {
