@@ -859,6 +859,11 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
       joined = {room.data() + at, ws.size(), false};
     }
     const TRowChars& source = n > 1 ? joined : stored;
+    // Rows the line gains inside a closed fold are hidden with it: they follow a hidden row, or
+    // the head of a closed fold, whose own row stays shown.
+    const TAttribute* lastOld = TRowBlocks::AttributeOf(lineRows[static_cast<size_t>(n - 1)].Slot);
+    const bool hideNew = lastOld && (lastOld->GetHidden() || lastOld->GetNodeClosed() ||
+                                     lastOld->GetSelNodeClosed() || lastOld->GetRgn_Closed());
     int oldStart = 1;  // where row r + k began in the line before the cut
     // Room for the line's rows at once: a growth check a row costs a rewrap of a million rows
     // more than the copy of their texts.
@@ -872,7 +877,14 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
                            source.Narrow};
       chars += len;
       if (k >= n) {
-        rows[base + static_cast<size_t>(k)] = {text, NewRowSlot(true)};
+        uintptr_t slot = NewRowSlot(true);
+        if (hideNew) {
+          auto a = std::make_unique<TAttribute>();
+          SlotReset(*a, slot);
+          a->SetValue(2, true);  // Hidden; the visible count is kept below
+          slot = SlotOf(std::move(a));
+        }
+        rows[base + static_cast<size_t>(k)] = {text, slot};
         continue;
       }
       const uintptr_t slot = lineRows[static_cast<size_t>(k)].Slot;
@@ -886,7 +898,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     }
     for (int k = m; k < n; ++k)
       if (!Attr(r + k)->GetHidden()) --visible;
-    if (m > n) visible += m - n;
+    if (m > n && !hideNew) visible += m - n;
     shifts.push_back({r + delta + std::min(m, n), m - n});
     Changed.push_back({r, r + delta, n, m});
     delta += m - n;

@@ -536,6 +536,57 @@ TEST(QvMemoWrap, AWholeRewrapOfALargeDocumentTakesItsCutsFromHelperThreads) {
   EXPECT_EQ(want, RowsOf(m));
 }
 
+// A closed user fold over lines 2..4 of lines growing by 7 characters each: whatever a rewrap
+// does to their rows, the head line shows its first row only, the lines inside show none, the
+// others every row, and the visible count is the count of rows shown. Rows a hidden line gains
+// used to come in shown, in the middle of the fold.
+TEST(QvMemoWrap, AClosedFoldHidesTheRowsItsLinesGainOrLose) {
+  memotest::TFakeWorkerScope workers;
+  std::wstring doc;
+  for (int i = 0; i < 12; ++i) doc += (i ? L"\r\n" : L"") + std::to_wstring(i) + L" " + std::wstring(30 + 7 * i, L'w') + L" end";
+  const auto expectFolded = [](TQvMemo& m) {
+    TQvMemoStrings& rows = *m.GetLines();
+    int line = -1, shown = 0;
+    for (int r = 0; r < rows.GetCount(); ++r) {
+      const bool first = !rows.IsLineWrapped(r);
+      line += first;
+      const bool hidden = line > 2 && line < 5 ? true : line == 2 ? !first : false;
+      EXPECT_EQ(hidden, m.IsLineHidden(r)) << "row " << r << " of line " << line;
+      shown += !m.IsLineHidden(r);
+    }
+    EXPECT_EQ(shown, rows.GetVisibleCount());
+  };
+  for (const int kind : {0, 1, 2}) {
+    for (const int to : {20, 25, 60, 90}) {
+      SCOPED_TRACE(testing::Message() << (kind == 0 ? "whole" : kind == 1 ? "in place" : "sliced") << " to " << to);
+      TMemoOnForm f = WrappedMemo(L"", 40);
+      TQvMemo& m = *f.Memo;
+      m.SetAllowNodes(true);
+      TQvMemoTestPeer::SetText(m, doc);
+      int head = -1, end = -1;
+      for (int r = 0, line = -1; r < m.GetLines()->GetCount(); ++r) {
+        line += !m.GetLines()->IsLineWrapped(r);
+        if (line == 2 && head < 0) head = r;
+        if (line == 4) end = r;
+      }
+      m.SelNodesAdd(head, end);
+      m.ToggleNode(head, false, false);
+      expectFolded(m);
+      if (kind == 2) TQvMemoTestPeer::SetWrapSlices(m, 0, 2);
+      SetColumns(m, to);
+      if (kind == 0) {
+        m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, true, true, true);
+      } else if (kind == 1) {
+        m.InvalidateWrap(0, m.GetLines()->GetCount() - 1, false, true, false);
+      } else {
+        m.RewrapForWidth();
+        while (m.WrapSlicesPending()) m.RunWrapSlice();
+      }
+      expectFolded(m);
+    }
+  }
+}
+
 // ---- Slices between messages ------------------------------------------------------------------------
 
 // 200 lines of 120 letters after their numbers: many rows at any narrower width.
