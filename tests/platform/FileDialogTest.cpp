@@ -144,8 +144,7 @@ class TEscapePresser {
  public:
   TEscapePresser() : FThread(GetCurrentThreadId()) {
     FWorker = std::thread([this] {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!FDone && std::chrono::steady_clock::now() < end) {
+      while (!FDone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         GUITHREADINFO info{};
         info.cbSize = sizeof(info);
@@ -153,10 +152,12 @@ class TEscapePresser {
         // Every other press goes to the active window itself: under load a control of the
         // dialog can hold the focus and keep a posted Escape to itself.
         HWND target = info.hwndFocus && FPresses % 2 == 0 ? info.hwndFocus : info.hwndActive;
+        // A window of another program on the same display can hold the activation: the thread
+        // then has no active window, and the press goes to its dialog itself.
+        HWND dialog = DialogOf(FThread);
+        if (!target) target = dialog;
         if (!target) continue;
-        wchar_t name[64] = {};
-        if (info.hwndActive && GetClassNameW(info.hwndActive, name, 64) && std::wstring(name) == L"#32770")
-          FSawDialog = true;
+        if (dialog) FSawDialog = true;
         ++FPresses;
         PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
         PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
@@ -168,6 +169,20 @@ class TEscapePresser {
     FWorker.join();
   }
   int Presses() const { return FPresses; }
+  // The shown system dialog (class "#32770") among Thread's windows, or null.
+  static HWND DialogOf(DWORD Thread) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        Thread,
+        [](HWND Wnd, LPARAM Out) -> BOOL {
+          wchar_t name[64] = {};
+          if (!IsWindowVisible(Wnd) || !GetClassNameW(Wnd, name, 64) || std::wstring(name) != L"#32770") return TRUE;
+          *reinterpret_cast<HWND*>(Out) = Wnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
   // A system dialog was the active window at a press.
   bool SawDialog() const { return FSawDialog; }
 
