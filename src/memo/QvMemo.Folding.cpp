@@ -15,7 +15,6 @@ namespace {
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-bool ClosesFollowing(const TAttribute& a) { return a.GetNodeClosed() || a.GetSelNodeClosed() || a.GetRgn_Closed(); }
 bool HeadsNode(const TAttribute& a) { return a.GetNodeHead() || a.GetSelNodeHead(); }
 bool NodeClosedAt(const TAttribute& a) {
   return (a.GetNodeHead() && a.GetNodeClosed()) || (a.GetSelNodeHead() && a.GetSelNodeClosed());
@@ -56,7 +55,7 @@ const TAttribute& TQvCustomMemo::FoldRow(int Row) const { return FLines->ReadLin
 
 void TQvCustomMemo::ClearClosedFlags(int Row) {
   const TAttribute& a = FoldRow(Row);
-  if (!ClosesFollowing(a)) return;
+  if (!a.ClosesFollowing()) return;
   TAttribute* w = GetLineAttributes(Row);
   w->SetNodeClosed(false);
   w->SetSelNodeClosed(false);
@@ -133,7 +132,7 @@ void TQvCustomMemo::ToggleFold(int Index, bool bSilent, bool bAll, bool bRegion)
     // A nested fold that is closed stays closed: its head shows, its rows stay hidden.
     for (int r = Index + 1; r <= end && !headHidden; ++r) {
       FLines->SetHiddenLine(r, false);
-      if (ClosesFollowing(FoldRow(r))) {
+      if (FoldRow(r).ClosesFollowing()) {
         const int inner = GetNodeEndFromTopLine(r, true);
         if (inner > r) r = inner;
       }

@@ -189,8 +189,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     F.VisibleRowMax = M.GetVisibleRowMax();
     M.FViewport.LastLeftCol = M.FViewport.LeftCol;
     M.FOffsetScrollMode = osmNone;
-    if (M.FGutter) M.FGutter->CalcSetGutterWidth();
-    F.GutterWidth = M.FGutterWidth;
+    F.GutterWidth = M.FGutterWidth;  // measured when the frame began
     GetPaintView(View);
   }
 

@@ -862,8 +862,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     // Rows the line gains inside a closed fold are hidden with it: they follow a hidden row, or
     // the head of a closed fold, whose own row stays shown.
     const TAttribute* lastOld = TRowBlocks::AttributeOf(lineRows[static_cast<size_t>(n - 1)].Slot);
-    const bool hideNew = lastOld && (lastOld->GetHidden() || lastOld->GetNodeClosed() ||
-                                     lastOld->GetSelNodeClosed() || lastOld->GetRgn_Closed());
+    const bool hideNew = lastOld && (lastOld->GetHidden() || lastOld->ClosesFollowing());
     int oldStart = 1;  // where row r + k began in the line before the cut
     // Room for the line's rows at once: a growth check a row costs a rewrap of a million rows
     // more than the copy of their texts.

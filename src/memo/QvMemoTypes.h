@@ -273,6 +273,8 @@ class TTextAttribute : public TObject {
   QV_ATTR_FLAG(URL, 30)
   // The row continues the logical line of the row above it.
   QV_ATTR_FLAG(Wrapped, 31)
+  // A closed fold of any kind (node, user fold, region) starts here: the rows after it hide.
+  bool ClosesFollowing() const { return GetNodeClosed() || GetSelNodeClosed() || GetRgn_Closed(); }
 
   QV_ATTR_FLAG2(NodeEndBefore, 0)
   QV_ATTR_FLAG2(TempNodeEndBefore, 1)
