@@ -91,6 +91,16 @@ void OnEditor(const TUndo& op, bool bUndo, bool bClear, Work&& work) {
   work(*m);
 }
 
+// Typing, Backspace and Delete step the change history of the row they change once a character
+// (a line break once more), while a run of them is undone or redone here in one edit, which
+// steps the row where the run starts once: the other steps are taken here, so that a run typed
+// and undone leaves its row as it was, neither changed nor saved, as a single character does.
+void StepRunHistory(TUndoEditor& m, int row, const std::wstring& keystrokes) {
+  const size_t br = keystrokes.find_first_of(L"\r\n" + std::wstring(1, TDeleteCharUndo::kLoneCR));
+  const size_t steps = br == std::wstring::npos ? keystrokes.size() : br + 1;
+  for (size_t k = 1; k < steps; ++k) m.ChangeLineHistory(row);
+}
+
 // An operation with nothing to undo only moves the caret to the start of the selection.
 void CaretToSelectionStart(TUndoEditor& m) {
   int sx = 0, sy = 0, ex = 0, ey = 0;
@@ -119,12 +129,16 @@ void TInsertCharUndo::PerformUndo() {
     // Text that is not where it was typed means the history no longer fits the document.
     if (m.SelectedText() != KeystrokeText(FUndoText)) throw Exception(L"The typed text is not where it was typed.");
     m.DeleteSelected();
+    StepRunHistory(m, FUndoCurY0, FUndoText);
   });
 }
 
 void TInsertCharUndo::PerformRedo() {
   if (FUndoText.empty()) return;
-  OnEditor(*this, false, false, [&](TUndoEditor& m) { PutBack(m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText)); });
+  OnEditor(*this, false, false, [&](TUndoEditor& m) {
+    PutBack(m, FUndoCurX0, FUndoCurY0, KeystrokeText(FUndoText));
+    StepRunHistory(m, FUndoCurY0, FUndoText);
+  });
 }
 
 // ---- Overtyped characters ------------------------------------------------------------------------
@@ -203,6 +217,7 @@ void TDeleteCharUndo::PerformUndo() {
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
     PutBack(m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
     UnpadRow(m, FUndoCurY, FFilled);
+    StepRunHistory(m, FUndoCurY, FUndoText);
   });
 }
 
@@ -213,6 +228,7 @@ void TDeleteCharUndo::PerformRedo() {
     PositionAfter(KeystrokeText(FUndoText), x, y);
     if (FFilled > 0) PadRow(m, FUndoCurY, FUndoCurX);
     TakeOut(m, FUndoCurX, FUndoCurY, x, y);
+    StepRunHistory(m, FUndoCurY, FUndoText);
   });
 }
 

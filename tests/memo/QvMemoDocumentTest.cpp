@@ -2,7 +2,11 @@
 // rows; emptying the editor; forced wrap switching on and off with the longest row.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
@@ -123,6 +127,53 @@ TEST(QvMemoDocument, ChangeHistoryOfARow) {
   m->ChangeLineHistory(0);
   m->SetChangeHistoryRedo(false);
   EXPECT_TRUE(a->GetChangeSaved());
+}
+
+// A run of keystrokes is one undo step, but each key stepped its row's history: undoing the run
+// brings the row back where it was (no change mark for a text as loaded), and redoing it steps
+// it as far as the keys did. An undone run of several keys used to leave the row marked changed.
+TEST(QvMemoDocument, AKeystrokeRunUndoneLeavesItsRowAsItWas) {
+  struct TCase {
+    const char* Name;
+    int X, Y;
+    std::function<void(TQvMemo&)> Keys;
+  };
+  const std::vector<TCase> cases = {
+      {"typed in a row", 3, 0, [](TQvMemo& m) { for (wchar_t c : std::wstring(L"abc")) m.InsertChar(c); }},
+      {"typed over a line break", 3, 0,
+       [](TQvMemo& m) {
+         m.InsertChar(L'a');
+         m.EnterPress();
+         m.InsertChar(L'b');
+       }},
+      {"backspaced", 5, 0, [](TQvMemo& m) { for (int k = 0; k < 3; ++k) m.Backspace(); }},
+      {"deleted", 1, 0, [](TQvMemo& m) { for (int k = 0; k < 3; ++k) m.DeleteChar(-1, -1); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The first row is as loaded; the others came in as an insertion, already changed.
+    auto m = NewMemo(L"first\r\nsecond row\r\nthird");
+    const auto state = [&] {
+      std::vector<std::pair<bool, int>> rows;
+      for (int r = 0; r < m->GetLines()->GetCount(); ++r)
+        rows.emplace_back(m->GetLineAttributes(r)->GetChanged(), m->GetLineAttributes(r)->ChangeHistory);
+      return rows;
+    };
+    const auto loaded = state();
+    const std::wstring text = m->GetMemoText();
+    m->SetCursor(c.X, c.Y, true);
+    c.Keys(*m);
+    const auto keyed = state();
+    const std::wstring result = m->GetMemoText();
+    ASSERT_NE(text, result);
+    while (m->GetUndoList()->GetPos() < m->GetUndoList()->GetCount()) m->GetUndoList()->Undo();
+    EXPECT_EQ(text, m->GetMemoText());
+    EXPECT_EQ(loaded, state());
+    EXPECT_FALSE(m->GetLineAttributes(c.Y)->GetChanged());
+    while (m->GetUndoList()->GetPos() > 0) m->GetUndoList()->Redo();
+    EXPECT_EQ(result, m->GetMemoText());
+    EXPECT_EQ(keyed[static_cast<size_t>(c.Y)], state()[static_cast<size_t>(c.Y)]);
+  }
 }
 
 TEST(QvMemoDocument, ChangeHistoryOfAWrappedRowStepsItsLinesFirstRow) {
