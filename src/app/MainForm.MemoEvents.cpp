@@ -88,11 +88,23 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   // The window answers the patterns the editor matches on either of its threads, and shows the
   // text of its incremental search in the status bar.
   if (FSearch) ConnectMemoRegExHooks(*Memo, FSearch->SharedMemoRegExHooks());
+  // The editor leaves Ctrl+wheel over its text to the window, which zooms every editor a step
+  // as View > Zoom does.
+  Memo->SetOnMouseWheelUp([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomInAction"); });
+  Memo->SetOnMouseWheelDown([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomOutAction"); });
   Memo->SetOnIncrementalChange([this](TObject*, const std::wstring& SearchString, bool Active) {
     if (StatusBar)
       ShowIncrementalSearchStatus(*StatusBar, LanguageText(L"FindReplace", L"052", L"Incremental search:"),
                                   SearchString, Active);
   });
+}
+
+void TMainForm::MemoMouseWheel(TShiftState Shift, const wchar_t* ZoomAction) {
+  if (!(Shift & ssCtrl) || !SettingsIni || !Flag(kEditorMisc, L"AllowWheelZoom", true)) return;
+  auto* action = dynamic_cast<TAction*>(FindComponent(ZoomAction));
+  if (!action || !action->HasOnExecute()) return;
+  action->Update();
+  if (action->GetEnabled()) action->Execute();
 }
 
 void TMainForm::SetMemoOptions(TQvMemo* Memo) {

@@ -271,6 +271,9 @@ class TMainForm : public TForm {
   // The text changed: the character under the caret may be another one where the caret stands.
   void MemoChange(TObject* Sender);
   void MemoCursorChange(TObject* Sender);
+  // Ctrl+wheel over an editor's text: the zoom command ZoomAction, unless [EditorMisc]
+  // AllowWheelZoom is off.
+  void MemoMouseWheel(TShiftState Shift, const wchar_t* ZoomAction);
   void MemoColumnModeChange(TObject* Sender);
   void MemoOverwriteToggle(TObject* Sender, bool& Allow);
   void MemoDebugWrite(TObject* Sender, const std::wstring& Text, bool bHeading);

@@ -9,6 +9,7 @@
 
 #include "DocumentWindow.h"
 #include "memo/QvMemo.h"
+#include "platform/WindowTestSupport.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -313,5 +314,45 @@ TEST_F(EditorSettings, ColourValuesShowInTheListedHighlightersOnly) {
     SetUp();
     WriteSettings(c.Settings);
     EXPECT_EQ(Create().IsColorHighlighterType(c.Syntax), c.Listed);
+  }
+}
+
+// Ctrl+wheel over an editor's text zooms every editor a step, as View > Zoom does, through the
+// editor's own window procedure; a plain wheel scrolls and zooms nothing, and with
+// AllowWheelZoom off Ctrl+wheel does neither. The editor left Ctrl+wheel to the window, which
+// did nothing with it.
+TEST_F(EditorSettings, CtrlWheelOverTheTextZoomsEveryEditorUnlessTurnedOff) {
+  const auto wheel = [](TQvMemo& Memo, int Notches, bool bCtrl) {
+    testsupport::TScriptedInput input;
+    if (bCtrl) input.Down.insert(VK_CONTROL);
+    SetFocus(Memo.GetHandle());
+    RECT r{};
+    GetClientRect(Memo.GetHandle(), &r);
+    POINT at{r.right / 3, r.bottom / 3};
+    ClientToScreen(Memo.GetHandle(), &at);
+    SendMessageW(Memo.GetHandle(), WM_MOUSEWHEEL,
+                 MAKEWPARAM(bCtrl ? MK_CONTROL : 0, static_cast<WORD>(static_cast<short>(Notches * WHEEL_DELTA))),
+                 MAKELPARAM(at.x, at.y));
+  };
+  {
+    SCOPED_TRACE("by default");
+    TQvMemo& memo = Open(L"");
+    ASSERT_EQ(0, memo.GetFontIncreaseValue());
+    wheel(memo, 1, true);
+    wheel(memo, 1, true);
+    EXPECT_EQ(2, memo.GetFontIncreaseValue());
+    EXPECT_EQ(2, SettingsIni->ReadInteger(L"EditorMisc", L"EditorFontIncrease", 0));
+    wheel(memo, -1, true);
+    EXPECT_EQ(1, memo.GetFontIncreaseValue());
+    wheel(memo, -1, false);
+    EXPECT_EQ(1, memo.GetFontIncreaseValue());
+  }
+  TearDown();
+  SetUp();
+  {
+    SCOPED_TRACE("AllowWheelZoom off");
+    TQvMemo& memo = Open(L"[EditorMisc]\r\nAllowWheelZoom=0\r\n");
+    wheel(memo, 1, true);
+    EXPECT_EQ(0, memo.GetFontIncreaseValue());
   }
 }
