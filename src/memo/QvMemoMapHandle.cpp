@@ -42,3 +42,8 @@ void TQvMemoMapHandleForm::Paint() {
   c.Brush().SetColor(FBorderColor);
   c.FrameRect(r);
 }
+
+void TQvMemoMapHandleForm::Resize() {
+  TLayeredPopup::Resize();
+  if (HandleAllocated()) Invalidate();
+}

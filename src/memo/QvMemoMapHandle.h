@@ -24,6 +24,9 @@ class TQvMemoMapHandleForm : public TLayeredPopup {
 
  protected:
   void Paint() override;
+  // The frame runs along the whole client edge: a window that shrinks has it drawn again, which
+  // the system asks for only where a window grows.
+  void Resize() override;
 
  private:
   TColor FBackgroundColor = clWhite;

@@ -277,6 +277,28 @@ TEST(QvMemoDocumentMapPaint, ThePageHandleEndsWithTheTextArea) {
   }
 }
 
+// The handle's frame runs along its whole edge: when fewer rows fit on screen (a larger font) the
+// handle gets shorter and must be painted again, or it shows its old frame cut off, without a
+// bottom edge (seen after zooming in).
+TEST(QvMemoDocumentMapPaint, APageHandleThatShrinksIsPaintedAgain) {
+  auto f = MapMemo(Rows(400), 300);
+  TQvMemo& m = *f.Memo;
+  m.SetLetShowDocumentMapHandle(true);
+  Shoot(m);
+  TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(handle->GetVisible());
+  for (const int dh : {-20, 20, -1}) {
+    SCOPED_TRACE(dh);
+    UpdateWindow(handle->GetHandle());
+    ASSERT_FALSE(GetUpdateRect(handle->GetHandle(), nullptr, FALSE));
+    handle->SetBounds(handle->GetLeft(), handle->GetTop(), handle->GetWidth(), handle->GetHeight() + dh);
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(handle->GetHandle(), &dirty, FALSE));
+    EXPECT_EQ(handle->GetClientRect().bottom, dirty.bottom);
+  }
+}
+
 TEST(QvMemoDocumentMapPaint, APressOnThePageHandleReachesTheEditorAtThatPoint) {
   auto f = MapMemo(Rows(400), 300);
   TQvMemo& m = *f.Memo;
