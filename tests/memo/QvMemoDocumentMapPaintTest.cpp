@@ -277,17 +277,28 @@ TEST(QvMemoDocumentMapPaint, ThePageHandleEndsWithTheTextArea) {
   }
 }
 
+namespace {
+
+// An editor of 400 rows with its map, painted once with its page handle let show.
+struct THandleShown {
+  TMemoOnForm F = MapMemo(Rows(400), 300);
+  TQvMemoMapHandleForm* Handle = nullptr;
+  THandleShown() {
+    F.Memo->SetLetShowDocumentMapHandle(true);
+    Shoot(*F.Memo);
+    Handle = F.Memo->GetDocMapHandle();
+  }
+};
+
+}  // namespace
+
 // The handle's frame runs along its whole edge: when fewer rows fit on screen (a larger font) the
 // handle gets shorter and must be painted again, or it shows its old frame cut off, without a
 // bottom edge (seen after zooming in).
 TEST(QvMemoDocumentMapPaint, APageHandleThatShrinksIsPaintedAgain) {
-  auto f = MapMemo(Rows(400), 300);
-  TQvMemo& m = *f.Memo;
-  m.SetLetShowDocumentMapHandle(true);
-  Shoot(m);
-  TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
-  ASSERT_NE(handle, nullptr);
-  ASSERT_TRUE(handle->GetVisible());
+  THandleShown shown;
+  TQvMemoMapHandleForm* handle = shown.Handle;
+  ASSERT_TRUE(handle && handle->GetVisible());
   for (const int dh : {-20, 20, -1}) {
     SCOPED_TRACE(dh);
     UpdateWindow(handle->GetHandle());
@@ -300,13 +311,10 @@ TEST(QvMemoDocumentMapPaint, APageHandleThatShrinksIsPaintedAgain) {
 }
 
 TEST(QvMemoDocumentMapPaint, APressOnThePageHandleReachesTheEditorAtThatPoint) {
-  auto f = MapMemo(Rows(400), 300);
-  TQvMemo& m = *f.Memo;
-  m.SetLetShowDocumentMapHandle(true);
-  Shoot(m);
-  TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
-  ASSERT_NE(handle, nullptr);
-  ASSERT_TRUE(handle->GetVisible());
+  THandleShown shown;
+  TQvMemo& m = *shown.F.Memo;
+  TQvMemoMapHandleForm* handle = shown.Handle;
+  ASSERT_TRUE(handle && handle->GetVisible());
   POINT corner{0, 0};
   ClientToScreen(handle->GetHandle(), &corner);
   ScreenToClient(m.GetHandle(), &corner);
