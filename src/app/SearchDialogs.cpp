@@ -1,6 +1,8 @@
 #include "app/SearchDialogs.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 #include "common/QvIniFiles.h"
 #include "memo/QvMemo.h"
@@ -18,6 +20,29 @@ T* Put(TWinControl* Parent, TComponent* Owner, const wchar_t* Name, int X, int Y
   c->SetBounds(X, Y, W, H);
   c->SetParent(Parent);
   return c;
+}
+
+// Enter and Esc wherever the focus stands, as the system's dialogs take them: Enter on a button
+// presses that button and elsewhere runs Default; Esc closes the dialog. Without this a check
+// box or a button that had the focus let both keys go nowhere. (The text boxes have handlers of
+// their own.)
+void TakeDialogKeys(TForm& Form, std::initializer_list<TWinControl*> Controls, const std::function<void()>& Default) {
+  for (TWinControl* c : Controls) {
+    auto* button = dynamic_cast<TButton*>(c);
+    c->SetOnKeyDown([&Form, button, Default](TObject*, WORD& Key, TShiftState Shift) {
+      if (Shift & (ssCtrl | ssAlt)) return;
+      if (Key == VK_ESCAPE) {
+        Key = 0;
+        Form.SetModalResult(mrCancel);
+      } else if (Key == VK_RETURN) {
+        Key = 0;
+        if (button)
+          button->Press();
+        else
+          Default();
+      }
+    });
+  }
 }
 
 bool ReadBool(const TSearchDialogHost& Host, const wchar_t* Section, const wchar_t* Key, bool Default) {
@@ -189,6 +214,10 @@ TFindInFilesForm::TFindInFilesForm(TComponent* AOwner, const TSearchDialogHost& 
     }
   };
   for (TComboBox* box : {cboFind, cboFileMask, cboFolder}) box->SetOnKeyDown(enter);
+  TakeDialogKeys(*this,
+                 {cbMatchCase, cbMatchWord, cbRegEx, cbSkipComments, cbSkipStrings, cbSkipTags, rbAllOpen, rbFolder,
+                  cbIncludeSubFolders, btnFolder, btnOk, btnCancel},
+                 [this] { FindInFiles(); });
   SetOnShow([this](TObject*) {
     FormShow();
     if (cboFind->CanFocus()) cboFind->SetFocus();
@@ -337,6 +366,12 @@ TSearchForm::TSearchForm(TComponent* AOwner, const TSearchDialogHost& Host) : TF
   });
   for (TCheckBox* b : {cbMatchCase, cbPreserveCase, cbMatchWord, cbUp, cbSkipComments, cbSkipStrings, cbSkipTags})
     b->SetOnClick([this](TObject*) { OptionClick(); });
+  TakeDialogKeys(*this,
+                 {rbGlobal, rbCursor, cbMatchCase, cbPreserveCase, cbMatchWord, cbRegEx, cbUp, cbSkipComments,
+                  cbSkipStrings, cbSkipTags, btnFind, btnReplace, btnFindAll, btnReplaceAll, btnCount, btnCancel},
+                 [this] {
+                   if (btnFind->GetEnabled()) btnFindClick();
+                 });
   cbRegEx->SetOnClick([this](TObject*) { cbRegExClick(); });
   SetOnShow([this](TObject*) {
     FormShow();

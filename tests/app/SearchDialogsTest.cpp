@@ -147,6 +147,50 @@ TEST_F(SearchDialogsAlone, TheFindDialogsButtonsFillTheRequestAndFollowTheFindBo
   EXPECT_EQ(mrCancel, form->GetModalResult());
 }
 
+// Enter and Esc wherever the focus stands in the dialogs, through the system controls' own
+// windows: Enter on a check box or radio button runs the dialog's main button, Enter on a button
+// presses that button, Esc closes. A focused check box or button used to let both keys go.
+TEST_F(SearchDialogsAlone, EnterAndEscWorkWhereverTheFocusStands) {
+  const auto key = [](HWND Inner, WPARAM Key) {
+    SetFocus(Inner);
+    SendMessageW(Inner, WM_KEYDOWN, Key, 1);
+  };
+  const struct {
+    const char* Name;
+    TWinControl* (*Target)(TFindInFilesForm&);
+    WPARAM Key;
+    TModalResult Result;
+    size_t Requests;
+  } cases[] = {
+      {"Enter on a check box", [](TFindInFilesForm& f) -> TWinControl* { return f.cbMatchCase; }, VK_RETURN, mrOk, 1},
+      {"Enter on a radio button", [](TFindInFilesForm& f) -> TWinControl* { return f.rbAllOpen; }, VK_RETURN, mrOk, 1},
+      {"Enter on OK", [](TFindInFilesForm& f) -> TWinControl* { return f.btnOk; }, VK_RETURN, mrOk, 1},
+      {"Enter on Cancel", [](TFindInFilesForm& f) -> TWinControl* { return f.btnCancel; }, VK_RETURN, mrCancel, 0},
+      {"Esc on a check box", [](TFindInFilesForm& f) -> TWinControl* { return f.cbRegEx; }, VK_ESCAPE, mrCancel, 0},
+      {"Esc on OK", [](TFindInFilesForm& f) -> TWinControl* { return f.btnOk; }, VK_ESCAPE, mrCancel, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Requests.clear();
+    TForm owner;
+    auto* form = new TFindInFilesForm(&owner, Host);
+    form->FormShow();
+    form->Show();
+    form->cboFind->SetText(L"foo");
+    auto* target = dynamic_cast<TSystemControl*>(c.Target(*form));
+    ASSERT_NE(target, nullptr);
+    key(target->GetInnerHandle(), c.Key);
+    EXPECT_EQ(c.Result, form->GetModalResult());
+    EXPECT_EQ(c.Requests, Requests.size());
+  }
+  TForm owner;
+  auto* find = new TSearchForm(&owner, Host);
+  find->FormShow();
+  find->Show();
+  key(find->rbGlobal->GetInnerHandle(), VK_ESCAPE);
+  EXPECT_EQ(mrCancel, find->GetModalResult());
+}
+
 TEST_F(SearchDialogsAlone, TheCountDialogShowsTheMatchesAndCopiesThem) {
   TForm owner;
   auto* form = new TSearchCountForm(&owner, Host);
