@@ -23,9 +23,7 @@ T* Put(TWinControl* Parent, TComponent* Owner, const wchar_t* Name, int X, int Y
 }
 
 // Enter and Esc wherever the focus stands, as the system's dialogs take them: Enter on a button
-// presses that button and elsewhere runs Default; Esc closes the dialog. Without this a check
-// box or a button that had the focus let both keys go nowhere. (The text boxes have handlers of
-// their own.)
+// presses that button and elsewhere runs Default; Esc closes the dialog.
 void TakeDialogKeys(TForm& Form, std::initializer_list<TWinControl*> Controls, const std::function<void()>& Default) {
   for (TWinControl* c : Controls) {
     auto* button = dynamic_cast<TButton*>(c);
@@ -204,19 +202,9 @@ TFindInFilesForm::TFindInFilesForm(TComponent* AOwner, const TSearchDialogHost& 
   btnFolder->SetOnClick([this](TObject*) { btnFolderClick(); });
   btnOk->SetOnClick([this](TObject*) { FindInFiles(); });
   btnCancel->SetOnClick([this](TObject*) { SetModalResult(mrCancel); });
-  auto enter = [this](TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) {
-      Key = 0;
-      FindInFiles();
-    } else if (Key == VK_ESCAPE) {
-      Key = 0;
-      SetModalResult(mrCancel);
-    }
-  };
-  for (TComboBox* box : {cboFind, cboFileMask, cboFolder}) box->SetOnKeyDown(enter);
   TakeDialogKeys(*this,
-                 {cbMatchCase, cbMatchWord, cbRegEx, cbSkipComments, cbSkipStrings, cbSkipTags, rbAllOpen, rbFolder,
-                  cbIncludeSubFolders, btnFolder, btnOk, btnCancel},
+                 {cboFind, cbMatchCase, cbMatchWord, cbRegEx, cbSkipComments, cbSkipStrings, cbSkipTags, rbAllOpen,
+                  rbFolder, cboFileMask, cboFolder, btnFolder, cbIncludeSubFolders, btnOk, btnCancel},
                  [this] { FindInFiles(); });
   SetOnShow([this](TObject*) {
     FormShow();
@@ -343,15 +331,6 @@ TSearchForm::TSearchForm(TComponent* AOwner, const TSearchDialogHost& Host) : TF
   btnCancel->SetOnClick([this](TObject*) { SetModalResult(mrCancel); });
   cboFind->SetOnChange([this](TObject*) { cboFindChange(); });
   cboReplace->SetOnChange([this](TObject*) { cboReplaceChange(); });
-  cboFind->SetOnKeyDown([this](TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) {
-      Key = 0;
-      if (btnFind->GetEnabled()) btnFindClick();
-    } else if (Key == VK_ESCAPE) {
-      Key = 0;
-      SetModalResult(mrCancel);
-    }
-  });
   cboFind->SetOnKeyUp([this](TObject*, WORD& Key, TShiftState) {
     if (Key == VK_TAB && cboReplace->GetText().empty()) cboReplace->SetText(cboFind->GetText());
   });
@@ -367,7 +346,7 @@ TSearchForm::TSearchForm(TComponent* AOwner, const TSearchDialogHost& Host) : TF
   for (TCheckBox* b : {cbMatchCase, cbPreserveCase, cbMatchWord, cbUp, cbSkipComments, cbSkipStrings, cbSkipTags})
     b->SetOnClick([this](TObject*) { OptionClick(); });
   TakeDialogKeys(*this,
-                 {rbGlobal, rbCursor, cbMatchCase, cbPreserveCase, cbMatchWord, cbRegEx, cbUp, cbSkipComments,
+                 {cboFind, rbGlobal, rbCursor, cbMatchCase, cbPreserveCase, cbMatchWord, cbRegEx, cbUp, cbSkipComments,
                   cbSkipStrings, cbSkipTags, btnFind, btnReplace, btnFindAll, btnReplaceAll, btnCount, btnCancel},
                  [this] {
                    if (btnFind->GetEnabled()) btnFindClick();
