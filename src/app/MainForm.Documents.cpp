@@ -323,14 +323,22 @@ void TMainForm::LineBreakCommand(TSysTextType Type, TQvMemo* Memo) {
   }
   if (!memo) return;
   TQvMemoStrings* lines = memo->GetLines();
+  const TSysTextType before = lines->GetSysTextType();
   lines->SetSysTextType(Type);
   memo->Invalidate();
   const TSysTextType now = lines->GetSysTextType();
   if (memo == CurrentMemo()) {
     CheckNewlineItem(now);
+    // The panel is the document's type and the old breaks' text; the type may hold blanks
+    // itself ("Text file"), so the old breaks' text is what goes. A panel that does not end with
+    // it keeps its first word.
     std::wstring panel = PanelText(1);
-    const size_t blank = panel.find(L' ');
-    if (blank != std::wstring::npos) panel.erase(blank);
+    const std::wstring old =
+        L" " + LanguageText(L"Messages", LineBreakTextKey(before), LineBreakTextDefault(before));
+    if (panel.size() >= old.size() && panel.compare(panel.size() - old.size(), old.size(), old) == 0)
+      panel.erase(panel.size() - old.size());
+    else if (const size_t blank = panel.find(L' '); blank != std::wstring::npos)
+      panel.erase(blank);
     SetPanelText(1, panel + L" " + LanguageText(L"Messages", LineBreakTextKey(now), LineBreakTextDefault(now)));
   }
   // Another break in a one-line document writes the same bytes: nothing to save.

@@ -222,6 +222,19 @@ TEST_F(NewOpenFormat, LineBreakCommandsModifyOnlyDocumentsOfSeveralLines) {
   }
 }
 
+// The type panel's name may hold blanks ("Text file"): a line-break command replaces the breaks'
+// text after it and keeps the whole name. It used to keep the name's first word only.
+TEST_F(NewOpenFormat, ALineBreakCommandKeepsATypeNameWithBlanks) {
+  SettingsIni->WriteString(L"FileExt", L".txt", L"Plain text file");
+  TQvMemo* memo = Open(L"named.txt", "a\nb\n");
+  memo->GetLines()->SetSysTextType(sttUnix);
+  Form->GetStatusBar()->GetPanel(1)->SetText(L"Plain text file (Unix)");
+  Form->emfCRLFClick(nullptr);
+  EXPECT_EQ(L"Plain text file (Windows)", Form->GetStatusBar()->GetPanel(1)->GetText());
+  Form->emfCRClick(nullptr);
+  EXPECT_EQ(L"Plain text file (Macintosh)", Form->GetStatusBar()->GetPanel(1)->GetText());
+}
+
 TEST_F(NewOpenFormat, ARecentFileEntryOpensItsFile) {
   TQvMemo* memo = Open(L"recent.txt", "r");
   const std::wstring path = memo->GetFilePath();
