@@ -582,6 +582,19 @@ class TJoinedTexts {
   size_t FAt = 0;
 };
 
+// A store's text-area columns held for a run of cuts, which measure the text area once; asked
+// of the editor again after it.
+class TRunColumns {
+ public:
+  TRunColumns(int& Columns, int Value) : FColumns(Columns) { FColumns = Value; }
+  ~TRunColumns() { FColumns = 0; }
+  TRunColumns(const TRunColumns&) = delete;
+  TRunColumns& operator=(const TRunColumns&) = delete;
+
+ private:
+  int& FColumns;
+};
+
 constexpr int kCutAheadPartRows = 1024;
 // Below this the threads cost more than they save.
 constexpr int kCutAheadMinRows = 8192;
@@ -611,11 +624,7 @@ TQvMemoStrings::TCutAhead::TCutAhead(TQvMemoStrings& Store) : FStore(Store) {
     return;
   const int columns = memo->GetVisiblePosCount();
   if ((memo->GetWrapAtRightMargin() ? memo->GetRightMargin() : columns - 1) < 16) return;
-  struct TRunColumns {
-    int& Columns;
-    ~TRunColumns() { Columns = 0; }
-  } runColumns{Store.FRunColumns};
-  Store.FRunColumns = columns;
+  const TRunColumns runColumns(Store.FRunColumns, columns);
   const int parts = (rows + kCutAheadPartRows - 1) / kCutAheadPartRows;
   const int workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(parts)));
   FParts.resize(static_cast<size_t>(parts));
@@ -776,11 +785,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   std::wstring ws;
   TPieces pieces;
   // Every line of the run is cut at one width: the editor measures its text area once.
-  struct TRunColumns {
-    int& Columns;
-    ~TRunColumns() { Columns = 0; }
-  } runColumns{FRunColumns};
-  FRunColumns = FMemo ? FMemo->GetVisiblePosCount() : 0;
+  const TRunColumns runColumns(FRunColumns, FMemo ? FMemo->GetVisiblePosCount() : 0);
   int spliceFrom = -1, spliceEnd = -1;
   size_t keep = 0, chars = 0;
   int delta = 0, visible = 0;
