@@ -78,20 +78,21 @@ void TRowBlocks::Reorder(int From, const std::vector<int>& Order) {
 
   // The new blocks, filled as loading fills them; all made before anything changes, so that a
   // failed allocation leaves the old ones whole.
-  std::vector<TBlock*> made = FillBlocks(first, last, total, [&](int p) {
+  TFill fill = FillBlocks(first, last, total, [&](int p) {
     const TSource& s = source(p);
     return TNewRow{CharsAt(*s.Block, s.Offset), SlotAt(*s.Block, s.Offset)};
-  });
+  }, false);
   try {
     // Room for the new blocks' pointers, so that nothing below can fail.
-    FBlocks.reserve(FBlocks.size() - (last - first + 1) + made.size());
+    FBlocks.reserve(FBlocks.size() - (last - first + 1) + fill.Made.size());
   } catch (...) {
     // The new blocks own no attribute: the old rows still do.
-    DropBlocks(made);
+    DropBlocks(fill);
     throw;
   }
+  const std::vector<TBlock*>& made = fill.Made;
   // The attributes now belong to the new blocks' slots.
-  for (size_t i = first; i <= last; ++i) FreeBlock(FBlocks[i], false);
+  FreeReplaced(first, last, fill);
   FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), FBlocks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), made.begin(), made.end());
   Reindex(first, last - first + 1, made.size());

@@ -2,9 +2,11 @@
 // anew, filled as loading fills them, instead of inserting and deleting the rows one at a time
 // (every insertion into a full block splits it and renumbers the index, which a rewrap of a
 // large document of long lines does hundreds of thousands of times). A new row's characters may
-// lie in the rows being replaced: the old blocks go only once the new ones are made.
+// lie in the rows being replaced: the old blocks go only once the new ones are made. A new block
+// whose rows lie in an old block's buffer just as it would lay them out takes that buffer over.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -12,11 +14,49 @@
 #include "memo/RowBlocksFill.h"
 #include "memo/RowBlocksText.h"
 
-void TRowBlocks::DropBlocks(const std::vector<TBlock*>& Made) {
-  for (TBlock* b : Made) {
+TRowBlocks::TBufferStarts::TBufferStarts(const std::vector<TBlock*>& Blocks, size_t First, size_t Last) {
+  if (First > Last || Last >= Blocks.size()) return;
+  FStarts.reserve(Last - First + 1);
+  for (size_t i = First; i <= Last; ++i)
+    if (Blocks[i]->Text) FStarts.push_back({Blocks[i]->Text, Blocks[i], false});
+  std::sort(FStarts.begin(), FStarts.end(), [](const TStart& a, const TStart& b) { return std::less<>()(a.Text, b.Text); });
+}
+
+TRowBlocks::TBufferStarts::TStart* TRowBlocks::TBufferStarts::Find(const char* Base) {
+  const auto at = std::lower_bound(FStarts.begin(), FStarts.end(), Base,
+                                   [](const TStart& s, const char* b) { return std::less<>()(s.Text, b); });
+  return at != FStarts.end() && at->Text == Base ? &*at : nullptr;
+}
+
+TRowBlocks::TBlock* TRowBlocks::TBufferStarts::Holding(const char* Base) {
+  const TStart* s = Find(Base);
+  return s && !s->Taken ? s->Block : nullptr;
+}
+
+void TRowBlocks::TBufferStarts::Take(TBlock* B) {
+  if (TStart* s = Find(B->Text)) s->Taken = true;
+}
+
+void TRowBlocks::DropBlocks(TFill& Fill) {
+  for (const auto& [from, to] : Fill.Taken) {
+    to->Text = nullptr;
+    to->TextCap = 0;
+  }
+  Fill.Taken.clear();
+  for (TBlock* b : Fill.Made) {
     b->RowCount = 0;
     FreeBlock(b, false);
   }
+  Fill.Made.clear();
+}
+
+void TRowBlocks::FreeReplaced(size_t First, size_t Last, TFill& Fill) {
+  for (const auto& [from, to] : Fill.Taken) {
+    from->Text = nullptr;
+    from->TextCap = 0;
+  }
+  Fill.Taken.clear();
+  for (size_t i = First; i <= Last; ++i) FreeBlock(FBlocks[i], false);
 }
 
 void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
@@ -77,20 +117,20 @@ void TRowBlocks::Splice(int Row, int n, const std::vector<TNewRow>& New) {
 
   // The new blocks, all made before anything changes, so that a failed allocation leaves the
   // old ones whole.
-  std::vector<TBlock*> made =
-      FillBlocks(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; });
+  TFill fill = FillBlocks(any ? first : 1, any ? last : 0, total, [&](int p) { return TNewRow{chars(p), slot(p)}; }, true);
+  const std::vector<TBlock*>& made = fill.Made;
   const size_t removed = any ? last - first + 1 : 0;
   try {
     FBlocks.reserve(FBlocks.size() - removed + made.size());
     FTree.reserve(FBlocks.size() - removed + made.size() + 1);
   } catch (...) {
-    DropBlocks(made);
+    DropBlocks(fill);
     throw;
   }
   // Nothing below fails: the new blocks take the old ones' places.
   size_t at = FBlocks.size();
   if (any) {
-    for (size_t i = first; i <= last; ++i) FreeBlock(FBlocks[i], false);
+    FreeReplaced(first, last, fill);
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), FBlocks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     at = first;
   }

@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TAttribute;
@@ -641,8 +642,38 @@ class TRowBlocks {
   // packed (two bytes a row; its slot array, when its rows differ, holds as many words as it has
   // rows). All are made before anything changes; when memory cannot be had, those made are
   // freed and the error goes on (RowBlocksFill.h).
+  // A new block whose rows' characters already lie, as it would lay them out, from the start of
+  // a replaced block's main buffer takes that buffer over instead of a copy of it: a rewrap
+  // that only cuts long rows into shorter ones moves no text. bInOrder: the rows come in the
+  // order they are stored in (a splice), so that a block may end early to fall in step with
+  // the replaced blocks again; rows in a new order are only looked for at each block's start.
+  struct TFill {
+    std::vector<TBlock*> Made;
+    std::vector<std::pair<TBlock*, TBlock*>> Taken;  // a replaced block, the new one holding its buffer
+  };
   template <typename FRow>
-  std::vector<TBlock*> FillBlocks(size_t First, size_t Last, int Total, FRow&& Row);
-  // Blocks FillBlocks made that did not take their places (they own no attribute) freed.
-  void DropBlocks(const std::vector<TBlock*>& Made);
+  TFill FillBlocks(size_t First, size_t Last, int Total, FRow&& Row, bool bInOrder);
+  // The main buffers of the blocks a fill replaces, by where they start.
+  class TBufferStarts {
+   public:
+    TBufferStarts(const std::vector<TBlock*>& Blocks, size_t First, size_t Last);
+    // The block whose buffer starts at Base and that no new block has taken; null when none.
+    TBlock* Holding(const char* Base);
+    void Take(TBlock* B);  // B, which Holding gave, taken by a new block
+
+   private:
+    struct TStart {
+      const char* Text;
+      TBlock* Block;
+      bool Taken;
+    };
+    TStart* Find(const char* Base);
+    std::vector<TStart> FStarts;
+  };
+  // Blocks FillBlocks made that did not take their places (they own no attribute) freed; the
+  // buffers they took over stay with the blocks they came from.
+  void DropBlocks(TFill& Fill);
+  // Blocks First..Last, which Fill's new blocks replace, freed; their attributes belong to the
+  // new blocks, and so do the buffers those took over.
+  void FreeReplaced(size_t First, size_t Last, TFill& Fill);
 };

@@ -9,7 +9,7 @@
 #include "memo/RowBlocksText.h"
 
 template <typename FRow>
-std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Last, int Total, FRow&& Row) {
+TRowBlocks::TFill TRowBlocks::FillBlocks(size_t First, size_t Last, int Total, FRow&& Row, bool bInOrder) {
   using rowtext::AlignFor;
   using rowtext::BytesFor;
   using rowtext::StoreChars;
@@ -22,11 +22,14 @@ std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Las
     limits.push_back(std::clamp(FBlocks[i]->TextCap, kLoadBytes / 2, 2 * kLoadBytes));
   if (limits.empty()) limits.push_back(kLoadBytes);
   auto narrowed = [](const TRowChars& c) { return c.Narrow || FitsOneByte(c.Wide()); };
-  std::vector<TBlock*> made;
+  TFill fill;
+  std::vector<TBlock*>& made = fill.Made;
   TNewRow rows[kFillRows];
   bool narrows[kFillRows];
+  TBufferStarts starts(FBlocks, First, Last);
   try {
     made.reserve(static_cast<size_t>(Total / kFillRows) + limits.size() + 2);
+    fill.Taken.reserve(First <= Last && Last < FBlocks.size() ? Last - First + 1 : 0);
     for (int p = 0; p < Total;) {
       const size_t limit = limits[std::min(made.size(), limits.size() - 1)];
       // The rows this block takes (kept for the copy below), and its text's size with the
@@ -34,11 +37,36 @@ std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Las
       int end = p;
       size_t size = 0;
       bool full = false;
+      // While the rows so far lie as they are from the start of a replaced block's buffer
+      // (looked for at the first row with characters), the block takes that buffer. It ends
+      // where they stop lying so once it is half full; before that it is written as any other.
+      // Rows in their stored order: a block written ends where the next row starts such a
+      // buffer, so that the next block can take it, and the new blocks fall in step with the
+      // old ones again.
+      TBlock* holder = nullptr;
+      const char* base = nullptr;
+      const char* after = nullptr;  // where the last row with characters ends where it lies
       while (end < Total && end - p < kFillRows) {
         const TNewRow r = Row(end);
         const bool narrow = narrowed(r.Chars);
-        const size_t next = AlignFor(size, narrow) + BytesFor(r.Chars.Len, narrow);
-        if (end > p && next > limit) {
+        const size_t start = AlignFor(size, narrow);
+        const size_t next = start + BytesFor(r.Chars.Len, narrow);
+        if (r.Chars.Len) {
+          const char* data = static_cast<const char*>(r.Chars.Data);
+          const bool asItLies = narrow == r.Chars.Narrow;
+          if (!base) {
+            base = data - start;
+            if (asItLies) holder = starts.Holding(base);
+          } else if (holder && !(asItLies && data == base + start && next <= holder->TextCap)) {
+            if (size >= limit / 2) break;
+            holder = nullptr;
+          } else if (bInOrder && !holder && data != after && starts.Holding(data)) {
+            full = true;
+            break;
+          }
+          after = data + (r.Chars.Narrow ? r.Chars.Len : 2 * r.Chars.Len);
+        }
+        if (!holder && end > p && next > limit) {
           full = true;
           break;
         }
@@ -52,10 +80,17 @@ std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Las
       size_t one = 1;
       TBlock* b = new (Allocate<TBlock>(one)) TBlock;
       made.push_back(b);  // reserved: cannot fail
-      // A block filled to its size asks for the whole size, the piece a replaced block gave.
-      size_t textCap = full ? std::max(limit, size) : size;
-      b->Text = static_cast<char*>(FMemory.Get(textCap));
-      b->TextCap = textCap;
+      if (holder) {
+        b->Text = holder->Text;
+        b->TextCap = holder->TextCap;
+        fill.Taken.emplace_back(holder, b);  // reserved: cannot fail
+        starts.Take(holder);
+      } else {
+        // A block filled to its size asks for the whole size, the piece a replaced block gave.
+        size_t textCap = full ? std::max(limit, size) : size;
+        b->Text = static_cast<char*>(FMemory.Get(textCap));
+        b->TextCap = textCap;
+      }
       const bool packed = size <= kPackedText;
       if (packed) {
         size_t cap = count;
@@ -81,7 +116,7 @@ std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Las
       for (uint32_t q = 0; q < count; ++q) {
         const TRowChars& c = rows[q].Chars;
         at = AlignFor(at, narrows[q]);
-        StoreChars(b->Text + at, c, narrows[q]);
+        if (!holder) StoreChars(b->Text + at, c, narrows[q]);
         const size_t start = at;
         at += BytesFor(c.Len, narrows[q]);
         if (packed)
@@ -95,8 +130,8 @@ std::vector<TRowBlocks::TBlock*> TRowBlocks::FillBlocks(size_t First, size_t Las
       p = end;
     }
   } catch (...) {
-    DropBlocks(made);
+    DropBlocks(fill);
     throw;
   }
-  return made;
+  return fill;
 }

@@ -132,3 +132,66 @@ TEST(RowBlocksSpliceReuse, EveryChangeWorksOnSplicedBlocks) {
     }
   }
 }
+
+// Long rows cut into short ones in steps, as a rewrap stores them: the new blocks take over the
+// old blocks' buffers, so the pieces' characters stay where the loaded rows held them. A line
+// held elsewhere (a row of its own text) puts the new blocks out of step with the old ones for
+// a block; those after it take the old buffers again. A failed allocation in the middle of
+// such a step leaves every row as it was, each buffer with the block it came from.
+TEST(RowBlocksSpliceReuse, CuttingRowsShorterLeavesTheirCharactersWhereTheyLie) {
+  constexpr int kRows = 1200, kStep = 40;
+  TRowBlocks rows;
+  std::vector<TModelRow> model;
+  for (int i = 0; i < kRows; ++i) {
+    std::wstring t(static_cast<size_t>(1500 + (i * 37) % 700), static_cast<wchar_t>(L'a' + i % 26));
+    if (i % 50 == 7) t.assign(t.size(), L'\u4E2D');  // a UTF-16 line, every piece of it too
+    rows.Append(t, kHead);
+    model.push_back({t, kHead});
+  }
+  // Every loaded character's place, by line.
+  std::vector<const char*> where(kRows);
+  for (int i = 0; i < kRows; ++i) where[static_cast<size_t>(i)] = static_cast<const char*>(rows.Chars(i).Data);
+  const std::wstring own(900, L'z');
+  std::vector<int> firstRow(kRows);  // the first row each line became
+  int r = 0, line = 0;
+  for (int done = 0; done < kRows; done += kStep) {
+    // Each line's first row is counted before its cut: the rows before it grow by the pieces
+    // of the lines before it in the step.
+    int at = r;
+    for (int k = 0; k < kStep; ++k) {
+      firstRow[static_cast<size_t>(line + k)] = at;
+      at += static_cast<int>((model[static_cast<size_t>(r + k)].Text.size() + 99) / 100);
+    }
+    // One step is tried with a failure at each allocation it makes in turn, until it makes
+    // them all (a failed step changes neither the rows nor the model).
+    for (int n = done == kStep * 5 ? 0 : -1;; ++n) {
+      rows.Memory().FailRequest(n);
+      try {
+        r += CutRun(rows, model, r, kStep, 100);
+        rows.Memory().FailRequest(-1);
+        break;
+      } catch (const std::bad_alloc&) {
+        rows.Memory().FailRequest(-1);
+        ExpectRows(rows, model);
+        ASSERT_LT(n, 200);
+      }
+    }
+    line += kStep;
+    if (done == kStep * 10) {
+      // A row of its own text, stored between two steps' rows.
+      const std::vector<TRowBlocks::TNewRow> one{{TRowChars{own.data(), own.size(), false}, kHead}};
+      rows.Splice(r, 0, one);
+      model.insert(model.begin() + r, {own, kHead});
+      ++r;
+    }
+  }
+  ExpectRows(rows, model);
+  int moved = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const TRowChars c = rows.Chars(firstRow[static_cast<size_t>(i)]);
+    moved += static_cast<const char*>(c.Data) != where[static_cast<size_t>(i)];
+  }
+  // A line whose block was put out of step, or that shares a new block with the row of its own
+  // text, moves; at most a few blocks' lines of each step do.
+  EXPECT_LT(moved, kRows / 10) << moved << " of " << kRows << " lines moved";
+}
