@@ -1,8 +1,9 @@
 // Word wrap over a large file of long lines. The floor is loading that file unwrapped into an
 // editor in the same run; against it: switching word wrap on (a whole rewrap of the loaded
-// rows), and after a width change the first painted frame (the lines on screen are rewrapped
-// at once, the rest in slices between messages) against a full repaint of that window, once
-// and as the median of a run of width changes, plus the time until the last slice is done.
+// rows), off and on again, and after a width change the first painted frame (the lines on
+// screen are rewrapped at once, the rest in slices between messages) against a full repaint of
+// that window, once and as the median of a run of width changes, plus the time until the last
+// slice is done.
 //
 //   bench_wrap [megabytes=20] [line length=2000] [stages=0]
 //
@@ -172,6 +173,15 @@ int main(int argc, char** argv) {
   const double whole = bench::Seconds(start);
   std::printf("whole rewrap: %.3f s (%.2fx the load), %d rows, %d columns\n", whole, whole / load,
               m.GetLines()->GetCount(), m.GetVisiblePosCount());
+  // Word wrap off (every line's rows joined into one) and on again.
+  start = std::chrono::steady_clock::now();
+  m.SetWordWrap(false);
+  const double off = bench::Seconds(start);
+  std::printf("word wrap off: %.3f s (%.2fx the load), %d rows\n", off, off / load, m.GetLines()->GetCount());
+  start = std::chrono::steady_clock::now();
+  m.SetWordWrap(true);
+  const double on = bench::Seconds(start);
+  std::printf("and on again: %.3f s (%.2fx the load), %d rows\n", on, on / load, m.GetLines()->GetCount());
 
   if (stages) {
     TQvMemoStrings& lines = *m.GetLines();

@@ -305,7 +305,11 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
   if (Value && !FForceWrap) {
     DoWrap(true);
   } else if (Value) {
-    UnWrap(false);
+    // Rows a load cut at the forced length are cut again by the whole rewrap, which reads
+    // each line over all its rows: joining them first would write every long line twice.
+    FForceWrap = false;
+    FWordWrapHScroll = false;
+    FLines->InitSetText();
     DoWrap(true);
   } else {
     UnWrap(true);

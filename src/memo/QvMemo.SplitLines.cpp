@@ -246,40 +246,12 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
     // Caret and selection ends, moved to their logical line as the rows are joined.
     int cx = FCaretSet.CurX, cy = FCaretSet.CurY, sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY,
         ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-    struct TPos {
-      int* x;
-      int* y;
-      bool done;
-    };
-    TPos pos[] = {{&cx, &cy, false}, {&sx, &sy, false}, {&ex, &ey, false}};
+    std::vector<TWrapPoint> points{{&cx, &cy}, {&sx, &sy}, {&ex, &ey}};
     {
       TMemoLinesDetached detached(*this);
-      int removed = 0;  // rows taken out above the walk so far
-      for (int row = 0; row < FLines->GetCount(); ++row) {
-        int nLines = 1;
-        if (row + 1 >= FLines->GetCount() || !FLines->IsLineWrapped(row + 1)) {
-          for (TPos& p : pos)
-            if (!p.done && *p.y == row + removed) {
-              *p.y = row;
-              p.done = true;
-            }
-          continue;
-        }
-        const std::wstring line = FLines->GetUnwrappedLine(row, nLines);
-        int offset = 0;
-        for (int r = 0; r < nLines; ++r) {
-          for (TPos& p : pos)
-            if (!p.done && *p.y == row + removed + r) {
-              *p.x += offset;
-              *p.y = row;
-              p.done = true;
-            }
-          offset += FLines->GetLineLength(row + r);
-        }
-        FLines->PutWrappedFirstBuffer(row, line, 1, static_cast<int>(line.size()));
-        FLines->DeleteLinesSilent(row + 1, row + nLines - 1, false);
-        removed += nLines - 1;
-      }
+      // Many lines at a time in one store operation: joining them one by one would renumber
+      // the store's blocks for each line, a wait of seconds for a large wrapped document.
+      RewrapLines(0, FLines->GetCount() - 1, points, nullptr, {}, true);
       FLines->InitSetText();
       FForceWrap = false;
       SetSelectionSilent(sx, sy, ex, ey);

@@ -156,7 +156,7 @@ void TQvCustomMemo::DoWrap(bool /*bRepaint*/) {
 }
 
 int TQvCustomMemo::RewrapLines(int start, int last, std::vector<TWrapPoint>& Points, int* Next,
-                               const TWrapStop& Stop) {
+                               const TWrapStop& Stop, bool bJoin) {
   // Without a stop the lines are stored in batches (one store operation for many lines); a
   // stop is asked after every line.
   const int batchLines = Stop ? 1 : 0;
@@ -170,7 +170,7 @@ int TQvCustomMemo::RewrapLines(int start, int last, std::vector<TWrapPoint>& Poi
     // The points from r down: those inside a line the batch changes get their offset in it.
     for (size_t k = 0; k < Points.size(); ++k) watch[k] = *Points[k].Y >= r ? *Points[k].Y : -1;
     int next = r, done = 0;
-    const int d = FLines->RewrapRun(r, last, batchLines, watch, offsets, changed, next, done);
+    const int d = FLines->RewrapRun(r, last, batchLines, watch, offsets, changed, next, done, bJoin);
     for (size_t k = 0; k < Points.size(); ++k) {
       const int y = watch[k];
       if (y < 0) continue;

@@ -2054,9 +2054,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Asked after each line rewrapped: the lines done and the row after the last; true stops.
   using TWrapStop = std::function<bool(int Lines, int Next)>;
   // Rewraps the lines whose first rows lie in start..last (last following the changes); the
-  // change in the row count. Next receives the row after the last line done.
+  // change in the row count. Next receives the row after the last line done. bJoin: each line
+  // goes into one row instead.
   int RewrapLines(int start, int last, std::vector<TWrapPoint>& Points, int* Next = nullptr,
-                  const TWrapStop& Stop = {});
+                  const TWrapStop& Stop = {}, bool bJoin = false);
   // The same, halted and detached, keeping caret, selection and top row.
   void RewrapKeepingView(int start, int last, int* Next = nullptr, const TWrapStop& Stop = {});
   // Real line breaks into the logical line at row Line; the rows added.

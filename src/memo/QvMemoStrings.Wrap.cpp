@@ -753,7 +753,7 @@ int TQvMemoStrings::RewrapLine(int Index) {
 
 int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vector<int>& Watch,
                               std::vector<int>& WatchOffsets, std::vector<TLineRewrap>& Changed, int& Next,
-                              int& Lines) {
+                              int& Lines, bool bJoin) {
   // A batch ends after the line that brings it past these: the new rows' descriptions and the
   // texts they point into stay small beside the document.
   constexpr size_t kBatchChars = size_t(1) << 20;
@@ -821,8 +821,10 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     ws.clear();
     if (!bytes)
       for (int k = 0; k < n; ++k) AppendRowText(r + k, ws);
-    bool same = size == 0;
-    if (!same) {
+    bool same = size == 0 || (bJoin && n == 1);
+    if (bJoin && !same) {
+      pieces.assign(1, {1, static_cast<int>(size)});
+    } else if (!same) {
       bool keepTabs;
       // Rows are numbered here as before this run; the runs before it moved them by the cut
       // ahead's shift.

@@ -330,9 +330,9 @@ class TQvMemoStrings : public TElWideStringList {
   // megabyte of text. Lines counts the lines done, Next the row after them; Changed lists the
   // changed lines. For each row of Watch (numbered as before) inside a changed line,
   // WatchOffsets tells where that row began in its line (-1 for the others). The change in
-  // the row count.
+  // the row count. bJoin: each line goes into one row, uncut (wrapping switched off).
   int RewrapRun(int Index, int Last, int MaxLines, const std::vector<int>& Watch, std::vector<int>& WatchOffsets,
-                std::vector<TLineRewrap>& Changed, int& Next, int& Lines);
+                std::vector<TLineRewrap>& Changed, int& Next, int& Lines, bool bJoin = false);
   // A rewrap of the whole document writes every row's text anew: until the object returned
   // goes, fresh memory for it is made ready beside the rewrap, as for a load.
   std::unique_ptr<TFillAhead> FillAheadForRewrap();

@@ -415,6 +415,58 @@ TEST(QvMemoWrap, InPlaceWholeLoadTimeAndSlicedRewrapsGiveEqualRows) {
   }
 }
 
+// Switching word wrap off joins every line's rows into one, and switching it on again cuts them
+// as a load would; so does switching it on over rows a load cut at the forced length. The caret
+// keeps its offset each time.
+TEST(QvMemoWrap, SwitchingWordWrapOffAndOnGivesTheRowsOfALoad) {
+  std::mt19937 rng(20261216);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // The caret somewhere in the text; its offset.
+  auto placeCaret = [&](TQvMemo& m) {
+    const int y = pick(0, m.GetLines()->GetCount() - 1);
+    m.SetCaretFields(pick(0, m.GetLines()->GetLineLength(y)), y);
+    return OffsetOf(m, m.GetCurX(), m.GetCurY());
+  };
+  int forcedRows = 0;
+  for (int round = 0; round < 20; ++round) {
+    const std::wstring doc = RandomDocument(rng);
+    const int from = pick(16, 120), to = pick(16, 120);
+    SCOPED_TRACE(testing::Message() << "round " << round << " " << from << " -> " << to);
+    TRows lines;
+    for (size_t at = 0;;) {
+      const size_t end = doc.find(L"\r\n", at);
+      lines.emplace_back(doc.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at), false);
+      if (end == std::wstring::npos) break;
+      at = end + 2;
+    }
+    const TRows want = RowsOfALoad(doc, to);
+
+    auto f = WrappedMemo(doc, from);
+    TQvMemo& m = *f.Memo;
+    int64_t caret = placeCaret(m);
+    m.SetWordWrap(false);
+    EXPECT_EQ(lines, RowsOf(m)) << Describe(RowsOf(m));
+    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()));
+    SetColumns(m, to);
+    caret = placeCaret(m);
+    m.SetWordWrap(true);
+    EXPECT_EQ(want, RowsOf(m)) << Describe(want) << "---\n" << Describe(RowsOf(m));
+    EXPECT_EQ(caret, OffsetOf(m, m.GetCurX(), m.GetCurY()));
+
+    TMemoOnForm forced = NewMemoOnForm();
+    forced.Memo->SetScrollBars(ssNone);
+    SetColumns(*forced.Memo, to);
+    forced.Memo->SetForcewrapLength(37);
+    TQvMemoTestPeer::SetText(*forced.Memo, doc);
+    forcedRows += forced.Memo->GetLines()->GetCount() - static_cast<int>(lines.size());
+    caret = placeCaret(*forced.Memo);
+    forced.Memo->SetWordWrap(true);
+    EXPECT_EQ(want, RowsOf(*forced.Memo)) << Describe(want) << "---\n" << Describe(RowsOf(*forced.Memo));
+    EXPECT_EQ(caret, OffsetOf(*forced.Memo, forced.Memo->GetCurX(), forced.Memo->GetCurY()));
+  }
+  EXPECT_GT(forcedRows, 0) << "some load cut its lines at the forced length";
+}
+
 // A line held one byte a character is cut where it is stored, one with wider characters from
 // its text in UTF-16: both are cut alike (tabs at every place of the search's 16-character
 // steps, blanks of each kind in the indent, Latin-1 letters, a comment terminator at the
