@@ -991,6 +991,9 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
   int smallest = lines.GetCount();
   {
     TUndoLinesDetached detached(*m);
+    // Each removal marked the row above it; undo takes that mark back step for step, so that
+    // the rows of a text as it was saved show no change.
+    TUndoChangeDirection direction(*m, bUndo);
     for (size_t i = 0; i < wStrings.size(); ++i) {
       const size_t k = bUndo ? wStrings.size() - 1 - i : i;
       const auto [n, text] = NameValue(wStrings[k]);
@@ -1001,7 +1004,7 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
         // The break before the row went with it: a document of mixed breaks gets it back.
         if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
         Marks.Restore(lines, row, k);
-        if (row > 0) m->ChangeLineHistory(row);
+        if (row > 0) m->ChangeLineHistory(row - 1);
       } else {
         if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
         if (row > 0) m->ChangeLineHistory(row - 1);

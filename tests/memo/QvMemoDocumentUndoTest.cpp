@@ -586,6 +586,52 @@ TEST(LineRemoval, RoundTrip) {
   }
 }
 
+// Undoing a removal of lines from a document as saved leaves no row marked changed, and redoing
+// it marks the rows the command marked. The removal of duplicate lines used to mark each row it
+// put back, and leave the row above it marked, though the text was as saved again.
+TEST(LineRemoval, UndoTakesBackTheChangeMarksOfTheRemoval) {
+  const std::vector<TCommandCase> cases = {
+      {"blank rows", L"a\r\n\r\nb\r\n\r\n\r\nc", [](TQvMemo& m) { m.acnDeleteBlankLines(); }, L"a|b|c"},
+      {"duplicate rows, one alone and a run", L"x\r\ny\r\nx\r\nz\r\ny\r\nx\r\nw",
+       [](TQvMemo& m) { m.acnDeleteDuplicateLines(); }, L"x|y|z|w"},
+      {"marked rows", L"a\r\nb\r\nc\r\nd",
+       [](TQvMemo& m) {
+         m.GetLines()->GetLineAttribute(1)->SetLinemark(true);
+         m.GetLines()->GetLineAttribute(2)->SetLinemark(true);
+         m.acnDelBookmarkedLines();
+       },
+       L"a|d"},
+  };
+  for (const TCommandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    // Every row as saved.
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 0;
+      a->SetChanged(false);
+    }
+    const auto marks = [&] {
+      std::wstring s;
+      for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+        TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+        s += (a->GetChanged() ? L"*" : L"-") + std::to_wstring(a->ChangeHistory) + L" ";
+      }
+      return Narrow(s);
+    };
+    const std::string saved = marks();
+    c.Op(*m);
+    ASSERT_EQ(Narrow(Rows(*m)), Narrow(c.Want));
+    const std::string removed = marks();
+    ASSERT_NE(removed.find('*'), std::string::npos) << "the command marks a row";
+    m->Undo();
+    EXPECT_EQ(marks(), saved);
+    m->Redo();
+    EXPECT_EQ(Narrow(Rows(*m)), Narrow(c.Want));
+    EXPECT_EQ(marks(), removed);
+  }
+}
+
 // A removed row that carried a numbered bookmark or a line mark has it again after undo (and
 // after undo, redo, undo), with the bookmark's place in the view and its number listed as set.
 TEST(LineRemoval, RemovedRowsComeBackWithTheirMarks) {
