@@ -38,10 +38,23 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   bool wasNarrow = false, narrow = false;
   bool refused = false, mismatch = false;
   int64_t total = 0;
+  const char* chars = nullptr;  // the row's stored characters
+  // Replacements mostly put one text over and over: whether it fits one byte a character is
+  // worked out once for each text.
+  std::wstring_view lastPut;
+  bool lastPutFits = true;
+  auto putFits = [&](std::wstring_view Put) {
+    if (Put.data() != lastPut.data() || Put.size() != lastPut.size()) {
+      lastPut = Put;
+      lastPutFits = FitsOneByte(Put);
+    }
+    return lastPutFits;
+  };
   auto openRow = [&] {
-    const TRowRec r = RecAt(*FBlocks[bi], k);
-    len = newLen = LenOf(r);
-    wasNarrow = narrow = (r.Len & kNarrow) != 0;
+    const TRowChars c = CharsAt(*FBlocks[bi], k);
+    chars = static_cast<const char*>(c.Data);
+    len = newLen = c.Len;
+    wasNarrow = narrow = c.Narrow;
     done = 0;
   };
   auto closeRow = [&] {
@@ -80,15 +93,14 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
       return;
     }
     const size_t at = static_cast<size_t>(column);
-    const TRowChars c = CharsAt(*FBlocks[bi], k);
-    if (c.Narrow) {
-      const auto* bytes = static_cast<const unsigned char*>(c.Data) + at;
+    if (wasNarrow) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(chars) + at;
       for (size_t i = 0; i < P.Here.size(); ++i)
         if (static_cast<wchar_t>(bytes[i]) != P.Here[i]) {
           mismatch = true;
           return;
         }
-    } else if (std::wstring_view(static_cast<const wchar_t*>(c.Data) + at, P.Here.size()) != P.Here) {
+    } else if (std::wstring_view(reinterpret_cast<const wchar_t*>(chars) + at, P.Here.size()) != P.Here) {
       mismatch = true;
       return;
     }
@@ -96,7 +108,7 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     TPlan& p = plans[bi];
     p.Touched = true;
     if (P.Put.size() != P.Here.size()) p.InPlace = false;
-    if (narrow && !FitsOneByte(P.Put)) narrow = false;
+    if (narrow && !putFits(P.Put)) narrow = false;
     newLen = newLen - P.Here.size() + P.Put.size();
     done = at + P.Here.size();
   });
