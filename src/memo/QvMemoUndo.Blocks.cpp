@@ -231,11 +231,16 @@ void TBlockIndentUndo::PerformUndo() {
   const std::wstring unit = FUndoText == L"$" ? std::wstring(1, L'\t')
                                               : std::wstring(static_cast<size_t>(std::max(_wtoi(FUndoText.c_str()), 0)), L' ');
   EditRows(true, false, [&](TUndoEditor& m, TQvMemoStrings& lines, const TRowBlock& b) {
+    // Every processed row is flagged back, as the indent flagged it: also an empty one, which
+    // it left empty.
+    std::vector<int> processed;
     const auto put = BlockRowEdits(lines, b, true, [&](int row, std::vector<TRowEdit>& out) {
       out.push_back({row, 0, L"", unit});
+      processed.push_back(row);
       return true;
     });
-    FlagRows(m, ApplyRowEdits(lines, put, false));
+    ApplyRowEdits(lines, put, false);
+    FlagRows(m, processed);
     SelectRows(m, b);
   });
 }

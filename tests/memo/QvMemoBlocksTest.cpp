@@ -156,6 +156,38 @@ TEST(QvMemoBlocks, UnIndentRoundTrips) {
   for (const auto& c : cases) RoundTrip(c);
 }
 
+// Indenting flags every row of the block, also an empty one it leaves empty; undo takes every
+// flag back, so that a text as saved shows no changed row, and redo flags them again. The undo
+// of an indent used to leave the empty rows flagged.
+TEST(QvMemoBlocks, UndoTakesBackTheChangeFlagsOfEveryRowOfTheBlock) {
+  const std::pair<const char*, std::function<void(TQvMemo&)>> ops[] = {{"indent", kIndent}, {"unindent", kUnIndent}};
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    auto m = NewMemo(Text(L"\ta||  b|||\tc|d"));
+    m->SetTabSize(4);
+    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
+      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
+      a->ChangeHistory = 0;
+      a->SetChanged(false);
+    }
+    const auto flags = [&] {
+      std::wstring s;
+      for (int r = 0; r < m->GetLines()->GetCount(); ++r)
+        s += std::to_wstring(m->GetLines()->GetLineAttribute(r)->ChangeHistory);
+      return s;
+    };
+    const std::wstring saved = flags();
+    TQvMemoTestPeer::SetSelectionFields(*m, 0, 0, 0, 6);
+    op(*m);
+    const std::wstring applied = flags();
+    ASSERT_NE(applied, saved);
+    m->Undo();
+    EXPECT_EQ(flags(), saved);
+    m->Redo();
+    EXPECT_EQ(flags(), applied);
+  }
+}
+
 TEST(QvMemoBlocks, CommentRoundTrips) {
   const TRoundTrip cases[] = {
       // Three rows get "//"; the fourth, selected only to its column 0, is untouched.
