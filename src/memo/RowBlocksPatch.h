@@ -39,17 +39,6 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   bool refused = false, mismatch = false;
   int64_t total = 0;
   const char* chars = nullptr;  // the row's stored characters
-  // Replacements mostly put one text over and over: whether it fits one byte a character is
-  // worked out once for each text.
-  std::wstring_view lastPut;
-  bool lastPutFits = true;
-  auto putFits = [&](std::wstring_view Put) {
-    if (Put.data() != lastPut.data() || Put.size() != lastPut.size()) {
-      lastPut = Put;
-      lastPutFits = FitsOneByte(Put);
-    }
-    return lastPutFits;
-  };
   auto openRow = [&] {
     const TRowChars c = CharsAt(*FBlocks[bi], k);
     chars = static_cast<const char*>(c.Data);
@@ -108,7 +97,7 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     TPlan& p = plans[bi];
     p.Touched = true;
     if (P.Put.size() != P.Here.size()) p.InPlace = false;
-    if (narrow && !putFits(P.Put)) narrow = false;
+    if (narrow && !FitsOneByte(P.Put)) narrow = false;
     newLen = newLen - P.Here.size() + P.Put.size();
     done = at + P.Here.size();
   });
