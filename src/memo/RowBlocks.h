@@ -386,12 +386,12 @@ class TRowBlocks {
   enum class TPatchResult { Done, Refused, Mismatch };
   // Replacements put into the rows they fall in, every row keeping its place and its slot word
   // (RowBlocksPatch.h). Patches(Take) calls Take(patch) for each, in text order and none
-  // starting inside the one before; it is called twice and gives the same patches both times.
-  // Before anything changes every patch is checked against its row (one past the last row's
-  // end falls in the last row), and Check(Row, NewLength, Slot) sees every row in order with
-  // the length it will have, then Check(-1, the new length of the whole text joined with LF, 0):
-  // a false from it gives Refused, a patch whose Here does not stand at its place Mismatch,
-  // both with nothing changed. Patches as long as what they replace are written over it; a
+  // starting inside the one before; it is called up to three times and gives the same patches
+  // each time. Every patch is checked against its row (one past the last row's end falls in
+  // the last row), and Check(Row, NewLength, Slot) sees every row in order with the length it
+  // will have, then Check(-1, the new length of the whole text joined with LF, 0): a false from
+  // it gives Refused, a patch whose Here does not stand at its place Mismatch, both with
+  // nothing changed (patches already written over their texts are written back). Patches as long as what they replace are written over it; a
   // block with any other patch is written again in its own buffer, or in a larger one taken
   // before anything changes when it outgrows it (raises std::bad_alloc, with nothing changed,
   // when that memory cannot be had). A row of one byte a character stays so unless a patch

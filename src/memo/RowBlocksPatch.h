@@ -39,6 +39,42 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   bool refused = false, mismatch = false;
   int64_t total = 0;
   const char* chars = nullptr;  // the row's stored characters
+  // A patch as long as what it replaces, whose text the row can hold at its width, is written
+  // as soon as it is checked: when no block needs writing anew, one walk does it all. A later
+  // refusal, mismatch or failure writes back what these had replaced (restore).
+  auto writesOver = [](const TTextPatch& P, bool bNarrow) {
+    return P.Put.size() == P.Here.size() && (!bNarrow || FitsOneByte(P.Put));
+  };
+  auto writeAt = [](const char* Chars, bool bNarrow, size_t At, std::wstring_view Text) {
+    if (bNarrow)
+      NarrowChars(Text.data(), Text.size(), const_cast<char*>(Chars) + At);
+    else
+      std::memcpy(const_cast<char*>(Chars) + 2 * At, Text.data(), 2 * Text.size());
+  };
+  size_t handed = 0;   // the patches the first pass was handed
+  size_t written = 0;  // the first patches, up to the last one written over (all that could be were)
+  auto restore = [&] {
+    if (written == 0) return;
+    size_t b = 0, n = 0;
+    uint32_t q = 0;
+    int r = 0;
+    int64_t start = 0;
+    TRowChars c = CharsAt(*FBlocks[0], 0);
+    Patches([&](const TTextPatch& P) {
+      if (n++ >= written) return;
+      while (r < FCount - 1 && P.At > start + static_cast<int64_t>(c.Len)) {
+        start += static_cast<int64_t>(c.Len) + 1;
+        ++r;
+        if (++q == FBlocks[b]->RowCount) {
+          ++b;
+          q = 0;
+        }
+        c = CharsAt(*FBlocks[b], q);
+      }
+      if (writesOver(P, c.Narrow))
+        writeAt(static_cast<const char*>(c.Data), c.Narrow, static_cast<size_t>(P.At - start), P.Here);
+    });
+  };
   auto openRow = [&] {
     const TRowChars c = CharsAt(*FBlocks[bi], k);
     chars = static_cast<const char*>(c.Data);
@@ -65,7 +101,9 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     }
   };
   if (FCount > 0) openRow();
-  Patches([&](const TTextPatch& P) {
+  // The first pass: patches written over as they are checked; once anything fails, none more.
+  auto firstPass = [&](const TTextPatch& P) {
+    ++handed;
     if (mismatch) return;
     if (FCount == 0) {
       mismatch = true;
@@ -100,18 +138,33 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     if (narrow && !FitsOneByte(P.Put)) narrow = false;
     newLen = newLen - P.Here.size() + P.Put.size();
     done = at + P.Here.size();
-  });
-  if (mismatch) return TPatchResult::Mismatch;
-  if (FCount > 0) {
-    for (;;) {
-      closeRow();
-      if (row >= FCount) break;
-      openRow();
+    if (!refused && writesOver(P, wasNarrow)) {
+      writeAt(chars, wasNarrow, at, P.Put);
+      written = handed;
     }
+  };
+  try {
+    Patches(firstPass);
+    if (!mismatch && FCount > 0) {
+      for (;;) {
+        closeRow();
+        if (row >= FCount) break;
+        openRow();
+      }
+    }
+    if (!mismatch && !refused && !Check(-1, static_cast<size_t>(total), 0)) refused = true;
+  } catch (...) {
+    restore();
+    throw;
   }
-  if (!refused && !Check(-1, static_cast<size_t>(total), 0)) refused = true;
-  if (refused) return TPatchResult::Refused;
+  if (mismatch || refused) {
+    restore();
+    return mismatch ? TPatchResult::Mismatch : TPatchResult::Refused;
+  }
   if (FirstRow < 0) return TPatchResult::Done;
+  // Every patch was written over its text: no block is written anew.
+  if (std::none_of(plans.begin(), plans.end(), [](const TPlan& p) { return p.Touched && !p.InPlace; }))
+    return TPatchResult::Done;
 
   // ---- The memory the rewrite needs, all had before anything changes ----
   try {
@@ -129,6 +182,7 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
   } catch (...) {
     for (TPlan& p : plans)
       if (p.Text) FMemory.Put(p.Text, p.Cap);
+    restore();
     throw;
   }
 

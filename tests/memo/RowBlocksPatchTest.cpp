@@ -205,6 +205,12 @@ TEST(RowBlocksPatch, NothingChangesWhenAPatchDoesNotFitARowIsRefusedOrMemoryRuns
   const TCase cases[] = {
       {"a found text that is not there", {{startOf(3), L"row", L"R"}, {startOf(7) + 1, L"row", L"R"}}, -2, false,
        TRowBlocks::TPatchResult::Mismatch},
+      // Patches as long as their texts are written as they are checked: a failure after them
+      // writes their texts back.
+      {"a found text that is not there after ones written over",
+       {{startOf(3), L"row", L"ROW"}, {startOf(3) + 6, L"of", L"OF"}, {startOf(150), L"text", L"TEXT"},
+        {startOf(151) + 1, L"row", L"ROW"}},
+       -2, false, TRowBlocks::TPatchResult::Mismatch},
       {"a patch past the last row's end", {{startOf(299) + 30, L"t", L"T"}}, -2, false,
        TRowBlocks::TPatchResult::Mismatch},
       {"a patch inside the one before", {{startOf(5), L"row 5", L"R"}, {startOf(5) + 2, L"w", L"W"}}, -2, false,
@@ -214,6 +220,11 @@ TEST(RowBlocksPatch, NothingChangesWhenAPatchDoesNotFitARowIsRefusedOrMemoryRuns
       {"a row refused", {{startOf(2), L"row", L"ROW"}, {startOf(250), L"row", L"R"}}, 260, false,
        TRowBlocks::TPatchResult::Refused},
       {"the whole length refused", {{startOf(2), L"row", L"ROW"}}, -1, false, TRowBlocks::TPatchResult::Refused},
+      {"a row refused after ones written over in it and before it",
+       {{startOf(2), L"row", L"ROW"}, {startOf(260), L"row", L"ROW"}, {startOf(260) + 8, L"of", L"OF"}}, 260, false,
+       TRowBlocks::TPatchResult::Refused},
+      {"a wider character in a row of one byte each, then a refusal",
+       {{startOf(4), L"row", L"R\u4E2DW"}, {startOf(9), L"row", L"ROW"}}, -1, false, TRowBlocks::TPatchResult::Refused},
       {"no memory for a block that outgrew its buffer", {{startOf(2), L"row", L"ROW"}, {startOf(200), L"row", grown}},
        -2, true, TRowBlocks::TPatchResult::Done},
   };
