@@ -165,11 +165,7 @@ TEST(QvMemoBlocks, UndoTakesBackTheChangeFlagsOfEveryRowOfTheBlock) {
     SCOPED_TRACE(name);
     auto m = NewMemo(Text(L"\ta||  b|||\tc|d"));
     m->SetTabSize(4);
-    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
-      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
-      a->ChangeHistory = 0;
-      a->SetChanged(false);
-    }
+    memotest::MarkEveryRowAsSaved(*m);
     const auto flags = [&] {
       std::wstring s;
       for (int r = 0; r < m->GetLines()->GetCount(); ++r)

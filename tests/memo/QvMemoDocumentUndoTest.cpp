@@ -605,12 +605,7 @@ TEST(LineRemoval, UndoTakesBackTheChangeMarksOfTheRemoval) {
   for (const TCommandCase& c : cases) {
     SCOPED_TRACE(c.Name);
     auto m = NewMemo(c.Text);
-    // Every row as saved.
-    for (int r = 0; r < m->GetLines()->GetCount(); ++r) {
-      TAttributeRef a = m->GetLines()->GetLineAttribute(r);
-      a->ChangeHistory = 0;
-      a->SetChanged(false);
-    }
+    memotest::MarkEveryRowAsSaved(*m);
     const auto marks = [&] {
       std::wstring s;
       for (int r = 0; r < m->GetLines()->GetCount(); ++r) {

@@ -186,6 +186,15 @@ inline std::unique_ptr<TQvMemo> NewMemo(const std::wstring& text = std::wstring(
   return m;
 }
 
+// Every row of M as saved: no change history, not marked changed.
+inline void MarkEveryRowAsSaved(TQvMemo& M) {
+  for (int r = 0; r < M.GetLines()->GetCount(); ++r) {
+    TAttributeRef a = M.GetLines()->GetLineAttribute(r);
+    a->ChangeHistory = 0;
+    a->SetChanged(false);
+  }
+}
+
 // An editor with a window: a child of a hidden form, W x H pixels, pinned 8 x 16 cells.
 struct TMemoOnForm {
   std::unique_ptr<TForm> Form;
