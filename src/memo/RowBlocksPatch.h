@@ -186,7 +186,7 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
     throw;
   }
 
-  // ---- Second pass: the patches written; nothing below fails ----
+  // ---- Second pass: the blocks written anew; nothing below fails ----
   // The new text of the block being rewritten goes straight into the larger buffer it takes,
   // else into scratch, copied over its own buffer once the block is done.
   std::vector<char> scratch;
@@ -314,11 +314,8 @@ TRowBlocks::TPatchResult TRowBlocks::PatchRows(FPatches&& Patches, FCheck&& Chec
         std::memcpy(out + outAt, P.Put.data(), 2 * P.Put.size());
         outAt += 2 * P.Put.size();
       }
-    } else if (narrow) {
-      NarrowChars(P.Put.data(), P.Put.size(), const_cast<char*>(old) + at);
-    } else {
-      std::memcpy(const_cast<char*>(old) + 2 * at, P.Put.data(), 2 * P.Put.size());
     }
+    // A block written in place has every patch over its text since the first pass.
     done = at + P.Here.size();
   });
   // The rest of the block written last.
