@@ -246,7 +246,10 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
     // Caret and selection ends, moved to their logical line as the rows are joined.
     int cx = FCaretSet.CurX, cy = FCaretSet.CurY, sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY,
         ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-    std::vector<TWrapPoint> points{{&cx, &cy}, {&sx, &sy}, {&ex, &ey}};
+    // The top row goes to its line with the rows: the top's line kept from the view would not
+    // do, as anything that asks for a line while word wrap is already off resets it to the row.
+    int top = FViewport.TopLine;
+    std::vector<TWrapPoint> points{{&cx, &cy}, {&sx, &sy}, {&ex, &ey}, {nullptr, &top}};
     {
       TMemoLinesDetached detached(*this);
       // Many lines at a time in one store operation: joining them one by one would renumber
@@ -257,7 +260,8 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
       SetSelectionSilent(sx, sy, ex, ey);
       FLetRefresh = true;
       FSuspendPainting = false;
-      FViewport.TopLine = FViewport.RealTopLine;
+      FViewport.TopLine = FViewport.RealTopLine = top;
+      ResetTopLine();
     }
     if (bRepaint) {
       FCaretSet.CurX = cx;

@@ -467,6 +467,63 @@ TEST(QvMemoWrap, SwitchingWordWrapOffAndOnGivesTheRowsOfALoad) {
   EXPECT_GT(forcedRows, 0) << "some load cut its lines at the forced length";
 }
 
+// Switching word wrap off keeps at the top the line whose row was at the top, wherever the
+// caret is: at the end of the text, on the window's bottom row (where the horizontal bar that
+// comes with the long lines makes the view scroll by a row), at the start. The caret stays in
+// view.
+TEST(QvMemoWrap, SwitchingWordWrapOffKeepsTheTopLine) {
+  std::wstring doc;
+  for (int l = 0; l < 40; ++l) {
+    if (l) doc += L"\r\n";
+    doc += L"L" + std::to_wstring(l);
+    for (int w = 0; w < 60; ++w) doc += L" word";
+  }
+  struct Case {
+    const char* Name;
+    WORD Key;
+    TShiftState Shift;
+    int Presses;
+  } cases[] = {
+      {"Ctrl+End", VK_END, ssCtrl, 1},
+      {"Down to the window's bottom row", VK_DOWN, 0, 0},
+      {"Down past the window's bottom row", VK_DOWN, 0, 30},
+      {"Ctrl+Home", VK_HOME, ssCtrl, 1},
+  };
+  TFakeKeyboard kb;
+  // Painted once without wrap, as a document opened and then wrapped: the widest row seen
+  // brings the horizontal bar back with word wrap off.
+  TMemoOnForm f = NewMemoOnForm();
+  TQvMemo& m = *f.Memo;
+  m.SetGreedyVerticalScroll(true);
+  TQvMemoTestPeer::SetText(m, doc);
+  ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);
+  UpdateWindow(m.GetHandle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m.SetWordWrap(true);
+    kb.Press(m.GetHandle(), VK_HOME, ssCtrl);
+    UpdateWindow(m.GetHandle());
+    ASSERT_GT(m.GetLines()->GetCount(), 200);
+    const int presses = c.Presses ? c.Presses : m.GetVisibleRowMax() - 1;
+    for (int i = 0; i < presses; ++i) kb.Press(m.GetHandle(), c.Key, c.Shift);
+    const TRows rows = RowsOf(m);
+    auto lineOfRow = [&](int row) {
+      return static_cast<int>(
+          std::count_if(rows.begin() + 1, rows.begin() + row + 1, [](const auto& r) { return !r.second; }));
+    };
+    const int top = m.GetTopLine(), caretLine = lineOfRow(m.GetCurY());
+    m.SetWordWrap(false);
+    ASSERT_EQ(40, m.GetLines()->GetCount());
+    // The view may scroll by a row as the bar comes, so that the caret's row stays whole.
+    EXPECT_TRUE(m.GetTopLine() == lineOfRow(top) || m.GetTopLine() == lineOfRow(top + 1))
+        << "top " << m.GetTopLine() << ", the top row's line " << lineOfRow(top);
+    EXPECT_EQ(m.GetTopLine(), m.GetRealTopLine());
+    EXPECT_EQ(caretLine, m.GetCurY());
+    EXPECT_LE(m.GetTopLine(), m.GetCurY());
+    EXPECT_LT(m.GetCurY(), m.GetTopLine() + m.GetVisibleRowMax());
+  }
+}
+
 // A line held one byte a character is cut where it is stored, one with wider characters from
 // its text in UTF-16: both are cut alike (tabs at every place of the search's 16-character
 // steps, blanks of each kind in the indent, Latin-1 letters, a comment terminator at the
