@@ -318,6 +318,11 @@ int TFoldPass::CommentBlock(int a, int L, bool& Found) {
   if (line) {
     end = a;
     while (end + 1 < N) {
+      // A continuation row goes with its line, whatever it begins with.
+      if (FRows[end + 1].Wrapped) {
+        ++end;
+        continue;
+      }
       const std::wstring& U = Text(end + 1);
       size_t i = 0;
       while (i < U.size() && IsBlankChar(U[i])) ++i;
@@ -687,6 +692,12 @@ bool TFoldPass::Run() {
       }
     }
     if (!S->Valid) return false;
+    // A continuation row holds the rest of its line: read alone, the rest of a comment or of
+    // a string looks like code, and would head a block of its own.
+    if (FRows[a].Wrapped) {
+      ++a;
+      continue;
+    }
     // 2.
     FNode = TDef{L"", S->DefaultBegin, S->DefaultEnd, ceNone, nltNone};
     // 3. and 4.

@@ -422,3 +422,48 @@ TEST(FoldJobs, AllJobsOnAWorkerThreadWhileTheGuiEdits) {
   EXPECT_EQ("5-8:" + Kind(ceFunction), blocks[1]);
   EXPECT_GT(trees, 0);
 }
+
+// A line cut into rows folds as it does in one row: the rest of a comment on a continuation
+// row heads no block of its own, and a run of line comments takes its lines' rows along.
+TEST(FoldJobs, ALineCutIntoRowsFoldsAsInOneRow) {
+  const std::wstring text =
+      L"// Word wrap done by the editor: rewrapping the logical lines of a range or the document\r\n"
+      L"// at the current width (the line store cuts each line the way loading does), hard wrap\r\n"
+      L"// line breaks, the break finders, and following the window's width: a width change\r\n"
+      L"// lines on screen at once and the rest of a large document in slices between messages.\r\n"
+      L"// Caret, selection and top row keep their character offsets inside their logical lines.\r\n"
+      L"#include <algorithm>\r\n"
+      L"\r\n"
+      L"namespace {\r\n"
+      L"int add(int a, int b) {\r\n"
+      L"  return a + b; // a comment long enough to wrap the row once more\r\n"
+      L"}\r\n"
+      L"int x;\r\n"
+      L"}\r\n";
+  for (const bool foldComments : {false, true}) {
+    SCOPED_TRACE(foldComments ? "folding comments" : "not folding comments");
+    // The blocks by lines: each row's line in place of the row.
+    auto blocksByLine = [&](int Wrap) {
+      TJobEditor e(L"", L"Cpp.syx");
+      if (Wrap) e.Memo->SetForcewrapLength(Wrap);
+      TQvMemoTestPeer::SetText(*e.Memo, text);
+      e.Memo->SetFoldComments(foldComments);
+      e.Restyle();
+      EXPECT_TRUE(RunPass(e));
+      std::vector<int> lineOf;
+      for (int r = 0, line = -1; r < e.Memo->GetLines()->GetCount(); ++r)
+        lineOf.push_back(e.Memo->GetLines()->IsLineWrapped(r) ? line : ++line);
+      std::vector<std::string> out;
+      for (const std::string& b : Blocks(*e.Memo)) {
+        const size_t dash = b.find('-'), colon = b.find(':');
+        const int head = std::stoi(b.substr(0, dash)), end = std::stoi(b.substr(dash + 1, colon - dash - 1));
+        EXPECT_FALSE(e.Memo->GetLines()->IsLineWrapped(head)) << b << ": a block headed by a continuation row";
+        out.push_back(std::to_string(lineOf[head]) + "-" + (end < 0 ? "?" : std::to_string(lineOf[end])) + b.substr(colon));
+      }
+      return out;
+    };
+    const std::vector<std::string> lines = blocksByLine(0), rows = blocksByLine(40);
+    EXPECT_EQ(foldComments ? 3u : 2u, lines.size());
+    EXPECT_EQ(lines, rows);
+  }
+}
