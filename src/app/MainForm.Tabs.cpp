@@ -427,8 +427,13 @@ void TMainForm::TabShowHint(TObject* Sender, std::wstring& HintText) {
   };
   const std::wstring path = memo->GetFilePath();
   TQvMemoStrings& lines = *memo->GetLines();
+  // Lines, not the rows a word wrap cuts them into: the label says lines.
   int64_t chars = 0;
-  for (int i = 0; i < lines.GetCount(); ++i) chars += lines.GetLineLength(i);
+  int lineCount = 0;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    chars += lines.GetLineLength(i);
+    if (!lines.IsLineWrapped(i)) ++lineCount;
+  }
   std::wstring state;
   if (memo->GetModified())
     state = text(L"327", L"");
@@ -438,7 +443,7 @@ void TMainForm::TabShowHint(TObject* Sender, std::wstring& HintText) {
   HintText += text(L"322", L"") + L"  " + state + L"\r";
   HintText += (memo->GetBinaryMode() ? text(L"331", L"") : text(L"323", L"")) + L"  " + Thousands(chars) + L"\r";
   HintText += text(L"324", L"");
-  if (!memo->GetBinaryMode()) HintText += L"  " + Thousands(lines.GetCount());
+  if (!memo->GetBinaryMode()) HintText += L"  " + Thousands(lineCount);
   HintText += L"\r\r";
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const bool exists = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;

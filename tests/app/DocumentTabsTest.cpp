@@ -132,4 +132,17 @@ TEST_F(DocumentTabs, TheHintTellsPathStateAndSizes) {
   EXPECT_NE(hint.find(L"  10 "), std::wstring::npos) << "ten bytes";
 }
 
+// Word wrap cuts lines into more rows; the hint's count is of lines, as its label says.
+TEST_F(DocumentTabs, TheHintCountsLinesNotTheRowsOfTheWrap) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += std::string(300, 'a' + i) + "\r\n";
+  TQvMemo* memo = Open(L"long.txt", text);
+  memo->SetWordWrap(true);
+  ASSERT_GT(memo->GetLines()->GetCount(), 6) << "the lines are wrapped";
+  std::wstring hint;
+  Form->TabShowHint(Tabs().GetPage(0), hint);
+  EXPECT_NE(hint.find(L"  900\r"), std::wstring::npos) << "900 characters";
+  EXPECT_NE(hint.find(L"  4\r"), std::wstring::npos) << "four lines";
+}
+
 }  // namespace
