@@ -324,7 +324,9 @@ void TMainForm::LineBreakCommand(TSysTextType Type, TQvMemo* Memo) {
   if (!memo) return;
   TQvMemoStrings* lines = memo->GetLines();
   const TSysTextType before = lines->GetSysTextType();
-  lines->SetSysTextType(Type);
+  // Every line takes the new break, not only the document: the caret's panel and the shown
+  // breaks read each line's own, which would go on naming the breaks the file had.
+  lines->SetNewlineType(Type);
   memo->Invalidate();
   const TSysTextType now = lines->GetSysTextType();
   if (memo == CurrentMemo()) {

@@ -208,7 +208,8 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
 
   TQvMemoStrings* lines = memo->GetLines();
   const std::wstring eol = memo->GetEdCfgEndOfLine();
-  if (!eol.empty()) lines->SetSysTextType(eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac);
+  // The lines take the break a save will write, as the line-break commands give it.
+  if (!eol.empty()) lines->SetNewlineType(eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac);
   const TSysTextType breaks = lines->GetSysTextType();
   statusText += L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks));
   memo->SetAddToMRU(!Request.NoRecentList);

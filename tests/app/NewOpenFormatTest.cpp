@@ -222,6 +222,32 @@ TEST_F(NewOpenFormat, LineBreakCommandsModifyOnlyDocumentsOfSeveralLines) {
   }
 }
 
+// A line-break command gives every line the new break: the caret's panel and the shown breaks
+// read each line's own, which must not stay the breaks the file had (a file of mixed breaks too).
+TEST_F(NewOpenFormat, ALineBreakCommandGivesEveryLineTheNewBreak) {
+  const struct {
+    const char* Name;
+    void (TMainForm::*Command)(TObject*);
+    int Code;
+    const char* Saved;
+  } cases[] = {{"to Unix", &TMainForm::emfLFClick, -10, "a\nb\nc\nd"},
+               {"to Macintosh", &TMainForm::emfCRClick, -13, "a\rb\rc\rd"},
+               {"to Windows", &TMainForm::emfCRLFClick, -20, "a\r\nb\r\nc\r\nd"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring name = L"breaks" + std::to_wstring(n++) + L".txt";
+    TQvMemo* memo = Open(name, "a\r\nb\nc\rd");
+    (Form->*c.Command)(nullptr);
+    for (int row = 0; row < 3; ++row) {
+      memo->SetCursor(1, row, false);
+      EXPECT_EQ(c.Code, memo->CharValueAtCursor()) << "the break after line " << row + 1;
+    }
+    ASSERT_TRUE(Form->FileSave(memo));
+    EXPECT_EQ(c.Saved, testsupport::ReadBytes(memo->GetFilePath()));
+  }
+}
+
 // The type panel's name may hold blanks ("Text file"): a line-break command replaces the breaks'
 // text after it and keeps the whole name. It used to keep the name's first word only.
 TEST_F(NewOpenFormat, ALineBreakCommandKeepsATypeNameWithBlanks) {

@@ -259,7 +259,11 @@ TEST_F(OpenFile, EditorConfigsLineBreakWinsOverTheFilesOwn) {
   ASSERT_TRUE(testsupport::WriteBytes(path, "a\r\nb\r\n"));
   Create();
   ASSERT_TRUE(Form->LoadFile(path, 50001));
-  EXPECT_EQ(Form->GetMemoControl(-1)->GetLines()->GetSysTextType(), sttUnix);
+  TQvMemo* memo = Form->GetMemoControl(-1);
+  EXPECT_EQ(memo->GetLines()->GetSysTextType(), sttUnix);
+  // Each line's break reads as the one a save writes.
+  memo->SetCursor(1, 0, false);
+  EXPECT_EQ(-10, memo->CharValueAtCursor());
 }
 
 TEST_F(OpenFile, ANameOnTheCommandLineIsTakenInTheCurrentFolder) {
