@@ -1,5 +1,6 @@
 #include "app/CrashRecovery.h"
 
+#include <cwchar>
 #include <memory>
 #include <set>
 
@@ -230,4 +231,16 @@ TRecoveryFolder& RecoveryFolderFor(const std::wstring& SettingsFolder) {
   auto& slot = folders[UpperName(folder)];
   if (!slot) slot = std::make_unique<TRecoveryFolder>(folder);
   return *slot;
+}
+
+std::wstring RecoveryOwnerName(const std::wstring& SettingsFolder) {
+  // A mutex name takes no backslash: the folder goes in as a hash of its upper-case name.
+  uint64_t h = 14695981039346656037ull;
+  for (wchar_t c : UpperName(SettingsFolder)) {
+    h ^= static_cast<uint16_t>(c);
+    h *= 1099511628211ull;
+  }
+  wchar_t hex[17] = {};
+  swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(h));
+  return std::wstring(L"Local\\Fenwix-Recovery-") + hex;
 }

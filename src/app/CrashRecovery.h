@@ -101,3 +101,8 @@ class TRecoveryFolder {
 // The process's recovery folder for a settings folder (one object per folder, so every main
 // window's pass shares what it knows of the copies).
 TRecoveryFolder& RecoveryFolderFor(const std::wstring& SettingsFolder);
+
+// The name of the mutex that the first window of a running instance holds for the recovery
+// folder of SettingsFolder: a list whose owner still runs (it may be closing) is no crash's
+// leftover, and a new instance takes the folder over only once that owner has gone.
+std::wstring RecoveryOwnerName(const std::wstring& SettingsFolder);

@@ -46,6 +46,9 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
   // Another program may send anything: a missing record or text, or a byte count that is no
   // whole number of UTF-16 units, is not read.
   if (!Data || (Data->cbData % 2) != 0 || (Data->cbData > 0 && !Data->lpData)) return cdAnswer;
+  // A window that is closing would drop the files with itself: refused, the start that sent
+  // them opens them on its own.
+  if (FClosingApplication && Data->dwData == cdCommandLine) return 0;
   const std::wstring text(static_cast<const wchar_t*>(Data->lpData), Data->cbData / 2);
   if (Data->dwData == cdCommandLine) {
     FOpenInNewWindow =

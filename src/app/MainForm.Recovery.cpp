@@ -146,16 +146,41 @@ void TMainForm::CreateRecoveryParts() {
 
 void TMainForm::ArmStartTimers() {
   if (!IsFirstWindow()) return;
-  if (RecoveryFolderFor(GetSettingsFolder()).HasList()) CrashOpenTimer->SetEnabled(true);
   if (SettingsIni->ReadBool(kEditorMisc, L"ReopenLastDoc", false)) LastOpenTimer->SetEnabled(true);
+  if (!TakeRecoveryFolder()) {
+    // Another instance of these settings still runs, closing perhaps: its list is no crash's
+    // leftover, and its last act may be to empty the folder. The restore timer looks again.
+    CrashOpenTimer->SetEnabled(true);
+    return;
+  }
+  if (RecoveryFolderFor(GetSettingsFolder()).HasList()) CrashOpenTimer->SetEnabled(true);
   // One pass covers every window: only the first one runs them.
   TempSaveTimer->SetEnabled(true);
+}
+
+bool TMainForm::TakeRecoveryFolder() {
+  if (FOwnsRecovery) return true;
+  if (!FRecoveryOwner) FRecoveryOwner = CreateMutexW(nullptr, FALSE, RecoveryOwnerName(GetSettingsFolder()).c_str());
+  // Without a mutex nothing can be told apart: the folder is taken as before there was one.
+  if (!FRecoveryOwner) return FOwnsRecovery = true;
+  // An owner that ended without letting go (a crash) leaves the mutex abandoned, which is
+  // taken too.
+  const DWORD got = WaitForSingleObject(FRecoveryOwner, 0);
+  FOwnsRecovery = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  return FOwnsRecovery;
 }
 
 void TMainForm::FreeRecoveryParts() {
   if (TempSaveTimer) TempSaveTimer->SetEnabled(false);
   // After a normal exit nothing is left to restore.
   if (IsFirstWindow() && NormalExit) ClearTempFolder();
+  // Let go only now: an instance waiting for the folder finds it emptied.
+  if (FRecoveryOwner) {
+    if (FOwnsRecovery) ReleaseMutex(FRecoveryOwner);
+    CloseHandle(FRecoveryOwner);
+    FRecoveryOwner = nullptr;
+    FOwnsRecovery = false;
+  }
 }
 
 // ---- The session ------------------------------------------------------------------------------
@@ -453,7 +478,11 @@ void TMainForm::CrashOpen(bool bAsk) {
 }
 
 void TMainForm::CrashOpenTimerTimer(TObject*) {
+  // While another instance holds the folder the timer keeps looking.
+  if (!TakeRecoveryFolder()) return;
   CrashOpenTimer->SetEnabled(false);
+  TempSaveTimer->SetEnabled(true);
+  if (!RecoveryFolderFor(GetSettingsFolder()).HasList()) return;
   CrashOpen(true);
   PageControl1Change(PageControl1);
 }

@@ -810,6 +810,9 @@ class TMainForm : public TForm {
   void CreateRecoveryParts();
   void ArmStartTimers();
   void FreeRecoveryParts();
+  // The first window holds the recovery folder while it runs; False while another instance of
+  // the same settings still holds it (it may be closing).
+  bool TakeRecoveryFolder();
 
  private:
   void AddRecoveryDocuments(std::vector<struct TRecoveryDocument>& Docs);
@@ -821,6 +824,8 @@ class TMainForm : public TForm {
   TTimer* FileStatusTimer = nullptr; // owned by this window
   bool FTempSavingFiles = false;     // a pass was interrupted and goes on at the next tick
   bool FCrashOpen = false;           // a restore is running
+  HANDLE FRecoveryOwner = nullptr;   // the recovery folder's mutex (first window)
+  bool FOwnsRecovery = false;        // this window holds it
 
   // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
   //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)

@@ -184,4 +184,32 @@ TEST_F(CommandLineWindow, TheCloseSwitchClosesTheNamedOpenFilesOnly) {
   EXPECT_EQ(Form->FindDocMemo(Dir.File(L"notopen.txt")), -1) << "a name that is not open is not opened";
 }
 
+// A window that is closing takes no more files: it would drop them as it goes. It refuses the
+// message, so that the start that sent it opens them itself.
+TEST_F(CommandLineWindow, AClosingWindowRefusesFilesSentMeanwhile) {
+  const std::wstring a = MakeFile(L"a.txt", "a");
+  Create();
+  Form->SetParamStrings(a + L"|");
+  Form->ProcessParams(false);
+  ASSERT_EQ(Form->GetPageCount(), 1);
+  Form->GetMemoControl(0)->InsertText(L"x");
+  const std::wstring later = Dir.File(L"later.txt") + L"|";
+  LRESULT whileClosing = -1;
+  Answer = [&](const TPromptRequest&) {
+    // The question to save comes while the window closes.
+    COPYDATASTRUCT cds{cdCommandLine, static_cast<DWORD>(2 * later.size()), const_cast<wchar_t*>(later.data())};
+    whileClosing = SendMessageW(Form->GetHandle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    return mrCancel;
+  };
+  bool canClose = true;
+  Form->FormCloseQuery(nullptr, canClose);
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_FALSE(canClose);
+  EXPECT_EQ(whileClosing, 0);
+  EXPECT_EQ(Form->GetParamStrings().find(later), std::wstring::npos);
+  // Not closing any more: files are taken again.
+  Answer = nullptr;
+  Deliver(later);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocumentWindow.h"
@@ -182,6 +183,56 @@ TEST_F(SessionRecovery, TheRestoreQuestionDecidesAndNoEmptiesTheFolder) {
     EXPECT_EQ(Form->GetPageControl()->GetPageCount(), answer == mrYes ? 1 : 0);
     EXPECT_TRUE(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).empty());
     Answer = nullptr;
+    Form->CloseAllDocuments(false);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A list whose instance still runs (closing, say) is no crash's leftover: a start meanwhile
+// asks nothing and writes no pass of its own, and looks again once that instance has gone. After
+// a normal end it finds the folder emptied; after a crash (the mutex abandoned) it asks.
+TEST_F(SessionRecovery, AListWhoseInstanceStillRunsIsNoCrashsLeftover) {
+  for (const bool crashes : {false, true}) {
+    SCOPED_TRACE(crashes ? "the other instance crashes" : "the other instance ends normally");
+    Create();
+    Type(*Open(MakeFile(L"a.txt", "text")), L"typed ");
+    Clock.Idle(60000);
+    ASSERT_TRUE(Form->TempSaveDocuments());
+    Crash();
+    ASSERT_TRUE(RecoveryFolderFor(Folder).HasList());
+
+    // The other instance: a thread that holds the folder's mutex until it is told to end.
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+      HANDLE owner = CreateMutexW(nullptr, FALSE, RecoveryOwnerName(Folder).c_str());
+      WaitForSingleObject(owner, INFINITE);
+      SetEvent(held);
+      WaitForSingleObject(end, INFINITE);
+      if (!crashes) {
+        RecoveryFolderFor(Folder).Clear();
+        ReleaseMutex(owner);
+      }
+      CloseHandle(owner);  // a crash: the thread ends holding it
+    });
+    WaitForSingleObject(held, INFINITE);
+
+    Create();
+    Asked.clear();
+    Form->ArmStartTimers();
+    Form->CrashOpenTimerTimer(nullptr);
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_TRUE(Form->GetCrashOpenTimer()->GetEnabled()) << "it looks again later";
+    EXPECT_FALSE(Form->GetTempSaveTimer()->GetEnabled()) << "no pass into a folder another instance holds";
+
+    SetEvent(end);
+    other.join();
+    Form->CrashOpenTimerTimer(nullptr);
+    EXPECT_EQ(Questions(), crashes ? 1 : 0);
+    EXPECT_FALSE(Form->GetCrashOpenTimer()->GetEnabled());
+    EXPECT_TRUE(Form->GetTempSaveTimer()->GetEnabled());
+    CloseHandle(held);
+    CloseHandle(end);
     Form->CloseAllDocuments(false);
     delete Form;
     Form = nullptr;
