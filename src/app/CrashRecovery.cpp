@@ -1,6 +1,5 @@
 #include "app/CrashRecovery.h"
 
-#include <cwchar>
 #include <memory>
 #include <set>
 
@@ -240,7 +239,7 @@ std::wstring RecoveryOwnerName(const std::wstring& SettingsFolder) {
     h ^= static_cast<uint16_t>(c);
     h *= 1099511628211ull;
   }
-  wchar_t hex[17] = {};
-  swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(h));
-  return std::wstring(L"Local\\Fenwix-Recovery-") + hex;
+  std::wstring name = L"Local\\Fenwix-Recovery-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(h >> shift) & 0xF];
+  return name;
 }
