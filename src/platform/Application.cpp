@@ -161,13 +161,22 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   FMessageHandlers.Fire(handled, Msg, handled);
   if (handled) return true;
   const bool altKey = Msg.wParam == VK_MENU || Msg.wParam == VK_LMENU || Msg.wParam == VK_RMENU;
-  if (Msg.message == WM_SYSKEYDOWN && altKey && !(Msg.lParam & (1 << 30))) FAltShortCutTaken = false;
-  // Alt let go after it served a shortcut (Alt+C) must not open the menu bar: the window's
-  // default handling would take it for Alt pressed alone once the shortcut's key went
-  // nowhere near it.
-  if ((Msg.message == WM_SYSKEYUP || Msg.message == WM_KEYUP) && altKey && FAltShortCutTaken) {
-    FAltShortCutTaken = false;
-    return true;
+  if (Msg.message == WM_SYSKEYDOWN && altKey && !(Msg.lParam & (1 << 30))) {
+    FAltDown = true;
+    FAltServed = false;
+  }
+  // A click with Alt held (a column selection with the mouse) uses Alt as a shortcut does.
+  if (FAltDown && (Msg.message == WM_LBUTTONDOWN || Msg.message == WM_RBUTTONDOWN || Msg.message == WM_MBUTTONDOWN))
+    FAltServed = true;
+  // Alt let go after it served a shortcut (Alt+C) or a click must not open the menu bar: the
+  // window's default handling would take it for Alt pressed alone, as no other key went down
+  // at the window meanwhile, and the next letter typed would open a menu.
+  if ((Msg.message == WM_SYSKEYUP || Msg.message == WM_KEYUP) && altKey) {
+    FAltDown = false;
+    if (FAltServed) {
+      FAltServed = false;
+      return true;
+    }
   }
   if ((Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.hwnd) {
     FShortCutHandlers.Fire(handled, static_cast<const MSG&>(Msg), handled);
@@ -176,7 +185,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
       handled = root && SendMessageW(root, ShortCutMessage(), Msg.wParam, Msg.lParam);
     }
     if (handled) {
-      if (Msg.message == WM_SYSKEYDOWN && !altKey) FAltShortCutTaken = true;
+      if (Msg.message == WM_SYSKEYDOWN && !altKey) FAltServed = true;
       return true;
     }
   }

@@ -123,7 +123,8 @@ class TApplication : public TComponent {
   THandlers<TMessageEvent> FMessageHandlers;
   THandlers<TIdleEvent> FIdleHandlers;
   THandlers<TShortCutEvent> FShortCutHandlers;
-  bool FAltShortCutTaken = false;  // a shortcut took a key since Alt went down
+  bool FAltDown = false;           // Alt went down and has not been let go
+  bool FAltServed = false;         // a shortcut or a click used Alt since it went down
   std::vector<std::pair<int, std::function<bool()>>> FIdleSteps;
   int FNextIdleStep = 1;
   bool FRunningIdleSteps = false;

@@ -275,7 +275,8 @@ class TMenuKeyWindow : public TWindow {
 }  // namespace
 
 // Alt and a letter that a shortcut takes (Alt+C, column mode) leaves the menu bar alone when Alt
-// is let go, whichever key is let go first; Alt pressed and let go alone still opens it.
+// is let go, whichever key is let go first; so does Alt held for a click (a column selection
+// with the mouse). Alt pressed and let go alone still opens it.
 TEST_F(ApplicationTest, AnAltShortcutDoesNotOpenTheMenuBarWhenAltIsLetGo) {
   TApplication app;
   TMenuKeyWindow window;
@@ -288,6 +289,10 @@ TEST_F(ApplicationTest, AnAltShortcutDoesNotOpenTheMenuBarWhenAltIsLetGo) {
   const auto up = [&](WPARAM Key, bool AltHeld) {
     PostMessageW(h, AltHeld ? WM_SYSKEYUP : WM_KEYUP, Key, (AltHeld ? kAlt : 0) | kUp | 1);
   };
+  const auto click = [&](UINT Down, UINT Up) {
+    PostMessageW(h, Down, 0, MAKELPARAM(5, 5));
+    PostMessageW(h, Up, 0, MAKELPARAM(5, 5));
+  };
   const struct {
     const char* Name;
     std::function<void()> Keys;
@@ -297,6 +302,10 @@ TEST_F(ApplicationTest, AnAltShortcutDoesNotOpenTheMenuBarWhenAltIsLetGo) {
       {"Alt+C, C let go first", [&] { down(VK_MENU); down('C'); up('C', true); up(VK_MENU, false); }, 0},
       {"Alt+C, Alt let go first", [&] { down(VK_MENU); down('C'); up(VK_MENU, false); up('C', false); }, 0},
       {"Alt alone after a shortcut", [&] { down(VK_MENU); up(VK_MENU, false); }, 1},
+      {"Alt held for a drag", [&] { down(VK_MENU); click(WM_LBUTTONDOWN, WM_LBUTTONUP); up(VK_MENU, false); }, 0},
+      {"Alt held for a right click", [&] { down(VK_MENU); click(WM_RBUTTONDOWN, WM_RBUTTONUP); up(VK_MENU, false); }, 0},
+      {"Alt alone after a click", [&] { down(VK_MENU); up(VK_MENU, false); }, 1},
+      {"a click, then Alt alone", [&] { click(WM_LBUTTONDOWN, WM_LBUTTONUP); down(VK_MENU); up(VK_MENU, false); }, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
