@@ -391,11 +391,12 @@ class TRowBlocks {
   // the last row), and Check(Row, NewLength, Slot) sees every row in order with the length it
   // will have, then Check(-1, the new length of the whole text joined with LF, 0): a false from
   // it gives Refused, a patch whose Here does not stand at its place Mismatch, both with
-  // nothing changed (patches already written over their texts are written back). Patches as long as what they replace are written over it; a
-  // block with any other patch is written again in its own buffer, or in a larger one taken
-  // before anything changes when it outgrows it (raises std::bad_alloc, with nothing changed,
-  // when that memory cannot be had). A row of one byte a character stays so unless a patch
-  // brings a wider character. FirstRow: the first row a patch falls in (-1: none).
+  // nothing changed (patches already written over their texts are written back). Patches as
+  // long as what they replace are written over it; a block with any other patch is written
+  // again in its own buffer, or in a larger one taken before anything changes when it outgrows
+  // it (raises std::bad_alloc, with nothing changed, when that memory cannot be had). A row of
+  // one byte a character stays so unless a patch brings a wider character. FirstRow: the first
+  // row a patch falls in (-1: none).
   template <typename FPatches, typename FCheck>
   TPatchResult PatchRows(FPatches&& Patches, FCheck&& Check, int& FirstRow);
   // Every row and block goes; the attributes too, or they become the caller's.
