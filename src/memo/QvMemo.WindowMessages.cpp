@@ -218,6 +218,11 @@ void TQvCustomMemo::FocusGained() {
 
 void TQvCustomMemo::FocusLost() {
   if (!FAutoCompleteDot) DestroySystemCaret();
+  // A key that is down as the focus leaves (the shortcut that opened a find bar or a dialog) is
+  // let go over another window: its release never comes here, and the background worker, which
+  // rests while a key is down, would rest until some later key went up in this editor.
+  FKeyIsDown = FKeyUp = FKeyDown = false;
+  FKeyScroll = 0;
 }
 
 void TQvCustomMemo::DestroySystemCaret() {

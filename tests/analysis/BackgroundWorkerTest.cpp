@@ -1,7 +1,8 @@
 // The real background worker on real editors: after edits its stored row states equal what the
 // tokenizer computes afresh, a batch read before an edit is dropped, hostile documents neither
 // crash nor hang it, a fresh document gets its spelling marks without an edit, the task list is
-// handed over as a new list, and a worker that ended itself is replaced on the next release.
+// handed over as a new list, a worker that ended itself is replaced on the next release, and a
+// key let go over another window does not hold the worker back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -190,6 +191,38 @@ TEST(BackgroundWorker, TheCaretsWordIsHighlightedInItsFunction) {
     EXPECT_EQ(jobstest::Narrow(m.GetHighlightMatchingWord()), jobstest::Narrow(c.Word));
     EXPECT_EQ(m.GetHighlightMatchingWordStart(), c.First);
     EXPECT_EQ(m.GetHighlightMatchingWordEnd(), c.Last);
+  }
+}
+
+// A shortcut that takes the focus away (Ctrl+F to the find bar) is released over the other
+// window; the editor, given the focus back by a click, still answers caret moves.
+TEST(BackgroundWorker, AKeyLetGoElsewhereDoesNotHoldTheWorkerBack) {
+  TRealWorkerScope scope;
+  const struct {
+    const char* Name;
+    std::vector<WPARAM> Keys;  // pressed in this editor; their releases go elsewhere
+  } cases[] = {{"Ctrl+F", {VK_CONTROL, 'F'}}, {"Alt", {VK_MENU}}, {"an arrow held", {VK_DOWN}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm f = Loaded(L"int add(int a, int b)\r\n"      // 0
+                           L"{\r\n"                           // 1
+                           L"    int total = a + b;\r\n"      // 2
+                           L"    return total;\r\n"           // 3
+                           L"}\r\n"                           // 4
+                           L"int twice(int size) {\r\n"       // 5
+                           L"    return size * 2;\r\n"        // 6
+                           L"}\r\n");                         // 7
+    TQvMemo& m = *f.Memo;
+    const HWND h = m.GetHandle();
+    auto highlighted = [&m](const wchar_t* Word) { return [&m, Word] { return m.GetHighlightMatchingWord() == Word; }; };
+    m.SetCursor(9, 2, true);
+    ASSERT_TRUE(ServeUntil(highlighted(L"total"), 10000));
+    for (WPARAM k : c.Keys) SendMessageW(h, k == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, k, 0);
+    SendMessageW(h, WM_KILLFOCUS, 0, 0);
+    SendMessageW(h, WM_SETFOCUS, 0, 0);
+    // The caret goes to the other function's word, as a click puts it.
+    m.SetCursor(12, 6, true);
+    EXPECT_TRUE(ServeUntil(highlighted(L"size"), 10000)) << "still " << jobstest::Narrow(m.GetHighlightMatchingWord());
   }
 }
 
