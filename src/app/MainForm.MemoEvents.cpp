@@ -360,9 +360,10 @@ void TMainForm::EndSelectionDrag(TQvMemo* Memo) {
   const POINT p = Memo->ScreenToClient(Input().GetCursorPos());
   RECT client{};
   ::GetClientRect(Memo->GetHandle(), &client);
-  if (PtInRect(&client, p))
+  if (PtInRect(&client, p)) {
     CaretToPoint(Memo, p.x, p.y, true);
-  else
+    Memo->KeepCaretColumn();
+  } else
     Memo->ClearSelection(true);
 }
 

@@ -116,6 +116,8 @@ void TQvCustomMemo::MoveColumnSelection(int vx, int sy, int ey) {
   SetSelectionSilent(sx, sy, ex, ey);
   FCaretSet.CurX = ex;
   FCaretSet.CurY = ey;
+  // The caret is set without being shown: the next frame puts the system caret there.
+  FRepositionCaret = true;
 }
 
 void TQvCustomMemo::RestoreColumnBlock(const std::wstring& Text, int sy, int vx) {

@@ -426,6 +426,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetTopRow(int Value);
   void SetTextCursor(int cx, int cy, bool bClearSelection) override;
   void SetTextCursorValues(int aCurX, int aCurY);
+  // The caret's column becomes the one Up and Down keep, as after a click.
+  void KeepCaretColumn();
   void SetLineSelection(int line, int ax, int ALen);
   void GetUnwrappedLinePos(int& cy);
   void GetWrappedPos(int& cx1, int& cx2, int& cy);
@@ -2166,6 +2168,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Undo entry point helpers (QvMemo.Paste.cpp) ----
   // After undo and redo: places past the rows' ends end at them where the caret cannot stand
   // there now.
+  void ShowCaretAfterStep();
   void KeepCaretInRows();
   // Selection ends and extra cursors past their rows' ends end at them (leaving the column
   // mode does the same).

@@ -152,6 +152,19 @@ TEST_F(TextDrags, ACancelledDragOrAClickInTheSelectionPutsTheCaretAtThePointer) 
   EXPECT_EQ(Text(memo), L"abcdef");
 }
 
+// Up and Down after such a click keep the clicked column, across a shorter row, as after any
+// other click.
+TEST_F(TextDrags, AClickInTheSelectionIsTheColumnUpAndDownKeep) {
+  TQvMemo* memo = Open(L"a.txt", "abcdefgh\r\nxy\r\nabcdefgh\r\n");
+  memo->SetSelectionSilent(0, 0, 8, 0);
+  Press(memo, 5, 0);
+  Send(memo, WM_LBUTTONUP, 0);
+  ASSERT_EQ(memo->GetCurX(), 5);
+  for (int i = 0; i < 2; ++i) SendMessageW(memo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(memo->GetCurY(), 2);
+  EXPECT_EQ(memo->GetCurX(), 5);
+}
+
 TEST_F(TextDrags, AClosedTabsEditorLeavesTheDropTargetAndTheLookups) {
   TQvMemo* first = Open(L"one.txt", "1");
   TQvMemo* second = Open(L"two.txt", "2");

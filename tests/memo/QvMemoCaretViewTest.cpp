@@ -381,6 +381,40 @@ TEST(QvMemoCaretView, TheSystemCaretFollowsTheMenusCommands) {
   }
 }
 
+// Edits of several rows at once that put the caret themselves: the undo of a Tab over selected
+// rows (by its keys and by the menu), and typing into a column block made with Alt and the mouse. The system caret
+// must stand where the caret is once the frame is drawn.
+TEST(QvMemoCaretView, TheSystemCaretFollowsEditsOfSeveralRows) {
+  auto f = FocusedMemo(L"    alpha beta\r\n    gamma delta\r\n    epsilon zeta\r\n    eta theta\r\nend\r\n");
+  TQvMemo& m = *f.Memo;
+  TFakeKeyboard kb;
+  const TStep steps[] = {
+      {"Shift+Down twice", [](TQvMemo& m, TFakeKeyboard& kb) {
+         Click(m, 4, 1);
+         Keys(m, kb, VK_DOWN, 2, ssShift);
+       }},
+      {"Tab", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"\t"); }},
+      {"Ctrl+Z", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, 'Z', 1, ssCtrl); }},
+      {"Ctrl+Y", [](TQvMemo& m, TFakeKeyboard& kb) { Keys(m, kb, 'Y', 1, ssCtrl); }},
+      {"Edit > Undo", [](TQvMemo& m, TFakeKeyboard&) { m.Undo(); }},
+      {"Edit > Redo", [](TQvMemo& m, TFakeKeyboard&) { m.Redo(); }},
+      {"Alt+drag", [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Hold(ssAlt);
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, Lp(At(m, 6, 0)));
+         SendMessageW(m.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, Lp(At(m, 10, 2)));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, 0, Lp(At(m, 10, 2)));
+         kb.Hold(0);
+       }},
+      {"typing into the column", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"xy"); }},
+      {"Backspace in the column", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"\b"); }},
+  };
+  for (const TStep& s : steps) {
+    s.Do(m, kb);
+    UpdateWindow(m.GetHandle());
+    EXPECT_TRUE(SystemCaretAtTheCaret(m)) << s.Name;
+  }
+}
+
 // The caret-column guide (View > Current line): a one-pixel line over the text's height one pixel
 // right of the caret's left edge, below the ruler when it shows; it follows the caret, goes with
 // a proportional font and when switched off.
