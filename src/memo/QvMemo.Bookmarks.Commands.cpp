@@ -6,6 +6,7 @@
 #include "memo/QvMemo.Guards.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
+#include "memo/QvMemoStrings.h"
 #include "platform/Exception.h"
 #include "platform/Forms.h"
 
@@ -27,12 +28,31 @@ class THourGlass {
   TCursor FOld;
 };
 
+// Whole lines selected with Shift+Down or Shift+Alt+L end at column 0 of the line after them,
+// which the user did not mean to move or join: the selection's end goes back to the end of the
+// line before, as deleting and indenting lines leave such a line out. Only the commands do this;
+// the undo steps keep the block's own selection, whose last line may be empty (column 0 too).
+void LeaveOutLineAtSelectionEnd(TQvMemo& m) {
+  if (m.GetMultiEditMode() || !m.HasSelection()) return;
+  TQvMemoStrings* lines = m.GetLines();
+  int ax = 0, ay = 0, cx = 0, cy = 0;  // the anchor and the caret's end
+  m.GetSelection(ax, ay, cx, cy);
+  const bool caretLater = cy > ay || (cy == ay && cx > ax);
+  int& x = caretLater ? cx : ax;
+  int& y = caretLater ? cy : ay;
+  if (x != 0 || y <= (caretLater ? ay : cy) || y >= lines->GetCount() || lines->IsLineWrapped(y)) return;
+  --y;
+  x = lines->GetLineLength(y);
+  m.SetSelection2(ax, ay, cx, cy, false, false);
+}
+
 }  // namespace
 
 // ---- Lines and indentation ---------------------------------------------------------------------------
 
 void TQvMemo::acnMoveLinesUp() {
   if (!CommandAllowed(cgHex | cgReadOnly | cgDiff)) return;
+  LeaveOutLineAtSelectionEnd(*this);
   if (FMultiEditMode)
     MultiEditMoveLinesUp();
   else
@@ -42,6 +62,7 @@ void TQvMemo::acnMoveLinesUp() {
 
 void TQvMemo::acnMoveLinesDown() {
   if (!CommandAllowed(cgHex | cgReadOnly | cgDiff)) return;
+  LeaveOutLineAtSelectionEnd(*this);
   if (FMultiEditMode)
     MultiEditMoveLinesDown();
   else
@@ -51,6 +72,7 @@ void TQvMemo::acnMoveLinesDown() {
 
 void TQvMemo::acnJoinLines(bool bNoSpace) {
   if (!CommandAllowed(cgRDHM)) return;
+  LeaveOutLineAtSelectionEnd(*this);
   JoinLines(false, bNoSpace, false, true, false);
   RecordMacroStep(cmdJoinLines);
 }

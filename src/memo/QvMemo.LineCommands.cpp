@@ -3,7 +3,6 @@
 // detached (put back on every exit), marks the changed rows, and records one undo step. Each
 // first ends multi-cursor editing: extra cursors would stand on rows the command moved.
 #include <algorithm>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,21 +28,15 @@ std::wstring TrimRightBlanks(const std::wstring& s) {
 }
 
 // The rows first..last of the selection (the caret row without one), widened to whole logical
-// lines. A selection that ends at the start of a line (Shift+Down over whole lines) does not
-// take that line, as deleting and indenting lines do not.
+// lines.
 void SelectedLineRows(TQvMemo& m, int& first, int& last) {
   TQvMemoStrings& lines = *m.GetLines();
   const int count = lines.GetCount();
   int sx = 0, sy = 0, ex = 0, ey = 0;
   m.GetSelection(sx, sy, ex, ey);
   if (sx == ex && sy == ey) sy = ey = m.GetCurY();
-  if (ey < sy || (ey == sy && ex < sx)) {
-    std::swap(sx, ex);
-    std::swap(sy, ey);
-  }
-  if (ex == 0 && ey > sy && ey < count && !lines.IsLineWrapped(ey)) --ey;
-  first = std::clamp(sy, 0, count - 1);
-  last = std::clamp(ey, 0, count - 1);
+  first = std::clamp(std::min(sy, ey), 0, count - 1);
+  last = std::clamp(std::max(sy, ey), 0, count - 1);
   while (first > 0 && lines.IsLineWrapped(first)) --first;
   while (last + 1 < count && lines.IsLineWrapped(last + 1)) ++last;
 }

@@ -93,18 +93,21 @@ TEST(QvMemoLineUndo, MovingLinesRoundTrips) {
 }
 
 // Whole lines selected with Shift+Down or Shift+Alt+L end at column 0 of the line after them:
-// that line is not part of the block, in either direction of the selection. A selection ending at
-// column 0 of a continuation row still takes the rest of its line.
-TEST(QvMemoLineUndo, ALineWhereTheSelectionEndsAtItsStartIsNotTaken) {
+// the commands leave that line out, in either direction of the selection, and their undo and
+// redo (which work on the block's own selection, also when its last line is empty) agree. A
+// selection ending at column 0 of a continuation row still takes the rest of its line.
+TEST(QvMemoLineUndo, TheLineWhereTheSelectionEndsAtItsStartIsNotMoved) {
   const TCase cases[] = {
-      {"two lines down", L"a|b|c|d", 0, 0, 0, 2, [](TQvMemo& m) { m.MoveLinesDown(); }, L"c|a|b|d"},
-      {"two lines up, selected upwards", L"a|b|c|d", 0, 3, 0, 1, [](TQvMemo& m) { m.MoveLinesUp(); }, L"b|c|a|d"},
-      {"one line down", L"a|b|c", 0, 0, 0, 1, [](TQvMemo& m) { m.MoveLinesDown(); }, L"b|a|c"},
-      {"two lines joined", L"a|b|c", 0, 0, 0, 2, [](TQvMemo& m) { m.JoinLines(false, false, false, false, false); },
+      {"two lines down", L"a|b|c|d", 0, 0, 0, 2, [](TQvMemo& m) { m.acnMoveLinesDown(); }, L"c|a|b|d"},
+      {"two lines up, selected upwards", L"a|b|c|d", 0, 3, 0, 1, [](TQvMemo& m) { m.acnMoveLinesUp(); }, L"b|c|a|d"},
+      {"one line down", L"a|b|c", 0, 0, 0, 1, [](TQvMemo& m) { m.acnMoveLinesDown(); }, L"b|a|c"},
+      {"a block ending in an empty line down", L"a||b|c", 0, 0, 0, 2, [](TQvMemo& m) { m.acnMoveLinesDown(); },
+       L"b|a||c"},
+      {"two lines joined", L"a|b|c", 0, 0, 0, 2, [](TQvMemo& m) { m.acnJoinLines(false); }, L"a b|c"},
+      {"one line joins the next", L"a|b|c", 0, 0, 0, 1, [](TQvMemo& m) { m.acnJoinLines(false); }, L"a b|c"},
+      {"lines joined up to an empty one", L"a|b||c", 0, 0, 0, 3, [](TQvMemo& m) { m.acnJoinLines(false); },
        L"a b|c"},
-      {"one line joins the next", L"a|b|c", 0, 0, 0, 1,
-       [](TQvMemo& m) { m.JoinLines(false, false, false, false, false); }, L"a b|c"},
-      {"to the start of a continuation row", L"a|bc|~de|f", 0, 0, 0, 2, [](TQvMemo& m) { m.MoveLinesDown(); },
+      {"to the start of a continuation row", L"a|bc|~de|f", 0, 0, 0, 2, [](TQvMemo& m) { m.acnMoveLinesDown(); },
        L"f|a|bc|~de"},
   };
   for (const TCase& c : cases) RunCase(c);
@@ -113,7 +116,7 @@ TEST(QvMemoLineUndo, ALineWhereTheSelectionEndsAtItsStartIsNotTaken) {
   SetRows(*m, L"a|b|c");
   TQvMemoTestPeer::SetSelectionFields(*m, 0, 1, 0, 1);
   m->AcnSelectCurrentLine();
-  m->MoveLinesDown();
+  m->acnMoveLinesDown();
   EXPECT_EQ(L"a|c|b", Rows(*m));
 }
 
@@ -164,7 +167,7 @@ TEST(QvMemoLineUndo, JoiningRoundTrips) {
        [](TQvMemo& m) { m.JoinLines(false, false, false, false, false); }, L"a b|c"},
       {"without blanks", L"ab|cd", 0, 0, 1, 1, [](TQvMemo& m) { m.JoinLines(false, true, false, false, false); },
        L"abcd"},
-      {"leading and trailing blanks removed", L"x  |   y|   ", 0, 0, 3, 2,
+      {"leading and trailing blanks removed", L"x  |   y|   ", 0, 0, 0, 2,
        [](TQvMemo& m) { m.JoinLines(false, false, false, true, false); }, L"x y"},
       {"blank lines kept: paragraphs joined", L"a|b||c|d", 0, 0, 0, 0,
        [](TQvMemo& m) { m.JoinLines(true, false, true, false, false); }, L"a b||c d"},
@@ -175,7 +178,7 @@ TEST(QvMemoLineUndo, JoiningRoundTrips) {
 TEST(QvMemoLineUndo, WrappedLinesJoinWholeAndComeBackAsTheirText) {
   auto m = NewMemo();
   SetRows(*m, L"ab|~cd|ef");
-  TQvMemoTestPeer::SetSelectionFields(*m, 0, 0, 2, 2);
+  TQvMemoTestPeer::SetSelectionFields(*m, 0, 0, 0, 2);
   m->JoinLines(false, false, false, false, false);
   EXPECT_EQ(L"abcd ef", Rows(*m));
   m->Undo();
