@@ -1052,6 +1052,10 @@ void TMainForm::ThemesMenuItemClick(TObject* Sender) {
     panel = value.substr(comma + 1, next == std::wstring::npos ? std::wstring::npos : next - comma - 1);
   }
   style.erase(std::remove(style.begin(), style.end(), L' '), style.end());
+  // Another theme starts from its own colours: a profile number of the theme before would name a
+  // profile the new theme may not have (its colours never shown, no menu entry to leave it).
+  if (!SameText(theme, SettingsIni->ReadString(kVisualThemes, L"ActiveTheme", L"Windows")))
+    SettingsIni->WriteInteger(kVisualThemes, L"ActiveColorScheme", 0);
   SettingsIni->WriteString(kVisualThemes, L"ActiveTheme", theme);
   SettingsIni->WriteString(kVisualThemes, L"ActiveVCLStyle", style);
   SettingsIni->WriteString(kVisualThemes, L"ActiveDockPanelStyle", panel);

@@ -93,9 +93,12 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
   // then stays where it was put, in view or not, as the user left it). Also the first row: at a
   // start the editor has no size yet when the caret goes in, and bringing the caret into so
   // small a view scrolled it to the top.
-  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine >= 0 &&
-                                                                 e->TopLine < Memo->GetLines()->GetCount())
-    Memo->SetTopLine(e->TopLine);
+  // It is kept as a logical line: the first row it takes now.
+  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine >= 0) {
+    int x = 0, top = e->TopLine;
+    if (!Memo->GetBinaryMode()) Memo->GetWrappedPos(x, top);
+    if (top < Memo->GetLines()->GetCount()) Memo->SetTopLine(top);
+  }
 }
 
 TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
@@ -187,8 +190,11 @@ void TMainForm::FreeRecoveryParts() {
 
 void TMainForm::SaveSession() {
   if (!SettingsIni) return;
-  if (GetMemoControl(-1)) SettingsIni->WriteInteger(L"Window", L"LastPage", PageControl1->GetActivePageIndex());
   std::wstring files;
+  // The active tab is counted among the files listed: the documents never saved are not
+  // reopened, and the tabs after them come back that much further left.
+  const int active = PageControl1->GetActivePageIndex();
+  int listedBefore = 0;
   for (int i = 0; i < PageControl1->GetPageCount(); ++i) {
     TQvMemo* memo = GetMemoControl(i);
     if (!memo || memo->GetNewDocument()) continue;
@@ -196,7 +202,9 @@ void TMainForm::SaveSession() {
     if (path.empty() || path[0] == L'*') continue;
     if (!files.empty()) files += L"|";
     files += path;
+    if (i < active) ++listedBefore;
   }
+  if (GetMemoControl(-1)) SettingsIni->WriteInteger(L"Window", L"LastPage", listedBefore);
   SettingsIni->WriteString(L"Window", L"OpenFiles", files);
 }
 
@@ -273,6 +281,13 @@ void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
     e.CurX = memo->GetCurX();
     e.CurY = memo->GetCurY();
     memo->GetSelection(e.SelStartX, e.SelStartY, e.SelEndX, e.SelEndY);
+    // The restore places them as the per-file memory's: columns inside logical lines, which
+    // hold whatever width the document is wrapped at then.
+    if (!memo->GetBinaryMode()) {
+      memo->GetUnwrappedPos(e.CurX, e.CurY);
+      memo->GetUnwrappedPos(e.SelStartX, e.SelStartY);
+      memo->GetUnwrappedPos(e.SelEndX, e.SelEndY);
+    }
     e.NewDocument = memo->GetNewDocument();
     e.Binary = memo->GetBinaryMode();
     d.Identity = memo;

@@ -250,7 +250,9 @@ void TMainForm::LoadThemeColors(const std::wstring& SyntaxName, TQvCustomMemoSty
   if (!Styles.GetSymbolWordsB().empty()) category(Styles.GetSymbolWordsBStyle(), L"SymbolWordsB", 0x808080);
   if (!Styles.GetSymbolWordsC().empty()) category(Styles.GetSymbolWordsCStyle(), L"SymbolWordsC", 0x808080);
   Styles.SetTextColor(R.Color(L"TextColor", 0x000000));
-  Styles.SetTextColorBK(R.ColorOr(L"TextColorBK", 0xFFFFFF, back));
+  // Plain text lies on the document's background unless the theme gives it one of its own: a
+  // profile that sets only the background would otherwise leave white boxes behind the text.
+  Styles.SetTextColorBK(R.ColorOr(L"TextColorBK", back, back));
   Styles.SetTextStyle(R.Style(L"Text"));
   category(Styles.GetAttributeName(), L"HTMLAttribute", 0x0000FF);
   category(Styles.GetAttributeValue(), L"HTMLAttributeValue", 0xFF0000);

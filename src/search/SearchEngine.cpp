@@ -414,6 +414,8 @@ int TSearchEngine::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew
     }
     const int last = M.GetLines()->GetCount() - 1;
     if (last >= 0) {
+      // The caret leaves its row without a repaint of its own: the row's current-line band goes.
+      M.InvalidateLine(M.GetCurY());
       if (bUp)
         M.SetCursor(M.GetLines()->GetLineLength(last), last, false);
       else

@@ -408,6 +408,24 @@ TEST_F(SessionRecovery, TheSessionListsSavedFilesAndReopensThem) {
   EXPECT_EQ(Form->GetMemoControl(1)->GetFilePath(), b);
 }
 
+// A document never saved before the active tab is not reopened: the active file is found among
+// the files that are.
+TEST_F(SessionRecovery, TheActiveFileComesBackActiveAfterADocumentNeverSaved) {
+  WriteSettings(L"[EditorMisc]\r\nReopenLastDoc=1\r\n");
+  Create();
+  const std::wstring a = MakeFile(L"a.txt", "a"), b = MakeFile(L"b.txt", "b"), c = MakeFile(L"c.txt", "c");
+  Form->NewDocument(L"New1.txt", 65001);
+  Open(a);
+  Open(b);
+  Open(c);
+  Form->GetPageControl()->SetActivePageIndex(2);
+  Form->SaveSession();
+  Form->CloseAllDocuments(false);
+  Form->LoadSession();
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 3);
+  EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), b);
+}
+
 TEST_F(SessionRecovery, OneListCoversTheDocumentsOfEveryMainWindow) {
   Create();
   TMainForm* second = new TMainForm(nullptr);

@@ -129,6 +129,7 @@ TEST_F(ThemeColors, AChosenProfileRecoloursEveryDocumentAndIsKeptForTheNextStart
   EXPECT_EQ(plain->GetFont().GetColor(), 0xF0F0F0u) << "the plain text's colour";
   EXPECT_EQ(css->GetSyntaxStyles()->GetCommentStyle().GetTextColor(), 0x0000FFu) << "the highlighter's own key";
   EXPECT_EQ(css->GetSyntaxStyles()->GetTextColor(), 0xF0F0F0u);
+  EXPECT_EQ(css->GetSyntaxStyles()->GetTextColorBK(), 0x202020u) << "plain text on the profile's background";
   TQvMemo* later = Open(L"later.css", true);
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->GetBkColor(), 0x202020u) << "a document opened after the choice";
@@ -160,9 +161,13 @@ TEST_F(ThemeColors, AChosenThemeRecoloursTheDocumentsAndNamesItsStyles) {
   ASSERT_NE(profiles, nullptr);
   ASSERT_EQ(profiles->GetCount(), 3);
   EXPECT_EQ(profiles->GetItem(2)->GetTag(), 1);
+  ChooseProfile(1);
+  EXPECT_EQ(plain->GetBkColor(), 1u);
 
+  // Another theme shows its own colours, not those of its profile with the number chosen before.
   Choose(L"emiThemes", [](TMenuItem& Item) { return Item.GetCaption() == L"Dark"; });
   EXPECT_EQ(plain->GetBkColor(), 0xFFFFFFu);
+  EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveColorScheme"), L"0");
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveTheme"), L"Dark");
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveVCLStyle"), L"DarkStyle") << "the style's name without blanks";
   EXPECT_EQ(SavedSetting(L"VisualThemes", L"ActiveDockPanelStyle"), L"VS2012Dark");

@@ -231,6 +231,49 @@ TEST(SearchEngineFind, WrapAnswers) {
   EXPECT_FALSE(b.Engine.GetFindNew());
 }
 
+// A find that goes on from the other end, once the user said yes, moves the caret to another row:
+// the row it left is painted again, or its current-line band would stay drawn beside the new one.
+TEST(SearchEngineFind, AWrapAroundRepaintsTheRowTheCaretLeft) {
+  for (bool up : {false, true}) {
+    SCOPED_TRACE(up ? "previous" : "next");
+    auto f = memotest::NewMemoOnForm(L"bar\r\nfoo\r\nbar foo\r\nbar", 400, 200);
+    TQvMemo& m = *f.Memo;
+    TSearchEngine engine;
+    TSearchSettings settings;
+    settings.ContinueMessage = true;
+    // The question's own message loop paints what was waiting before the answer comes.
+    engine.FOnAskContinue = [&m](const std::wstring&) {
+      UpdateWindow(m.GetHandle());
+      return true;
+    };
+    engine.FOnCurrentMemo = [&m] { return &m; };
+    engine.FOnReadSettings = [&settings] { return settings; };
+    engine.FOnPanelOptions = [] { return TSearchPanelOptions{}; };
+    engine.FOnPanelTexts = [](std::wstring& Find, std::wstring& Replace) {
+      Find = L"foo";
+      Replace.clear();
+    };
+    engine.AdvSearchOpt().bFromCursor = true;
+    ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+    m.SetCursor(up ? 3 : 0, up ? 3 : 0, true);
+    engine.SetFindNew(true);
+    // Both matches found one after the other (F3, F3), then once more: round the end.
+    ASSERT_TRUE(engine.FindNext(up, L"foo"));
+    ASSERT_TRUE(engine.FindNext(up, L"foo"));
+    const int row = m.GetCurY();
+    ASSERT_EQ(up ? 1 : 2, row);
+    UpdateWindow(f.Form->GetHandle());
+    ASSERT_TRUE(engine.FindNext(up, L"foo"));
+    ASSERT_NE(row, m.GetCurY());
+    RECT left{};
+    m.CharRect(0, row, left);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(m.GetHandle(), update, FALSE);
+    EXPECT_TRUE(RectInRegion(update, &left)) << "row " << row << " not painted again";
+    DeleteObject(update);
+  }
+}
+
 std::wstring Rows(int n, const std::wstring& at, int row) {
   std::wstring s;
   for (int i = 0; i < n; ++i) {
