@@ -22,8 +22,6 @@ int64_t OffsetOf(const TQvMemoStrings& Lines, int x, int y) {
 
 int TQvCustomMemo::CaretPixel() { return TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false); }
 
-void TQvCustomMemo::KeepCaretColumn() { FCaretSet.OldCurX = CaretPixel(); }
-
 void TQvCustomMemo::SetCurX(int Value) {
   const bool clampToRow = FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode);
   if (!FWordWrap && !FForceWrap && !FNotepadCursor && Value == FCaretSet.CurX) return;

@@ -78,6 +78,8 @@ void TQvCustomMemo::SetTextCursorValues(int aCurX, int aCurY) {
   FCaretSet.CurY = aCurY;
 }
 
+void TQvCustomMemo::KeepCaretColumn() { FCaretSet.OldCurX = CaretPixel(); }
+
 void TQvCustomMemo::SetLineSelection(int line, int ax, int ALen) {
   FCaretSet.SelStartY = FCaretSet.SelEndY = line;
   FCaretSet.SelStartX = ax;
