@@ -171,17 +171,20 @@ bool TMainForm::SaveToDisk(TWinControl* Editor) {
   return true;
 }
 
+// A read-only file is written only when the settings allow it; otherwise the user picks a name,
+// starting from the same one.
+bool TMainForm::KeptReadOnly(const std::wstring& Path) {
+  const DWORD attrs = GetFileAttributesW(Path.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) &&
+         !SettingsIni->ReadBool(L"EditorMisc", L"OverwriteReadOnly", false);
+}
+
 bool TMainForm::SaveFile(TWinControl* Editor) {
-  const bool overwriteReadOnly = SettingsIni->ReadBool(L"EditorMisc", L"OverwriteReadOnly", false);
   TQvMemo* memo = DocumentOf(Editor);
   if (!memo) return true;
   const std::wstring path = memo->GetFilePath();
   if (!HasFile(path)) return SaveFileAs(std::wstring(), memo);
-  const DWORD attrs = GetFileAttributesW(path.c_str());
-  // A read-only file is written only when the settings allow it; otherwise the user picks a
-  // name, starting from the same one.
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) && !overwriteReadOnly)
-    return SaveFileAs(path, memo);
+  if (KeptReadOnly(path)) return SaveFileAs(path, memo);
   return SaveToDisk(memo);
 }
 
@@ -361,6 +364,9 @@ bool TMainForm::SaveAll() {
           }
           MRU->AddFile(chosen);
         }
+      } else if (KeptReadOnly(memo->GetFilePath())) {
+        // As a single save does: the file itself is never written over.
+        if (!SaveFileAs(memo->GetFilePath(), memo)) result = false;
       } else {
         const bool written = WriteDocument(*memo, memo->GetFilePath(), backup, backupExt, backupFolder);
         WaitAfterWrite();

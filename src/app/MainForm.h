@@ -223,6 +223,8 @@ class TMainForm : public TForm {
   // nothing to write.
   // The Save command: SaveFile, with "Could not save the file!" for an exception.
   bool FileSave(TWinControl* Editor);
+  // A read-only file that the settings do not allow to be written over.
+  bool KeptReadOnly(const std::wstring& Path);
   // Save to disk, or Save as for a document without a file or with a read-only one.
   bool SaveFile(TWinControl* Editor);
   // Writes a document that has a file (Save as for one that has none); False for no editor.

@@ -334,4 +334,24 @@ TEST_F(SaveAllDocuments, ANewDocumentTakesItsNameOnlyOnceItsTextIsWritten) {
   EXPECT_EQ(Tabs().GetActivePage()->GetCaption(), L"b.txt");
 }
 
+// Saving all writes a read-only file no more than saving it alone does: the name is asked for,
+// starting from the same one, unless the settings allow overwriting.
+TEST_F(SaveAllDocuments, AReadOnlyFileIsNotWrittenOver) {
+  TQvMemo* other = OpenModified(L"a.txt");
+  TQvMemo* kept = OpenModified(L"ro.txt");
+  const std::wstring path = File(L"ro.txt");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(Form->SaveAll());  // the question is cancelled
+  EXPECT_EQ(SaveAsProposed, std::vector<std::wstring>{path});
+  EXPECT_EQ(testsupport::ReadBytes(path), "text");
+  EXPECT_TRUE(kept->GetModified());
+  EXPECT_FALSE(other->GetModified()) << "the others are saved all the same";
+
+  SettingsIni->WriteBool(L"EditorMisc", L"OverwriteReadOnly", true);
+  EXPECT_TRUE(Form->SaveAll());
+  EXPECT_EQ(testsupport::ReadBytes(path), "new text");
+  EXPECT_FALSE(kept->GetModified());
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
