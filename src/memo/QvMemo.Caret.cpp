@@ -335,7 +335,12 @@ void TQvCustomMemo::ClearLineAndBraces(bool ARedraw) {
 }
 
 // The line store's host service: the caret fields set without clamping or notification.
-void TQvCustomMemo::SetCaretFields(int X, int Y) { SetTextCursorValues(X, Y); }
+void TQvCustomMemo::SetCaretFields(int X, int Y) {
+  SetTextCursorValues(X, Y);
+  // Set without being shown (whole-document rewrites put the caret back this way): the next
+  // frame puts the system caret there.
+  FRepositionCaret = true;
+}
 
 // An undo or redo puts rows back exactly as they were, blanks included.
 bool TQvCustomMemo::TrailingTrimHeld() const {

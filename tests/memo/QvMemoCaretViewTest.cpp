@@ -382,10 +382,11 @@ TEST(QvMemoCaretView, TheSystemCaretFollowsTheMenusCommands) {
 }
 
 // Edits of several rows at once that put the caret themselves: the undo of a Tab over selected
-// rows (by its keys and by the menu), and typing into a column block made with Alt and the mouse. The system caret
+// rows (by its keys and by the menu), typing into a column block made with Alt and the mouse, and
+// the whole-document clean-ups of the Format menu. The system caret
 // must stand where the caret is once the frame is drawn.
 TEST(QvMemoCaretView, TheSystemCaretFollowsEditsOfSeveralRows) {
-  auto f = FocusedMemo(L"    alpha beta\r\n    gamma delta\r\n    epsilon zeta\r\n    eta theta\r\nend\r\n");
+  auto f = FocusedMemo(L"    alpha beta\r\n    gamma delta\r\n    epsilon zeta\r\n    eta theta\r\nend   \r\n\tx");
   TQvMemo& m = *f.Memo;
   TFakeKeyboard kb;
   const TStep steps[] = {
@@ -407,6 +408,16 @@ TEST(QvMemoCaretView, TheSystemCaretFollowsEditsOfSeveralRows) {
        }},
       {"typing into the column", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"xy"); }},
       {"Backspace in the column", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"\b"); }},
+      {"trailing blanks removed at the row's end", [](TQvMemo& m, TFakeKeyboard& kb) {
+         Click(m, 0, 4);
+         Keys(m, kb, VK_END);
+         m.acnRemoveTrailingWhiteSpaces(false);
+       }},
+      {"tabs to spaces at the row's end", [](TQvMemo& m, TFakeKeyboard& kb) {
+         Click(m, 0, 5);
+         Keys(m, kb, VK_END);
+         m.acnConvertTabsToSpaces(false);
+       }},
   };
   for (const TStep& s : steps) {
     s.Do(m, kb);
