@@ -87,6 +87,9 @@ void TQvMemo::BlockAlign(int Kind, int mLeft, int mRight) {
   const std::wstring old = GetSelText();
   std::vector<std::wstring> rows = SplitTextRows(old, TTrailingBreak::EmptyRow);
   for (std::wstring& row : rows) {
+    // A row of nothing but blanks has no text to place: it is left as it stands, not padded to
+    // the margin with blanks that would only trail.
+    if (std::all_of(row.begin(), row.end(), [](wchar_t c) { return c <= L' ' || c == 0x00A0; })) continue;
     if (Kind == 0) {
       size_t a = 0;
       while (a < row.size() && (row[a] == L' ' || row[a] == 0x00A0)) ++a;

@@ -50,6 +50,12 @@ TEST(Reformat, BlockAlignment) {
        [](TQvMemo& m) { m.acnBlockAlignRight(0, 3); }, L"  a|  b|c"},
       {"no selection: every row", L"a\r\nbb", -1, 0, 1, 0, [](TQvMemo& m) { m.acnBlockAlignRight(0, 3); },
        L"  a| bb"},
+      {"right: empty and blank rows stay as they are", L"a\r\n\r\n  \r\nb", -1, 0, 1, 0,
+       [](TQvMemo& m) { m.acnBlockAlignRight(0, 4); }, L"   a||  |   b"},
+      {"centre: an empty row stays empty", L"ab\r\n\r\ncd", -1, 0, 1, 0,
+       [](TQvMemo& m) { m.acnBlockAlignCenter(0, 6); }, L"  ab||  cd"},
+      {"left: an empty row gets no margin", L"a\r\n\r\nb", -1, 0, 1, 0, [](TQvMemo& m) { m.acnBlockAlignLeft(2, 20); },
+       L"  a||  b"},
   });
 }
 
