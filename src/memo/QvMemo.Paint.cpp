@@ -97,6 +97,9 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
   const int H = FViewport.Cell.H;
   if (H <= 0) return;
   const int lastVisible = GetVisibleInfo(3);
+  // "To the end" reaches the bottom of the text area: rows that were just deleted there (and
+  // their numbers in the gutter) are painted away too.
+  const bool toEnd = by == -1;
   if (ay == -1) ay = GetTopLine();
   if (by == -1) by = lastVisible;
   int first = std::max(std::min(ay, by), GetTopLine());
@@ -108,7 +111,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
   RECT r = EditorRect(true, -1);
   r.left = 1;
   r.top += top;
-  r.bottom = std::min<LONG>(r.bottom, r.top + height);
+  if (!toEnd) r.bottom = std::min<LONG>(r.bottom, r.top + height);
   if (FShowDocumentMap) {
     if (FDocMapDrawType == dmrAllow) FDocMapDrawType = dmrNone;
     r.right = FGutterWidth + r.right - FDocumentMapInfo.Width + 3;

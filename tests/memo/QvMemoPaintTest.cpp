@@ -360,6 +360,14 @@ TEST(QvMemoPaint, InvalidationCoversTheAskedRows) {
   r = updated([&] { m.Invalidate(); });
   EXPECT_TRUE(IsRectEmpty(&r));
   m.SetNoUpdate(false);
+  // From a row to the end: down to the bottom of the text area, where a row deleted last stood
+  // (its number in the gutter too).
+  r = updated([&] {
+    m.GetLines()->Delete(0);
+    m.InvalidateLines(0, -1);
+  });
+  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(m.EditorRect(true, -1).bottom, r.bottom);
 }
 
 TEST(QvMemoPaint, ComplexScriptsAndSurrogatesReachTheScreen) {
