@@ -558,8 +558,10 @@ void TMainForm::ApplicationEvents1Idle(TObject*, bool&) {
   if (SaveAction) SaveAction->Update();
   // An edit can change the character under the caret without moving the caret and without any
   // event of the editor (Delete inside a row, Backspace, which steps left before it deletes):
-  // the position panel is brought in line here, as the state panel is.
+  // the position panel is brought in line here, as the state panel is, and the encoding panel
+  // after an undo of an encoding change.
   RefreshStatusPosition();
+  RefreshEncodingStatus();
 }
 
 void TMainForm::SaveActionUpdate(TObject*) {

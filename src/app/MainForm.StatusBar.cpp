@@ -328,12 +328,20 @@ void TMainForm::SetEncodingStatus(int CodePage) {
     cp = static_cast<int>(m->GetLines()->GetCodePage());
     bom = m->GetUseBOM();
   }
+  FShownCodePage = static_cast<uint32_t>(cp);
+  FShownBOM = bom;
   TEncodingEntry entry = TEncodingEntry::emfAnsi;
   SetPanelText(pnEncoding, EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry));
   // The Encoding menu's radio group checks the same entry.
   if (TMenuItem* item = emfEncodingItems[static_cast<int>(entry)]) item->SetChecked(true);
   // The panels take their widths from their texts: a longer name must not be cut off.
   StatusBarResize(nullptr);
+}
+
+void TMainForm::RefreshEncodingStatus() {
+  TQvMemo* m = CurrentMemo();
+  if (!m || m->GetClosing() || !m->GetLines()) return;
+  if (m->GetLines()->GetCodePage() != FShownCodePage || m->GetUseBOM() != FShownBOM) SetEncodingStatus(0);
 }
 
 void TMainForm::ShowDocumentStatus() {

@@ -770,6 +770,11 @@ class TMainForm : public TForm {
   static std::wstring StatusPositionText(TQvMemo& Memo);
   // Panel 6 rewritten only when its text is no longer right (the idle cycle).
   void RefreshStatusPosition();
+  // The encoding panel brought in line with the active document when its code page or mark
+  // changed without a command of the window (an undo of an encoding change).
+  void RefreshEncodingStatus();
+  uint32_t FShownCodePage = 0;
+  bool FShownBOM = false;
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)

@@ -6,6 +6,7 @@
 #include "common/CharsetMap.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
+#include "platform/Menus.h"
 
 namespace {
 
@@ -101,6 +102,25 @@ TEST_F(StatusPanels, TheIdleCycleShowsWhetherTheActiveDocumentIsModified) {
   memo.Undo();
   idle();
   EXPECT_EQ(Panel(2), L"") << "undone back to the saved text";
+}
+
+// An encoding chosen from the Format menu and undone: the encoding panel follows the undo.
+TEST_F(StatusPanels, TheIdleCycleShowsTheEncodingAnUndoGaveBack) {
+  TQvMemo& memo = Open(L"u.txt", "\xEF\xBB\xBF" "abc");
+  const std::wstring utf8 = Panel(7);
+  TMenuItem* ansiEntry = Form->GetContextMenuEntry(L"emfAnsi");
+  ASSERT_NE(ansiEntry, nullptr);
+  ansiEntry->Click();
+  const std::wstring ansi = Panel(7);
+  ASSERT_NE(ansi, utf8);
+  memo.Undo();
+  ASSERT_EQ(memo.GetLines()->GetCodePage(), 65001u);
+  bool done = true;
+  Application->FireIdle(done);
+  EXPECT_EQ(Panel(7), utf8);
+  memo.Redo();
+  Application->FireIdle(done);
+  EXPECT_EQ(Panel(7), ansi);
 }
 
 TEST_F(StatusPanels, ClicksOnTheModePanelsToggleInsertAndColumnModeButNotInSimpleMode) {
