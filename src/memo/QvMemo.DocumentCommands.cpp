@@ -1,6 +1,7 @@
 // The editor component's commands that change many lines at once: the whole-document clean-ups
 // (tabs and spaces, trailing blanks, zero-width and chosen characters, text inserted at line
-// starts and ends), the removal of blank, trailing, marked and duplicate lines, and sorting.
+// starts and ends, the final line break a save adds), the removal of blank, trailing, marked and
+// duplicate lines, and sorting.
 // Each records one undo step whose redo runs the command again. Each first ends multi-cursor
 // editing: it acts on the caret and the selection, and extra cursors would stand on text it moved.
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "memo/QvMemo.h"
 #include "memo/QvMemoMacroHolder.h"
 #include "memo/QvMemoUndoDocument.h"
+#include "memo/QvMemoUndoEditing.h"
 #include "memo/SuperSort.h"
 #include "platform/Exception.h"
 #include "platform/SysUtils.h"
@@ -613,13 +615,16 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
 
 void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
+  // A save that ends the text with a line break keeps the empty row that stands for it: taking
+  // it away only for the final line break to put it back would change the text at every save.
+  const bool keepOne = bSave && (FAllowTrailingBlankLineAtSave || GetInsertFinalNewline());
   int removed = 0;
   auto undo = std::make_unique<TDeleteTrailingBlankLinesUndo>();
   {
     TMemoBulkCommand bulk(*this);
     for (int r = GetInternalLines()->GetCount() - 1; r > 0; --r) {
       if (GetInternalLines()->GetLineLength(r) != 0 || !GetInternalLines()->GetLineAttribute(r)->Enabled) break;
-      if (bSave && FAllowTrailingBlankLineAtSave && GetInternalLines()->GetLineLength(r - 1) != 0) break;
+      if (keepOne && GetInternalLines()->GetLineLength(r - 1) != 0) break;
       LSPMemoChangeDelete(r, false);
       undo->AddRow(*GetInternalLines(), r);
       GetInternalLines()->DeleteSilent(r, false);
@@ -649,6 +654,27 @@ void TQvMemo::DeleteTrailingBlankLines(bool bSave) {
   }
   undo->SetUndoData(this, GetCurX(), GetCurY(), GetCurX(), GetCurY(), std::to_wstring(removed), false);
   GetInternalUndoList()->Add(std::move(undo));
+  LinesChanged(true, false, true);
+}
+
+void TQvMemo::AddFinalLineBreak() {
+  if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
+  TQvMemoStrings& lines = *GetInternalLines();
+  const int last = lines.GetCount() - 1;
+  if (last < 0 || lines.GetLineLength(last) == 0) return;
+  {
+    TMemoBulkCommand bulk(*this);
+    // A new row takes the document's line break, which the save writes after the row before it.
+    lines.InsertSilent(last + 1, std::wstring());
+    ChangeLineHistory(last + 1);
+    LSPMemoChangeSet(last, last, false);
+  }
+  // Recorded as Enter at the end of the text: undone, the caret goes to the end of the former
+  // last line. Until then the caret and the selection stay where they are.
+  auto undo = std::make_unique<TInsertLineUndo>();
+  undo->SetUndoData(this, lines.GetLineLength(last), last, 0, last + 1, std::wstring(), false);
+  GetInternalUndoList()->Add(std::move(undo));
+  ClearLineStylesFrom(last + 1);
   LinesChanged(true, false, true);
 }
 

@@ -252,13 +252,23 @@ void TQvCustomMemo::SetShowDocumentMap(bool Value) {
 }
 
 void TQvCustomMemo::SetTabSize(int Value) {
-  FTabSize = FEdCfg_IndentSize > 0 ? FEdCfg_IndentSize : Value;
+  // The settings are applied again after EditorConfig's values (on open, on every change of the
+  // settings): the document's own values stay. The tab size is the width a tab shows, so a given
+  // tab width wins over the indent size.
+  if (FEdCfg_TabWidth > 0)
+    FTabSize = FEdCfg_TabWidth;
+  else if (FEdCfg_IndentSize > 0)
+    FTabSize = FEdCfg_IndentSize;
+  else
+    FTabSize = Value;
   FTabInt = FTabSize * FViewport.Cell.W;
 }
 
 void TQvCustomMemo::SetTabOptions(bool bTabAsSpaces, bool bPreserveTab) {
-  FTabAsSpaces = bTabAsSpaces;
-  FPreserveTab = bPreserveTab;
+  // EditorConfig's indent style outlasts the settings applied after it: "tab" keeps tabs (also
+  // in pasted text), any other value indents with spaces.
+  FTabAsSpaces = FEdCfg_IndentStyle.empty() ? bTabAsSpaces : FEdCfg_IndentStyle != L"tab";
+  FPreserveTab = bPreserveTab || FEdCfg_IndentStyle == L"tab";
 }
 
 void TQvCustomMemo::SetUndoSize(int Value) {

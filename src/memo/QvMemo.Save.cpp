@@ -120,6 +120,8 @@ bool TQvMemo::SaveToFile(const std::wstring& filename, bool bBackup, bool bBacku
     if (GetSaveWithoutTrailingSpaces()) acnRemoveTrailingWhiteSpaces(true);
     if (FSaveWithoutTrailingBlankLines) DeleteTrailingBlankLines(true);
     if (FSaveAndRemoveCharacters) acnRemoveCharactersFromText(FRemoveCharsString);
+    // Last: the clean-ups before it decide whether the last line ends up empty.
+    if (GetInsertFinalNewline()) AddFinalLineBreak();
   }
   // A silent autosave has nothing to write while the text is the one last saved.
   if (bAutoSave && bSilent && !GetUndoList()->GetModified()) return false;

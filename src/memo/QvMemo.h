@@ -3118,8 +3118,11 @@ class TQvMemo : public TQvCustomMemo {
   void CompressLines(bool bPreserveOneBlankLine);
   void acnCompressLines(bool bPreserveOneBlankLine);
   // Empty rows at the end go (never the first row); with bSave and AllowTrailingBlankLineAtSave
-  // one stays.
+  // or InsertFinalNewline one stays.
   void DeleteTrailingBlankLines(bool bSave);
+  // An empty row after a last row that is not empty, so that the text ends with the document's
+  // line break (the save's clean-up for InsertFinalNewline); the caret and the selection stay.
+  void AddFinalLineBreak();
   // Every row with a bookmark or a line mark.
   void DeleteBookmarkedLines();
   // Rows equal to an earlier row of the range (empty rows never); bUnique ties the step to the

@@ -1,6 +1,7 @@
 // Opening files into tabs: what the new tab's editor holds (text, code page, byte-order mark,
 // line breaks, modes), the window's caption, missing and already open files, read-only files,
-// EditorConfig's charset, and failed opens, which never leave a tab behind.
+// EditorConfig's charset, line break, indentation and final line break, and failed opens, which
+// never leave a tab behind.
 #include "DocumentWindow.h"
 
 #include "app/OpenSaveDlg.h"
@@ -264,6 +265,50 @@ TEST_F(OpenFile, EditorConfigsLineBreakWinsOverTheFilesOwn) {
   // Each line's break reads as the one a save writes.
   memo->SetCursor(1, 0, false);
   EXPECT_EQ(-10, memo->CharValueAtCursor());
+}
+
+TEST_F(OpenFile, EditorConfigsIndentationOutlastsTheSettingsAndItsFinalBreakIsSaved) {
+  struct TCase {
+    const char* Name;
+    std::string Config;
+    const wchar_t* Settings;
+    bool TabAsSpaces;
+    int TabSize;
+    std::wstring Tabbed;  // the line after a Tab at its start
+    std::string Saved;
+  } cases[] = {
+      {"spaces over the settings' tabs", "indent_style = space\nindent_size = 3\n", L"TabAsSpaces=0\r\nTabSize=5",
+       true, 3, L"   a", "   a\nb"},
+      {"tabs as wide as tab_width, not indent_size", "indent_style = tab\nindent_size = 4\ntab_width = 8\n",
+       L"TabAsSpaces=1\r\nTabSize=5", false, 8, L"\ta", "\ta\nb"},
+      {"a final line break", "insert_final_newline = true\n", L"TabAsSpaces=0\r\nTabSize=5", false, 5, L"\ta",
+       "\ta\nb\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TempDir project;
+    ASSERT_TRUE(testsupport::WriteBytes(project.File(L".editorconfig"), "root = true\n[*.txt]\n" + c.Config));
+    const std::wstring path = project.File(L"doc.txt");
+    ASSERT_TRUE(testsupport::WriteBytes(path, "a\nb"));
+    WriteSettings(std::wstring(L"[Text]\r\n") + c.Settings + L"\r\n");
+    Create();
+    ASSERT_TRUE(Form->LoadFile(path, 50001));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    // Opening applies the settings after EditorConfig; a change of the settings applies them again.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "opened" : "settings applied again");
+      if (pass == 1) Form->SetMemoOptions(memo);
+      EXPECT_EQ(memo->GetTabAsSpaces(), c.TabAsSpaces);
+      EXPECT_EQ(memo->GetTabSize(), c.TabSize);
+    }
+    memo->SetTextCursor(0, 0, true);
+    memo->InsertTab();
+    EXPECT_EQ(memo->GetLines()->Get(0), c.Tabbed);
+    ASSERT_TRUE(Form->SaveFile(memo));
+    EXPECT_EQ(testsupport::ReadBytes(path), c.Saved);
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 TEST_F(OpenFile, ANameOnTheCommandLineIsTakenInTheCurrentFolder) {

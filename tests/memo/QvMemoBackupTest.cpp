@@ -1,7 +1,8 @@
 // Saving with backups: the previous file's bytes become the newest backup, the oldest backups
 // beyond the limit go (by the stamp in their names, never a file that only looks like one), and
 // no failure of a copy, a write or a deletion costs the file or an older backup. Also the
-// clean-ups a save runs, each its own undo step, and the autosave that has nothing to write.
+// clean-ups a save runs, each its own undo step (the final line break among them), and the
+// autosave that has nothing to write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 using memotest::NewMemo;
 using testsupport::ReadBytes;
+using testsupport::Utf16LE;
 using testsupport::WriteBytes;
 
 namespace {
@@ -294,6 +296,90 @@ TEST(SaveBackups, CleanUpsAreUndoStepsOfTheirOwn) {
     EXPECT_EQ(ReadBytes(dir.File(L"doc.txt")), c.Want);
     EXPECT_EQ(m->GetUndoList()->GetCount(), c.Steps);
   }
+}
+
+// EditorConfig's insert_final_newline: a save of a text whose last line is not empty ends the
+// file with the document's own line break in its own encoding, and the document holds the empty
+// last line it wrote (an undo step). Trimming trailing blank lines leaves that break, and saving
+// again changes nothing. False or not given leaves the bytes as they were.
+TEST(SaveBackups, AFinalLineBreakIsTheDocumentsOwn) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    const wchar_t* Value;
+    bool TrimBlankLines;
+    std::string Want;
+    int Steps;
+  };
+  const std::string u16 = "\xFF\xFE", bom8 = "\xEF\xBB\xBF";
+  const std::vector<TCase> cases = {
+      {"CR LF, UTF-8", bom8 + "a\r\nb\xC3\xA9", L"true", false, bom8 + "a\r\nb\xC3\xA9\r\n", 1},
+      {"LF, UTF-8", "a\nb\xC3\xA9", L"true", false, "a\nb\xC3\xA9\n", 1},
+      {"CR", "a\rb", L"true", false, "a\rb\r", 1},
+      {"mixed, mostly LF", "a\nb\rc\nd", L"true", false, "a\nb\rc\nd\n", 1},
+      {"CR LF, UTF-16", u16 + Utf16LE(L"a\r\n\u0416"), L"true", false, u16 + Utf16LE(L"a\r\n\u0416\r\n"), 1},
+      {"LF, UTF-16", u16 + Utf16LE(L"a\n\u0416"), L"true", false, u16 + Utf16LE(L"a\n\u0416\n"), 1},
+      {"already ends with a break", "a\r\nb\r\n", L"true", false, "a\r\nb\r\n", 0},
+      {"an empty text stays empty", "", L"true", false, "", 0},
+      {"trimmed blank lines keep the break", "a\r\n\r\n\r\n", L"true", true, "a\r\n", 1},
+      {"trimmed, no blank line", "a\r\nb", L"true", true, "a\r\nb\r\n", 1},
+      {"trimmed, one break", "a\r\n", L"true", true, "a\r\n", 0},
+      {"false adds nothing", "a\r\nb", L"false", false, "a\r\nb", 0},
+      {"false keeps a final break", "a\r\nb\r\n", L"false", false, "a\r\nb\r\n", 0},
+      {"not given", "a\nb", L"", false, "a\nb", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TempDir dir;
+    const std::wstring file = dir.File(L"doc.txt");
+    ASSERT_TRUE(WriteBytes(file, c.Bytes));
+    auto m = NewMemo();
+    m->GetLines()->LoadFromFile(file, true);
+    m->SetFilePath(file);
+    m->SetModified(false);
+    m->SetSaveWithoutTrailingBlankLines(c.TrimBlankLines);
+    m->SetEdCfg_InsertFinalNewline(c.Value);
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save == 0 ? "first save" : "saved again");
+      ASSERT_TRUE(m->SaveDocument(false, false, false, false, L"", false, false));
+      EXPECT_EQ(ReadBytes(file), c.Want);
+      EXPECT_EQ(m->GetUndoList()->GetCount(), c.Steps);
+      EXPECT_FALSE(m->GetModified());
+    }
+    // The document reads as the file does.
+    auto reread = NewMemo();
+    reread->GetLines()->LoadFromFile(file, true);
+    EXPECT_EQ(memotest::JoinedRows(*m), memotest::JoinedRows(*reread));
+  }
+}
+
+TEST(SaveBackups, TheFinalLineBreakIsUndoneAndRedoneAndLeavesTheCaret) {
+  testsupport::TempDir dir;
+  const std::wstring file = dir.File(L"doc.txt");
+  ASSERT_TRUE(WriteBytes(file, "ab\ncd"));
+  auto m = NewMemo();
+  m->GetLines()->LoadFromFile(file, true);
+  m->SetFilePath(file);
+  m->SetModified(false);
+  m->SetEdCfg_InsertFinalNewline(L"true");
+  m->SetTextCursor(1, 1, true);
+  m->SetSelectionSilent(1, 0, 1, 1);
+  const memotest::TEditSnapshot before = memotest::Snap(*m);
+  ASSERT_TRUE(m->SaveDocument(false, false, false, false, L"", false, false));
+  memotest::TEditSnapshot saved = before;
+  saved.Rows = L"ab|cd|";
+  EXPECT_EQ(memotest::Snap(*m), saved) << memotest::Show(memotest::Snap(*m));
+
+  m->Undo();
+  EXPECT_EQ(memotest::JoinedRows(*m), L"ab|cd");
+  EXPECT_EQ(m->GetCurX(), 2);
+  EXPECT_EQ(m->GetCurY(), 1);
+  EXPECT_TRUE(m->GetModified());
+  m->Redo();
+  EXPECT_EQ(memotest::JoinedRows(*m), L"ab|cd|");
+  EXPECT_FALSE(m->GetModified());
+  ASSERT_TRUE(m->SaveDocument(false, false, false, false, L"", false, false));
+  EXPECT_EQ(ReadBytes(file), "ab\ncd\n");
 }
 
 }  // namespace

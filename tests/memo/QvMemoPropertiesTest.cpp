@@ -57,6 +57,55 @@ TEST(QvMemoProperties, EditorConfigValuesOverrideOptions) {
   EXPECT_EQ(3, m->GetTabSize());  // clearing the overrides leaves the options set from them
 }
 
+// The settings are applied after EditorConfig's values when a document opens, and again at every
+// change of the settings: what EditorConfig gave stays, the settings decide the rest.
+TEST(QvMemoProperties, EditorConfigIndentationOutlastsTheSettingsAppliedAgain) {
+  struct Case {
+    const char* Name;
+    const wchar_t* IndentStyle;
+    int IndentSize, TabWidth;
+    bool IniAsSpaces, IniPreserve;  // the settings' tab options
+    bool TabAsSpaces, PreserveTab;
+    int TabSize;  // the settings ask for 5
+  } cases[] = {
+      {"spaces over the settings' tabs", L"space", 3, -1, false, true, true, true, 3},
+      {"spaces keep the settings' preserve option", L"space", -1, -1, true, false, true, false, 5},
+      {"tabs over the settings' spaces", L"tab", 4, -1, true, false, false, true, 4},
+      {"a tab width wins over the indent size", L"tab", 4, 8, false, true, false, true, 8},
+      {"a tab width alone", L"", -1, 6, true, false, true, false, 6},
+      {"an indent size alone", L"", 2, -1, false, true, false, true, 2},
+      {"any style but \"tab\" means spaces", L"Tab", -1, -1, false, true, true, true, 5},
+      {"nothing given: the settings", L"", -1, -1, true, false, true, false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo();
+    // In the order the EditorConfig reader hands them over.
+    m->SetEdCfg_IndentStyle(c.IndentStyle);
+    m->SetEdCfg_IndentSize(c.IndentSize);
+    m->SetEdCfg_TabWidth(c.TabWidth);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "on open" : "settings changed");
+      m->SetTabOptions(c.IniAsSpaces, c.IniPreserve);
+      m->SetTabSize(5);
+      EXPECT_EQ(c.TabAsSpaces, m->GetTabAsSpaces());
+      EXPECT_EQ(c.PreserveTab, m->GetPreserveTab());
+      EXPECT_EQ(c.TabSize, m->GetTabSize());
+    }
+  }
+
+  // Without the overrides the settings decide again.
+  auto m = NewMemo();
+  m->SetEdCfg_IndentStyle(L"tab");
+  m->SetEdCfg_TabWidth(8);
+  m->ClearEditorConfigProperties();
+  m->SetTabOptions(true, false);
+  m->SetTabSize(5);
+  EXPECT_TRUE(m->GetTabAsSpaces());
+  EXPECT_FALSE(m->GetPreserveTab());
+  EXPECT_EQ(5, m->GetTabSize());
+}
+
 TEST(QvMemoProperties, SettersWithEffects) {
   auto m = NewMemo();
   m->SetWrapAtColumn(true);
