@@ -299,12 +299,21 @@ void TFileQue::StoreEditorState(TFileInfo& Info, TQvMemo& Memo) const {
     Info.Wordwrap = Store.Wordwrap && Memo.GetWordWrap();
     Info.ReadOnly = Store.ReadOnly && Memo.GetReadOnly();
     if (Store.Cursor) {
-      // A document never shown still holds the caret it was opened with.
-      Info.CurX = Memo.GetOpenCurX() >= 1 ? Memo.GetOpenCurX() : Memo.GetCurX();
-      Info.CurY = Memo.GetOpenCurY() >= 1 ? Memo.GetOpenCurY() : Memo.GetCurY();
-      Info.TopLine = Memo.GetTopLine();
+      // Positions are kept as logical lines and columns inside them: under word wrap a row's
+      // number depends on the window's width, and the next open may wrap at another width or
+      // not yet at all. Without wrap rows are lines and nothing changes.
+      int cx = Memo.GetCurX(), cy = Memo.GetCurY();
+      Memo.GetUnwrappedPos(cx, cy);
+      // A document never shown still holds the caret it was opened with (lines already).
+      Info.CurX = Memo.GetOpenCurX() >= 1 ? Memo.GetOpenCurX() : cx;
+      Info.CurY = Memo.GetOpenCurY() >= 1 ? Memo.GetOpenCurY() : cy;
+      int top = Memo.GetTopLine();
+      Memo.GetUnwrappedLinePos(top);
+      Info.TopLine = top;
       int sx = 0, sy = 0, ex = 0, ey = 0;
       Memo.GetSelection(sx, sy, ex, ey);
+      Memo.GetUnwrappedPos(sx, sy);
+      Memo.GetUnwrappedPos(ex, ey);
       Info.SelStartX = sx;
       Info.SelStartY = sy;
       Info.SelEndX = ex;
@@ -318,9 +327,20 @@ void TFileQue::StoreEditorState(TFileInfo& Info, TQvMemo& Memo) const {
     if (Store.FoldState || Store.Bookmarks) {
       std::wstring selFolds, folds, regions, bookmarks, linemarks;
       const bool withFolds = Store.FoldState && Memo.GetAllowNodes() && Memo.GetRegionNodes();
+      // The lists name logical lines too. The rows come in order: under wrap one walk counts
+      // the lines they begin.
+      TQvMemoStrings& lines = *Memo.GetLines();
+      const bool wrapping = Memo.GetWordWrap() || Memo.GetForceWrap();
+      int walkRow = 0, walkLine = 0;
+      const auto lineOf = [&](int Row) {
+        if (!wrapping) return Row;
+        for (; walkRow < Row; ++walkRow)
+          if (!lines.IsLineWrapped(walkRow + 1)) ++walkLine;
+        return walkLine;
+      };
       // Only rows written to carry fold, bookmark or mark flags.
-      Memo.GetLines()->ForEachOwnAttribute([&](int Row, TAttribute& A) {
-        const std::wstring row = std::to_wstring(Row);
+      lines.ForEachOwnAttribute([&](int Row, TAttribute& A) {
+        const std::wstring row = std::to_wstring(lineOf(Row));
         if (withFolds) {
           if (A.GetSelNodeHead()) selFolds += row + (A.GetSelNodeClosed() ? L":1:" : L":0:");
           if (A.GetSelNodeEnd()) selFolds += row + L"|";

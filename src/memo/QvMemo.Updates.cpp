@@ -310,6 +310,15 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
   const int count = FLines->GetCount();
   const bool folding = FAllowNodes && FRegionNodes;
   bool applied = false;
+  // The lists name logical lines: under wrap each goes to the first row its line takes now,
+  // whatever width the lines were cut at when the state was kept, or whether they are cut yet.
+  // The store's line cursor may stand on rows a rewrap has replaced since: it starts over.
+  // Binary rows are no wrapped lines and keep their numbers.
+  FLines->InitSetText();
+  const auto rowOf = [&](std::optional<int> Line) -> std::optional<int> {
+    if (!Line || *Line < 0 || FBinaryMode) return Line;
+    return FLines->GetWrapIndex(*Line);
+  };
 
   if (FAllowNodes && GetRegionNodes()) {
     for (int i = 0; i < count; ++i) {
@@ -331,7 +340,7 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
 
   if (folding && !FFoldLines.empty()) {
     for (std::wstring_view e : PerFileEntries(FFoldLines))
-      if (const std::optional<int> n = ParseInt(e); n && *n >= 0 && *n < count) ToggleNode(*n, true, false);
+      if (const std::optional<int> n = rowOf(ParseInt(e)); n && *n >= 0 && *n < count) ToggleNode(*n, true, false);
     FFoldLines.clear();
     applied = true;
   }
@@ -347,9 +356,12 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
       const size_t c1 = e.find(L':');
       const size_t c2 = c1 == std::wstring_view::npos ? c1 : e.find(L':', c1 + 1);
       if (c2 == std::wstring_view::npos) continue;
-      const std::optional<int> start = ParseInt(e.substr(0, c1));
-      const std::optional<int> end = ParseInt(e.substr(c2 + 1));
+      const std::optional<int> start = rowOf(ParseInt(e.substr(0, c1)));
+      std::optional<int> end = rowOf(ParseInt(e.substr(c2 + 1)));
       if (!start || !end || *start < 0 || *start >= count) continue;
+      // The fold takes its last line whole.
+      if (!FBinaryMode)
+        while (*end >= 0 && *end + 1 < count && FLines->IsLineWrapped(*end + 1)) ++*end;
       const wchar_t c = c1 + 1 < e.size() ? e[c1 + 1] : L'\0';
       if (*start < *end && *end < count) {
         const int id = NewSelectionFoldId();
@@ -369,7 +381,7 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
 
   if (folding && !FRegionLines.empty()) {
     for (std::wstring_view e : PerFileEntries(FRegionLines))
-      if (const std::optional<int> n = ParseInt(e); n && *n >= 0 && *n < count) ToggleRegion(*n, true, false);
+      if (const std::optional<int> n = rowOf(ParseInt(e)); n && *n >= 0 && *n < count) ToggleRegion(*n, true, false);
     FRegionLines.clear();
     applied = true;
   }
@@ -382,7 +394,7 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
       if (eq == std::wstring_view::npos) continue;
       const std::wstring_view rest = e.substr(eq + 1);
       const size_t colon = rest.find(L':');
-      const std::optional<int> n = ParseInt(e.substr(0, eq));
+      const std::optional<int> n = rowOf(ParseInt(e.substr(0, eq)));
       const std::optional<int> b = ParseInt(rest.substr(0, colon));
       const std::optional<int> o = colon == std::wstring_view::npos ? std::optional<int>(-1)
                                                                      : ParseInt(rest.substr(colon + 1));
@@ -398,11 +410,20 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
 
   if (!FLinemarkLines.empty()) {
     for (std::wstring_view e : PerFileEntries(FLinemarkLines))
-      if (const std::optional<int> n = ParseInt(e); n && *n >= 0 && *n < count) GetLineAttributes(*n)->SetLinemark(true);
+      if (const std::optional<int> n = rowOf(ParseInt(e)); n && *n >= 0 && *n < count) GetLineAttributes(*n)->SetLinemark(true);
     FLinemarkLines.clear();
     applied = true;
   }
 
+  // The caret and the selection: columns inside logical lines, to the rows they fall in now.
+  if (!FBinaryMode) {
+    GetWrappedPos(FOpenCurX, FOpenCurY);
+    for (POINT* p : {&FOpenSelStart, &FOpenSelEnd}) {
+      int x = p->x, y = p->y;
+      GetWrappedPos(x, y);
+      *p = POINT{x, y};
+    }
+  }
   if (FOpenCurX > 0 || FOpenCurY > 0 || applied) {
     if (FOpenCurY >= count) {
       FOpenCurX = FOpenCurY = 0;

@@ -1454,7 +1454,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void UpdateSelection(bool bRedraw);
   // The per-file state. Each string is a list of entries ended by "|" (text after the last "|"
   // is ignored): FoldLines and RegionLines "n", SelFoldLines "start:c:end" (c "1" closed),
-  // BookmarkLines "n=b" or "n=b:o", LinemarkLines "n"; n are rows from 0.
+  // BookmarkLines "n=b" or "n=b:o", LinemarkLines "n"; n are logical lines from 0. The open
+  // caret and selection are (column inside the logical line, logical line). Rows and lines
+  // differ only under wrap, where they go to the rows their lines take when they are applied.
   QV_MEMO_PROP_STR(FoldLines)
   QV_MEMO_PROP_STR(SelFoldLines)
   QV_MEMO_PROP_STR(RegionLines)
