@@ -209,6 +209,9 @@ void TQvCustomMemo::SetSelection2(int StartX, int StartY, int EndX, int EndY, bo
   } else {
     FCaretSet.CurX = EndX;
     FCaretSet.CurY = EndY;
+    // Set without being shown (a block edit or its undo restoring its rows' selection): the
+    // next frame puts the system caret there.
+    FRepositionCaret = true;
   }
   FCaretSet.PrevSelX = FCaretSet.CurX;
   FCaretSet.PrevSelY = FCaretSet.CurY;

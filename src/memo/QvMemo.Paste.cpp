@@ -154,14 +154,6 @@ void TQvCustomMemo::Undo() {
   if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Undo();
   KeepCaretInRows();
-  ShowCaretAfterStep();
-}
-
-// Some steps put the caret and the selection without showing them (the block indents restore
-// their rows' selection in place): the next frame puts the system caret where the caret is.
-void TQvCustomMemo::ShowCaretAfterStep() {
-  FRepositionCaret = true;
-  Invalidate();
 }
 
 // Selection ends and extra cursors past the ends of their rows end at them (the caret is the
@@ -209,7 +201,6 @@ void TQvCustomMemo::Redo() {
   }
   if (FUndoList) FUndoList->Redo();
   KeepCaretInRows();
-  ShowCaretAfterStep();
   // A group redone after multi-cursor editing had ended brings back its text, not the mode:
   // its cursors would stay behind unseen and be moved by the arrows.
   if (!FMultiEditMode) FCaretSet.MultiCursors.clear();

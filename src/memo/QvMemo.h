@@ -2170,7 +2170,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Undo entry point helpers (QvMemo.Paste.cpp) ----
   // After undo and redo: places past the rows' ends end at them where the caret cannot stand
   // there now.
-  void ShowCaretAfterStep();
   void KeepCaretInRows();
   // Selection ends and extra cursors past their rows' ends end at them (leaving the column
   // mode does the same).
