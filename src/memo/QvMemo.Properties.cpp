@@ -130,6 +130,8 @@ void TQvCustomMemo::ClearEditorConfigProperties() {
   FEdCfg_IndentStyle.clear();
   FEdCfg_InsertFinalNewline.clear();
   FEdCfg_TrimTrailingWhitespace.clear();
+  // No setting but EditorConfig asks for a final line break: where none applies, none is added.
+  FInsertFinalNewline = false;
   FEdCfg_IndentSize = -1;
   FEdCfg_TabWidth = -1;
 }

@@ -4,6 +4,7 @@
 // never leave a tab behind.
 #include "DocumentWindow.h"
 
+#include "app/EditorConfigTarget.h"
 #include "app/OpenSaveDlg.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
@@ -306,6 +307,19 @@ TEST_F(OpenFile, EditorConfigsIndentationOutlastsTheSettingsAndItsFinalBreakIsSa
     EXPECT_EQ(memo->GetLines()->Get(0), c.Tabbed);
     ASSERT_TRUE(Form->SaveFile(memo));
     EXPECT_EQ(testsupport::ReadBytes(path), c.Saved);
+    // Saved under a name where no EditorConfig applies, the file is saved as the settings say.
+    testsupport::TempDir elsewhere;
+    const std::wstring other = elsewhere.File(L"doc.txt");
+    ASSERT_TRUE(testsupport::WriteBytes(other, ""));
+    memo->SetFilePath(other);
+    TEditorConfig config;
+    TMemoEditorConfigTarget target(*memo);
+    config.ReadPropertiesFor(&target);
+    const int last = memo->GetLines()->GetCount() - 1;
+    memo->SetTextCursor(static_cast<int>(memo->GetLines()->Get(last).size()), last, true);
+    memo->InsertText(L"c");
+    ASSERT_TRUE(Form->SaveFile(memo));
+    EXPECT_EQ(testsupport::ReadBytes(other), c.Saved + "c");
     delete Form;
     Form = nullptr;
   }
