@@ -1099,7 +1099,27 @@ void TMainForm::PopupMenuPopup(TObject*) {
 
 bool TMainForm::ShowEditorContextMenu(HWND Wnd, LPARAM Pos) {
   TQvMemo* memo = MemoOfWindow(Wnd);
-  if (!memo) return false;
+  if (!memo) {
+    // An editor's unhandled request climbs its parents, each passing itself on as the window;
+    // the editor is then the one under the pointer (or with the focus, from the keyboard)
+    // inside the window that passed it on.
+    HWND from = ::GetFocus();
+    if (Pos != -1 && Wnd) {
+      // Down the windows under the point, as they lie inside Wnd (others' windows above it
+      // do not count: the request came from inside).
+      from = Wnd;
+      for (;;) {
+        POINT at{static_cast<short>(LOWORD(Pos)), static_cast<short>(HIWORD(Pos))};
+        ::ScreenToClient(from, &at);
+        const HWND child = ::ChildWindowFromPointEx(from, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == from) break;
+        from = child;
+      }
+    }
+    if (Wnd && from && ::IsChild(Wnd, from)) memo = MemoOfWindow(from);
+    if (!memo) return false;
+    Wnd = from;
+  }
   POINT pt{static_cast<short>(LOWORD(Pos)), static_cast<short>(HIWORD(Pos))};
   if (Pos == -1) {
     // From the keyboard: at the editor's top left corner.

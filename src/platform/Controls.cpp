@@ -555,9 +555,13 @@ LRESULT TWinControl::HandleMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
       break;
     default: {  // a button went up
       if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == GetHandle()) ReleaseCapture();
+      const HWND self = HandleAllocated() ? GetHandle() : nullptr;
       MouseUp(button, shift, x, y);
       RECT r = GetClientRect();
       if (Msg == WM_LBUTTONUP && HandleAllocated() && x >= 0 && y >= 0 && x < r.right && y < r.bottom) Click();
+      // The system turns a right button let go into the context-menu request (unless the
+      // control went with its window meanwhile, as a menu opened by MouseUp may make it).
+      if (Msg == WM_RBUTTONUP && self && FindControl(self) == this) return DefaultHandler(Msg, wParam, lParam);
       break;
     }
   }

@@ -2,6 +2,7 @@
 // English file as each menu opens through the window procedure, the entries' states for the
 // kinds of documents, the commands the entries run, the shortcut file listing every action,
 // and the spelling entries of the context menu with the en_US dictionary.
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -415,6 +416,40 @@ TEST_F(Menus, AnEditorsContextMenuMessageOpensTheContextMenu) {
   EXPECT_EQ(SendMessageW(Form->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo->GetHandle()), MAKELPARAM(20, 20)), 0);
   KillTimer(nullptr, timer);
   EXPECT_EQ(Entry(L"popCut").GetCaption(), L"Schneiden");
+}
+
+// A right click in a shown editor opens the menu through the system's own request, which climbs
+// from the editor through its parents to the window; so does the request from the keyboard.
+TEST_F(Menus, ARightClickOrTheMenuKeyInAnEditorOpensTheContextMenu) {
+  Form->Show();
+  TQvMemo* memo = Open(L"a.txt");
+  Application->ProcessMessages();
+  auto opened = [&](const std::function<void()>& Ask) {
+    LanguageIni->WriteString(L"Menu", L"1003", L"Schneiden");
+    Entry(L"popCut").SetCaption(L"Cut");
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    Ask();
+    KillTimer(nullptr, timer);
+    return Entry(L"popCut").GetCaption() == L"Schneiden";
+  };
+  EXPECT_TRUE(opened([&] {
+    SendMessageW(memo->GetHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 10));
+    SendMessageW(memo->GetHandle(), WM_RBUTTONUP, 0, MAKELPARAM(40, 10));
+  })) << "a right click";
+  // The request from the keyboard as a parent passes it on: the window is the editor's parent.
+  memo->SetFocus();
+  if (GetFocus() == memo->GetHandle()) {
+    EXPECT_TRUE(opened([&] {
+      SendMessageW(Form->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetParent(memo->GetHandle())), -1);
+    })) << "from the keyboard";
+  }
+  // A request from elsewhere in the window opens no editor menu.
+  EXPECT_FALSE(opened([&] {
+    POINT tabs{5, 5};
+    ClientToScreen(Form->GetPageControl()->GetHandle(), &tabs);
+    SendMessageW(Form->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->GetPageControl()->GetHandle()),
+                 MAKELPARAM(tabs.x, tabs.y));
+  })) << "over the tab row";
 }
 
 // The shortcut file written at the first start names every action.
