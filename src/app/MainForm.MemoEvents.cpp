@@ -396,6 +396,9 @@ void TMainForm::MemoEndDrag(TObject* Sender, TObject* Target, int, int) {
   // A system drag of this editor's text reports its own end.
   if (!memo || memo == FTextDragSource) return;
   memo->SetSelectionDrag(false);
+  // The drag took the button's release: the editor would otherwise go on selecting as the
+  // pointer moves, and its next press would start another drag.
+  memo->SetLeftButtonDown(false);
   // Released on no editor, or a click in the selection that never became a drag.
   if (!Target) EndSelectionDrag(memo);
 }

@@ -165,6 +165,24 @@ TEST_F(TextDrags, AClickInTheSelectionIsTheColumnUpAndDownKeep) {
   EXPECT_EQ(memo->GetCurX(), 5);
 }
 
+// After such a click the button is up: moving the pointer selects nothing, and the next press
+// and drag elsewhere selects rather than carrying text away.
+TEST_F(TextDrags, AfterAClickInTheSelectionThePointerMovesFree) {
+  TQvMemo* memo = Open(L"a.txt", "abcdefgh\r\nijklmnop\r\n");
+  memo->SetSelectionSilent(0, 0, 8, 0);
+  Press(memo, 5, 0);
+  Send(memo, WM_LBUTTONUP, 0);
+  EXPECT_FALSE(memo->GetLeftButtonDown());
+  Pointer.Cursor = memo->ClientToScreen(At(memo, 2, 1));
+  Send(memo, WM_MOUSEMOVE, 0);
+  EXPECT_FALSE(memo->CanCopy()) << "a move with no button held selected text";
+  Press(memo, 1, 1);
+  Move(memo, 3);
+  Send(memo, WM_LBUTTONUP, 0);
+  EXPECT_EQ(Text(memo), L"abcdefgh\r\nijklmnop\r\n");
+  EXPECT_EQ(memo->GetSelText(), L"jkl");
+}
+
 TEST_F(TextDrags, AClosedTabsEditorLeavesTheDropTargetAndTheLookups) {
   TQvMemo* first = Open(L"one.txt", "1");
   TQvMemo* second = Open(L"two.txt", "2");
