@@ -137,9 +137,11 @@ TQvMemo* TMainForm::NewDocument(const std::wstring& Name, int CodePage, TQvMemo*
       memo->SetIsASCII(true);
       lines->SetCodePage(437);
     }
-    lines->SetSysTextType(NewDocumentLineBreaks());
+    // A clone is a copy of its source, line breaks included.
+    const TSysTextType breaks =
+        Clone && SourceEditor ? SourceEditor->GetLines()->GetSysTextType() : NewDocumentLineBreaks();
+    lines->SetSysTextType(breaks);
     if (!Clone && SettingsIni->ReadBool(L"EditorMisc", L"Wordwrap", false)) memo->SetWordWrap(true);
-    const TSysTextType breaks = NewDocumentLineBreaks();
     SetPanelText(1, typeText + L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks)));
     SetCaption(L"Fenwix - " + Name);
   } catch (...) {

@@ -51,6 +51,31 @@ TEST_F(TabMenus, ClonesAreNumberedPerWindowAndKeepTheSourcesView) {
   EXPECT_EQ(Form->GetCloneNr(), 3);
 }
 
+// A clone is the same document: its line breaks are its source's, whatever a new document gets.
+TEST_F(TabMenus, AClonesLineBreaksAreItsSources) {
+  const struct {
+    const char* Bytes;
+    TSysTextType Breaks;
+    const wchar_t* Shown;
+  } cases[] = {{"a\nb\n", sttUnix, L"(Unix)"}, {"a\rb\r", sttMac, L"(Macintosh)"}, {"a\r\nb\r\n", sttWindows, L"(Windows)"}};
+  // New documents get Unix breaks here, so a clone of a Windows file shows it too.
+  SettingsIni->WriteBool(L"EditorMisc", L"TypeUnix", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    TQvMemo* source = Open(L"a.txt", c.Bytes);
+    ASSERT_EQ(source->GetLines()->GetSysTextType(), c.Breaks);
+    Form->tabCloneDocumentClick(nullptr);
+    TQvMemo* clone = Form->GetMemoControl(-1);
+    ASSERT_NE(clone, source);
+    EXPECT_EQ(clone->GetLines()->GetSysTextType(), c.Breaks);
+    EXPECT_TRUE(Form->GetStatusBar()->GetPanel(1)->GetText().ends_with(c.Shown));
+    for (TQvMemo* m : {clone, source}) {
+      m->SetModified(false);
+      Form->CloseTab(nullptr, nullptr, m);
+    }
+  }
+}
+
 TEST_F(TabMenus, ClearingTheUndoHistoryKeepsWhetherTheDocumentChanged) {
   const struct {
     const char* Name;
