@@ -46,6 +46,8 @@ class TWindowSearchRun : public ISearchRun, private IAdvSearchHost, private IAdv
   void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
   void SearchDone(const TAdvSearchDone& Done) override {
     FResults.SetSearchFileTotal(Done.FilesSearched);
+    // Last: the results area lets this run go once the call has returned (it may show the count
+    // dialog or the error box first, while the worker waits).
     FResults.RunDone(Done.ErrorMessage);
   }
 

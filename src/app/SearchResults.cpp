@@ -404,11 +404,19 @@ void TSearchResults::RunDone(const std::wstring& Error) {
   const int total = FSearchTotal;
   FRunning = false;
   FRows.reset();
-  // This call comes from the worker, which waits for it: its object goes later, not here.
-  if (FRun) {
-    std::shared_ptr<ISearchRun> done(FRun.release());
-    TThread::ForceQueue(nullptr, [done] {});
-  }
+  // The worker calls this and waits in the call, and releasing the run waits for the worker's
+  // thread: the run may go only after the call has returned. It leaves the area now (a run started
+  // or the area closed while a dialog below is open meets it no more), is held here while the
+  // dialogs' loops run whatever is queued, and is queued for release as this ends (also when a
+  // dialog fails), where nothing serves the queue before the worker's call has returned.
+  struct TReleaseAfterCall {
+    std::unique_ptr<ISearchRun> Run;
+    ~TReleaseAfterCall() {
+      if (!Run) return;
+      std::shared_ptr<ISearchRun> done(Run.release());
+      TThread::ForceQueue(nullptr, [done] {});
+    }
+  } ended{std::move(FRun)};
   FCountRun = false;
   FSearchCount = 0;
   FFindMatchList.clear();

@@ -102,7 +102,9 @@ class TSearchResults : public TComponent {
   // The number of files the run searched (the header's %2).
   void SetSearchFileTotal(int Value) { FSearchFileTotal = Value; }
   // The end of the run: the last node's count, the header or the count, the error, the
-  // tree's update ended. Error is the worker's message (empty: none).
+  // tree's update ended. Error is the worker's message (empty: none). The worker calls it
+  // synchronously, as the last thing of its end, and waits in that call while the count dialog or
+  // the error box is open: its run is released only once the call has returned.
   void RunDone(const std::wstring& Error);
   // The worker of the running run: kept until the run ends, stopped when the area goes first.
   void AttachRun(std::unique_ptr<ISearchRun> Run);

@@ -590,11 +590,12 @@ bool TAdvSearchRunner::Start(const TAdvSearchOptions& Request) {
     TQvCustomMemo* m = FHost.AdvSearchCurrentMemo();
     if (m && m->GetReadOnly()) return false;
   }
-  // The previous worker has delivered its end; its thread is over or about to be.
-  if (FThread) {
-    FThread->WaitFor();
-    FThread.reset();
-  }
+  // The previous worker has delivered its end; its thread is over or about to be, unless this
+  // start comes from inside that end: the worker then waits for the very call this start is part
+  // of, and waiting for its thread here would wait for ever. Such workers go once no end is under
+  // way.
+  if (FThread) FEnded.push_back(std::move(FThread));
+  if (FInSearchDone == 0) FEnded.clear();
   FThread = std::make_unique<TAdvSearchThread>(FHost, static_cast<IAdvSearchSink&>(*this), Request);
   FRunning = true;
   FThread->Start();
@@ -610,6 +611,7 @@ void TAdvSearchRunner::RequestStop() {
 }
 
 void TAdvSearchRunner::Stop() {
+  FEnded.clear();
   if (!FThread) return;
   RequestStop();
   WaitFor();
@@ -623,5 +625,9 @@ void TAdvSearchRunner::SetSearchCount(int Value) { FSink.SetSearchCount(Value); 
 
 void TAdvSearchRunner::SearchDone(const TAdvSearchDone& Done) {
   FRunning = false;
+  struct TUnderWay {
+    int& Count;
+    ~TUnderWay() { --Count; }
+  } underWay{++FInSearchDone};
   FSink.SearchDone(Done);
 }

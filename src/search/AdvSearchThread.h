@@ -123,7 +123,8 @@ class TAdvSearchRunner : private IAdvSearchSink {
   TAdvSearchRunner& operator=(const TAdvSearchRunner&) = delete;
 
   // Starts a run of Request. Refused (false) while a run goes, and for a replace request when
-  // the active document is read-only.
+  // the active document is read-only. Also from inside the sink's SearchDone (a dialog shown
+  // there lets the next run be started), where the worker that ends still waits.
   bool Start(const TAdvSearchOptions& Request);
   // A run is going: started and its SearchDone not delivered yet.
   bool Running() const { return FRunning; }
@@ -146,5 +147,9 @@ class TAdvSearchRunner : private IAdvSearchSink {
   IAdvSearchHost& FHost;
   IAdvSearchSink& FSink;
   std::unique_ptr<TAdvSearchThread> FThread;
+  // Workers of runs over whose threads may still wait for a SearchDone under way: let go of at the
+  // next start outside any SearchDone, or at a stop.
+  std::vector<std::unique_ptr<TAdvSearchThread>> FEnded;
+  int FInSearchDone = 0;  // SearchDone calls under way (a run started in one may end inside it)
   bool FRunning = false;
 };

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "HangGuard.h"
 #include "ScriptedDocuments.h"
+#include "app/SearchDialogs.h"
+#include "app/SearchPanel.h"
 #include "app/SearchResults.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
@@ -435,6 +438,84 @@ TEST_F(SearchResultsInWindow, HexRowsNameTheirPlaceInTheDocumentAndOpeningOneSel
       EXPECT_EQ(c.Found, memo->GetSelText()) << c.Name << " " << i;
     }
   }
+}
+
+// The end of a run shows the count dialog or the error box while the worker still waits for
+// that end to return. A modal window serves the window's messages and queued calls until it is
+// closed: the answers here do the same for a while, and then close it. Each run must still end,
+// its dialog or box say what it found, and its worker go once its thread has ended.
+TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirWorkerGo) {
+  testsupport::THangGuard guard("a count and a failed find all with their dialogs", 30000);
+  Open(L"a.txt", "foo bar foo");
+  Form->Show();
+  // The window's own worker, each run wrapped to see when the window lets it go.
+  struct TReleases {
+    int Made = 0, Gone = 0;
+  };
+  auto releases = std::make_shared<TReleases>();
+  class TWatchedRun : public ISearchRun {
+   public:
+    TWatchedRun(std::unique_ptr<ISearchRun> Run, std::shared_ptr<TReleases> Log)
+        : FRun(std::move(Run)), FLog(std::move(Log)) {}
+    ~TWatchedRun() override {
+      FRun.reset();  // waits for the worker's thread
+      ++FLog->Gone;
+    }
+    void Stop() override { FRun->Stop(); }
+
+   private:
+    std::unique_ptr<ISearchRun> FRun;
+    std::shared_ptr<TReleases> FLog;
+  };
+  const TSearchWorkerFactory builtIn = SetSearchWorkerFactory(nullptr);
+  ASSERT_TRUE(builtIn);
+  struct TRestore {
+    TSearchWorkerFactory Factory;
+    ~TRestore() { SetSearchWorkerFactory(Factory); }
+  } restore{builtIn};
+  SetSearchWorkerFactory([builtIn, releases](const TAdvSearchOptions& o, TMainForm& w,
+                                             TSearchResults& r) -> std::unique_ptr<ISearchRun> {
+    std::unique_ptr<ISearchRun> run = builtIn(o, w, r);
+    if (!run) return nullptr;
+    ++releases->Made;
+    return std::make_unique<TWatchedRun>(std::move(run), releases);
+  });
+  std::vector<std::wstring> shown;
+  Answer = [&](const TPromptRequest& R) -> TModalResult {
+    for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 300;) {
+      Application->ProcessMessages();
+      Sleep(5);
+    }
+    if (auto* count = dynamic_cast<TSearchCountForm*>(R.Form))
+      shown.push_back(L"count: " + count->memo->GetText());
+    else if (R.Kind == TPromptKind::pkMessage && R.Type == TMsgDlgType::mtError)
+      shown.push_back(R.Text.empty() ? L"empty error box" : L"error box");
+    return mrOk;
+  };
+  Form->OpenSearchPanel(false);
+  TSearchPanel* panel = Form->GetSearchPanel();
+  TSearchResults& results = Form->SearchResults();
+  auto runToItsEnd = [&](const char* Name, TButton* Button, int Runs) {
+    shown.clear();
+    SendMessageW(Button->GetInnerHandle(), BM_CLICK, 0, 0);
+    for (const ULONGLONG start = GetTickCount64();
+         (results.IsRunning() || releases->Gone < Runs) && GetTickCount64() - start < 20000;) {
+      Application->ProcessMessages();
+      Sleep(2);
+    }
+    EXPECT_FALSE(results.IsRunning()) << Name;
+    EXPECT_EQ(Runs, releases->Made) << Name;
+    EXPECT_EQ(Runs, releases->Gone) << Name << ": the worker was not let go";
+  };
+  panel->cboFind->SetText(L"foo");
+  runToItsEnd("count", panel->btnCount, 1);
+  EXPECT_EQ(std::vector<std::wstring>{L"count: foo"}, shown);
+  // An unbalanced parenthesis: the worker's pattern fails, and the box says so.
+  SendMessageW(panel->cbRegEx->GetInnerHandle(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(panel->GetToggles().RegEx);
+  panel->cboFind->SetText(L"fo(o");
+  runToItsEnd("find all", panel->btnFindAll, 2);
+  EXPECT_EQ(std::vector<std::wstring>{L"error box"}, shown);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "HangGuard.h"
 #include "TestSupport.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
@@ -277,6 +278,49 @@ TEST(AdvSearchThread, StoppingARunEndsItAndChangesNothing) {
   EXPECT_EQ(h.DoneCalls, 1);
   for (const TAdvSearchItem& r : h.Rows()) EXPECT_EQ(r.sFile, L"C:\\m.txt");
   EXPECT_EQ(h.Done.FilesSearched, 1);
+}
+
+// The sink's SearchDone may show a dialog, whose loop serves messages while the worker waits for
+// that call to return; its user may start the next run from there. That run goes to its end inside
+// the dialog, and neither the runner nor the run waits for the worker still waiting in its end.
+TEST(AdvSearchThread, ARunStartedWhileTheOneBeforeDeliversItsEndRunsToItsEnd) {
+  testsupport::THangGuard guard("a run started inside the end of the run before", 30000);
+  auto m = NewMemo(L"foo bar\r\nfoo");
+  class TEndHost : public THost {
+   public:
+    std::function<void()> OnDone;
+    std::vector<int> Ends;  // rows of each run, at its end
+    void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override { Batches.push_back(Items); }
+    void SearchDone(const TAdvSearchDone& D) override {
+      ++DoneCalls;
+      Ends.push_back(D.RowsTotal);
+      if (OnDone) OnDone();
+    }
+  } h;
+  h.Tabs = {m.get()};
+  TAdvSearchRunner runner(h, h);
+  bool started = false;
+  h.OnDone = [&] {
+    if (h.DoneCalls != 1) return;
+    started = runner.Start(Current(L"bar"));
+    // The dialog's loop: the thread's messages and the workers' calls.
+    for (const ULONGLONG start = GetTickCount64(); runner.Running() && GetTickCount64() - start < 10000;) {
+      TThread::CheckSynchronize(10);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    EXPECT_FALSE(runner.Running()) << "the second run did not end inside the first one's end";
+  };
+  ASSERT_TRUE(runner.Start(Current(L"foo")));
+  runner.WaitFor();
+  runner.WaitFor();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(h.Ends, (std::vector<int>{2, 1}));
+  // A third run after both: the runner lets the ended workers go and runs it as usual.
+  h.OnDone = nullptr;
+  ASSERT_TRUE(runner.Start(Current(L"o")));
+  runner.WaitFor();
+  EXPECT_EQ(h.Ends, (std::vector<int>{2, 1, 4}));
 }
 
 }  // namespace
