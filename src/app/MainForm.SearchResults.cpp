@@ -190,7 +190,9 @@ void TMainForm::SearchResultGoTo(const TElTreeItemEx& Row) {
   if (!memo || memo->GetFilePath() != file) {
     if (!FileExists(file) || !LoadFile(file, 50001)) return;
     memo = DocumentOf(nullptr);
-    if (!memo) return;
+    // The row's file may be open but not shown (a macro recording holds the tab): its place is
+    // not to be selected in another document.
+    if (!memo || memo->GetFilePath() != file) return;
   }
   FSearch->SetFindNew(false);
   if (Row.FExTag == 3 && memo->GetBinaryMode() && memo->GetLines()) {

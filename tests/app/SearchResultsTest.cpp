@@ -518,4 +518,30 @@ TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirW
   EXPECT_EQ(std::vector<std::wstring>{L"error box"}, shown);
 }
 
+// While a macro is recorded the window keeps its tab: a row of another open document opens
+// nothing, and selects nothing in the document shown.
+TEST_F(SearchResultsInWindow, ARowOfAnotherDocumentSelectsNothingWhileTheTabIsHeld) {
+  TQvMemo* a = Open(L"a.txt", "one two three\r\n");
+  TQvMemo* b = Open(L"b.txt", "xx two\r\n");
+  TAdvSearchOptions o;
+  o.sFind = L"two";
+  o.bAllOpen = true;
+  o.bListItemsFound = true;
+  Run(o);
+  TElTreeItemEx* rowOfB = nullptr;
+  for (TElTreeItemEx* row : Rows())
+    if (row->FExFile == b->GetFilePath()) rowOfB = row;
+  ASSERT_NE(rowOfB, nullptr);
+  Form->GetPageControl()->SetActivePageIndex(0);
+  a->SetTextCursor(2, 0, true);
+  Form->SetMacroRecording(true);
+  Form->SearchResults().ExtSearchView->SetSelected(rowOfB);
+  Form->SearchResults().GoToSelected();
+  Form->SetMacroRecording(false);
+  EXPECT_EQ(Form->GetMemoControl(-1), a);
+  EXPECT_EQ(a->GetSelText(), L"");
+  EXPECT_EQ(a->GetCurX(), 2);
+  EXPECT_EQ(a->GetCurY(), 0);
+}
+
 }  // namespace
