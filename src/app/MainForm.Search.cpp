@@ -365,11 +365,18 @@ void TMainForm::EnsureSearchPanel() {
     if (TQvMemo* memo = DocumentOf(nullptr); memo && memo->CanFocus()) memo->SetFocus();
   };
   // Finding all, counting and replacing all go to the search worker; their buttons follow the
-  // find box as the others do (the panel's change handlers end in OnFindNew).
-  SearchPanel->OnFindNew = [this] {
-    FSearch->SetFindNew(true);
+  // find box as the others do (the panel's change handlers end in OnFindNew or OnReplaceNew).
+  auto workerButtons = [this] {
     const bool any = !SearchPanel->FindBoxText().empty();
     for (TButton* b : {SearchPanel->btnFindAll, SearchPanel->btnCount, SearchPanel->btnReplaceAll}) b->SetEnabled(any);
+  };
+  SearchPanel->OnFindNew = [this, workerButtons] {
+    FSearch->SetFindNew(true);
+    workerButtons();
+  };
+  SearchPanel->OnReplaceNew = [this, workerButtons] {
+    FSearch->SetReplaceNew(true);
+    workerButtons();
   };
   auto findAll = [this](bool bCount) {
     FSearch->SetAdvSearchOptions();
@@ -398,6 +405,15 @@ bool TMainForm::FocusInTextBox() const {
   GetClassNameW(focus, cls, 16);
   return _wcsicmp(cls, L"Edit") == 0;
 }
+
+namespace {
+
+// Where the quick find bar ends on the right: the right edge of the editor's text area. The
+// editor's scroll bars and document map lie inside its client area, so its client width would
+// put the bar's last buttons under them.
+int QuickFindBarRight(TQvMemo& Memo) { return Memo.EditorRect(false, -1).right; }
+
+}  // namespace
 
 TQFindForm* TMainForm::QuickFindBar(TQvMemo& Memo) {
   if (auto* bar = dynamic_cast<TQFindForm*>(Memo.FindComponent(L"QFindForm"))) return bar;
@@ -434,6 +450,12 @@ TQFindForm* TMainForm::QuickFindBar(TQvMemo& Memo) {
     const std::wstring fallback = Value;
     ReadLanguageText(Section, Key, fallback, Value);
   };
+  // A shown bar keeps to the text area's right edge as the editor changes its size (the window
+  // resized, a scroll bar come or gone with it). The bar is looked up, not held: it may go first.
+  Memo.SetOnResize([memo](TObject*) {
+    auto* shown = dynamic_cast<TQFindForm*>(memo->FindComponent(L"QFindForm"));
+    if (shown && shown->GetVisible()) shown->SetLeft(QuickFindBarRight(*memo) - shown->GetWidth());
+  });
   Memo.SetFindForm(bar);
   return bar;
 }
@@ -457,5 +479,5 @@ void TMainForm::QuickFind() {
     return;
   }
   bar->SetHexView(memo->GetHexView(), memo->GetBinaryMode());
-  bar->ShowBar(memo->GetClientWidth());
+  bar->ShowBar(QuickFindBarRight(*memo));
 }

@@ -163,6 +163,8 @@ void TSearchPanel::Open(bool bReplace, const std::wstring* SelectedText) {
   AlignReplaceBox();
   SetVisible(true);
   if (cboFind->CanFocus()) cboFind->SetFocus();
+  // The text offered is selected: typing a new one replaces it instead of joining it.
+  cboFind->SelectAll();
 }
 
 void TSearchPanel::ClosePanel() {
@@ -201,7 +203,9 @@ void TSearchPanel::cboFindChange(TObject*) {
 
 void TSearchPanel::cboReplaceChange(TObject*) {
   UpdateButtons();
-  if (OnFindNew) OnFindNew();
+  // The replace text decides nothing about what is found: the search goes on where it is, and
+  // the match it selected is still the one the next Replace replaces.
+  if (OnReplaceNew) OnReplaceNew();
 }
 
 void TSearchPanel::cboFindKeyDown(TObject*, WORD& Key, TShiftState Shift) {

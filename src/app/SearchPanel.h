@@ -38,7 +38,7 @@ class TSearchPanel : public TPanel {
   // Shows the panel with the find bar, and the replace bar too with bReplace. Each box's text
   // goes to the top of its history; then the find box takes SelectedText (a selection on one
   // row; the replace box is emptied), or each box the first entry of its history. The change
-  // handlers run, the panel takes its height and the find box the focus.
+  // handlers run, the panel takes its height and the find box the focus with its text selected.
   void Open(bool bReplace, const std::wstring* SelectedText);
   // Hides the panel (OnClosed follows).
   void ClosePanel();
@@ -55,8 +55,10 @@ class TSearchPanel : public TPanel {
   std::function<void(bool bUp, const std::wstring& FindBox)> OnFindNext;
   // Replace: the find box's text (the replace box is read through ReplaceBoxText).
   std::function<void(const std::wstring& FindBox)> OnReplaceNext;
-  // A text or an option changed: the next find starts anew.
+  // The find text or an option changed: the next find starts anew.
   std::function<void()> OnFindNew;
+  // The replace text changed: the next replace takes it, the search going on where it is.
+  std::function<void()> OnReplaceNew;
   // The regular-expression toggle went down (true) or up.
   std::function<void(bool Down)> OnRegExToggled;
   // The panel was hidden.

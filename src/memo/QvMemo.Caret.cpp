@@ -140,8 +140,17 @@ void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool 
       InvalidateLines(std::min({FCaretSet.SelStartY, FCaretSet.SelEndY, FCaretSet.PrevSelY}),
                       std::max({FCaretSet.SelStartY, FCaretSet.SelEndY, FCaretSet.PrevSelY}));
     } else {
-      InvalidateLines(std::min(FCaretSet.PrevSelY, FCaretSet.SelEndY),
-                      std::max(FCaretSet.PrevSelY, FCaretSet.SelEndY));
+      int first = std::min(FCaretSet.PrevSelY, FCaretSet.SelEndY);
+      // An anchor set anew on the caret's line above these rows (a match found upward that runs
+      // over a soft break) has rows of its own to paint: the line's rows from the anchor on.
+      // Rows above the view need no paint, so the walk stops at its top.
+      if (FCaretSet.SelStartY < first) {
+        const int stop = std::max(FCaretSet.SelStartY, GetTopLine());
+        int r = first;
+        while (r > stop && GetWrapped(r)) --r;
+        if (r == stop) first = r;
+      }
+      InvalidateLines(first, std::max(FCaretSet.PrevSelY, FCaretSet.SelEndY));
     }
   }
   FCaretSet.PrevSelX = FCaretSet.CurX;

@@ -529,8 +529,33 @@ void TComboBox::SetDelimitedText(const std::wstring& Value) {
 }
 
 void TComboBox::AddToHistory(const std::wstring& Value) {
-  if (Value.empty() || FItems->IndexOf(Value) >= 0) return;
+  if (Value.empty()) return;
+  const int at = FItems->IndexOf(Value);
+  // The top entry is the one a box offers next: a text used again goes back there, in the
+  // spelling it was used in, instead of staying below later ones.
+  if (at == 0 && FItems->Get(0) == Value) return;
+  FItems->BeginUpdate();
+  if (at >= 0) FItems->Delete(at);
   FItems->Insert(0, Value);
+  FItems->EndUpdate();
+}
+
+void TComboBox::SelectAll() {
+  if (GetInnerHandle()) SendMessageW(GetInnerHandle(), CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
+}
+
+int TComboBox::GetSelStart() const {
+  DWORD start = 0, end = 0;
+  if (HWND edit = EditPart())
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int TComboBox::GetSelLength() const {
+  DWORD start = 0, end = 0;
+  if (HWND edit = EditPart())
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
 }
 
 void TComboBox::Changed() {

@@ -233,8 +233,14 @@ class TComboBox : public TSystemControl {
   void SetDelimiter(wchar_t Value) { FDelimiter = Value; }
   std::wstring GetDelimitedText() const;
   void SetDelimitedText(const std::wstring& Value);
-  // Puts Value at the top of the items unless it is empty or listed already.
+  // Puts Value at the top of the items unless it is empty; an equal item (ignoring case) is
+  // taken out first, so the top item is always the latest one added.
   void AddToHistory(const std::wstring& Value);
+  // Selects the whole text of the edit part, so that typing replaces it; the selection in
+  // characters from 0.
+  void SelectAll();
+  int GetSelStart() const;
+  int GetSelLength() const;
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
  protected:

@@ -260,6 +260,15 @@ void TSearchEngine::SetFindAndReplaceText(const std::wstring& AText) {
   m->ClearSelection(false);
   SetFindTextValue(EngineText(*m, find));
   FReplaceText = EngineText(*m, replaceBox);
+  FReplaceNew = false;
+}
+
+void TSearchEngine::TakeReplaceBox(TQvCustomMemo& Memo) {
+  std::wstring findBox, replaceBox;
+  if (FOnPanelTexts) FOnPanelTexts(findBox, replaceBox);
+  if (FOnAddHistory) FOnAddHistory(true, replaceBox);
+  FReplaceText = EngineText(Memo, replaceBox);
+  FReplaceNew = false;
 }
 
 void TSearchEngine::SetFindText(const std::wstring& AFindText) {
@@ -618,9 +627,13 @@ int TSearchEngine::ReplaceInMemo(bool bText) {
 
 bool TSearchEngine::ReplaceNext(bool bUp, const std::wstring& AFindText) {
   if (FOnPanelOptions) FAdvSearchOpt.bReplacePreserveCase = FOnPanelOptions().bReplacePreserveCase;
-  // A new text: this press only finds (taking the texts clears the selection).
-  if (FFindNew) SetFindAndReplaceText(L"");
+  // A new find text or option: this press only finds (taking the texts clears the selection).
+  // A new replace text alone changes what the current match becomes, not which one it is.
   TQvCustomMemo* m = CurrentMemo();
+  if (FFindNew)
+    SetFindAndReplaceText(L"");
+  else if (FReplaceNew && m)
+    TakeReplaceBox(*m);
   if (m && m->HasSelection() && ReplaceInMemo(true) < 0) return false;
   return FindNext(bUp, AFindText);
 }

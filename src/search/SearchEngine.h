@@ -144,6 +144,10 @@ class TSearchEngine {
   // True when text or options changed since the last find; the panel and dialogs set it.
   bool GetFindNew() const { return FFindNew; }
   void SetFindNew(bool Value) { FFindNew = Value; }
+  // True when only the panel's replace text changed since the texts were last taken: the next
+  // replace takes it without starting the search anew.
+  bool GetReplaceNew() const { return FReplaceNew; }
+  void SetReplaceNew(bool Value) { FReplaceNew = Value; }
   TAdvSearchOptions& AdvSearchOpt() { return FAdvSearchOpt; }
   const TAdvSearchOptions& AdvSearchOpt() const { return FAdvSearchOpt; }
   bool GetHasReadSearchOptions() const { return FHasReadSearchOptions; }
@@ -171,7 +175,8 @@ class TSearchEngine {
   void SetAdvSearchOptions();
   // Replaces the current selection when it is the last match: 0, or -1 after a pattern error.
   int ReplaceInMemo(bool bText);
-  // Replaces the current match and finds the next one.
+  // Replaces the current match and finds the next one. A new find text or option only finds;
+  // a new replace text alone replaces the current match with it.
   bool ReplaceNext(bool bUp, const std::wstring& AFindText);
   // Requests for the worker; each ends in FOnAdvSearch.
   void FindAll(bool bFromCursor, bool bSelection, bool bCount);
@@ -197,6 +202,8 @@ class TSearchEngine {
   TQvCustomMemo* CurrentMemo() const;
   TSearchSettings Settings() const;
   std::wstring EngineText(TQvCustomMemo& Memo, const std::wstring& Box) const;
+  // Takes the panel's replace box as the replace text (its history too).
+  void TakeReplaceBox(TQvCustomMemo& Memo);
   std::wstring ResolvedPattern(const TQvCustomMemo& Memo);
   std::wstring ResolvedReplacement(const TQvCustomMemo& Memo) const;
   int SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey);
@@ -212,6 +219,7 @@ class TSearchEngine {
   std::wstring FFindText, FReplaceText;
   TQvFindOptions FFindOptions;
   bool FFindNew = true;
+  bool FReplaceNew = false;
   TAdvSearchOptions FAdvSearchOpt;
   std::unique_ptr<TPerlRegEx> FPerlRegEx;
   std::shared_ptr<TMemoRegExHooks> FMemoRegExHooks;

@@ -33,6 +33,19 @@ void PressKey(HWND Wnd, WORD Key, wchar_t Char = 0) {
 
 void Click(TButton* Button) { SendMessageW(Button->GetInnerHandle(), BM_CLICK, 0, 0); }
 
+struct TSel {
+  int SX, SY, EX, EY;
+  bool operator==(const TSel&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TSel& s) {
+  return os << "(" << s.SX << "," << s.SY << ")-(" << s.EX << "," << s.EY << ")";
+}
+TSel SelectionOf(TQvMemo& Memo) {
+  TSel s{};
+  Memo.GetSelection(s.SX, s.SY, s.EX, s.EY);
+  return s;
+}
+
 // A panel on a form of its own, its events logged.
 class SearchPanelAlone : public ::testing::Test {
  protected:
@@ -254,6 +267,90 @@ TEST_F(SearchCommands, FindAndReplaceOpenThePanelBelowTheTabs) {
   // Escape hides it and the document has the focus again.
   PressKey(EditPartOf(panel->cboFind), VK_ESCAPE, 27);
   EXPECT_FALSE(panel->Showing());
+}
+
+// The find bar opened again offers the text searched last, whatever order the history had, and
+// offers it selected: the first letter typed replaces it.
+TEST_F(SearchCommands, TheFindBoxOffersTheLastSearchedTextSelected) {
+  TQvMemo* memo = Open(L"a.txt", "alpha beta gamma\r\nalpha beta gamma");
+  Form->Show();
+  ASSERT_TRUE(Run(L"FindAction"));
+  TSearchPanel* panel = Form->GetSearchPanel();
+  ASSERT_NE(nullptr, panel);
+  HWND edit = EditPartOf(panel->cboFind);
+  for (const wchar_t* text : {L"alpha", L"gamma", L"alpha"}) {
+    panel->cboFind->SetText(text);
+    PressKey(edit, VK_RETURN, L'\r');
+    EXPECT_EQ(text, memo->GetSelText());
+  }
+  const struct {
+    const char* Name;
+    TSel Selection;
+    const wchar_t* Offered;
+  } cases[] = {
+      {"nothing selected: the history's top", {0, 1, 0, 1}, L"alpha"},
+      {"a word selected", {6, 0, 10, 0}, L"beta"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    memo->SetSelectionSilent(c.Selection.SX, c.Selection.SY, c.Selection.EX, c.Selection.EY);
+    ASSERT_TRUE(Run(L"FindAction"));
+    EXPECT_EQ(c.Offered, panel->FindBoxText());
+    EXPECT_EQ(0, panel->cboFind->GetSelStart());
+    EXPECT_EQ(static_cast<int>(wcslen(c.Offered)), panel->cboFind->GetSelLength());
+  }
+  PressKey(edit, 'X', L'x');
+  EXPECT_EQ(L"x", panel->FindBoxText());
+}
+
+// A new replace text changes what the match found becomes, not which match it is: the next
+// Replace replaces the selected match with it and finds on from there.
+TEST_F(SearchCommands, ANewReplaceTextReplacesTheMatchFoundAndGoesOn) {
+  TQvMemo* memo = Open(L"a.txt", "key_one\r\nkey_two\r\nkey_three\r\nkey_four");
+  Form->Show();
+  ASSERT_TRUE(Run(L"ReplaceAction"));
+  TSearchPanel* panel = Form->GetSearchPanel();
+  ASSERT_NE(nullptr, panel);
+  panel->cboFind->SetText(L"key");
+  panel->cboReplace->SetText(L"A");
+  Click(panel->btnReplace);  // finds the first
+  Click(panel->btnReplace);  // replaces it, finds the second
+  ASSERT_EQ(L"A_one", memo->GetLines()->Get(0));
+  ASSERT_EQ((TSel{0, 1, 3, 1}), SelectionOf(*memo));
+  panel->cboReplace->SetText(L"B");
+  Click(panel->btnReplace);
+  EXPECT_EQ(L"B_two", memo->GetLines()->Get(1));
+  EXPECT_EQ((TSel{0, 2, 3, 2}), SelectionOf(*memo));
+  // Typing in the replace box does the same.
+  HWND replace = EditPartOf(panel->cboReplace);
+  SendMessageW(replace, EM_SETSEL, 1, 1);
+  PressKey(replace, 'C', L'C');
+  ASSERT_EQ(L"BC", panel->ReplaceBoxText());
+  Click(panel->btnReplace);
+  EXPECT_EQ(L"BC_three", memo->GetLines()->Get(2));
+  EXPECT_EQ((TSel{0, 3, 3, 3}), SelectionOf(*memo));
+  EXPECT_EQ(0, Questions());
+}
+
+// The quick find bar ends where the text area ends: left of the editor's vertical scroll bar,
+// also after the window changed its size.
+TEST_F(SearchCommands, TheQuickFindBarStaysLeftOfTheScrollBar) {
+  std::string rows;
+  for (int i = 0; i < 200; ++i) rows += "row\r\n";
+  TQvMemo* memo = Open(L"a.txt", rows);
+  Form->Show();
+  ASSERT_TRUE(Run(L"QuickFindAction"));
+  auto* bar = dynamic_cast<TWinControl*>(memo->FindComponent(L"QFindForm"));
+  ASSERT_NE(nullptr, bar);
+  ASSERT_TRUE(bar->GetVisible());
+  TScrollBar& vert = memo->GetVertScrollBar();
+  for (int width : {0, 160, -120}) {
+    SCOPED_TRACE(width);
+    if (width) Form->SetBounds(Form->GetLeft(), Form->GetTop(), Form->GetWidth() + width, Form->GetHeight());
+    ASSERT_TRUE(vert.GetVisible());
+    EXPECT_EQ(vert.GetLeft(), bar->GetLeft() + bar->GetWidth());
+    EXPECT_EQ(1, bar->GetTop());
+  }
 }
 
 TEST_F(SearchCommands, FindNextWaitsForAFindText) {

@@ -134,9 +134,28 @@ TEST_F(StdCtrlsTest, ComboHistoryIsItsDelimitedText) {
     // The system list shows the same rows.
     EXPECT_EQ(static_cast<LRESULT>(c.Items.size()), SendMessageW(combo->GetInnerHandle(), CB_GETCOUNT, 0, 0));
   }
+  // Each text added goes to the top, one listed already (whatever its case) moving there in the
+  // spelling it came in, so the top entry is the latest one; an empty text is not listed.
   combo->SetDelimitedText(L"b\x0C" L"c");
-  for (const wchar_t* added : {L"a", L"c", L"", L"d"}) combo->AddToHistory(added);
-  EXPECT_EQ(L"d\x0C" L"a\x0C" L"b\x0C" L"c", combo->GetDelimitedText());
+  const struct {
+    const wchar_t* Added;
+    const wchar_t* History;
+  } steps[] = {
+      {L"a", L"a\x0C" L"b\x0C" L"c"},
+      {L"c", L"c\x0C" L"a\x0C" L"b"},
+      {L"", L"c\x0C" L"a\x0C" L"b"},
+      {L"c", L"c\x0C" L"a\x0C" L"b"},
+      {L"B", L"B\x0C" L"c\x0C" L"a"},
+      {L"d", L"d\x0C" L"B\x0C" L"c\x0C" L"a"},
+  };
+  for (const auto& s : steps) {
+    combo->AddToHistory(s.Added);
+    EXPECT_EQ(s.History, combo->GetDelimitedText()) << testing::PrintToString(std::wstring(s.Added));
+  }
+  // The system list shows the same order.
+  wchar_t first[8] = {};
+  SendMessageW(combo->GetInnerHandle(), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(L"B", std::wstring(first));
 }
 
 TEST_F(StdCtrlsTest, ComboCompletesTypingAtTheEndFromItsItems) {

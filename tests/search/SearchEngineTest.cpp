@@ -274,6 +274,63 @@ TEST(SearchEngineFind, AWrapAroundRepaintsTheRowTheCaretLeft) {
   }
 }
 
+// A match found upward that runs over a soft break is painted on both its rows: the anchor row
+// above the caret's is new to the selection.
+TEST(SearchEngineFind, AMatchOverASoftBreakFoundUpwardIsPaintedOnBothRows) {
+  // Where a line of one long word breaks, measured on the editor itself.
+  int cut = 0;
+  {
+    auto probe = memotest::NewMemoOnForm(L"first\r\n" + std::wstring(100, L'x'), 400, 200);
+    probe.Memo->SetWordWrap(true);
+    ASSERT_TRUE(probe.Memo->GetWrapped(2));
+    cut = probe.Memo->GetLines()->GetLineLength(1);
+  }
+  ASSERT_GT(cut, 10);
+  ASSERT_LT(cut, 90);
+  // Two rows: the needle's first 3 letters end the first.
+  const std::wstring line = std::wstring(cut - 3, L'x') + L"needle" + std::wstring(7, L'x');
+  auto f = memotest::NewMemoOnForm(L"first\r\n" + line + L"\r\nneedle last", 400, 200);
+  TQvMemo& m = *f.Memo;
+  m.SetWordWrap(true);
+  ASSERT_EQ(cut, m.GetLines()->GetLineLength(1));
+  ASSERT_EQ(4, m.GetLines()->GetCount());
+  TSearchEngine engine;
+  TSearchSettings settings;
+  engine.FOnCurrentMemo = [&m] { return &m; };
+  engine.FOnReadSettings = [&settings] { return settings; };
+  engine.FOnPanelOptions = [] { return TSearchPanelOptions{}; };
+  engine.FOnPanelTexts = [](std::wstring& Find, std::wstring& Replace) {
+    Find = L"needle";
+    Replace.clear();
+  };
+  ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+  engine.SetFindNew(true);
+  ASSERT_TRUE(engine.FindNext(true, L"needle"));  // the last row's, from the document end
+  ASSERT_EQ(3, m.GetCurY());
+  // A first frame may find the gutter grown and ask for one more.
+  RECT pending{};
+  for (int i = 0; i < 3 && GetUpdateRect(m.GetHandle(), &pending, FALSE); ++i) UpdateWindow(m.GetHandle());
+  ASSERT_FALSE(GetUpdateRect(m.GetHandle(), &pending, FALSE)) << "the editor was not painted";
+  // F3 once more: no new text, so no repaint of everything.
+  ASSERT_TRUE(engine.FindNext(true, L"needle"));
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  m.GetSelection(sx, sy, ex, ey);
+  EXPECT_EQ(cut - 3, sx);
+  EXPECT_EQ(1, sy);
+  EXPECT_EQ(3, ex);
+  EXPECT_EQ(2, ey);
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(m.GetHandle(), update, FALSE);
+  for (const auto& [x, row] : {std::pair{cut - 3, 1}, std::pair{0, 2}}) {
+    RECT cell{};
+    m.CharRect(x, row, cell);
+    // The cell's middle: the rectangles of neighbouring rows share their edge pixels.
+    EXPECT_TRUE(PtInRegion(update, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2))
+        << "row " << row << " not painted";
+  }
+  DeleteObject(update);
+}
+
 std::wstring Rows(int n, const std::wstring& at, int row) {
   std::wstring s;
   for (int i = 0; i < n; ++i) {
