@@ -354,6 +354,10 @@ void TMainForm::EnsureSearchPanel() {
   SearchSplitter->SetParent(this);
   SearchSplitter->SetControl(SearchPanel);
   SearchSplitter->SetVisible(false);
+  // The height the user drags the panel to is the one the results come back with.
+  SearchSplitter->SetOnMoved([this](TObject*) {
+    if (SettingsIni) SettingsIni->WriteInteger(L"EditorMisc", L"SearchResultHeight", SearchPanel->GetHeight());
+  });
   SearchPanel->OnFindNext = [this](bool bUp, const std::wstring& Box) { FSearch->FindNext(bUp, Box); };
   SearchPanel->OnReplaceNext = [this](const std::wstring& Box) { FSearch->ReplaceNext(false, Box); };
   SearchPanel->OnRegExToggled = [this](bool Down) {

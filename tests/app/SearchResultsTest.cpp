@@ -544,4 +544,26 @@ TEST_F(SearchResultsInWindow, ARowOfAnotherDocumentSelectsNothingWhileTheTabIsHe
   EXPECT_EQ(a->GetCurY(), 0);
 }
 
+// The results come back at the height the user dragged their area to, also after a restart.
+TEST_F(SearchResultsInWindow, TheResultsKeepTheHeightTheirSplitterWasDraggedTo) {
+  Open(L"a.txt", "one two\r\n");
+  Form->Show();
+  Form->OpenSearchPanel(false);
+  Form->ShowSearchResults(true);
+  auto* splitter = dynamic_cast<TSplitter*>(Form->FindComponent(L"SearchSplitter"));
+  ASSERT_NE(splitter, nullptr);
+  TSearchPanel* panel = Form->GetSearchPanel();
+  const int before = panel->GetHeight();
+  // Dragged 40 pixels up through the splitter's window procedure.
+  const HWND bar = splitter->GetHandle();
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1));
+  SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, static_cast<WORD>(static_cast<short>(-39))));
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(10, static_cast<WORD>(static_cast<short>(-39))));
+  ASSERT_EQ(panel->GetHeight(), before + 40);
+  EXPECT_EQ(SettingsIni->ReadInteger(L"EditorMisc", L"SearchResultHeight", 0), before + 40);
+  Form->ShowSearchResults(false);
+  Form->ShowSearchResults(true);
+  EXPECT_EQ(panel->GetHeight(), before + 40);
+}
+
 }  // namespace
