@@ -895,6 +895,9 @@ TSortRange SortRangeOf(TQvMemo& m, bool bColumns, bool bKeepEndRow) {
   if (r.WholeDocument) {
     r.sy = 0;
     r.ey = m.GetInternalLines()->GetCount() - 1;
+    // The empty row after a final line break is where the text ends, no line to sort: sorted
+    // first, it would move the final break to the top of the file.
+    if (r.ey > 0 && m.GetInternalLines()->GetLineLength(r.ey) == 0) --r.ey;
   } else if (!bColumns && !bKeepEndRow && r.ex == 0) {
     --r.ey;
   }

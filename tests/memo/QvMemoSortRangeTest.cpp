@@ -1,0 +1,47 @@
+// What a sort without a selection sorts: the document's lines. The empty row after a final line
+// break is no line of its own, and stays last, so the file still ends with its line break.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "QvMemoTestPeer.h"
+
+using memotest::NewMemo;
+
+TEST(QvMemoSortRange, AWholeDocumentSortKeepsTheFinalLineBreakAtTheEnd) {
+  const struct {
+    const char* Name;
+    std::function<void(TQvMemo&)> Sort;
+    std::wstring Text, Sorted;
+  } cases[] = {
+      {"ascending", [](TQvMemo& m) { m.acnSortSelectedLines(false); }, L"b\r\nc\r\na\r\n", L"a\r\nb\r\nc\r\n"},
+      {"descending", [](TQvMemo& m) { m.acnSortSelectedLinesDesc(false); }, L"b\r\nc\r\na\r\n", L"c\r\nb\r\na\r\n"},
+      {"numeric", [](TQvMemo& m) { m.acnSortSelectedLinesNumeric(); }, L"10\r\n9\r\n", L"9\r\n10\r\n"},
+      {"unique", [](TQvMemo& m) { m.acnSortSelectedLines(true); }, L"b\r\na\r\nb\r\n", L"a\r\nb\r\n"},
+      {"by a column", [](TQvMemo& m) { m.acnSort(L"2", L"2", true, false, false, false); }, L"xb\r\nya\r\n",
+       L"ya\r\nxb\r\n"},
+      {"advanced", [](TQvMemo& m) {
+         TAdvancedSortOptions o;
+         o.bUseKeyA = true;
+         o.sColumnStartA = L"1";
+         o.sColumnEndA = L"1";
+         m.acnAdvancedSort(o);
+       }, L"b\r\na\r\n", L"a\r\nb\r\n"},
+      // An empty line inside the text is a line, and sorts first.
+      {"an empty line inside", [](TQvMemo& m) { m.acnSortSelectedLines(false); }, L"b\r\n\r\na\r\n", L"\r\na\r\nb\r\n"},
+      // Without a final line break every row is a line.
+      {"no final break", [](TQvMemo& m) { m.acnSortSelectedLines(false); }, L"b\r\na", L"a\r\nb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo(c.Text);
+    m->SetTextCursor(0, 0, true);
+    c.Sort(*m);
+    EXPECT_EQ(m->GetLines()->GetTextStr(), c.Sorted);
+    m->Undo();
+    EXPECT_EQ(m->GetLines()->GetTextStr(), c.Text);
+    m->Redo();
+    EXPECT_EQ(m->GetLines()->GetTextStr(), c.Sorted);
+  }
+}
