@@ -2,7 +2,11 @@
 // delivers (MainForm.Instance.cpp) gather in FParamStrings; the one-shot ParamsTimer then hands
 // them to ProcessParams, which opens, closes or hands on the named files. The timer is restarted
 // by every delivery, so that files of several starts within its interval are handled together.
+// A delivery may come while the window asks something (a message box, a modal form, a file
+// dialog), and the timer then fires in that question's message loop: the files wait there for
+// the answer (see ParamsTimerTimer).
 #include <algorithm>
+#include <utility>
 
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
@@ -62,6 +66,28 @@ void ApplySwitch(const std::wstring& Item, TParamSwitches& Switches, int& Line) 
   } else if (StartsWithSwitch(Item, L"/MONITOR")) {
     Switches.Monitor = true;
   }
+}
+
+// The runs of ProcessParams under way on the GUI thread, in any main window. A run may ask
+// questions (a save question, the offer of a highlighter, a file that cannot be opened), and a
+// question runs a message loop of its own.
+int ParamRunsUnderWay = 0;
+
+class TParamRun {
+ public:
+  TParamRun() { ++ParamRunsUnderWay; }
+  ~TParamRun() { --ParamRunsUnderWay; }
+  TParamRun(const TParamRun&) = delete;
+  TParamRun& operator=(const TParamRun&) = delete;
+};
+
+// True while a modal question is open over a main window: a message box disables the window
+// it belongs to (or, without one, every window of the thread), a modal form every window of
+// the thread, a file dialog the window it is opened for.
+bool ModalQuestionOpen() {
+  for (TMainForm* window : TMainForm::MainWindows())
+    if (window->HandleAllocated() && !IsWindowEnabled(window->GetHandle())) return true;
+  return false;
 }
 
 // A "*" in the last path component makes a name a pattern of files in its folder.
@@ -134,30 +160,39 @@ void TMainForm::ParamsTimerTimer(TObject*) {
   // Crash recovery and the previous session's files come first once the window restores them:
   // here the timer then waits for the one and runs the other before the command line.
   if (CrashOpenTimer && (CrashOpenTimer->GetEnabled() || FCrashOpen)) return;
+  // Fired inside a question's message loop, the timer leaves the files pending and tries again
+  // at its next tick. Opened now, they would stack a new question (a new document's highlighter
+  // offer) on the open one, take the keyboard focus from the question into a window it keeps
+  // disabled, and change the documents under the code that is still waiting for the answer.
+  if (ParamRunsUnderWay > 0 || ModalQuestionOpen()) return;
   if (LastOpenTimer && LastOpenTimer->GetEnabled()) {
     LastOpenTimer->SetEnabled(false);
     LoadSession();
   }
   ParamsTimer->SetEnabled(false);
+  // The run takes the text it opens; text delivered during it stays for the next run.
   ProcessParams(FOpenInNewWindow);
-  FParamStrings.clear();
 }
 
 void TMainForm::ProcessParams(bool openInNewWindow) {
+  TParamRun run;
+  // The pending text is taken whole now: what a second start delivers while this run asks a
+  // question stays pending (its delivery has started the timer again), instead of being
+  // cleared with this run's text at the end.
+  std::wstring params = std::exchange(FParamStrings, std::wstring());
   // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) goes there
   // whole; this window's tabs stay as they are.
-  const bool multi = StartsWithSwitch(FParamStrings, L"/MULTI");
+  const bool multi = StartsWithSwitch(params, L"/MULTI");
   if (openInNewWindow || multi) {
-    std::wstring text = FParamStrings;
+    std::wstring text = std::move(params);
     if (multi) text.erase(0, std::min<size_t>(text.size(), 7));  // the switch and its separator
-    FParamStrings.clear();
     TMainForm* form = CreateExtraWindow({});
     form->SetParamStrings(text);
     form->ProcessParams(false);
     return;
   }
   MakeReachable();
-  const std::vector<TParamStep> steps = PlanParams(FParamStrings, FLine);
+  const std::vector<TParamStep> steps = PlanParams(params, FLine);
   {
     // One layout of the tab bar for all the files; the end runs the tab change once.
     TTabBarUpdate update(*PageControl1);
@@ -171,7 +206,6 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
       }
     }
   }
-  FParamStrings.clear();
   TrimWorkingSet();
   TQvMemo* memo = GetMemoControl(-1);
   if (!memo || !memo->GetVisible()) return;

@@ -9,6 +9,34 @@
 #include "memo/QvMemo.h"
 #include "platform/ShortCutPass.h"
 
+namespace {
+
+// A second start brings the window to the front before it hands its files over. While a
+// question is open over the window, the window is disabled and drops every key: the question
+// (a shown, enabled window that the window owns; the uppermost, when there are several) takes
+// the activation back, or it could no more be answered with the keyboard.
+void ReturnActivationToQuestion(HWND Wnd) {
+  if (IsWindowEnabled(Wnd)) return;
+  struct TSearch {
+    HWND Owner;
+    HWND Found;
+  } search{Wnd, nullptr};
+  // The thread's top-level windows come uppermost first.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND Candidate, LPARAM Param) -> BOOL {
+        auto* s = reinterpret_cast<TSearch*>(Param);
+        if (GetWindow(Candidate, GW_OWNER) != s->Owner || !IsWindowVisible(Candidate) || !IsWindowEnabled(Candidate))
+          return TRUE;
+        s->Found = Candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.Found) SetForegroundWindow(search.Found);
+}
+
+}  // namespace
+
 void TMainForm::RegisterInstanceWindow() {
   if (!RunOnce || SessionEnding) return;
   HWND wnd = GetHandle();
@@ -55,10 +83,12 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
         (GetKeyState(VK_CONTROL) < 0) || (SettingsIni && SettingsIni->ReadBool(L"Window", L"OpenInNewWindow", false));
     FParamStrings += text;
     // Several starts within the timer's interval are handled together; a window not shown yet
-    // only keeps the text.
+    // only keeps the text. While a question is open the files wait for its answer (the timer
+    // tries again until then).
     if (IsWindowVisible(GetHandle()) || IsIconic(GetHandle())) {
       ParamsTimer->SetEnabled(false);
       ParamsTimer->SetEnabled(true);
+      ReturnActivationToQuestion(GetHandle());
     }
   }
   if (Data->dwData == cdPasteText) PasteText(text);

@@ -184,7 +184,8 @@ class TMainForm : public TForm {
   // bIncludeDir; an empty dir is the current one. Sub-folders are never searched.
   static void GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool bRecursive, bool bIncludeDir,
                          const std::wstring& sFilter);
-  // Opens, closes or hands on the files of the pending command line, then clears it.
+  // Takes the pending command line and opens, closes or hands on its files; text delivered
+  // meanwhile stays pending for the next run.
   void ProcessParams(bool openInNewWindow);
   // The pending text as a window that hands files to another one sets it.
   void SetParamStrings(const std::wstring& Value) { FParamStrings = Value; }
