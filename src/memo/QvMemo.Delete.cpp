@@ -113,6 +113,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         if (cr && !lf) joinedBreak = std::wstring(1, TDeleteCharUndo::kLoneCR);
       }
       const bool blank = FLines->IsLineBlank(row);
+      undo->KeepJoinedLine(*FLines, row, blank);
       std::wstring joined = line;
       if (len < OldX && forward) joined.append(static_cast<size_t>(OldX - len), L' ');
       FLines->SetAt(row, joined);
@@ -251,6 +252,7 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
   if (Options.Undo && !(sy == ey && sx == ex)) {
     undo = std::make_unique<TDeleteBufUndo>();
     undo->SetSelection(this, sx, sy, ex, ey);
+    undo->KeepLineMarks(*FLines, sy + 1, ey);
     undo->SetDragDrop(FSetDropUndo);
     undo->SetUndoData(this, FCaretSet.CurX, FCaretSet.CurY, sx, sy, L"#", false);
     undo->SetUnicodeText(FLines->GetText(sy, ey, sx + 1, ex, FBinaryMode, false, false, false));
@@ -373,6 +375,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
       return cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
     };
     undo->SetBreaks(breakBefore(first), breakBefore(last + 1));
+    undo->KeepLineMarks(*FLines, first, last);
     // Removing every row leaves one empty row, which the undo step must fill rather than add to.
     const bool emptied = first == 0 && last == count - 1;
     undo->SetAllLines(emptied);

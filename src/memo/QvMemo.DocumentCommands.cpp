@@ -701,7 +701,8 @@ void TQvMemo::DeleteBookmarkedLines() {
           ++r;
           continue;
         }
-        const TDelBookmarkedLinesUndo::TMarks mark{a->Bookmark, a->GetLinemark()};
+        const TDelBookmarkedLinesUndo::TMarks mark{
+            a->Bookmark, a->GetLinemark(), {a->ChangeHistory, a->ChangeLastSavedAt, a->GetChanged(), a->GetChangeSaved()}};
         int rows = 1;
         const std::wstring pair =
             std::to_wstring(LogicalLineOf(*this, r)) + L"\r\n" + GetInternalLines()->GetUnwrappedLine(r, rows);

@@ -59,6 +59,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
     if (replaces) {
       replaceUndo = std::make_unique<TReplaceUndo>();
       replaceUndo->SetSelection(this, sx, sy, ex, ey);
+      replaceUndo->KeepLineMarks(*FLines, sy + 1, ey);
     } else {
       pasteUndo = std::make_unique<TPasteUndo>();
     }
@@ -280,6 +281,7 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
       OrderSelection(sx, sy, ex, ey, false);
       replaceUndo = std::make_unique<TReplaceUndo>();
       replaceUndo->SetSelection(this, sx, sy, ex, ey);
+      replaceUndo->KeepLineMarks(*FLines, sy + 1, ey);
     }
     DeleteSelection({.Undo = replaced.empty()});
 

@@ -154,6 +154,7 @@ void TQvMemo::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRe
   const std::wstring oldText = lines->GetText(first, last, 1, lines->GetLineLength(last), false, false, false, false);
   auto undo = std::make_unique<TJoinLinesUndo>(this, curX0, curY0, curX0, curY0);
   undo->SetSelection(this, 0, first, lines->GetLineLength(last), last);
+  undo->KeepLineMarks(*lines, first, last);
   undo->SetZipText(oldText);
   undo->SetAllLines(bAll);
   undo->SetNoSpace(bNoSpace);

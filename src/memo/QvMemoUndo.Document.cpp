@@ -792,17 +792,31 @@ void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
   FBlankLines.push_back(Lines.Get(Row));
   FBlankBreaks.push_back(BreakBits(Lines, Row));
   FBlankMarks.Note(Lines, Row, FBlankLines.size() - 1);
+  KeepRowMark(Lines, Row);
+}
+
+void TDeleteBlankLinesUndo::KeepMarksAgain() {
+  TUndoEditor* m = EditorOf(*this);
+  if (!m || !m->UndoLines()) return;
+  ForgetLineMarks();
+  // Each number was taken once the rows above it had gone, the rows going from the top down:
+  // the k-th row stands k lines further down before the first goes.
+  const std::vector<int> numbers = NumberList(FUndoText);
+  for (size_t k = 0; k < numbers.size(); ++k)
+    KeepRowMark(*m->UndoLines(), RowOfLine(*m, numbers[k] + static_cast<int>(k)));
 }
 
 void TDeleteTrailingBlankLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row) {
   Marks.Note(Lines, Row, Breaks.size());
   Breaks.push_back(BreakBits(Lines, Row));
+  KeepRowMark(Lines, Row);
 }
 
 void TDeleteLinesUndo::AddRow(const TQvMemoStrings& Lines, int Row, std::wstring Entry) {
   wStrings.push_back(std::move(Entry));
   Breaks.push_back(BreakBits(Lines, Row));
   Marks.Note(Lines, Row, wStrings.size() - 1);
+  KeepRowMark(Lines, Row);
 }
 
 void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
@@ -822,6 +836,7 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       // The break before the row went with it: a document of mixed breaks gets it back.
       if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
       FBlankMarks.Restore(lines, row, k);
+      if (k < FKeptMarks.size()) PutRowMark(lines, std::clamp(row, 0, lines.GetCount() - 1), KeptMark(k));
     }
   }
   m->SetDocumentModified();
@@ -833,6 +848,7 @@ void TDeleteBlankLinesUndo::PerformUndo() {
 }
 
 void TDeleteBlankLinesUndo::PerformRedo() {
+  KeepMarksAgain();
   RunAgain(*this, false, [&](TUndoEditor& m) { m.DeleteBlankRows(FUndoSelStartY, FUndoSelEndY); });
 }
 
@@ -847,16 +863,21 @@ void TCompressLinesUndo::PerformUndo() {
   InsertBack(false);
   {
     TUndoChangeDirection direction(*m, true);
-    const int count = m->UndoLines()->GetCount();
+    const TQvMemoStrings& lines = *m->UndoLines();
+    const int count = lines.GetCount();
     const bool all = FUndoSelStartY == FUndoSelEndY;
     const int from = all ? 0 : std::max(FUndoSelStartY, 0);
     const int to = all ? count - 1 : std::min(FUndoSelEndY, count - 1);
-    for (int r = from; r <= to; ++r) m->ChangeLineHistory(r);
+    // The lines the compressing flagged: those with text. A blank row it kept, or one put back
+    // just now, was not flagged.
+    for (int r = from; r <= to; ++r)
+      if ((r == 0 || !lines.IsLineWrapped(r)) && !lines.IsLineBlank(r)) m->ChangeLineHistory(r);
   }
   m->LinesChanged(true, false, true);
 }
 
 void TCompressLinesUndo::PerformRedo() {
+  KeepMarksAgain();
   RunAgain(*this, true, [&](TUndoEditor& m) { m.CompressRows(FPreserveOneBlankLine); });
 }
 
@@ -884,6 +905,7 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
       const int row = lines.GetCount() - 1 - k;
       if (static_cast<size_t>(k) < Breaks.size()) PutBreakBits(lines, row, Breaks[static_cast<size_t>(k)]);
       Marks.Restore(lines, row, static_cast<size_t>(k));
+      if (static_cast<size_t>(k) < FKeptMarks.size()) PutRowMark(lines, row, KeptMark(static_cast<size_t>(k)));
     }
   }
   m->SetDocumentModified();
@@ -891,6 +913,12 @@ void TDeleteTrailingBlankLinesUndo::PerformUndo() {
 }
 
 void TDeleteTrailingBlankLinesUndo::PerformRedo() {
+  if (TUndoEditor* m = EditorOf(*this); m && m->UndoLines()) {
+    // The rows go from the bottom up, entry k the k-th from the last row.
+    ForgetLineMarks();
+    const int count = ToInt(FUndoText, 0), rows = m->UndoLines()->GetCount();
+    for (int k = 0; k < count && k < rows; ++k) KeepRowMark(*m->UndoLines(), rows - 1 - k);
+  }
   RunAgain(*this, true, [](TUndoEditor& m) { m.RemoveTrailingBlankRows(); });
 }
 
@@ -915,14 +943,16 @@ std::vector<std::pair<int, std::wstring>> NumberTextPairs(const std::wstring& s)
 }  // namespace
 
 namespace {
-// The marked rows put back (undo: last first, each place flagged before its row comes) or
-// deleted again (redo: in order, the row that takes the place flagged).
-void MarkedRows(const TDelBookmarkedLinesUndo& op, bool bUndo) {
+// The marked rows put back (undo: last first, each place flagged before its row comes, each row
+// with the marks it had) or deleted again (redo: in order, the row that takes the place flagged,
+// each row's change mark kept first).
+void MarkedRows(TDelBookmarkedLinesUndo& op, bool bUndo) {
   TUndoEditor* m = EditorOf(op);
   if (!m || !m->UndoLines() || op.GetUndoText().empty()) return;
   const auto pairs = NumberTextPairs(op.GetUndoText());
   TQvMemoStrings& lines = *m->UndoLines();
   int first = 0;
+  if (!bUndo) op.ForgetLineMarks();
   {
     TUndoLinesDetached detached(*m);
     TUndoChangeDirection direction(*m, bUndo);
@@ -937,14 +967,18 @@ void MarkedRows(const TDelBookmarkedLinesUndo& op, bool bUndo) {
         const size_t k = pairs.size() - 1 - i;
         if (k < op.Marks.size()) {
           const int at = std::clamp(row, 0, lines.GetCount() - 1);
-          TAttributeRef a = lines.GetLineAttribute(at);
-          a->SetLinemark(op.Marks[k].Linemark);
-          if (op.Marks[k].Bookmark >= 0) {
-            a->Bookmark = op.Marks[k].Bookmark;
-            if (TMemoStringsHost* host = lines.GetMemo()) host->SetBookmarkListValue(op.Marks[k].Bookmark, true);
+          {
+            TAttributeRef a = lines.GetLineAttribute(at);
+            a->SetLinemark(op.Marks[k].Linemark);
+            if (op.Marks[k].Bookmark >= 0) {
+              a->Bookmark = op.Marks[k].Bookmark;
+              if (TMemoStringsHost* host = lines.GetMemo()) host->SetBookmarkListValue(op.Marks[k].Bookmark, true);
+            }
           }
+          PutRowMark(lines, at, op.BroughtBack(op.Marks[k].Change));
         }
       } else if (row >= 0 && row < lines.GetCount()) {
+        if (i < op.Marks.size()) op.Marks[i].Change = RowMarkOf(lines, row);
         lines.DeleteSilent(row, true);
         if (lines.GetCount() == 0) lines.InsertSilent(0, std::wstring());
         m->ChangeLineHistory(std::min(row, lines.GetCount() - 1));
@@ -989,6 +1023,11 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
   if (!m || !m->UndoLines() || wStrings.empty()) return;
   TQvMemoStrings& lines = *m->UndoLines();
   int smallest = lines.GetCount();
+  if (!bUndo) {
+    // The rows' marks as they stand before they go again.
+    ForgetLineMarks();
+    FKeptMarks.resize(wStrings.size());
+  }
   {
     TUndoLinesDetached detached(*m);
     // Each removal marked the row above it; undo takes that mark back step for step, so that
@@ -1004,10 +1043,12 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
         // The break before the row went with it: a document of mixed breaks gets it back.
         if (k < Breaks.size()) PutBreakBits(lines, row, Breaks[k]);
         Marks.Restore(lines, row, k);
+        if (k < FKeptMarks.size()) PutRowMark(lines, std::clamp(row, 0, lines.GetCount() - 1), KeptMark(k));
         if (row > 0) m->ChangeLineHistory(row - 1);
       } else {
         if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
         if (row > 0) m->ChangeLineHistory(row - 1);
+        FKeptMarks[k] = RowMarkOf(lines, row);
         lines.DeleteSilent(row, true);
       }
       smallest = std::min(smallest, row);
@@ -1036,15 +1077,29 @@ void TSortUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 namespace {
 // The selection cleared, then (when the step has an order) the change handler detached and the
 // direction flag set for the work on the rows from the range's start; afterwards the editor is
-// refreshed from there, also after a failure.
+// refreshed from there, also after a failure. The sort put lines in order, not rows: with word
+// wrap on the rows are unwrapped for the work, as they were for the sort, and wrapped again.
 template <class Work>
 void SortFrame(const TSortUndo& op, bool bUndo, Work&& work) {
   TUndoEditor* m = EditorOf(op);
   if (!m || !m->UndoLines()) return;
   m->ClearSelection(false);
   if (op.nLines.empty()) return;
-  const int from = op.GetUndoSelStartY();
+  int from = op.GetUndoSelStartY();
+  const bool wrapped = m->GetWordWrap();
+  if (wrapped) {
+    int x = 0;
+    m->GetUnwrappedPos(x, from);
+    m->SetWordWrapping(false);
+  }
   auto finish = [&] {
+    if (wrapped) {
+      try {
+        m->SetWordWrapping(true);
+      } catch (...) {
+        // The text is whole; only its wrapping is not restored.
+      }
+    }
     m->SetDocumentModified();
     m->ResetStylesFrom(std::max(from, 0));
     m->LinesChanged(true, false, true);

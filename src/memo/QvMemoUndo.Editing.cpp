@@ -101,6 +101,61 @@ void StepRunHistory(TUndoEditor& m, int row, const std::wstring& keystrokes) {
   for (size_t k = 1; k < steps; ++k) m.ChangeLineHistory(row);
 }
 
+// The number of line breaks in a keystroke text, and in a text of the document.
+bool IsKeystrokeBreak(wchar_t c) { return c == L'\r' || c == L'\n' || c == TDeleteCharUndo::kLoneCR; }
+size_t KeystrokeBreaks(const std::wstring& s) { return static_cast<size_t>(std::count_if(s.begin(), s.end(), IsKeystrokeBreak)); }
+int TextBreaks(const std::wstring& s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == L'\n' || (s[i] == L'\r' && (i + 1 == s.size() || s[i + 1] != L'\n'))) ++n;
+  return n;
+}
+
+// The lines a run of Delete or Backspace keystrokes went over, line i its text up to its i-th
+// line break: how often a keystroke flagged each (a keystroke flags the line the row it changes
+// then stands for), the line whose mark the row that stays carries at the end, and for each
+// break the line that lost its own mark there.
+struct TRunLines {
+  std::vector<int> Steps;
+  size_t Stays = 0;
+  std::vector<size_t> LostAt;
+};
+
+TRunLines RunLines(const std::wstring& text, bool bBackspace, const std::vector<bool>& tookOver) {
+  const size_t breaks = KeystrokeBreaks(text);
+  TRunLines r;
+  r.Steps.assign(breaks + 1, 0);
+  r.LostAt.assign(breaks, 0);
+  auto took = [&](size_t b) { return b < tookOver.size() && tookOver[b]; };
+  if (!bBackspace) {
+    // Delete: every keystroke at the run's first row, the lines after it joined one by one.
+    size_t line = 0, b = 0;
+    for (wchar_t c : text) {
+      if (IsKeystrokeBreak(c)) {
+        r.LostAt[b] = took(b) ? line : b + 1;
+        if (took(b)) line = b + 1;
+        ++b;
+      }
+      ++r.Steps[line];
+    }
+    r.Stays = line;
+  } else {
+    // Backspace: from the run's end back to its start, each break joining the row below it to
+    // the line above.
+    size_t line = breaks, b = breaks;
+    for (size_t i = text.size(); i-- > 0;) {
+      if (IsKeystrokeBreak(text[i])) {
+        --b;
+        r.LostAt[b] = took(b) ? b : line;
+        if (!took(b)) line = b;
+      }
+      ++r.Steps[line];
+    }
+    r.Stays = line;
+  }
+  return r;
+}
+
 // An operation with nothing to undo only moves the caret to the start of the selection.
 void CaretToSelectionStart(TUndoEditor& m) {
   int sx = 0, sy = 0, ex = 0, ey = 0;
@@ -196,6 +251,13 @@ bool TDeleteCharUndo::Append(TUndo& NewUndo) {
     return false;
   // A Backspace removes the character before the ones removed so far.
   FUndoText = FIsBackspace ? n->FUndoText + FUndoText : FUndoText + n->FUndoText;
+  if (FIsBackspace) {
+    FKeptMarks.insert(FKeptMarks.begin(), n->FKeptMarks.begin(), n->FKeptMarks.end());
+    FTookOver.insert(FTookOver.begin(), n->FTookOver.begin(), n->FTookOver.end());
+  } else {
+    FKeptMarks.insert(FKeptMarks.end(), n->FKeptMarks.begin(), n->FKeptMarks.end());
+    FTookOver.insert(FTookOver.end(), n->FTookOver.begin(), n->FTookOver.end());
+  }
   SetActionText(FUndoText);
   FUndoCurX = FOldUndoCurX = n->FUndoCurX;
   FUndoCurY = FOldUndoCurY = n->FUndoCurY;
@@ -207,7 +269,21 @@ void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   if (const auto* d = dynamic_cast<const TDeleteCharUndo*>(&AItem)) {
     FIsBackspace = d->FIsBackspace;
     FFilled = d->FFilled;
+    FTookOver = d->FTookOver;
   }
+}
+
+void TDeleteCharUndo::KeepJoinedLine(const TQvMemoStrings& Lines, int row, bool bBlank) {
+  KeepRowMark(Lines, bBlank ? row : row + 1);
+  FTookOver.push_back(bBlank);
+}
+
+std::vector<int> TDeleteCharUndo::JoinedLineRows(TUndoEditor& m) const {
+  const size_t breaks = KeystrokeBreaks(FUndoText);
+  if (!m.UndoLines() || breaks == 0 || FKeptMarks.size() != breaks) return {};
+  std::vector<int> rows = LineRows(*m.UndoLines(), m.WrapStartRow(FUndoCurY), breaks + 1);
+  if (rows.size() != breaks + 1) rows.clear();
+  return rows;
 }
 
 // The deleted characters always run from (UndoCurX, UndoCurY) onwards: Delete keeps that place,
@@ -215,9 +291,25 @@ void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TDeleteCharUndo::PerformUndo() {
   if (FUndoText.empty()) return;
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    const TUndoRowMark stays = m.UndoLines() ? RowMarkOf(*m.UndoLines(), m.WrapStartRow(FUndoCurY)) : TUndoRowMark();
     PutBack(m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
     UnpadRow(m, FUndoCurY, FFilled);
-    StepRunHistory(m, FUndoCurY, FUndoText);
+    const std::vector<int> rows = JoinedLineRows(m);
+    if (rows.empty()) {
+      StepRunHistory(m, FUndoCurY, FUndoText);
+      return;
+    }
+    // Every line back with the mark it had before the run: the one that stayed from the mark
+    // its row carries, the others from the marks kept, each stepped back as often as the
+    // keystrokes flagged it.
+    const TRunLines run = RunLines(FUndoText, FIsBackspace, FTookOver);
+    std::vector<TUndoRowMark> from(rows.size(), stays);
+    for (size_t b = 0; b < run.LostAt.size(); ++b) from[run.LostAt[b]] = FKeptMarks[b];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      StepRowFrom(m, rows[i], from[i], run.Steps[i]);
+      if (FKeptSavedSince && i != run.Stays)
+        PutRowMark(*m.UndoLines(), rows[i], BroughtBack(RowMarkOf(*m.UndoLines(), rows[i])));
+    }
   });
 }
 
@@ -227,15 +319,44 @@ void TDeleteCharUndo::PerformRedo() {
     int x = FUndoCurX, y = FUndoCurY;
     PositionAfter(KeystrokeText(FUndoText), x, y);
     if (FFilled > 0) PadRow(m, FUndoCurY, FUndoCurX);
+    const std::vector<int> rows = JoinedLineRows(m);
+    if (rows.empty()) {
+      TakeOut(m, FUndoCurX, FUndoCurY, x, y);
+      StepRunHistory(m, FUndoCurY, FUndoText);
+      return;
+    }
+    // Before the text goes, each line is flagged as often as its keystrokes flagged it; the
+    // lines that go keep their marks, and the one that stays gives its mark to the row left.
+    TQvMemoStrings& lines = *m.UndoLines();
+    const TRunLines run = RunLines(FUndoText, FIsBackspace, FTookOver);
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (int k = 0; k < run.Steps[i]; ++k) m.ChangeLineHistory(rows[i]);
+    ForgetLineMarks();
+    for (size_t line : run.LostAt) FKeptMarks.push_back(RowMarkOf(lines, rows[line]));
+    const TUndoRowMark stays = RowMarkOf(lines, rows[run.Stays]);
     TakeOut(m, FUndoCurX, FUndoCurY, x, y);
-    StepRunHistory(m, FUndoCurY, FUndoText);
+    PutRowMark(lines, rows.front(), stays);
   });
 }
 
 // ---- Rows --------------------------------------------------------------------------------------------
 
 void TInsertLineUndo::PerformUndo() {
-  OnEditor(*this, true, true, [&](TUndoEditor& m) { m.DeleteRow(FUndoCurY); });
+  OnEditor(*this, true, true, [&](TUndoEditor& m) {
+    TQvMemoStrings* lines = m.UndoLines();
+    if (!lines || FUndoCurY < 0 || FUndoCurY >= lines->GetCount()) {
+      m.DeleteRow(FUndoCurY);
+      return;
+    }
+    // Deleting a row flags the row that takes its place (or the one above the last): here only
+    // the inserted row goes, and its neighbours keep their marks.
+    const int first = m.WrapStartRow(FUndoCurY);
+    const int above = first > 0 ? m.WrapStartRow(first - 1) : -1, below = NthLineRow(*lines, first, 1);
+    const TUndoRowMark aboveMark = RowMarkOf(*lines, above), belowMark = RowMarkOf(*lines, below);
+    m.DeleteRow(FUndoCurY);
+    if (above >= 0) PutRowMark(*lines, above, aboveMark);
+    if (below >= 0) PutRowMark(*lines, first, belowMark);
+  });
 }
 
 void TInsertLineUndo::PerformRedo() {
@@ -256,14 +377,24 @@ void TDeleteLineUndo::PerformUndo() {
     TQvMemoStrings& lines = *m.UndoLines();
     const std::wstring before = FBreakBefore.empty() ? std::wstring(L"\r\n") : FBreakBefore;
     const std::wstring after = FBreakAfter.empty() ? std::wstring(L"\r\n") : FBreakAfter;
+    const int restored = TextBreaks(FUndoText) + 1;
     // The rows go back before the first part of the line that took their place. The caret's
     // column is no guide to that part: under word wrap it may lie in a later part of that line.
     int x = 0, row = FOldUndoCurY0;
     m.GetWrappedPos(x, row);
     if (GetAllLines()) {
-      // Every row had gone and the one row left was emptied: it takes the text again.
+      // Every row had gone and the one row left was emptied: it takes the text again, and
+      // its mark the count the deletion left it stepped back, the lines after it theirs.
+      const TUndoRowMark stays = RowMarkOf(lines, 0);
       PutBack(m, 0, 0, FUndoText);
+      if (!FKeptMarks.empty()) {
+        StepRowFrom(m, 0, stays, std::max(stays.History - FKeptMarks.front().History, 0));
+        PutBackLineMarks(lines, NthLineRow(lines, 0, 1), 1, static_cast<size_t>(restored - 1));
+      }
     } else if (row < lines.GetCount()) {
+      // The line that took the rows' place, flagged once by the deletion, moves down below them
+      // with its mark; the lines come back in front of it with theirs.
+      const TUndoRowMark stays = RowMarkOf(lines, row);
       PutBack(m, 0, row, FUndoText + after);
       // The first restored row carries the break before it, which the row it was put into had.
       if (!FBreakBefore.empty() && row > 0) {
@@ -271,9 +402,14 @@ void TDeleteLineUndo::PerformUndo() {
         a->SetLinefeedCR(before != L"\n");
         a->SetLinefeedLF(before != L"\r");
       }
+      if (!FKeptMarks.empty()) {
+        StepRowFrom(m, NthLineRow(lines, row, restored), stays, 1);
+        PutBackLineMarks(lines, row, 0, static_cast<size_t>(restored));
+      }
     } else {
       const int last = lines.GetCount() - 1;
       PutBack(m, lines.GetLineLength(last), last, before + FUndoText);
+      PutBackLineMarks(lines, NthLineRow(lines, m.WrapStartRow(last), 1), 0, static_cast<size_t>(restored));
     }
   });
 }
@@ -281,15 +417,26 @@ void TDeleteLineUndo::PerformUndo() {
 void TDeleteLineUndo::PerformRedo() {
   OnEditor(*this, false, false, [&](TUndoEditor& m) {
     TQvMemoStrings* lines = m.UndoLines();
+    int first = -1;
     if (FUndoSelStartY >= 0 && FUndoSelEndY > FUndoSelStartY && lines && FUndoSelEndY + 1 < lines->GetCount()) {
       // The recorded rows end at their last row's end, which for an empty row is column 0: the
       // very place a selection stopping short of that row ends. Selecting up to the start of the
       // next row takes exactly the recorded rows.
       m.SelectRange(0, FUndoSelStartY, 0, FUndoSelEndY + 1, false);
+      first = FUndoSelStartY;
     } else if (FUndoSelStartY >= 0 && (FUndoSelStartX != FUndoSelEndX || FUndoSelStartY != FUndoSelEndY)) {
       m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false);
+      first = std::min(FUndoSelStartY, FUndoSelEndY);
     } else {
       m.ClearSelection(false);
+      first = m.GetCurY();
+    }
+    // The lines that go keep their marks as they stand, as the deletion did.
+    if (lines && lines->GetCount() > 0) {
+      ForgetLineMarks();
+      first = m.WrapStartRow(std::clamp(first, 0, lines->GetCount() - 1));
+      const int next = NthLineRow(*lines, first, TextBreaks(FUndoText) + 1);
+      KeepLineMarks(*lines, first, next < 0 ? lines->GetCount() - 1 : next - 1);
     }
     m.DeleteRow(-1);
   });
@@ -365,6 +512,10 @@ void TReplaceUndo::PerformUndo() {
     m.SelectRange(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY, false);
     const std::wstring keep = m.SelectedText();
     m.InsertAtSelection(putBack, false);
+    // The lines the replacement had taken in come back after the first with their marks.
+    if (TQvMemoStrings* lines = m.UndoLines())
+      PutBackLineMarks(*lines, NthLineRow(*lines, m.WrapStartRow(FUndoCurY0), 1), 0,
+                       static_cast<size_t>(TextBreaks(putBack)));
     if (GetExpandAbbreviation()) m.ExitExpandClip();
     SetSlot(keep);
     if (FOverwriteReplace) {
@@ -380,6 +531,10 @@ void TReplaceUndo::PerformRedo() {
     const std::wstring insert = Slot();
     m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, false);
     const std::wstring keep = m.SelectedText();
+    if (TQvMemoStrings* lines = m.UndoLines()) {
+      ForgetLineMarks();
+      KeepLineMarks(*lines, std::min(FUndoSelStartY, FUndoSelEndY) + 1, std::max(FUndoSelStartY, FUndoSelEndY));
+    }
     m.InsertAtSelection(insert, false);
     SetSlot(keep);
   });
@@ -396,6 +551,10 @@ void TDeleteBufUndo::PerformUndo() {
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
     PadRow(m, FUndoSelStartY, FUndoSelStartX);
     PutBack(m, FUndoCurX, FUndoCurY, FUnicodeText);
+    // The lines the deletion had joined to the first come back after it with their marks.
+    if (TQvMemoStrings* lines = m.UndoLines())
+      PutBackLineMarks(*lines, NthLineRow(*lines, m.WrapStartRow(FUndoCurY), 1), 0,
+                       static_cast<size_t>(TextBreaks(FUnicodeText)));
     // The restored text is left selected, the caret at its end.
     m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true);
   });
@@ -403,6 +562,10 @@ void TDeleteBufUndo::PerformUndo() {
 
 void TDeleteBufUndo::PerformRedo() {
   OnEditor(*this, false, false, [&](TUndoEditor& m) {
+    if (TQvMemoStrings* lines = m.UndoLines()) {
+      ForgetLineMarks();
+      KeepLineMarks(*lines, std::min(FUndoSelStartY, FUndoSelEndY) + 1, std::max(FUndoSelStartY, FUndoSelEndY));
+    }
     TakeOut(m, FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
   });
 }
@@ -551,7 +714,14 @@ void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
 void TColReplaceUndo::PerformUndo() {
   OnColumns(*this, true, true, [&](TUndoEditor& m) {
     TakeOutPieces();
+    // The write flagged each row once, and taking its pieces out has flagged it back: putting
+    // the block back is part of the same step.
+    TQvMemoStrings* lines = m.UndoLines();
+    std::vector<TUndoRowMark> marks;
+    const int first = FUndoCurY0, last = lines ? std::min(FUndoSelEndY, lines->GetCount() - 1) : -1;
+    for (int r = first; r <= last; ++r) marks.push_back(RowMarkOf(*lines, r));
     m.RestoreColumnText(FDeletedBlock, FUndoCurY0, FUndoSelStartX);
+    for (int r = first; r <= last; ++r) PutRowMark(*lines, r, marks[static_cast<size_t>(r - first)]);
   });
 }
 

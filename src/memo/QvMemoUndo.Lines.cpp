@@ -74,6 +74,20 @@ size_t ChainLength(const std::vector<std::pair<int, int>>& e, size_t i) {
   return c;
 }
 
+// The lines of a text, CR LF, CR or LF between them.
+std::vector<std::wstring> TextLines(const std::wstring& s) {
+  std::vector<std::wstring> out(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == L'\r' || s[i] == L'\n') {
+      if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
+      out.emplace_back();
+    } else {
+      out.back() += s[i];
+    }
+  }
+  return out;
+}
+
 // The row where logical line a begins; -1 outside the text.
 int RowOfLine(TUndoEditor& m, int a) {
   if (a < 0) return -1;
@@ -262,8 +276,30 @@ void TJoinLinesUndo::PerformUndo() {
   while (end + 1 < count && lines.IsLineWrapped(end + 1)) ++end;
   end = std::min(end, count - 1);
   TUndoChangeDirection dir(*m, true);
+  // The marks of the lines the join made, before putting the old text in flags them anew.
+  const std::vector<TUndoRowMark> made = LineMarksOf(lines, start, end);
   m->SelectRange(0, start, lines.GetLineLength(end), end, false);
   m->InsertAtSelection(FZipText, false);
+  // Each line the join made goes back to the first of the lines it joined, stepped back as often
+  // as the join flagged it; the lines it took in come back with the marks they had. Without
+  // SkipBlankLines all lines became one; with it each run of lines with text did, and an empty
+  // line stayed as it was.
+  const std::vector<std::wstring> old = TextLines(FZipText);
+  const std::vector<int> rows = LineRows(lines, start, old.size());
+  size_t madeAt = 0;
+  for (size_t i = 0; i < rows.size(); ++madeAt) {
+    size_t j = i + 1;
+    if (!FSkipBlankLines)
+      j = old.size();
+    else if (!old[i].empty())
+      while (j < old.size() && !old[j].empty()) ++j;
+    const TUndoRowMark now = madeAt < made.size() ? made[madeAt] : RowMarkOf(lines, rows[i]);
+    const int steps = i < FKeptMarks.size() ? std::max(now.History - FKeptMarks[i].History, 0) : (j - i > 1 ? 1 : 0);
+    StepRowFrom(*m, rows[i], now, steps);
+    for (size_t k = i + 1; k < j && k < rows.size(); ++k)
+      if (k < FKeptMarks.size()) PutRowMark(lines, rows[k], KeptMark(k));
+    i = j;
+  }
 }
 
 void TJoinLinesUndo::PerformRedo() {
@@ -271,6 +307,9 @@ void TJoinLinesUndo::PerformRedo() {
   if (!m || !m->UndoLines()) return;
   m->SelectRange(m->ToRealCursorPos(FUndoSelStartY, FUndoSelStartX, std::wstring()), FUndoSelStartY,
                    m->ToRealCursorPos(FUndoSelEndY, FUndoSelEndX, std::wstring()), FUndoSelEndY, false);
+  // The lines as they stand before the join takes them in again.
+  ForgetLineMarks();
+  KeepLineMarks(*m->UndoLines(), FUndoSelStartY, FUndoSelEndY);
   TUndoChangeDirection dir(*m, false);
   m->JoinRows(FAllLines, FNoSpace, FSkipBlankLines, FRemoveLeadingSpaces);
 }

@@ -91,6 +91,13 @@ TUndoHost* TQvUndoList::GetMemo() {
   return FMemo;
 }
 
+void TQvUndoList::MarkSaved() {
+  FSaveIndex = FPos;
+  // The lines a done step took out are not in the saved text; an undone step's lines are, and
+  // its redo keeps their marks anew.
+  for (const std::unique_ptr<TUndo>& op : FItems) op->NoteSaved();
+}
+
 int TQvUndoList::GetSavePosIndex() const {
   return FSaveIndex < 0 ? kSaveLost : FSaveIndex - FPos;
 }

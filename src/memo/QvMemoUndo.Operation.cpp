@@ -121,6 +121,8 @@ void TUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   FStartString = AItem.FStartString;
   FUnicodeText = AItem.FUnicodeText;
   FZipText = AItem.FZipText;
+  FKeptMarks = AItem.FKeptMarks;
+  FKeptSavedSince = AItem.FKeptSavedSince;
   FMasterMemo = AMemo;
 }
 

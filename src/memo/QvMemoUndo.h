@@ -83,6 +83,16 @@ struct TDiffInfo {
   int Line = 0;
 };
 
+// The mark a row shows in the change bar (its change count, the count when the document was last
+// saved, and the two flags the gutter paints; QvMemo.Attributes.cpp steps it).
+struct TUndoRowMark {
+  int History = 0;
+  int SavedAt = -100;
+  bool Changed = false;
+  bool Saved = false;
+};
+
+class TQvMemoStrings;
 class TUndo;
 // Asks the host for the current editor; copied into every kept operation, called by nobody here.
 using TGetMemoEvent = std::function<void(TUndoHost*& memo)>;
@@ -128,6 +138,25 @@ public:
 
   // A copy of this operation for AMemo: NewInstance, then Assign.
   std::unique_ptr<TUndo> Clone(TUndoHost* AMemo) const;
+
+  // ---- The marks of the lines a step takes out (QvMemoUndo.Marks.cpp) ----
+  // A line the step takes out is gone with its change mark; the undo that brings the line back
+  // gives it the mark kept here, so that the change bar reads as before the step. Keeps the
+  // marks of the logical lines that begin in rows first..last, after those kept so far; called
+  // before the rows go, by the command the step records and again by every redo.
+  void KeepLineMarks(const TQvMemoStrings& Lines, int first, int last);
+  // Keeps the mark of one row that is about to go (an entry whatever the row).
+  void KeepRowMark(const TQvMemoStrings& Lines, int row);
+  // The text now counts as saved: the lines this step took out are not in the saved text, so
+  // brought back they show as changed, not saved.
+  void NoteSaved() { FKeptSavedSince = true; }
+  // Mark, kept when its line was taken out, as the line brought back shows it.
+  TUndoRowMark BroughtBack(TUndoRowMark Mark) const;
+  // Forgets the kept marks: a redo takes the lines out again and keeps their marks anew.
+  void ForgetLineMarks() {
+    FKeptMarks.clear();
+    FKeptSavedSince = false;
+  }
 
   TUndoKind GetKind() const { return FKind; }
   TUndoHost* GetMemo() const { return FMasterMemo; }
@@ -191,6 +220,11 @@ protected:
   void WrapSelection(TUndoHost* memo);
   // The caret column for column x of row y: a visual column in column mode.
   int CaretColumn(TUndoHost* memo, int x, int y) const;
+  // The kept mark i as a line brought back shows it (a line-reset mark past the kept ones).
+  TUndoRowMark KeptMark(size_t i) const;
+  // Gives the logical lines that begin at row and after it the kept marks from..from + count - 1
+  // (those that were kept).
+  void PutBackLineMarks(TQvMemoStrings& Lines, int row, size_t from, size_t count) const;
   // Classes that place the caret themselves after their undo (a line move leaves the moved
   // block selected).
   bool PlacesOwnCaret() const {
@@ -223,6 +257,9 @@ protected:
   std::wstring FStartString;
   std::wstring FUnicodeText;
   std::wstring FZipText;
+  // The marks of the lines the step took out, in text order; whether the text was saved since.
+  std::vector<TUndoRowMark> FKeptMarks;
+  bool FKeptSavedSince = false;
 };
 
 // An operation that keeps a selection, with the options a column-block deletion is redone with.
@@ -294,7 +331,7 @@ public:
   // True exactly when the text is not the text last saved or loaded.
   bool GetModified() const { return FSaveIndex != FPos; }
   // The current text is the saved text (after a save, a load, or SetModified(False)).
-  void MarkSaved() { FSaveIndex = FPos; }
+  void MarkSaved();
   // The saved text can no longer be reached: modified until the next MarkSaved.
   void MarkModified() { FSaveIndex = -1; }
   // 0 exactly when the text is the saved text; above 0 that many steps past the save point;

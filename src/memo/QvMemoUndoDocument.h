@@ -239,8 +239,11 @@ class TDeleteBlankLinesUndo : public TSelUndo {
 
  protected:
   using TSelUndo::TSelUndo;
-  // Puts the removed rows back, last first; with bFlagAbove the row above each is flagged.
+  // Puts the removed rows back, last first, each with its change mark; with bFlagAbove the row
+  // above each is flagged.
   void InsertBack(bool bFlagAbove);
+  // Before a redo removes the rows again: keeps their change marks as they stand.
+  void KeepMarksAgain();
   std::vector<std::wstring> FBlankLines;
   // The break before each removed row, in the same order: 1 CR, 2 LF, 3 CR LF.
   std::vector<uint8_t> FBlankBreaks;
@@ -280,8 +283,8 @@ class TDeleteTrailingBlankLinesUndo : public TSelUndo {
 
 // Rows with a bookmark or a line mark deleted: UndoText holds pairs of lines (the row number,
 // then the row's text), CR LF between all of them.
-// Marks keeps each deleted row's bookmark number (-1 for none) and line mark, in the same
-// order, so that undo gives the rows back marked.
+// Marks keeps each deleted row's bookmark number (-1 for none), line mark and change mark, in
+// the same order, so that undo gives the rows back marked.
 class TDelBookmarkedLinesUndo : public TSelUndo {
  public:
   TDelBookmarkedLinesUndo() : TSelUndo(ukDelBookmarkedLines) {}
@@ -292,6 +295,7 @@ class TDelBookmarkedLinesUndo : public TSelUndo {
   struct TMarks {
     int Bookmark;
     bool Linemark;
+    TUndoRowMark Change;
   };
   std::vector<TMarks> Marks;
 };

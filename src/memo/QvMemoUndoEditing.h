@@ -12,6 +12,8 @@
 
 #include "memo/QvMemoUndo.h"
 
+class TUndoEditor;
+
 // Characters typed at one place; UndoText holds them in text order.
 class TInsertCharUndo : public TUndo {
 public:
@@ -63,10 +65,19 @@ public:
   // the number of those spaces, which undo takes out again.
   int GetFilled() const { return FFilled; }
   void SetFilled(int Value) { FFilled = Value; }
+  // Before the line break after row goes: keeps the change mark of the line that loses its own,
+  // the next one, or row itself when it is blank (a blank row takes over the next row's marks).
+  void KeepJoinedLine(const TQvMemoStrings& Lines, int row, bool bBlank);
 
 private:
+  // The first rows of the lines the run joined, while they stand apart (before a redo, after an
+  // undo has put them back); none when the run joined no line or its marks were not kept.
+  std::vector<int> JoinedLineRows(TUndoEditor& m) const;
   bool FIsBackspace = false;
   int FFilled = 0;
+  // For each joined line break, in text order: whether the blank row before it took over the
+  // marks of the row after it.
+  std::vector<bool> FTookOver;
 };
 
 // A row inserted before row UndoCurY, holding UndoText.

@@ -111,6 +111,24 @@ class TUndoEditor : public TUndoHost {
   virtual void EndHexEdit() = 0;
 };
 
+// ---- Change marks of rows (QvMemoUndo.Marks.cpp) ----
+
+// The mark row shows in the change bar; a line-reset mark outside the rows.
+TUndoRowMark RowMarkOf(const TQvMemoStrings& Lines, int row);
+// Row shows Mark from now on (nothing happens outside the rows).
+void PutRowMark(TQvMemoStrings& Lines, int row, const TUndoRowMark& Mark);
+// Row, the first of its logical line, gets Mark and is then flagged as changed Steps times in
+// the direction set: the editing primitives a step puts text back with may flag a row more or
+// less often than the command did, so a row that stays is given the count the command gave it.
+void StepRowFrom(TUndoEditor& m, int row, const TUndoRowMark& Mark, int Steps);
+// The marks of the logical lines that begin in rows first..last.
+std::vector<TUndoRowMark> LineMarksOf(const TQvMemoStrings& Lines, int first, int last);
+// The first row of the n-th logical line from the one that begins at row (n = 0: row itself);
+// -1 past the last row.
+int NthLineRow(const TQvMemoStrings& Lines, int row, int n);
+// The first rows of count logical lines from the one that begins at row on (fewer at the end).
+std::vector<int> LineRows(const TQvMemoStrings& Lines, int row, size_t count);
+
 // The editor an operation works on; null on a host that is no editor (the steps then do
 // nothing).
 inline TUndoEditor* EditorOf(const TUndo& op) { return dynamic_cast<TUndoEditor*>(op.GetMemo()); }
