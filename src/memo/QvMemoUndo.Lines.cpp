@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/TextRows.h"
 #include "memo/QvMemoStrings.h"
 #include "memo/QvMemoUndoEditor.h"
 
@@ -72,20 +73,6 @@ size_t ChainLength(const std::vector<std::pair<int, int>>& e, size_t i) {
   size_t c = 1;
   while (i + c < e.size() && e[i + c].first == e[i].first + static_cast<int>(c)) ++c;
   return c;
-}
-
-// The lines of a text, CR LF, CR or LF between them.
-std::vector<std::wstring> TextLines(const std::wstring& s) {
-  std::vector<std::wstring> out(1);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == L'\r' || s[i] == L'\n') {
-      if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') ++i;
-      out.emplace_back();
-    } else {
-      out.back() += s[i];
-    }
-  }
-  return out;
 }
 
 // The row where logical line a begins; -1 outside the text.
@@ -284,7 +271,7 @@ void TJoinLinesUndo::PerformUndo() {
   // as the join flagged it; the lines it took in come back with the marks they had. Without
   // SkipBlankLines all lines became one; with it each run of lines with text did, and an empty
   // line stayed as it was.
-  const std::vector<std::wstring> old = TextLines(FZipText);
+  const std::vector<std::wstring> old = SplitTextRows(FZipText, TTrailingBreak::EmptyRow);
   const std::vector<int> rows = LineRows(lines, start, old.size());
   size_t madeAt = 0;
   for (size_t i = 0; i < rows.size(); ++madeAt) {
