@@ -638,7 +638,7 @@ bool SaveBmp(TBitmap& b, const std::wstring& path) {
 }
 
 // For a person to look at: the fixture document in a shown window, captured into
-// build/bin/memo-view-capture.bmp.
+// memo-view-capture.bmp in the test's working folder (build/tests), not among the program's files.
 TEST(QvMemoPaint, FixtureDocumentInAShownWindowIsCaptured) {
   const std::wstring fixtures = L"Z:" + Widen(FENWIX_FIXTURES);
   const std::wstring text = Widen(ReadFile(fixtures + L"/memo/view-sample.txt"));
@@ -663,7 +663,7 @@ TEST(QvMemoPaint, FixtureDocumentInAShownWindowIsCaptured) {
   TBitmap shot;
   m.PaintTo(shot);
   ASSERT_EQ(640, shot.GetWidth());
-  EXPECT_TRUE(SaveBmp(shot, L"Z:" + Widen(FENWIX_BIN_DIR) + L"/memo-view-capture.bmp"));
+  EXPECT_TRUE(SaveBmp(shot, L"memo-view-capture.bmp"));
   int ink = 0, background = 0;
   for (int y = 0; y < 260; ++y)
     for (int x = m.GetGutterWidth(); x < 640; ++x) {
