@@ -54,11 +54,17 @@ void TMainForm::OnMemoSpellCheck(TObject*, const std::wstring& Word, TStringList
 }
 
 void TMainForm::RenewSpellCheckAll() {
-  ForEachDocument([](TQvMemo& memo) {
+  // Without a dictionary no pass runs that would empty the marks of the one before.
+  const bool none = !FBEHunspell1 || !FBEHunspell1->GetLoaded();
+  ForEachDocument([none](TQvMemo& memo) {
     memo.SetSpellLanguage(std::wstring());
     memo.SetUpdateSyntax(true);
     memo.SetUpdateFolding(true);
     memo.SetDoThreadInvalidate(true);
+    if (none) {
+      memo.GetInternalLines()->ClearSSA();
+      memo.Invalidate();
+    }
   });
 }
 
@@ -120,8 +126,7 @@ void TMainForm::StoreDictionaryChoice() {
 
 void TMainForm::popAddSpellWordClick(TObject*) {
   if (!FBEHunspell1) return;
-  const std::wstring word = FBEHunspell1->GetCurrentWord();
-  if (!word.empty()) FBEHunspell1->AddUserWord(word);
+  if (!FSpellMenuWord.empty()) FBEHunspell1->AddUserWord(FSpellMenuWord);
   RenewSpellCheckAll();
   if (TQvMemo* memo = DocumentOf(nullptr)) memo->UpdateSpellCheck();
 }
@@ -136,6 +141,7 @@ void TMainForm::ShowSpellSuggestions() {
   above->SetVisible(false);
   add->SetVisible(false);
   below->SetVisible(false);
+  FSpellMenuWord.clear();
   TQvMemo* memo = DocumentOf(nullptr);
   if (!memo || memo->CanCopy() || !SettingsIni || !SettingsIni->ReadBool(L"Customize", L"SpellUnderline", true))
     return;
@@ -145,6 +151,7 @@ void TMainForm::ShowSpellSuggestions() {
   bool misspelt = false;
   OnMemoSpellCheck(memo, word, &suggestions, misspelt);
   if (!misspelt) return;
+  FSpellMenuWord = word;
   add->SetVisible(true);
   below->SetVisible(true);
   const int wanted = std::max(SettingsIni->ReadInteger(L"Customize", L"SpellSuggestions", 5), 2);

@@ -503,6 +503,9 @@ class TMainForm : public TForm {
   // The suggestions of the context menu for the misspelt word at the caret (PopupMenuPopup).
   void ShowSpellSuggestions();
   std::wstring FSpellLanguage;  // the chosen dictionary, empty for none
+  // The misspelt word the context menu was opened on: the one its add item adds. The spell
+  // checker's own current word is whatever a worker checked last.
+  std::wstring FSpellMenuWord;
   int FMenuStyle = 0;
   std::pair<int, int> FSystemVersion{0, 0};  // {0, 0}: ask the system
   void SaveActionUpdate(TObject* Sender);

@@ -536,8 +536,13 @@ int TQvMemoStrings::GetSpellList(int Index, std::vector<TSpellRec>& aSpellList) 
 
 void TQvMemoStrings::ClearSSA() {
   TMonitorGuard guard(FLock);
+  // A row that had marks waits for the worker's check again, or it would stay without them
+  // until it is edited.
   for (int i = 0; i < RowCount(); ++i)
-    if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(i))) a->SpellList.clear();
+    if (TAttribute* a = TRowBlocks::AttributeOf(FRows.Slot(i)); a && !a->SpellList.empty()) {
+      a->SpellList.clear();
+      a->SetSpellCheck(true);
+    }
 }
 
 void TQvMemoStrings::ForEachOwnAttribute(const std::function<void(int Row, TAttribute& A)>& Fn, int From) const {

@@ -1,6 +1,7 @@
 #include "platform/Hunspell.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/Exception.h"
 #include "platform/Win.h"
@@ -42,6 +43,7 @@ std::wstring TBEHunspell::DefaultLibraryName() {
 }
 
 void TBEHunspell::LoadFrom(const std::wstring& dllPath) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   UnloadLibrary();
   HMODULE module = LoadLibraryW(dllPath.c_str());
   if (!module) {
@@ -87,6 +89,7 @@ void TBEHunspell::LoadDefaultLibrary() {
 }
 
 void TBEHunspell::UnloadLibrary() {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   Close();
   if (FLibrary) FreeLibrary(static_cast<HMODULE>(FLibrary));
   FLibrary = nullptr;
@@ -94,6 +97,7 @@ void TBEHunspell::UnloadLibrary() {
 }
 
 void TBEHunspell::Open(const std::wstring& affPath, const std::wstring& dicPath) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   Close();
   if (!FLibrary) LoadDefaultLibrary();
   for (const std::wstring* path : {&affPath, &dicPath}) {
@@ -139,6 +143,7 @@ void TBEHunspell::LoadUserWords() {
 }
 
 bool TBEHunspell::AddUserWord(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle || word.empty() || word.find_first_of(L"\r\n") != std::wstring::npos) return false;
   if (!Add(word)) return false;
   HANDLE file = CreateFileW(FUserWordFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -157,6 +162,7 @@ bool TBEHunspell::AddUserWord(const std::wstring& word) {
 }
 
 void TBEHunspell::Close() {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FHandle && FFunctions.Free) FFunctions.Free(FHandle);
   FHandle = nullptr;
   FUserWordFile.clear();
@@ -170,37 +176,64 @@ std::vector<std::wstring> TBEHunspell::ToList(const wchar_t* const* list) {
 }
 
 bool TBEHunspell::Spell(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   FCurrentWord = word;
   if (!FHandle) return false;
   return FFunctions.Spell(FHandle, word.c_str()) == 1;
 }
 
 std::vector<std::wstring> TBEHunspell::Suggest(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return {};
   return ToList(FFunctions.Suggest(FHandle, word.c_str()));
 }
 
 std::vector<std::wstring> TBEHunspell::Analyze(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return {};
   return ToList(FFunctions.Analyze(FHandle, word.c_str()));
 }
 
 std::vector<std::wstring> TBEHunspell::Stem(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return {};
   return ToList(FFunctions.Stem(FHandle, word.c_str()));
 }
 
 std::vector<std::wstring> TBEHunspell::Generate(const std::wstring& word, const std::wstring& example) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return {};
   return ToList(FFunctions.Generate(FHandle, word.c_str(), example.c_str()));
 }
 
 bool TBEHunspell::Add(const std::wstring& word) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return false;
   return FFunctions.Add(FHandle, word.c_str()) == 1;
 }
 
 bool TBEHunspell::AddWithAffix(const std::wstring& word, const std::wstring& example) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHandle) return false;
   return FFunctions.AddWithAffix(FHandle, word.c_str(), example.c_str()) == 1;
+}
+
+bool TBEHunspell::GetLoaded() const {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FHandle != nullptr;
+}
+
+std::wstring TBEHunspell::GetUserWordFile() const {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FUserWordFile;
+}
+
+std::wstring TBEHunspell::GetCurrentWord() const {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FCurrentWord;
+}
+
+void TBEHunspell::SetCurrentWord(const std::wstring& value) {
+  const std::lock_guard<std::recursive_mutex> guard(FLock);
+  FCurrentWord = value;
 }

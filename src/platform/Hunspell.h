@@ -9,6 +9,9 @@
 //
 // The library is searched, when Open needs it and LoadFrom has not been called, in the
 // program's own folder and then by the system's search for a library name.
+//
+// One object may be used from several threads at once.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,7 @@ public:
   void Open(const std::wstring& affPath, const std::wstring& dicPath);
   void Close();
   // A dictionary is open.
-  bool GetLoaded() const { return FHandle != nullptr; }
+  bool GetLoaded() const;
 
   // --- Words
   // True when the dictionary accepts the word; the word becomes the current word.
@@ -61,13 +64,13 @@ public:
   // the dictionary closes).
   bool AddUserWord(const std::wstring& word);
   // The user's word file of the open dictionary; empty when none is open.
-  const std::wstring& GetUserWordFile() const { return FUserWordFile; }
+  std::wstring GetUserWordFile() const;
   // Adds a word that takes the affixes of the dictionary word example.
   bool AddWithAffix(const std::wstring& word, const std::wstring& example);
 
   // The word checked last by Spell.
-  const std::wstring& GetCurrentWord() const { return FCurrentWord; }
-  void SetCurrentWord(const std::wstring& value) { FCurrentWord = value; }
+  std::wstring GetCurrentWord() const;
+  void SetCurrentWord(const std::wstring& value);
 
 private:
   struct TFunctions {
@@ -85,6 +88,9 @@ private:
   void LoadUserWords();
   static std::vector<std::wstring> ToList(const wchar_t* const* list);
 
+  // The editors' workers check words while the window asks for suggestions, adds words or
+  // changes the dictionary: every call into the library and every field goes through this lock.
+  mutable std::recursive_mutex FLock;
   void* FLibrary = nullptr;  // HMODULE
   TFunctions FFunctions;
   HunspellHandle FHandle = nullptr;

@@ -505,6 +505,17 @@ TEST_F(MenusSpelling, TheDictionaryMenuListsTheSpellFolderAndLoadsTheChoice) {
   EXPECT_EQ(Form->GetSpellLanguage(), L"");
 }
 
+// Choosing no dictionary takes the underlines away at once: no pass runs any more that would.
+TEST_F(MenusSpelling, ChoosingNoDictionaryRemovesTheMarks) {
+  Dictionary(L"en_US")->Click();
+  TQvMemo* memo = Open(L"s.txt", "helo world\r\nfine");
+  memo->GetLineAttributes(0)->SpellList.push_back(TSpellRec{4, 1, 0, 0});
+  Form->GetSpellersMenu()->GetItem(0)->Click();
+  std::vector<TSpellRec> marks;
+  EXPECT_EQ(memo->GetLines()->GetSpellList(0, marks), 0);
+  EXPECT_TRUE(memo->GetLineAttributes(0)->GetSpellCheck()) << "checked again when a dictionary comes back";
+}
+
 TEST_F(MenusSpelling, AnEmptySpellFolderLeavesTheMenuEmpty) {
   DeleteFileW((Folder + L"\\Spell\\en_US.aff").c_str());
   Form->FillSpellersMenu();
@@ -581,11 +592,17 @@ TEST_F(MenusSpelling, AnAddedWordIsNoLongerMisspelt) {
   memo->SetCursor(2, 0, false);
   Form->PopupMenuPopup(nullptr);
   ASSERT_TRUE(Entry(L"popAddSpellWord").GetVisible());
-  Entry(L"popAddSpellWord").Click();
+  // While the menu is open the editor's worker goes on checking other words.
   TStringList list;
-  bool misspelt = true;
+  bool misspelt = false;
+  Form->OnMemoSpellCheck(memo, L"qzapl", nullptr, misspelt);
+  ASSERT_TRUE(misspelt);
+  Entry(L"popAddSpellWord").Click();
+  misspelt = true;
   Form->OnMemoSpellCheck(memo, L"fenwixy", &list, misspelt);
-  EXPECT_FALSE(misspelt);
+  EXPECT_FALSE(misspelt) << "the word the menu was opened on is added";
+  Form->OnMemoSpellCheck(memo, L"qzapl", &list, misspelt);
+  EXPECT_TRUE(misspelt) << "not the word a worker checked last";
   Form->OnMemoSpellCheck(memo, L"", &list, misspelt);
   EXPECT_FALSE(misspelt) << "an empty word";
   // The word outlives the dictionary: choosing it again (as the next start does) knows it.

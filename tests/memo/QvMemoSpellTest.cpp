@@ -364,6 +364,30 @@ TEST_F(QvMemoSpellDict, MarksOfARowEditedDuringTheCheckAreDropped) {
   EXPECT_EQ(MarksOfRow(m, 1), (TMarks{{1, 3}}));
 }
 
+// A zoom or another font drops the marks (their places are measured anew); the next pass must
+// bring them back, not only on rows edited since.
+TEST_F(QvMemoSpellDict, AFontChangeDropsTheMarksUntilTheNextPassBringsThemBack) {
+  TFakeWorkerScope workers;
+  TMemoOnForm f = NewMemoOnForm(L"a brwon fox\r\nteh end\r\nall fine", 400, 5 * 16 + 4);
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  m.SuspendThread(false);
+  std::shared_ptr<TMemoWorkerLink> link = TQvMemoTestPeer::Link(m);
+  Connect(m, FDict);
+  m.UpdateSpellCheck();
+  ASSERT_TRUE(RunPass(*link));
+  ASSERT_EQ(MarksOfRow(m, 0), (TMarks{{3, 5}}));
+  for (int step : {2, -1}) {
+    SCOPED_TRACE(step);
+    m.SetFontIncreaseValue(step);
+    EXPECT_EQ(MarksOfRow(m, 0), TMarks{});
+    EXPECT_TRUE(RunPass(*link));
+    EXPECT_EQ(MarksOfRow(m, 0), (TMarks{{3, 5}}));
+    EXPECT_EQ(MarksOfRow(m, 1), (TMarks{{1, 3}}));
+    EXPECT_EQ(MarksOfRow(m, 2), TMarks{});
+  }
+}
+
 TEST_F(QvMemoSpellDict, MarksAreUnderlinedBelowTheirWordsOnly) {
   TMemoOnForm f = NewMemoOnForm(L"quick brwon fox\r\nfine", 400, 120);
   TQvMemo& m = *f.Memo;
