@@ -533,6 +533,12 @@ void TMainForm::CreateViewActions() {
         zoom.Name, 0,
         [this, &zoom](TObject*) {
           const int value = zoom.Step == 0 ? 0 : SettingsIni->ReadInteger(L"EditorMisc", L"EditorFontIncrease", 0) + zoom.Step;
+          // Zooming out stops where the smallest font would go below one point: steps past it
+          // would change nothing and would have to be zoomed back in one by one.
+          bool floor = false;
+          if (zoom.Step < 0)
+            ForEachDocument([&](TQvMemo& memo) { floor = floor || memo.GetFont().GetSize() + value < 1; });
+          if (floor) return;
           SettingsIni->WriteInteger(L"EditorMisc", L"EditorFontIncrease", value);
           ForEachDocument([&](TQvMemo& memo) { memo.SetFontIncreaseValue(value); });
         },

@@ -29,6 +29,10 @@ void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
   FDocumentMapInfo.CharWidth = W / 2 > 0 ? W / 2 : 1;
 }
 
+// The font's size with the zoom step; never below one point: a size of zero or less would be
+// read as a height in pixels and zooming out further would make the text larger again.
+int TQvCustomMemo::ZoomedSize(const TFont& Font) const { return std::max(Font.GetSize() + FFontIncreaseValue, 1); }
+
 TEXTMETRICW TQvCustomMemo::ApplyFontToCanvases(TFont& Font, int DesignHeight) {
   const int ppi = std::max(ScreenPixelsPerInch(), 1);
   if (DesignHeight != 0) Font.SetHeight(static_cast<int>(std::nearbyint(double(FCurrentDPI) / ppi * DesignHeight)));
@@ -36,7 +40,7 @@ TEXTMETRICW TQvCustomMemo::ApplyFontToCanvases(TFont& Font, int DesignHeight) {
   for (TCanvas* c : {&Canvas(), &text}) {
     c->Font().SetName(Font.GetName());
     c->Font().SetPitch(Font.GetPitch());
-    c->Font().SetSize(Font.GetSize() + FFontIncreaseValue);
+    c->Font().SetSize(ZoomedSize(Font));
     c->Font().SetStyle(0);
   }
   TFont& map = FBmpDocMapOut->Canvas().Font();
@@ -61,7 +65,7 @@ void TQvCustomMemo::UseFixedPitchStandIn(const TFont& Font) {
     c->Font().SetName(L"Consolas");
     c->Font().SetPitch(TFontPitch::fpFixed);  // where Consolas is missing, another monospaced face
     c->Font().SetStyle(0);
-    c->Font().SetSize(Font.GetSize() + FFontIncreaseValue);
+    c->Font().SetSize(ZoomedSize(Font));
   }
 }
 

@@ -2011,6 +2011,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // the back bitmap's and the map's canvases; returns the plain face's metrics and decides
   // whether bold and italic may be drawn.
   TEXTMETRICW ApplyFontToCanvases(TFont& Font, int DesignHeight);
+  // Font's size with the zoom step, at least one point.
+  int ZoomedSize(const TFont& Font) const;
   // The fixed-pitch face column mode measures when the font is proportional.
   void UseFixedPitchStandIn(const TFont& Font);
   // The font quality on every canvas; a changed face or size re-lays the view out.

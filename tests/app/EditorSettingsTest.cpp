@@ -317,6 +317,30 @@ TEST_F(EditorSettings, ColourValuesShowInTheListedHighlightersOnly) {
   }
 }
 
+// Zooming out goes down to a font of one point and no further. Past it the size would be read as
+// a height in pixels and the text grew again with every step out.
+TEST_F(EditorSettings, ZoomingOutStopsAtTheSmallestFontAndNeverMakesTheTextLarger) {
+  TQvMemo& memo = Open(L"");
+  TAction* out = nullptr;
+  TActionList* list = Form->GetActionList();
+  for (int i = 0; i < list->GetActionCount(); ++i)
+    if (list->GetAction(i)->GetName() == L"ZoomOutAction") out = list->GetAction(i);
+  ASSERT_NE(out, nullptr);
+  const int size = memo.GetFont().GetSize();
+  ASSERT_GT(size, 1);
+  int height = memo.GetCellSize().H;
+  for (int i = 0; i < size + 5; ++i) {
+    out->Execute();
+    EXPECT_LE(memo.GetCellSize().H, height) << "step " << i + 1;
+    height = memo.GetCellSize().H;
+  }
+  EXPECT_EQ(memo.GetFontIncreaseValue(), 1 - size);
+  EXPECT_EQ(SettingsIni->ReadInteger(L"EditorMisc", L"EditorFontIncrease", 0), 1 - size);
+  // A step set from elsewhere (an old settings file) is held at the same floor.
+  memo.SetFontIncreaseValue(-size - 10);
+  EXPECT_EQ(memo.GetCellSize().H, height);
+}
+
 // Ctrl+wheel over an editor's text zooms every editor a step, as View > Zoom does, through the
 // editor's own window procedure; a plain wheel scrolls and zooms nothing, and with
 // AllowWheelZoom off Ctrl+wheel does neither. The editor left Ctrl+wheel to the window, which
