@@ -109,6 +109,12 @@ TEST(FoldJobs, BlockShapes) {
       {"a closer in a comment", L"struct A {\r\n  // }\r\n  int y;\r\n};", L"Cpp.syx", {"0-3:" + S}},
       {"a word that only begins with a keyword is no class", L"classify(x)\r\n{\r\n}\r\nint y;", L"Cpp.syx",
        {"0-2:" + F}},
+      // A directive before indented code is no block head: by indentation alone "#endif" or
+      // "#if" took the rows below it into a fold of their own.
+      {"directives before indented code",
+       L"#if X\r\n  int a;\r\n#endif\r\n  int b;\r\n  int c;\r\nstruct A {\r\n#ifdef Y\r\n    int y;\r\n#endif\r\n};",
+       L"Cpp.syx", {"5-9:" + S}},
+      {"directives in C#", L"#if DEBUG\r\n    using A;\r\n#endif\r\n    using B;", L"CSharp.syx", {}},
       {"python by indentation",
        L"class A:\r\n    def f(self):\r\n        pass\r\n\r\n    def g(self):\r\n        return 1\r\nx = 1",
        L"python.syx", {"0-5:" + C, "1-2:" + F, "4-5:" + F}},
