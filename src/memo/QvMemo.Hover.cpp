@@ -1,6 +1,6 @@
 // The pointer over the editor without a button: its shape (the I-beam over text, the arrow over
 // a selection that can be dragged and over the document map, the gutter's own cursor over the
-// line numbers) and the fold preview shown while it rests on a fold glyph.
+// line numbers) and the fold preview shown while it rests on the glyph of a closed fold.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -71,7 +71,8 @@ void TQvCustomMemo::HoverAt(int X, int Y) {
   const int line = std::max(GetLineFromRow(row, true), 0);
   if (FAllowFoldHint && row >= 0 && line < FLines->GetCount()) {
     const TAttribute& a = *FLines->GetLineAttribute(line);
-    if (a.GetNodeHead() || a.GetRgn_Begin()) {
+    // Only a closed fold has rows to preview: an open one shows them already.
+    if ((a.GetNodeHead() && a.GetNodeClosed()) || (a.GetRgn_Begin() && a.GetRgn_Closed())) {
       // The glyph's square: B pixels ending at the row's text left less the margin, from one
       // pixel below the row's top.
       const int B = static_cast<int>(Round(15.0 * FCurrentDPI / 96.0));

@@ -217,10 +217,14 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
       }
     } else if (FAllowNodes && line < FLines->GetCount()) {
       const TAttribute& a = *FLines->GetLineAttribute(line);
-      if (a.GetNodeHead() || a.GetSelNodeHead())
+      // The preview belongs to the fold as it was: it goes before the fold changes under it.
+      if (a.GetNodeHead() || a.GetSelNodeHead()) {
+        HideFoldHint();
         ToggleNode(line, false, false);
-      else if (a.GetRgn_Begin())
+      } else if (a.GetRgn_Begin()) {
+        HideFoldHint();
         ToggleRegion(line, false, false);
+      }
     }
   }
   if (!FCaretVisible) ShowCaret(true);

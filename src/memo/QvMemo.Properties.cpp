@@ -357,6 +357,8 @@ void TQvCustomMemo::SetMemoActive(bool Value) {
   FLetShowDocumentMapHandle = FShowDocumentMap && Value;
   if (FLetShowDocumentMapHandle) Invalidate();
   else if (FDocMapHandle && FDocMapHandle->GetVisible()) FDocMapHandle->SetVisible(false);
+  // The tab's page hides with no message to the editor itself: the fold preview goes here.
+  if (!Value) HideFoldHint();
 }
 
 void TQvCustomMemo::SetLeftCol(int Value) {

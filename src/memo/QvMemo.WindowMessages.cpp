@@ -1,6 +1,7 @@
 // The window messages the editor answers besides the edit-control ones: characters that do not
 // come as plain key presses, the clipboard messages and the edit context-menu commands,
-// scrolling by the bars, focus with the system caret, enabling, sizing, and the input method.
+// scrolling by the bars, focus with the system caret, enabling, sizing, the pointer leaving and
+// the window hiding, and the input method.
 //
 // The system caret exists only while the editor has the focus: it is made on focus gain and
 // destroyed on focus loss, and ShowCaret places it at the caret's cell whenever the caret or the
@@ -123,6 +124,15 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       } catch (...) {
       }
       return 0;
+    case WM_MOUSELEAVE:
+      // The pointer went elsewhere (also onto the fold preview itself): no move here will hide
+      // the preview any more.
+      HideFoldHint();
+      break;
+    case WM_SHOWWINDOW:
+      // A preview left behind a hidden editor would float over whatever shows in its place.
+      if (!wParam) HideFoldHint();
+      break;
     case WM_MOUSEHWHEEL: {
       // A tilt of the wheel (or a sideways swipe): right for a positive delta. Like the upright
       // wheel, it moves only the editor that has the keyboard.

@@ -342,30 +342,55 @@ TEST(QvMemoMouse, CursorShapes) {
   for (const TCase& c : cases) EXPECT_EQ(c.want, m.GetCursorAt(c.p.x, c.p.y)) << c.p.x << "," << c.p.y;
 }
 
-TEST(QvMemoMouse, RestingOnAFoldGlyphPreviewsTheFold) {
+// The fold preview's fixture: a fold of three rows under "head {" (a node or a region).
+memotest::TMemoOnForm FoldPreviewMemo(bool Region) {
   auto f = NewMemoOnForm(L"head {\r\n  a\r\n\tb\r\n}\r\nafter");
   TQvMemo& m = *f.Memo;
+  m.SetAllowNodes(true);
   TAttribute& head = *m.GetLines()->GetLineAttribute(0);
-  head.SetNodeHead(true);
-  head.NodeTopIdNr = 1;
   TAttribute& end = *m.GetLines()->GetLineAttribute(3);
-  end.SetNodeEnd(true);
-  end.NodeTopIdNr = 1;
-  const RECT text = m.EditorRect(true, -1);
-  const POINT glyph{m.EditorRect(true, 0).left - m.GetMargin() - 8, text.top + 8};
-  auto hover = [&](POINT p) { SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, Lp(p)); };
+  if (Region) {
+    head.SetRgn_Begin(true);
+    end.SetRgn_End(true);
+  } else {
+    head.SetNodeHead(true);
+    end.SetNodeEnd(true);
+  }
+  head.NodeTopIdNr = end.NodeTopIdNr = 1;
+  return f;
+}
 
-  hover(glyph);
+// The glyph of the first row shown: left of the text by the margin, within its square.
+POINT FoldGlyph(TQvCustomMemo& m) {
+  return POINT{m.EditorRect(true, 0).left - m.GetMargin() - 8, m.EditorRect(true, -1).top + 8};
+}
+
+// The preview as the screen has it, not as the editor remembers it.
+bool PreviewOnScreen(TQvCustomMemo& m) {
+  TPopupWindow* hint = m.GetFoldHint();
+  return hint && hint->HandleAllocated() && IsWindowVisible(hint->GetHandle());
+}
+
+void Hover(TQvCustomMemo& m, POINT p) { SendMessageW(m.GetHandle(), WM_MOUSEMOVE, 0, Lp(p)); }
+
+TEST(QvMemoMouse, RestingOnAFoldGlyphPreviewsTheFold) {
+  auto f = FoldPreviewMemo(false);
+  TQvMemo& m = *f.Memo;
+  const POINT glyph = FoldGlyph(m);
+  Click(m, glyph);  // closes the fold
+  ASSERT_TRUE(m.IsLineHidden(1));
+
+  Hover(m, glyph);
   ASSERT_NE(nullptr, m.GetFoldHint());
   EXPECT_TRUE(m.GetFoldHint()->GetVisible());
   EXPECT_EQ((std::vector<std::wstring>{L"  a", L"    b", L"}"}), m.GetFoldHintLines()) << "the fold's rows";
-  hover(At(m, 2, 1));
+  Hover(m, At(m, 2, 1));
   EXPECT_FALSE(m.GetFoldHint()->GetVisible());
   // The same place on a row that heads no fold, and the switch off: nothing.
-  hover(POINT{glyph.x, glyph.y + 16});
+  Hover(m, POINT{glyph.x, glyph.y + 16});
   EXPECT_FALSE(m.GetFoldHint()->GetVisible());
   m.SetAllowFoldHint(false);
-  hover(glyph);
+  Hover(m, glyph);
   EXPECT_FALSE(m.GetFoldHint()->GetVisible());
   // A given text is shown as it is.
   m.ShowFoldHint(0, L"x\r\ny");
@@ -373,6 +398,50 @@ TEST(QvMemoMouse, RestingOnAFoldGlyphPreviewsTheFold) {
   EXPECT_EQ((std::vector<std::wstring>{L"x", L"y"}), m.GetFoldHintLines());
   m.HideFoldHint();
   EXPECT_FALSE(m.GetFoldHint()->GetVisible());
+}
+
+// Only a closed fold has hidden rows to preview, and the preview goes with anything that takes
+// the pointer off the glyph without a move over the editor: a click that toggles the fold, the
+// pointer leaving (also onto the preview itself), the editor hidden, its tab left.
+TEST(QvMemoMouse, FoldPreviewOnlyForClosedFoldsAndGoesWithThePointerOrTheEditor) {
+  enum class TStep { None, ClickGlyph, PointerLeaves, EditorHidden, TabLeft };
+  struct TCase {
+    const char* Name;
+    bool Region, Closed;
+    TStep Step;
+    bool ShownAfter;
+  } cases[] = {
+      {"open fold", false, false, TStep::None, false},
+      {"open region", true, false, TStep::None, false},
+      {"closed fold, resting", false, true, TStep::None, true},
+      {"closed fold, glyph clicked", false, true, TStep::ClickGlyph, false},
+      {"closed region, glyph clicked", true, true, TStep::ClickGlyph, false},
+      {"closed fold, pointer leaves", false, true, TStep::PointerLeaves, false},
+      {"closed fold, editor hidden", false, true, TStep::EditorHidden, false},
+      {"closed fold, tab left", false, true, TStep::TabLeft, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = FoldPreviewMemo(c.Region);
+    TQvMemo& m = *f.Memo;
+    const POINT glyph = FoldGlyph(m);
+    if (c.Closed) Click(m, glyph);
+    ASSERT_EQ(c.Closed, m.IsLineHidden(1));
+
+    Hover(m, glyph);
+    EXPECT_EQ(c.Closed, PreviewOnScreen(m)) << "resting on the glyph";
+    switch (c.Step) {
+      case TStep::None: break;
+      case TStep::ClickGlyph:
+        Click(m, glyph);
+        EXPECT_FALSE(m.IsLineHidden(1)) << "the click opened the fold";
+        break;
+      case TStep::PointerLeaves: SendMessageW(m.GetHandle(), WM_MOUSELEAVE, 0, 0); break;
+      case TStep::EditorHidden: m.SetVisible(false); break;
+      case TStep::TabLeft: m.SetMemoActive(false); break;
+    }
+    EXPECT_EQ(c.ShownAfter, PreviewOnScreen(m)) << "after the step";
+  }
 }
 
 TEST(QvMemoMouse, CtrlClickOnALinkHandsItToTheHost) {
