@@ -50,6 +50,7 @@ std::string TRecoveryFolder::ListText(const std::vector<TRecoveryEntry>& Entries
     text += L"DateTime=" + LocaleDateTimeText(e.DateTime) + L"\r\n";
     text += L"CodePage=" + std::to_wstring(e.CodePage) + L"\r\n";
     text += std::wstring(L"BOM=") + (e.Bom ? L"-1" : L"0") + L"\r\n";
+    text += L"CopyCodePage=" + std::to_wstring(e.CopyCodePage > 0 ? e.CopyCodePage : e.CodePage) + L"\r\n";
     text += L"LineBreaks=" + std::to_wstring(e.LineBreaks) + L"\r\n";
     text += L"Caret=" + std::to_wstring(e.CurX) + L"," + std::to_wstring(e.CurY) + L"\r\n";
     text += L"Selection=" + std::to_wstring(e.SelStartX) + L"," + std::to_wstring(e.SelStartY) + L"," +
@@ -88,11 +89,13 @@ bool TRecoveryFolder::WritePass(const std::vector<TRecoveryDocument>& Docs, cons
     TRecoveryEntry e = doc.Entry;
     e.HasCopy = false;
     e.Name = ExtractFileName(e.Path);
+    if (e.CopyCodePage <= 0) e.CopyCodePage = e.CodePage;
     if (e.Modified && doc.WriteCopy) {
       auto known = FCopies.find(doc.Identity);
       if (doc.Identity && known != FCopies.end() && known->second.Version == doc.Version &&
           known->second.Path == e.Path && FileExists(FileOf(known->second.Name))) {
         e.Name = known->second.Name;
+        e.CopyCodePage = known->second.CodePage;
         e.HasCopy = true;
       } else {
         const std::wstring name = NewCopyName(e.Path);
@@ -100,18 +103,19 @@ bool TRecoveryFolder::WritePass(const std::vector<TRecoveryDocument>& Docs, cons
         if (doc.WriteCopy(FileOf(name)) && FileExists(FileOf(name))) {
           e.Name = name;
           e.HasCopy = true;
-          if (doc.Identity) copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path};
+          if (doc.Identity) copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path, e.CopyCodePage};
         } else if (doc.Identity && known != FCopies.end() && known->second.Path == e.Path &&
                    FileExists(FileOf(known->second.Name))) {
           // The new copy failed (a full disk): the older copy stays listed rather than none,
-          // and the next pass tries again.
+          // and the next pass tries again. It is read in the code page it was written in.
           e.Name = known->second.Name;
+          e.CopyCodePage = known->second.CodePage;
           e.HasCopy = true;
           copies[doc.Identity] = known->second;
         }
       }
       if (e.HasCopy && doc.Identity && !copies.count(doc.Identity))
-        copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path};
+        copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path, e.CopyCodePage};
     }
     entries.push_back(std::move(e));
   }
@@ -178,6 +182,8 @@ bool TRecoveryFolder::ReadList(std::vector<TRecoveryEntry>& Entries, bool* Whole
     e.DateTime = LocaleTextToDateTime(ini->ReadString(s, L"DateTime", L""), 0);
     e.CodePage = ListInt(*ini, s, L"CodePage", 0);
     e.Bom = ListBool(ini->ReadString(s, L"BOM", L"0"));
+    // Lists written before a copy could be in another code page than its document's.
+    e.CopyCodePage = ListInt(*ini, s, L"CopyCodePage", e.CodePage);
     e.LineBreaks = ListInt(*ini, s, L"LineBreaks", -1);
     if (e.LineBreaks < 0 || e.LineBreaks > 5) e.LineBreaks = -1;
     const std::wstring caret = ini->ReadString(s, L"Caret", L"");

@@ -29,6 +29,10 @@ struct TRecoveryEntry {
   int CodePage = 0;
   bool Bom = false;
   int LineBreaks = 0;    // TSysTextType
+  // The code page the copy's bytes are in (0: CodePage). It differs when the document holds
+  // characters its own code page cannot: the copy is then UTF-8 with a mark, and CodePage,
+  // Bom and LineBreaks still give the document's own form. A list without it means CodePage.
+  int CopyCodePage = 0;
   int CurX = 0, CurY = 0;
   int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
   bool NewDocument = false;
@@ -88,6 +92,7 @@ class TRecoveryFolder {
     std::wstring Name;
     uint64_t Version = 0;
     std::wstring Path;
+    int CodePage = 0;  // the code page its bytes are in
   };
   std::wstring NewCopyName(const std::wstring& Path);
   void Step(TRecoveryStep S, const std::wstring& File) {

@@ -56,6 +56,52 @@ TOpenAs ModeOfCodePage(int CodePage) {
   }
 }
 
+// The code page a document's copy is written in: its own, unless the text holds characters the
+// code page cannot (typed since the file was read), which the copy would lose as "?" or
+// look-alikes; then UTF-8, which holds them all. Binary and OEM-view documents write each
+// character's low byte, and the Unicode forms hold everything, as on a save.
+int CopyCodePageOf(TQvMemo& Memo) {
+  const uint32_t cp = Memo.GetLines()->GetCodePage();
+  if (Memo.GetBinaryMode() || Memo.GetIsASCII() || cp == 65001 || cp == 1200 || cp == 1201) return static_cast<int>(cp);
+  return FirstUnencodableLine(*Memo.GetLines(), cp) < 0 ? static_cast<int>(cp) : 65001;
+}
+
+// Writes the copy in CopyCodePage; another than the document's own goes with a mark, so that it
+// reads back as what it is. The document, and its store's record of how it was read (which
+// following a growing file decodes by), are as before once the copy is written.
+bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage) {
+  TQvMemoStrings& lines = *Memo.GetLines();
+  if (static_cast<uint32_t>(CopyCodePage) == lines.GetCodePage())
+    return Memo.SaveToFile(File, false, false, true, true, std::wstring(), true, false);
+  struct TPutBack {
+    TQvMemo& Memo;
+    TQvMemoStrings& Lines;
+    uint32_t CodePage = Lines.GetCodePage();
+    bool Bom = Memo.GetUseBOM(), LinesBom = Lines.GetUseBOM();
+    bool SaveUTF = Lines.GetSaveUTF(), SaveCodePage = Lines.GetSaveCodePage(), SaveBigUnicode = Lines.GetSaveBigUnicode();
+    ~TPutBack() {
+      Lines.SetCodePage(CodePage);
+      Memo.SetUseBOM(Bom);
+      Lines.SetUseBOM(LinesBom);
+      Lines.SetSaveUTF(SaveUTF);
+      Lines.SetSaveCodePage(SaveCodePage);
+      Lines.SetSaveBigUnicode(SaveBigUnicode);
+    }
+  } putBack{Memo, lines};
+  lines.SetCodePage(static_cast<uint32_t>(CopyCodePage));
+  Memo.SetUseBOM(true);
+  return Memo.SaveToFile(File, false, false, true, true, std::wstring(), true, false);
+}
+
+// The caret and selection a restored document had, placed as the per-file memory's are.
+void PlaceRestoredCaret(TQvMemo& Memo, const TRecoveryEntry& Entry) {
+  Memo.SetOpenCurX(std::max(Entry.CurX, 0));
+  Memo.SetOpenCurY(std::max(Entry.CurY, 0));
+  Memo.SetOpenSelStart(POINT{Entry.SelStartX, Entry.SelStartY});
+  Memo.SetOpenSelEnd(POINT{Entry.SelEndX, Entry.SelEndY});
+  Memo.UpdateFoldData(false);
+}
+
 }  // namespace
 
 // ---- Per-file memory ---------------------------------------------------------------------------
@@ -290,10 +336,12 @@ void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
     }
     e.NewDocument = memo->GetNewDocument();
     e.Binary = memo->GetBinaryMode();
+    // Only a modified document gets a copy.
+    e.CopyCodePage = e.Modified ? CopyCodePageOf(*memo) : e.CodePage;
     d.Identity = memo;
     d.Version = CopyVersion(*memo);
-    d.WriteCopy = [memo](const std::wstring& File) {
-      return memo->SaveToFile(File, false, false, true, true, std::wstring(), true, false);
+    d.WriteCopy = [memo, copyCodePage = e.CopyCodePage](const std::wstring& File) {
+      return WriteRecoveryCopy(*memo, File, copyCodePage);
     };
     Docs.push_back(std::move(d));
   }
@@ -378,7 +426,10 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
       TOpenRequest request = MakeOpenRequest(Entry.Path, 50001, false, false, false, true, std::wstring(), false);
       if (Entry.Binary) request.Mode = oaBinary;
       if (!LoadFile(request)) return false;
-      if (TQvMemo* memo = GetMemoControl(-1)) memo->SetServerPath(Entry.Remote);
+      if (TQvMemo* memo = GetMemoControl(-1)) {
+        memo->SetServerPath(Entry.Remote);
+        PlaceRestoredCaret(*memo, Entry);
+      }
     }
     // A modified document whose copy is missing did not come back.
     return !Entry.Modified;
@@ -396,15 +447,16 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
       stamp = disk;
     }
   }
-  TOpenRequest request = MakeOpenRequest(Copy, Entry.CodePage > 0 ? Entry.CodePage : 50001, false, false, false, true,
+  const int copyCodePage = Entry.CopyCodePage > 0 ? Entry.CopyCodePage : Entry.CodePage;
+  TOpenRequest request = MakeOpenRequest(Copy, copyCodePage > 0 ? copyCodePage : 50001, false, false, false, true,
                                          Entry.Path.empty() ? std::wstring() : Entry.Path, false);
   // The copy is read in the encoding it was written in: detection could read other characters.
   // A binary document's copy holds its bytes and opens in the hex view again, whatever they
   // look like.
   if (Entry.Binary) {
     request.Mode = oaBinary;
-  } else if (Entry.CodePage > 0) {
-    const TOpenAs mode = ModeOfCodePage(Entry.CodePage);
+  } else if (copyCodePage > 0) {
+    const TOpenAs mode = ModeOfCodePage(copyCodePage);
     if (mode != oaNone) request.Mode = mode;
   }
   const int before = PageControl1->GetPageCount();
@@ -420,16 +472,14 @@ bool TMainForm::RestoreEntry(const TRecoveryEntry& Entry, const std::wstring& Co
     memo->SetServerPath(Entry.Remote);
     memo->SetFileTimeStamp(stamp);
   }
-  if (Entry.CodePage > 0) memo->GetLines()->SetCodePage(static_cast<uint32_t>(Entry.CodePage));
+  // A copy in a code page of its own was read in that one; the document has its own back.
+  if (Entry.CodePage > 0 || copyCodePage != Entry.CodePage)
+    memo->GetLines()->SetCodePage(static_cast<uint32_t>(Entry.CodePage));
   memo->SetUseBOM(Entry.Bom);
   if (Entry.LineBreaks >= 0) memo->GetLines()->SetSysTextType(static_cast<TSysTextType>(Entry.LineBreaks));
   memo->SetNewDocument(Entry.NewDocument);
   if (Entry.Modified) memo->ClearAndSetModified(false, false);
-  memo->SetOpenCurX(std::max(Entry.CurX, 0));
-  memo->SetOpenCurY(std::max(Entry.CurY, 0));
-  memo->SetOpenSelStart(POINT{Entry.SelStartX, Entry.SelStartY});
-  memo->SetOpenSelEnd(POINT{Entry.SelEndX, Entry.SelEndY});
-  memo->UpdateFoldData(false);
+  PlaceRestoredCaret(*memo, Entry);
   RenameDocumentTab(*memo);
   SetCaption(L"Fenwix - " + Entry.Path);
   return true;

@@ -189,14 +189,17 @@ TEST_F(RecoveryFolderTest, AFailedCopyNeverLosesTheListedOne) {
   ASSERT_TRUE(folder.WritePass(Docs(fakes), TRecoveryFolder::kIdleList, nullptr));
   std::vector<TRecoveryDocument> docs = Docs(fakes);
   docs[0].Version = 2;
+  // The new text would need a copy in UTF-8.
+  docs[0].Entry.CopyCodePage = 65001;
   docs[0].WriteCopy = [](const std::wstring&) { return false; };  // a full disk
   folder.WritePass(docs, TRecoveryFolder::kIdleList, nullptr);
   std::vector<TRecoveryEntry> entries;
   ASSERT_TRUE(folder.ReadList(entries));
   ASSERT_EQ(entries.size(), 1u);
-  // The older copy stays listed: it holds more than nothing.
+  // The older copy stays listed: it holds more than nothing, and is read as it was written.
   ASSERT_TRUE(entries[0].HasCopy);
   EXPECT_EQ(testsupport::ReadBytes(folder.FileOf(entries[0].Name)), "one v1");
+  EXPECT_EQ(entries[0].CopyCodePage, 1252);
   // The next pass tries again.
   fakes[0].Text = "one v2";
   fakes[0].Version = 2;

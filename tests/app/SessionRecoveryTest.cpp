@@ -116,6 +116,136 @@ TEST_F(SessionRecovery, RestoredDocumentsSaveInTheirOwnEncodingMarkAndLineBreaks
   EXPECT_EQ(Questions(), 0);
 }
 
+// The document's logical lines, joined by "\n".
+std::wstring TextOf(TQvMemo& Memo) {
+  std::wstring text;
+  for (int r = 0; r < Memo.GetLines()->GetCount(); ++r) {
+    if (r > 0 && !Memo.GetLines()->IsLineWrapped(r)) text += L'\n';
+    text += Memo.GetLines()->GetLineString(r);
+  }
+  return text;
+}
+
+// Characters typed that the document's code page cannot hold survive the copy, and the document
+// comes back in its own form all the same.
+TEST_F(SessionRecovery, TypedTextTheCodePageCannotHoldComesBackWholeInTheDocumentsOwnForm) {
+  const std::wstring typed = L"\u017c\u00f3\u0142w \u6f22\u5b57 ";
+  const struct {
+    const char* Name;
+    const wchar_t* File;
+    std::string Bytes;
+    int CodePage;
+    TOpenAs Mode;
+    TSysTextType Breaks;
+  } cases[] = {
+      {"windows-1252", L"w.txt", "caf\xE9\r\nend", 1252, oaNone, sttWindows},
+      {"UTF-16 LE without mark, CR", L"le.txt", testsupport::Utf16LE(L"caf\u00e9\rend"), 1200, oaUnicode, sttMac},
+      {"UTF-8 without mark", L"u.txt", "caf\xC3\xA9\nend", 65001, oaNone, sttUnix},
+  };
+  Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->SetOpenAs(c.Mode);
+    TQvMemo* memo = Open(MakeFile(c.File, c.Bytes), c.CodePage);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->GetLines()->GetCodePage(), static_cast<uint32_t>(c.CodePage));
+    ASSERT_FALSE(memo->GetUseBOM());
+    ASSERT_EQ(memo->GetLines()->GetSysTextType(), c.Breaks);
+    Type(*memo, typed);
+  }
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int page = Form->FindDocMemo(Dir.File(c.File));
+    ASSERT_GE(page, 0);
+    TQvMemo* memo = Form->GetMemoControl(page);
+    EXPECT_EQ(TextOf(*memo), typed + L"caf\u00e9\nend");
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), static_cast<uint32_t>(c.CodePage));
+    EXPECT_FALSE(memo->GetUseBOM());
+    EXPECT_EQ(memo->GetLines()->GetSysTextType(), c.Breaks);
+    EXPECT_TRUE(memo->GetModified());
+  }
+  EXPECT_EQ(Questions(), 0);
+}
+
+// A list written before the copies could differ from their documents in code page names none:
+// each copy is in its document's own.
+TEST_F(SessionRecovery, AnOlderListWithoutTheCopysCodePageStillRestores) {
+  const std::wstring w = MakeFile(L"w.txt", "old"), le = MakeFile(L"le.txt", "old");
+  ASSERT_TRUE(ForceDirectories(TempFolder()));
+  ASSERT_TRUE(testsupport::WriteBytes(TempFolder() + L"\\1-1~w.txt", "caf\xE9\r\nend"));
+  ASSERT_TRUE(testsupport::WriteBytes(TempFolder() + L"\\1-2~le.txt", testsupport::Utf16LE(L"caf\u00e9\rend")));
+  const std::string list = "\xEF\xBB\xBF[0]\r\nName=1-1~w.txt\r\nPath=" + UTF8Encode(w) +
+                           "\r\nRemote=\r\nModified=-1\r\nDateTime=\r\nCodePage=1252\r\nBOM=0\r\nLineBreaks=0\r\n"
+                           "Caret=0,0\r\nSelection=0,0,0,0\r\nNewDocument=0\r\nBinary=0\r\nCopy=-1\r\n\r\n"
+                           "[1]\r\nName=1-2~le.txt\r\nPath=" + UTF8Encode(le) +
+                           "\r\nRemote=\r\nModified=-1\r\nDateTime=\r\nCodePage=1200\r\nBOM=0\r\nLineBreaks=2\r\n"
+                           "Caret=0,0\r\nSelection=0,0,0,0\r\nNewDocument=0\r\nBinary=0\r\nCopy=-1\r\n\r\n";
+  ASSERT_TRUE(testsupport::WriteBytes(TempFolder() + L"\\_left.ini", list));
+  std::vector<TRecoveryEntry> entries;
+  ASSERT_TRUE(RecoveryFolderFor(Folder).ReadList(entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].CopyCodePage, 1252);
+  EXPECT_EQ(entries[1].CopyCodePage, 1200);
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 2);
+  const struct {
+    std::wstring Path;
+    uint32_t CodePage;
+    TSysTextType Breaks;
+  } cases[] = {{w, 1252, sttWindows}, {le, 1200, sttMac}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.CodePage);
+    const int page = Form->FindDocMemo(c.Path);
+    ASSERT_GE(page, 0);
+    TQvMemo* memo = Form->GetMemoControl(page);
+    EXPECT_EQ(TextOf(*memo), L"caf\u00e9\nend");
+    EXPECT_EQ(memo->GetLines()->GetCodePage(), c.CodePage);
+    EXPECT_FALSE(memo->GetUseBOM());
+    EXPECT_EQ(memo->GetLines()->GetSysTextType(), c.Breaks);
+    EXPECT_TRUE(memo->GetModified());
+  }
+}
+
+// The caret and selection the list holds come back to every document: to one reopened from its
+// file (nothing changed, no copy) as to one read from its copy.
+TEST_F(SessionRecovery, EveryRestoredDocumentGetsBackItsCaretAndSelection) {
+  std::string rows;
+  for (int i = 0; i < 200; ++i) rows += "row " + std::to_string(i) + " of the document, long enough\r\n";
+  Create();
+  TQvMemo* unchanged = Open(MakeFile(L"same.txt", rows));
+  TQvMemo* changed = Open(MakeFile(L"changed.txt", rows));
+  ASSERT_TRUE(unchanged && changed);
+  Type(*changed, L"x");
+  for (TQvMemo* memo : {unchanged, changed}) memo->SetSelection2(20, 148, 24, 149, false, false);
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  Crash();
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 2);
+  for (const wchar_t* name : {L"same.txt", L"changed.txt"}) {
+    SCOPED_TRACE(testing::Message() << name);
+    const int page = Form->FindDocMemo(Dir.File(name));
+    ASSERT_GE(page, 0);
+    TQvMemo* memo = Form->GetMemoControl(page);
+    EXPECT_EQ(memo->GetCurX(), 24);
+    EXPECT_EQ(memo->GetCurY(), 149);
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo->GetSelection(sx, sy, ex, ey);
+    EXPECT_EQ(std::vector<int>({sx, sy, ex, ey}), std::vector<int>({20, 148, 24, 149}));
+  }
+}
+
 TEST_F(SessionRecovery, TheAutosaveRunsOnlyWhileTheUserIsIdle) {
   WriteSettings(L"[EditorMisc]\r\nTempSaveBusyInterval=700\r\nTempSaveIdleInterval=1900\r\nTempSaveIdleSeconds=3\r\n");
   Create();
