@@ -272,6 +272,16 @@ class QvMemoSpellDict : public testing::Test {
     std::wstring error;
     ASSERT_TRUE(FDict.Open(DictFolder(), L"en_US", &error)) << testing::PrintToString(error);
   }
+  // Readies a shown editor: its worker link, the dictionary connected and every row waiting
+  // for a check.
+  std::shared_ptr<TMemoWorkerLink> Flagged(TQvMemo& m) {
+    m.GetHandle();
+    m.SuspendThread(false);
+    std::shared_ptr<TMemoWorkerLink> link = TQvMemoTestPeer::Link(m);
+    Connect(m, FDict);
+    m.UpdateSpellCheck();
+    return link;
+  }
   TSpellDictionary FDict;
 };
 
@@ -334,11 +344,7 @@ TEST_F(QvMemoSpellDict, MarksOfARowEditedDuringTheCheckAreDropped) {
   TFakeWorkerScope workers;
   TMemoOnForm f = NewMemoOnForm(L"a brwon fox\r\nteh end", 400, 5 * 16 + 4);
   TQvMemo& m = *f.Memo;
-  m.GetHandle();
-  m.SuspendThread(false);
-  std::shared_ptr<TMemoWorkerLink> link = TQvMemoTestPeer::Link(m);
-  Connect(m, FDict);
-  m.UpdateSpellCheck();
+  std::shared_ptr<TMemoWorkerLink> link = Flagged(m);
   // The worker stops inside the check of row 0 until the GUI thread has edited that row.
   std::atomic<bool> inside{false}, edited{false};
   m.SetOnSpellCheck([&](TObject*, const std::wstring& w, TStringList*, bool& bad) {
@@ -370,11 +376,7 @@ TEST_F(QvMemoSpellDict, AFontChangeDropsTheMarksUntilTheNextPassBringsThemBack) 
   TFakeWorkerScope workers;
   TMemoOnForm f = NewMemoOnForm(L"a brwon fox\r\nteh end\r\nall fine", 400, 5 * 16 + 4);
   TQvMemo& m = *f.Memo;
-  m.GetHandle();
-  m.SuspendThread(false);
-  std::shared_ptr<TMemoWorkerLink> link = TQvMemoTestPeer::Link(m);
-  Connect(m, FDict);
-  m.UpdateSpellCheck();
+  std::shared_ptr<TMemoWorkerLink> link = Flagged(m);
   ASSERT_TRUE(RunPass(*link));
   ASSERT_EQ(MarksOfRow(m, 0), (TMarks{{3, 5}}));
   for (int step : {2, -1}) {
