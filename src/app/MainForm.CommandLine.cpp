@@ -158,8 +158,12 @@ void TMainForm::TakeStartArguments() {
 
 void TMainForm::ParamsTimerTimer(TObject*) {
   // Crash recovery and the previous session's files come first once the window restores them:
-  // here the timer then waits for the one and runs the other before the command line.
-  if (CrashOpenTimer && (CrashOpenTimer->GetEnabled() || FCrashOpen)) return;
+  // here the timer then waits for the one and runs the other before the command line. A restore
+  // can come only once this window holds the recovery folder; while another instance that still
+  // runs holds it, none comes before that instance ends, which may be never while this window
+  // lives (a start that took over from an instance too busy to answer): the files open now.
+  if (FCrashOpen) return;
+  if (CrashOpenTimer && CrashOpenTimer->GetEnabled() && TakeRecoveryFolder()) return;
   // Fired inside a question's message loop, the timer leaves the files pending and tries again
   // at its next tick. Opened now, they would stack a new question (a new document's highlighter
   // offer) on the open one, take the keyboard focus from the question into a window it keeps

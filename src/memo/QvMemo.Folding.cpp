@@ -21,6 +21,9 @@ bool NodeClosedAt(const TAttribute& a) {
 }
 bool RegionClosedAt(const TAttribute& a) { return a.GetRgn_Begin() && a.GetRgn_Closed(); }
 // A row whose head and end flags agree for every kind opens nothing (or opens and ends there).
+// A walk that closes folds passes such rows by: the end search of a fold of one row finds no
+// other row and reads on to the document's end, so one search per definition line would make a
+// walk over a large document take seconds.
 bool HeadsAndEndsAgree(const TAttribute& a) {
   return a.GetNodeHead() == a.GetNodeEnd() && a.GetSelNodeHead() == a.GetSelNodeEnd() &&
          a.GetRgn_Begin() == a.GetRgn_End();
@@ -212,6 +215,7 @@ void TQvCustomMemo::CloseAllNodes() {
     try {
       for (int r = 0; r < FLines->GetCount(); ++r) {
         const TAttribute& a = FoldRow(r);
+        if (HeadsAndEndsAgree(a)) continue;
         const bool node = (a.GetNodeHead() && !a.GetNodeClosed()) || (a.GetSelNodeHead() && !a.GetSelNodeClosed());
         const bool region = a.GetRgn_Begin() && !a.GetRgn_Closed();
         if (!node && !region) continue;
@@ -237,6 +241,7 @@ void TQvCustomMemo::CloseAllNodes() {
 void TQvCustomMemo::CloseFoldsIn(int From, int To, bool bNodes, int MinLevel) {
   for (int r = From; r <= To && r < FLines->GetCount(); ++r) {
     const TAttribute& a = FoldRow(r);
+    if (HeadsAndEndsAgree(a)) continue;
     const bool node = bNodes && a.GetNodeHead() && !a.GetNodeClosed() && (MinLevel == 0 || a.NodeLevel > MinLevel);
     const bool region = a.GetRgn_Begin() && !a.GetRgn_Closed() && (MinLevel == 0 || a.Rgn_Level > MinLevel);
     if (!node && !region) continue;

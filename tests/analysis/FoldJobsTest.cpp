@@ -429,6 +429,43 @@ TEST(FoldJobs, AllJobsOnAWorkerThreadWhileTheGuiEdits) {
   EXPECT_GT(trees, 0);
 }
 
+// Folding everything closes every fold of more than one row, a user fold headed on the row of a
+// fold of its own row (a definition's line) too, and passes the folds of one row by: they hide
+// nothing. (Their end search read on to the document's end, once for each of them: a large
+// document with a definition in every header held the window for seconds.)
+TEST(FoldJobs, FoldAllClosesTheBlocksAndPassesTheFoldsOfOneRow) {
+  const wchar_t* const text =
+      L"#define A 1\r\n"  // 0: a fold of its own row
+      L"struct S {\r\n"   // 1
+      L"  int x;\r\n"     // 2
+      L"  int y;\r\n"     // 3
+      L"};\r\n"           // 4
+      L"#define B 2\r\n"  // 5: a fold of its own row
+      L"int f()\r\n"      // 6
+      L"{\r\n"            // 7
+      L"  return 0;\r\n"  // 8
+      L"}\r\n"            // 9
+      L"#define C 3\r\n"  // 10: a fold of its own row, and the head of a user fold
+      L"int z;\r\n"       // 11
+      L"int w;";          // 12
+  TJobEditor e(text, L"Cpp.syx");
+  ASSERT_TRUE(RunPass(e));
+  const std::vector<std::string> want = {"0-0:" + Kind(ceDefine), "1-4:" + Kind(ceStruct), "5-5:" + Kind(ceDefine),
+                                         "6-9:" + Kind(ceFunction), "10-10:" + Kind(ceDefine)};
+  ASSERT_EQ(want, Blocks(*e.Memo));
+  // The user fold over rows 10 to 12, made (which closes it) and opened again.
+  e.Memo->SetSelection2(0, 10, 0, 12, false, false);
+  e.Memo->acnAddSelectionFold();
+  e.Memo->OpenAllNodes(true, false);
+  ASSERT_EQ(e.Memo->GetVisibleLineCount(), 13);
+
+  e.Memo->CloseAllNodes();
+  std::vector<int> shown;
+  for (int r = 0; r < e.Memo->GetLines()->GetCount(); ++r)
+    if (!e.Memo->GetLines()->GetHiddenLine(r)) shown.push_back(r);
+  EXPECT_EQ(std::vector<int>({0, 1, 5, 6, 10}), shown);
+}
+
 // A line cut into rows folds as it does in one row: the rest of a comment on a continuation
 // row heads no block of its own, and a run of line comments takes its lines' rows along.
 TEST(FoldJobs, ALineCutIntoRowsFoldsAsInOneRow) {

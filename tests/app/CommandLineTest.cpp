@@ -3,8 +3,11 @@
 // losing the other files.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DocumentWindow.h"
 #include "TestSupport.h"
+#include "app/CrashRecovery.h"
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "memo/QvMemo.h"
@@ -210,6 +213,69 @@ TEST_F(CommandLineWindow, AClosingWindowRefusesFilesSentMeanwhile) {
   // Not closing any more: files are taken again.
   Answer = nullptr;
   Deliver(later);
+}
+
+// A start that took the single-instance block over from an instance too busy to answer opens
+// its files itself, at once. That instance still runs and holds the recovery folder, so no
+// restore can come before it ends, and the files must not wait for one (they waited for as long
+// as it ran: the new window stayed empty). A restore that can come, this window holding the
+// folder with a crash's list in it, still goes first.
+TEST_F(CommandLineWindow, TheFilesWaitForARestoreOnlyWhenOneCanCome) {
+  for (const bool otherRuns : {true, false}) {
+    SCOPED_TRACE(otherRuns ? "another running instance holds the recovery folder" : "a crash's list to restore");
+    const std::wstring file = MakeFile(otherRuns ? L"a.txt" : L"b.txt", "text");
+    TRecoveryFolder& folder = RecoveryFolderFor(Folder);
+    // The other instance: a thread that holds the folder's mutex until it is told to end.
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other;
+    if (otherRuns) {
+      other = std::thread([&] {
+        HANDLE owner = CreateMutexW(nullptr, FALSE, RecoveryOwnerName(Folder).c_str());
+        WaitForSingleObject(owner, INFINITE);
+        SetEvent(held);
+        WaitForSingleObject(end, INFINITE);
+        ReleaseMutex(owner);
+        CloseHandle(owner);
+      });
+      WaitForSingleObject(held, INFINITE);
+    } else {
+      // A list naming an unchanged file: the restore asks, and is declined.
+      TRecoveryEntry entry;
+      entry.Path = MakeFile(L"listed.txt", "listed");
+      entry.Name = L"listed.txt";
+      ASSERT_TRUE(ForceDirectories(folder.Folder()));
+      ASSERT_TRUE(testsupport::WriteBytes(folder.FileOf(TRecoveryFolder::kIdleList), TRecoveryFolder::ListText({entry})));
+      ASSERT_TRUE(folder.HasList());
+      Answer = [](const TPromptRequest&) { return mrNo; };
+    }
+    Create();
+    Form->ArmStartTimers();
+    ASSERT_TRUE(Form->GetCrashOpenTimer()->GetEnabled());
+    Form->SetParamStrings(file + L"|");
+    Form->GetParamsTimer()->GetOnTimer()(nullptr);
+    if (otherRuns) {
+      EXPECT_EQ(Form->FindDocMemo(file), 0) << "the files waited for a restore that cannot come";
+      EXPECT_EQ(Form->GetParamStrings(), L"");
+      EXPECT_TRUE(Form->GetCrashOpenTimer()->GetEnabled()) << "the restore still looks again later";
+      EXPECT_TRUE(Asked.empty());
+      SetEvent(end);
+      other.join();
+    } else {
+      EXPECT_EQ(Form->FindDocMemo(file), -1) << "the files went before the restore";
+      EXPECT_EQ(Form->GetParamStrings(), file + L"|");
+      Form->CrashOpenTimerTimer(nullptr);
+      EXPECT_EQ(Asked.size(), 1u) << "the restore asks";
+      Form->GetParamsTimer()->GetOnTimer()(nullptr);
+      EXPECT_EQ(Form->FindDocMemo(file), 0);
+    }
+    CloseHandle(held);
+    CloseHandle(end);
+    Form->CloseAllDocuments(false);
+    delete Form;
+    Form = nullptr;
+    Asked.clear();
+    Answer = nullptr;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // stale entry in the single-instance block never swallows the files.
 #include <gtest/gtest.h>
 
+#include "EndToEnd.h"
 #include "FenwixProcess.h"
+#include "app/CrashRecovery.h"
+#include "app/RunOnce.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -102,6 +105,37 @@ TEST(SingleInstance, AStaleEntryIsTakenOverAndTheProgramStartsAsFirstInstance) {
     EXPECT_EQ(block.Words()[12], 1u);
     EXPECT_EQ(started.CloseAndWait(window), 0);
   }
+}
+
+// A first instance too busy to answer in time: it still runs, so it holds the recovery folder of
+// the same settings for as long as it lives. The start takes the block over and opens its file in
+// a window of its own; that window stayed empty, waiting for a restore that could not come.
+TEST(SingleInstance, AStartThatTakesOverFromABusyInstanceOpensItsFile) {
+  testsupport::TempDir dir;
+  const std::wstring exe = fenwixtest::PortableCopy(dir);
+  ASSERT_FALSE(exe.empty());
+  const std::wstring path = dir.File(L"file.txt");
+  ASSERT_TRUE(testsupport::WriteBytes(path, "text\r\n"));
+  // The busy instance: a window of this thread, which handles no message while the start waits
+  // for its answer, and the recovery folder's mutex.
+  TStandInWindow busy;
+  ASSERT_NE(busy.Wnd, nullptr);
+  TInstanceBlock block = TInstanceBlock::CreateNaming(busy.Wnd);
+  ASSERT_NE(block.Words(), nullptr);
+  HANDLE owner = CreateMutexW(nullptr, FALSE, RecoveryOwnerName(dir.Path()).c_str());
+  ASSERT_EQ(WaitForSingleObject(owner, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+
+  TFenwixProcess started;
+  ASSERT_TRUE(started.Start(exe, {path}));
+  Sleep(TRunOnce::kSendTimeout + 2000);
+  HWND window = nullptr;
+  ASSERT_TRUE(e2e::WaitUntil([&] { return (window = e2e::MainWindowOf(started.ProcessID())) != nullptr; }, 30000))
+      << "the start ended instead of opening its window";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::EditorCount(window) == 1; }, 15000)) << "the file did not open";
+  EXPECT_EQ(block.Words()[12], 1u) << "the block was taken over";
+  EXPECT_EQ(started.CloseAndWait(window), 0);
+  ReleaseMutex(owner);
+  CloseHandle(owner);
 }
 
 }  // namespace
