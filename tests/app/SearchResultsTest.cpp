@@ -498,8 +498,9 @@ TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirW
   auto runToItsEnd = [&](const char* Name, TButton* Button, int Runs) {
     shown.clear();
     SendMessageW(Button->GetInnerHandle(), BM_CLICK, 0, 0);
+    // The box comes after the run has let its worker go: it is waited for too.
     for (const ULONGLONG start = GetTickCount64();
-         (results.IsRunning() || releases->Gone < Runs) && GetTickCount64() - start < 20000;) {
+         (results.IsRunning() || releases->Gone < Runs || shown.empty()) && GetTickCount64() - start < 20000;) {
       Application->ProcessMessages();
       Sleep(2);
     }
