@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Application.h"
+#include "platform/TaskDialog.h"
 
 namespace {
 
@@ -39,6 +40,44 @@ UINT MessageBoxFlags(TMsgDlgType Type, TMsgDlgButtons Buttons) {
   return flags;
 }
 
+// The system's message box has no "Yes to all" or "No to all": a question that offers either is a
+// task dialog whose buttons are the ones asked for, in the order of the button bits, each answering
+// with its modal result.
+struct TButtonText {
+  TMsgDlgButtons Button;
+  TModalResult Result;
+  const wchar_t* Caption;
+};
+constexpr TButtonText kButtonTexts[] = {
+    {mbYes, mrYes, L"&Yes"},
+    {mbNo, mrNo, L"&No"},
+    {mbOK, mrOk, L"OK"},
+    {mbCancel, mrCancel, L"Cancel"},
+    {mbAbort, mrAbort, L"&Abort"},
+    {mbRetry, mrRetry, L"&Retry"},
+    {mbIgnore, mrIgnore, L"&Ignore"},
+    {mbAll, mrAll, L"&All"},
+    {mbNoToAll, mrNoToAll, L"N&o to All"},
+    {mbYesToAll, mrYesToAll, L"Yes to &All"},
+    {mbHelp, mrHelp, L"&Help"},
+    {mbClose, mrClose, L"&Close"},
+};
+
+bool NeedsTaskDialog(TMsgDlgButtons Buttons) {
+  return (Buttons & (mbYesToAll | mbNoToAll)) != 0;
+}
+
+TModalResult AskInTaskDialog(const TPromptRequest& Request, const std::wstring& Caption, HWND Owner) {
+  TTaskDialog dialog;
+  dialog.SetTitle(Caption);
+  dialog.SetText(Request.Text);
+  for (const TButtonText& b : kButtonTexts)
+    if (Request.Buttons & b.Button) dialog.AddButton(b.Result, b.Caption);
+  // Escape, the close box or a dialog that could not be shown: nothing was chosen.
+  const int answer = dialog.Execute(Owner);
+  return answer == 0 ? mrCancel : answer;
+}
+
 }  // namespace
 
 TPromptAnswerer SetPromptAnswerer(TPromptAnswerer AAnswerer) {
@@ -62,6 +101,7 @@ TModalResult AskUser(const TPromptRequest& Request) {
   if (caption.empty() && Application) caption = Application->GetTitle();
   HWND owner = Application ? Application->GetMainFormHandle() : nullptr;
   if (owner && !IsWindowVisible(owner)) owner = nullptr;
+  if (NeedsTaskDialog(Request.Buttons)) return AskInTaskDialog(Request, caption, owner);
   // The system's answers (IDOK, IDCANCEL, IDYES, ...) have the numbers of the modal results.
   return MessageBoxW(owner, Request.Text.c_str(), caption.c_str(),
                      MessageBoxFlags(Request.Type, Request.Buttons) | MB_TASKMODAL);

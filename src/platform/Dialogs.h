@@ -63,8 +63,10 @@ bool HasPromptAnswerer();
 TModalResult AskUser(const TPromptRequest& Request);
 
 // A message box with the buttons given; the result is the modal result of the button pressed
-// (mrYes = 6 for Yes). Button sets the system's box does not offer fall back to the nearest one
-// (Yes to all and No to all to Yes and No). An empty caption: the application's title.
+// (mrYes = 6 for Yes). Other button sets the system's box does not offer fall back to the nearest
+// one; a set with Yes to all or No to all is asked in a task dialog (TaskDialog.h) with exactly
+// the buttons given, where Escape or the close box answers mrCancel. An empty caption: the
+// application's title.
 TModalResult MessageDlg(const std::wstring& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
                         const std::wstring& Caption = std::wstring());
 // An information box with an OK button.

@@ -143,7 +143,18 @@ TEST(SingleInstance, AnotherProgramsTextIsPastedIntoTheRealProgramsDocument) {
     question = boxes.empty() ? nullptr : boxes.front();
     return question != nullptr;
   })) << "the document was not modified";
-  PostMessageW(question, WM_COMMAND, IDYES, 0);
+  // Closing offers Yes to All and No to All too: a task dialog, whose buttons have ids of their
+  // own. Its Yes is clicked.
+  HWND yes = nullptr;
+  for (HWND child = GetWindow(question, GW_CHILD); child && !yes; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[64] = {};
+    GetWindowTextW(child, text, 64);
+    std::wstring caption = text;
+    std::erase(caption, L'&');
+    if (caption == L"Yes") yes = child;
+  }
+  ASSERT_NE(yes, nullptr) << "no Yes button";
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(yes), BN_CLICKED), reinterpret_cast<LPARAM>(yes));
   EXPECT_EQ(fenwix.WaitForExit(), 0);
   EXPECT_EQ(testsupport::ReadBytes(path), "pasted text\r\n");
 }

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
 #include "platform/TaskDialog.h"
+#include "platform/WindowTestSupport.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ class TEscapePresser {
         HWND target = info.hwndFocus && FPresses % 2 == 0 ? info.hwndFocus : info.hwndActive;
         // A window of another program on the same display can hold the activation: the thread
         // then has no active window, and the press goes to its dialog itself.
-        HWND dialog = DialogOf(FThread);
+        HWND dialog = testsupport::ShownSystemDialog(FThread);
         if (!target) target = dialog;
         if (!target) continue;
         if (dialog) FSawDialog = true;
@@ -169,20 +170,6 @@ class TEscapePresser {
     FWorker.join();
   }
   int Presses() const { return FPresses; }
-  // The shown system dialog (class "#32770") among Thread's windows, or null.
-  static HWND DialogOf(DWORD Thread) {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        Thread,
-        [](HWND Wnd, LPARAM Out) -> BOOL {
-          wchar_t name[64] = {};
-          if (!IsWindowVisible(Wnd) || !GetClassNameW(Wnd, name, 64) || std::wstring(name) != L"#32770") return TRUE;
-          *reinterpret_cast<HWND*>(Out) = Wnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
   // A system dialog was the active window at a press.
   bool SawDialog() const { return FSawDialog; }
 

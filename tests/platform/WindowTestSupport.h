@@ -57,6 +57,21 @@ class TExceptionCapture {
   std::vector<std::wstring> Reports;
 };
 
+// The shown system dialog (class "#32770") among Thread's windows, or null.
+inline HWND ShownSystemDialog(DWORD Thread) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      Thread,
+      [](HWND Wnd, LPARAM Out) -> BOOL {
+        wchar_t name[64] = {};
+        if (!IsWindowVisible(Wnd) || !GetClassNameW(Wnd, name, 64) || std::wstring(name) != L"#32770") return TRUE;
+        *reinterpret_cast<HWND*>(Out) = Wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // The text of the tooltip the program shows over Wnd (empty when it has none).
 inline std::wstring TooltipText(HWND Wnd) {
   struct Search {
