@@ -2,6 +2,8 @@
 // name loads.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestSupport.h"
 #include "app/Language.h"
 #include "app/ShellGlobals.h"
@@ -95,6 +97,35 @@ TEST(ShippedLanguage, TheEnglishFileBesideTheProgramHoldsTheShellTexts) {
     const wchar_t* Expected;
   } cases[] = {{L"Menu", L"m00", L"&File"}, {L"Hints", L"001", L"New"}, {L"Misc", L"130", L"Clear list"}};
   for (const TCase& c : cases) EXPECT_EQ(LanguageText(c.Section, c.Key), c.Expected) << c.Key;
+  LanguageIni.reset();
+}
+
+// The texts the program reads with no built-in text of its own: without them in the English
+// file a question or label would show nothing where its words belong (the missing-file question
+// showed only the path). The menus' captions are checked by the menu tests.
+TEST(ShippedLanguage, TheEnglishFileHoldsEveryTextTheProgramHasNoDefaultFor) {
+  const std::wstring folder = testsupport::WinePath(FENWIX_BIN_DIR);
+  ASSERT_TRUE(LoadLanguage(folder, kEnglishLanguageFile));
+  const struct {
+    const wchar_t* Section;
+    std::vector<const wchar_t*> Keys;
+  } read[] = {
+      // The missing-file question, the changed- and deleted-file questions, the language list.
+      {L"Messages", {L"011", L"094", L"065", L"067", L"112", L"162"}},
+      {L"Buttons", {L"200"}},
+      // The open and save dialogs, the recent files' clear entry, the encoding panel.
+      {L"Misc", {L"123", L"130", L"411", L"475"}},
+      {L"FTP", {L"102", L"251", L"486"}},
+      // The document types of the status bar.
+      {L"Templates", {L"0001", L"0002", L"0003", L"0005", L"013"}},
+      // The tab's hint.
+      {L"Hints", {L"322", L"323", L"324", L"325", L"326", L"327", L"328", L"329", L"331"}},
+      // The search results' header.
+      {L"FindReplace", {L"114", L"116", L"118", L"136", L"170", L"189"}},
+  };
+  for (const auto& r : read)
+    for (const wchar_t* key : r.Keys)
+      EXPECT_FALSE(LanguageText(r.Section, key).empty()) << testing::PrintToString(std::wstring(r.Section) + L"/" + key);
   LanguageIni.reset();
 }
 
