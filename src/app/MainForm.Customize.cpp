@@ -125,7 +125,9 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
   const int homeRecent = SettingsIni->ReadInteger(kCustomize, L"HomeRecent", 50);
   MRU->SetCapacity(std::max(menuRecent, homeRecent));
   MRU->SetMaxDisplay(menuRecent);
-  MRU->SetRemoveInvalid(SettingsIni->ReadBool(kCustomize, L"RemoveInvalidMRU", false));
+  // An unset key drops the files that are gone, as the first showing reads it: this runs after
+  // that reading, and again at every theme change, and must not undo it.
+  MRU->SetRemoveInvalid(SettingsIni->ReadBool(kCustomize, L"RemoveInvalidMRU", true));
 
   if (!bUpdateTheme) {
     switch (SettingsIni->ReadInteger(kCustomize, L"TabCloseBtn", 0)) {

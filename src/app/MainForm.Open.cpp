@@ -368,32 +368,30 @@ void TMainForm::emfOpenClick(TObject*) {
 void TMainForm::RecentFileClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!item) return;
-  // The caption is "<number> <path>"; an accelerator "&" may precede the number.
-  const std::wstring caption = item->GetCaption();
-  const size_t blank = caption.find(L' ');
-  if (blank == std::wstring::npos) return;
-  LoadFile(caption.substr(blank + 1), 50001);
+  if (MRU->IsClearItem(item)) {
+    MRU->ClearList();
+    return;
+  }
+  // The list knows the file of each item it made, whatever the caption shows ("&" doubled).
+  std::wstring path = MRU->GetItemFileName(item);
+  if (path.empty()) {
+    // The caption is "<number> <path>"; an accelerator "&" may precede the number.
+    const std::wstring caption = item->GetCaption();
+    const size_t blank = caption.find(L' ');
+    if (blank == std::wstring::npos) return;
+    path = caption.substr(blank + 1);
+  }
+  LoadFile(path, 50001);
   PageControl1Change(PageControl1);
 }
 
 void TMainForm::mruReopenClick(TObject*) {
   if (!mruReopen) return;
-  mruReopen->Clear();
-  TStringList& files = MRU->GetStrings();
-  const int shown = std::min(files.GetCount(), MRU->GetMaxDisplay() > 0 ? MRU->GetMaxDisplay() : files.GetCount());
-  for (int i = 0; i < shown; ++i) {
-    auto* item = new TMenuItem(this);
-    item->SetCaption(L"&" + std::to_wstring(i + 1) + L" " + files.Get(i));
-    item->SetOnClick([this](TObject* Sender) { RecentFileClick(Sender); });
-    mruReopen->Add(item);
-  }
-  auto* separator = new TMenuItem(this);
-  separator->SetCaption(L"-");
-  mruReopen->Add(separator);
-  auto* clear = new TMenuItem(this);
-  std::wstring text = MRU->GetClearMenuString();
-  if (text.empty()) text = LanguageText(L"Misc", L"130", L"Clear list");
-  clear->SetCaption(text);
-  clear->SetOnClick([this](TObject*) { MRU->ClearList(); });
-  mruReopen->Add(clear);
+  // The list fills the submenu itself: it drops the files that are gone when the settings ask
+  // for it and gives its entries the access keys 0-9, then A-Z, so no two entries share one.
+  MRU->SetRecentMenu(mruReopen);
+  MRU->SetOnPopupMenuClick([this](TObject* Sender) { RecentFileClick(Sender); });
+  MRU->SetClearMenuString(LanguageText(L"Misc", L"130", L"Clear list"));
+  MRU->LoadList();
+  MRU->RefreshList();
 }

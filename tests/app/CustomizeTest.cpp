@@ -39,6 +39,7 @@ TEST_F(Customize, DefaultsWhenTheSettingsSayNothing) {
   EXPECT_EQ(Form->GetFileQue()->GetMaxIndex(), 50);
   EXPECT_EQ(Form->GetMRU()->GetCapacity(), 50);
   EXPECT_EQ(Form->GetMRU()->GetMaxDisplay(), 20);
+  EXPECT_TRUE(Form->GetMRU()->GetRemoveInvalid()) << "files that are gone leave the recent-files menu";
   EXPECT_EQ(Tabs().GetCloseButtonMode(), TElCloseBtnMode::cbmAll);
   EXPECT_EQ(Tabs().GetActiveTabColor(), static_cast<TColor>(0xCCFFCC));
   EXPECT_EQ(Form->GetMenuStyle(), 5);

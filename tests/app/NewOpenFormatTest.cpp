@@ -1,11 +1,13 @@
 // The File menu's New and Open commands and the Format menu's encoding and line-break commands
 // on a real main window: names and modes of new documents, the open dialog's rows and boxes,
-// the order of files chosen together, and which commands leave a document modified.
+// the order of files chosen together, the recent-files menu, and which commands leave a
+// document modified.
 #include <algorithm>
 
 #include "ScriptedDocuments.h"
 #include "TestSupport.h"
 #include "platform/Menus.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -275,6 +277,37 @@ TEST_F(NewOpenFormat, ARecentFileEntryOpensItsFile) {
   entry->Click();
   ASSERT_EQ(Tabs().GetPageCount(), 1);
   EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), path);
+}
+
+// The submenu is the recent-files list's own: a file that is gone leaves it (and the list), the
+// entries take the access keys 0-9 and then A-Z, none twice, and an entry opens its file even
+// when the name holds an "&" (shown doubled in the caption).
+TEST_F(NewOpenFormat, TheRecentFilesMenuDropsFilesThatAreGoneAndGivesEachEntryItsOwnKey) {
+  TQvMRUList& mru = *Form->GetMRU();
+  mru.SetCapacity(20);
+  mru.SetRemoveInvalid(true);
+  std::vector<std::wstring> files;  // newest first, as the menu lists them
+  for (int i = 1; i <= 12; ++i) {
+    const std::wstring name = i == 1 ? L"a&b.txt" : L"recent" + std::to_wstring(i) + L".txt";
+    files.insert(files.begin(), MakeFile(name, "r"));
+    mru.AddFile(files.front());
+  }
+  const std::wstring gone = files[1];
+  ASSERT_TRUE(DeleteFileW(gone.c_str()));
+  files.erase(files.begin() + 1);
+
+  Form->emFileClick(nullptr);
+  TMenuItem* recent = Form->GetRecentMenu();
+  ASSERT_EQ(recent->GetCount(), static_cast<int>(files.size()) + 2) << "files, a separator and the clear entry";
+  const std::wstring keys = L"0123456789A";
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(recent->GetItem(static_cast<int>(i))->GetCaption(),
+              L"&" + std::wstring(1, keys[i]) + L" " + StringReplace(files[i], L"&", L"&&", rfReplaceAll));
+  EXPECT_FALSE(InRecentFiles(gone));
+
+  recent->GetItem(static_cast<int>(files.size()) - 1)->Click();
+  ASSERT_EQ(Tabs().GetPageCount(), 1);
+  EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), files.back()) << "the file whose name holds an \"&\"";
 }
 
 }  // namespace
