@@ -481,7 +481,11 @@ TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirW
     return std::make_unique<TWatchedRun>(std::move(run), releases);
   });
   std::vector<std::wstring> shown;
+  // Every request asked, for the message of a failure.
+  std::wstring asked;
   Answer = [&](const TPromptRequest& R) -> TModalResult {
+    asked += L"[kind " + std::to_wstring(static_cast<int>(R.Kind)) + L", type " +
+             std::to_wstring(static_cast<int>(R.Type)) + L": " + R.Text + L"] ";
     for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 300;) {
       Application->ProcessMessages();
       Sleep(5);
@@ -516,7 +520,11 @@ TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirW
   ASSERT_TRUE(panel->GetToggles().RegEx);
   panel->cboFind->SetText(L"fo(o");
   runToItsEnd("find all", panel->btnFindAll, 2);
-  EXPECT_EQ(std::vector<std::wstring>{L"error box"}, shown);
+  EXPECT_EQ(std::vector<std::wstring>{L"error box"}, shown)
+      << "asked: " << testing::PrintToString(asked) << "\nheader: "
+      << testing::PrintToString(results.SearchResultHeader->GetCaption()) << "\nfind box: "
+      << testing::PrintToString(panel->FindBoxText()) << ", regex " << panel->GetToggles().RegEx << ", pages "
+      << Form->GetPageCount();
 }
 
 // While a macro is recorded the window keeps its tab: a row of another open document opens
