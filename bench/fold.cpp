@@ -55,6 +55,17 @@ void MarkRegions(TQvMemo& m) {
   }
 }
 
+// An editor of 900 x 700 on Form with cells of 8 x 16, its window made.
+TQvMemo* MakeEditor(TForm& Form) {
+  Form.SetBounds(0, 0, 1000, 800);
+  TQvMemo* m = TQvMemo::Create(&Form);
+  m->SetParent(&Form);
+  m->SetBounds(0, 0, 900, 700);
+  m->GetHandle();
+  m->SetCellMetrics(8, 16, true);
+  return m;
+}
+
 struct TResult {
   double PerRow = 0;  // seconds per row of one close and open
   int Own = 0, Outside = 0, Hidden = 0, Rows = 0;
@@ -70,12 +81,7 @@ TResult Run(int Rows, int Rounds) {
     return row + "\r\n";
   });
   TForm form(nullptr);
-  form.SetBounds(0, 0, 1000, 800);
-  TQvMemo* m = TQvMemo::Create(&form);
-  m->SetParent(&form);
-  m->SetBounds(0, 0, 900, 700);
-  m->GetHandle();
-  m->SetCellMetrics(8, 16, true);
+  TQvMemo* m = MakeEditor(form);
   m->GetLines()->LoadFromFile(path);
   m->SetAllowNodes(true);
   TResult r;
@@ -148,12 +154,7 @@ TFoldFigures RunCpp(const std::wstring& File, int Rows, const std::wstring& Synt
   TFoldFigures f;
   {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 1000, 800);
-    TQvMemo* m = TQvMemo::Create(&form);
-    m->SetParent(&form);
-    m->SetBounds(0, 0, 900, 700);
-    m->GetHandle();
-    m->SetCellMetrics(8, 16, true);
+    TQvMemo* m = MakeEditor(form);
     TQvSyntax().LoadStyleFromFile(m, SyntaxFile, L"Cpp", 1, L"");
     m->GetLines()->LoadFromFile(path);
     m->SetAllowNodes(true);
