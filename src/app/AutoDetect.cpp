@@ -1,5 +1,7 @@
 #include "app/AutoDetect.h"
 
+#include <commctrl.h>
+
 #include "app/ShellGlobals.h"
 #include "platform/StringList.h"
 
@@ -10,6 +12,18 @@ constexpr int kListId = 100;
 // The dialog's texts come from the active language alone; a missing key keeps the built-in text.
 std::wstring DialogText(const wchar_t* Section, const wchar_t* Key, const wchar_t* Default) {
   return LanguageIni ? LanguageIni->ReadString(Section, Key, Default) : std::wstring(Default);
+}
+
+// The list and the buttons are the system's own windows, which nothing gives the keys of a
+// dialog: each one hands Enter, Esc and Tab to the form.
+LRESULT CALLBACK DialogKeysProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR Data) {
+  if (Msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) &&
+      reinterpret_cast<TAutoDetectForm*>(Data)->DialogKey(Wnd, static_cast<WORD>(wParam)))
+    return 0;
+  // Without this the list beeps at the Enter and Esc it has been handed.
+  if (Msg == WM_CHAR && (wParam == L'\r' || wParam == 27 || wParam == L'\t')) return 0;
+  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, &DialogKeysProc, 1);
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
 }
 
 }  // namespace
@@ -64,14 +78,42 @@ void TAutoDetectForm::FormShow(TObject*) {
   };
   if (!FListBox) {
     child(L"STATIC", DialogText(L"Misc", L"116", L"Please select encoding."), 0, 10, 8, 390, 18, -1);
-    FListBox = child(L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS, 10, 30, 390, 190, kListId);
-    child(L"BUTTON", DialogText(L"Buttons", L"100", L"Ok"), BS_DEFPUSHBUTTON | WS_TABSTOP, 220, 230, 85, 26, IDOK);
-    child(L"BUTTON", DialogText(L"Buttons", L"101", L"Cancel"), BS_PUSHBUTTON | WS_TABSTOP, 315, 230, 85, 26, IDCANCEL);
+    FListBox = child(L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS, 10, 30,
+                     390, 190, kListId);
+    FOk = child(L"BUTTON", DialogText(L"Buttons", L"100", L"Ok"), BS_DEFPUSHBUTTON | WS_TABSTOP, 220, 230, 85, 26,
+                IDOK);
+    FCancel = child(L"BUTTON", DialogText(L"Buttons", L"101", L"Cancel"), BS_PUSHBUTTON | WS_TABSTOP, 315, 230, 85,
+                    26, IDCANCEL);
+    for (HWND wnd : {FListBox, FOk, FCancel})
+      SetWindowSubclass(wnd, &DialogKeysProc, 1, reinterpret_cast<DWORD_PTR>(this));
     FillListBox();
   }
   // Showing selects the first row, which counts as the user's choice.
   SelectItem(FItems.empty() ? -1 : 0);
   ::SetFocus(FListBox);
+}
+
+bool TAutoDetectForm::DialogKey(HWND From, WORD Key) {
+  switch (Key) {
+    case VK_ESCAPE:
+      SetModalResult(mrCancel);
+      return true;
+    case VK_RETURN:
+      // Enter on Cancel cancels; anywhere else it confirms the row chosen, as the default button.
+      SetModalResult(From == FCancel ? mrCancel : mrOk);
+      return true;
+    case VK_TAB: {
+      // List, OK, Cancel and round again; Shift+Tab the other way.
+      const HWND order[] = {FListBox, FOk, FCancel};
+      int at = 0;
+      while (at < 3 && order[at] != From) ++at;
+      const int step = GetKeyState(VK_SHIFT) < 0 ? 2 : 1;
+      ::SetFocus(order[(at + step) % 3]);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TAutoDetectForm::FillListBox() {

@@ -32,6 +32,9 @@ class TAutoDetectForm : public TForm {
   void SelectItem(int Index);
   // A double click on the list confirms the row under it.
   void ListDblClick();
+  // Enter, Esc or Tab pressed in the dialog's control From: Enter confirms (on Cancel it
+  // cancels), Esc cancels, Tab moves the focus on. True when the key was taken.
+  bool DialogKey(HWND From, WORD Key);
 
   std::wstring FFileName;      // the file's name without folder, shown in the caption
   std::wstring FEncodingName;  // the chosen encoding's display name
@@ -44,4 +47,6 @@ class TAutoDetectForm : public TForm {
   std::vector<TItem> FItems;
   int FSelected = -1;
   HWND FListBox = nullptr;
+  HWND FOk = nullptr;
+  HWND FCancel = nullptr;
 };

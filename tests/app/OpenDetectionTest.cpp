@@ -247,6 +247,45 @@ TEST_F(OpenDetection, TheShownDialogStartsOnTheFirstRowAndADoubleClickConfirms) 
   EXPECT_EQ(dialog.GetModalResult(), mrOk);
 }
 
+// The keys of a dialog: arrows choose in the list, Enter confirms (on Cancel it cancels), Esc
+// cancels wherever the focus is, Tab and Shift+Tab go round the list and the buttons.
+TEST_F(OpenDetection, TheDialogAnswersTheKeyboard) {
+  Create();
+  auto key = [](HWND Wnd, WORD Key) {
+    SendMessageW(Wnd, WM_KEYDOWN, Key, 1);
+    SendMessageW(Wnd, WM_KEYUP, Key, 0xC0000001);
+  };
+  struct TCase {
+    const char* Name;
+    int Focus;  // control id: the list (100), IDOK or IDCANCEL
+    WORD Key;
+    TModalResult Expected;
+  } cases[] = {
+      {"Enter in the list", 100, VK_RETURN, mrOk},       {"Esc in the list", 100, VK_ESCAPE, mrCancel},
+      {"Enter on OK", IDOK, VK_RETURN, mrOk},            {"Enter on Cancel", IDCANCEL, VK_RETURN, mrCancel},
+      {"Esc on OK", IDOK, VK_ESCAPE, mrCancel},          {"Tab in the list", 100, VK_TAB, mrNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAutoDetectForm dialog(Form);
+    TStringList rows;
+    rows.Add(L"First|60#50");
+    rows.Add(L"Second");
+    dialog.FillList(rows);
+    dialog.Show();
+    HWND list = GetDlgItem(dialog.GetHandle(), 100);
+    ASSERT_NE(list, nullptr);
+    SetFocus(list);
+    key(list, VK_DOWN);
+    EXPECT_EQ(dialog.FEncodingName, L"Second") << "the arrow chooses the next row";
+    HWND from = GetDlgItem(dialog.GetHandle(), c.Focus);
+    SetFocus(from);
+    key(from, c.Key);
+    EXPECT_EQ(dialog.GetModalResult(), c.Expected);
+    if (c.Key == VK_TAB) EXPECT_EQ(GetFocus(), GetDlgItem(dialog.GetHandle(), IDOK)) << "Tab goes on to OK";
+  }
+}
+
 // A detector that is unsure between two code pages, the wrong one first.
 class TUnsureDetector : public codepage::TCodePageDetector {
  public:
