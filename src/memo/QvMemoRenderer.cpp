@@ -227,6 +227,24 @@ int FindUrlEnd(const wchar_t* S, int From, int To) {
   return -1;
 }
 
+// The character index the editor's commands take for visual column Vx of a row of Len
+// characters (ToRealStringPos's rule): a column in the left half of a tab stays before the tab,
+// one in its right half takes it in; past the row's end every cell counts one.
+int CharIndexOfColumn(const wchar_t* S, int Len, int Vx, int Tab) {
+  if (Vx <= 0) return Vx;
+  int i = 0, v = 0;
+  while (v < Vx) {
+    if (i < Len && S[i] == L'\t') {
+      v += Tab - v % Tab;
+      if (Vx < v && Vx < v - Tab / 2) break;
+    } else {
+      ++v;
+    }
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
 
 int FindUrlStart(const wchar_t* S, int From, int To) {
@@ -517,6 +535,14 @@ void TMemoRenderer::DrawScreenRow(TMemoRowPaint& P, TStyle& Style) {
   P.SelStartY = FView.SelStartY;
   P.SelEndX = FView.SelEndX;
   P.SelEndY = FView.SelEndY;
+  if (FView.ColumnMode && FView.HasSelection) {
+    // A column block covers the same visual columns on every row; a row with tabs reaches them
+    // at other characters than the rows its ends lie on, so they are found on this row, as the
+    // block's commands find them.
+    const int tab = std::max(FView.TabSize, 1);
+    P.SelStartX = CharIndexOfColumn(FS.data(), P.Row.Length, FView.VisualSelStartX, tab);
+    P.SelEndX = CharIndexOfColumn(FS.data(), P.Row.Length, FView.VisualSelEndX, tab);
+  }
   P.SegmentRect = P.RowRect;
   const bool inSelectionFromAbove = FView.HasSelection && P.SelStartY < P.Line && P.Line <= P.SelEndY;
 
@@ -1086,7 +1112,29 @@ int TMemoRenderer::TabbedOut(TMemoRowPaint& P, int X, const wchar_t* S, int Coun
   // A weight font goes in for this call: the canvas selects its own font again at its next one.
   if (FSegmentAnalyses->WeightFont) SelectObject(dc, FSegmentAnalyses->WeightFont);
   int tab = FView.TabInt > 0 ? FView.TabInt : std::max(FView.TabSize, 1) * std::max(FView.CellW, 1);
-  if (!bDraw) return LOWORD(GetTabbedTextExtentW(dc, S, Count, 1, &tab));
+  if (!bDraw) {
+    // Measured as drawn: a tab reaches the next stop counted from the row's tab origin. The
+    // system's measure counts the stops from the text's own start, which makes a tab that is not
+    // the row's first piece (a selection's part, a shown tab sign) as wide as a whole stop.
+    int x = X;
+    for (int i = 0; i < Count;) {
+      int j = i;
+      while (j < Count && S[j] != L'\t') ++j;
+      if (j > i) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, S + i, j - i, &size);
+        x += size.cx;
+      }
+      if (j < Count) {
+        const int from = x - P.TabOrigin;
+        const int stop = (from >= 0 ? from / tab : -((-from + tab - 1) / tab)) + 1;
+        x = P.TabOrigin + stop * tab;
+        ++j;
+      }
+      i = j;
+    }
+    return x - X;
+  }
   // The canvas sets the mode from its brush at every call; text over a filled band is drawn
   // transparent unless its own background is asked for (the control colours').
   if (P.Mode == dmScreen) SetBkMode(dc, FSegmentAnalyses->OpaqueText ? OPAQUE : TRANSPARENT);

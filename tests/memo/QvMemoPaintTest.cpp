@@ -163,6 +163,77 @@ TEST(QvMemoPaint, ColumnSelectionPastTheRowEndAndEmptyColumnSelection) {
   }
 }
 
+// A column block is the same visual columns on every row; on a row with tabs those columns
+// are other characters than on the rows its ends lie on. What is painted on each row is what the
+// block's copy takes from it: a column in a tab's left half leaves the tab out, one in its right
+// half takes it in, and the cells past a row's end are filled. Tab stops every 4 columns.
+TEST(QvMemoPaint, ColumnSelectionOverTabsPaintsTheCellsTheBlockTakes) {
+  struct TCase {
+    const char* What;
+    int From, To;                   // the block's visual columns, its ends on the plain rows
+    std::vector<std::string> Rows;  // columns 0..7 of rows 0..3
+    std::wstring Copied;
+  } cases[] = {
+      {"from the tab's left half", 1, 6, {".#####..", "######..", ".#####..", ".#####.."},
+       L"bcdef\r\n\tab\r\nb\tcd\r\nbcdef"},
+      {"from the tab's right half", 3, 5, {"...##...", "....#...", "....#...", "...##..."},
+       L"de\r\na\r\nc\r\nde"},
+      {"past the ends of the tab rows", 5, 8, {".....###", ".....###", ".....###", ".....###"},
+       L"fgh\r\nbc \r\nd  \r\nfgh"},
+  };
+  for (const bool shownTabs : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (shownTabs ? ", tabs shown" : ""));
+      auto f = PaintedMemo(L"abcdefgh\r\n\tabc\r\nab\tcd\r\nabcdefgh");
+      TQvMemo& m = *f.Memo;
+      m.SetTabSize(4);
+      m.SetShowTabs(shownTabs);
+      m.SetColumnMode(true);
+      m.SetSelection2(c.From, 0, c.To, 3, false, false);
+      EXPECT_EQ(m.GetColumnSelText(), c.Copied);
+      const TShot s = Shoot(m);
+      for (int r = 0; r < 4; ++r) {
+        std::string got;
+        for (int col = 0; col < 8; ++col) got += s.Count(s.Cell(col, r), kSel) > s.W * s.H / 2 ? '#' : '.';
+        EXPECT_EQ(got, c.Rows[static_cast<size_t>(r)]) << "row " << r;
+      }
+    }
+  }
+}
+
+// A tab reaches the next tab stop of the row wherever it stands, also when it is drawn as a sign
+// of its own or as part of a selection: the letters after it stay on the columns the caret and
+// the commands count, whether tabs are shown or not.
+TEST(QvMemoPaint, TheTextAfterATabKeepsItsColumnsWhenTabsAreShownOrSelected) {
+  const std::wstring rows[] = {L"ab\tcd", L"a\tb", L"abc\t\tz", L"\tq"};
+  constexpr TColor kSelText = 0x00FF00;
+  for (const std::wstring& row : rows) {
+    // Which columns hold a letter (tab stops every 4 columns), up to two past the row's end.
+    std::string expected;
+    for (wchar_t c : row) expected += c == L'\t' ? std::string(4 - expected.size() % 4, '.') : std::string("#");
+    expected += "..";
+    for (const bool shown : {false, true}) {
+      for (const bool selected : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(row) + (shown ? ", tabs shown" : "") + (selected ? ", selected from column 1" : ""));
+        auto f = PaintedMemo(row);
+        TQvMemo& m = *f.Memo;
+        m.SetTabSize(4);
+        m.SetShowTabs(shown);
+        m.SetSelColor(kSelText);
+        if (selected) m.SetSelection2(1, 0, static_cast<int>(row.size()), 0, false, false);
+        const TShot s = Shoot(m);
+        const TColor plain = static_cast<TColor>(ColorToRGB(m.GetFont().GetColor()));
+        std::string got;
+        for (size_t c = 0; c < expected.size(); ++c) {
+          const RECT cell = s.Cell(static_cast<int>(c), 0);
+          got += s.Count(cell, plain) + s.Count(cell, kSelText) > 0 ? '#' : '.';
+        }
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+}
+
 // The caret row's dotted frame: only while nothing is selected, in the border colour (grey when
 // none is set), on the top and bottom pixel rows of the band, every other pixel.
 TEST(QvMemoPaint, CaretLineBorderIsDottedAndOnlyWithoutASelection) {

@@ -793,7 +793,9 @@ TEST(QvMemoRendererSyntax, SwatchesBesideAColumnBlock) {
   v.HighlightColorValues = true;
   v.ColumnMode = v.HasSelection = true;
   // Columns 13..17 of rows 0..2: the second value of each row.
+  // A block is the same visual columns on every row; the editor hands them over with its ends.
   v.SelStartX = 13, v.SelStartY = 0, v.SelEndX = 17, v.SelEndY = 2;
+  v.VisualSelStartX = 13, v.VisualSelEndX = 17;
   r.Paint();
   const int cell = v.CellW * v.CellH;
   for (int line = 0; line < 3; ++line) {
