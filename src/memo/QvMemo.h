@@ -1956,6 +1956,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void GetSelectionRange(int& sx, int& sy, int& ex, int& ey) const override;
   std::wstring SelectedText() const override;
   std::vector<TMultiCursorPos>& MultiCursors() override { return FCaretSet.MultiCursors; }
+  void MultiCursorsRestored() override {
+    if (FOnSelectionChange) FOnSelectionChange(this, true);
+  }
   void SetChangeHistoryFlag(bool bUndo, bool Value) override;
   void ResetStylesFrom(int row) override;
   void RepaintRows(int first, int last) override;

@@ -31,11 +31,13 @@ void TMultiEditBracketUndo::RestoreCursorList() {
   TUndoEditor* m = EditorOf(*this);
   if (!m) return;
   m->MultiCursors() = FCursorList;
-  if (FCursorList.empty()) return;
-  const TMultiCursorPos& last = FCursorList.back();
-  m->SelectRangeSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
-  m->SetCurY(last.aCurY);
-  m->SetCurX(last.aCurX);
+  if (!FCursorList.empty()) {
+    const TMultiCursorPos& last = FCursorList.back();
+    m->SelectRangeSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
+    m->SetCurY(last.aCurY);
+    m->SetCurX(last.aCurX);
+  }
+  m->MultiCursorsRestored();
 }
 
 // ---- Code page ----------------------------------------------------------------------------------

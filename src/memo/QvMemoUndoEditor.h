@@ -41,6 +41,9 @@ class TUndoEditor : public TUndoHost {
   virtual void GetSelectionRange(int& sx, int& sy, int& ex, int& ey) const = 0;
   virtual std::wstring SelectedText() const = 0;
   virtual std::vector<TMultiCursorPos>& MultiCursors() = 0;
+  // The cursor list was put back whole: whoever shows the editor's mode and cursor count hears
+  // of it, as when cursors are added.
+  virtual void MultiCursorsRestored() = 0;
 
   // ---- Change marks and notifications ----
   // While set, the rows changed record the change as an undo (bUndo) or as a redo.

@@ -172,4 +172,42 @@ TEST_F(StatusBarEvents, EveryPanelIsRightAfterEveryEventThatChangesIt) {
   }
 }
 
+// The mode panel counts the cursors of a multiple edit also when undo or redo puts them back:
+// the editor switches the mode on before it restores the cursors, and the panel must hear of the
+// cursors once they are there.
+TEST_F(StatusBarEvents, TheModePanelCountsTheCursorsThatUndoAndRedoPutBack) {
+  ASSERT_TRUE(Form->LoadFile(MakeFile(L"m.txt", "one\r\ntwo\r\nthree"), 65001));
+  TQvMemo& m = *Current();
+  m.SetAllowMultiEditMode(true);
+  for (int row = 0; row < 3; ++row) {
+    m.SetTextCursor(0, row, true);
+    m.AddSelectionAsMultiSelection(true);
+  }
+  ASSERT_TRUE(m.GetMultiEditMode());
+  const struct {
+    const char* Event;
+    std::function<void()> Act;
+    const wchar_t* Text;
+    const wchar_t* Mode;
+  } script[] = {
+      {"typing at three cursors", [&] { Key('X', L'x'); }, L"xone\r\nxtwo\r\nxthree", L"Row (3)"},
+      {"leaving the multiple edit", [&] { m.ExitMultiEditMode(); }, L"xone\r\nxtwo\r\nxthree", L"Row"},
+      {"Edit > Undo", [&] { ASSERT_TRUE(Action(L"UndoAction")->Execute()); }, L"one\r\ntwo\r\nthree", L"Row (3)"},
+      {"leaving it again", [&] { m.ExitMultiEditMode(); }, L"one\r\ntwo\r\nthree", L"Row"},
+      {"Edit > Redo", [&] { ASSERT_TRUE(Action(L"RedoAction")->Execute()); }, L"xone\r\nxtwo\r\nxthree", nullptr},
+  };
+  for (const auto& step : script) {
+    SCOPED_TRACE(step.Event);
+    step.Act();
+    if (HasFatalFailure()) return;
+    Idle();
+    EXPECT_EQ(m.GetLines()->GetTextStr(), step.Text);
+    // After a redo the panel says what the editor is in, whichever mode that is.
+    const std::wstring mode = step.Mode ? std::wstring(step.Mode)
+                              : m.GetMultiEditMode() ? L"Row (" + std::to_wstring(m.GetMultiCursorCount()) + L")"
+                                                     : std::wstring(L"Row");
+    EXPECT_EQ(Panel(pnSelection), mode);
+  }
+}
+
 }  // namespace
