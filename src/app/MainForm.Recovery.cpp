@@ -6,11 +6,13 @@
 // window's timer runs them over the documents of all windows.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/CrashRecovery.h"
 #include "app/FileQue.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
+#include "app/OpenDecision.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
@@ -58,17 +60,25 @@ TOpenAs ModeOfCodePage(int CodePage) {
 
 // The code page a document's copy is written in: its own, unless the text holds characters the
 // code page cannot (typed since the file was read), which the copy would lose as "?" or
-// look-alikes; then UTF-8, which holds them all. Binary and OEM-view documents write each
-// character's low byte, and the Unicode forms hold everything, as on a save.
+// look-alikes; then UTF-8, which holds them all. Binary documents write each character's low
+// byte, and the Unicode forms hold everything, as on a save. An OEM-view document writes its
+// rows' low bytes too, which loses only the characters typed above U+00FF.
 int CopyCodePageOf(TQvMemo& Memo) {
   const uint32_t cp = Memo.GetLines()->GetCodePage();
-  if (Memo.GetBinaryMode() || Memo.GetIsASCII() || cp == 65001 || cp == 1200 || cp == 1201) return static_cast<int>(cp);
+  if (Memo.GetBinaryMode() || cp == 65001 || cp == 1200 || cp == 1201) return static_cast<int>(cp);
+  if (Memo.GetIsASCII()) return FirstLineBeyondBytes(*Memo.GetLines()) < 0 ? static_cast<int>(cp) : 65001;
   return FirstUnencodableLine(*Memo.GetLines(), cp) < 0 ? static_cast<int>(cp) : 65001;
 }
 
 // Writes the copy in CopyCodePage; another than the document's own goes with a mark, so that it
 // reads back as what it is. The document, and its store's record of how it was read (which
 // following a growing file decodes by), are as before once the copy is written.
+//
+// An OEM-view document's copy in UTF-8 is read back by the copy's name, as its file would be:
+// under a DOS-text name in the OEM view again, so the rows go out as they are (the bytes as
+// the characters 0..255) and come back the same; under any other name as ordinary text, as a
+// copy in the OEM code page reads, so the rows go out decoded as the encoding command decodes
+// them.
 bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage) {
   TQvMemoStrings& lines = *Memo.GetLines();
   if (static_cast<uint32_t>(CopyCodePage) == lines.GetCodePage())
@@ -79,7 +89,14 @@ bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage
     uint32_t CodePage = Lines.GetCodePage();
     bool Bom = Memo.GetUseBOM(), LinesBom = Lines.GetUseBOM();
     bool SaveUTF = Lines.GetSaveUTF(), SaveCodePage = Lines.GetSaveCodePage(), SaveBigUnicode = Lines.GetSaveBigUnicode();
+    bool Decoded = false;
+    std::vector<std::wstring> Rows;  // the OEM view's rows while they are decoded
     ~TPutBack() {
+      if (Decoded) {
+        for (int r = 0; r < Lines.GetCount() && r < static_cast<int>(Rows.size()); ++r)
+          Lines.Put(r, Rows[static_cast<size_t>(r)]);
+        Memo.SetIsASCII(true);
+      }
       Lines.SetCodePage(CodePage);
       Memo.SetUseBOM(Bom);
       Lines.SetUseBOM(LinesBom);
@@ -88,6 +105,13 @@ bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage
       Lines.SetSaveBigUnicode(SaveBigUnicode);
     }
   } putBack{Memo, lines};
+  if (Memo.GetIsASCII() && !IsDosTextExtension(ExtractFileExt(File))) {
+    putBack.Rows.reserve(static_cast<size_t>(lines.GetCount()));
+    for (int r = 0; r < lines.GetCount(); ++r) putBack.Rows.push_back(lines.GetLineString(r));
+    putBack.Decoded = true;
+    lines.ConvertAsciiLinesToString();
+    Memo.SetIsASCII(false);
+  }
   lines.SetCodePage(static_cast<uint32_t>(CopyCodePage));
   Memo.SetUseBOM(true);
   return Memo.SaveToFile(File, false, false, true, true, std::wstring(), true, false);

@@ -79,24 +79,43 @@ int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage) {
   return -1;
 }
 
+int FirstLineBeyondBytes(const TQvMemoStrings& Lines) {
+  std::wstring row;
+  int number = -1;
+  for (int r = 0; r < Lines.GetCount(); ++r) {
+    if (r == 0 || !Lines.IsLineWrapped(r)) ++number;
+    if (Lines.IsRowNarrow(r)) continue;
+    const int length = Lines.GetBuffer(r, row);
+    for (int i = 0; i < length; ++i)
+      if (row[static_cast<size_t>(i)] > 0x00FF) return number;
+  }
+  return -1;
+}
+
 // =================================================================================================
 // Checks before writing
 
 bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
   TQvMemoStrings& lines = *Memo.GetLines();
   const uint32_t cp = lines.GetCodePage();
-  // Binary and OEM-view documents write each character's low byte as it is; the Unicode forms
-  // hold everything.
-  if (Memo.GetBinaryMode() || Memo.GetIsASCII() || cp == kUTF8 || cp == kUTF16LE || cp == kUTF16BE) return true;
-  const int line = FirstUnencodableLine(lines, cp);
+  // Binary documents write each character's low byte as it is; the Unicode forms hold
+  // everything.
+  if (Memo.GetBinaryMode() || cp == kUTF8 || cp == kUTF16LE || cp == kUTF16BE) return true;
+  // An OEM-view row holds the file's bytes as characters 0..255: one typed above them would
+  // reach the file as its low byte alone, another character.
+  const bool oemView = Memo.GetIsASCII();
+  const int line = oemView ? FirstLineBeyondBytes(lines) : FirstUnencodableLine(lines, cp);
   if (line < 0) return true;
   const std::wstring text =
       Format(L"The encoding {} cannot hold some characters of \"{}\" (the first one on line {}); they would be "
-             L"written as \"?\".\r\n\r\nYes: save it as UTF-8 instead\r\nNo: save it anyway\r\nCancel: do not save it",
+             L"written as {}.\r\n\r\nYes: save it as UTF-8 instead\r\nNo: save it anyway\r\nCancel: do not save it",
              CharsetMap::CodePageToCharsetName(cp == 0 ? static_cast<int>(GetACP()) : static_cast<int>(cp)),
-             ExtractFileName(Memo.GetFilePath()), line + 1);
+             ExtractFileName(Memo.GetFilePath()), line + 1, oemView ? L"other characters" : L"\"?\"");
   switch (Prompt(L"Fenwix", text, mbYesNoCancel, TMsgDlgType::mtWarning)) {
     case mrYes:
+      // The bytes become the characters they stand for, as the encoding command leaves the
+      // view; the characters typed above them stay as they are.
+      if (oemView) Memo.ConvertAsciiLinesToString();
       lines.SetCodePage(kUTF8);
       Memo.SetIsASCII(false);
       // The new form of the document is a change of it: modified until it is written.
@@ -235,6 +254,10 @@ struct TMainForm::TEncodingChoice {
   bool OldBOM;
   bool OldASCII;
   bool Changed = false;
+  // An OEM-view document's rows as they were (its file's bytes), and the store's count of
+  // changes once they were decoded.
+  std::vector<std::wstring> OldRows;
+  uint64_t DecodedChange = 0;
 
   TEncodingChoice(TQvMemo& AMemo, const TOpenSaveDialog& Dialog)
       : Memo(AMemo),
@@ -248,15 +271,32 @@ struct TMainForm::TEncodingChoice {
     if (Dialog.GetCodePage() == 50001 || Dialog.GetCodePage() <= 0) return;
     Changed = cp != oldCp || (unicode && Dialog.GetUnicodeBOM() != OldBOM);
     if (!Changed) return;
-    Memo.GetLines()->SetCodePage(cp);
+    TQvMemoStrings& lines = *Memo.GetLines();
+    if (OldASCII) {
+      // The document leaves the OEM view as the encoding command takes it out: its bytes
+      // become the characters the OEM code page shows, which the new encoding then writes.
+      OldRows.reserve(static_cast<size_t>(lines.GetCount()));
+      for (int r = 0; r < lines.GetCount(); ++r) OldRows.push_back(lines.GetLineString(r));
+      Memo.ConvertAsciiLinesToString();
+      DecodedChange = lines.GetChangeCount();
+    }
+    lines.SetCodePage(cp);
     Memo.SetUseBOM(unicode && Dialog.GetUnicodeBOM());
     Memo.SetIsASCII(false);
   }
   void Restore() {
     if (!Changed) return;
-    Memo.GetLines()->SetCodePage(OldCodePage);
+    TQvMemoStrings& lines = *Memo.GetLines();
+    lines.SetCodePage(OldCodePage);
     Memo.SetUseBOM(OldBOM);
-    Memo.SetIsASCII(OldASCII);
+    // The rows go back to the bytes they held; encoding the decoded text again would lose
+    // what the OEM code page lacks. Text changed before the write (the zero-width clean-up)
+    // keeps its decoded form, outside the view, rather than lose that change.
+    if (OldASCII && lines.GetChangeCount() == DecodedChange && lines.GetCount() == static_cast<int>(OldRows.size())) {
+      for (int r = 0; r < lines.GetCount(); ++r) lines.Put(r, OldRows[static_cast<size_t>(r)]);
+      Memo.SetIsASCII(true);
+      Memo.Invalidate();
+    }
   }
 };
 

@@ -117,6 +117,9 @@ void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
 // The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
 // holds them all (MainForm.Save.cpp).
 int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
+// The first logical line (from 0) holding a character above U+00FF, which a row of the OEM view
+// (the file's bytes as characters) cannot write; -1 when there is none (MainForm.Save.cpp).
+int FirstLineBeyondBytes(const TQvMemoStrings& Lines);
 // The menu drawing style for a stored [Customize] MenuStyle: 1 means the system's default, 6
 // ("normal") on Windows 6.2 and on major versions 7 and later, 5 ("classic") before.
 int MenuStyleFor(int Stored, int Major, int Minor);

@@ -1,7 +1,9 @@
 // The current document's encoding as the encoding commands change it: another code page and
 // byte-order mark for the next save, as one undo step, the text in memory untouched; a DOS
 // document leaves its DOS characters. And whether the current document is a binary file.
+#include "FileDialogAnswers.h"
 #include "ScriptedDocuments.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -65,6 +67,71 @@ TEST_F(DocumentEncoding, BinaryIsTheCurrentDocumentsMode) {
   EXPECT_FALSE(Form->IsBinaryOrHexView(true));
   ASSERT_NE(Form->NewDocument(L"b.bin", -1, nullptr, false, true), nullptr);
   EXPECT_TRUE(Form->IsBinaryOrHexView(false));
+}
+
+// A DOS document holds its file's bytes as characters. Saved as another encoding it writes the
+// characters those bytes show, as the encoding command would give them; a save as that writes
+// nothing leaves the document as it was, bytes and all.
+TEST_F(DocumentEncoding, ADosDocumentSavedInAnotherEncodingWritesTheCharactersItShows) {
+  ASSERT_TRUE(Form->LoadFile(MakeFile(L"art.nfo", "\xDB\xB2 A\r\n\xB0"), 50001));
+  TQvMemo* memo = Form->GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(memo->GetIsASCII());
+  const std::wstring bytes = Text(*memo);
+  const uint32_t oemCp = memo->GetLines()->GetCodePage();
+  std::wstring target;
+  FileDialogAnswer = [&](TFileDialog& Dialog) {
+    Dialog.SetResultFiles({target});
+    Dialog.SetSelected(TOpenSaveDialog::kEncodingCombo, EncodingRow(Dialog, 65001, false));
+    return mrOk;
+  };
+  // A folder that is not there: nothing is written, and nothing of the document changes.
+  target = File(L"no such folder\\art.txt");
+  EXPECT_FALSE(Form->SaveFileAs(std::wstring(), nullptr));
+  EXPECT_TRUE(memo->GetIsASCII());
+  EXPECT_EQ(Text(*memo), bytes);
+  EXPECT_EQ(memo->GetLines()->GetCodePage(), oemCp);
+
+  target = File(L"art.txt");
+  ASSERT_TRUE(Form->SaveFileAs(std::wstring(), nullptr));
+  EXPECT_EQ(testsupport::ReadBytes(target), "\xE2\x96\x88\xE2\x96\x93 A\r\n\xE2\x96\x91");
+  EXPECT_FALSE(memo->GetIsASCII());
+  EXPECT_EQ(Text(*memo), L"\u2588\u2593 A|\u2591") << "the document shows what its file now holds";
+  EXPECT_EQ(memo->GetLines()->GetCodePage(), 65001u);
+}
+
+// A character typed into a DOS document above the byte range has no byte of its own there: the
+// save asks, as for any code page that lacks a character, instead of writing its low byte.
+TEST_F(DocumentEncoding, ACharacterTypedIntoADosDocumentBeyondItsBytesIsAskedAbout) {
+  const struct {
+    const char* Name;
+    TModalResult Answer;
+    bool Saved;
+    std::string Bytes;  // the file afterwards
+    bool DosView;       // the document afterwards
+  } cases[] = {
+      {"UTF-8 instead", mrYes, true, "\xE4\xB8\xAD\xE2\x96\x88\r\n", false},
+      {"write anyway", mrNo, true, "\x2D\xDB\r\n", true},
+      {"cancel", mrCancel, false, "\xDB\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::wstring path = MakeFile(std::wstring(L"t") + static_cast<wchar_t>(L'0' + (&c - cases)) + L".nfo", "\xDB\r\n");
+    ASSERT_TRUE(Form->LoadFile(path, 50001));
+    TQvMemo* memo = Form->GetMemoControl(-1);
+    ASSERT_TRUE(memo->GetIsASCII());
+    memo->SetCursor(0, 0, false);
+    memo->InsertText(L"\u4E2D");
+    Asked.clear();
+    Answers = {c.Answer};
+    EXPECT_EQ(Form->FileSave(nullptr), c.Saved);
+    int questions = 0;
+    for (const TPromptRequest& r : Asked) questions += r.Kind == TPromptKind::pkMessage;
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(testsupport::ReadBytes(path), c.Bytes);
+    EXPECT_EQ(memo->GetIsASCII(), c.DosView);
+    EXPECT_EQ(memo->GetModified(), !c.Saved);
+  }
 }
 
 }  // namespace

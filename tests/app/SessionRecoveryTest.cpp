@@ -174,6 +174,31 @@ TEST_F(SessionRecovery, TypedTextTheCodePageCannotHoldComesBackWholeInTheDocumen
   EXPECT_EQ(Questions(), 0);
 }
 
+// A DOS document holds its file's bytes as characters; one typed above them has no byte there.
+// Its copy then goes in UTF-8, and the document comes back in its DOS view with every character,
+// the typed one and the bytes.
+TEST_F(SessionRecovery, ACharacterTypedIntoADosDocumentBeyondItsBytesComesBack) {
+  Create();
+  TQvMemo* memo = Open(MakeFile(L"art.nfo", "\xDB\xB2\r\nend"));
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(memo->GetIsASCII());
+  Type(*memo, L"\u4E2D ");
+  Clock.Idle(60000);
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  EXPECT_TRUE(memo->GetIsASCII()) << "writing the copy leaves the document as it was";
+  EXPECT_EQ(TextOf(*memo), L"\u4E2D \u00DB\u00B2\nend");
+  Crash();
+
+  Create();
+  Form->CrashOpen(false);
+  ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+  TQvMemo* back = Form->GetMemoControl(0);
+  EXPECT_TRUE(back->GetIsASCII());
+  EXPECT_EQ(TextOf(*back), L"\u4E2D \u00DB\u00B2\nend");
+  EXPECT_TRUE(back->GetModified());
+  EXPECT_EQ(Questions(), 0);
+}
+
 // A list written before the copies could differ from their documents in code page names none:
 // each copy is in its document's own.
 TEST_F(SessionRecovery, AnOlderListWithoutTheCopysCodePageStillRestores) {
