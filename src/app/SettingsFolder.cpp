@@ -1,5 +1,7 @@
 #include "app/SettingsFolder.h"
 
+#include <utility>
+
 #include <shlobj.h>
 #include <shellapi.h>
 
@@ -29,7 +31,17 @@ std::wstring ExecutablePath() {
   }
 }
 
+namespace {
+std::optional<std::vector<std::wstring>>& GivenArguments() {
+  static std::optional<std::vector<std::wstring>> args;
+  return args;
+}
+}  // namespace
+
+void SetProgramArguments(std::optional<std::vector<std::wstring>> Args) { GivenArguments() = std::move(Args); }
+
 std::vector<std::wstring> ProgramArguments() {
+  if (GivenArguments()) return *GivenArguments();
   std::vector<std::wstring> out;
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -8,13 +8,18 @@
 // The folder is returned without a trailing backslash, except a drive root ("C:\"), so built
 // paths may hold a doubled backslash after the drive, which the file functions accept.
 // Nothing here creates the folder; writers call EnsureSettingsFolderFor before their first write.
+#include <optional>
 #include <string>
 #include <vector>
 
 // The full path of the running executable.
 std::wstring ExecutablePath();
-// The program's own arguments (without the executable), as the system splits the command line.
+// The program's own arguments (without the executable), as the system splits the command line,
+// unless SetProgramArguments has given others.
 std::vector<std::wstring> ProgramArguments();
+// Arguments in place of the command line's; nullopt returns to the command line. A program that
+// runs main windows inside itself (the tests) gives them none of its own command line's.
+void SetProgramArguments(std::optional<std::vector<std::wstring>> Args);
 
 // True (installed mode) when no "\Fenwix.ini" lies in the executable's folder. The program
 // entry calls it once and keeps the answer (SetUseUserSettingsFolder).

@@ -10,6 +10,7 @@
 #include "app/CrashRecovery.h"
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
+#include "app/SettingsFolder.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 
@@ -127,14 +128,17 @@ class CommandLineWindow : public DocumentWindow {
 };
 
 TEST_F(CommandLineWindow, FilesDeliveredBeforeTheFirstShowingStayPendingAndStartTheTimer) {
+  const std::wstring own = Dir.File(L"own.txt");
+  SetProgramArguments(std::vector<std::wstring>{own});
+  struct TNone {
+    ~TNone() { SetProgramArguments(std::vector<std::wstring>{}); }
+  } none;
   Create();
   const std::wstring early = Dir.File(L"early.txt") + L"|/R|";
   Deliver(early);
   EXPECT_FALSE(Form->GetParamsTimer()->GetEnabled()) << "a window not shown yet only keeps the text";
   Form->Show();
-  const std::wstring pending = Form->GetParamStrings();
-  ASSERT_GE(pending.size(), early.size());
-  EXPECT_EQ(pending.substr(pending.size() - early.size()), early) << "after the program's own arguments";
+  EXPECT_EQ(Form->GetParamStrings(), own + L"|" + early) << "after the program's own arguments";
   EXPECT_TRUE(Form->GetParamsTimer()->GetEnabled());
   Form->GetParamsTimer()->SetEnabled(false);
 }

@@ -524,7 +524,13 @@ TEST_F(SearchResultsInWindow, ACountAndAFailedFindAllShowTheirDialogAndLetTheirW
       << "asked: " << testing::PrintToString(asked) << "\nheader: "
       << testing::PrintToString(results.SearchResultHeader->GetCaption()) << "\nfind box: "
       << testing::PrintToString(panel->FindBoxText()) << ", regex " << panel->GetToggles().RegEx << ", pages "
-      << Form->GetPageCount();
+      << Form->GetPageCount() << ", active " << Form->GetPageControl()->GetActivePageIndex() << ": "
+      << [&] {
+           std::wstring files;
+           for (int p = 0; p < Form->GetPageCount(); ++p)
+             if (TQvMemo* m = Form->GetMemoControl(p)) files += m->GetFilePath() + L"; ";
+           return testing::PrintToString(files);
+         }();
 }
 
 // While a macro is recorded the window keeps its tab: a row of another open document opens
