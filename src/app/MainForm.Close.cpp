@@ -75,7 +75,8 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
     }
     TrimWorkingSet();
   }
-  if (PageControl1->GetPageCount() == 0) SetCaption(L"Fenwix");
+  // The status bar no longer describes a document that has gone.
+  if (PageControl1->GetPageCount() == 0) ShowNoDocument();
   return removed;
 }
 
@@ -145,7 +146,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
   }
   if (!SessionEnding && !FClosingApplication) {
     TrimWorkingSet();
-    if (PageControl1->GetPageCount() == 0) SetCaption(L"Fenwix");
+    if (PageControl1->GetPageCount() == 0) ShowNoDocument();
   }
   return result;
 }
@@ -156,6 +157,11 @@ void TMainForm::ClearDocumentDisplay() {
   SetPanelText(1, std::wstring());
   SetPanelText(6, std::wstring());
   SetPanelText(7, std::wstring());
+}
+
+void TMainForm::ShowNoDocument() {
+  ClearDocumentDisplay();
+  SetModifiedStatus(false, false);
 }
 
 void TMainForm::CloseActionExecute(TObject*) { CloseTab(nullptr, nullptr, nullptr); }

@@ -309,6 +309,8 @@ class TMainForm : public TForm {
   bool CloseAllDocuments(bool ApplyNoTabRules);
   // Caption "Fenwix", status panels 1, 6 and 7 empty.
   void ClearDocumentDisplay();
+  // The window once its last document has closed: its caption and status panels name none.
+  void ShowNoDocument();
   void CloseActionExecute(TObject* Sender);
   void CloseAllActionExecute(TObject* Sender);
   void ExitActionExecute(TObject* Sender);

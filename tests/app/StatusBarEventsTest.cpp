@@ -210,4 +210,29 @@ TEST_F(StatusBarEvents, TheModePanelCountsTheCursorsThatUndoAndRedoPutBack) {
   }
 }
 
+// Once the last document has closed, by its tab or with all the others, the caption and the
+// panels that described it name no document any more: neither its file, its state, its
+// position nor its encoding.
+TEST_F(StatusBarEvents, TheLastDocumentClosedLeavesNoDocumentOnTheBar) {
+  Form->SetBounds(0, 0, 1000, 600);
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "close all" : "close the tab");
+    ASSERT_TRUE(Form->LoadFile(MakeFile(all ? L"b.txt" : L"a.txt", "one\r\ntwo"), 65001));
+    Key('K', L'k');
+    Idle();
+    ASSERT_EQ(Panel(pnState), L"Modified");
+    ASSERT_FALSE(Panel(pnPosition).empty());
+    Answers = {mrNo};  // the changes are not saved
+    if (all)
+      ASSERT_TRUE(Form->CloseAllDocuments(false));
+    else
+      ASSERT_TRUE(Form->CloseTab(nullptr, nullptr, nullptr));
+    Idle();
+    ASSERT_EQ(Form->GetPageCount(), 0);
+    EXPECT_EQ(Form->GetCaption(), L"Fenwix");
+    for (int panel : {pnDocument, pnState, pnPosition, pnEncoding})
+      EXPECT_EQ(Panel(panel), L"") << "panel " << panel;
+  }
+}
+
 }  // namespace
