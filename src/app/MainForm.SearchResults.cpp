@@ -183,7 +183,7 @@ void TMainForm::ClearAndShowSearchResults() {
 
 void TMainForm::SearchResultGoTo(const TElTreeItemEx& Row) {
   const std::wstring file = Row.FExFile;
-  const int line = Row.FExLine, posx = Row.FExPosX, len = Row.FExLen;
+  const int line = Row.FExLine, posx = Row.FExPosX, len = Row.FExLen, breakLength = Row.FExBreakLength;
   const int tab = FindDocMemo(file);
   if (tab >= 0) PageControl1->SetActivePageIndex(tab);
   TQvMemo* memo = DocumentOf(nullptr);
@@ -203,7 +203,11 @@ void TMainForm::SearchResultGoTo(const TElTreeItemEx& Row) {
     memo->GetLines()->GetCharPosFromXY(posx, line, at, 2);
     memo->ShowFindSelection(at, len);
   } else {
-    memo->ShowFindSelection(line, posx, len);
+    // A match over a line break counts the break as the searched text held it; a file's text
+    // held its own breaks, which its document keeps.
+    const TSysTextType type = memo->GetLines()->GetSysTextType();
+    const int breaks = breakLength > 0 ? breakLength : type == sttWindows || type == sttMixedWindows ? 2 : 1;
+    memo->ShowFindSelection(line, posx, len, breaks);
   }
   if (memo->CanFocus()) memo->SetFocus();
 }

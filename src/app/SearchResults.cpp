@@ -59,8 +59,11 @@ std::wstring Hex2(wchar_t C) {
 // tree makes one of its rows.
 class TSearchRowList {
  public:
-  TSearchRowList(std::wstring LineLabel, std::wstring AddressLabel, bool MakeReady)
-      : FLineLabel(std::move(LineLabel)), FAddressLabel(std::move(AddressLabel)), FMakeReady(MakeReady) {
+  TSearchRowList(std::wstring LineLabel, std::wstring AddressLabel, bool MakeReady, int BreakLength)
+      : FLineLabel(std::move(LineLabel)),
+        FAddressLabel(std::move(AddressLabel)),
+        FMakeReady(MakeReady),
+        FBreakLength(BreakLength) {
     FOwnTexts.SetMakeReady(MakeReady);
   }
   TSearchRowList(const TSearchRowList&) = delete;
@@ -103,6 +106,7 @@ class TSearchRowList {
     Item.FExLength = r.Length;
     Item.FExLen = r.Len;
     Item.FExTextOffset = r.TextOffset;
+    Item.FExBreakLength = FBreakLength;
     Item.FExTag = r.Hex ? 3 : 1;
     if (r.Shared)
       Item.FExText = SharedLineText(Index, Item.FExTextOffset);
@@ -187,6 +191,7 @@ class TSearchRowList {
 
   const std::wstring FLineLabel, FAddressLabel;
   const bool FMakeReady;
+  const int FBreakLength;  // a line break in the run's texts (see TElTreeItemEx::FExBreakLength)
   std::vector<std::unique_ptr<TRow[]>> FChunks;
   std::vector<size_t> FChunkStart;  // the first row of each chunk
   size_t FRoom = 0;                 // rows the chunks have room for
@@ -311,7 +316,11 @@ bool TSearchResults::BeginRun(const TAdvSearchOptions& Request) {
   // The labels of the rows, looked up once for the run rather than for each of its rows. A
   // replace all's rows come while the worker waits: their memory is made ready in bulk.
   FFileLabel = Text(L"114", L"");
-  FRows = std::make_shared<TSearchRowList>(Text(L"135", L"Line") + L" ", Text(L"198", L"Address") + L" ", FReplaceRun);
+  // The worker searches the current document with each line ending in a line feed alone, the
+  // open documents in their own form, and files as they are.
+  const int breakLength = Request.bCurrent ? 1 : Request.bAllOpen ? 2 : 0;
+  FRows = std::make_shared<TSearchRowList>(Text(L"135", L"Line") + L" ", Text(L"198", L"Address") + L" ", FReplaceRun,
+                                           breakLength);
   ExtSearchView->Items().BeginUpdate();
   return true;
 }

@@ -56,6 +56,10 @@ class TElTreeItemEx : public TElTreeItem {
   int FExTag = 0;            // 0 file node, 1 text row, 3 hex row
   TRowString FExText;        // file node: its caption; row: the shown line text
   int FExTextOffset = 0;     // column of the first shown character of FExText
+  // How many characters a line break inside the match counts in the searched text: 1 where the
+  // lines of a document ended in a line feed alone, 2 in its own form (CR LF), 0 in the file's own
+  // form (a folder run: as its document's line breaks).
+  int FExBreakLength = 2;
 
  protected:
   // A file node's row Index, from its record.

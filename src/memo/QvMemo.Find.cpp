@@ -320,7 +320,7 @@ void TQvCustomMemo::ShowFindSelection(int64_t nStart, int nLength) {
   Invalidate();
 }
 
-void TQvCustomMemo::ShowFindSelection(int nLine, int nPosX, int nLen) {
+void TQvCustomMemo::ShowFindSelection(int nLine, int nPosX, int nLen, int BreakLength) {
   if (!FLines || FLines->GetCount() == 0) return;
   const int count = FLines->GetCount();
   int cx = std::max(nPosX, 0), cy = std::clamp(nLine, 0, count - 1);
@@ -334,7 +334,7 @@ void TQvCustomMemo::ShowFindSelection(int nLine, int nPosX, int nLen) {
   int x = cx, y = cy, rem = std::max(nLen, 0);
   while (x + rem > FLines->GetLineLength(y) && y + 1 < count) {
     rem -= FLines->GetLineLength(y) - x;
-    if (!GetWrapped(y + 1)) rem -= 2;  // a line break counts as two characters
+    if (!GetWrapped(y + 1)) rem -= BreakLength;
     ++y;
     x = 0;
     if (rem < 0) rem = 0;

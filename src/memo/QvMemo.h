@@ -1770,8 +1770,10 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int64_t FindTextPos(const std::wstring& SearchStr, TQvFindOptions Options);
   // Selects a match given as text positions (line breaks counted as 2), caret at its end.
   void ShowFindSelection(int64_t nStart, int nLength);
-  // Selects a match given as logical line, column and length.
-  void ShowFindSelection(int nLine, int nPosX, int nLen);
+  // Selects a match given as logical line, column and length, in which a line break counts
+  // BreakLength characters (two, as the editor's own positions count it; one in a text whose
+  // lines end in a line feed alone).
+  void ShowFindSelection(int nLine, int nPosX, int nLen, int BreakLength = 2);
   // The search bar's events: find its text from the start or the selection, and find on.
   void IncrementSearch(TObject* Sender, bool& bFound);
   void IncrementSearchNext(TObject* Sender, bool bDown, bool& bFound);

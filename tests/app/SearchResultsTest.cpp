@@ -440,6 +440,47 @@ TEST_F(SearchResultsInWindow, HexRowsNameTheirPlaceInTheDocumentAndOpeningOneSel
   }
 }
 
+// A match over a line break, opened from its row, selects exactly what was found, whichever
+// line breaks the document has and however the run read it: the current document with its
+// lines ending in a line feed alone, the open documents in their own form, files as they are.
+TEST_F(SearchResultsInWindow, OpeningARowSelectsAMatchOverALineBreakWhole) {
+  const struct {
+    const char* Name;
+    const wchar_t* File;
+    std::string Bytes;
+    const wchar_t* Selected;  // in the document's own line breaks
+  } files[] = {{"CR LF", L"crlf.txt", "one\r\nxab\r\nabx\r\n", L"b\r\na"},
+               {"LF", L"lf.txt", "one\nxab\nabx\n", L"b\na"}};
+  for (const char* scope : {"current", "open documents", "folder"}) {
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(scope) + ", " + f.Name);
+      TQvMemo* memo = Open(f.File, f.Bytes);
+      TAdvSearchOptions o;
+      o.sFind = L"b\\s+a";
+      o.bRegular = true;
+      o.bListItemsFound = true;
+      o.bCurrent = scope == std::string("current");
+      o.bAllOpen = scope == std::string("open documents");
+      o.bFolder = scope == std::string("folder");
+      o.sFolder = Dir.Path();
+      o.sFileTypes = f.File;
+      Run(o);
+      TElTreeItemEx* row = nullptr;
+      for (TElTreeItemEx* r : Rows())
+        if (r->FExFile == memo->GetFilePath()) row = r;
+      ASSERT_NE(row, nullptr);
+      memo->SetTextCursor(0, 0, true);
+      Form->SearchResults().ExtSearchView->SetSelected(row);
+      Form->SearchResults().GoToSelected();
+      ASSERT_EQ(Form->GetMemoControl(-1), memo);
+      EXPECT_EQ(memo->GetSelText(), f.Selected);
+      int sx = 0, sy = 0, ex = 0, ey = 0;
+      memo->GetSelection(sx, sy, ex, ey);
+      EXPECT_EQ(std::vector<int>({sx, sy, ex, ey}), std::vector<int>({2, 1, 1, 2}));
+    }
+  }
+}
+
 // The end of a run shows the count dialog or the error box while the worker still waits for
 // that end to return. A modal window serves the window's messages and queued calls until it is
 // closed: the answers here do the same for a while, and then close it. Each run must still end,
