@@ -79,5 +79,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TTracker);
   StartWatchdog();
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Every test has reported: the program ends with their result now. What outlives the tests (a
+  // window or a worker a test left to the system, the test program's own globals) is the
+  // system's to clean up; their teardown at exit, under a loaded Wine, has held a finished run
+  // past the watchdog with every test passed.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+  return result;
 }
