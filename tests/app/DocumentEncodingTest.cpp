@@ -130,6 +130,8 @@ TEST_F(DocumentEncoding, ACharacterTypedIntoADosDocumentBeyondItsBytesIsAskedAbo
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(testsupport::ReadBytes(path), c.Bytes);
     EXPECT_EQ(memo->GetIsASCII(), c.DosView);
+    EXPECT_EQ(std::vector<int>({memo->GetCurX(), memo->GetCurY()}), std::vector<int>({1, 0}))
+        << "the caret stays after what was typed";
     EXPECT_EQ(memo->GetModified(), !c.Saved);
   }
 }
