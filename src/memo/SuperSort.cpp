@@ -615,7 +615,9 @@ std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDesce
       Keys.size(), bound, [&](size_t i, auto& out) { return AppendChars(Keys[i], out); }, bDescending);
 }
 
-TSuperSort::TSuperSort() : FDecimalSeparator(GetDecimalSeparator()) {}
+// The locale's separator, not the member getter of the same name, which would read the field
+// being set.
+TSuperSort::TSuperSort() : FDecimalSeparator(::GetDecimalSeparator()) {}
 
 void TSuperSort::Prepare(const std::vector<std::wstring>& Switches, TSuperSortOptionSet Options) {
   FDescending = (Options & SortOption(srtDescending)) != 0;

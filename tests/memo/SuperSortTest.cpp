@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "memo/QvMemoUndoDocument.h"
 #include "memo/SuperSort.h"
 #include "platform/Exception.h"
+#include "platform/SysUtils.h"
 #include "platform/Win.h"
 
 #include <shlwapi.h>
@@ -381,6 +383,20 @@ TEST(SuperSort, NumericKeysOfARow) {
   comma.Prepare({}, SortOption(srtEvalNumeric));
   EXPECT_DOUBLE_EQ(comma.NumericKey(L"1.234,5"), 1234.5);
   EXPECT_DOUBLE_EQ(comma.NumericKey(L"2.5"), 2.5);
+}
+
+// A new engine reads numbers with the locale's separator whatever its memory held before: it is
+// built here over bytes that are neither separator, as a reused heap block would be.
+TEST(SuperSort, ANewEngineTakesTheLocalesDecimalSeparator) {
+  alignas(TSuperSort) unsigned char place[sizeof(TSuperSort)];
+  for (const unsigned char fill : {0x00, 0x2C, 0xAB}) {
+    std::fill(std::begin(place), std::end(place), fill);
+    TSuperSort* s = new (place) TSuperSort;
+    EXPECT_EQ(s->GetDecimalSeparator(), ::GetDecimalSeparator()) << "memory filled with " << int(fill);
+    s->Prepare({}, SortOption(srtEvalNumeric));
+    EXPECT_DOUBLE_EQ(s->NumericKey(L"1.5"), 1.5) << "memory filled with " << int(fill);
+    s->~TSuperSort();
+  }
 }
 
 TEST(SuperSort, BadSwitchesRaiseBeforeAnyRowMoves) {
