@@ -6,12 +6,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/wine-env.sh"
 wine_start_server
 # The build output runs as an installed copy, with its settings in the user's application-data
-# folder of the prefix. As an installer would, give that folder the shipped syntax and language
+# folder of the prefix. As an installer would, give that folder the shipped syntax, language and spelling
 # files, refreshed at every start; the user's own ones live in their "User defined" folders.
 BIN="${FENWIX_BUILD:-$ROOT/build}/bin"
 SETTINGS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Fenwix"
 mkdir -p "$SETTINGS"
-for d in Syntax Language; do
+for d in Syntax Language Spell; do
   if [ -d "$BIN/$d" ]; then cp -r "$BIN/$d" "$SETTINGS/"; fi
 done
 args=()

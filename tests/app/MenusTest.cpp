@@ -469,9 +469,10 @@ class MenusSpelling : public Menus {
  protected:
   void SetUp() override {
     Menus::SetUp();
+    // The dictionary the build ships in its output's dictionary folder, as a user finds it.
     ASSERT_TRUE(ForceDirectories(Folder + L"\\Spell"));
     for (const wchar_t* f : {L"en_US.aff", L"en_US.dic"})
-      ASSERT_TRUE(CopyFileW((testsupport::WinePath(FENWIX_DICT_DIR) + L"\\" + f).c_str(),
+      ASSERT_TRUE(CopyFileW((BinDir() + L"\\Spell\\" + f).c_str(),
                             (Folder + L"\\Spell\\" + f).c_str(), FALSE));
     Form->GetSpellChecker()->LoadFrom(BinDir() + L"\\" + TBEHunspell::DefaultLibraryName());
     Form->FillSpellersMenu();
