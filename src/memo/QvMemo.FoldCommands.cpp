@@ -82,6 +82,8 @@ void TQvMemo::acnRemoveSelectionFold() {
   if (!CommandAllowed(cgHex)) return;
   SelNodesRemove(GetCurY());
   InvalidateNodes(false, -1, -1);
+  // The fold's block highlight and placeholder go with it, in the text area too.
+  Invalidate();
 }
 
 void TQvMemo::CloseNestedAroundCaret(bool bRegions) {

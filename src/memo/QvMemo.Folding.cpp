@@ -206,6 +206,9 @@ void TQvCustomMemo::OpenRegion(int Index, bool AOpen, bool bInvalidate) {
 void TQvCustomMemo::FinishFoldWalk() {
   FLetRefresh = true;
   LinesChanged(false, false, true);
+  // Rows came and went all over the text area: whatever it showed before the walk is stale,
+  // and no caret move or scroll repaints the rows that stay put.
+  Invalidate();
 }
 
 void TQvCustomMemo::CloseAllNodes() {
@@ -254,6 +257,7 @@ void TQvCustomMemo::CloseFoldsIn(int From, int To, bool bNodes, int MinLevel) {
     r = end;
   }
   LinesChanged(false, false, true);
+  Invalidate();
 }
 
 void TQvCustomMemo::CloseAllNestedNodes() {

@@ -246,6 +246,11 @@ void TQvCustomMemo::SetShowDocumentMap(bool Value) {
   if (!Value) {
     if (FDocMapHandle) FDocMapHandle->SetVisible(false);
     HideDocumentMapPreview();
+  } else if (FMemoActive && !FHexView) {
+    // The active document's map marks the rows on screen from its first paint on. The focus
+    // that asks for the page handle otherwise came before the map was there (or stayed in the
+    // editor while the map was off and on), so it will not ask again.
+    FLetShowDocumentMapHandle = true;
   }
   if (!FOpeningFile) {
     FLetRefresh = true;

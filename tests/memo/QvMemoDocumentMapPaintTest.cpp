@@ -292,6 +292,41 @@ struct THandleShown {
 
 }  // namespace
 
+// The active editor's map marks the rows on screen whenever it is shown: switched off and on
+// again, or switched on only after the editor had become active (and had the focus). The
+// handle used to be asked for only when the editor gained the focus or became active, so a map
+// switched on afterwards lost its box for good.
+TEST(QvMemoDocumentMapPaint, TheActiveEditorsMapShowsItsPageHandleWhenSwitchedOn) {
+  for (bool onAtFirst : {true, false}) {
+    SCOPED_TRACE(onAtFirst ? "off and on again" : "switched on after the start");
+    auto f = MapMemo(Rows(400), 300);
+    TQvMemo& m = *f.Memo;
+    if (!onAtFirst) m.SetShowDocumentMap(false);
+    m.SetMemoActive(true);
+    Shoot(m);
+    TQvMemoMapHandleForm* handle = m.GetDocMapHandle();
+    if (onAtFirst) {
+      ASSERT_NE(handle, nullptr);
+      ASSERT_TRUE(handle->GetVisible());
+      m.SetShowDocumentMap(false);
+      EXPECT_FALSE(handle->GetVisible());
+      Shoot(m);
+    }
+    m.SetShowDocumentMap(true);
+    Shoot(m);
+    handle = m.GetDocMapHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->GetVisible());
+  }
+  // A document in a tab behind the active one shows no handle of its own.
+  auto f = MapMemo(Rows(400), 300);
+  TQvMemo& m = *f.Memo;
+  m.SetShowDocumentMap(false);
+  m.SetShowDocumentMap(true);
+  Shoot(m);
+  EXPECT_TRUE(!m.GetDocMapHandle() || !m.GetDocMapHandle()->GetVisible());
+}
+
 // The handle's frame runs along its whole edge: when fewer rows fit on screen (a larger font) the
 // handle gets shorter and must be painted again, or it shows its old frame cut off, without a
 // bottom edge (seen after zooming in).

@@ -71,15 +71,18 @@ int UnhiddenRows(TQvCustomMemo& m) {
 
 // Twelve rows: node 1..10 holding node 2..4 and region 5..8 (holding region 6..7); user fold
 // at 9..10 would cross the outer node's end, so it is not here.
-memotest::TMemoOnForm Nested(int Height = 20 * 16) {
-  auto f = NewMemoOnForm(Rows(12), 400, Height);
-  TQvMemo& m = *f.Memo;
+void MarkNested(TQvMemo& m) {
   m.SetAllowNodes(true);
   MarkFold(m, 1, 10, 1, TKind::Node, 1);
   MarkFold(m, 2, 4, 2, TKind::Node, 2);
   MarkFold(m, 5, 8, 3, TKind::Region, 1);
   MarkFold(m, 6, 7, 4, TKind::Region, 2);
   NoIds(m);
+}
+
+memotest::TMemoOnForm Nested(int Height = 20 * 16) {
+  auto f = NewMemoOnForm(Rows(12), 400, Height);
+  MarkNested(*f.Memo);
   return f;
 }
 
@@ -567,6 +570,99 @@ TEST(QvMemoFolding, FindIdItemLineNeedsASyntax) {
   EXPECT_EQ(5, m.FindIdItemLine(3, ceFunction));
   EXPECT_EQ(-1, m.FindIdItemLine(3, ceClass));
   EXPECT_EQ(-1, m.FindIdItemLine(99, ceFunction));
+}
+
+// The area a command asked to paint: what it painted at once (some moves paint while they run)
+// joined with what waits for the next paint.
+class TPaintedArea {
+ public:
+  explicit TPaintedArea(HWND Wnd) : FWnd(Wnd) {
+    Current = this;
+    FOld = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~TPaintedArea() {
+    SetWindowLongPtrW(FWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOld));
+    Current = nullptr;
+  }
+  RECT Area() {
+    RECT pending{};
+    if (GetUpdateRect(FWnd, &pending, FALSE)) Add(pending);
+    return FArea;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (Msg == WM_PAINT) {
+      RECT r{};
+      if (GetUpdateRect(Wnd, &r, FALSE)) Current->Add(r);
+    }
+    return CallWindowProcW(Current->FOld, Wnd, Msg, wParam, lParam);
+  }
+  void Add(const RECT& R) { UnionRect(&FArea, &FArea, &R); }
+  static inline TPaintedArea* Current = nullptr;
+  HWND FWnd;
+  WNDPROC FOld = nullptr;
+  RECT FArea{};
+};
+
+// Every fold command shows or hides rows all over the text area: it asks for the whole area to
+// be painted again. Without that the screen kept the old picture (blank rows, placeholders of
+// folds since opened) until something else repainted it, and no caret move or scroll did.
+TEST(QvMemoFolding, EveryFoldCommandRepaintsTheTextArea) {
+  struct Case {
+    const char* Name;
+    int Caret;
+    void (*Before)(TQvMemo&);
+    void (*Run)(TQvMemo&);
+  } cases[] = {
+      {"fold the nearest", 3, nullptr, [](TQvMemo& m) { m.CloseNearestNode(); }},
+      {"fold the nearest region", 7, nullptr, [](TQvMemo& m) { m.CloseNearestRegion(); }},
+      {"fold the nested", 9, nullptr, [](TQvMemo& m) { m.acnCloseCurrentNestedNodes(); }},
+      {"fold the nested regions", 7, nullptr, [](TQvMemo& m) { m.acnCloseCurrentNestedRegions(); }},
+      {"fold all", 9, nullptr, [](TQvMemo& m) { m.CloseAllNodes(); }},
+      {"unfold the nearest", 3, [](TQvMemo& m) { m.CloseNearestNode(); }, [](TQvMemo& m) { m.OpenNearestNode(-1, false); }},
+      {"unfold the nearest region", 7, [](TQvMemo& m) { m.CloseNearestRegion(); },
+       [](TQvMemo& m) { m.OpenNearestRegion(-1, false); }},
+      {"unfold all", 0, [](TQvMemo& m) { m.CloseAllNodes(); }, [](TQvMemo& m) { m.OpenAllNodes(false, true); }},
+      {"unfold all of nested folds", 9, [](TQvMemo& m) { m.acnCloseCurrentNestedNodes(); },
+       [](TQvMemo& m) { m.OpenAllNodes(false, true); }},
+      {"fold from the selection", 11,
+       [](TQvMemo& m) { m.SetSelection2(0, 10, 1, 11, false, false); }, [](TQvMemo& m) { m.acnAddSelectionFold(); }},
+      {"remove an open user fold", 11,
+       [](TQvMemo& m) {
+         MarkFold(m, 10, 11, 7, TKind::User);
+         m.SetHaveSelNodes(true);
+       },
+       [](TQvMemo& m) { m.acnRemoveSelectionFold(); }},
+  };
+  // One shown window for every case: hiding or destroying a shown window costs seconds here.
+  auto f = Nested();
+  TQvMemo& m = *f.Memo;
+  ShowWindow(f.Form->GetHandle(), SW_SHOWNOACTIVATE);  // hidden windows collect no update region
+  const HWND h = m.GetHandle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m.OpenAllNodes(true, true);
+    TQvMemoTestPeer::SetText(m, Rows(12));
+    MarkNested(m);
+    m.SetTopLine(0);
+    m.SetTextCursorValues(0, c.Caret);
+    if (c.Before) c.Before(m);
+    ValidateRect(h, nullptr);
+    const std::string before = Hidden(m);
+    RECT area{};
+    {
+      TPaintedArea painted(h);
+      c.Run(m);
+      area = painted.Area();
+    }
+    if (std::string(c.Name) != "remove an open user fold") EXPECT_NE(before, Hidden(m)) << "the command changed no row";
+    const RECT text = m.EditorRect(true, -1);
+    EXPECT_LE(area.left, text.left);
+    EXPECT_LE(area.top, text.top);
+    EXPECT_GE(area.right, text.right);
+    EXPECT_GE(area.bottom, text.bottom);
+  }
 }
 
 }  // namespace
