@@ -229,8 +229,8 @@ TEST_F(EditorEndToEndStartWithSyntax, EverySessionTabComesBackShowingItsCaret) {
   ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"),
                                       "\xFF\xFE" + testsupport::Utf16LE(L"[EditorMisc]\r\nReopenLastDoc=1\r\n")));
   const std::vector<std::wstring> files = {File(L"s1.txt", Rows(300)), File(L"s2.h", Rows(300)),
-                                           File(L"s3.py", Rows(300))};
-  const int lines[] = {120, 150, 180};
+                                           File(L"s3.py", Rows(80))};
+  const int lines[] = {120, 150, 50};
   {
     TFenwixProcess fenwix;
     HWND main = StartWith(fenwix, {L"/L:120", files[0]});
