@@ -53,6 +53,7 @@ std::string TRecoveryFolder::ListText(const std::vector<TRecoveryEntry>& Entries
     text += L"CopyCodePage=" + std::to_wstring(e.CopyCodePage > 0 ? e.CopyCodePage : e.CodePage) + L"\r\n";
     text += L"LineBreaks=" + std::to_wstring(e.LineBreaks) + L"\r\n";
     text += L"Caret=" + std::to_wstring(e.CurX) + L"," + std::to_wstring(e.CurY) + L"\r\n";
+    if (e.TopLine >= 0) text += L"TopLine=" + std::to_wstring(e.TopLine) + L"\r\n";
     text += L"Selection=" + std::to_wstring(e.SelStartX) + L"," + std::to_wstring(e.SelStartY) + L"," +
             std::to_wstring(e.SelEndX) + L"," + std::to_wstring(e.SelEndY) + L"\r\n";
     text += std::wstring(L"NewDocument=") + (e.NewDocument ? L"-1" : L"0") + L"\r\n";
@@ -188,6 +189,7 @@ bool TRecoveryFolder::ReadList(std::vector<TRecoveryEntry>& Entries, bool* Whole
     if (e.LineBreaks < 0 || e.LineBreaks > 5) e.LineBreaks = -1;
     const std::wstring caret = ini->ReadString(s, L"Caret", L"");
     swscanf(caret.c_str(), L"%d,%d", &e.CurX, &e.CurY);
+    e.TopLine = ListInt(*ini, s, L"TopLine", -1);
     const std::wstring sel = ini->ReadString(s, L"Selection", L"");
     swscanf(sel.c_str(), L"%d,%d,%d,%d", &e.SelStartX, &e.SelStartY, &e.SelEndX, &e.SelEndY);
     e.NewDocument = ini->ReadString(s, L"NewDocument", L"0") != L"0";
@@ -225,9 +227,13 @@ std::wstring TRecoveryFolder::KeepAside() {
     if (GetFileAttributesW(sub.c_str()) == INVALID_FILE_ATTRIBUTES) break;
   }
   if (!ForceDirectories(sub)) return std::wstring();
-  for (const TSearchRec& f : files) RenameFile(FileOf(f.Name), sub + L"\\" + f.Name);
-  FCopies.clear();
+  for (const TSearchRec& f : files) CopyFileW(FileOf(f.Name).c_str(), (sub + L"\\" + f.Name).c_str(), TRUE);
   return sub;
+}
+
+void TRecoveryFolder::RemoveSilentMarks() {
+  for (const wchar_t* mark : {kSessionEndMark, kElevatedMark})
+    if (FileExists(FileOf(mark))) DeleteFile(FileOf(mark));
 }
 
 TRecoveryFolder& RecoveryFolderFor(const std::wstring& SettingsFolder) {

@@ -34,6 +34,7 @@ struct TRecoveryEntry {
   // Bom and LineBreaks still give the document's own form. A list without it means CodePage.
   int CopyCodePage = 0;
   int CurX = 0, CurY = 0;
+  int TopLine = -1;      // the first line in view; -1 when the list does not say
   int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
   bool NewDocument = false;
   bool Binary = false;   // a binary file in the hex view: its copy is bytes, read back as such
@@ -75,9 +76,12 @@ class TRecoveryFolder {
   void WriteSessionEndMark();
   // Deletes every file in the folder (its sub-folders stay).
   void Clear();
-  // Moves every file of the folder into a new sub-folder, so that a later pass cannot replace
-  // what a restore could not use; the folder's name is returned (empty when nothing moved).
+  // Copies every file of the folder into a new sub-folder, so that a later pass cannot replace
+  // what a restore could not use; the folder's name is returned (empty when nothing was kept).
   std::wstring KeepAside();
+  // The marks of a silent restore go: the list and copies that stay after a restore are then
+  // offered again only with the question.
+  void RemoveSilentMarks();
   std::wstring FileOf(const std::wstring& Name) const { return FFolder + L"\\" + Name; }
   // Forgets which copies hold which documents (the folder was emptied).
   void ForgetCopies() { FCopies.clear(); }

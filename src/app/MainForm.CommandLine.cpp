@@ -1,7 +1,8 @@
 // The command line of the main window: the program's own arguments and those a second start
-// delivers (MainForm.Instance.cpp) gather in FParamStrings; the one-shot ParamsTimer then hands
-// them to ProcessParams, which opens, closes or hands on the named files. The timer is restarted
-// by every delivery, so that files of several starts within its interval are handled together.
+// delivers (MainForm.Instance.cpp) gather in FParamStrings, one text per start; the one-shot
+// ParamsTimer then hands them to ProcessParams, which opens, closes or hands on the named files.
+// The timer is restarted by every delivery, so that files of several starts within its interval
+// are handled together; yet each start's switches and line number reach only its own files.
 // A delivery may come while the window asks something (a message box, a modal form, a file
 // dialog), and the timer then fires in that question's message loop: the files wait there for
 // the answer (see ParamsTimerTimer).
@@ -141,6 +142,17 @@ void TMainForm::GetDirList(const std::wstring& dir, std::vector<std::wstring>& L
     if (!(f.Attr & faDirectory)) List.push_back(bIncludeDir ? folder + f.Name : f.Name);
 }
 
+void TMainForm::SetParamStrings(const std::wstring& Value) {
+  FParamStrings.clear();
+  if (!Value.empty()) FParamStrings.push_back(Value);
+}
+
+std::wstring TMainForm::GetParamStrings() const {
+  std::wstring all;
+  for (const std::wstring& line : FParamStrings) all += line;
+  return all;
+}
+
 void TMainForm::TakeStartArguments() {
   if (!IsFirstWindow()) {
     FParamStrings.clear();
@@ -152,7 +164,7 @@ void TMainForm::TakeStartArguments() {
   if (!args.empty()) FOpenInNewWindow = false;
   // A second start may have delivered its files before this window was first shown; they are
   // kept, after this start's own, so that nothing the user asked for is dropped.
-  FParamStrings = own + FParamStrings;
+  if (!own.empty()) FParamStrings.insert(FParamStrings.begin(), own);
   if (!FParamStrings.empty()) ParamsTimer->SetEnabled(true);
 }
 
@@ -183,45 +195,74 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
   // The pending text is taken whole now: what a second start delivers while this run asks a
   // question stays pending (its delivery has started the timer again), instead of being
   // cleared with this run's text at the end.
-  std::wstring params = std::exchange(FParamStrings, std::wstring());
-  // A text meant for a new main window (Ctrl held at a second start, "/MULTI" first) goes there
+  std::vector<std::wstring> lines = std::exchange(FParamStrings, std::vector<std::wstring>());
+  // The files of a start meant for a new main window (Ctrl held at a second start) go there
   // whole; this window's tabs stay as they are.
-  const bool multi = StartsWithSwitch(params, L"/MULTI");
-  if (openInNewWindow || multi) {
-    std::wstring text = std::move(params);
-    if (multi) text.erase(0, std::min<size_t>(text.size(), 7));  // the switch and its separator
+  if (openInNewWindow) {
     TMainForm* form = CreateExtraWindow({});
-    form->SetParamStrings(text);
+    form->FParamStrings = std::move(lines);
     form->ProcessParams(false);
     return;
   }
+  // A command line beginning with "/MULTI" goes to a new main window of its own.
+  std::vector<std::wstring> here;
+  for (std::wstring& line : lines) {
+    if (!StartsWithSwitch(line, L"/MULTI")) {
+      here.push_back(std::move(line));
+      continue;
+    }
+    line.erase(0, std::min<size_t>(line.size(), 7));  // the switch and its separator
+    TMainForm* form = CreateExtraWindow({});
+    form->SetParamStrings(line);
+    form->ProcessParams(false);
+  }
+  if (here.empty() && !lines.empty()) return;
   MakeReachable();
-  const std::vector<TParamStep> steps = PlanParams(params, FLine);
+  // Each command line sends the caret to its own line number, in the document it left current.
+  std::vector<std::pair<TQvMemo*, int>> targets;
   {
     // One layout of the tab bar for all the files; the end runs the tab change once.
     TTabBarUpdate update(*PageControl1);
-    for (const TParamStep& step : steps) {
-      const TParamSwitches& s = step.Switches;
-      if (step.Kind == TParamStep::psClose) {
-        CloseParamFile(step.FileName);
-      } else {
-        // OpenParamFile reports a file that cannot be opened; the others still open.
-        OpenParamFile(step.FileName, s.CodePage, s.ReadOnly, s.Reload, s.Hex, s.Monitor);
-      }
+    for (const std::wstring& line : here) {
+      TQvMemo* target = nullptr;
+      int lineNumber = 0;
+      ProcessCommandLine(line, target, lineNumber);
+      if (target && lineNumber > 0) targets.emplace_back(target, lineNumber);
     }
   }
   TrimWorkingSet();
+  for (const auto& [target, lineNumber] : targets) {
+    // A later command line may have closed the document.
+    bool open = false;
+    for (int i = 0; i < PageControl1->GetPageCount() && !open; ++i) open = GetMemoControl(i) == target;
+    if (!open) continue;
+    target->SetCurX(0);
+    target->SetCurY(target->FindRealLine(lineNumber - 1, 0, 0));
+  }
   TQvMemo* memo = GetMemoControl(-1);
   if (!memo || !memo->GetVisible()) return;
-  if (FLine > 0) {
-    memo->SetCurX(0);
-    memo->SetCurY(memo->FindRealLine(FLine - 1, 0, 0));
-  }
   try {
     if (memo->CanFocus()) memo->SetFocus();
   } catch (const Exception&) {
     // The focus is a convenience; a window that cannot take it now keeps the documents open.
   }
+}
+
+void TMainForm::ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line) {
+  const std::vector<TParamStep> steps = PlanParams(Params, Line);
+  bool opened = false;
+  for (const TParamStep& step : steps) {
+    const TParamSwitches& s = step.Switches;
+    if (step.Kind == TParamStep::psClose) {
+      CloseParamFile(step.FileName);
+    } else {
+      // OpenParamFile reports a file that cannot be opened; the others still open.
+      OpenParamFile(step.FileName, s.CodePage, s.ReadOnly, s.Reload, s.Hex, s.Monitor);
+      opened = true;
+    }
+  }
+  // The document current at the end is the last one opened (or activated).
+  Target = opened ? GetMemoControl(-1) : nullptr;
 }
 
 void TMainForm::MakeReachable() {

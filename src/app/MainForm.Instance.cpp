@@ -81,7 +81,7 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
   if (Data->dwData == cdCommandLine) {
     FOpenInNewWindow =
         (GetKeyState(VK_CONTROL) < 0) || (SettingsIni && SettingsIni->ReadBool(L"Window", L"OpenInNewWindow", false));
-    FParamStrings += text;
+    if (!text.empty()) FParamStrings.push_back(text);
     // Several starts within the timer's interval are handled together; a window not shown yet
     // only keeps the text. While a question is open the files wait for its answer (the timer
     // tries again until then).

@@ -117,13 +117,23 @@ bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage
   return Memo.SaveToFile(File, false, false, true, true, std::wstring(), true, false);
 }
 
-// The caret and selection a restored document had, placed as the per-file memory's are.
+// The rows the user saw: Line (a logical line) as the first row in view, when it is still in
+// the document. The caret stays where it was put, in view or not, as the user left it.
+void ShowFromLine(TQvMemo& Memo, int Line) {
+  if (Line < 0) return;
+  int x = 0, top = Line;
+  if (!Memo.GetBinaryMode()) Memo.GetWrappedPos(x, top);
+  if (top < Memo.GetLines()->GetCount()) Memo.SetTopLine(top);
+}
+
+// The caret, selection and view a restored document had, placed as the per-file memory's are.
 void PlaceRestoredCaret(TQvMemo& Memo, const TRecoveryEntry& Entry) {
   Memo.SetOpenCurX(std::max(Entry.CurX, 0));
   Memo.SetOpenCurY(std::max(Entry.CurY, 0));
   Memo.SetOpenSelStart(POINT{Entry.SelStartX, Entry.SelStartY});
   Memo.SetOpenSelEnd(POINT{Entry.SelEndX, Entry.SelEndY});
   Memo.UpdateFoldData(false);
+  ShowFromLine(Memo, Entry.TopLine);
 }
 
 }  // namespace
@@ -164,11 +174,7 @@ void TMainForm::RestoreDocumentState(TQvMemo* Memo) {
   // start the editor has no size yet when the caret goes in, and bringing the caret into so
   // small a view scrolled it to the top.
   // It is kept as a logical line: the first row it takes now.
-  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor && e->TopLine >= 0) {
-    int x = 0, top = e->TopLine;
-    if (!Memo->GetBinaryMode()) Memo->GetWrappedPos(x, top);
-    if (top < Memo->GetLines()->GetCount()) Memo->SetTopLine(top);
-  }
+  if (const TFileInfo* e = FFileQ->Find(Memo->GetFilePath()); e && FFileQ->Store.Cursor) ShowFromLine(*Memo, e->TopLine);
 }
 
 TOpenRequest TMainForm::WithRememberedEncoding(const TOpenRequest& Request) {
@@ -358,6 +364,8 @@ void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
       memo->GetUnwrappedPos(e.SelStartX, e.SelStartY);
       memo->GetUnwrappedPos(e.SelEndX, e.SelEndY);
     }
+    e.TopLine = memo->GetTopLine();
+    if (!memo->GetBinaryMode()) memo->GetUnwrappedLinePos(e.TopLine);
     e.NewDocument = memo->GetNewDocument();
     e.Binary = memo->GetBinaryMode();
     // Only a modified document gets a copy.
@@ -514,7 +522,7 @@ void TMainForm::CrashOpen(bool bAsk) {
   FCrashOpen = true;
   TFileQueStore saved;
   if (FFileQ) saved = FFileQ->Store;
-  bool complete = false;
+  bool complete = false, declined = false;
   try {
     bool restore = true;
     if (bAsk && !folder.RestoresSilently()) {
@@ -523,7 +531,7 @@ void TMainForm::CrashOpen(bool bAsk) {
       restore = Prompt(L"Fenwix", text, mbYesNo, TMsgDlgType::mtConfirmation) == mrYes;
     }
     if (!restore) {
-      complete = true;
+      declined = true;
     } else {
       std::vector<TRecoveryEntry> entries;
       bool whole = false;
@@ -555,13 +563,18 @@ void TMainForm::CrashOpen(bool bAsk) {
   }
   FCrashOpen = false;
   if (FFileQ) FFileQ->Store = saved;
-  // Only what was restored whole, or declined, goes; anything else is kept where no later
-  // pass replaces it.
+  // Declined, the folder goes. Restored, the list and its copies stay until this run's first
+  // pass has written its own: until then the restored text is nowhere but in memory, and a
+  // second crash would lose it for good. What a restore could not use is also kept where no
+  // later pass replaces it. The next restore of this list asks first: a crash of the restored
+  // run is no end of a Windows session.
   try {
-    if (complete)
+    if (declined) {
       folder.Clear();
-    else
-      folder.KeepAside();
+    } else {
+      if (!complete) folder.KeepAside();
+      folder.RemoveSilentMarks();
+    }
   } catch (const std::exception&) {
   }
 }

@@ -7,8 +7,8 @@
 // close requested (FormCloseQuery: unregisters, writes shortcuts, bounds and the settings file)
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
-// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings for the
-// command-line timer; text that any program sends the same way (code 1009) is pasted into the
+// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one text
+// per start, for the command-line timer; text that any program sends the same way (code 1009) is pasted into the
 // current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
@@ -178,7 +178,7 @@ class TMainForm : public TForm {
   void LanguageItemClick(TObject* Sender);
 
   // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
-  // The steps of a pending command line (items each followed by "|"; an empty item ends it).
+  // The steps of one command line (items each followed by "|"; an empty item ends it).
   // Plain names are opened last, sorted, with the switches of the whole text; a name with "*" in
   // its last component opens the matching files at once, with the switches met so far. "/L:n"
   // sets Line (kept when absent); "/L:" and "/CP=" with text that is no whole number are skipped.
@@ -187,15 +187,15 @@ class TMainForm : public TForm {
   // bIncludeDir; an empty dir is the current one. Sub-folders are never searched.
   static void GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool bRecursive, bool bIncludeDir,
                          const std::wstring& sFilter);
-  // Takes the pending command line and opens, closes or hands on its files; text delivered
-  // meanwhile stays pending for the next run.
+  // Takes the pending command lines and opens, closes or hands on their files, each command
+  // line with its own switches and line; text delivered meanwhile stays pending for the next run.
   void ProcessParams(bool openInNewWindow);
-  // The pending text as a window that hands files to another one sets it.
-  void SetParamStrings(const std::wstring& Value) { FParamStrings = Value; }
-  int GetParamLine() const { return FLine; }
+  // The pending text as a window that hands files to another one sets it: one command line.
+  void SetParamStrings(const std::wstring& Value);
 
   // ---- Single instance and messages between instances (MainForm.Instance.cpp) ------------------
-  const std::wstring& GetParamStrings() const { return FParamStrings; }
+  // The pending command lines, one after the other.
+  std::wstring GetParamStrings() const;
   bool GetOpenInNewWindow() const { return FOpenInNewWindow; }
   TTimer* GetParamsTimer() const { return ParamsTimer; }
   TActionList* GetActionList() const { return ActionList1; }
@@ -438,7 +438,9 @@ class TMainForm : public TForm {
   void MakeReachable();
   // The tab holding FileName (if any) is activated and closed with its save question.
   void CloseParamFile(const std::wstring& FileName);
-  int FLine = 0;  // line of the last "/L:n" switch; 0 = none
+  // Opens or closes the files of one command line; the editor it leaves current, when the line
+  // asked for a line number and opened anything, goes in Target with that line.
+  void ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line);
 
   // ---- Life cycle ----
   void RegisterInstanceWindow();
@@ -544,7 +546,9 @@ class TMainForm : public TForm {
   HWND FWndHandle = nullptr;  // the handle registered in the single-instance block
   WINDOWPLACEMENT FWindata{};
   bool FMaximized = false;
-  std::wstring FParamStrings;            // pending command line: items each followed by "|"
+  // The pending command lines, one text per start (items each followed by "|"): the switches
+  // and the line number of one apply to its own files only.
+  std::vector<std::wstring> FParamStrings;
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;

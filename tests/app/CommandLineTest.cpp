@@ -167,13 +167,56 @@ TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToT
   ASSERT_EQ(current, Form->GetMemoControl(2)) << "the last one opened is current";
   EXPECT_TRUE(Asked.empty()) << "nothing to ask";
 
-  // A later text without "/L" sends the caret to the same line again in the file it activates.
+  // A later text without "/L" activates its file and leaves the caret where it was: the line
+  // belonged to the files of its own command line.
+  Form->GetMemoControl(0)->SetCursor(2, 1, true);
   Form->SetParamStrings(a + L"|");
   Form->ProcessParams(false);
   EXPECT_EQ(Form->GetPageCount(), 3);
   ASSERT_EQ(Form->GetMemoControl(-1), Form->GetMemoControl(0));
-  EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 2);
-  EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 0);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 1);
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurX(), 2);
+}
+
+// Starts whose files arrive within one interval of the timer are handled together, yet each
+// one's switches and line reach its own files only: the first start's "/R" and "/L:3" neither
+// make the second start's file read-only nor move its caret, and the line still goes to the
+// first start's file, now in the background.
+TEST_F(CommandLineWindow, EachStartsSwitchesAndLineReachOnlyItsOwnFiles) {
+  std::string rows;
+  for (int i = 1; i <= 9; ++i) rows += "row " + std::to_string(i) + "\r\n";
+  const std::wstring a = MakeFile(L"a.txt", rows);
+  const std::wstring b = MakeFile(L"b.txt", rows);
+  const std::wstring c = MakeFile(L"c.txt", rows);
+  Create();
+  Form->Show();
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->SetParamStrings(std::wstring());
+  Deliver(L"/R|" + a + L"|/L:3|");
+  Deliver(b + L"|");
+  Deliver(L"/L:5|" + c + L"|");
+  EXPECT_EQ(Form->GetParamStrings(), L"/R|" + a + L"|/L:3|" + b + L"|/L:5|" + c + L"|");
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->ProcessParams(false);
+  ASSERT_EQ(Form->GetPageCount(), 3);
+  TQvMemo* ma = Form->GetMemoControl(Form->FindDocMemo(a));
+  TQvMemo* mb = Form->GetMemoControl(Form->FindDocMemo(b));
+  TQvMemo* mc = Form->GetMemoControl(Form->FindDocMemo(c));
+  ASSERT_TRUE(ma && mb && mc);
+  EXPECT_EQ(Form->GetMemoControl(-1), mc) << "the last one opened is current";
+  EXPECT_TRUE(ma->GetReadOnly());
+  EXPECT_FALSE(mb->GetReadOnly());
+  EXPECT_FALSE(mc->GetReadOnly());
+  EXPECT_EQ(ma->GetCurY(), 2);
+  EXPECT_EQ(mb->GetCurY(), 0);
+  EXPECT_EQ(mc->GetCurY(), 4);
+  // A start of its own later, without a line: its file keeps its caret.
+  Deliver(b + L"|");
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->ProcessParams(false);
+  EXPECT_EQ(Form->GetMemoControl(-1), mb);
+  EXPECT_EQ(mb->GetCurY(), 0);
+  EXPECT_EQ(mc->GetCurY(), 4);
 }
 
 TEST_F(CommandLineWindow, TheCloseSwitchClosesTheNamedOpenFilesOnly) {

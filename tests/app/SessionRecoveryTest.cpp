@@ -111,9 +111,12 @@ TEST_F(SessionRecovery, RestoredDocumentsSaveInTheirOwnEncodingMarkAndLineBreaks
   EXPECT_TRUE(restored->GetNewDocument());
   EXPECT_TRUE(restored->GetModified());
   EXPECT_EQ(restored->GetLines()->GetLineString(0), L"fresh text");
-  // Everything came back: the folder is empty again.
-  EXPECT_TRUE(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).empty());
   EXPECT_EQ(Questions(), 0);
+  // Everything came back: nothing is kept aside, and the restored list stays only until this
+  // run's own pass, which lists the one document still modified with its copy.
+  EXPECT_FALSE(DirectoryExists(TempFolder() + L"\\Unrestored 1"));
+  ASSERT_TRUE(Form->TempSaveDocuments());
+  EXPECT_EQ(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).size(), 2u);
 }
 
 // The document's logical lines, joined by "\n".
@@ -321,6 +324,8 @@ TEST_F(SessionRecovery, TheSessionEndCopyIsMadeBeforeAnyQuestionAndRestoresSilen
   EXPECT_EQ(Form->GetMemoControl(0)->GetLines()->GetLineString(0), L"typed text");
 }
 
+// No empties the folder. Yes keeps the list and its copy until the restored run's first pass
+// has written its own, which then replaces them.
 TEST_F(SessionRecovery, TheRestoreQuestionDecidesAndNoEmptiesTheFolder) {
   for (const TModalResult answer : {mrNo, mrYes}) {
     SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
@@ -330,15 +335,85 @@ TEST_F(SessionRecovery, TheRestoreQuestionDecidesAndNoEmptiesTheFolder) {
     Clock.Idle(60000);
     ASSERT_TRUE(Form->TempSaveDocuments());
     Crash();
+    const std::vector<TSearchRec> before = FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory);
     Create();
     Asked.clear();
     Answer = [answer](const TPromptRequest&) { return answer; };
     Form->CrashOpen(true);
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(Form->GetPageControl()->GetPageCount(), answer == mrYes ? 1 : 0);
-    EXPECT_TRUE(FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory).empty());
+    const std::vector<TSearchRec> after = FindFiles(TempFolder() + L"\\*", faAnyFile & ~faDirectory);
+    if (answer == mrNo) {
+      EXPECT_TRUE(after.empty());
+    } else {
+      EXPECT_EQ(after.size(), before.size());
+      std::vector<TRecoveryEntry> entries;
+      ASSERT_TRUE(RecoveryFolderFor(Folder).ReadList(entries));
+      ASSERT_EQ(entries.size(), 1u);
+      const std::wstring oldCopy = entries[0].Name;
+      ASSERT_TRUE(Form->TempSaveDocuments());
+      ASSERT_TRUE(RecoveryFolderFor(Folder).ReadList(entries));
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_NE(entries[0].Name, oldCopy) << "the restored run's own pass lists its own copy";
+      EXPECT_FALSE(FileExists(TempFolder() + L"\\" + oldCopy));
+      EXPECT_EQ(testsupport::ReadBytes(TempFolder() + L"\\" + entries[0].Name), "typed text");
+    }
     Answer = nullptr;
     Form->CloseAllDocuments(false);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A second crash right after a restore, before the restored run's first pass: the next start
+// asks again and gives the text back, at the caret and with the rows the user saw; also when
+// the first restore was the silent one after the end of a Windows session.
+TEST_F(SessionRecovery, ASecondCrashBeforeTheRestoredRunsFirstPassStillRestores) {
+  std::string rows;
+  for (int i = 0; i < 300; ++i) rows += "row " + std::to_string(i) + "\r\n";
+  for (const bool sessionEnd : {false, true}) {
+    SCOPED_TRACE(sessionEnd ? "after the end of a Windows session" : "after an idle pass");
+    const std::wstring path = MakeFile(sessionEnd ? L"end.txt" : L"idle.txt", rows);
+    Create();
+    Form->Show();
+    Form->GetParamsTimer()->SetEnabled(false);
+    Form->SetParamStrings(std::wstring());
+    TQvMemo* memo = Open(path);
+    memo->SetCursor(0, 150, true);
+    memo->InsertText(L"typed ");
+    memo->SetTopLine(140);
+    ASSERT_EQ(memo->GetTopLine(), 140);
+    if (sessionEnd) {
+      Form->CrashSave(true);
+    } else {
+      Clock.Idle(60000);
+      ASSERT_TRUE(Form->TempSaveDocuments());
+    }
+    Crash();
+    for (const char* start : {"first restore", "restore after the second crash"}) {
+      SCOPED_TRACE(start);
+      Create();
+      Form->Show();
+      Form->GetParamsTimer()->SetEnabled(false);
+      Form->SetParamStrings(std::wstring());
+      Asked.clear();
+      Answer = [](const TPromptRequest&) { return mrYes; };
+      Form->CrashOpen(true);
+      EXPECT_EQ(Questions(), sessionEnd && start[0] == 'f' ? 0 : 1);
+      ASSERT_EQ(Form->GetPageControl()->GetPageCount(), 1);
+      TQvMemo* restored = Form->GetMemoControl(0);
+      EXPECT_EQ(restored->GetLines()->GetLineString(150), L"typed row 150");
+      EXPECT_TRUE(restored->GetModified());
+      EXPECT_EQ(restored->GetCurY(), 150);
+      EXPECT_EQ(restored->GetCurX(), 6);
+      EXPECT_EQ(restored->GetTopLine(), 140) << "the rows above the caret stay in view";
+      // Killed again before any pass of its own.
+      Crash();
+    }
+    Create();
+    Answer = [](const TPromptRequest&) { return mrNo; };
+    Form->CrashOpen(true);
+    Answer = nullptr;
     delete Form;
     Form = nullptr;
   }
@@ -421,7 +496,8 @@ TEST_F(SessionRecovery, AnIncompleteRestoreOpensWhatItCanAndDeletesNothing) {
   const std::wstring kept = TempFolder() + L"\\Unrestored 1";
   EXPECT_TRUE(FileExists(kept + L"\\_left.ini"));
   EXPECT_EQ(testsupport::ReadBytes(kept + L"\\" + entries[0].Name), copyA);
-  EXPECT_FALSE(RecoveryFolderFor(Folder).HasList());
+  // The list stays too, until this run's own pass: a second crash before it restores again.
+  EXPECT_TRUE(RecoveryFolderFor(Folder).HasList());
 }
 
 // A copy comes back under the file's own path and name: already while it is read (the
