@@ -45,6 +45,7 @@ struct TPerlRegEx::TCompiled {
   pcre2_match_context* Context = nullptr;
   pcre2_jit_stack* JitStack = nullptr;
   bool Jitted = false;
+  bool JittedPartial = false;  // the partial-match mode compiled too (MatchInPiece)
   int CaptureCount = 0;
 
   ~TCompiled() {
@@ -139,11 +140,10 @@ void TPerlRegEx::SetStop(int value) {
   FStop = std::clamp(value, 0, static_cast<int>(FSubject.size()));
 }
 
-bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
-  ClearMatch();
+int TPerlRegEx::RunMatch(size_t startOffset, uint32_t extraOptions) {
   Compile();
   const size_t length = static_cast<size_t>(std::max(FStop, 0));
-  if (startOffset > length) return false;
+  if (startOffset > length) return PCRE2_ERROR_NOMATCH;
   TCompiled& c = *FCompiled;
   PCRE2_SPTR subject = Sptr(FSubject);
   if (FMatchLimit != 0 && !c.Context) c.Context = pcre2_match_context_create(nullptr);
@@ -153,8 +153,13 @@ bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
     // The JIT stack is bounded; the interpreter keeps its frames on the heap and may still succeed.
     rc = pcre2_match(c.Code, subject, length, startOffset, extraOptions | PCRE2_NO_JIT, c.Data, c.Context);
   }
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) throw ERegularExpressionError(L"Error while matching the regular expression: " + ErrorText(rc));
+  if (rc < 0 && rc != PCRE2_ERROR_NOMATCH && rc != PCRE2_ERROR_PARTIAL)
+    throw ERegularExpressionError(L"Error while matching the regular expression: " + ErrorText(rc));
+  return rc;
+}
+
+void TPerlRegEx::TakeMatch() {
+  TCompiled& c = *FCompiled;
   const uint32_t pairs = pcre2_get_ovector_count(c.Data);
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.Data);
   FOffsets.assign(ov, ov + 2 * pairs);
@@ -164,6 +169,12 @@ bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
   FStart = static_cast<int>(end) + 1;
   FLastMatchEmpty = (begin == end);
   FEmptyAt = end;
+}
+
+bool TPerlRegEx::DoMatch(size_t startOffset, uint32_t extraOptions) {
+  ClearMatch();
+  if (RunMatch(startOffset, extraOptions) < 0) return false;
+  TakeMatch();
   return true;
 }
 
@@ -189,6 +200,43 @@ bool TPerlRegEx::MatchAgain() {
   }
   FLastMatchEmpty = false;
   return DoMatch(next, 0);
+}
+
+TPerlRegEx::TWindowMatch TPerlRegEx::MatchInPiece(int Offset, bool bNotEmptyAtStart, bool bMore) {
+  ClearMatch();
+  Compile();
+  TCompiled& c = *FCompiled;
+  if (bMore && c.Jitted && !c.JittedPartial) {
+    // The partial mode has code of its own; without it the interpreter would run.
+    c.JittedPartial = true;
+    pcre2_jit_compile(c.Code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+  }
+  const uint32_t more = bMore ? PCRE2_PARTIAL_HARD : 0;
+  size_t from = static_cast<size_t>(std::max(Offset, 0));
+  int rc = RunMatch(from, more | (bNotEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0));
+  if (rc >= 0 && bNotEmptyAtStart) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.Data);
+    if (ov[0] == from && ov[1] <= from) {
+      // As in MatchAgain: only \K can report an empty match here again; step over one character.
+      size_t next = from + 1;
+      if (from + 1 < FSubject.size()) {
+        const wchar_t a = FSubject[from], b = FSubject[from + 1];
+        if ((a >= 0xD800 && a <= 0xDBFF && b >= 0xDC00 && b <= 0xDFFF) || (a == L'\r' && b == L'\n')) ++next;
+      }
+      rc = RunMatch(next, more);
+    }
+  }
+  if (rc == PCRE2_ERROR_PARTIAL) return wmPartial;
+  if (rc < 0) return wmNone;
+  TakeMatch();
+  return wmFound;
+}
+
+int TPerlRegEx::GetMaxLookbehind() {
+  Compile();
+  uint32_t n = 0;
+  pcre2_pattern_info(FCompiled->Code, PCRE2_INFO_MAXLOOKBEHIND, &n);
+  return static_cast<int>(n);
 }
 
 bool TPerlRegEx::Group(int index, size_t& begin, size_t& end) const {

@@ -122,6 +122,18 @@ public:
   // --- Matching.
   bool Match();
   bool MatchAgain();
+  // A search in a subject that is one piece of a longer text, from the 0-based Offset. With
+  // bNotEmptyAtStart a match at Offset must not be empty (the rule MatchAgain follows after an
+  // empty match there). With bMore the text goes on after the subject's end: a match that
+  // reaches the end, or that more text could change, is not taken but reported as wmPartial, so
+  // that the caller can search again in a longer piece. The subject must hold the text before
+  // Offset that the pattern looks back at (GetMaxLookbehind characters at least). A match found
+  // is held as Match holds it.
+  enum TWindowMatch { wmFound, wmPartial, wmNone };
+  TWindowMatch MatchInPiece(int Offset, bool bNotEmptyAtStart, bool bMore);
+  // How many characters before a match's start the pattern may look at (lookbehinds, \b; at
+  // least 1 for \A). Compiles first when needed.
+  int GetMaxLookbehind();
   bool GetFoundMatch() const { return FFoundMatch; }
   std::wstring GetMatchedText() const { return GetGroups(0); }
   int GetMatchedOffset() const { return GetGroupOffsets(0); }
@@ -153,6 +165,9 @@ private:
   struct TCompiled;  // PCRE2 code, match data and JIT stack
   void CleanUp();
   bool DoMatch(size_t startOffset, uint32_t extraOptions);
+  // pcre2_match with the match limit and the JIT fallback; the raw result code.
+  int RunMatch(size_t startOffset, uint32_t extraOptions);
+  void TakeMatch();
   bool Group(int index, size_t& begin, size_t& end) const;
   void ClearMatch();
 

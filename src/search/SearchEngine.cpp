@@ -11,19 +11,15 @@
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"
+#include "search/AdvSearchText.h"
 #include "search/MemoRegExHooks.h"
+#include "search/PatternWalk.h"
 
 namespace {
 
 // The macro steps of a find; their ordinals are what macro files store.
 constexpr TMacroCmd kMacroFindNext = static_cast<TMacroCmd>(47);
 constexpr TMacroCmd kMacroFindPrevious = static_cast<TMacroCmd>(48);
-
-// How many rows a window of the pattern search takes beyond its first row. A search that goes
-// on past the first window takes ever larger ones (up to kMaxWindowRows): matching one window
-// costs a start-up that many small windows would pay over and over on a long way.
-constexpr int kWindowRows = 50;
-constexpr int kMaxWindowRows = 400;
 
 const wchar_t kBoxMark = L'\x1F';
 const wchar_t kBoxTab = L'\xBB';
@@ -74,7 +70,8 @@ std::wstring SameBreaks(const std::wstring& S) {
 }  // namespace
 
 TSearchEngine::TSearchEngine()
-    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_shared<TMemoRegExHooks>()) {
+    : FPerlRegEx(std::make_unique<TPerlRegEx>()), FMemoRegExHooks(std::make_shared<TMemoRegExHooks>()),
+      FWalkCheckpoints(std::make_unique<TWalkCheckpoints>()) {
   FPerlRegEx->SetOptions({preCaseLess, preMultiLine});
   // One byte read from another thread: the worst a race gives is the previous setting.
   FMemoRegExHooks->FOnCaseSensitive = [this] { return FAdvSearchOpt.bCase; };
@@ -369,7 +366,8 @@ int TSearchEngine::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew
   if (selectedText && !FFindNew && M.HasSelection()) SetFindTextValue(M.GetSelText());
   if (FFindText.empty() && !M.HasSelection() && selectedText) return 0;
   if (selectedText && M.HasSelection() && sy == ey) SetFindTextValue(M.GetSelText());
-  // 5.
+  // 5. A new search does not go on from the match the last one found.
+  if (FFindNew) FMatchMemo = nullptr;
   if (bSetOptionsIfNew && FFindNew) SetSearchOptions(bUp);
   // 6. Highlight all.
   if (FFindNew || !wasFindReplace) M.RemoveHighlightFindsFromList();
@@ -464,117 +462,80 @@ std::wstring TSearchEngine::ResolvedReplacement(const TQvCustomMemo& Memo) const
   return r;
 }
 
-void TSearchEngine::LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) {
-  // The store joins the rows itself: CR LF, nothing before a continuation or in binary mode.
-  FPerlRegEx->SetSubject(Memo.GetLines()->GetText(First, Last, 1, INT_MAX, Memo.GetBinaryMode(), true, false, false));
-  RowStarts.clear();  // worked out only for the window that holds the match
-}
-
-void TSearchEngine::WindowRowStarts(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) const {
-  const bool binary = Memo.GetBinaryMode();
-  RowStarts.clear();
-  int at = 0;
-  for (int r = First; r <= Last; ++r) {
-    if (r > First && !binary && !Memo.GetWrapped(r)) at += 2;
-    RowStarts.push_back(at);
-    at += Memo.GetLines()->GetLineLength(r);
-  }
-}
-
-void TSearchEngine::ShowPatternMatch(TQvCustomMemo& Memo, int First, int Last, int Offset, int Length) {
-  std::vector<int> RowStarts;
-  WindowRowStarts(Memo, First, Last, RowStarts);
-  auto place = [&](int off, int& x, int& y) {
-    const auto it = std::upper_bound(RowStarts.begin(), RowStarts.end(), off);
-    const int k = static_cast<int>(it - RowStarts.begin()) - 1;
-    y = First + std::max(k, 0);
-    // An offset inside a CR LF counts as the row's end.
-    x = std::min(off - RowStarts[static_cast<size_t>(std::max(k, 0))], Memo.GetLines()->GetLineLength(y));
-  };
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  place(Offset, x1, y1);
-  place(Offset + Length, x2, y2);
-  Memo.OpenHiddenLines(y1, y2);
-  Memo.SetSelection2(x1, y1, x2, y2, true, true);
+void TSearchEngine::ShowPatternMatch(TQvCustomMemo& Memo, TRowPos Begin, TRowPos End) {
+  Memo.OpenHiddenLines(Begin.Row, End.Row);
+  Memo.SetSelection2(Begin.Col, Begin.Row, End.Col, End.Row, true, true);
   FMatchMemo = &Memo;
-  FMatchX1 = x1, FMatchY1 = y1, FMatchX2 = x2, FMatchY2 = y2;
+  FMatchBegin = Begin;
+  FMatchEnd = End;
+  // What the editor shows may differ: its caret never stands inside a character's cluster (a
+  // letter and its combining marks), where an empty match may lie.
+  TRowPos shownBegin, shownEnd;
+  ShownSelection(Memo, shownBegin, shownEnd);
+  FMatchX1 = shownBegin.Col, FMatchY1 = shownBegin.Row, FMatchX2 = shownEnd.Col, FMatchY2 = shownEnd.Row;
   FMatchText = FPerlRegEx->GetMatchedText();
+  FMatchChangeCount = Memo.GetLines()->GetChangeCount();
+}
+
+void TSearchEngine::ShownSelection(TQvCustomMemo& Memo, TRowPos& Begin, TRowPos& End) {
+  Begin = End = {Memo.GetCurY(), Memo.GetCurX()};
+  if (!Memo.HasSelection()) return;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  Memo.GetSelection(sx, sy, ex, ey);
+  OrderSelection(sx, sy, ex, ey, false);
+  Begin = {sy, sx};
+  End = {ey, ex};
+}
+
+bool TSearchEngine::IsLastMatch(TQvCustomMemo& Memo, TRowPos Begin, TRowPos End) const {
+  return FMatchMemo == &Memo && FMatchChangeCount == Memo.GetLines()->GetChangeCount() && FMatchX1 == Begin.Col &&
+         FMatchY1 == Begin.Row && FMatchX2 == End.Col && FMatchY2 == End.Row;
+}
+
+bool TSearchEngine::GetLastPatternMatch(TRowPos& Begin, TRowPos& End) const {
+  if (!FMatchMemo) return false;
+  Begin = FMatchBegin;
+  End = FMatchEnd;
+  return true;
 }
 
 int TSearchEngine::PatternSearch(TQvCustomMemo& Memo, bool bUp) {
   TQvMemoStrings* L = Memo.GetLines();
   if (!L || L->GetCount() == 0) return 0;
-  const int last = L->GetCount() - 1;
   try {
     TPerlRegExOptions o{preMultiLine};
     if (!FFindOptions.Contains(frCase)) o.Include(preCaseLess);
     FPerlRegEx->SetOptions(o);
-    FPerlRegEx->SetRegEx(ResolvedPattern(Memo));
+    // The text is searched with its rows ended by a line feed, as find all searches it; a line
+    // break the escapes gave the pattern is one too.
+    std::wstring pattern = ResolvedPattern(Memo);
+    if (!Memo.GetBinaryMode()) pattern = advsearch::AdjustLineBreaks(pattern, std::wstring());
+    FPerlRegEx->SetRegEx(pattern);
     FPerlRegEx->SetReplacement(FReplaceText);
     FPerlRegEx->Compile();
     FPerlRegEx->Study();
-    std::vector<int> starts;
-    int sx = Memo.GetCurX(), sy = Memo.GetCurY(), ex = sx, ey = sy;
-    if (Memo.HasSelection()) {
-      Memo.GetSelection(sx, sy, ex, ey);
-      OrderSelection(sx, sy, ex, ey, false);
+    // The selection (or the caret) in text order. When it shows the match found last, in the
+    // text as it was, the search goes on from that match: the next one, or the one before it.
+    TRowPos caret{Memo.GetCurY(), Memo.GetCurX()}, selBegin, selEnd;
+    ShownSelection(Memo, selBegin, selEnd);
+    const bool afterMatch = IsLastMatch(Memo, selBegin, selEnd);
+    if (afterMatch) {
+      selBegin = FMatchBegin;
+      selEnd = FMatchEnd;
+      caret = FMatchEnd;
     }
+    TRowPos b, e;
     if (!bUp) {
-      const int cx = Memo.GetCurX(), cy = std::clamp(Memo.GetCurY(), 0, last);
-      // The empty match the last search selected stands at the caret: the next one is further.
-      const bool pastEmpty = FMatchMemo == &Memo && FMatchText.empty() && FMatchX1 == cx && FMatchY1 == cy &&
-                             FMatchX2 == cx && FMatchY2 == cy;
-      int first = std::max(cy - 1, 0), lastRow = std::min(cy + kWindowRows, last);
-      LoadWindow(Memo, first, lastRow, starts);
-      WindowRowStarts(Memo, first, lastRow, starts);
-      int from = starts[static_cast<size_t>(cy - first)] + std::min(cx, L->GetLineLength(cy));
-      int step = kWindowRows;
-      while (true) {
-        FPerlRegEx->SetStart(from + 1);
-        bool found = FPerlRegEx->MatchAgain();
-        if (found && pastEmpty && first <= cy && FPerlRegEx->GetMatchedLength() == 0 &&
-            FPerlRegEx->GetMatchedOffset() - 1 == from)
-          found = FPerlRegEx->MatchAgain();
-        if (found) {
-          ShowPatternMatch(Memo, first, lastRow, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
-          return 1;
-        }
-        if (lastRow >= last) return 0;
-        step = std::min(step * 2, kMaxWindowRows);
-        first = lastRow - 1;
-        lastRow = std::min(lastRow + step, last);
-        LoadWindow(Memo, first, lastRow, starts);
-        from = 0;
-      }
+      // The first match from the caret on; past an empty match found last, the next one may
+      // not be empty at the same place.
+      TPatternWalk walk(Memo, *FPerlRegEx);
+      walk.Start({caret, afterMatch && FMatchBegin == FMatchEnd});
+      if (!walk.Next(b, e)) return 0;
+    } else if (!FindPreviousMatch(Memo, *FPerlRegEx, *FWalkCheckpoints, selBegin, selEnd, afterMatch, b, e)) {
+      return 0;
     }
-    // Upward: the last match that begins before the selection's start.
-    const int ly = std::clamp(sy, 0, last);
-    int first = std::max(ly - kWindowRows, 0), lastRow = std::min(ly + 1, last);
-    LoadWindow(Memo, first, lastRow, starts);
-    WindowRowStarts(Memo, first, lastRow, starts);
-    int limit = starts[static_cast<size_t>(ly - first)] + std::min(sx, L->GetLineLength(ly));
-    int step = kWindowRows;
-    while (true) {
-      int best = -1;
-      if (FPerlRegEx->Match()) do {
-          const int off = FPerlRegEx->GetMatchedOffset() - 1;
-          if (limit >= 0 && off >= limit) break;
-          best = off;
-        } while (FPerlRegEx->MatchAgain());
-      if (best >= 0) {
-        // Matched again where it begins, so that the object holds that match and its groups.
-        FPerlRegEx->SetStart(best + 1);
-        if (!FPerlRegEx->MatchAgain()) return 0;
-        ShowPatternMatch(Memo, first, lastRow, FPerlRegEx->GetMatchedOffset() - 1, FPerlRegEx->GetMatchedLength());
-        return 1;
-      }
-      if (first == 0) return 0;
-      step = std::min(step * 2, kMaxWindowRows);
-      lastRow = first;
-      first = std::max(first - (step + 1), 0);
-      LoadWindow(Memo, first, lastRow, starts);
-      limit = -1;
-    }
+    ShowPatternMatch(Memo, b, e);
+    return 1;
   } catch (const Exception& e) {
     if (FOnError) FOnError(e.Message());
     return -1;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "memo/QvMemoFindOptions.h"
+#include "search/PatternWalk.h"
 
 class TQvCustomMemo;
 class TPerlRegEx;
@@ -173,6 +174,9 @@ class TSearchEngine {
   void SetSearchOptions(bool bUp);
   // Copies the panel's option buttons into the request and the find options.
   void SetAdvSearchOptions();
+  // The ends of the match the last pattern search found (the editor's caret may stand beside an
+  // empty one, never inside a character's cluster). False when there is none to go on from.
+  bool GetLastPatternMatch(TRowPos& Begin, TRowPos& End) const;
   // Replaces the current selection when it is the last match: 0, or -1 after a pattern error.
   int ReplaceInMemo(bool bText);
   // Replaces the current match and finds the next one. A new find text or option only finds;
@@ -208,11 +212,12 @@ class TSearchEngine {
   std::wstring ResolvedReplacement(const TQvCustomMemo& Memo) const;
   int SearchOnce(TQvCustomMemo& Memo, bool bUp, bool bLimited, int sx, int sy, int ex, int ey);
   int PatternSearch(TQvCustomMemo& Memo, bool bUp);
-  // Rows First..Last joined as the text has them (CR LF, nothing before a wrap continuation)
-  // into the regular-expression object's subject; WindowRowStarts gives each row's offset in it.
-  void LoadWindow(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts);
-  void WindowRowStarts(TQvCustomMemo& Memo, int First, int Last, std::vector<int>& RowStarts) const;
-  void ShowPatternMatch(TQvCustomMemo& Memo, int First, int Last, int Offset, int Length);
+  // Selects a pattern match and remembers it as the match found last.
+  void ShowPatternMatch(TQvCustomMemo& Memo, TRowPos Begin, TRowPos End);
+  // Begin..End is what the editor showed of the match found last, in the text as it still is.
+  bool IsLastMatch(TQvCustomMemo& Memo, TRowPos Begin, TRowPos End) const;
+  // The editor's selection in text order, or its caret as an empty one.
+  static void ShownSelection(TQvCustomMemo& Memo, TRowPos& Begin, TRowPos& End);
   void RecordFindStep(TQvCustomMemo& Memo, bool bUp);
   bool SelectionIsLastMatch(TQvCustomMemo& Memo) const;
 
@@ -233,6 +238,11 @@ class TSearchEngine {
   // The last pattern match: the editor, where it starts and ends, the text matched. A
   // replacement applies only while the editor's selection is still exactly this match.
   TQvCustomMemo* FMatchMemo = nullptr;
+  TRowPos FMatchBegin, FMatchEnd;
+  // The selection (or caret) the editor shows for it.
   int FMatchX1 = -1, FMatchY1 = -1, FMatchX2 = -1, FMatchY2 = -1;
   std::wstring FMatchText;
+  uint64_t FMatchChangeCount = 0;
+  // Where a walk of the pattern's matches from the text's start stood, for find previous.
+  std::unique_ptr<TWalkCheckpoints> FWalkCheckpoints;
 };
