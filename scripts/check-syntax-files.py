@@ -34,6 +34,7 @@ OPTIONS = {
     "AutoCompleteSort": SORT, "HintCharStart": CHAR, "HintCharEnd": CHAR,
     "AllowHighlightBetweenTags": ON1, "SymbolWordsA": TRIMMED, "SymbolWordsB": TRIMMED,
     "SymbolWordsC": TRIMMED, "HereDocSymbol": TEXT, "DigitSeparator": TEXT,
+    "StringLineContinues": ON1, "LineCommentContinues": ON1, "String2NoEscape": ON1,
 }
 FOLD_OPTIONS = {
     "AllowedWordSymbols": TEXT, "Case": ON1, "DefaultBegin": TEXT, "DefaultEnd": TEXT,

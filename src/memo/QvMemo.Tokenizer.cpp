@@ -72,6 +72,8 @@ struct TScanOptions {
   wchar_t esc = 0, quotes[3] = {0, 0, 0}, verbatim = 0, digitSep = 0;
   bool escOutside = false, stringLine = false, nested = false, endALine = false, endBLine = false;
   bool betweenTags = false, lastGroupDoc = false;
+  bool stringContinues = false, lineCommentContinues = false, string2Raw = false;
+  std::wstring commentEsc;
   std::wstring startA, endA, startB, endB, docA, docB, hereSym, blockEsc, endOpenBlockAt;
   std::vector<std::wstring> lcA, lcB;
   int ruleA = 0, ruleB = 0;
@@ -98,6 +100,10 @@ void FillScanOptions(TScanOptions& O, const TQvCustomMemoStyles& s) {
   O.digitSep = FirstOf(s.GetDigitSeparator());
   O.escOutside = s.GetAllowEscapeOutsideString();
   O.stringLine = s.GetStringLine();
+  O.stringContinues = s.GetStringLineContinues();
+  O.lineCommentContinues = s.GetLineCommentContinues();
+  O.string2Raw = s.GetString2NoEscape();
+  O.commentEsc = s.GetCommentEsc();
   O.nested = s.GetAllowNestedComments();
   O.endALine = s.GetCommentEndA_Line();
   O.endBLine = s.GetCommentEndB_Line();
@@ -144,6 +150,8 @@ bool ScanOptionsMatch(const TScanOptions& O, const TQvCustomMemoStyles& s) {
          O.quotes[1] == QuoteOf(s.GetStringSymbol()) && O.quotes[2] == QuoteOf(s.GetString2Symbol()) &&
          O.verbatim == s.GetVerbatimStringStart() && O.digitSep == FirstOf(s.GetDigitSeparator()) &&
          O.escOutside == s.GetAllowEscapeOutsideString() && O.stringLine == s.GetStringLine() &&
+         O.stringContinues == s.GetStringLineContinues() && O.lineCommentContinues == s.GetLineCommentContinues() &&
+         O.string2Raw == s.GetString2NoEscape() && O.commentEsc == s.GetCommentEsc() &&
          O.nested == s.GetAllowNestedComments() && O.endALine == s.GetCommentEndA_Line() &&
          O.endBLine == s.GetCommentEndB_Line() && O.betweenTags == s.GetAllowHighlightBetweenTags() &&
          O.startA == s.GetCommentStartA() && O.endA == s.GetCommentEndA() && O.startB == s.GetCommentStartB() &&
@@ -871,7 +879,9 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   std::shared_ptr<const TRegExHooks> hostHooks;
   bool hostHooksTaken = false, hostSubjectGiven = false;
   auto regexAt = [&](const std::wstring& pattern, int q, bool anchored, int& mStart, int& mLen) {
-    if (anchored && static_cast<int>(pattern.size()) >= len) return false;
+    // A pattern's own length says nothing of what it matches: "/\"/" opens a pattern block as
+    // well as a longer row does.
+    if (anchored && q >= len) return false;
     if (!hostHooksTaken) {
       hostHooks = GetRegExHooks(bThread);
       hostHooksTaken = true;
@@ -1175,6 +1185,13 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
       if (!found)
         for (const auto& b : O->lcB)
           if (ruleOk(O->ruleB) && at(p, b)) found = true;
+      // The comment escape right before the marker cancels it; "?" lets a marker count only
+      // after a blank, so that the shell's "a#b" and "http://h/p#top" stay words.
+      if (found && p > 0 && !O->commentEsc.empty()) {
+        const wchar_t before = S[p - 1];
+        if (before == O->commentEsc[0]) found = false;
+        if (O->commentEsc == L"?" && before != L'\t' && before != L' ' && before != 0xA0) found = false;
+      }
       if (found) {
         if (FHtml && inScript) {
           int e = -1;
@@ -1439,7 +1456,7 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
             const TBlock& b = *blocks[i];
             if (b.Start.empty()) continue;
             if (b.FirstOnLine && p != 0) continue;
-            if (!b.OnlyAfter.empty() && p > 0) {
+            if (!b.OnlyAfter.empty()) {
               int k = p - 1;
               while (k >= 0 && IsBlank(S[k])) --k;
               if (k < 0 || b.OnlyAfter.find(S[k]) == std::wstring::npos) continue;
@@ -1593,9 +1610,10 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
           handled = true;
           continue;
         }
+        const bool raw = kind == 2 && O->string2Raw;
         auto findClose = [&](int from2) {
           for (int k = from2; k < len; ++k)
-            if (S[k] == q && (verbatim || !escaped(k))) return k;
+            if (S[k] == q && (verbatim || raw || !escaped(k))) return k;
           return -1;
         };
         auto closeString = [&](int after) {
@@ -1647,6 +1665,8 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
       const int before = p;
       while (p < len && (IsTokenWordChar(S[p]) || IsBlank(S[p]))) {
         if (open && p > before && blockEndAt(*open, p)) break;
+        // A block may start at the next word ("return r'\d'"): the steps run again there.
+        if (!blocks.empty() && p > before && IsBlank(S[p - 1]) && !IsBlank(S[p])) break;
         ++p;
       }
       if (p == before && !(open && blockEndAt(*open, p))) ++p;
@@ -1659,11 +1679,19 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   P.SetValue(pInComment, inComment);
   const bool nextWrapped = whole && (FWordWrap || FForceWrap) && FLines->IsLineWrapped(LineNo + 1);
   if (whole && !nextWrapped) {
-    if (stringOnLine) bracketId = -1;
+    // A row that ends in an escape character goes on into the next one where the syntax says so:
+    // a string when the run of escapes is odd (an even run escapes itself), a line comment at
+    // any run (a comment holds no escapes; C splices the row whatever stands before).
+    int escapes = 0;
+    while (O->esc && escapes < len && S[len - 1 - escapes] == O->esc) ++escapes;
+    const bool stringGoesOn = stringOnLine && bracketId >= 0 && O->stringContinues && (escapes & 1) != 0 &&
+                              !verbatim && !(bracketId == 2 && O->string2Raw);
+    const bool commentGoesOn = inLineComment && O->lineCommentContinues && escapes > 0;
+    if (stringOnLine && !stringGoesOn) bracketId = -1;
     // A string tracked in a script ends with its row as a string would.
     if (O->stringLine && P.ScriptStringId >= 0) P.ScriptStringId = -1;
-    inLineComment = false;
-    stringOnLine = false;
+    inLineComment = commentGoesOn;
+    stringOnLine = stringGoesOn;
     if (isLine) {
       if (openBlock()) popBlock();
       isLine = false;

@@ -55,10 +55,18 @@ void ClearSyntaxState(TStyle& Style) {
   Style.Block.Force = false;
 }
 
-// A line comment, a line block and a string that may not pass the line end stop with the line.
-void EndOfLine(TStyle& Style) {
+// A line comment, a line block and a string that may not pass the line end stop with the line,
+// unless the line ends in escape characters that carry them on as the tokenizer does (an odd run
+// for a string, any run for a line comment).
+void EndOfLine(TStyle& Style, const std::wstring& Line, const TQvCustomMemoStyles* St) {
   TStyleProperties& pr = Style.Properties;
-  if (pr.GetValue(InLineComment)) {
+  const wchar_t esc = St && !St->GetEscape().empty() ? St->GetEscape()[0] : 0;
+  size_t escapes = 0;
+  while (esc && escapes < Line.size() && Line[Line.size() - 1 - escapes] == esc) ++escapes;
+  const bool commentGoesOn = St && St->GetLineCommentContinues() && escapes > 0;
+  const bool stringGoesOn = St && St->GetStringLineContinues() && (escapes & 1) != 0 && pr.BracketId >= 0 &&
+                            !pr.GetValue(VerbatimString) && !(pr.BracketId == 2 && St->GetString2NoEscape());
+  if (pr.GetValue(InLineComment) && !commentGoesOn) {
     pr.SetValue(InComment, false);
     pr.SetValue(InLineComment, false);
   }
@@ -66,7 +74,7 @@ void EndOfLine(TStyle& Style) {
     Style.Block.IsLine = false;
     Style.Block.Id = -1;
   }
-  if (pr.GetValue(StringOnLine)) {
+  if (pr.GetValue(StringOnLine) && !stringGoesOn) {
     pr.SetValue(StringOnLine, false);
     pr.BracketId = -1;
   }
@@ -158,7 +166,7 @@ bool TMemoRenderer::PrintRow(TCanvas& Canvas, int Line, TStyle& Style, const REC
   } else {
     SegmentWithLinks(P, text.data(), n, Style, false);
   }
-  if (FOffset == 0) EndOfLine(Style);
+  if (FOffset == 0) EndOfLine(Style, line, FView.Styles);
 
   // The edited word's occurrences of a synchronised block, outlined on the part printed here.
   std::vector<int> starts;

@@ -81,6 +81,13 @@ class TRowSegmenter {
     if (Multi) Bind(StylesOf(Pr.GetValue(InScript) || Pr.ScriptType == scSVG || Pr.ScriptType == scHyperscript
                                  ? Pr.ScriptType
                                  : scHtml));
+    // A line comment carried into the row (a wrapped row, or a row its comment continues into)
+    // is comment throughout, as the tokenizer reads it: no marker in it opens anything.
+    if (Pr.GetValue(InLineComment) && Pr.CommentStyle <= 0 && !Pr.GetValue(InScript)) {
+      EmitComment(0, Len);
+      FlushSymbols();
+      return;
+    }
     TAnswer a = Loop();
     (void)a;
     FlushSymbols();
@@ -324,7 +331,10 @@ class TRowSegmenter {
     if (!St->GetAllowEscapeOutsideString() || Pr.BracketId >= 0 || Pr.CommentStyle > 0 || I >= Len - 1) return false;
     if (Escape == 0 || S[I] != Escape) return false;
     const wchar_t n = S[I + 1];
-    if (n == Escape || (n != 0 && (n == Delims[0] || n == Delims[1])) || n == L'/') {
+    // Any escaped symbol is plain text, as the tokenizer takes it: "\#" starts no comment, "\`"
+    // no block, "\'" no string.
+    if (n == Escape || (n != 0 && (n == Delims[0] || n == Delims[1])) || n == L'/' ||
+        (!IsWordChar(n) && !IsBlank(n))) {
       Emit(I, 2);
       I += 2;
       return true;
@@ -335,6 +345,7 @@ class TRowSegmenter {
   bool IsEscapedAt(int At) const {
     if (Escape == 0) return false;
     if (!St->GetAllowEscapeOutsideString() && Pr.BracketId < 0) return false;
+    if (Pr.BracketId == 2 && St->GetString2NoEscape()) return false;
     int n = 0;
     for (int k = At - 1; k >= 0 && S[k] == Escape; --k) ++n;
     return n % 2 == 1;
@@ -783,7 +794,9 @@ class TRowSegmenter {
     const std::wstring& esc = St->GetBlockEsc();
     int h = -1, stopLen = static_cast<int>(B.Stop.size());
     if (regex) {
-      h = FindBlockRegEx(static_cast<size_t>(Sel - 1), I + 1, stopLen);
+      // From the position itself, as the tokenizer searches: a start that takes the text up to
+      // its stop leaves the stop right here, and a row that continues the block may begin with it.
+      h = FindBlockRegEx(static_cast<size_t>(Sel - 1), I, stopLen);
     } else if (B.LineBlock && B.Stop == L"$") {
       h = Len - 1;  // the row's last position; the search below never runs again
       stopLen = 1;
@@ -819,16 +832,12 @@ class TRowSegmenter {
       I = Len;
       return TAnswer::RowDone;
     }
-    if (stopLen > 1) {
-      if (regex) {
-        for (int n; h + 1 < Len && (n = IsBlockRegEx(static_cast<size_t>(Sel - 1), true, h + 1)) > 0;) {
-          ++h;
-          stopLen = n;
-        }
-      } else {
-        int n = 0;
-        while (h + 1 < Len && SpacedAt(B.Stop, h + 1, n)) ++h;
-      }
+    // A run of stops ends with its last one (four quotes end a three-quote block with the last
+    // three). Not for an expression: its first match is the stop, as the tokenizer takes it, and
+    // an expression that takes the block's text up to its stop matches again one place further.
+    if (stopLen > 1 && !regex) {
+      int n = 0;
+      while (h + 1 < Len && SpacedAt(B.Stop, h + 1, n)) ++h;
     }
     Emit(I, h - I);
     const int stop = std::min(stopLen, Len - h);
@@ -1461,7 +1470,9 @@ class TRowSegmenter {
       for (const auto& d : C->LineB) comment(d);
     comment(St->GetCommentStartA());
     comment(St->GetCommentStartB());
-    for (wchar_t d : {Escape, Delims[1], Delims[0]}) {
+    // Every quote ends the word, as it ends the tokenizer's word run: "x'y'" and "$'\n'" open
+    // their strings at the quote.
+    for (wchar_t d : {Escape, Delims[1], Delims[0], Delims[2]}) {
       if (d == 0) continue;
       for (int k = I + 1; k < I + w; ++k)
         if (S[k] == d) {

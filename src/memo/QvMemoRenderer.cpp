@@ -748,6 +748,8 @@ void TMemoRenderer::DrawRowRuns(TMemoRowPaint& P, const wchar_t* S, int Len, TSt
 
 void TMemoRenderer::EmitSegment(TMemoRowPaint& P, const wchar_t* S, int Start, int Len, TStyle& Style) {
   if (Len <= 0) return;
+  if (FOnSegmentState)
+    FOnSegmentState(P.Line, P.RowS && S >= P.RowS ? static_cast<int>(S + Start - P.RowS) : Start, Len, Style);
   if (FView.FoldingActive && P.Row.Hidden) return;
   // Long segments go out in pieces, cut after a blank near the piece's end when there is one
   // and never inside a surrogate pair or before a combining mark.

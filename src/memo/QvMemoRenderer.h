@@ -319,6 +319,11 @@ class TMemoRenderer {
   static std::vector<TColor> RtfColourTable(const TQvCustomMemoStyles& Styles, TColor UrlColour);
   // Called with every segment drawn on the screen or on paper, once its colours are chosen.
   void SetSegmentObserver(std::function<void(const TSegmentTrace&)> Observer) { FOnSegment = std::move(Observer); }
+  // Every segment the segmenter hands the emitter, in every mode, before it is drawn or written:
+  // its row, its first column in the row's text as segmented, its length, and the state that
+  // classifies it (comment, string, block). Tests compare it with the tokenizer's row states.
+  using TSegmentStateObserver = std::function<void(int Line, int Column, int Length, const TStyle& State)>;
+  void SetSegmentStateObserver(TSegmentStateObserver Observer) { FOnSegmentState = std::move(Observer); }
   // The background of a segment holding the highlighted matching word (set by every frame).
   TColor GetHighlightMatchingWordColor() const { return FHighlightMatchingWordColor; }
 
@@ -416,6 +421,7 @@ class TMemoRenderer {
   std::wstring FS, FST;                    // the screen row's text and the run being drawn
   std::wstring FBuffer;                    // the segment being drawn (signs replace blanks in it)
   std::function<void(const TSegmentTrace&)> FOnSegment;
+  TSegmentStateObserver FOnSegmentState;
   std::wstring FExport;  // the row written in an export mode
   TMemoPrintSettings FPrint;
   int FOffset = 0;  // the print offset

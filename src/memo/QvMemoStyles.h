@@ -58,7 +58,8 @@ struct TStylesData {
       FCommentEndB_Line{}, FControlCharFollowSyntax{}, FCustomDraw{}, FHasRegExKeywords{}, FKeywordCase{},
       FLineCommentIfFirstChar{}, FNodeOpt_AlwaysAllowNesting{}, FNodeOpt_Case{},
       FNodeOpt_FoldLineComments{}, FNodeOpt_FoldOnIndention{}, FNumbersAsSymbols{},
-      FOnlyHighlightInBlock{}, FStringLine{}, FTagCase{};
+      FOnlyHighlightInBlock{}, FStringLine{}, FTagCase{}, FStringLineContinues{}, FLineCommentContinues{},
+      FString2NoEscape{};
   int FAutoCompleteSort{}, FOnlyLineCommentIfFirstChar{}, FOnlyLineCommentIfFirstCharB{}, FTagBoldness{},
       FTextBoldness{};
   wchar_t FAutoCompleteCharA{}, FAutoCompleteCharB{}, FAutoCompleteCharC{}, FCharSymbol{},
@@ -132,6 +133,12 @@ class TQvCustomMemoStyles : public TComponent {
   QV_STYLE_PROP(bool, NodeOpt_Case) QV_STYLE_PROP(bool, NodeOpt_FoldLineComments)
   QV_STYLE_PROP(bool, NodeOpt_FoldOnIndention) QV_STYLE_PROP(bool, NumbersAsSymbols)
   QV_STYLE_PROP(bool, OnlyHighlightInBlock) QV_STYLE_PROP(bool, StringLine) QV_STYLE_PROP(bool, TagCase)
+  // A row that ends in an odd run of escape characters goes on into the next row: a string that
+  // ends with its row (StringLineContinues) and a line comment (LineCommentContinues) stay open,
+  // as C's line splicing and the string continuations of Python, JavaScript and CSS keep them.
+  QV_STYLE_PROP(bool, StringLineContinues) QV_STYLE_PROP(bool, LineCommentContinues)
+  // Strings of the second kind take no escapes: the shell's single quotes end at the next one.
+  QV_STYLE_PROP(bool, String2NoEscape)
   QV_STYLE_PROP(int, AutoCompleteSort) QV_STYLE_PROP(int, OnlyLineCommentIfFirstChar)
   QV_STYLE_PROP(int, OnlyLineCommentIfFirstCharB) QV_STYLE_PROP(int, TagBoldness)
   QV_STYLE_PROP(int, TextBoldness)

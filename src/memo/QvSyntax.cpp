@@ -164,6 +164,9 @@ void ReadOption(TQvCustomMemo& Memo, TQvCustomMemoStyles& S, const std::wstring&
       {L"AddProjectClassesToCompletion", &TQvCustomMemoStyles::SetAddProjectClassesToCompletion},
       {L"OnlyHighlightInBlock", &TQvCustomMemoStyles::SetOnlyHighlightInBlock},
       {L"AllowHighlightBetweenTags", &TQvCustomMemoStyles::SetAllowHighlightBetweenTags},
+      {L"StringLineContinues", &TQvCustomMemoStyles::SetStringLineContinues},
+      {L"LineCommentContinues", &TQvCustomMemoStyles::SetLineCommentContinues},
+      {L"String2NoEscape", &TQvCustomMemoStyles::SetString2NoEscape},
   };
   for (const auto& [name, set] : kOn)
     if (Key == name) {
@@ -222,7 +225,9 @@ void StartOptions(TQvCustomMemo& Memo, TQvCustomMemoStyles& S) {
                    &TQvCustomMemoStyles::SetStringLine, &TQvCustomMemoStyles::SetAutoCompleteTags,
                    &TQvCustomMemoStyles::SetAddProjectClassesToCompletion,
                    &TQvCustomMemoStyles::SetOnlyHighlightInBlock,
-                   &TQvCustomMemoStyles::SetAllowHighlightBetweenTags})
+                   &TQvCustomMemoStyles::SetAllowHighlightBetweenTags,
+                   &TQvCustomMemoStyles::SetStringLineContinues, &TQvCustomMemoStyles::SetLineCommentContinues,
+                   &TQvCustomMemoStyles::SetString2NoEscape})
     (S.*set)(false);
   S.SetOnlyLineCommentIfFirstChar(0);
   S.SetOnlyLineCommentIfFirstCharB(0);

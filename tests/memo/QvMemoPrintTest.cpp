@@ -298,6 +298,14 @@ TEST(QvMemoPrint, ClassesPrintInTheirPrintColours) {
       {"a block comment goes on over printed rows and lines", {L"/* open", L"still */ 5;"},
        {L"CC CCCC", L"CCCCC CC NY"}, none},
       {"strings and chars", {L"'c' \"s\";"}, {L"QQQ SSSY"}, none},
+      {"a line ending in an escape carries its string or line comment into the next line",
+       {L"s \"a\\", L"b\" c // d\\", L"e /* f", L"g"},
+       {L"T SSS", L"SS T LL LL", L"L LL L", L"T"},
+       [](TRig& r) {
+         r.Styles->SetStringLine(true);
+         r.Styles->SetStringLineContinues(true);
+         r.Styles->SetLineCommentContinues(true);
+       }},
       {"without syntax colours everything prints in the text colour", {L"int x = 5; // c"},
        {L"TTT T T TT TT T"}, [](TRig& r) { r.Renderer.SetPrintSettings(TMemoPrintSettings{false, false, PrintStyles()}); }},
       {"a link prints in the link colour", {L"see http://a.b/c, x"},

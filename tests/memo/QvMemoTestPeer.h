@@ -27,6 +27,7 @@ class TQvMemoTestPeer {
     SetWindowPos(m.GetHandle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
   }
   static void SetText(TQvCustomMemo& m, const std::wstring& text) { m.FLines->SetText(text); }
+  static TMemoRenderer& Renderer(TQvCustomMemo& m) { return *m.FRenderer; }
   static TAttribute* Scratch(TQvCustomMemo& m) { return m.FScratchAttribute.get(); }
   static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
   static int& MaxTextWidth(TQvCustomMemo& m) { return m.FMaxTextWidth; }

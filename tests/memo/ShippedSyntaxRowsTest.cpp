@@ -37,7 +37,8 @@ TEST(ShippedSyntaxRows, TrickyRowsReadAsCommentsStringsAndCode) {
       // Where an escape works outside strings, an escaped comment or block marker is text.
       {L"Shell.syx", L"echo a \\# b # c", 0, "............ccc"},
       {L"Makefile.syx", L"\techo \\# x # c", 0, "...........ccc"},
-      {L"Shell.syx", L"echo \\\\# c", 0, ".......ccc"},  // an escaped escape: the hash counts
+      // An escaped escape leaves the hash inside its word: the shell reads no comment there.
+      {L"Shell.syx", L"echo \\\\# c", 0, ".........."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Row << " " << std::string(c.Text, c.Text + std::wcslen(c.Text)));
