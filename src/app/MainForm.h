@@ -8,8 +8,8 @@
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
 // A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one text
-// per start, for the command-line timer; text that any program sends the same way (code 1009) is pasted into the
-// current document at once.
+// per start, for the command-line timer; text that any program sends the same way (code 1009)
+// is pasted into the current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
 // (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
@@ -438,8 +438,8 @@ class TMainForm : public TForm {
   void MakeReachable();
   // The tab holding FileName (if any) is activated and closed with its save question.
   void CloseParamFile(const std::wstring& FileName);
-  // Opens or closes the files of one command line; the editor it leaves current, when the line
-  // asked for a line number and opened anything, goes in Target with that line.
+  // Opens or closes the files of one command line. Target: the editor it leaves current when it
+  // opened anything (else null); Line: the number its "/L:" asks for (left as it is without).
   void ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line);
 
   // ---- Life cycle ----

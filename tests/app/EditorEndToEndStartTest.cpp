@@ -204,6 +204,8 @@ TEST_F(EditorEndToEndStartWithSyntax, FilesOfTheCommandLineOpenAndAskInTheirOrde
     ASSERT_TRUE(CaptionNames(main, files[2]));
     ASSERT_TRUE(FocusOnDisplay(main));
     WaitUntil([] { return false; }, 500);
+    // The shot for looking at, once the answered question's place is painted again.
+    WaitUntil([] { return false; }, 1000);
     Shot(main, Dir, L"tabs" + n + L".bmp");
     // Ctrl+Tab steps right from the current (last) tab, round to the first: the caption names
     // each tab in turn from the left.
@@ -211,8 +213,15 @@ TEST_F(EditorEndToEndStartWithSyntax, FilesOfTheCommandLineOpenAndAskInTheirOrde
     for (int i = 0; i < editors; ++i) {
       const std::wstring before = CaptionOf(main);
       ASSERT_TRUE(Press(L"ctrl+Tab"));
-      WaitUntil([&] { return CaptionOf(main) != before; });
-      const std::wstring caption = CaptionOf(main);
+      // The caption names a document once the change has settled.
+      std::wstring caption;
+      WaitUntil([&] {
+        const std::wstring now = CaptionOf(main);
+        const bool settled = now == caption && now != before && now.find(L" - ") != std::wstring::npos;
+        caption = now;
+        if (!settled) Sleep(200);
+        return settled;
+      });
       order.push_back(caption.substr(caption.find_last_of(L"\\") + 1));
     }
     std::vector<std::wstring> expected;
