@@ -131,6 +131,18 @@ constexpr int kExtListId = 103;
 constexpr int kAddId = 104;
 constexpr int kDeleteId = 105;
 
+// The system's controls of the dialog get no dialog keys of their own: each hands Enter, Esc and
+// Tab to the form.
+LRESULT CALLBACK DialogKeysProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR Data) {
+  if (Msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) &&
+      reinterpret_cast<THighlightersForm*>(Data)->DialogKey(Wnd, static_cast<WORD>(wParam)))
+    return 0;
+  // Without this the controls beep at the keys they have been handed.
+  if (Msg == WM_CHAR && (wParam == L'\r' || wParam == 27 || wParam == L'\t')) return 0;
+  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, &DialogKeysProc, 1);
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+}
+
 std::wstring WithoutAmpersands(std::wstring Text) {
   Text.erase(std::remove(Text.begin(), Text.end(), L'&'), Text.end());
   return Text;
@@ -308,8 +320,41 @@ void THighlightersForm::CreateControls() {
                    RECT{255, 60, 385, 420}, kExtListId);
   child(L"BUTTON", LanguageText(L"Addons", L"013", L"Delete"), WS_TABSTOP | BS_PUSHBUTTON, 0,
         RECT{390, 60, 475, 84}, kDeleteId);
-  child(L"BUTTON", LanguageText(L"Buttons", L"108", L"Close"), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-        RECT{390, 430, 475, 456}, IDOK);
+  FClose = child(L"BUTTON", LanguageText(L"Buttons", L"108", L"Close"), WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                 RECT{390, 430, 475, 456}, IDOK);
+  FAdd = GetDlgItem(self, kAddId);
+  FDelete = GetDlgItem(self, kDeleteId);
+  for (HWND wnd : {FList, FExtEdit, FAdd, FExtList, FDelete, FClose})
+    SetWindowSubclass(wnd, &DialogKeysProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+bool THighlightersForm::DialogKey(HWND From, WORD Key) {
+  switch (Key) {
+    case VK_ESCAPE:
+      SetModalResult(mrOk);
+      return true;
+    case VK_RETURN:
+      // Enter in the extension box adds it, on a button presses it, elsewhere closes.
+      if (From == FExtEdit || From == FAdd) {
+        SendMessageW(GetHandle(), WM_COMMAND, kAddId, 0);
+      } else if (From == FDelete) {
+        SendMessageW(GetHandle(), WM_COMMAND, kDeleteId, 0);
+      } else {
+        SetModalResult(mrOk);
+      }
+      return true;
+    case VK_TAB: {
+      const HWND order[] = {FList, FExtEdit, FAdd, FExtList, FDelete, FClose};
+      constexpr int n = 6;
+      int at = 0;
+      while (at < n && order[at] != From) ++at;
+      const int step = GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1;
+      ::SetFocus(order[(at + step) % n]);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void THighlightersForm::FillEntries() {

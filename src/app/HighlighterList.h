@@ -64,6 +64,10 @@ class THighlightersForm : public TForm {
   const std::vector<std::wstring>& GetShownExtensions() const { return FShownExtensions; }
   void AddExtension(const std::wstring& Text);
   void DeleteExtension(int Index);
+  // Enter, Esc or Tab pressed in the dialog's control From: Esc closes, Enter adds the typed
+  // extension in the extension box, presses a button it is on and closes elsewhere, Tab moves
+  // the focus on. True when the key was taken.
+  bool DialogKey(HWND From, WORD Key);
 
  private:
   void FormShow(TObject* Sender);
@@ -88,4 +92,7 @@ class THighlightersForm : public TForm {
   HWND FList = nullptr;
   HWND FExtEdit = nullptr;
   HWND FExtList = nullptr;
+  HWND FAdd = nullptr;
+  HWND FDelete = nullptr;
+  HWND FClose = nullptr;
 };
