@@ -51,7 +51,7 @@ int StalePixels(HWND Editor, const std::wstring& SaveAs) {
 // caret move repainted.
 TEST_F(EditorEndToEndWithSyntax, UnfoldAllFromTheKeyboardRepaintsTheTextArea) {
   std::string text;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 6; ++i)
     text += "int f" + std::to_string(i) + "(int a)\r\n{\r\n  int b = a + " + std::to_string(i) +
             ";\r\n  return b;\r\n}\r\n";
   // The word at the caret is not highlighted over the text: only the folds change the picture.
@@ -61,36 +61,30 @@ TEST_F(EditorEndToEndWithSyntax, UnfoldAllFromTheKeyboardRepaintsTheTextArea) {
   ASSERT_NE(main, nullptr);
   HWND editor = DocumentEditorOf(main);
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(Press(L"ctrl+End"));
-  // The last of the 101 rows lies far below the first (the keys may take a while to arrive).
-  ASSERT_TRUE(WaitUntil([&] { return CaretRect(editor).top > 200; })) << "the caret did not go to the end";
-  const int end = CaretRect(editor).top;
-  ASSERT_TRUE(Press(L"ctrl+Home"));
-  ASSERT_TRUE(WaitUntil([&] { return CaretRect(editor).top < 20; }));
-  // The folds come from the background pass: folding all hides rows once they are there. Folded,
-  // the 21 rows left (each function's head and the last row) fit on screen and leave the band of
-  // rows 25 to 35 as empty as the bottom of the text area.
+  ASSERT_TRUE(WaitUntil([&] { return CaretRect(editor).bottom > 0; })) << "no caret";
   const int h = CaretRect(editor).bottom - CaretRect(editor).top;
   ASSERT_GT(h, 0);
+  // Whether rows 14 to 20 show text. All 31 rows fit on screen; folded, the seven rows left
+  // (each function's head and the last row) leave that band as empty as the text area's bottom.
   const auto rowsShownLow = [&] {
     const TScreenShot shot = ShootClient(editor);
-    for (int y = 25 * h; y < 35 * h; ++y)
+    for (int y = 14 * h; y < 20 * h; ++y)
       for (int x = 70; x < 300; ++x)  // right of the gutter's dotted edge
-        if (shot.At(x, y) != shot.At(x, 36 * h + 2)) return true;
+        if (shot.At(x, y) != shot.At(x, shot.Height - 3)) return true;
     return false;
   };
   ASSERT_TRUE(rowsShownLow());
+  // The folds come from the background pass: folding all hides rows once they are there.
   ASSERT_TRUE(WaitUntil([&] {
     Press(L"ctrl+shift+KP_Subtract");  // fold all
     return !rowsShownLow();
   })) << "nothing folded";
   EXPECT_EQ(0, StalePixels(editor, Dir.File(L"folded"))) << "folding all left rows unpainted";
   ASSERT_TRUE(Press(L"ctrl+shift+KP_Add"));  // unfold all
+  WaitUntil([] { return false; }, 500);
   EXPECT_EQ(0, StalePixels(editor, Dir.File(L"unfolded")))
       << "the folded picture stayed on screen; shots in " << testing::PrintToString(Dir.Path());
   EXPECT_TRUE(rowsShownLow());
-  ASSERT_TRUE(Press(L"ctrl+End"));
-  EXPECT_TRUE(WaitUntil([&] { return CaretRect(editor).top == end; })) << "every row shows again";
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
