@@ -12,11 +12,13 @@
 
 #include "app/EditorActions.h"
 #include "app/FoldingActions.h"
+#include "app/HighlighterList.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
+#include "memo/QvSyntax.h"
 #include "memo/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
@@ -865,8 +867,9 @@ void TMainForm::FillNewFileMenu(bool toToolbar) {
     }
   }
   submenu(L"-");
-  // The highlighters dialog is not part of the program yet: its entry is shown disabled.
-  submenu(text(L"Convert", L"007", L"Highlighters..."))->SetEnabled(false);
+  submenu(text(L"Convert", L"007", L"Highlighters..."))->SetOnClick([this](TObject* Sender) {
+    HighlightersMenuClick(Sender);
+  });
 }
 
 void TMainForm::FillSyntaxMenu() {
@@ -916,9 +919,26 @@ void TMainForm::FillSyntaxMenu() {
   std::wstring caption;
   ReadWideString(L"Convert", L"007", L"Highlighters...", caption);
   highlighters->SetCaption(caption);
-  // The highlighters dialog is not part of the program yet.
-  highlighters->SetEnabled(false);
+  highlighters->SetOnClick([this](TObject* Sender) { HighlightersMenuClick(Sender); });
   menu->Add(highlighters);
+}
+
+void TMainForm::HighlightersMenuClick(TObject*) {
+  if (!SettingsIni) return;
+  std::wstring settings;
+  GetSettingsFolder(settings);
+  {
+    THighlightersForm form(this, *SettingsIni, settings + L"\\Syntax\\", [this](const std::wstring& Path) {
+      if (!FSyntax) return std::wstring();
+      FSyntax->LoadStyleFromFile(nullptr, Path, std::wstring(), 0, std::wstring());
+      return FSyntax->GetStandardFileExtensions();
+    });
+    form.ShowModal();
+  }
+  // The menus offer what the dialog enabled; the New menu is built again when it is empty.
+  if (emfNewFileType) emfNewFileType->Clear();
+  FillSyntaxMenu();
+  FillNewFileMenu(false);
 }
 
 TMenuItem* TMainForm::FindMenuItemBySyntax(const std::wstring& Name) {

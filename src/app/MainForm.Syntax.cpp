@@ -5,6 +5,7 @@
 // offered the highlighter of the syntax list that takes it, once per tab.
 #include <algorithm>
 
+#include "app/HighlighterList.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
@@ -16,6 +17,7 @@
 #include "memo/QvSyntax.h"
 #include "memo/QvSyntaxTypes.h"
 #include "platform/ComCtrls.h"
+#include "platform/Menus.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
 
@@ -412,19 +414,7 @@ void TMainForm::ChangeSyntax(TQvMemo& Memo, const std::wstring& Caption) {
 // Offering a highlighter for an unknown extension
 
 void TMainForm::AddHighlighterToSyntaxList(const std::wstring& Name) {
-  std::vector<std::wstring> names = BarList(SettingsIni->ReadString(L"Syntaxlist", L"List", L""));
-  names.push_back(Name);
-  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) { return CompareText(a, b) < 0; });
-  names.erase(std::unique(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) { return SameText(a, b); }),
-              names.end());
-  while (!names.empty() && names.front().empty()) names.erase(names.begin());
-  SettingsIni->WriteString(L"Syntaxlist", L"List", JoinBars(names));
-  SettingsIni->WriteInteger(L"Syntaxlist", L"Count", SettingsIni->ReadInteger(L"Syntaxlist", L"Count", 0) + 1);
-  SettingsIni->WriteString(Name, L"File", Name + L".syx");
-  SettingsIni->WriteString(Name, L"ThemeColorStyle", L"1");
-  SettingsIni->WriteString(Name, L"Theme", L"Theme_Default");
-  SettingsIni->WriteString(Name + L" Gutter", L"ThemeColorStyle", L"1");
-  SettingsIni->WriteString(Name + L" FontAndTabs", L"ThemeColorStyle", L"1");
+  highlighterlist::Register(*SettingsIni, Name);
 }
 
 void TMainForm::AssignExtensionsToHighlighter(const std::wstring& Extensions, const std::wstring& Name) {
@@ -477,7 +467,11 @@ void TMainForm::ActivateHighlighterForTab(TElTabSheet& Sheet, TQvMemo& Memo) {
   }
   AddHighlighterToSyntaxList(section);
   AssignExtensionsToHighlighter(extensions, section);
-  // No highlighter menu to click yet: the highlighter is applied as the click would.
+  // The Syntax menu offers the highlighter from now on, checked for this document. The document
+  // takes it here rather than through the entry's click, which serves the current document: the
+  // question may be about one opened behind it.
+  FillSyntaxMenu();
+  if (TMenuItem* entry = FindMenuItemBySyntax(section)) entry->SetChecked(true);
   ChangeSyntax(Memo, section);
   SetPanelText(1, DocumentTypeText(Memo));
 }

@@ -366,6 +366,9 @@ class TMainForm : public TForm {
   TMenuItem* FindMenuItemBySyntax(const std::wstring& Name);
   // A Syntax entry: its highlighter for the current document.
   void SyntaxMenuClick(TObject* Sender);
+  // The last entry of the Syntax and New menus: the highlighter list dialog, then both menus
+  // built anew from what it enabled.
+  void HighlightersMenuClick(TObject* Sender);
   // The editor-colours menu: "Customize...", a separator, then the active theme's colour
   // profiles: the default one when "\Syntax color themes\<theme>.xml" exists, then #1, #2 ...
   // while a file "<theme> #n.xml" or a settings section "Theme_<theme> #n" exists.
