@@ -117,3 +117,47 @@ TEST_F(EditorEndToEnd, EnterInTheReplaceBoxReplacesOneMatchAtATimeAndKeepsTheFoc
 }
 
 }  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// Past the last match, Enter in the find box and in the quick find bar asks before the search
+// goes on from the document's start, as [Search] ContinueMessage has it by default.
+TEST_F(EditorEndToEnd, FindNextAsksBeforeItWrapsAroundTheDocument) {
+  const std::wstring path = File(L"wrap.txt", "wrap one\r\nwrap two\r\n");
+  TFenwixProcess fenwix;
+  HWND main = StartWith(fenwix, {path});
+  ASSERT_NE(main, nullptr);
+  if (!HasSaveKey()) GTEST_SKIP() << "the program has no Save key yet";
+  for (const wchar_t* how : {L"quick", L"Return"}) {
+    SCOPED_TRACE(how);
+    const bool quick = std::wstring(how) == L"quick";
+    ASSERT_TRUE(Press(quick ? L"ctrl+e" : L"ctrl+f"));
+    if (quick) {
+      HWND editor = DocumentEditorOf(main);
+      ASSERT_TRUE(WaitUntil([&] { return ChildWith(editor, L"Button", L" W") != nullptr; })) << "no quick find bar";
+      how = L"Return";
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return ChildWith(main, L"Button", L"Next") != nullptr; })) << "no find bar";
+    }
+    ASSERT_TRUE(Type(L"wrap"));
+    if (!quick) ASSERT_TRUE(Press(L"Return"));
+    ASSERT_TRUE(Press(how));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(TopWindows(fenwix.ProcessID(), L"#32770").empty()) << "asked before the end";
+    ASSERT_TRUE(Press(how));
+    std::vector<HWND> questions;
+    ASSERT_TRUE(WaitUntil([&] { return !(questions = TopWindows(fenwix.ProcessID(), L"#32770")).empty(); }))
+        << "wrapped around without a question";
+    ASSERT_TRUE(FocusOnDisplay(questions.front()));
+    ASSERT_TRUE(Press(L"Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return TopWindows(fenwix.ProcessID(), L"#32770").empty(); }));
+    ASSERT_TRUE(FocusOnDisplay(main));
+    ASSERT_TRUE(Press(L"Escape"));
+    ASSERT_TRUE(Press(L"ctrl+Home"));
+  }
+  EXPECT_EQ(fenwix.CloseAndWait(main), 0);
+}
+
+}  // namespace
