@@ -309,7 +309,11 @@ void TMainForm::ConnectSearchEngine() {
   e.FOnError = [this](const std::wstring& Text) { Prompt(std::wstring(), Text, mbOK, TMsgDlgType::mtError); };
   e.FOnBeep = [] { MessageBeep(MB_ICONASTERISK); };
   e.FOnStatusPosition = [this] { SetStatusPosition(); };
-  e.FOnFocusMemo = [](TQvCustomMemo& Memo) {
+  e.FOnFocusMemo = [this](TQvCustomMemo& Memo) {
+    // A find started from the search panel (Enter in a box, its buttons, F3 there) leaves the
+    // focus in the panel: with the editor focused, the next Enter meant to find on would type
+    // a line break over the match.
+    if (SearchPanel && SearchPanel->FocusWithin()) return;
     if (Memo.CanFocus()) Memo.SetFocus();
   };
   e.FOnShowSearchResults = [this] { ClearAndShowSearchResults(); };

@@ -173,6 +173,16 @@ void TSearchPanel::ClosePanel() {
   if (OnClosed) OnClosed();
 }
 
+bool TSearchPanel::FocusWithin() const {
+  HWND focus = GetFocus();
+  return focus && HandleAllocated() && GetVisible() && IsChild(const_cast<TSearchPanel*>(this)->GetHandle(), focus);
+}
+
+void TSearchPanel::FocusBox(TComboBox* Box) {
+  if (GetVisible() && Box->CanFocus() && !IsChild(Box->GetHandle(), GetFocus()) && Box->GetHandle() != GetFocus())
+    Box->SetFocus();
+}
+
 TSearchToggles TSearchPanel::GetToggles() const {
   TSearchToggles t;
   t.Case = cbCase->GetDown();
@@ -261,14 +271,17 @@ void TSearchPanel::cbRegExClick(TObject*) {
 
 void TSearchPanel::btnFindNextClick(TObject*) {
   if (btnFindNext->GetEnabled() && OnFindNext) OnFindNext(false, FindBoxText());
+  FocusBox(cboFind);
 }
 
 void TSearchPanel::btnFindUpClick(TObject*) {
   if (btnFindUp->GetEnabled() && OnFindNext) OnFindNext(true, FindBoxText());
+  FocusBox(cboFind);
 }
 
 void TSearchPanel::btnReplaceClick(TObject*) {
   if (btnReplace->GetEnabled() && OnReplaceNext) OnReplaceNext(FindBoxText());
+  FocusBox(cboReplace);
 }
 
 void TSearchPanel::btnCloseSearchPanelClick(TObject*) { ClosePanel(); }

@@ -42,6 +42,9 @@ class TSearchPanel : public TPanel {
   void Open(bool bReplace, const std::wstring* SelectedText);
   // Hides the panel (OnClosed follows).
   void ClosePanel();
+  // The keyboard focus is in one of the panel's boxes or buttons: a find started there leaves
+  // it there, so that the next Enter finds on instead of typing over the match.
+  bool FocusWithin() const;
 
   TSearchToggles GetToggles() const;
   std::wstring FindBoxText() const;
@@ -101,6 +104,8 @@ class TSearchPanel : public TPanel {
   TButton* NewButton(TToolBar* Bar, const std::wstring& Name, const std::wstring& Caption, bool Toggle, int Gap = 0);
   void UpdateButtons();
   void AlignReplaceBox();
+  // After a find from a button: the box the button belongs to takes the focus back from it.
+  void FocusBox(TComboBox* Box);
 
   bool FHasReadSettings = false;
   int FBarHeight = 28;

@@ -1,5 +1,5 @@
 // Finding and replacing in the real program from the keyboard and the mouse: the find bar opened
-// with Ctrl+F, a word typed and found with Enter, then overtyped; F3 and Shift+F3 with the case
+// with Ctrl+F, a word typed and found with Enter, then overtyped once Esc returned to the editor; F3 and Shift+F3 with the case
 // and pattern toggles clicked where they show and the wrap-around question answered by a key;
 // the replace bar's Replace clicked three times and the last replacement undone; quick find
 // typed into and left with Esc. Each step ends in the saved file's bytes.
@@ -55,6 +55,8 @@ TEST_F(EditorEndToEnd, FindBarFindsTheTypedWordAndTheTypedLetterReplacesIt) {
   ASSERT_TRUE(WaitUntil([&] { return ChildWith(main, L"Button", L"Next") != nullptr; })) << "no find bar";
   ASSERT_TRUE(Type(L"cat"));
   ASSERT_TRUE(Press(L"Return"));
+  // The find leaves the focus in the find box; Esc closes the bar and returns to the editor.
+  ASSERT_TRUE(Press(L"Escape"));
   ASSERT_TRUE(Type(L"X"));
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "X dog Cat\r\ndog cat\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
@@ -66,7 +68,9 @@ TEST_F(EditorEndToEnd, FindBarFindsTheTypedWordAndTheTypedLetterReplacesIt) {
   ASSERT_TRUE(Type(L"Y"));
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "X dog Y\r\ndog cat\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
-  HWND caseToggle = ChildWith(main, L"Button", L"Ab");
+  ASSERT_TRUE(Press(L"ctrl+f"));
+  HWND caseToggle = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (caseToggle = ChildWith(main, L"Button", L"Ab")) != nullptr; }));
   ASSERT_TRUE(ClickOn(caseToggle));
   EXPECT_TRUE(Checked(caseToggle));
   ASSERT_TRUE(Press(L"shift+F3"));
@@ -79,13 +83,17 @@ TEST_F(EditorEndToEnd, FindBarFindsTheTypedWordAndTheTypedLetterReplacesIt) {
   ASSERT_TRUE(Press(L"Return"));
   ASSERT_TRUE(WaitUntil([&] { return TopWindows(fenwix.ProcessID(), L"#32770").empty(); }));
   ASSERT_TRUE(FocusOnDisplay(main));
+  ASSERT_TRUE(Press(L"ctrl+f"));
+  ASSERT_TRUE(Press(L"Escape"));
   ASSERT_TRUE(Type(L"Z"));
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "X dog Y\r\ndog Z\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
 
   // From the document's start, with the pattern toggle down, "d.g" finds "dog".
   ASSERT_TRUE(Press(L"ctrl+Home"));
-  HWND regexToggle = ChildWith(main, L"Button", L".*");
+  ASSERT_TRUE(Press(L"ctrl+f"));
+  HWND regexToggle = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (regexToggle = ChildWith(main, L"Button", L".*")) != nullptr; }));
   ASSERT_TRUE(ClickOn(regexToggle));
   EXPECT_TRUE(Checked(regexToggle));
   ASSERT_TRUE(Press(L"ctrl+f"));
@@ -93,6 +101,7 @@ TEST_F(EditorEndToEnd, FindBarFindsTheTypedWordAndTheTypedLetterReplacesIt) {
   ASSERT_TRUE(Press(L"shift+Home"));
   ASSERT_TRUE(Type(L"d.g"));
   ASSERT_TRUE(Press(L"Return"));
+  ASSERT_TRUE(Press(L"Escape"));
   ASSERT_TRUE(Type(L"W"));
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "X W Y\r\ndog Z\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));
@@ -113,6 +122,8 @@ TEST_F(EditorEndToEnd, ReplaceClickedThriceReplacesTwiceAndUndoTakesTheLastBack)
   ASSERT_TRUE(Type(L"b"));
   // The first click finds, each further one replaces the match and finds the next.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(ClickOn(replace));
+  // The focus stays in the replace box; Esc returns to the editor, where Ctrl+Z undoes.
+  ASSERT_TRUE(Press(L"Escape"));
   ASSERT_TRUE(Press(L"ctrl+z"));
   ASSERT_TRUE(Press(L"ctrl+s"));
   EXPECT_TRUE(FileBecomes(path, "b aa aa\r\n")) << testing::PrintToString(testsupport::ReadBytes(path));

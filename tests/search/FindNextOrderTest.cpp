@@ -173,7 +173,9 @@ TEST_P(FindNextOrder, EveryMatchOfTheWholeTextInOrderBothWaysWhateverTheFileForm
       for (const TOrderCase& c : doc.Cases) {
         SCOPED_TRACE("pattern " + ToUtf8(c.Pattern) + (c.Case ? " case" : " nocase"));
         // Find all lists what PCRE2 finds (the whole text once, by the worker's search).
-        if (full) EXPECT_EQ(c.Matches, FindAll(memo->WholeTextLF(), c));
+        if (full) {
+          EXPECT_EQ(c.Matches, FindAll(memo->WholeTextLF(), c));
+        }
         panel = TSearchPanelOptions{.bCase = c.Case, .bRegular = true};
         for (const bool up : {false, true}) {
           // Find previous from the end walks the whole text once; the other forms leave that to
