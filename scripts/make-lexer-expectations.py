@@ -29,8 +29,8 @@ import re
 import sys
 import tokenize
 
-ROWS = 400  # rows per file, from the top
-FILES = {"c": 10, "python": 10, "js": 6, "shell": 12, "css": 4}
+ROWS = 1000  # rows per file, from the top
+FILES = {"c": 20, "python": 20, "js": 8, "shell": 24, "css": 6}
 
 
 def normalize(raw):
