@@ -702,11 +702,25 @@ class TRowSegmenter {
     if (pattern.empty() || At >= Len) return 0;
     TPerlRegEx* re = BlockRegEx(K, Stop);
     if (!re) return -1;
+    // The first match of a start at or after a place is the first one for every later place up
+    // to it: the row is searched once per start found, not once per place tested.
+    if (!Stop) {
+      if (StartsFor != St || StartsGeneration != C->SubjectGeneration) {
+        Starts.assign(St->GetBlocks().size(), TStartSeen{});
+        StartsFor = St;
+        StartsGeneration = C->SubjectGeneration;
+      }
+      const TStartSeen& s = Starts[K];
+      if (s.From >= 0 && s.From <= At && (s.Found < 0 || s.Found >= At)) return s.Found == At ? s.Length : 0;
+    }
     try {
       re->SetStart(At + 1);
       re->SetStop(Len);
-      if (!re->MatchAgain()) return 0;
-      return re->GetMatchedOffset() - 1 == At ? re->GetMatchedLength() : 0;
+      const bool found = re->MatchAgain();
+      const int offset = found ? re->GetMatchedOffset() - 1 : -1;
+      const int length = found ? re->GetMatchedLength() : 0;
+      if (!Stop) Starts[K] = TStartSeen{At, offset, length};
+      return found && offset == At ? length : 0;
     } catch (const std::exception& e) {
       TraceError(L"DrawSegments.IsBlockRegEx() 1 - ", e);
       C->BlockRegs[K].Broken = true;
@@ -751,7 +765,8 @@ class TRowSegmenter {
       if (regex) {
         sl = IsBlockRegEx(k, false, I);
         if (sl < 0) continue;
-        el = IsBlockRegEx(k, true, I);
+        // Only the block in force can end here; an end expression may read far ahead.
+        el = static_cast<int>(k) + 1 == current ? IsBlockRegEx(k, true, I) : 0;
         if (el < 0) continue;
         sm = sl > 0;
         em = el > 0;
@@ -1660,6 +1675,14 @@ class TRowSegmenter {
   static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
   int PendingFrom = 0, PendingCount = 0;
   TKey PendingKey;
+  // Per block of the set in force: the first match of its start at or after From (Found -1
+  // none), for the subject of one generation.
+  struct TStartSeen {
+    int From = -1, Found = -1, Length = 0;
+  };
+  std::vector<TStartSeen> Starts;
+  const TQvCustomMemoStyles* StartsFor = nullptr;
+  unsigned StartsGeneration = 0;
   bool PendingJoinable = false, NoJoin = false;
 };
 
