@@ -29,8 +29,8 @@ import re
 import sys
 import tokenize
 
-ROWS = 300  # rows per file, from the top
-FILES = {"c": 6, "python": 6, "js": 4, "shell": 8, "css": 3}
+ROWS = 1000  # rows per file, from the top
+FILES = {"c": 20, "python": 20, "js": 8, "shell": 24, "css": 6}
 
 
 def normalize(raw):
@@ -417,16 +417,16 @@ def shell_scripts():
 LANGUAGES = [
     ("c", "Cpp.syx", c_ends, lambda: sorted(p for p in glob.glob("/usr/include/*.h") if os.path.getsize(p) > 8000)),
     ("python", "python.syx", python_ends, lambda: sorted(glob.glob("/usr/lib/python3*/*.py"))),
-    ("js", "JScript.syx", js_ends, lambda: sorted(
+    ("js", "JScript.syx", js_ends, lambda: [
         p for pattern in ("/usr/share/javascript/*/*.js", "/usr/share/javascript/*/*/*.js",
                           "/usr/share/nodejs/*/*.js", "/usr/share/nodejs/*/lib/*.js",
                           "/usr/share/doc/*/_static/*.js")
-        for p in glob.glob(pattern) if not p.endswith(".min.js"))),
+        for p in sorted(glob.glob(pattern)) if not p.endswith(".min.js")]),
     ("shell", "Shell.syx", shell_ends, shell_scripts),
-    ("css", "css.syx", css_ends, lambda: sorted(
+    ("css", "css.syx", css_ends, lambda: [
         p for pattern in ("/usr/share/javascript/*/*.css", "/usr/share/javascript/*/*/*.css",
-                          "/usr/share/doc/*/_static/*.css", "/usr/share/gitweb/static/*.css")
-        for p in glob.glob(pattern))),
+                          "/usr/share/gitweb/static/*.css", "/usr/share/doc/*/_static/*.css")
+        for p in sorted(glob.glob(pattern))]),
 ]
 
 
@@ -444,14 +444,16 @@ def main():
         for path in paths[::step] + paths:
             if taken >= want:
                 break
-            if path in seen:
-                continue
-            seen.add(path)
             try:
                 with open(path, "rb") as f:
-                    rows = normalize(f.read())
+                    raw = f.read()
             except OSError:
                 continue
+            # Packages ship copies of one file (each documentation its own jquery.js).
+            if raw in seen:
+                continue
+            seen.add(raw)
+            rows = normalize(raw)
             if len(rows) < 20 or max(len(r) for r in rows) > 400:
                 continue  # too short to say much, or minified
             ends = reference(rows)

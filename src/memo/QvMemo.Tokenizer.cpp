@@ -878,16 +878,19 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   // the row handed over at the first pattern.
   std::shared_ptr<const TRegExHooks> hostHooks;
   bool hostHooksTaken = false, hostSubjectGiven = false;
-  auto regexAt = [&](const std::wstring& pattern, int q, bool anchored, int& mStart, int& mLen) {
-    // A pattern's own length says nothing of what it matches: "/\"/" opens a pattern block as
-    // well as a longer row does.
-    if (anchored && q >= len) return false;
+  // The first match of a pattern at or after a place is the first one for every later place up
+  // to it: tests of a block start at place after place search the row once per match found.
+  struct TSeen {
+    const std::wstring* Pattern;
+    int From, Found, Length;
+  };
+  std::vector<TSeen> seen;
+  auto firstMatch = [&](const std::wstring& pattern, int q, int& mStart, int& mLen) {
     if (!hostHooksTaken) {
       hostHooks = GetRegExHooks(bThread);
       hostHooksTaken = true;
     }
-    if (hostHooks)
-      return HostRegExAt(*hostHooks, S, len, hostSubjectGiven, pattern, q, mStart, mLen) && (!anchored || mStart == q);
+    if (hostHooks) return HostRegExAt(*hostHooks, S, len, hostSubjectGiven, pattern, q, mStart, mLen);
     TPerlRegEx* re = cache.Get(pattern);
     if (!re) return false;
     try {
@@ -897,11 +900,33 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
       if (!re->MatchAgain()) return false;
       mStart = re->GetMatchedOffset() - 1;
       mLen = re->GetMatchedLength();
-      return !anchored || mStart == q;
+      return true;
     } catch (...) {
       // A pattern that fails or runs over its limit counts as no match.
       return false;
     }
+  };
+  auto regexAt = [&](const std::wstring& pattern, int q, bool anchored, int& mStart, int& mLen) {
+    if (!anchored) return firstMatch(pattern, q, mStart, mLen);
+    // A pattern's own length says nothing of what it matches: "/\"/" opens a pattern block as
+    // well as a longer row does.
+    if (q >= len) return false;
+    TSeen* s = nullptr;
+    for (TSeen& x : seen)
+      if (x.Pattern == &pattern) s = &x;
+    if (!s || q < s->From || (s->Found >= 0 && s->Found < q)) {
+      if (!s) {
+        seen.push_back({&pattern, 0, -1, 0});
+        s = &seen.back();
+      }
+      int ms = -1, ml = 0;
+      if (!firstMatch(pattern, q, ms, ml)) ms = -1;
+      *s = {&pattern, q, ms, ml};
+    }
+    if (s->Found != q) return false;
+    mStart = q;
+    mLen = s->Length;
+    return true;
   };
   auto isPatternBlock = [&](const TBlock& b) { return !b.Name.empty() && b.Name[0] == L'#'; };
   // A literal block text that starts with n spaces matches only with exactly n spaces before q.

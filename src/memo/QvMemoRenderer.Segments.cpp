@@ -53,6 +53,25 @@ std::wstring Upper(std::wstring s) {
   return s;
 }
 
+// The character a regular expression's match must begin with when the expression starts with a
+// plain or escaped character that is no letter or digit ("\$\{" begins with "$"); 0 when it
+// does not say (letters compare without regard to case in these expressions).
+wchar_t LeadOf(const std::wstring& Pattern) {
+  if (Pattern.empty()) return 0;
+  size_t n = 1;
+  wchar_t c = Pattern[0];
+  if (c == L'\\') {
+    c = Pattern.size() > 1 ? Pattern[1] : 0;
+    n = 2;
+  } else if (wcschr(L"^$.|?*+()[]{}", c)) {
+    return 0;
+  }
+  if (!c || IsAsciiLetter(c) || IsDigit(c) || c > 0x7F) return 0;
+  // A quantifier after it makes it optional.
+  if (Pattern.size() > n && wcschr(L"?*{", Pattern[n])) return 0;
+  return c;
+}
+
 // The pieces of a "|"-separated delimiter list, without empty ones.
 std::vector<std::wstring> Alternatives(const std::wstring& Value) {
   std::vector<std::wstring> out = BarList(Value);
@@ -683,11 +702,25 @@ class TRowSegmenter {
     if (pattern.empty() || At >= Len) return 0;
     TPerlRegEx* re = BlockRegEx(K, Stop);
     if (!re) return -1;
+    // The first match of a start at or after a place is the first one for every later place up
+    // to it: the row is searched once per start found, not once per place tested.
+    if (!Stop) {
+      if (StartsFor != St || StartsGeneration != C->SubjectGeneration) {
+        Starts.assign(St->GetBlocks().size(), TStartSeen{});
+        StartsFor = St;
+        StartsGeneration = C->SubjectGeneration;
+      }
+      const TStartSeen& s = Starts[K];
+      if (s.From >= 0 && s.From <= At && (s.Found < 0 || s.Found >= At)) return s.Found == At ? s.Length : 0;
+    }
     try {
       re->SetStart(At + 1);
       re->SetStop(Len);
-      if (!re->MatchAgain()) return 0;
-      return re->GetMatchedOffset() - 1 == At ? re->GetMatchedLength() : 0;
+      const bool found = re->MatchAgain();
+      const int offset = found ? re->GetMatchedOffset() - 1 : -1;
+      const int length = found ? re->GetMatchedLength() : 0;
+      if (!Stop) Starts[K] = TStartSeen{At, offset, length};
+      return found && offset == At ? length : 0;
     } catch (const std::exception& e) {
       TraceError(L"DrawSegments.IsBlockRegEx() 1 - ", e);
       C->BlockRegs[K].Broken = true;
@@ -732,7 +765,8 @@ class TRowSegmenter {
       if (regex) {
         sl = IsBlockRegEx(k, false, I);
         if (sl < 0) continue;
-        el = IsBlockRegEx(k, true, I);
+        // Only the block in force can end here; an end expression may read far ahead.
+        el = static_cast<int>(k) + 1 == current ? IsBlockRegEx(k, true, I) : 0;
         if (el < 0) continue;
         sm = sl > 0;
         em = el > 0;
@@ -749,7 +783,10 @@ class TRowSegmenter {
         sm = j >= 0 && P.RowS && In(b.OnlyAfter, P.RowS[j]);
       }
       const int id = static_cast<int>(k) + 1;
-      const bool chosen = (sm && !inForce) || (em && id == current) || (sm && inForce && !Style.Block.Force);
+      // Inside a block that takes no others (HighlightBlocks off) none opens, as the tokenizer,
+      // which reads such a block to its end at once, sees none there.
+      const bool chosen = (sm && !inForce) || (em && id == current) ||
+                          (sm && inForce && !Style.Block.Force && Style.Block.HighlightBlocks);
       if (!chosen) continue;
       if (current == -1 && I > 0 && !esc.empty() && S[I - 1] == esc[0]) return TAnswer::NotMine;
       if (current == -2 && I > 0 && S[I - 1] == L'\\') continue;
@@ -1448,8 +1485,21 @@ class TRowSegmenter {
       if (at >= 0 && at - I < w) w = at - I;
     };
     for (const auto& b : St->GetBlocks()) {
+      if (!b->Name.empty() && b->Name[0] == L'#') {
+        // An expression's text is not what it matches; a plain first character of it ends the
+        // word before it, so that the block can open there ("x${y}").
+        const wchar_t lead = LeadOf(b->Start);
+        for (int k = I + 1; lead && k < I + w; ++k)
+          if (S[k] == lead) {
+            w = k - I;
+            break;
+          }
+        continue;
+      }
       if (!b->Start.empty()) {
-        const int at = Find(S, I + w, I, b->Start, true);
+        // A start that begins inside the word counts though it runs on past the word's end.
+        const int limit = std::min(Len, I + w + static_cast<int>(b->Start.size()) - 1);
+        const int at = Find(S, limit, I, b->Start, true);
         const std::wstring& be = St->GetBlockEsc();
         if (at >= 0 && !(at > 0 && !be.empty() && S[at - 1] == be[0]) && at - I < w) w = at - I;
       }
@@ -1625,6 +1675,14 @@ class TRowSegmenter {
   static constexpr int kJoinLimit = 256;  // the edge test sees a joined run only once it is out
   int PendingFrom = 0, PendingCount = 0;
   TKey PendingKey;
+  // Per block of the set in force: the first match of its start at or after From (Found -1
+  // none), for the subject of one generation.
+  struct TStartSeen {
+    int From = -1, Found = -1, Length = 0;
+  };
+  std::vector<TStartSeen> Starts;
+  const TQvCustomMemoStyles* StartsFor = nullptr;
+  unsigned StartsGeneration = 0;
   bool PendingJoinable = false, NoJoin = false;
 };
 

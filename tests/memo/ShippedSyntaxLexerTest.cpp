@@ -41,11 +41,13 @@ std::vector<TSample> ReadManifest(const std::string& dir) {
   return out;
 }
 
-// The class a row ends in: a block drawn like a string counts as a string.
+// The class a row ends in: a block open past its row (one drawn like a string, or a shell command
+// substitution) counts as a string, a here-document as code (the host lexers leave its rows out).
 char EndOf(TQvCustomMemo& m, int row) {
   bool cached = false;
-  const char c = syntaxclasses::OfState(m.GetLineStyle(row, cached));
-  return c == 'b' ? 's' : c;
+  const TStyle st = m.GetLineStyle(row, cached);
+  const char c = syntaxclasses::OfState(st);
+  return c == 'b' || (c == '.' && st.Block.Id > 0) ? 's' : c == 'h' ? '.' : c;
 }
 
 // The first column where the two read a row apart, -1 for none. They may differ at a delimiter
@@ -59,7 +61,8 @@ char EndOf(TQvCustomMemo& m, int row) {
 int ApartAt(const std::string& Tokens, const std::string& Drawn, const std::string& Text, char Before, char After) {
   const size_t n = Tokens.size();
   for (size_t a = 0; a < n;) {
-    if (Tokens[a] == Drawn[a]) {
+    // The tokenizer does not read a here-document's text.
+    if (Tokens[a] == Drawn[a] || Tokens[a] == 'h' || Drawn[a] == 'h') {
       ++a;
       continue;
     }

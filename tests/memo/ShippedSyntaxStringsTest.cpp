@@ -97,8 +97,8 @@ TEST(ShippedSyntaxStrings, TokenizerAndRendererReadStringsCommentsAndBlocksAsThe
        {"........", "....................ccc", "....cc"}},
       {"Shell: single quotes take no escapes",
        L"Shell.syx",
-       {L"IFS='\\'", L"echo \"x\""},
-       {"....sss", ".....sss"}},
+       {L"IFS='\\'", L"echo \"x\"", L"a='\\' b=\"c\""},
+       {"....sss", ".....sss", "..sss...sss"}},
       {"Shell: a quote right after a word or a dollar opens a string",
        L"Shell.syx",
        {L"printf $'\\n'", L"echo x'y' z", L"echo 1"},
@@ -115,6 +115,16 @@ TEST(ShippedSyntaxStrings, TokenizerAndRendererReadStringsCommentsAndBlocksAsThe
        L"JScript.syx",
        {L"s = `a ${ `b` } c`; t = \"u\";"},
        {"....?bbbbbbbbbbbbb......sss."}},
+      {"Shell: a variable holding a quoted variable",
+       L"Shell.syx",
+       {L"t=${1%\"${1##*[!/]}\"} # c", L"u=\"v\""},
+       {"..??bbbbbbbbbbbbbbbb.ccc", "..sss"}},
+      {"Shell: an escaped backquote inside backquotes",
+       L"Shell.syx",
+       {L"f=`cd \\`dirname $0\\`;pwd`/b", L"x=\"y\""},
+       {"...........................", "..sss"}},
+      {"Shell: a variable right after a word character", L"Shell.syx", {L"tar -x${v}f -"}, {"......??bb..."}},
+      {"Shell: a command substitution opens no other block", L"Shell.syx", {L"v=`a ${r} b`"}, {"............"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

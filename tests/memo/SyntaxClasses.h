@@ -2,8 +2,8 @@
 // The class of every character of a row, once as the tokenizer's row states give it and once as
 // the renderer's segmenter hands it to the emitter: c comment, s string, b a block drawn in its
 // own colour throughout (raw strings, template strings, regular expressions), . anything else
-// (code, and blocks whose text keeps its own colours). A here-document is code here: the
-// renderer reads only PHP's markers, the tokenizer reads every language's.
+// (code, and blocks whose text keeps its own colours), h a here-document (the tokenizer does not
+// read its rows; the renderer reads only PHP's markers, and draws what it finds in the rows).
 #include <string>
 
 #include "QvMemoTestPeer.h"
@@ -14,7 +14,8 @@ namespace syntaxclasses {
 inline char OfEntry(const TLineStyle& e) {
   if (e.inComment || e.inLineComment) return 'c';
   if (e.inString) return 's';
-  if (e.inBlock && e.inBlockForce && !e.inBlockEx) return 'b';
+  if (e.inBlockEx) return 'h';
+  if (e.inBlock && e.inBlockForce) return 'b';
   return '.';
 }
 
@@ -22,6 +23,7 @@ inline char OfState(const TStyle& s) {
   const TStyleProperties& p = s.Properties;
   if (p.GetValue(rowflag::InComment) || p.GetValue(rowflag::InLineComment)) return 'c';
   if (p.BracketId >= 0) return 's';
+  if (s.Block.Id == -2) return 'h';
   if (s.Block.Id > 0 && s.Block.Force) return 'b';
   return '.';
 }
