@@ -76,6 +76,8 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
   memo->SetParent(Sheet);
   memo->SetAlign(TAlign::alClient);
   memo->GetHandle();
+  // Its fonts are made for the screen's DPI; the window's monitor may have another.
+  memo->UpdateDPI(GetCurrentPPI(), ScreenPixelsPerInch());
   memo->SetReadOnly(false);
   memo->SetHasLoaded(false);
   memo->SetThemeLight(static_cast<TColor>(0xFFFFFF));

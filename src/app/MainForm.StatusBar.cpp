@@ -104,7 +104,8 @@ std::wstring TMainForm::PanelText(int Index) const {
   return StatusBar && Index < StatusBar->GetPanelCount() ? StatusBar->GetPanel(Index)->GetText() : std::wstring();
 }
 
-int TMainForm::MonitorPPI() { return GetMonitor().PixelsPerInch; }
+// The DPI the window was last told of (by its monitor's change), not asked anew each time.
+int TMainForm::MonitorPPI() { return GetCurrentPPI(); }
 
 void TMainForm::StatusBarResize(TObject*) {
   // Texts are measured on the bar's own window; the bar sizes its panels when it gets one.
