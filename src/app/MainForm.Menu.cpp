@@ -193,7 +193,7 @@ constexpr TMenuRow kMainMenu[] = {
     {2, L"emfUTF16BE", nullptr, nullptr, L"4044", L"UTF-16 BE"},
     {2, L"emfUTF16BEwo", nullptr, nullptr, L"4045", L"UTF-16 BE without BOM"},
     SEP(2),
-    {2, L"emfReloadEncoding", nullptr, nullptr, L"4059", L"&Reload with encoding"},
+    {2, L"emfReloadEncoding", nullptr, nullptr, L"4059", L"Reload with encoding"},
     {1, L"emfNewlineFormat", nullptr, nullptr, L"4035", L"Line breaks"},
     {2, L"emfCRLF", nullptr, L"Options EditMisc", L"089", L"Windows (CR LF)"},
     {2, L"emfLF", nullptr, L"Options EditMisc", L"090", L"Unix (LF)"},

@@ -81,9 +81,9 @@ TEST_F(EditorEndToEnd, AShiftJisFileIsMarkedUndetectedAndReadAgainFromTheEncodin
   EXPECT_TRUE(WaitUntil([&] { return Shows(ShootClient(bar), ansiName + L" " + notice); }))
       << "the encoding panel says the code page was not detected: " << failure(L"opened.bmp");
 
-  // Format > Encoding > Reload with encoding > Japanese (Shift-JIS): the submenu opens with its
-  // first entry selected.
-  ASSERT_TRUE(Keys(L"alt+o e r"));
+  // Format > Encoding > Reload with encoding (the last entry: Up from the first) > Japanese
+  // (Shift-JIS); a submenu opens with its first entry selected.
+  ASSERT_TRUE(Keys(L"alt+o e Up Right"));
   for (int i = 0; i < entry; ++i) ASSERT_TRUE(Keys(L"Down"));
   ASSERT_TRUE(Press(L"Return"));
   const std::wstring sjisName = CharsetMap::CodePageToCharsetName(932);
