@@ -10,13 +10,16 @@
 #include "app/SettingsFolder.h"
 #include "app/StatusPanelTexts.h"
 #include "app/ShellGlobals.h"
+#include "common/CharsetMap.h"
 #include "memo/QvMemo.h"
 #include "memo/QvMemoRoutines.h"
 #include "memo/QvMemoUndo.h"
 #include "memo/QvMemoUndoGroups.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/FileUtils.h"
 #include "platform/Menus.h"
+#include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -76,6 +79,8 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
   memo->SetParent(Sheet);
   memo->SetAlign(TAlign::alClient);
   memo->GetHandle();
+  // Its fonts are made for the screen's DPI; the window's monitor may have another.
+  memo->UpdateDPI(GetCurrentPPI(), ScreenPixelsPerInch());
   memo->SetReadOnly(false);
   memo->SetHasLoaded(false);
   memo->SetThemeLight(static_cast<TColor>(0xFFFFFF));
@@ -298,6 +303,71 @@ void TMainForm::emfUTF16Click(TObject*) { EncodingCommand(1200, true, false); }
 void TMainForm::emfUTF16woClick(TObject*) { EncodingCommand(1200, false, false); }
 void TMainForm::emfUTF16BEClick(TObject*) { EncodingCommand(1201, true, false); }
 void TMainForm::emfUTF16BEwoClick(TObject*) { EncodingCommand(1201, false, false); }
+
+// ---- The Format menu: reading the document again in another code page ------------------------------
+
+namespace {
+
+// A document that can be read again from its own file: not binary, its file on disk.
+bool CanReloadFromFile(TQvMemo* Memo) {
+  return Memo && !Memo->GetBinaryMode() && !Memo->GetHexView() && !Memo->GetFilePath().empty() &&
+         FileExists(Memo->GetFilePath());
+}
+
+}  // namespace
+
+bool TMainForm::ReloadDocumentAs(uint32_t CodePage) {
+  TQvMemo* memo = CurrentMemo();
+  if (!CanReloadFromFile(memo) || CodePage == 0) return false;
+  // The text in memory goes: what was typed is saved first, or given up, or the read does not
+  // happen.
+  if (!QuerySaveDocument(memo)) return false;
+  const bool readOnly = memo->GetReadOnly();
+  // DOS characters are a view of the bytes in an OEM code page: a chosen code page reads them
+  // as what they are in it.
+  memo->SetIsASCII(false);
+  memo->GetLines()->SetCodePage(CodePage);
+  memo->ReloadFile(false);
+  memo->SetReadOnly(readOnly);
+  ShowCurrentDocumentType();
+  memo->SetModified(false);
+  memo->SetModifiedAndSaved(false);
+  PageControl1->Invalidate();
+  return true;
+}
+
+void TMainForm::FillReloadEncodingMenu() {
+  if (!emfReloadEncoding) return;
+  emfReloadEncoding->Clear();
+  TQvMemo* memo = CurrentMemo();
+  const bool possible = CanReloadFromFile(memo);
+  emfReloadEncoding->SetEnabled(possible);
+  if (!possible) return;
+  const uint32_t current = memo->GetLines()->GetCodePage();
+  TStringList names;
+  CharsetMap::FillEncodingList(names, false);
+  for (int i = 0; i < names.GetCount(); ++i) {
+    const int cp = CharsetMap::CharsetNameToCodePage(names.Get(i), -1);
+    // Detection is not a code page to read in.
+    if (cp <= 0 || cp == 50001) continue;
+    auto* item = new TMenuItem(this);
+    // A "&" in a name is no access key.
+    std::wstring caption;
+    for (wchar_t c : names.Get(i)) {
+      caption += c;
+      if (c == L'&') caption += L'&';
+    }
+    item->SetCaption(caption);
+    item->SetTag(cp);
+    item->SetRadioItem(true);
+    item->SetGroupIndex(3);
+    item->SetOnClick([this](TObject* Sender) {
+      if (auto* entry = dynamic_cast<TMenuItem*>(Sender)) ReloadDocumentAs(static_cast<uint32_t>(entry->GetTag()));
+    });
+    emfReloadEncoding->Add(item);
+    if (static_cast<uint32_t>(cp) == current) item->SetChecked(true);
+  }
+}
 
 // ---- The Format menu: line breaks -------------------------------------------------------------------
 

@@ -194,6 +194,8 @@ constexpr TMenuRow kMainMenu[] = {
     {2, L"emfUTF16wo", nullptr, nullptr, L"4043", L"UTF-16 LE without BOM"},
     {2, L"emfUTF16BE", nullptr, nullptr, L"4044", L"UTF-16 BE"},
     {2, L"emfUTF16BEwo", nullptr, nullptr, L"4045", L"UTF-16 BE without BOM"},
+    SEP(2),
+    {2, L"emfReloadEncoding", nullptr, nullptr, L"4059", L"Reload with encoding"},
     {1, L"emfNewlineFormat", nullptr, nullptr, L"4035", L"Line breaks"},
     {2, L"emfCRLF", nullptr, L"Options EditMisc", L"089", L"Windows (CR LF)"},
     {2, L"emfLF", nullptr, L"Options EditMisc", L"090", L"Unix (LF)"},
@@ -380,7 +382,7 @@ constexpr TMenuRow kContextMenu[] = {
 // Submenus that their handlers fill at run time: shown enabled when they hold entries or have a
 // handler, never disabled for want of an action.
 constexpr const wchar_t* kFilledMenus[] = {L"emfNewFile", L"mruReopen", L"LanguagesMenu", L"emiSpellers", L"emiSyntax",
-                                           L"mColorSchemes"};
+                                           L"mColorSchemes", L"emfReloadEncoding"};
 
 bool IsFilledMenu(const std::wstring& Name) {
   return std::any_of(std::begin(kFilledMenus), std::end(kFilledMenus), [&](const wchar_t* n) { return Name == n; });
@@ -673,6 +675,7 @@ void TMainForm::CreateMainMenu() {
   emfNewFileType = MenuEntry(L"emfNewFile");
   mruReopen = MenuEntry(L"mruReopen");
   emfEncoding = MenuEntry(L"emfEncoding");
+  emfReloadEncoding = MenuEntry(L"emfReloadEncoding");
   emfNewlineFormat = MenuEntry(L"emfNewlineFormat");
   emfAbbreviations = MenuEntry(L"emfAbbreviations");
   emfSpaceTrigger = MenuEntry(L"emfSpaceTrigger");
@@ -1108,6 +1111,7 @@ void TMainForm::emFormatClick(TObject*) {
   const bool enabled = memo != nullptr;
   emfEncoding->SetEnabled(enabled);
   emfNewlineFormat->SetEnabled(enabled);
+  FillReloadEncodingMenu();
   if (!memo) return;
   SetEncodingStatus(0);
   CheckNewlineItem(memo->GetLines()->GetSysTextType());

@@ -104,7 +104,8 @@ std::wstring TMainForm::PanelText(int Index) const {
   return StatusBar && Index < StatusBar->GetPanelCount() ? StatusBar->GetPanel(Index)->GetText() : std::wstring();
 }
 
-int TMainForm::MonitorPPI() { return GetMonitor().PixelsPerInch; }
+// The DPI the window was last told of (by its monitor's change), not asked anew each time.
+int TMainForm::MonitorPPI() { return GetCurrentPPI(); }
 
 void TMainForm::StatusBarResize(TObject*) {
   // Texts are measured on the bar's own window; the bar sizes its panels when it gets one.
@@ -320,18 +321,36 @@ void TMainForm::RefreshStatusPosition() {
   StatusBarResize(nullptr);
 }
 
+namespace {
+
+// The document still holds bytes that are not UTF-8 in the code page its read took without
+// detecting it.
+bool ReadWithoutDetection(TQvMemo& Memo) {
+  const TQvMemoStrings* lines = Memo.GetLines();
+  return !Memo.GetBinaryMode() && lines->GetUndetectedCodePage() != 0 &&
+         lines->GetUndetectedCodePage() == lines->GetCodePage();
+}
+
+}  // namespace
+
 void TMainForm::SetEncodingStatus(int CodePage) {
   int cp = CodePage;
   bool bom = true;
+  bool undetected = false;
   if (cp == 0) cp = SettingsIni ? SettingsIni->ReadInteger(L"EditorMisc", L"DefaultOpenEncoding", GetACP()) : GetACP();
   if (TQvMemo* m = CurrentMemo()) {
     cp = static_cast<int>(m->GetLines()->GetCodePage());
     bom = m->GetUseBOM();
+    undetected = ReadWithoutDetection(*m);
   }
   FShownCodePage = static_cast<uint32_t>(cp);
   FShownBOM = bom;
+  FShownUndetected = undetected;
   TEncodingEntry entry = TEncodingEntry::emfAnsi;
-  SetPanelText(pnEncoding, EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry));
+  std::wstring text = EncodingStatusText(cp, bom, LanguageText(L"Misc", L"123"), entry);
+  // Its characters may not be the file's: Format > Encoding > Reload with encoding reads it again.
+  if (undetected) text += L" " + LanguageText(L"Misc", L"541", L"(not detected)");
+  SetPanelText(pnEncoding, text);
   // The Encoding menu's radio group checks the same entry.
   if (TMenuItem* item = emfEncodingItems[static_cast<int>(entry)]) item->SetChecked(true);
   // The panels take their widths from their texts: a longer name must not be cut off.
@@ -341,7 +360,9 @@ void TMainForm::SetEncodingStatus(int CodePage) {
 void TMainForm::RefreshEncodingStatus() {
   TQvMemo* m = CurrentMemo();
   if (!m || m->GetClosing() || !m->GetLines()) return;
-  if (m->GetLines()->GetCodePage() != FShownCodePage || m->GetUseBOM() != FShownBOM) SetEncodingStatus(0);
+  if (m->GetLines()->GetCodePage() != FShownCodePage || m->GetUseBOM() != FShownBOM ||
+      ReadWithoutDetection(*m) != FShownUndetected)
+    SetEncodingStatus(0);
 }
 
 void TMainForm::ShowDocumentStatus() {

@@ -1,3 +1,4 @@
+#include "app/EditorActions.h"
 #include "app/FileQue.h"
 #include "app/MainForm.h"
 
@@ -16,6 +17,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Math.h"
+#include "platform/StdCtrls.h"
 #include "platform/StringList.h"
 #include "search/SearchEngine.h"
 
@@ -25,6 +27,19 @@ constexpr wchar_t kWindow[] = L"Window";
 
 int ScaleBy(int Value, int Dpi) { return static_cast<int>(Round(static_cast<double>(Value) * Dpi / 96.0)); }
 int UnscaleBy(int Value, int Dpi) { return static_cast<int>(Round(static_cast<double>(Value) / (Dpi / 96.0))); }
+
+// The fonts of the window's own controls (the find and replace boxes, the bars, the status bar)
+// grow and shrink with the monitor. Editors measure theirs themselves, and Skip (the tab bar)
+// takes its sizes from the window.
+void ScaleControlFonts(TWinControl& Control, int NewDPI, int OldDPI, const TWinControl* Skip) {
+  for (int i = 0; i < Control.GetControlCount(); ++i) {
+    TWinControl* child = Control.GetControl(i);
+    if (!child || child == Skip || dynamic_cast<TQvCustomMemo*>(child)) continue;
+    child->Font().SetHeight(ScaleRound(child->Font().GetHeight(), NewDPI, OldDPI));
+    if (auto* system = dynamic_cast<TSystemControl*>(child)) system->FontChanged();
+    ScaleControlFonts(*child, NewDPI, OldDPI, Skip);
+  }
+}
 
 }  // namespace
 
@@ -285,10 +300,27 @@ void TMainForm::WriteSettingsFile() {
 void TMainForm::FormAfterMonitorDpiChanged(TObject*, int OldDPI, int NewDPI) {
   if (OldDPI <= 0 || NewDPI <= 0 || !PageControl1) return;
   auto scaled = [&](int Value) { return static_cast<int>(Round(static_cast<double>(Value) * NewDPI / OldDPI)); };
-  // The tabs' captions and buttons grow with the monitor; the editors follow their own DPI.
+  // The window's font, which its bars and boxes start from, and theirs.
+  Font().SetHeight(ScaleRound(Font().GetHeight(), NewDPI, OldDPI));
+  ScaleControlFonts(*this, NewDPI, OldDPI, PageControl1);
+  // The tabs' captions and buttons grow with the monitor.
   PageControl1->Font().SetSize(scaled(PageControl1->Font().GetSize()));
   PageControl1->ActiveTabFont().SetSize(scaled(PageControl1->ActiveTabFont().GetSize()));
   PageControl1->SetTabHeight(scaled(PageControl1->GetTabButtonHeight()));
+  // Every editor measures its fonts and sizes again; the settings the window scales for the
+  // monitor (guide widths, the annotation bar) are applied again at the new DPI.
+  for (int page = 0; page < GetPageCount(); ++page) {
+    TElTabSheet* sheet = PageControl1->GetPage(page);
+    for (int i = 0; sheet && i < sheet->GetControlCount(); ++i)
+      if (auto* memo = dynamic_cast<TQvMemo*>(sheet->GetControl(i))) memo->UpdateDPI(NewDPI, OldDPI);
+  }
+  ForEachDocument([&](TQvMemo& memo) {
+    const bool refreshing = memo.GetLetRefresh();
+    SetMemoOptions(&memo);
+    memo.SetLetRefresh(refreshing);
+    ApplyAnnotationBar(memo, NewDPI);
+  });
+  StatusBarResize(nullptr);
 }
 
 void TMainForm::TellEditorsOfSizeMove(bool Entering) {

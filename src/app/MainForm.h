@@ -684,6 +684,14 @@ class TMainForm : public TForm {
   // document leaves its DOS characters instead) that leaves it modified; the text in memory
   // stays, the next save writes it in the new form. Nothing without a current document.
   void ChangeEncoding(uint32_t codePage, bool withBOM);
+  // The current document read again from its file in CodePage (the Format menu's "Reload with
+  // encoding"), after the save question when it is modified; its caret, view and bookmarks are
+  // kept. False when nothing was read: no document with a file on disk, a binary one, or the
+  // question was refused.
+  bool ReloadDocumentAs(uint32_t CodePage);
+  // Fills the "Reload with encoding" submenu with the catalogue's code pages (the system's ANSI
+  // one first), the current document's checked; disabled when it cannot be read again.
+  void FillReloadEncodingMenu();
   // The current document is a binary file (with orHexView also: shown in the hex view); False
   // without a current document.
   bool IsBinaryOrHexView(bool orHexView = false);
@@ -791,6 +799,7 @@ class TMainForm : public TForm {
   void RefreshEncodingStatus();
   uint32_t FShownCodePage = 0;
   bool FShownBOM = false;
+  bool FShownUndetected = false;  // the panel says the code page was taken without detection
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
@@ -887,6 +896,7 @@ class TMainForm : public TForm {
   TMenuItem* GetEncodingMenuItem(uint32_t CodePage, bool WithBOM) const;
   TMenuItem* GetNewlineMenuItem(TSysTextType Type) const;
   TMenuItem* GetNewFileTypeMenu() const { return emfNewFileType; }
+  TMenuItem* GetReloadEncodingMenu() const { return emfReloadEncoding; }
   TMenuItem* GetRecentMenu() const { return mruReopen; }
 
   // ---- Files changed on disk (MainForm.Disk.cpp) ----
@@ -976,6 +986,7 @@ class TMainForm : public TForm {
   TMenuItem* emfNewFileType = nullptr;
   TMenuItem* mruReopen = nullptr;
   TMenuItem* emfEncodingItems[7] = {};  // Ansi, UTF8, UTF8wo, UTF16, UTF16wo, UTF16BE, UTF16BEwo
+  TMenuItem* emfReloadEncoding = nullptr;  // its entries: one code page each (in their tags)
   TMenuItem* emfNewlineItems[4] = {};   // CRLF, LF, CR, Mixed
   TAction* NewDocAction = nullptr;
   TAction* OpenAction = nullptr;

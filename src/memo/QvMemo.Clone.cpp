@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "memo/QvMemo.h"
+#include "memo/QvGutter.h"
+#include "platform/Math.h"
+#include "platform/StdCtrls.h"
 
 void TQvCustomMemo::CloneFromMemo(TQvCustomMemo& AMemo) {
   FLines->Assign(*AMemo.FLines);
@@ -148,4 +151,28 @@ void TQvCustomMemo::SetFont(const TFont& Value) {
 void TQvCustomMemo::SetFontQuality(TFontQuality Value) {
   FFontQuality = Value;
   FontChanged();
+}
+
+void TQvCustomMemo::UpdateDPI(int NewDPI, int OldDPI) {
+  if (NewDPI <= 0 || NewDPI == OldDPI || NewDPI == FCurrentDPI) return;
+  FCurrentDPI = NewDPI;
+  // What is kept at 96-DPI sizes is scaled again: the extra line spacing before the fonts are
+  // measured (it is part of the cell), the caret after them (it is as high as a cell).
+  FCharSpaceEx = ScaleRound(FCharSpaceExTemp, NewDPI, 96);
+  // The font in use is measured last: its cell is the one the view keeps.
+  if (FUseAltFont) {
+    FontChanged();
+    AltFontChanged();
+  } else {
+    AltFontChanged();
+    FontChanged();
+  }
+  SetCaretWidth(FCaretWidthSetting);
+  if (sbVert) sbVert->SetWidth(ScrollBarSize());
+  if (sbHorz) sbHorz->SetHeight(ScrollBarSize());
+  if (FGutter) FGutter->CalcSetGutterWidth();
+  if (HandleAllocated()) {
+    ResizeEditor();
+    Invalidate();
+  }
 }

@@ -36,6 +36,9 @@ TMemoWorkerFactory TQvCustomMemo::SetDefaultWorkerFactory(TMemoWorkerFactory Fac
 }
 
 TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
+  // The screen's DPI is the one the fonts are made for; the shell tells a monitor of another
+  // (UpdateDPI). Every size kept at 96 DPI (caret, gutter, guides, bars) is scaled by it.
+  FCurrentDPI = ScreenPixelsPerInch();
   FWorkerFactory = DefaultWorkerFactory();
   FScratchAttribute = std::make_unique<TAttribute>();
   FTaglines.fill(-1);

@@ -52,6 +52,7 @@ void TQvCustomMemo::SetSelBkColor(TColor Value) {
 }
 
 void TQvCustomMemo::SetCaretWidth(int Value) {
+  FCaretWidthSetting = Value;
   const int w = RoundHalfEven(FCurrentDPI / 96.0 * 15);
   FCaretWidth = Value == 0 ? -1 : static_cast<int>(std::ceil(w / 15.0 * Value));
   if (FHasCaret) {

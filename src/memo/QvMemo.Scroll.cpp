@@ -10,12 +10,13 @@
 #include "memo/QvMemoPopups.h"
 #include "memo/QvRuler.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Math.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timer.h"
 
 namespace {
 
-// The bars' thickness in pixels.
+// The bars' thickness in pixels at 96 DPI.
 constexpr int kScrollBarSize = 17;
 
 }  // namespace
@@ -490,6 +491,8 @@ void TQvCustomMemo::ResizeEditor() {
 
 // ---- The bar controls and the ruler ------------------------------------------------------------
 
+int TQvCustomMemo::ScrollBarSize() const { return ScaleRound(kScrollBarSize, FCurrentDPI, 96); }
+
 void TQvCustomMemo::CreateScrollBarsAndRuler() {
   FRuler = std::make_unique<TQvRuler>();
   FRuler->SetLeft(1);
@@ -508,9 +511,9 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
     b->SetPageSize(-1);
     b->SetTabStop(false);
     if (Kind == TScrollBarKind::sbVertical)
-      b->SetBounds(0, 0, kScrollBarSize, 100);
+      b->SetBounds(0, 0, ScrollBarSize(), 100);
     else
-      b->SetBounds(0, 0, 100, kScrollBarSize);
+      b->SetBounds(0, 0, 100, ScrollBarSize());
     b->SetOnScroll([this, Bar](TObject*, TScrollCode Code, int& Pos) {
       // The vertical thumb's reports pass the editor's own handling of them first (the map's
       // box moved alone with Ctrl, the line panel shown while dragging, the text caught up
@@ -536,14 +539,14 @@ void TQvCustomMemo::UpdateScrollBarControls() {
   if (!FViewport.HScrollVisible) sbHorz->SetVisible(false);
   const RECT r = EditorRect(true, -1);
   if (FViewport.VScrollVisible) {
-    sbVert->SetBounds(r.right, r.top, kScrollBarSize, std::max<int>(r.bottom - r.top, 0));
+    sbVert->SetBounds(r.right, r.top, ScrollBarSize(), std::max<int>(r.bottom - r.top, 0));
     sbVert->SetParams(FViewport.VScrollPos, 0, std::max(FViewport.VScrollMax, 0), FViewport.VScrollPage);
     sbVert->SetVisible(true);
   }
   if (FViewport.HScrollVisible) {
     const SIZE client = ClientSize();
-    const int narrow = FViewport.VScrollVisible ? kScrollBarSize : 0;
-    sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), kScrollBarSize);
+    const int narrow = FViewport.VScrollVisible ? ScrollBarSize() : 0;
+    sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), ScrollBarSize());
     sbHorz->SetParams(FViewport.HScrollPos, 0, std::max(FViewport.HScrollMax, 0), FViewport.HScrollPage);
     sbHorz->SetVisible(true);
   }
@@ -554,7 +557,7 @@ void TQvCustomMemo::ResizeRuler() {
   const bool shown = FShowRuler && !FHexView;
   FRuler->SetVisible(shown);
   const SIZE client = ClientSize();
-  FRuler->SetWidth(client.cx - (shown && FViewport.VScrollVisible ? kScrollBarSize : 0));
+  FRuler->SetWidth(client.cx - (shown && FViewport.VScrollVisible ? ScrollBarSize() : 0));
   // The height of a digit at the ruler's own 8 points, plus room for the ticks; measured once a
   // window gives the canvas something to measure on.
   if (shown && HandleAllocated() && FRuler->GetFontName() != Canvas().Font().GetName()) {

@@ -198,7 +198,9 @@ void TQvCustomMemo::CutToClipboard() {
 
 void TQvCustomMemo::PasteFromClipboard(bool /*bSmart*/) {
   if (FReadOnly || !Editable()) return;
-  const std::wstring text = Clipboard().GetAsText();
+  // A binary document's characters are its bytes, zeros among them: its paste takes the whole
+  // block, where a text's paste ends at the first zero.
+  const std::wstring text = GetBinaryMode() ? Clipboard().GetAsTextWithZeros() : Clipboard().GetAsText();
   if (text.empty()) return;
   // With extra cursors the text goes to every cursor as one step; otherwise through the paste
   // path, which knows column mode, smart paste and overwrite paste.

@@ -270,6 +270,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetFont(const TFont& Value);
   TFontQuality GetFontQuality() const { return FFontQuality; }
   void SetFontQuality(TFontQuality Value);
+  // The editor moved to (or was made on) a monitor of NewDPI after OldDPI: both fonts are measured
+  // again at the new DPI, and the caret, the line spacing, the gutter and the scroll bars take
+  // sizes scaled from their 96-DPI ones. Nothing when NewDPI is OldDPI or the DPI in use
+  // already.
+  void UpdateDPI(int NewDPI, int OldDPI);
 
   // ===== Text and line access (QvMemo.Text.cpp) =================================================
   // Rows' columns count from 1 here, as in the line store.
@@ -1281,6 +1286,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ResizeScrollBars and the scrolling operations decided.
   TScrollBar& GetVertScrollBar() const { return *sbVert; }
   TScrollBar& GetHorzScrollBar() const { return *sbHorz; }
+  // The thickness of the scroll bars: 17 pixels at 96 DPI, scaled to the DPI in use.
+  int ScrollBarSize() const;
   // Moves and sizes the bar children and gives them the model's range, page, position and
   // visibility.
   void UpdateScrollBarControls();
@@ -2327,6 +2334,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   uint32_t FCaretX = 0xFFFF, FCaretY = 0xFFFF;  // caret pixel position given to the system
   bool FHasCaret = false, FCaretVisible = false, FHideCaret = false;
   int FCaretWidth = 1;                          // -1: automatic
+  int FCaretWidthSetting = 1;                   // as set, before the DPI scaled it
   int FCaretScrollDistance = 10, FCaretScrollVDistance = 1;
   bool FMoveCaretXY = false;                    // SetTextCursor moves both coordinates
   bool FOverwrite = false, FColumnMode = false, FSelectionMode = false;

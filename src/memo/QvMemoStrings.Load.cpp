@@ -567,6 +567,9 @@ void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block, int64_t 
       LoadAnsiFirstBlock(Stream, Block);
     else
       DecodeFirstBlock(Stream, Block, cp, false);
+    // Bytes that are not UTF-8 took the default code page on trust: the window says so, so
+    // that a text in another code page is not taken for what it shows.
+    if (!pureAscii && FMemo->GetCodePageXML() < 0) FUndetectedCodePage = FCodePage;
   }
 }
 
@@ -576,6 +579,7 @@ void TQvMemoStrings::DetectAndLoad(TStream& Stream, std::string& Block, int64_t 
 void TQvMemoStrings::LoadFromStream(TStream& Stream) {
   FInString = false;
   FLoadResult = TLoadResult::lrLoaded;
+  FUndetectedCodePage = 0;
   BeginUpdate();
   FInLoad = true;
   ResetTotals();

@@ -422,6 +422,10 @@ class TQvMemoStrings : public TElWideStringList {
   TLoadResult LoadFromFile(const std::wstring& FileName, bool bClearUndo = true, TStream* AStream = nullptr);
   // What the last LoadFromStream (or LoadFromFile) reported.
   TLoadResult GetLoadResult() const { return FLoadResult; }
+  // The code page the last load took by default for bytes that are not UTF-8, because nothing
+  // detected or declared theirs (detection of 8-bit code pages off); 0 when the read was
+  // detected, declared, chosen by the caller, or the text is UTF-8 or ASCII.
+  uint32_t GetUndetectedCodePage() const { return FUndetectedCodePage; }
   // Reads Stream from its position to its end, with the mode flags as they stand.
   void LoadFromStream(TStream& Stream) override;
   // Appends what FileName has gained since the last load (CurrentStreamPos).
@@ -799,4 +803,5 @@ class TQvMemoStrings : public TElWideStringList {
   bool FInLoad = false;
   bool FStrictUtf8 = false;  // a detected UTF-8 document is being read
   TLoadResult FLoadResult = TLoadResult::lrNone;
+  uint32_t FUndetectedCodePage = 0;
 };

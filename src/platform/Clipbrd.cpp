@@ -76,17 +76,51 @@ void TClipboard::SetBuffer(UINT Format, const void* Data, size_t Size) {
   Close();
 }
 
-std::wstring TClipboard::GetAsText() {
-  Open();
+namespace {
+
+// The units of the CF_UNICODETEXT block: up to its first null, or all of them but a last null.
+std::wstring ReadTextBlock(bool KeepZeros) {
   std::wstring text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    size_t bytes = GlobalSize(data);
+    const size_t max = GlobalSize(data) / sizeof(wchar_t);
     if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-      size_t n = 0, max = bytes / sizeof(wchar_t);
-      while (n < max && p[n]) ++n;
+      size_t n = 0;
+      if (KeepZeros) {
+        n = max;
+        if (n > 0 && p[n - 1] == 0) --n;
+      } else {
+        while (n < max && p[n]) ++n;
+      }
       text.assign(p, n);
       GlobalUnlock(data);
     }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::wstring TClipboard::GetAsText() {
+  Open();
+  std::wstring text;
+  try {
+    text = ReadTextBlock(false);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+  return text;
+}
+
+std::wstring TClipboard::GetAsTextWithZeros() {
+  Open();
+  std::wstring text;
+  try {
+    text = ReadTextBlock(true);
+  } catch (...) {
+    Close();
+    throw;
   }
   Close();
   return text;

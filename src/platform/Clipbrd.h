@@ -28,6 +28,9 @@ class TClipboard : public TObject {
   bool HasFormat(UINT Format);
   // The clipboard's text (CF_UNICODETEXT up to its first null); empty when there is none.
   std::wstring GetAsText();
+  // The whole CF_UNICODETEXT block without its terminating null: zeros inside it are kept, as
+  // the bytes of a binary document hold them. Empty when there is none.
+  std::wstring GetAsTextWithZeros();
   void SetAsText(const std::wstring& Value);
   // The bytes of a format (the registered formats carry 8-bit text: RTF in ASCII, "HTML Format"
   // in UTF-8 with its description header), up to a terminating null; empty when absent.

@@ -16,6 +16,7 @@
 
 #include "FenwixProcess.h"
 #include "TestSupport.h"
+#include "platform/Graphics.h"
 
 namespace e2e {
 
@@ -245,6 +246,72 @@ inline RECT CaretRect(HWND Editor) {
   info.cbSize = sizeof(info);
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(Editor, nullptr), &info) || info.hwndCaret != Editor) return RECT{};
   return info.rcCaret;
+}
+
+// The program's status bar: the child of the main window that spans its bottom edge.
+inline HWND StatusBarOf(HWND Main) {
+  struct TFind {
+    HWND Main;
+    HWND Found = nullptr;
+  } find{Main};
+  EnumChildWindows(
+      Main,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        if (GetParent(Wnd) != f->Main || !IsWindowVisible(Wnd)) return TRUE;
+        RECT main{}, r{};
+        GetClientRect(f->Main, &main);
+        GetWindowRect(Wnd, &r);
+        POINT bottomRight{r.right, r.bottom};
+        ScreenToClient(f->Main, &bottomRight);
+        const int height = r.bottom - r.top;
+        if (bottomRight.y == main.bottom && r.right - r.left == main.right && height > 10 && height < 40) {
+          f->Found = Wnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
+// Where a pixel is not the background: ink of a text.
+using TInk = std::vector<std::vector<bool>>;
+
+// Text drawn with the window layer's default font, as its ink. The status bar draws with that
+// font: the program's bar is its own control, so no message reads its texts from another
+// process, and a test looks for exactly this ink in the bar's pixels instead.
+inline TInk InkOf(const std::wstring& Text) {
+  TBitmap bitmap;
+  TCanvas& c = bitmap.Canvas();
+  const SIZE extent = c.TextExtent(Text);
+  bitmap.SetSize(extent.cx + 2, extent.cy);
+  c.Brush().SetColor(clWhite);
+  c.FillRect(RECT{0, 0, extent.cx + 2, extent.cy});
+  c.Font().SetColor(clBlack);
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  c.TextOut(1, 0, Text);
+  TInk ink(static_cast<size_t>(extent.cy), std::vector<bool>(static_cast<size_t>(extent.cx + 2)));
+  for (int y = 0; y < extent.cy; ++y)
+    for (int x = 0; x < extent.cx + 2; ++x) ink[y][x] = bitmap.GetPixel(x, y) != clWhite;
+  return ink;
+}
+
+// The ink of Text is somewhere in the shot, pixel for pixel, on the shot's background.
+inline bool Shows(const TScreenShot& Shot, const std::wstring& Text) {
+  if (Shot.Pixels.empty()) return false;
+  const TInk ink = InkOf(Text);
+  const int h = static_cast<int>(ink.size()), w = h ? static_cast<int>(ink[0].size()) : 0;
+  // The bar's background: the colour most of its last row but one shows.
+  const uint32_t back = Shot.At(Shot.Width / 2, Shot.Height - 2);
+  for (int top = 0; top + h <= Shot.Height; ++top)
+    for (int left = 0; left + w <= Shot.Width; ++left) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) same = ink[y][x] == (Shot.At(left + x, top + y) != back);
+      if (same) return true;
+    }
+  return false;
 }
 
 // A portable copy of the program in a folder of the test, with the files the test writes there.

@@ -310,4 +310,63 @@ TEST_F(NewOpenFormat, TheRecentFilesMenuDropsFilesThatAreGoneAndGivesEachEntryIt
   EXPECT_EQ(Form->GetMemoControl(-1)->GetFilePath(), files.back()) << "the file whose name holds an \"&\"";
 }
 
+// A Shift-JIS file read by default in the ANSI code page (detection of 8-bit code pages is off):
+// the encoding panel says its code page was not detected, and Format > Encoding > Reload with
+// encoding reads it again in the code page chosen there, keeping the caret. A modified document
+// is asked about first; Cancel keeps it as it is.
+TEST_F(NewOpenFormat, AFileReadWithoutDetectionIsMarkedAndReadAgainInTheCodePageChosen) {
+  const std::string shiftJis = "\x93\xFA\x96\x7B\x8C\xEA\r\n\x82\xA0\x82\xA2\r\n";  // 日本語, あい
+  const std::wstring path = MakeFile(L"sjis.txt", shiftJis);
+  ASSERT_TRUE(Form->LoadFile(path, 50001));
+  TQvMemo* memo = Form->GetMemoControl(-1);
+  ASSERT_EQ(memo->GetLines()->GetCodePage(), GetACP());
+  const std::wstring notice = L"(not detected)";
+  const std::wstring panel = Form->GetStatusBar()->GetPanel(7)->GetText();
+  EXPECT_NE(panel.find(notice), std::wstring::npos) << testing::PrintToString(std::vector<int>(panel.begin(), panel.end()));
+
+  Form->emFormatClick(nullptr);
+  TMenuItem* entry = nullptr;
+  TMenuItem* menu = Form->GetReloadEncodingMenu();
+  ASSERT_TRUE(menu->GetEnabled());
+  for (int i = 0; i < menu->GetCount(); ++i)
+    if (menu->GetItem(i)->GetTag() == 932) entry = menu->GetItem(i);
+  ASSERT_NE(entry, nullptr) << "the code page is offered";
+  EXPECT_TRUE(menu->GetItem(0)->GetChecked()) << "the ANSI code page, first, is the document's";
+  EXPECT_EQ(menu->GetItem(0)->GetTag(), static_cast<intptr_t>(GetACP()));
+
+  // Modified: Cancel keeps the document and its text.
+  memo->SetCursor(0, 1, false);
+  memo->InsertText(L"x");
+  const std::wstring typed = memo->GetMemoText();
+  Answers = {mrCancel};
+  entry->Click();
+  EXPECT_EQ(Questions(), 1);
+  EXPECT_EQ(memo->GetMemoText(), typed);
+  EXPECT_EQ(memo->GetLines()->GetCodePage(), GetACP());
+  // No gives the edit up and reads the file in the code page chosen.
+  Answers = {mrNo};
+  entry->Click();
+  EXPECT_EQ(Questions(), 2);
+  EXPECT_EQ(memo->GetMemoText(), L"\u65E5\u672C\u8A9E\r\n\u3042\u3044\r\n");
+  EXPECT_EQ(memo->GetLines()->GetCodePage(), 932u);
+  EXPECT_FALSE(memo->GetModified());
+  EXPECT_EQ(memo->GetCurY(), 1) << "the caret stays on its row";
+  EXPECT_EQ(Form->GetStatusBar()->GetPanel(7)->GetText().find(notice), std::wstring::npos) << Form->GetStatusBar()->GetPanel(7)->GetText();
+  // An unmodified document is read again without a question; saving writes the file's bytes.
+  Form->emFormatClick(nullptr);
+  for (int i = 0; i < menu->GetCount(); ++i)
+    if (menu->GetItem(i)->GetTag() == 932) EXPECT_TRUE(menu->GetItem(i)->GetChecked());
+  ASSERT_TRUE(Form->ReloadDocumentAs(932));
+  EXPECT_EQ(Questions(), 2);
+  memo->SetModified(true);
+  ASSERT_TRUE(Form->FileSave(memo));
+  EXPECT_EQ(testsupport::ReadBytes(path), shiftJis);
+
+  // A new document has no file to read again.
+  Form->emfNewClick(nullptr);
+  Form->emFormatClick(nullptr);
+  EXPECT_FALSE(menu->GetEnabled());
+  EXPECT_FALSE(Form->ReloadDocumentAs(932));
+}
+
 }  // namespace

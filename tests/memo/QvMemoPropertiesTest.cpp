@@ -2,8 +2,11 @@
 // switches, limits, DPI scaling of the caret width, binary mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "QvMemoTestPeer.h"
 #include "memo/QvGutter.h"
+#include "platform/StdCtrls.h"
 
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;
@@ -237,6 +240,52 @@ TEST(QvMemoProperties, TheAlternativeFontMeasuresItsOwnCell) {
   m.FontChanged();  // back to the text font
   EXPECT_TRUE(m.GetMonospacedFont());
   EXPECT_EQ(mono.H, m.GetCellSize().H);
+}
+
+}  // namespace
+
+namespace {
+
+// An editor told of a monitor at half as many pixels per inch again measures its text font at
+// that DPI and gives its caret and scroll bars their sizes there (17 pixels become 26); the same
+// DPI told twice, or a DPI equal to the old one, changes nothing; back at the first, everything
+// is as it was.
+TEST(QvMemoProperties, UpdateDpiMeasuresTheFontsAndScalesTheSizesKeptAt96Dpi) {
+  auto f = NewMemoOnForm(L"some text");
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  const int dpi = ScreenPixelsPerInch();
+  ASSERT_EQ(dpi, m.GetCurrentDPI()) << "made at the screen's DPI";
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  m.SetFont(font);
+  m.SetFontHeight(m.GetFont().GetHeight());
+  m.SetCaretWidth(1);
+  m.FontChanged();
+  struct TSizes {
+    int W, H, Caret, VBar, HBar;
+    bool operator==(const TSizes&) const = default;
+  };
+  auto sizes = [&] {
+    return TSizes{m.GetCellSize().W, m.GetCellSize().H, m.GetCaretWidth(), m.GetVertScrollBar().GetWidth(),
+                  m.GetHorzScrollBar().GetHeight()};
+  };
+  const TSizes before = sizes();
+  m.UpdateDPI(dpi, dpi);
+  EXPECT_EQ(before, sizes());
+  m.UpdateDPI(dpi * 3 / 2, dpi);
+  const TSizes grown = sizes();
+  EXPECT_EQ(dpi * 3 / 2, m.GetCurrentDPI());
+  EXPECT_NEAR(before.H * 1.5, grown.H, 2);
+  EXPECT_NEAR(before.W * 1.5, grown.W, 2);
+  EXPECT_EQ(static_cast<int>(std::ceil(std::nearbyint(15 * 1.5 * dpi / 96.0) / 15.0)), grown.Caret);
+  EXPECT_EQ(static_cast<int>(std::nearbyint(17 * 1.5 * dpi / 96.0)), grown.VBar);
+  EXPECT_EQ(grown.VBar, grown.HBar);
+  m.UpdateDPI(dpi * 3 / 2, dpi);
+  EXPECT_EQ(grown, sizes()) << "told twice";
+  m.UpdateDPI(dpi, dpi * 3 / 2);
+  EXPECT_EQ(before, sizes()) << "and back";
 }
 
 }  // namespace

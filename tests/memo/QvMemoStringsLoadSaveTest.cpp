@@ -1167,3 +1167,48 @@ TEST(LineStoreLoadSave, ALineIsReadAsOneByteOnlyWhenNoneOfItsBytesIsHigh) {
     EXPECT_TRUE(ReadBytes(dir.File(L"out.txt")) == bytes) << "the saved bytes differ";
   }
 }
+
+// A document whose bytes are not UTF-8 and whose code page nothing detected or declared says
+// which code page it took on trust; every other way of reading it says none.
+TEST(LineStoreLoadSave, AReadOfBytesThatAreNotUtf8InTheDefaultCodePageIsMarked) {
+  const std::string shiftJis = "\x93\xFA\x96\x7B\x8C\xEA\r\n";  // "日本語" in code page 932
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    uint32_t Requested;
+    bool DetectAll;
+    int Declared;
+    uint32_t Undetected;
+  } cases[] = {
+      {"Shift-JIS, detection of 8-bit code pages off", shiftJis, 50001, false, -1, GetACP()},
+      {"the same past a UTF-8 start", "caf\xC3\xA9\r\n" + std::string(300000, 'a') + "\r\n" + shiftJis, 50001, false,
+       -1, GetACP()},
+      {"ASCII", "plain\r\n", 50001, false, -1, 0},
+      {"UTF-8", "caf\xC3\xA9\r\n", 50001, false, -1, 0},
+      {"Shift-JIS, every code page detected", shiftJis, 50001, true, -1, 0},
+      {"Shift-JIS, declared by the file", shiftJis, 50001, false, 932, 0},
+      {"Shift-JIS, read in the code page asked for", shiftJis, 932, false, -1, 0},
+      {"Shift-JIS, read in the ANSI code page asked for", shiftJis, GetACP(), false, -1, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(dir.File(L"doc.txt"), c.Bytes);
+    TStoreWithHost w;
+    w.Host.DetectAll = c.DetectAll;
+    w.Host.CodePageXML = c.Declared;
+    w.Store.SetCodePage(c.Requested);
+    w.Store.LoadFromFile(dir.File(L"doc.txt"), true, nullptr);
+    EXPECT_EQ(w.Store.GetUndetectedCodePage(), c.Undetected);
+  }
+  // A later read in a code page asked for takes the mark away.
+  WriteBytes(dir.File(L"doc.txt"), shiftJis);
+  TStoreWithHost w;
+  w.Store.SetCodePage(50001);
+  w.Store.LoadFromFile(dir.File(L"doc.txt"), true, nullptr);
+  ASSERT_EQ(w.Store.GetUndetectedCodePage(), GetACP());
+  w.Store.SetCodePage(932);
+  w.Store.LoadFromFile(dir.File(L"doc.txt"), true, nullptr);
+  EXPECT_EQ(w.Store.GetUndetectedCodePage(), 0u);
+  EXPECT_EQ(w.Store.Get(0), L"\u65E5\u672C\u8A9E");
+}

@@ -118,6 +118,37 @@ TEST(QvMemoWindowMessages, ClipboardMessagesAndCommands) {
   EXPECT_EQ(L" worldhello", m.GetMemoText());
 }
 
+// Zero units inside the clipboard's text: a binary document's bytes hold them and come back
+// whole from its own copy; a text paste ends at the first one.
+TEST(QvMemoWindowMessages, PasteKeepsInnerZerosOnlyInABinaryDocument) {
+  const std::wstring withZeros(L"ab\0cd\0\0e", 8);
+  struct TCase {
+    bool Binary;
+    std::wstring Pasted;
+  };
+  for (const TCase& c : {TCase{true, withZeros}, TCase{false, L"ab"}}) {
+    SCOPED_TRACE(c.Binary);
+    auto f = NewMemoOnForm(L"");
+    TQvMemo& m = *f.Memo;
+    if (c.Binary) m.SetBinaryMode(true);
+    Clipboard().SetAsText(withZeros);
+    SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(c.Pasted, m.GetMemoText());
+  }
+  // The binary document's own copy and paste give back every byte.
+  auto f = NewMemoOnForm(L"");
+  TQvMemo& m = *f.Memo;
+  m.SetBinaryMode(true);
+  Clipboard().SetAsText(withZeros);
+  SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+  Clipboard().Clear();
+  SendMessageW(m.GetHandle(), WM_COMMAND, 177, 0);  // select all
+  SendMessageW(m.GetHandle(), WM_COPY, 0, 0);
+  SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);  // over the selection
+  SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(withZeros + withZeros, m.GetMemoText());
+}
+
 TEST(QvMemoWindowMessages, ReadOnlyRefusesEveryPathThatChangesText) {
   for (bool column : {false, true}) {
     SCOPED_TRACE(column);
