@@ -12,15 +12,6 @@ namespace {
 
 using namespace e2e;
 
-std::string UnicodeIni(const std::string& Ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : Ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 int Position(HWND Bar) {
   SCROLLINFO si{};
   si.cbSize = sizeof(si);

@@ -20,15 +20,6 @@ class EditorEndToEndAnnotationBar : public EditorEndToEnd {
   void ClickLowAndType(bool Greedy);
 };
 
-std::string UnicodeIni(const std::string& Ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : Ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 // The narrow window beside the editor on its tab sheet.
 HWND PanelBeside(HWND Editor) {
   struct TFind {

@@ -21,15 +21,6 @@ namespace {
 
 using namespace e2e;
 
-std::string UnicodeIni(const std::string& Ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : Ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 // The clipboard's text as another program of the same session reads it.
 std::wstring ClipboardText() {
   std::wstring text;

@@ -8,39 +8,6 @@ namespace {
 
 using namespace e2e;
 
-// A visible child window of Main of a class with a caption (a panel button), or nullptr.
-HWND ChildWith(HWND Main, const wchar_t* Class, const wchar_t* Caption) {
-  struct TFind {
-    const wchar_t* Class;
-    const wchar_t* Caption;
-    HWND Found = nullptr;
-  } find{Class, Caption};
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        auto* f = reinterpret_cast<TFind*>(Param);
-        wchar_t cls[64] = {}, text[64] = {};
-        GetClassNameW(Wnd, cls, 64);
-        GetWindowTextW(Wnd, text, 64);
-        if (IsWindowVisible(Wnd) && _wcsicmp(cls, f->Class) == 0 && std::wstring(text) == f->Caption) {
-          f->Found = Wnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.Found;
-}
-
-bool ClickOn(HWND Wnd) {
-  RECT r{};
-  if (!Wnd || !GetWindowRect(Wnd, &r)) return false;
-  const bool sent = RunXdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
-                               std::to_wstring((r.top + r.bottom) / 2) + L" click 1");
-  WaitUntil([] { return false; }, 300);
-  return sent;
-}
-
 // How many pixels of the editor's client area have the colour of a selected text's background
 // in the rows of a 16-pixel band from Top: the selection shows there.
 int SelectedPixels(const TScreenShot& Shot, int Top, int Bottom) {

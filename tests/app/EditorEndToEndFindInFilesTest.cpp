@@ -51,11 +51,6 @@ bool ClickAtScreen(int X, int Y, int Count = 1) {
   return sent;
 }
 
-bool ClickOn(HWND Wnd) {
-  RECT r{};
-  return Wnd && GetWindowRect(Wnd, &r) && ClickAtScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 // Typed as the user types it; a backslash by its key name (inside xdotool's quoted argument it
 // would escape the closing quote).
 bool TypePath(const std::wstring& Text) {

@@ -15,61 +15,6 @@ using namespace e2e;
 using EditorEndToEndStart = EditorEndToEnd;
 using EditorEndToEndStartWithSyntax = EditorEndToEndWithSyntax;
 
-// The program's status bar: the child of the main window that spans its bottom edge.
-HWND StatusBarOf(HWND Main) {
-  struct TFind {
-    HWND Main;
-    HWND Found = nullptr;
-  } find{Main};
-  EnumChildWindows(
-      Main,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        auto* f = reinterpret_cast<TFind*>(Param);
-        if (GetParent(Wnd) != f->Main || !IsWindowVisible(Wnd)) return TRUE;
-        RECT main{}, r{};
-        GetClientRect(f->Main, &main);
-        GetWindowRect(Wnd, &r);
-        POINT bottomRight{r.right, r.bottom};
-        ScreenToClient(f->Main, &bottomRight);
-        const int height = r.bottom - r.top;
-        if (bottomRight.y == main.bottom && r.right - r.left == main.right && height > 10 && height < 40) {
-          f->Found = Wnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.Found;
-}
-
-// The ink of Text drawn with the window layer's default font (the bar's) is somewhere in the
-// shot, pixel for pixel, on the shot's background (the colour of its last row but one).
-bool Shows(const TScreenShot& Shot, const std::wstring& Text) {
-  if (Shot.Pixels.empty()) return false;
-  TBitmap bitmap;
-  TCanvas& c = bitmap.Canvas();
-  const SIZE extent = c.TextExtent(Text);
-  bitmap.SetSize(extent.cx + 2, extent.cy);
-  c.Brush().SetColor(clWhite);
-  c.FillRect(RECT{0, 0, extent.cx + 2, extent.cy});
-  c.Font().SetColor(clBlack);
-  c.Brush().SetStyle(TBrushStyle::bsClear);
-  c.TextOut(1, 0, Text);
-  const int h = extent.cy, w = extent.cx + 2;
-  std::vector<bool> ink(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) ink[static_cast<size_t>(y * w + x)] = bitmap.GetPixel(x, y) != clWhite;
-  const uint32_t back = Shot.At(Shot.Width / 2, Shot.Height - 2);
-  for (int top = 0; top + h <= Shot.Height; ++top)
-    for (int left = 0; left + w <= Shot.Width; ++left) {
-      bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x) same = ink[static_cast<size_t>(y * w + x)] == (Shot.At(left + x, top + y) != back);
-      if (same) return true;
-    }
-  return false;
-}
-
 // The position panel shows "Ln <Line>, Col <Column>".
 bool BarShowsLine(HWND Main, int Line, int Column = 1) {
   HWND bar = StatusBarOf(Main);

@@ -13,15 +13,6 @@ namespace {
 
 using namespace e2e;
 
-std::string UnicodeIni(const std::string& Ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : Ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 // Where a shot of the editor differs from a shot taken after the editor was made to paint all
 // of itself anew: the number of differing pixels outside the caret's box (the caret blinks).
 int StalePixels(HWND Editor, const std::wstring& SaveAs) {

@@ -197,6 +197,50 @@ inline bool SaveShot(const TScreenShot& Shot, const std::wstring& Path) {
   return testsupport::WriteBytes(Path, bytes);
 }
 
+// A visible child window of Main of a class with a caption (a panel button), or nullptr.
+inline HWND ChildWith(HWND Main, const wchar_t* Class, const wchar_t* Caption) {
+  struct TFind {
+    const wchar_t* Class;
+    const wchar_t* Caption;
+    HWND Found = nullptr;
+  } find{Class, Caption};
+  EnumChildWindows(
+      Main,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        wchar_t cls[64] = {}, text[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        GetWindowTextW(Wnd, text, 64);
+        if (IsWindowVisible(Wnd) && _wcsicmp(cls, f->Class) == 0 && std::wstring(text) == f->Caption) {
+          f->Found = Wnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
+// A click in the middle of a window, where the user would click.
+inline bool ClickOn(HWND Wnd) {
+  RECT r{};
+  if (!Wnd || !GetWindowRect(Wnd, &r)) return false;
+  const bool sent = RunXdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                               std::to_wstring((r.top + r.bottom) / 2) + L" click 1");
+  WaitUntil([] { return false; }, 300);
+  return sent;
+}
+
+// A settings file's bytes in UTF-16 with its mark, as the program writes its settings, from ASCII text.
+inline std::string UnicodeIni(const std::string& Ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : Ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 // The document's editor of a main window: the largest visible one (a page may hold hidden
 // helpers of the same class, without a size).
 inline HWND DocumentEditorOf(HWND Main) {

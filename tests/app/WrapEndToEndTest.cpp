@@ -54,15 +54,6 @@ bool SizeWindow(HWND Main, int Width, int Height) {
          RunXdotool(L"windowsize --sync " + std::to_wstring(xid) + L" " + std::to_wstring(Width) + L" " + std::to_wstring(Height));
 }
 
-std::string UnicodeIni(const std::string& Ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : Ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 TEST_F(EditorEndToEnd, WordWrapFollowsTheWindowWidthAndSavesTheLinesWhole) {
   ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"), UnicodeIni("[EditorMisc]\r\nWordwrap=1\r\nOpenWithWordwrap=1\r\n")));
   std::string text;
