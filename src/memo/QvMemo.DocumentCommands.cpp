@@ -1001,6 +1001,44 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   LinesChanged(true, false, true);
 }
 
+namespace {
+
+// After a sort the rows under the selection's ends and the caret hold other text. An end that
+// stood at or past the end of the last sorted row goes to that row's new end; every end stays
+// inside its row outside column mode and none stands between the two halves of a pair.
+void KeepEndsInSortedRows(TQvMemo& m, int ey, int oldEndX) {
+  TQvMemoStrings& lines = *m.GetInternalLines();
+  const int count = lines.GetCount();
+  if (count < 1) return;
+  auto place = [&](int& x, int& y) {
+    y = std::clamp(y, 0, count - 1);
+    const int len = lines.GetLineLength(y);
+    if (!m.GetColumnMode()) {
+      if (y == ey && x >= oldEndX) x = len;
+      x = std::min(x, len);
+    }
+    x = std::max(x, 0);
+    if (x > 0 && x < len) {
+      const std::wstring row = lines.Get(y);
+      if (IS_HIGH_SURROGATE(row[static_cast<size_t>(x - 1)]) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)])) --x;
+    }
+  };
+  int sx = 0, sy = 0, ex = 0, ey2 = 0;
+  m.GetSelection(sx, sy, ex, ey2);
+  int cx = m.GetCurX(), cy = m.GetCurY();
+  const bool selected = m.HasSelection();
+  place(cx, cy);
+  if (selected) {
+    place(sx, sy);
+    place(ex, ey2);
+    m.SetSelectionSilent(sx, sy, ex, ey2);
+  }
+  m.SetCaretFields(cx, cy);
+  if (!selected) m.ClearSelection(false);
+}
+
+}  // namespace
+
 void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   if (GetColumnMode() && HasSelection()) {
@@ -1034,7 +1072,8 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
       throw;
     }
   }
-  undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
+  // The selection ends at the end of the sorted rows as they are now.
+  undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(ey), ey, std::wstring(), false);
   GetInternalUndoList()->Add(std::move(undo));
   if (bUnique) {
     // With nothing to remove the deletion changes nothing, refreshes nothing and adds no
@@ -1054,6 +1093,7 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
     LinesChanged(true, false, true);
   }
   if (wholeDocument) ClearSelection(false);
+  KeepEndsInSortedRows(*this, ey, ex);
   if (bNumeric)
     RecordMacroStep(bDescending ? cmdSortNumericDesc : cmdSortNumericAsc);
   else if (bUnique)

@@ -415,6 +415,14 @@ class TWalk {
       case 6: Command("SortSelectedLinesDesc", [&] { M.SortSelectedLinesDesc(false); }); break;
       default: Command("SortSelectedLinesNumeric", [&] { M.SortSelectedLinesNumeric(); }); break;
     }
+    // The rows under the selection's ends changed: the ends stay inside them, even where the
+    // caret may stand past a row's end.
+    if (M.GetColumnMode() || !M.HasSelection()) return;
+    TQvMemoStrings& lines = *M.GetLines();
+    for (const auto& [x, y] : {std::pair{M.GetSelStartX(), M.GetSelStartY()}, std::pair{M.GetSelEndX(), M.GetSelEndY()}})
+      if (y >= 0 && y < lines.GetCount() && x > lines.GetLineLength(y))
+        Failures.push_back("after the sort the selection ends at column " + std::to_string(x) + " of a row of " +
+                           std::to_string(lines.GetLineLength(y)) + " characters");
   }
 
   void LineCommand() {
