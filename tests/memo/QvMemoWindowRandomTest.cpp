@@ -1037,3 +1037,33 @@ TEST(QvMemoWindowRandom, VerticalMovesNeverSplitAPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character typed in overwrite mode over a pair replaces the whole pair, at one caret as at
+// several, and undo gives the pair back: no half of it is left alone in the text.
+TEST(QvMemoWindowRandom, OvertypingAPairReplacesBothHalves) {
+  for (bool cursors : {false, true}) {
+    for (wchar_t typed : {L'x', L'\t'}) {
+      if (cursors && typed == L'\t') continue;  // Tab overtypes at the caret alone
+      SCOPED_TRACE(std::string(cursors ? "two cursors, " : "one caret, ") + (typed == L'x' ? "a letter" : "a tab"));
+      const std::wstring text = L"a\U0001F600b\r\nc\U0001F600d";
+      auto f = NewMemoOnForm(text);
+      TQvMemo& m = *f.Memo;
+      m.SetTabOptions(false, true);
+      m.SetOverwrite(true);
+      TFakeKeyboard kb;
+      m.SetCursor(1, 0, true);
+      if (cursors) CtrlClick(m, kb, 1, 1);
+      kb.Type(m.GetHandle(), std::wstring(1, typed));
+      const std::wstring row = std::wstring(1, typed);
+      EXPECT_EQ(Narrow(L"a" + row + L"b"), Narrow(m.GetLines()->Get(0)));
+      if (cursors) EXPECT_EQ(Narrow(L"c" + row + L"d"), Narrow(m.GetLines()->Get(1)));
+      EXPECT_EQ("", Outside(m));
+      m.Undo();
+      EXPECT_EQ(Narrow(text), Narrow(Text(m)));
+    }
+  }
+}
+
+}  // namespace
