@@ -412,9 +412,16 @@ class TWalk {
       case 3: Command("acnSortSelectedLinesDesc unique", [&] { M.acnSortSelectedLinesDesc(true); }); break;
       case 4: Command("acnSortSelectedLinesNumeric", [&] { M.acnSortSelectedLinesNumeric(); }); break;
       case 5: Command("acnSortSelectedLinesNumericDesc", [&] { M.acnSortSelectedLinesNumericDesc(); }); break;
-      case 6: Command("SortSelectedLinesDesc", [&] { M.SortSelectedLinesDesc(false); }); break;
-      default: Command("SortSelectedLinesNumeric", [&] { M.SortSelectedLinesNumeric(); }); break;
+      // The plain sorts, which a macro or a script calls, work on rows as they are: the commands
+      // unwrap first.
+      case 6:
+        if (!M.GetWordWrap()) Command("SortSelectedLinesDesc", [&] { M.SortSelectedLinesDesc(false); });
+        break;
+      default:
+        if (!M.GetWordWrap()) Command("SortSelectedLinesNumeric", [&] { M.SortSelectedLinesNumeric(); });
+        break;
     }
+    if (Steps.empty() || Steps.back().find("Sort") == std::string::npos) return;
     // The rows under the selection's ends changed: the ends stay inside them, even where the
     // caret may stand past a row's end.
     if (M.GetColumnMode() || !M.HasSelection()) return;
@@ -433,7 +440,7 @@ class TWalk {
       case 3: Command("ConvertTabsToSpaces", [&] { M.acnConvertTabsToSpaces(false); }); break;
       case 4: Command("ConvertSpacesToTabs", [&] { M.acnConvertSpacesToTabs(Pick(2) == 0); }); break;
       case 5: Command("DeleteDuplicateLines", [&] { M.acnDeleteDuplicateLines(); }); break;
-      case 6: Command("SortSelectedLines", [&] { M.SortSelectedLines(false); }); break;
+      case 6: Command("acnSortSelectedLines", [&] { M.acnSortSelectedLines(false); }); break;
       case 7: Command("RemoveTrailingBlankLines", [&] { M.acnRemoveTrailingBlankLines(); }); break;
       default: Command("InsertText", [&] { M.acnInsertText(L"<", L">", false, false, false, true, 0); }); break;
     }
@@ -1063,6 +1070,26 @@ TEST(QvMemoWindowRandom, OvertypingAPairReplacesBothHalves) {
       m.Undo();
       EXPECT_EQ(Narrow(text), Narrow(Text(m)));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Walks the random test once failed in, replayed up to the step that went wrong: with extra
+// cursors brought back by undoing everything (cursors left on a row the undo took away), and a
+// lower-case command at the caret before a pair (the caret left between its halves).
+TEST(QvMemoWindowRandom, WalksThatOnceFailedReplayGreen) {
+  const struct {
+    uint32_t Seed;
+    bool MixedBreaks;
+    int Steps;
+  } walks[] = {{100, false, 730}, {109, true, 140}};
+  for (const auto& w : walks) {
+    TWalkResult r;
+    RunWalk(w.Seed, w.Steps, w.MixedBreaks, r);
+    if (!r.Failures.empty()) ADD_FAILURE() << Report(w.Seed, w.MixedBreaks, r);
   }
 }
 
