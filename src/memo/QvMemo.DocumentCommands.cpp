@@ -45,6 +45,15 @@ int LogicalLineOf(TQvCustomMemo& m, int row) {
 // The frame of a command that rewrites lines one by one: the bulk command's frame, the store's
 // wrap cursor reset; the caret returned to its visual column (or the row's end) at the end,
 // also after a failure.
+// A column between the two halves of a surrogate pair is no place for the caret or a
+// selection's end: such a column, left by rows that changed under it, goes before the pair.
+int OutsidePair(const TQvMemoStrings& Lines, int y, int x) {
+  if (y < 0 || y >= Lines.GetCount() || x <= 0 || x >= Lines.GetLineLength(y)) return x;
+  const std::wstring row = Lines.Get(y);
+  const size_t i = static_cast<size_t>(x);
+  return IS_HIGH_SURROGATE(row[i - 1]) && IS_LOW_SURROGATE(row[i]) ? x - 1 : x;
+}
+
 class TRewriteFrame {
  public:
   TRewriteFrame(TQvMemo& Memo, bool bClearSelection)
@@ -60,7 +69,7 @@ class TRewriteFrame {
     TQvMemoStrings& lines = *FMemo.GetInternalLines();
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
-    FMemo.SetCaretFields(std::max(x, 0), y);
+    FMemo.SetCaretFields(OutsidePair(lines, y, std::max(x, 0)), y);
     // Rows changed their lengths (and, wrapped, their number): a cleared selection stands on
     // the caret again, a kept one stays inside the rows.
     if (FClearSelection) {
@@ -71,8 +80,8 @@ class TRewriteFrame {
       const int last = std::max(lines.GetCount() - 1, 0);
       sy = std::clamp(sy, 0, last);
       ey = std::clamp(ey, 0, last);
-      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy,
-                               std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
+      FMemo.SetSelectionSilent(OutsidePair(lines, sy, std::clamp(sx, 0, lines.GetLineLength(sy))), sy,
+                               OutsidePair(lines, ey, std::clamp(ex, 0, lines.GetLineLength(ey))), ey);
     }
   }
   TRewriteFrame(const TRewriteFrame&) = delete;
@@ -1017,11 +1026,7 @@ void KeepEndsInSortedRows(TQvMemo& m, int ey, int oldEndX) {
       if (y == ey && x >= oldEndX) x = len;
       x = std::min(x, len);
     }
-    x = std::max(x, 0);
-    if (x > 0 && x < len) {
-      const std::wstring row = lines.Get(y);
-      if (IS_HIGH_SURROGATE(row[static_cast<size_t>(x - 1)]) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)])) --x;
-    }
+    x = OutsidePair(lines, y, std::max(x, 0));
   };
   int sx = 0, sy = 0, ex = 0, ey2 = 0;
   m.GetSelection(sx, sy, ex, ey2);

@@ -13,7 +13,8 @@
 //
 // The suite runs a short walk. By hand: FENWIX_RANDOM_STEPS=<steps per walk>,
 // FENWIX_RANDOM_SEEDS=<number of seeds>, FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or
-// replay one seed; FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
+// replay one seed (a long run needs FENWIX_TEST_LIMIT=<seconds> above the test time limit);
+// FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
 // A crash (access violation) prints the seed and the steps before the process ends.
 #include <gtest/gtest.h>
 
@@ -1090,6 +1091,32 @@ TEST(QvMemoWindowRandom, WalksThatOnceFailedReplayGreen) {
     TWalkResult r;
     RunWalk(w.Seed, w.Steps, w.MixedBreaks, r);
     if (!r.Failures.empty()) ADD_FAILURE() << Report(w.Seed, w.MixedBreaks, r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text put at the start of the rows moves their characters under the caret and the selection's
+// ends, which keep their columns: none of them is left between the two halves of a pair.
+TEST(QvMemoWindowRandom, TextPutBeforeAPairDoesNotSplitItUnderTheCaret) {
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "with a selection" : "caret only");
+    auto f = NewMemoOnForm(L"a\U0001F600b\r\nc\U0001F600d");
+    TQvMemo& m = *f.Memo;
+    if (selected)
+      TQvMemoTestPeer::SetSelectionFields(m, 3, 0, 3, 1);
+    else
+      m.SetCursor(3, 0, true);
+    m.acnInsertText(L"<", L">", false, false, false, true, 0);
+    EXPECT_EQ(Narrow(selected ? L"<a\U0001F600b>\r\n<c\U0001F600d>" : L"<a\U0001F600b>\r\nc\U0001F600d"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    for (const auto& [x, y] : {std::pair{m.GetSelStartX(), m.GetSelStartY()}, std::pair{m.GetSelEndX(), m.GetSelEndY()}}) {
+      const std::wstring row = m.GetLines()->Get(y);
+      EXPECT_FALSE(x > 0 && x < static_cast<int>(row.size()) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)]))
+          << "a selection end at column " << x << " of row " << y;
+    }
   }
 }
 
