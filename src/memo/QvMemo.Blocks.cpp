@@ -467,13 +467,27 @@ bool TQvCustomMemo::EncloseSelection(const std::wstring& AStartString) {
   return AStartString.size() == 1 && EncloseSelection(AStartString[0]);
 }
 
+namespace {
+
+// The character at the caret becomes the selection, a pair or a letter with its combining marks
+// as a whole: converted alone, a half of a pair would be left behind with the caret after it.
+// False when the caret stands at or past the row's end.
+bool SelectCharacterAtCaret(TQvCustomMemo& m) {
+  const int y = m.GetCurY(), x = m.GetCurX();
+  if (y < 0 || y >= m.GetLines()->GetCount() || x < 0) return false;
+  const int len = m.GetLines()->GetLineLength(y);
+  if (x >= len) return false;
+  const int next = std::clamp(m.NextCursorStop(x + 1, false, y), x + 1, len);
+  m.SetSelection2(x, y, next, y, false, false);
+  return true;
+}
+
+}  // namespace
+
 void TQvCustomMemo::SelToCase(TCaseType ctype) {
   if (!BlockEditable()) return;
   if (!HasSelection()) {
-    if (FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0 ||
-        FCaretSet.CurX >= FLines->GetLineLength(FCaretSet.CurY))
-      return;
-    SetSelection2(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX + 1, FCaretSet.CurY, false, false);
+    if (!SelectCharacterAtCaret(*this)) return;
   }
   std::wstring text = GetSelText();
   if (text.empty()) return;
@@ -492,12 +506,7 @@ void TQvCustomMemo::SelToCase(TCaseType ctype) {
 void TQvCustomMemo::Capitalize(std::wstring& S) {
   if (S.empty()) {
     if (!BlockEditable()) return;
-    if (!HasSelection()) {
-      if (FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount() || FCaretSet.CurX < 0 ||
-          FCaretSet.CurX >= FLines->GetLineLength(FCaretSet.CurY))
-        return;
-      SetSelection2(FCaretSet.CurX, FCaretSet.CurY, FCaretSet.CurX + 1, FCaretSet.CurY, false, false);
-    }
+    if (!HasSelection() && !SelectCharacterAtCaret(*this)) return;
     std::wstring text = GetSelText();
     if (text.empty()) return;
     Capitalize(text);

@@ -18,6 +18,15 @@ int64_t OffsetOf(const TQvMemoStrings& Lines, int x, int y) {
   return pos;
 }
 
+// A column between the two halves of a surrogate pair is no caret position: such a column,
+// reached by keeping the caret's screen column on another row, goes before the pair.
+int OutsidePair(const TQvMemoStrings& Lines, int y, int x) {
+  if (x <= 0 || x >= Lines.GetLineLength(y)) return x;
+  const std::wstring row = Lines.Get(y);
+  const size_t i = static_cast<size_t>(x);
+  return IS_HIGH_SURROGATE(row[i - 1]) && IS_LOW_SURROGATE(row[i]) ? x - 1 : x;
+}
+
 }  // namespace
 
 int TQvCustomMemo::CaretPixel() { return TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false); }
@@ -64,7 +73,7 @@ void TQvCustomMemo::SetCurY(int Value) {
     if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing && !TrailingTrimHeld()) RemoveTrailing(old);
     HideHint();
   }
-  if (!FMoveCaretXY) FCaretSet.CurX = ToRealCursorPos(FCaretSet.CurY, vx, std::wstring());
+  if (!FMoveCaretXY) FCaretSet.CurX = OutsidePair(*FLines, FCaretSet.CurY, ToRealCursorPos(FCaretSet.CurY, vx, std::wstring()));
   // A hidden row is no caret position.
   while (FCaretSet.CurY > 0 && FLines->GetHiddenLine(FCaretSet.CurY)) --FCaretSet.CurY;
   if (!HasSelection()) UpdateLineAndBraces(std::min(old, FCaretSet.CurY), std::max(old, FCaretSet.CurY));

@@ -45,6 +45,15 @@ int LogicalLineOf(TQvCustomMemo& m, int row) {
 // The frame of a command that rewrites lines one by one: the bulk command's frame, the store's
 // wrap cursor reset; the caret returned to its visual column (or the row's end) at the end,
 // also after a failure.
+// A column between the two halves of a surrogate pair is no place for the caret or a
+// selection's end: such a column, left by rows that changed under it, goes before the pair.
+int OutsidePair(const TQvMemoStrings& Lines, int y, int x) {
+  if (y < 0 || y >= Lines.GetCount() || x <= 0 || x >= Lines.GetLineLength(y)) return x;
+  const std::wstring row = Lines.Get(y);
+  const size_t i = static_cast<size_t>(x);
+  return IS_HIGH_SURROGATE(row[i - 1]) && IS_LOW_SURROGATE(row[i]) ? x - 1 : x;
+}
+
 class TRewriteFrame {
  public:
   TRewriteFrame(TQvMemo& Memo, bool bClearSelection)
@@ -60,7 +69,7 @@ class TRewriteFrame {
     TQvMemoStrings& lines = *FMemo.GetInternalLines();
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
-    FMemo.SetCaretFields(std::max(x, 0), y);
+    FMemo.SetCaretFields(OutsidePair(lines, y, std::max(x, 0)), y);
     // Rows changed their lengths (and, wrapped, their number): a cleared selection stands on
     // the caret again, a kept one stays inside the rows.
     if (FClearSelection) {
@@ -71,8 +80,8 @@ class TRewriteFrame {
       const int last = std::max(lines.GetCount() - 1, 0);
       sy = std::clamp(sy, 0, last);
       ey = std::clamp(ey, 0, last);
-      FMemo.SetSelectionSilent(std::clamp(sx, 0, lines.GetLineLength(sy)), sy,
-                               std::clamp(ex, 0, lines.GetLineLength(ey)), ey);
+      FMemo.SetSelectionSilent(OutsidePair(lines, sy, std::clamp(sx, 0, lines.GetLineLength(sy))), sy,
+                               OutsidePair(lines, ey, std::clamp(ex, 0, lines.GetLineLength(ey))), ey);
     }
   }
   TRewriteFrame(const TRewriteFrame&) = delete;
@@ -1001,6 +1010,40 @@ void TQvMemo::acnSort(const std::wstring& c1, const std::wstring& c2, bool bAsc,
   LinesChanged(true, false, true);
 }
 
+namespace {
+
+// After a sort the rows under the selection's ends and the caret hold other text. An end that
+// stood at or past the end of the last sorted row goes to that row's new end; every end stays
+// inside its row outside column mode and none stands between the two halves of a pair.
+void KeepEndsInSortedRows(TQvMemo& m, int ey, int oldEndX) {
+  TQvMemoStrings& lines = *m.GetInternalLines();
+  const int count = lines.GetCount();
+  if (count < 1) return;
+  auto place = [&](int& x, int& y) {
+    y = std::clamp(y, 0, count - 1);
+    const int len = lines.GetLineLength(y);
+    if (!m.GetColumnMode()) {
+      if (y == ey && x >= oldEndX) x = len;
+      x = std::min(x, len);
+    }
+    x = OutsidePair(lines, y, std::max(x, 0));
+  };
+  int sx = 0, sy = 0, ex = 0, ey2 = 0;
+  m.GetSelection(sx, sy, ex, ey2);
+  int cx = m.GetCurX(), cy = m.GetCurY();
+  const bool selected = m.HasSelection();
+  place(cx, cy);
+  if (selected) {
+    place(sx, sy);
+    place(ex, ey2);
+    m.SetSelectionSilent(sx, sy, ex, ey2);
+  }
+  m.SetCaretFields(cx, cy);
+  if (!selected) m.ClearSelection(false);
+}
+
+}  // namespace
+
 void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
   if (!CommandAllowed(cgReadOnly | cgDiff | cgHex)) return;
   if (GetColumnMode() && HasSelection()) {
@@ -1034,7 +1077,8 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
       throw;
     }
   }
-  undo->SetUndoData(this, sx, sy, ex, ey, std::wstring(), false);
+  // The selection ends at the end of the sorted rows as they are now.
+  undo->SetUndoData(this, sx, sy, GetInternalLines()->GetLineLength(ey), ey, std::wstring(), false);
   GetInternalUndoList()->Add(std::move(undo));
   if (bUnique) {
     // With nothing to remove the deletion changes nothing, refreshes nothing and adds no
@@ -1054,6 +1098,7 @@ void TQvMemo::SortLines(bool bDescending, bool bUnique, bool bNumeric) {
     LinesChanged(true, false, true);
   }
   if (wholeDocument) ClearSelection(false);
+  KeepEndsInSortedRows(*this, ey, ex);
   if (bNumeric)
     RecordMacroStep(bDescending ? cmdSortNumericDesc : cmdSortNumericAsc);
   else if (bUnique)

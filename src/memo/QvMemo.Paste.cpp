@@ -154,6 +154,8 @@ void TQvCustomMemo::Undo() {
   if (FMultiEditMode) ExitMultiEditMode();
   if (FUndoList) FUndoList->Undo();
   KeepCaretInRows();
+  // The cursors a group brings back stay inside the text the undo gives back.
+  if (!FCaretSet.MultiCursors.empty()) KeepCursorsInTheText();
 }
 
 // Selection ends and extra cursors past the ends of their rows end at them (the caret is the

@@ -125,7 +125,7 @@ void TQvCustomMemo::OverwriteChar(wchar_t C) {
   }
   // The character under the caret is replaced; beyond the row's end the core pads with blanks.
   if (x0 < len) {
-    const int next = std::min(NextCursorStop(x0, false, y), len);
+    const int next = std::min(NextCursorStop(x0 + 1, false, y), len);
     SetSelectionSilent(x0, y, std::max(next, x0 + 1), y);
     // One character over one: a step that only exchanges the two, so that a run of overtyped
     // characters is undone one by one. Anything else (a pair of halves) is a replacement.

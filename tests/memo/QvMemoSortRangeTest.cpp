@@ -45,3 +45,39 @@ TEST(QvMemoSortRange, AWholeDocumentSortKeepsTheFinalLineBreakAtTheEnd) {
     EXPECT_EQ(m->GetLines()->GetTextStr(), c.Sorted);
   }
 }
+
+// The sorted rows hold other text than before: the selection's ends and the caret stay where
+// the rows now have text, whether or not the caret may stand past a row's end. An end that
+// stood at the end of the last sorted row is at that row's new end; none splits a pair.
+TEST(QvMemoSortRange, TheSelectionAndTheCaretStayInsideTheSortedRows) {
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    int Sx, Sy, Ex, Ey;  // the selection, the caret at its end
+    bool Descending;
+    int WantX, WantY;    // the caret (and the selection's end) afterwards
+  } cases[] = {
+      {"a long last row sorted up", L"b\r\nzzzzzzzzzzzzzzzzzzzz\r\na", 0, 0, 20, 1, true, 1, 1},
+      {"a short last row sorted up", L"zz\r\nb", 0, 0, 1, 1, false, 2, 1},
+      {"the whole document, the caret on a pair", L"zz\U0001F600\r\naaaa", 3, 1, 3, 1, false, 2, 1},
+      {"the whole document, the caret at the end of a row sorted up", L"b\r\naaaaaa", 6, 1, 6, 1, false, 1, 1},
+  };
+  for (const auto& c : cases) {
+    for (bool notepad : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (notepad ? ", caret only inside rows" : ", caret free past row ends"));
+      auto m = NewMemo(c.Text);
+      m->SetNotepadCursor(notepad);
+      TQvMemoTestPeer::SetSelectionFields(*m, c.Sx, c.Sy, c.Ex, c.Ey);
+      if (c.Descending)
+        m->SortSelectedLinesDesc(false);
+      else
+        m->SortSelectedLines(false);
+      EXPECT_EQ(c.WantX, m->GetCurX());
+      EXPECT_EQ(c.WantY, m->GetCurY());
+      if (m->HasSelection()) {
+        EXPECT_EQ(c.WantX, m->GetSelEndX());
+        EXPECT_EQ(c.WantY, m->GetSelEndY());
+      }
+    }
+  }
+}

@@ -1,14 +1,20 @@
-// Seeded random editing through the window procedure, as a user drives the editor: typed text,
-// editing and movement keys, Alt+Shift column selections, clicks and Ctrl+clicks that add
-// cursors, the clipboard, block and line commands, mode switches (column mode, overwrite, word
-// wrap) and bursts of undo and redo. After every step: no exception escaped a window procedure
-// and no undo error was reported; one undo gives back exactly the text before the step and one
-// redo the text after it; the caret, the selection and every extra cursor lie inside the text.
-// A failure names the seed and lists the steps, so the case can be replayed by hand.
+// Seeded random editing through the window procedure, as a user drives the editor: typed text
+// (keys, WM_CHAR and WM_UNICHAR, surrogate pairs and combining marks among it), editing and
+// movement keys, Alt+Shift column selections, clicks and Ctrl+clicks that add cursors, EM_SETSEL,
+// the clipboard, block, line and sort commands, mode switches (column mode, overwrite, word wrap)
+// and bursts of undo and redo, with closing of braces, smart tab, backspace and paste switched
+// on, and the caret free to stand past a row's end on two seeds of three. After every step: no
+// exception escaped a window procedure and no undo error was reported; one undo gives back
+// exactly the text before the step and one redo the text after it; the caret, the selection and
+// every extra cursor lie inside the text, and the caret never stands between the halves of a
+// surrogate pair. Now and then everything is undone, which must give the walk's first text, and
+// redone, which must give the text before. A failure names the seed and lists the steps, so the
+// case can be replayed by hand.
 //
 // The suite runs a short walk. By hand: FENWIX_RANDOM_STEPS=<steps per walk>,
 // FENWIX_RANDOM_SEEDS=<number of seeds>, FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or
-// replay one seed; FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
+// replay one seed (a long run needs FENWIX_TEST_LIMIT=<seconds> above the test time limit);
+// FENWIX_RANDOM_TRACE=1 prints the text, caret and selection after every step.
 // A crash (access violation) prints the seed and the steps before the process ends.
 #include <gtest/gtest.h>
 
@@ -130,9 +136,18 @@ const std::wstring kMixedText =
     L"int main() {\r\n  return 0; // ß\r\n}\r\n\r\n\t\tdeep\tTabs  \r\nÄrger über Öl\r\n\r\n"
     L"x = [1, 2, 3];\r\nlast row";
 
+// The walk's own text: the one above with combining marks and pairs of surrogates, and numbers
+// for the numeric sorts.
+const std::wstring kWalkText = kMixedText + L"\r\ncafe\u0301 \U0001F600\U0001F600 na\u0308i\u0308ve\r\n10 apples\r\n9 \U0001F34E";
+
 // Rows whose breaks are CR LF, LF and CR in turn, with a pair of surrogates among them.
 const std::string kMixedBreakFile =
     "alpha beta\r\n\tgamma\ndelta  epsilon\r\rzeta eta\r\n  theta \xF0\x9F\x98\x80 iota\nkappa\r\n\r\nlambda";
+
+// The walk's own file: the one above with combining marks after a lone CR and a pair before a
+// lone LF.
+const std::string kWalkBreakFile =
+    kMixedBreakFile + "\rmu e\xCC\x81\xCC\x81 nu\r\n\xF0\x9F\x98\x80xi\n-2.5 omicron";
 
 
 class TWalk {
@@ -147,16 +162,18 @@ class TWalk {
   HWND Wnd() { return M.GetHandle(); }
 
   std::wstring Piece(bool bBreaks) {
-    static const std::wstring kChars = L"ab7 /ßx{}(\"'Z";
+    static const std::wstring kChars = L"ab7 /ßx{}(\"'Z.y)[]";
+    const int chars = static_cast<int>(kChars.size());
     std::wstring s;
     const int n = 1 + Pick(6);
     for (int i = 0; i < n; ++i) {
-      const int k = Pick(18);
-      if (k < static_cast<int>(kChars.size())) s += kChars[static_cast<size_t>(k)];
-      else if (k == 13) s += L'\t';
-      else if (k == 14 && bBreaks) s += L"\r\n";
-      else if (k == 15 && bBreaks) s += L'\n';
-      else if (k == 16) s += std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)};
+      const int k = Pick(chars + 6);
+      if (k < chars) s += kChars[static_cast<size_t>(k)];
+      else if (k == chars) s += L'\t';
+      else if (k == chars + 1 && bBreaks) s += L"\r\n";
+      else if (k == chars + 2 && bBreaks) s += Pick(2) ? L"\n" : L"\r";
+      else if (k == chars + 3) s += std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)};
+      else if (k == chars + 4) s += L"e\u0301";
       else s += L"  ";
     }
     return s;
@@ -174,25 +191,59 @@ class TWalk {
   // Runs after each key of a step of several keys: every key is a step of its own.
   std::function<void()> AfterKey;
 
-  // Text typed key by key, each key its own step.
+  // Text typed key by key, each key its own step: as key presses, as bare WM_CHAR or as
+  // WM_UNICHAR, as an input method or another program sends characters.
   void Type(const std::wstring& p) {
     for (size_t i = 0; i < p.size() && Failures.empty(); ++i) {
       std::wstring one(1, p[i]);
       if (IS_HIGH_SURROGATE(p[i]) && i + 1 < p.size()) one += p[++i];
-      Log("type \"" + Narrow(one) + "\"");
-      if (one.size() == 2) {
-        // A character outside the basic plane comes as its two halves, without a key; each
-        // half is typed as a character of its own.
+      const int how = Pick(4);
+      if (one.size() == 2 && how == 0) {
+        // A character outside the basic plane as one code point.
+        Log("WM_UNICHAR \"" + Narrow(one) + "\"");
+        const uint32_t cp = 0x10000u + ((static_cast<uint32_t>(one[0]) - 0xD800u) << 10) + (one[1] - 0xDC00u);
+        SendMessageW(Wnd(), WM_UNICHAR, cp, 1);
+      } else if (one.size() == 2) {
+        // ... or as its two halves, without a key; each half is typed as a character of its own.
+        Log("type \"" + Narrow(one) + "\"");
         SendMessageW(Wnd(), WM_CHAR, one[0], 1);
         if (AfterKey) AfterKey();
         if (!Failures.empty()) return;
         Log("second half");
         SendMessageW(Wnd(), WM_CHAR, one[1], 1);
+      } else if (how == 0 && one[0] >= L' ') {
+        Log("WM_UNICHAR \"" + Narrow(one) + "\"");
+        SendMessageW(Wnd(), WM_UNICHAR, one[0], 1);
+      } else if (how == 1 && one[0] >= L' ') {
+        Log("WM_CHAR \"" + Narrow(one) + "\"");
+        SendMessageW(Wnd(), WM_CHAR, one[0], 1);
       } else {
+        Log("type \"" + Narrow(one) + "\"");
         FKb.Type(Wnd(), one);
       }
       if (i + 1 < p.size() && AfterKey) AfterKey();
     }
+  }
+
+  // The offset of a random place of the text as EM_SETSEL counts it (each break as the store
+  // counts it), never between the halves of a pair; now and then -1, "the end".
+  int RandomOffset() {
+    if (Pick(5) == 0) return -1;
+    TQvMemoStrings& lines = *M.GetLines();
+    const int y = Pick(lines.GetCount());
+    const std::wstring row = lines.Get(y);
+    int x = Pick(static_cast<int>(row.size()) + 1);
+    if (x > 0 && x < static_cast<int>(row.size()) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)])) --x;
+    int64_t pos = 0;
+    lines.GetCharPosFromXY(x, y, pos, lines.GetRealLineBreakLength());
+    return static_cast<int>(pos);
+  }
+
+  void SetSel() {
+    const int a = Pick(6) == 0 ? 0 : RandomOffset();
+    const int b = RandomOffset();
+    Log("EM_SETSEL " + std::to_string(a) + ", " + std::to_string(b));
+    SendMessageW(Wnd(), EM_SETSEL, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
   }
 
   void Key(WORD vk, TShiftState shift, wchar_t ch, const char* name) {
@@ -295,7 +346,7 @@ class TWalk {
       case 15:
       case 16: BlockCommand(); break;
       case 17: LineCommand(); break;
-      case 18: Key(VK_ESCAPE, 0, 27, "Esc"); break;
+      case 18: Pick(2) ? Key(VK_ESCAPE, 0, 27, "Esc") : SetSel(); break;
       case 19: {
         const int k = Pick(4);
         if (k == 0) {
@@ -321,6 +372,7 @@ class TWalk {
         Type(Piece(false));
         break;
       }
+      case 21: SortCommand(); break;
       default: {
         Type(Piece(false));
         break;
@@ -352,6 +404,35 @@ class TWalk {
     }
   }
 
+  // The sort commands as the main window gives them, and the plain sorts of the selection.
+  void SortCommand() {
+    switch (Pick(8)) {
+      case 0: Command("acnSortSelectedLines", [&] { M.acnSortSelectedLines(false); }); break;
+      case 1: Command("acnSortSelectedLinesDesc", [&] { M.acnSortSelectedLinesDesc(false); }); break;
+      case 2: Command("acnSortSelectedLines unique", [&] { M.acnSortSelectedLines(true); }); break;
+      case 3: Command("acnSortSelectedLinesDesc unique", [&] { M.acnSortSelectedLinesDesc(true); }); break;
+      case 4: Command("acnSortSelectedLinesNumeric", [&] { M.acnSortSelectedLinesNumeric(); }); break;
+      case 5: Command("acnSortSelectedLinesNumericDesc", [&] { M.acnSortSelectedLinesNumericDesc(); }); break;
+      // The plain sorts, which a macro or a script calls, work on rows as they are: the commands
+      // unwrap first.
+      case 6:
+        if (!M.GetWordWrap()) Command("SortSelectedLinesDesc", [&] { M.SortSelectedLinesDesc(false); });
+        break;
+      default:
+        if (!M.GetWordWrap()) Command("SortSelectedLinesNumeric", [&] { M.SortSelectedLinesNumeric(); });
+        break;
+    }
+    if (Steps.empty() || Steps.back().find("Sort") == std::string::npos) return;
+    // The rows under the selection's ends changed: the ends stay inside them, even where the
+    // caret may stand past a row's end.
+    if (M.GetColumnMode() || !M.HasSelection()) return;
+    TQvMemoStrings& lines = *M.GetLines();
+    for (const auto& [x, y] : {std::pair{M.GetSelStartX(), M.GetSelStartY()}, std::pair{M.GetSelEndX(), M.GetSelEndY()}})
+      if (y >= 0 && y < lines.GetCount() && x > lines.GetLineLength(y))
+        Failures.push_back("after the sort the selection ends at column " + std::to_string(x) + " of a row of " +
+                           std::to_string(lines.GetLineLength(y)) + " characters");
+  }
+
   void LineCommand() {
     switch (Pick(9)) {
       case 0: Command("CompressLines", [&] { M.CompressLines(Pick(2) == 0); }); break;
@@ -360,7 +441,7 @@ class TWalk {
       case 3: Command("ConvertTabsToSpaces", [&] { M.acnConvertTabsToSpaces(false); }); break;
       case 4: Command("ConvertSpacesToTabs", [&] { M.acnConvertSpacesToTabs(Pick(2) == 0); }); break;
       case 5: Command("DeleteDuplicateLines", [&] { M.acnDeleteDuplicateLines(); }); break;
-      case 6: Command("SortSelectedLines", [&] { M.SortSelectedLines(false); }); break;
+      case 6: Command("acnSortSelectedLines", [&] { M.acnSortSelectedLines(false); }); break;
       case 7: Command("RemoveTrailingBlankLines", [&] { M.acnRemoveTrailingBlankLines(); }); break;
       default: Command("InsertText", [&] { M.acnInsertText(L"<", L">", false, false, false, true, 0); }); break;
     }
@@ -385,6 +466,12 @@ std::string Outside(TQvCustomMemo& m) {
   };
   if (count < 1) return "no rows";
   check("caret", m.GetCurX(), m.GetCurY());
+  if (m.GetCurY() >= 0 && m.GetCurY() < count) {
+    const std::wstring row = lines->Get(m.GetCurY());
+    const size_t x = static_cast<size_t>(std::max(m.GetCurX(), 0));
+    if (x > 0 && x < row.size() && IS_HIGH_SURROGATE(row[x - 1]) && IS_LOW_SURROGATE(row[x]))
+      out += "caret (" + std::to_string(x) + ", " + std::to_string(m.GetCurY()) + ") between the halves of a pair; ";
+  }
   check("selection start", m.GetSelStartX(), m.GetSelStartY());
   check("selection end", m.GetSelEndX(), m.GetSelEndY());
   for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
@@ -406,19 +493,28 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
   auto f = NewMemoOnForm(std::wstring(), 400, 320);
   TQvMemo& m = *f.Memo;
   if (bMixedBreaks) {
-    std::vector<uint8_t> bytes(kMixedBreakFile.begin(), kMixedBreakFile.end());
+    std::vector<uint8_t> bytes(kWalkBreakFile.begin(), kWalkBreakFile.end());
     TBytesStream stream(bytes);
     m.GetLines()->SetCodePage(65001);
     m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
   } else {
-    TQvMemoTestPeer::SetText(m, kMixedText);
+    TQvMemoTestPeer::SetText(m, kWalkText);
   }
   m.SetProcessShortcuts(true);
   m.SetUndoSize(1 << 20);
   m.SetTabOptions(seed % 2 == 0, true);
   m.SetNotepadCursor(seed % 3 == 0);
+  m.SetAutoCloseBraces(true);
+  m.SetAutoCloseBlocks(true);
+  m.SetSmartTab(true);
+  m.SetSmartBackspace(true);
+  m.SetSmartPaste(true);
   auto styles = std::make_unique<TQvCustomMemoStyles>();
   styles->SetLineCommentA(L"//");
+  styles->SetAutoCloseBraceStart(L"([{\"'");
+  styles->SetAutoCloseBraceEnd(L")]}\"'");
+  styles->SetAutoCloseBlockStart(L"begin");
+  styles->SetAutoCloseBlockEnd(L"end");
   m.SetSyntaxStyles(std::move(styles));
   SetFocus(m.GetHandle());
 
@@ -442,8 +538,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
 
   std::wstring before = Text(m);
   int doneBefore = done();
-  // The checks after a step: the text before it comes back by one undo, the text after it by
-  // one redo. Then the next step starts from here.
+  // The checks after a step: the text before it comes back by undoing what it recorded (one
+  // undo step, or one for each of the edits of a key that edits more than once: a bracket and
+  // its closer in overwrite mode or at several cursors), the text after it by redoing as many.
+  // Then the next step starts from here.
   const bool trace = std::getenv("FENWIX_RANDOM_TRACE") != nullptr;
   const std::function<void()> checkStep = [&] {
     if (trace)
@@ -461,7 +559,6 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
     bool check = true;
     const bool newStep = doneAfter > doneBefore;
     if (newStep) {
-      history.push_back(before);
       redoTexts.clear();
     } else if (doneAfter < doneBefore) {
       fail("the step took undo steps away");
@@ -475,55 +572,94 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
       redoTexts.clear();
     }
     if (check) {
-      m.Undo();
-      checkReports();
-      if (!w.Failures.empty()) return;
-      if (Text(m) != history.back()) {
-        fail("undo gave \"" + Narrow(Text(m)) + "\", not the text before the step \"" + Narrow(history.back()) + "\"");
+      // The texts on the way back: after the step, then after each of its undo steps (a group
+      // of operations is one step).
+      std::vector<std::wstring> texts{after};
+      do {
+        m.Undo();
+        checkReports();
+        if (!w.Failures.empty()) return;
+        texts.push_back(Text(m));
+      } while (newStep && done() > doneBefore && texts.size() < 10);
+      const int count = static_cast<int>(texts.size()) - 1;
+      const std::wstring& start = newStep ? before : history.back();
+      if (texts.back() != start) {
+        fail("undo gave \"" + Narrow(texts.back()) + "\", not the text before the step \"" + Narrow(start) + "\"");
         return;
       }
       if (newStep && done() != doneBefore) {
-        fail("one undo did not take the whole step back");
+        fail("undoing the step's " + std::to_string(count) + " undo steps took back more or less");
         return;
       }
-      m.Redo();
-      checkReports();
-      if (!w.Failures.empty()) return;
-      if (Text(m) != after) {
-        fail("redo gave \"" + Narrow(Text(m)) + "\", not the text after the step \"" + Narrow(after) + "\"");
-        return;
+      for (int k = count - 1; k >= 0; --k) {
+        m.Redo();
+        checkReports();
+        if (!w.Failures.empty()) return;
+        if (Text(m) != texts[static_cast<size_t>(k)]) {
+          fail("redo gave \"" + Narrow(Text(m)) + "\", not the text \"" + Narrow(texts[static_cast<size_t>(k)]) + "\"");
+          return;
+        }
       }
+      if (newStep)
+        for (int k = count; k >= 1; --k) history.push_back(texts[static_cast<size_t>(k)]);
     }
     before = Text(m);
     doneBefore = done();
   };
   w.AfterKey = checkStep;
 
-  for (int i = 0; i < steps && w.Failures.empty(); ++i) {
+  // A burst of undos or of redos, each compared with the texts recorded on the way: an undo must
+  // give the text before its step, a redo the text after it.
+  const auto replay = [&](bool bRedo, size_t Count, std::vector<std::wstring>& Expected,
+                          std::vector<std::wstring>& Other) {
+    const char* what = bRedo ? "redo" : "undo";
+    const char* which = bRedo ? "after" : "before";
+    for (size_t k = 0; k < Count && !Expected.empty() && w.Failures.empty(); ++k) {
+      const std::wstring prior = Text(m);
+      w.Undo(bRedo);
+      if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+      checkReports();
+      if (!w.Failures.empty()) break;
+      if (Text(m) != Expected.back()) {
+        fail(std::string(what) + " gave \"" + Narrow(Text(m)) + "\", not the text " + which + " the step \"" +
+             Narrow(Expected.back()) + "\"");
+        break;
+      }
+      Expected.pop_back();
+      Other.push_back(prior);
+    }
+  };
+  // Everything undone gives the walk's first text and leaves nothing to undo; everything redone
+  // gives the text before.
+  const std::wstring first = Text(m);
+  const auto undoAllRedoAll = [&] {
+    const std::wstring last = Text(m);
+    const size_t pending = redoTexts.size(), count = history.size();
+    w.Log("undo all");
+    replay(false, count, history, redoTexts);
+    if (!w.Failures.empty()) return;
+    if (m.CanUndo()) fail("something left to undo after every recorded step was undone");
+    if (Text(m) != first) fail("undo all gave \"" + Narrow(Text(m)) + "\", not the first text \"" + Narrow(first) + "\"");
+    if (!w.Failures.empty()) return;
+    w.Log("redo all");
+    replay(true, count, redoTexts, history);
+    if (!w.Failures.empty()) return;
+    if (pending == 0 && m.CanRedo()) fail("something left to redo after every undone step was redone");
+    if (Text(m) != last) fail("redo all gave \"" + Narrow(Text(m)) + "\", not the text before the undo \"" + Narrow(last) + "\"");
+    before = Text(m);
+    doneBefore = done();
+  };
+
+  // Steps count every key, command, undo and redo.
+  while (static_cast<int>(w.Steps.size()) < steps && w.Failures.empty()) {
+    if (w.Pick(300) == 0) {
+      undoAllRedoAll();
+      continue;
+    }
     if (w.Pick(12) == 0) {
-      // A burst of undos, then of redos, each compared with the texts recorded on the way: an
-      // undo must give the text before its step, a redo the text after it.
-      const auto replay = [&](bool bRedo, int Count, std::vector<std::wstring>& Expected,
-                              std::vector<std::wstring>& Other) {
-        const char* what = bRedo ? "redo" : "undo";
-        const char* which = bRedo ? "after" : "before";
-        for (int k = 0; k < Count && !Expected.empty() && w.Failures.empty(); ++k) {
-          const std::wstring prior = Text(m);
-          w.Undo(bRedo);
-          if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
-          checkReports();
-          if (Text(m) != Expected.back()) {
-            fail(std::string(what) + " gave \"" + Narrow(Text(m)) + "\", not the text " + which + " the step \"" +
-                 Narrow(Expected.back()) + "\"");
-            break;
-          }
-          Expected.pop_back();
-          Other.push_back(prior);
-        }
-      };
       const int n = 1 + w.Pick(4);
-      replay(false, n, history, redoTexts);
-      replay(true, w.Pick(n + 1), redoTexts, history);
+      replay(false, static_cast<size_t>(n), history, redoTexts);
+      replay(true, static_cast<size_t>(w.Pick(n + 1)), redoTexts, history);
       before = Text(m);
       doneBefore = done();
       continue;
@@ -531,6 +667,7 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
     w.Edit();
     if (w.Failures.empty()) checkStep();
   }
+  if (w.Failures.empty()) undoAllRedoAll();
   gSteps = nullptr;
   r.Failures = w.Failures;
   r.Steps = w.Steps;
@@ -865,6 +1002,122 @@ TEST(QvMemoWindowRandom, RedoOfTheFirstHalfOfAPairTypedPastARowsEnd) {
   EXPECT_EQ(Narrow(first), Narrow(Text(m)));
   m.Redo();
   EXPECT_EQ(Narrow(L"ab   \xD83D\xDE00\r\ncd"), Narrow(Text(m)));
+}
+
+}  // namespace
+
+namespace {
+
+// A vertical move keeps the caret's column; where that column falls between the two halves of a
+// pair on the new row, the caret stands before the pair.
+TEST(QvMemoWindowRandom, VerticalMovesNeverSplitAPair) {
+  std::wstring pairs;  // 60 rows with a pair at columns 2 and 3
+  for (int i = 0; i < 60; ++i) pairs += L"ab\U0001F600cd\r\n";
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    int X, Y;
+    WORD Key;
+  };
+  const TCase cases[] = {
+      {"Up", L"ab\U0001F600cd\r\nabcdef", 3, 1, VK_UP},
+      {"Down", L"abcdef\r\nab\U0001F600cd", 3, 0, VK_DOWN},
+      {"PgUp", pairs + L"abcdef", 3, 60, VK_PRIOR},
+      {"PgDn", L"abcdef\r\n" + pairs + L"end", 3, 0, VK_NEXT},
+  };
+  for (const TCase& c : cases) {
+    for (bool notepad : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (notepad ? ", caret only inside rows" : ", caret free past row ends"));
+      auto f = NewMemoOnForm(c.Text, 400, 320);
+      TQvMemo& m = *f.Memo;
+      m.SetNotepadCursor(notepad);
+      m.SetProcessShortcuts(true);
+      m.SetCursor(0, c.Y, true);
+      TFakeKeyboard kb;
+      for (int i = 0; i < c.X; ++i) kb.Press(m.GetHandle(), VK_RIGHT);
+      kb.Press(m.GetHandle(), c.Key);
+      EXPECT_NE(c.Y, m.GetCurY());
+      EXPECT_EQ("", Outside(m));
+      // Where the caret may stand past a row's end it keeps its column, here the pair's middle.
+      if (!notepad) EXPECT_EQ(2, m.GetCurX());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A character typed in overwrite mode over a pair replaces the whole pair, at one caret as at
+// several, and undo gives the pair back: no half of it is left alone in the text.
+TEST(QvMemoWindowRandom, OvertypingAPairReplacesBothHalves) {
+  for (bool cursors : {false, true}) {
+    for (wchar_t typed : {L'x', L'\t'}) {
+      if (cursors && typed == L'\t') continue;  // Tab overtypes at the caret alone
+      SCOPED_TRACE(std::string(cursors ? "two cursors, " : "one caret, ") + (typed == L'x' ? "a letter" : "a tab"));
+      const std::wstring text = L"a\U0001F600b\r\nc\U0001F600d";
+      auto f = NewMemoOnForm(text);
+      TQvMemo& m = *f.Memo;
+      m.SetTabOptions(false, true);
+      m.SetOverwrite(true);
+      TFakeKeyboard kb;
+      m.SetCursor(1, 0, true);
+      if (cursors) CtrlClick(m, kb, 1, 1);
+      kb.Type(m.GetHandle(), std::wstring(1, typed));
+      const std::wstring row = std::wstring(1, typed);
+      EXPECT_EQ(Narrow(L"a" + row + L"b"), Narrow(m.GetLines()->Get(0)));
+      if (cursors) EXPECT_EQ(Narrow(L"c" + row + L"d"), Narrow(m.GetLines()->Get(1)));
+      EXPECT_EQ("", Outside(m));
+      m.Undo();
+      EXPECT_EQ(Narrow(text), Narrow(Text(m)));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Walks the random test once failed in, replayed up to the step that went wrong: with extra
+// cursors brought back by undoing everything (cursors left on a row the undo took away), and a
+// lower-case command at the caret before a pair (the caret left between its halves).
+TEST(QvMemoWindowRandom, WalksThatOnceFailedReplayGreen) {
+  const struct {
+    uint32_t Seed;
+    bool MixedBreaks;
+    int Steps;
+  } walks[] = {{100, false, 730}, {109, true, 140}};
+  for (const auto& w : walks) {
+    TWalkResult r;
+    RunWalk(w.Seed, w.Steps, w.MixedBreaks, r);
+    if (!r.Failures.empty()) ADD_FAILURE() << Report(w.Seed, w.MixedBreaks, r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text put at the start of the rows moves their characters under the caret and the selection's
+// ends, which keep their columns: none of them is left between the two halves of a pair.
+TEST(QvMemoWindowRandom, TextPutBeforeAPairDoesNotSplitItUnderTheCaret) {
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "with a selection" : "caret only");
+    auto f = NewMemoOnForm(L"a\U0001F600b\r\nc\U0001F600d");
+    TQvMemo& m = *f.Memo;
+    if (selected)
+      TQvMemoTestPeer::SetSelectionFields(m, 3, 0, 3, 1);
+    else
+      m.SetCursor(3, 0, true);
+    m.acnInsertText(L"<", L">", false, false, false, true, 0);
+    EXPECT_EQ(Narrow(selected ? L"<a\U0001F600b>\r\n<c\U0001F600d>" : L"<a\U0001F600b>\r\nc\U0001F600d"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    for (const auto& [x, y] : {std::pair{m.GetSelStartX(), m.GetSelStartY()}, std::pair{m.GetSelEndX(), m.GetSelEndY()}}) {
+      const std::wstring row = m.GetLines()->Get(y);
+      EXPECT_FALSE(x > 0 && x < static_cast<int>(row.size()) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)]))
+          << "a selection end at column " << x << " of row " << y;
+    }
+  }
 }
 
 }  // namespace
