@@ -14,18 +14,6 @@ std::wstring DialogText(const wchar_t* Section, const wchar_t* Key, const wchar_
   return LanguageIni ? LanguageIni->ReadString(Section, Key, Default) : std::wstring(Default);
 }
 
-// The list and the buttons are the system's own windows, which nothing gives the keys of a
-// dialog: each one hands Enter, Esc and Tab to the form.
-LRESULT CALLBACK DialogKeysProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR Data) {
-  if (Msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) &&
-      reinterpret_cast<TAutoDetectForm*>(Data)->DialogKey(Wnd, static_cast<WORD>(wParam)))
-    return 0;
-  // Without this the list beeps at the Enter and Esc it has been handed.
-  if (Msg == WM_CHAR && (wParam == L'\r' || wParam == 27 || wParam == L'\t')) return 0;
-  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, &DialogKeysProc, 1);
-  return DefSubclassProc(Wnd, Msg, wParam, lParam);
-}
-
 }  // namespace
 
 TAutoDetectForm::TAutoDetectForm(TComponent* AOwner) : TForm(AOwner) {
@@ -85,7 +73,7 @@ void TAutoDetectForm::FormShow(TObject*) {
     FCancel = child(L"BUTTON", DialogText(L"Buttons", L"101", L"Cancel"), BS_PUSHBUTTON | WS_TABSTOP, 315, 230, 85,
                     26, IDCANCEL);
     for (HWND wnd : {FListBox, FOk, FCancel})
-      SetWindowSubclass(wnd, &DialogKeysProc, 1, reinterpret_cast<DWORD_PTR>(this));
+      HandDialogKeys(wnd, *this);
     FillListBox();
   }
   // Showing selects the first row, which counts as the user's choice.

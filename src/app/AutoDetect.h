@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogKeys.h"
 #include "platform/Forms.h"
 
 class TStrings;
 
-class TAutoDetectForm : public TForm {
+class TAutoDetectForm : public TForm, public TDialogKeysTarget {
  public:
   // One row of the list: the encoding's name and, for a detected candidate, its share of the
   // document and the detector's confidence as written.
@@ -34,7 +35,7 @@ class TAutoDetectForm : public TForm {
   void ListDblClick();
   // Enter, Esc or Tab pressed in the dialog's control From: Enter confirms (on Cancel it
   // cancels), Esc cancels, Tab moves the focus on. True when the key was taken.
-  bool DialogKey(HWND From, WORD Key);
+  bool DialogKey(HWND From, WORD Key) override;
 
   std::wstring FFileName;      // the file's name without folder, shown in the caption
   std::wstring FEncodingName;  // the chosen encoding's display name

@@ -131,18 +131,6 @@ constexpr int kExtListId = 103;
 constexpr int kAddId = 104;
 constexpr int kDeleteId = 105;
 
-// The system's controls of the dialog get no dialog keys of their own: each hands Enter, Esc and
-// Tab to the form.
-LRESULT CALLBACK DialogKeysProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR Data) {
-  if (Msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) &&
-      reinterpret_cast<THighlightersForm*>(Data)->DialogKey(Wnd, static_cast<WORD>(wParam)))
-    return 0;
-  // Without this the controls beep at the keys they have been handed.
-  if (Msg == WM_CHAR && (wParam == L'\r' || wParam == 27 || wParam == L'\t')) return 0;
-  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, &DialogKeysProc, 1);
-  return DefSubclassProc(Wnd, Msg, wParam, lParam);
-}
-
 std::wstring WithoutAmpersands(std::wstring Text) {
   Text.erase(std::remove(Text.begin(), Text.end(), L'&'), Text.end());
   return Text;
@@ -325,7 +313,7 @@ void THighlightersForm::CreateControls() {
   FAdd = GetDlgItem(self, kAddId);
   FDelete = GetDlgItem(self, kDeleteId);
   for (HWND wnd : {FList, FExtEdit, FAdd, FExtList, FDelete, FClose})
-    SetWindowSubclass(wnd, &DialogKeysProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    HandDialogKeys(wnd, *this);
 }
 
 bool THighlightersForm::DialogKey(HWND From, WORD Key) {

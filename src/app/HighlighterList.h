@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogKeys.h"
 #include "platform/Forms.h"
 
 class TCustomIniFile;
@@ -44,7 +45,7 @@ std::wstring TypedExtension(const std::wstring& Text);
 
 }  // namespace highlighterlist
 
-class THighlightersForm : public TForm {
+class THighlightersForm : public TForm, public TDialogKeysTarget {
  public:
   // StandardExtensions reads a syntax file (a full path) and gives its standard extensions
   // ("|"-separated), or raises when the file cannot be read. Settings is the settings file.
@@ -67,7 +68,7 @@ class THighlightersForm : public TForm {
   // Enter, Esc or Tab pressed in the dialog's control From: Esc closes, Enter adds the typed
   // extension in the extension box, presses a button it is on and closes elsewhere, Tab moves
   // the focus on. True when the key was taken.
-  bool DialogKey(HWND From, WORD Key);
+  bool DialogKey(HWND From, WORD Key) override;
 
  private:
   void FormShow(TObject* Sender);
