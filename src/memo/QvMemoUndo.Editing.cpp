@@ -396,8 +396,9 @@ void TDeleteLineUndo::PerformUndo() {
       // with its mark; the lines come back in front of it with theirs.
       const TUndoRowMark stays = RowMarkOf(lines, row);
       PutBack(m, 0, row, FUndoText + after);
-      // The first restored row carries the break before it, which the row it was put into had.
-      if (!FBreakBefore.empty() && row > 0) {
+      // The first restored row carries the break before it, which the row it was put into had
+      // (on the top row too, where a later sort may show it).
+      if (!FBreakBefore.empty()) {
         TAttributeRef a = lines.GetLineAttribute(row);
         a->SetLinefeedCR(before != L"\n");
         a->SetLinefeedLF(before != L"\r");
