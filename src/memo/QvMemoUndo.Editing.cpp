@@ -596,12 +596,14 @@ class TUnwrappedForColumns {
   bool FWrapped;
 };
 
-// OnEditor for a column step: the rows unwrapped around the work.
+// OnEditor for a column step: the rows unwrapped around the work, which then goes by the
+// step's logical rows (a row of a wrapped line above the block is no row of its own then).
 template <class Work>
-void OnColumns(const TUndo& op, bool bUndo, bool bClear, Work&& work) {
+void OnColumns(TUndo& op, bool bUndo, bool bClear, Work&& work) {
   TUndoEditor* m = EditorOf(op);
   if (!m) return;
   TUnwrappedForColumns unwrapped(*m);
+  op.UseLogicalPositions();
   OnEditor(op, bUndo, bClear, std::forward<Work>(work));
 }
 

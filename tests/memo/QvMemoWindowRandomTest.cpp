@@ -617,7 +617,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
     for (size_t k = 0; k < Count && !Expected.empty() && w.Failures.empty(); ++k) {
       const std::wstring prior = Text(m);
       w.Undo(bRedo);
-      if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+      if (trace)
+        std::fprintf(stderr, "%zu %s: \"%s\" | caret (%d,%d) sel (%d,%d)-(%d,%d) column %d wrap %d\n", w.Steps.size() - 1,
+                     w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
+                     m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), m.GetColumnMode(), m.GetWordWrap());
       checkReports();
       if (!w.Failures.empty()) break;
       if (Text(m) != Expected.back()) {
@@ -940,6 +943,16 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetWordWrap(true);
        },
        none},
+      {"Ctrl+V into a keyboard column block past the end of the last row, redone under word wrap",
+       L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(4, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         Clipboard().SetAsText(L"7  ");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); },
+       L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}7  "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
