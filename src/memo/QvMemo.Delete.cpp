@@ -367,9 +367,10 @@ bool TQvCustomMemo::DeleteLine(int index) {
       text = joined;
     }
     // The breaks on either side of the rows, as the rows record them: a document of mixed
-    // breaks gets them back on undo.
+    // breaks gets them back on undo. The top row's too, though no text shows it: a sort that
+    // put the row there takes it down again with that break before it.
     auto breakBefore = [&](int row) -> std::wstring {
-      if (row <= 0 || row >= count) return std::wstring();
+      if (row < 0 || row >= count) return std::wstring();
       const std::unique_ptr<TAttribute> a = FLines->GetLineAttributeObject(row);
       const bool cr = a->GetLinefeedCR(), lf = a->GetLinefeedLF();
       return cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";

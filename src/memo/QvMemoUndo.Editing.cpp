@@ -396,8 +396,9 @@ void TDeleteLineUndo::PerformUndo() {
       // with its mark; the lines come back in front of it with theirs.
       const TUndoRowMark stays = RowMarkOf(lines, row);
       PutBack(m, 0, row, FUndoText + after);
-      // The first restored row carries the break before it, which the row it was put into had.
-      if (!FBreakBefore.empty() && row > 0) {
+      // The first restored row carries the break before it, which the row it was put into had
+      // (on the top row too, where a later sort may show it).
+      if (!FBreakBefore.empty()) {
         TAttributeRef a = lines.GetLineAttribute(row);
         a->SetLinefeedCR(before != L"\n");
         a->SetLinefeedLF(before != L"\r");
@@ -595,12 +596,14 @@ class TUnwrappedForColumns {
   bool FWrapped;
 };
 
-// OnEditor for a column step: the rows unwrapped around the work.
+// OnEditor for a column step: the rows unwrapped around the work, which then goes by the
+// step's logical rows (a row of a wrapped line above the block is no row of its own then).
 template <class Work>
-void OnColumns(const TUndo& op, bool bUndo, bool bClear, Work&& work) {
+void OnColumns(TUndo& op, bool bUndo, bool bClear, Work&& work) {
   TUndoEditor* m = EditorOf(op);
   if (!m) return;
   TUnwrappedForColumns unwrapped(*m);
+  op.UseLogicalPositions();
   OnEditor(op, bUndo, bClear, std::forward<Work>(work));
 }
 

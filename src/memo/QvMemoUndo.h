@@ -210,6 +210,9 @@ public:
   void SetUnicodeText(const std::wstring& Value) { FUnicodeText = Value; }
   const std::wstring& GetZipText() const { return FZipText; }
   void SetZipText(const std::wstring& Value) { FZipText = Value; }
+  // Work done on the rows unwrapped (column steps) takes the stored logical positions again in
+  // place of the rows of the current wrapping the frame turned them into.
+  void UseLogicalPositions() { RestoreFromCopies(); }
 
 protected:
   // Stores the caret values as logical positions and takes their copies.

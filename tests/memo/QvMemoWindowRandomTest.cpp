@@ -617,7 +617,10 @@ void RunWalk(uint32_t seed, int steps, bool bMixedBreaks, TWalkResult& r) {
     for (size_t k = 0; k < Count && !Expected.empty() && w.Failures.empty(); ++k) {
       const std::wstring prior = Text(m);
       w.Undo(bRedo);
-      if (trace) std::fprintf(stderr, "%zu %s: \"%s\"\n", w.Steps.size() - 1, w.Steps.back().c_str(), Narrow(Text(m)).c_str());
+      if (trace)
+        std::fprintf(stderr, "%zu %s: \"%s\" | caret (%d,%d) sel (%d,%d)-(%d,%d) column %d wrap %d\n", w.Steps.size() - 1,
+                     w.Steps.back().c_str(), Narrow(Text(m)).c_str(), m.GetCurX(), m.GetCurY(), m.GetSelStartX(),
+                     m.GetSelStartY(), m.GetSelEndX(), m.GetSelEndY(), m.GetColumnMode(), m.GetWordWrap());
       checkReports();
       if (!w.Failures.empty()) break;
       if (Text(m) != Expected.back()) {
@@ -940,6 +943,16 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          m.SetWordWrap(true);
        },
        none},
+      {"Ctrl+V into a keyboard column block past the end of the last row, redone under word wrap",
+       L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(4, 1, true);
+         kb.Press(m.GetHandle(), VK_RIGHT, ssAlt | ssShift);
+         Clipboard().SetAsText(L"7  ");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); },
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); },
+       L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}7  "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1039,7 +1052,9 @@ TEST(QvMemoWindowRandom, VerticalMovesNeverSplitAPair) {
       EXPECT_NE(c.Y, m.GetCurY());
       EXPECT_EQ("", Outside(m));
       // Where the caret may stand past a row's end it keeps its column, here the pair's middle.
-      if (!notepad) EXPECT_EQ(2, m.GetCurX());
+      if (!notepad) {
+        EXPECT_EQ(2, m.GetCurX());
+      }
     }
   }
 }
@@ -1066,7 +1081,9 @@ TEST(QvMemoWindowRandom, OvertypingAPairReplacesBothHalves) {
       kb.Type(m.GetHandle(), std::wstring(1, typed));
       const std::wstring row = std::wstring(1, typed);
       EXPECT_EQ(Narrow(L"a" + row + L"b"), Narrow(m.GetLines()->Get(0)));
-      if (cursors) EXPECT_EQ(Narrow(L"c" + row + L"d"), Narrow(m.GetLines()->Get(1)));
+      if (cursors) {
+        EXPECT_EQ(Narrow(L"c" + row + L"d"), Narrow(m.GetLines()->Get(1)));
+      }
       EXPECT_EQ("", Outside(m));
       m.Undo();
       EXPECT_EQ(Narrow(text), Narrow(Text(m)));
@@ -1117,6 +1134,98 @@ TEST(QvMemoWindowRandom, TextPutBeforeAPairDoesNotSplitItUnderTheCaret) {
       EXPECT_FALSE(x > 0 && x < static_cast<int>(row.size()) && IS_LOW_SURROGATE(row[static_cast<size_t>(x)]))
           << "a selection end at column " << x << " of row " << y;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole-document sort puts a row whose break came before it at the top, where that break is
+// not part of the text; a step on the top rows and its undo must leave that break as it was, or
+// the undo of the sort brings the row back down with another break before it.
+TEST(QvMemoWindowRandom, TheTopRowsBreakSurvivesAStepUndoneAfterASort) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TQvMemo&, TFakeKeyboard&)> Step;
+  };
+  const auto key = [](WORD vk, uint32_t shift = 0, wchar_t ch = 0) {
+    return [=](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), vk, shift, ch); };
+  };
+  const auto selectTwoRows = [](TQvMemo& m, TFakeKeyboard& kb) {
+    m.SetCursor(0, 0, true);
+    kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+    kb.Press(m.GetHandle(), VK_RIGHT, ssShift);
+  };
+  const std::vector<TCase> cases = {
+      {"Ctrl+Shift+L on the two top rows",
+       [=](TQvMemo& m, TFakeKeyboard& kb) {
+         selectTwoRows(m, kb);
+         kb.Press(m.GetHandle(), 'L', ssCtrl | ssShift, wchar_t(12));
+       }},
+      {"Ctrl+Shift+L on the top row", key('L', ssCtrl | ssShift, wchar_t(12))},
+      {"Ctrl+L on the top row", key('L', ssCtrl, wchar_t(12))},
+      {"Delete of the two top rows selected",
+       [=](TQvMemo& m, TFakeKeyboard& kb) {
+         selectTwoRows(m, kb);
+         kb.Press(m.GetHandle(), VK_DELETE);
+       }},
+      {"Ctrl+X of the two top rows selected",
+       [=](TQvMemo& m, TFakeKeyboard& kb) {
+         selectTwoRows(m, kb);
+         kb.Press(m.GetHandle(), 'X', ssCtrl, wchar_t(24));
+       }},
+      {"Enter at the start of the top row", key(VK_RETURN, 0, L'\r')},
+      {"Delete at the end of the top row",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(1, 0, true);
+         kb.Press(m.GetHandle(), VK_DELETE);
+       }},
+      {"Backspace at the start of the second row",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetCursor(0, 1, true);
+         kb.Press(m.GetHandle(), VK_BACK, 0, L'\b');
+       }},
+      {"MoveLinesDown of the top row",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCursor(0, 0, true);
+         m.MoveLinesDown();
+       }},
+      {"MoveLinesUp of the second row",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCursor(0, 1, true);
+         m.MoveLinesUp();
+       }},
+      {"a descending sort", [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+         m.acnSortSelectedLinesDesc(false);
+       }},
+  };
+  // Rows b, c, a: after the sort a (with the CR LF before it) is on top, b (first, with none)
+  // second, c (with a lone LF) last.
+  const std::string file = "b\nc\r\na";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(std::wstring());
+    TQvMemo& m = *f.Memo;
+    std::vector<uint8_t> bytes(file.begin(), file.end());
+    TBytesStream stream(bytes);
+    m.GetLines()->SetCodePage(65001);
+    m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
+    m.SetProcessShortcuts(true);
+    m.SetAutoIndent(false);
+    TReports reports;
+    TFakeKeyboard kb;
+    const std::wstring original = Text(m);
+    kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+    m.acnSortSelectedLines(false);
+    const std::wstring sorted = Text(m);
+    c.Step(m, kb);
+    m.Undo();
+    EXPECT_EQ(Narrow(sorted), Narrow(Text(m)));
+    m.Undo();
+    EXPECT_EQ(Narrow(original), Narrow(Text(m)));
+    EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
   }
 }
 
