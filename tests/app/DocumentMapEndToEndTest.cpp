@@ -31,21 +31,6 @@ bool PreviewShown(DWORD ProcessID, HWND Editor) {
   return false;
 }
 
-// The program's visible popup narrower than the map: the page handle, its screen rectangle.
-bool PageHandle(DWORD ProcessID, HWND Editor, RECT& Box) {
-  RECT e{};
-  GetClientRect(Editor, &e);
-  for (HWND w : TopWindows(ProcessID, L"TPopupWindow")) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    if (r.right - r.left > 10 && r.right - r.left < e.right / 3 && r.bottom - r.top > 2) {
-      Box = r;
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST_F(EditorEndToEnd, TheDocumentMapScrollsByClickAndDragAndPreviewsWhileThePointerRests) {
   ASSERT_TRUE(testsupport::WriteBytes(Dir.File(L"Fenwix.ini"), UnicodeIni("[EditorMisc]\r\nShowDocumentMap=1\r\n")));
   std::string text;

@@ -79,21 +79,6 @@ TEST_F(EditorEndToEndWithSyntax, UnfoldAllFromTheKeyboardRepaintsTheTextArea) {
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
-// The program's visible popup narrower than a third of the editor: the map's page box.
-bool PageBox(DWORD ProcessID, HWND Editor, RECT& Box) {
-  RECT e{};
-  GetClientRect(Editor, &e);
-  for (HWND w : TopWindows(ProcessID, L"TPopupWindow")) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    if (r.right - r.left > 10 && r.right - r.left < e.right / 3 && r.bottom - r.top > 2) {
-      Box = r;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The map switched on from the View menu after the start shows its page box; switched off, the
 // box goes; switched on again, it comes back. Each time the box lies over the map's band of the
 // rows on screen: at the map's top while the text shows its first rows, lower once the text is
@@ -108,7 +93,7 @@ TEST_F(EditorEndToEnd, TheDocumentMapSwitchedOnFromTheViewMenuMarksTheRowsOnScre
   HWND editor = DocumentEditorOf(main);
   ASSERT_NE(editor, nullptr);
   RECT box{};
-  ASSERT_FALSE(PageBox(fenwix.ProcessID(), editor, box)) << "no map at the start";
+  ASSERT_FALSE(PageHandle(fenwix.ProcessID(), editor, box)) << "no map at the start";
   RECT client{};
   GetClientRect(editor, &client);
   POINT origin{0, 0};
@@ -133,10 +118,10 @@ TEST_F(EditorEndToEnd, TheDocumentMapSwitchedOnFromTheViewMenuMarksTheRowsOnScre
   for (const wchar_t* round : {L"switched on after the start", L"switched on again"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(round)));
     toggleMap();
-    ASSERT_TRUE(WaitUntil([&] { return PageBox(fenwix.ProcessID(), editor, box); }))
+    ASSERT_TRUE(WaitUntil([&] { return PageHandle(fenwix.ProcessID(), editor, box); }))
         << "the map shows no page box";
     WaitUntil([] { return false; }, 300);
-    PageBox(fenwix.ProcessID(), editor, box);
+    PageHandle(fenwix.ProcessID(), editor, box);
     // The first rows are on screen: the box starts at the map's top, inside the editor, on its
     // right side, and is shorter than the editor (the map's rows are smaller than the text's).
     EXPECT_GE(box.left, origin.x + client.right / 2);
@@ -147,15 +132,15 @@ TEST_F(EditorEndToEnd, TheDocumentMapSwitchedOnFromTheViewMenuMarksTheRowsOnScre
     // Scrolled to the end, the box marks the last rows: it moves down the map.
     ASSERT_TRUE(Press(L"ctrl+End"));
     RECT end{};
-    EXPECT_TRUE(WaitUntil([&] { return PageBox(fenwix.ProcessID(), editor, end) && end.top > box.top + 20; }))
+    EXPECT_TRUE(WaitUntil([&] { return PageHandle(fenwix.ProcessID(), editor, end) && end.top > box.top + 20; }))
         << "the box did not follow the rows on screen";
     WaitUntil([] { return false; }, 300);
-    PageBox(fenwix.ProcessID(), editor, end);
+    PageHandle(fenwix.ProcessID(), editor, end);
     EXPECT_TRUE(frameShown(end, L"map-end.bmp"));
     ASSERT_TRUE(Press(L"ctrl+Home"));
     // Switched off, the box goes with the map.
     toggleMap();
-    EXPECT_TRUE(WaitUntil([&] { return !PageBox(fenwix.ProcessID(), editor, box); }))
+    EXPECT_TRUE(WaitUntil([&] { return !PageHandle(fenwix.ProcessID(), editor, box); }))
         << "the box outlived the map";
   }
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);

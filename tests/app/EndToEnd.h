@@ -241,6 +241,22 @@ inline std::string UnicodeIni(const std::string& Ascii) {
   return bytes;
 }
 
+// The document map's page handle: the program's visible popup narrower than a third of the
+// editor (the map is wider); the page handle, its screen rectangle.
+inline bool PageHandle(DWORD ProcessID, HWND Editor, RECT& Box) {
+  RECT e{};
+  GetClientRect(Editor, &e);
+  for (HWND w : TopWindows(ProcessID, L"TPopupWindow")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (r.right - r.left > 10 && r.right - r.left < e.right / 3 && r.bottom - r.top > 2) {
+      Box = r;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The document's editor of a main window: the largest visible one (a page may hold hidden
 // helpers of the same class, without a size).
 inline HWND DocumentEditorOf(HWND Main) {
