@@ -109,7 +109,9 @@ TEST_F(EditorEndToEnd, FindNextAsksBeforeItWrapsAroundTheDocument) {
       ASSERT_TRUE(WaitUntil([&] { return ChildWith(main, L"Button", L"Next") != nullptr; })) << "no find bar";
     }
     ASSERT_TRUE(Type(L"wrap"));
-    if (!quick) ASSERT_TRUE(Press(L"Return"));
+    if (!quick) {
+      ASSERT_TRUE(Press(L"Return"));
+    }
     ASSERT_TRUE(Press(how));
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(TopWindows(fenwix.ProcessID(), L"#32770").empty()) << "asked before the end";
