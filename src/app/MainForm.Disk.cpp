@@ -171,17 +171,26 @@ void TMainForm::ShowCurrentDocumentType() {
   if (GetPageCount() > 0) PageControl1->Invalidate();
 }
 
-void TMainForm::ReloadCurrentDocument() {
+bool TMainForm::ReloadCurrentDocument(uint32_t CodePage) {
   TQvMemo* memo = CurrentMemo();
-  if (!memo) return;
-  if (!QuerySaveDocument(memo)) return;
+  if (!memo) return false;
+  // The text in memory goes: what was typed is saved first, or given up, or the read does not
+  // happen.
+  if (!QuerySaveDocument(memo)) return false;
   const bool readOnly = memo->GetReadOnly();
+  if (CodePage != 0) {
+    // DOS characters are a view of the bytes in an OEM code page: a chosen code page reads them
+    // as what they are in it.
+    memo->SetIsASCII(false);
+    memo->GetLines()->SetCodePage(CodePage);
+  }
   memo->ReloadFile(false);
   memo->SetReadOnly(readOnly);
   ShowCurrentDocumentType();
   memo->SetModified(false);
   memo->SetModifiedAndSaved(false);
   PageControl1->Invalidate();
+  return true;
 }
 
 // ---- Charset declarations ----------------------------------------------------------------------------

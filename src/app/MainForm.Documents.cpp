@@ -319,21 +319,7 @@ bool CanReloadFromFile(TQvMemo* Memo) {
 bool TMainForm::ReloadDocumentAs(uint32_t CodePage) {
   TQvMemo* memo = CurrentMemo();
   if (!CanReloadFromFile(memo) || CodePage == 0) return false;
-  // The text in memory goes: what was typed is saved first, or given up, or the read does not
-  // happen.
-  if (!QuerySaveDocument(memo)) return false;
-  const bool readOnly = memo->GetReadOnly();
-  // DOS characters are a view of the bytes in an OEM code page: a chosen code page reads them
-  // as what they are in it.
-  memo->SetIsASCII(false);
-  memo->GetLines()->SetCodePage(CodePage);
-  memo->ReloadFile(false);
-  memo->SetReadOnly(readOnly);
-  ShowCurrentDocumentType();
-  memo->SetModified(false);
-  memo->SetModifiedAndSaved(false);
-  PageControl1->Invalidate();
-  return true;
+  return ReloadCurrentDocument(CodePage);
 }
 
 void TMainForm::FillReloadEncodingMenu() {

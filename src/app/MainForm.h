@@ -908,8 +908,9 @@ class TMainForm : public TForm {
   TTimer* GetTimerExternal() { return ExternalTimer(); }
   // One pass over all tabs: changed files are offered for reloading, deleted ones for closing.
   void CheckFileTimeStamps();
-  // Reads the current document again after its save question.
-  void ReloadCurrentDocument();
+  // Reads the current document again after its save question, in CodePage when one is given.
+  // False when there is no document or the question kept the text in memory.
+  bool ReloadCurrentDocument(uint32_t CodePage = 0);
   // The code page a meta tag's charset (HTML) or the declaration's encoding (XML) names;
   // CodePage for names that decide nothing; -1 when the text declares none.
   static int CheckHTMLTagEncoding(const std::wstring& Text, int CodePage);
