@@ -2,7 +2,8 @@
 // delivers (MainForm.Instance.cpp) gather in FParamStrings, one text per start; the one-shot
 // ParamsTimer then hands them to ProcessParams, which opens, closes or hands on the named files.
 // The timer is restarted by every delivery, so that files of several starts within its interval
-// are handled together; yet each start's switches and line number reach only its own files.
+// are handled together; yet each start's switches and line number reach only its own files. The
+// program's own files do not wait for the interval: they run as soon as the first showing is done.
 // A delivery may come while the window asks something (a message box, a modal form, a file
 // dialog), and the timer then fires in that question's message loop: the files wait there for
 // the answer (see ParamsTimerTimer).
@@ -165,7 +166,11 @@ void TMainForm::TakeStartArguments() {
   // A second start may have delivered its files before this window was first shown; they are
   // kept, after this start's own, so that nothing the user asked for is dropped.
   if (!own.empty()) FParamStrings.insert(FParamStrings.begin(), own);
-  if (!FParamStrings.empty()) ParamsTimer->SetEnabled(true);
+  if (FParamStrings.empty()) return;
+  ParamsTimer->SetEnabled(true);
+  // The timer's interval gathers the files of several later starts; the start's own files have
+  // nothing to wait for. The message comes once the showing's own messages are served.
+  if (HandleAllocated()) PostMessageW(GetHandle(), kRunPendingParams, 0, 0);
 }
 
 void TMainForm::ParamsTimerTimer(TObject*) {

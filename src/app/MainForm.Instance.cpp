@@ -59,6 +59,11 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (Msg == ShortCutMessage()) return IsShortCut(wParam, lParam) ? 1 : 0;
   switch (Msg) {
     case WM_COPYDATA: return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kRunPendingParams:
+      // Only while the files are still pending: a run that came first (or a stopped timer)
+      // leaves nothing to do.
+      if (ParamsTimer->GetEnabled()) ParamsTimerTimer(ParamsTimer);
+      return 0;
     case WM_QUERYENDSESSION: return WMQueryEndSession(wParam, lParam);
     case WM_ENTERSIZEMOVE: WMEnterSizeMove(); return TForm::WndProc(Msg, wParam, lParam);
     case WM_EXITSIZEMOVE: WMExitSizeMove(); return TForm::WndProc(Msg, wParam, lParam);

@@ -434,9 +434,13 @@ class TMainForm : public TForm {
  private:
   // ---- Command line ----
   // At the first showing: the program's own arguments join the pending text (before any that a
-  // second start delivered earlier) and the timer is started when something is pending.
+  // second start delivered earlier) and the timer is started when something is pending. The
+  // files of the start are not left to wait for the timer's interval: a message posted behind
+  // the showing runs the timer's handler at once (kRunPendingParams), and the timer stays the
+  // way to try again when they must wait (a restore to come first, a question open).
   void TakeStartArguments();
   void ParamsTimerTimer(TObject* Sender);
+  static constexpr UINT kRunPendingParams = WM_APP + 0x63;
   // A hidden window is shown for the files; a minimised one stays minimised.
   void MakeReachable();
   // The tab holding FileName (if any) is activated and closed with its save question.

@@ -143,6 +143,47 @@ TEST_F(CommandLineWindow, FilesDeliveredBeforeTheFirstShowingStayPendingAndStart
   Form->GetParamsTimer()->SetEnabled(false);
 }
 
+// The program's own files open as soon as the window's first showing is done, through its
+// window procedure: no timer's interval stands between the start and the file on screen. The
+// messages are served without any wait and without the timer's own message, so only a run that
+// needs no timer opens the file here.
+TEST_F(CommandLineWindow, TheProgramsOwnFilesOpenRightAfterTheFirstShowingWithoutTheTimersWait) {
+  const std::wstring own = MakeFile(L"own.txt", "first\r\nsecond\r\n");
+  SetProgramArguments(std::vector<std::wstring>{own, L"/L:2"});
+  struct TNone {
+    ~TNone() { SetProgramArguments(std::vector<std::wstring>{}); }
+  } none;
+  Create();
+  Form->Show();
+  MSG msg;
+  auto serve = [&](UINT From, UINT To) {
+    while (PeekMessageW(&msg, nullptr, From, To, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    serve(0, WM_TIMER - 1);
+    serve(WM_TIMER + 1, 0xFFFF);
+  }
+  ASSERT_EQ(Form->FindDocMemo(own), 0) << "the file waited for the timer";
+  EXPECT_EQ(Form->GetMemoControl(0)->GetCurY(), 1) << "the start's line number reached its file";
+  EXPECT_EQ(Form->GetParamStrings(), L"");
+  EXPECT_FALSE(Form->GetParamsTimer()->GetEnabled()) << "nothing is left for the timer";
+
+  // A timer stopped before the message comes (the files taken otherwise) leaves it nothing to do.
+  SetProgramArguments(std::vector<std::wstring>{MakeFile(L"other.txt", "x")});
+  Form->CloseAllDocuments(false);
+  delete Form;
+  Form = nullptr;
+  Create();
+  Form->Show();
+  Form->GetParamsTimer()->SetEnabled(false);
+  serve(0, WM_TIMER - 1);
+  serve(WM_TIMER + 1, 0xFFFF);
+  EXPECT_EQ(Form->GetPageCount(), 0);
+}
+
 TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToTheLine) {
   const std::wstring a = MakeFile(L"a.txt", "caf\xE9\r\none\r\ntwo\r\n");
   const std::wstring b = MakeFile(L"b.txt", "x\r\ny\r\nz\r\n");
