@@ -59,6 +59,14 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (Msg == ShortCutMessage()) return IsShortCut(wParam, lParam) ? 1 : 0;
   switch (Msg) {
     case WM_COPYDATA: return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_CLOSE:
+      // Sent by another program while a file is read (the read serves what others send): the
+      // read ends first, and its end posts the close again.
+      if (GetLoadingDocument()) {
+        FLoadProgress.CloseAsked = true;
+        return 0;
+      }
+      return TForm::WndProc(Msg, wParam, lParam);
     case kRunPendingParams:
       // Only while the files are still pending: a run that came first (or a stopped timer)
       // leaves nothing to do.
@@ -96,7 +104,12 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
       ReturnActivationToQuestion(GetHandle());
     }
   }
-  if (Data->dwData == cdPasteText) PasteText(text);
+  // Text to paste while a file is read would go into rows the reader is still making: refused,
+  // like any edit of a document that is not read yet.
+  if (Data->dwData == cdPasteText) {
+    if (GetLoadingDocument()) return 0;
+    PasteText(text);
+  }
   return cdAnswer;
 }
 

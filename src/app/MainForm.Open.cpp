@@ -196,6 +196,12 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
     }
     // The read records the mark the file has; the project's charset says what it should have.
     if (charsetKnown) memo->SetUseBOM(charsetBom);
+  } catch (const TLoadCancelled&) {
+    // The window was asked to close during the read: the half-read document goes without a
+    // word, and the close the read held back comes now.
+    delete sheet;
+    PostMessageW(GetHandle(), WM_CLOSE, 0, 0);
+    return false;
   } catch (const std::exception& E) {
     // Whatever failed - the editor's settings or the read - the half-built tab goes and the
     // user hears why; the other documents and the current editor stay as they were.

@@ -745,22 +745,30 @@ class TMainForm : public TForm {
   // bar's simple mode) while the line store reads it; smaller ones are read before a paint
   // could show anything.
   static constexpr int64_t kLoadProgressBytes = 1 << 20;
-  // Shows Sheet with its name before the read, Memo hidden until its text is there, and
-  // follows the store's progress.
+  // Shows Sheet with its name before the read, Memo hidden until its first rows are there and
+  // read-only until the read ends, and follows the store's progress.
   void BeginLoadProgress(TElTabSheet* Sheet, TQvMemo* Memo, const std::wstring& Path);
   // The store's progress event: Position of Length (Position 0 gives the whole size, -1 ends).
+  // Throws TLoadCancelled, between two rows, once the window was asked to close.
   void LoadProgress(int64_t Position, int64_t Length);
   // Undoes what BeginLoadProgress did; safe when it did nothing.
   void EndLoadProgress(TQvMemo* Memo);
   // Paints the window's parts that need it now and serves the paint requests the system holds
   // for this thread's windows; nothing else (no input, no timers) runs.
   void PaintDuringLoad();
+  // Ends a read that the window's close cut short: its half-read document is never shown.
+  struct TLoadCancelled {};
   struct TLoadProgressState {
     bool Active = false;
     std::wstring Name;       // the file's name, shown with the progress
     int64_t Total = 0;       // the size the store reported at its start
     int Shown = -1;          // the percentage on the bar
     uint64_t PaintedAt = 0;  // tick count of the last paint
+    TQvMemo* Memo = nullptr;  // the editor being filled
+    bool ReadOnly = false;    // its own state, given back at the end
+    bool TextShown = false;   // its first rows are on screen
+    int RowsPainted = 0;      // rows it held at its last paint
+    bool CloseAsked = false;  // the window was asked to close meanwhile
   } FLoadProgress;
 
  public:
