@@ -1,18 +1,24 @@
-// Start-up with a big file: the real Fenwix.exe (a portable copy in a folder of the benchmark) is
+// Start-up with a file: the real Fenwix.exe (a portable copy in a folder of the benchmark) is
 // started with a generated UTF-8 file on its command line, and the benchmark times the road to
 // the first painted screen of that file: the main window appears, an editor exists on it, the
-// program's GUI thread answers again (the file has been read) and the editor has nothing left to
-// paint. The program's peak memory is read when the screen is painted, and printed with the
-// file's size.
+// program's GUI thread answers and the editor has nothing left to paint. Beside it, in the same
+// run, Wine's notepad is started with the same file and timed the same way (its edit control
+// holds text and has nothing left to paint). The runs alternate; each is printed, then the
+// medians and their ratio. Fenwix's peak memory is read when its screen is painted.
 //
-//   bench_startup [megabytes=1024] [folder=the temporary folder] [exe=..\bin\Fenwix.exe]
+//   bench_startup [megabytes=1] [runs=3] [folder=the temporary folder] [exe=..\bin\Fenwix.exe]
 //
-// The file is written once per size and kept in the folder for later runs (delete it by hand).
+// megabytes may be a fraction (0.01 is about 10 KB). Wine's notepad holds a file in one edit
+// control and is far slower than Fenwix on large files: "notepad=0" as the runs' suffix ("3,0")
+// leaves it out. The file is written once per size and kept in the folder (delete it by hand);
+// sizes above 200 MB run through `flock /tmp/fenwix-big.lock`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "app/ShellUtils.h"
@@ -96,17 +102,101 @@ HWND PaintedEditor(DWORD ProcessID) {
   return GetUpdateRect(editor, nullptr, FALSE) ? nullptr : editor;
 }
 
+struct TNotepad {
+  DWORD ProcessID;
+  HWND Wnd;
+};
+
+BOOL CALLBACK FindNotepad(HWND Wnd, LPARAM Param) {
+  auto* found = reinterpret_cast<TNotepad*>(Param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(Wnd, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(Wnd, cls, 64);
+  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"Notepad") return TRUE;
+  found->Wnd = Wnd;
+  return FALSE;
+}
+
+// Notepad's edit control once it holds the file's text, its thread answers and it has nothing
+// left to paint; nullptr while that is not so.
+HWND PaintedNotepad(DWORD ProcessID) {
+  TNotepad found{ProcessID, nullptr};
+  EnumWindows(&FindNotepad, reinterpret_cast<LPARAM>(&found));
+  if (!found.Wnd) return nullptr;
+  HWND edit = FindWindowExW(found.Wnd, nullptr, L"Edit", nullptr);
+  if (!edit || !IsWindowVisible(edit)) return nullptr;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 60000, &length) || length == 0) return nullptr;
+  return GetUpdateRect(edit, nullptr, FALSE) || GetUpdateRect(found.Wnd, nullptr, FALSE) ? nullptr : edit;
+}
+
+struct TRun {
+  double Painted = 0;  // the file's text painted
+  SIZE_T Peak = 0;
+};
+
+// Starts Exe with File and waits for Ready (given the process id) to name a window.
+template <typename TReady>
+bool TimeStart(const std::wstring& Exe, const std::wstring& File, TReady Ready, TRun& Run) {
+  std::wstring cmd = L"\"" + Exe + L"\" \"" + File + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const auto start = std::chrono::steady_clock::now();
+  if (!CreateProcessW(Exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::fprintf(stderr, "cannot start %ls\n", Exe.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (;;) {
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT) {
+      std::fprintf(stderr, "%ls ended before it showed the file\n", Exe.c_str());
+      ok = false;
+      break;
+    }
+    if (Ready(pi.dwProcessId)) break;
+    Sleep(2);
+  }
+  Run.Painted = Seconds(start);
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof(pmc);
+  K32GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
+  Run.Peak = std::max({pmc.PeakPagefileUsage, pmc.PeakWorkingSetSize, pmc.PrivateUsage});
+  // Closed without saving: nothing was typed, so no question stands in the way.
+  EnumWindows(
+      [](HWND W, LPARAM P) -> BOOL {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(W, &pid);
+        if (pid == static_cast<DWORD>(P) && IsWindowVisible(W)) PostMessageW(W, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      static_cast<LPARAM>(pi.dwProcessId));
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ok;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
+  const double megabytes = argc > 1 ? std::atof(argv[1]) : 1.0;
+  const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+  const bool notepad = !(argc > 2 && std::strstr(argv[2], ",0"));
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = argc > 2 ? Widen(argv[2]) : std::wstring(temp) + L"fenwix-bench-startup";
+  const std::wstring folder = argc > 3 ? Widen(argv[3]) : std::wstring(temp) + L"fenwix-bench-startup";
   wchar_t self[MAX_PATH + 1] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring built =
-      argc > 3 ? Widen(argv[3]) : ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) + L"bin\\Fenwix.exe";
+      argc > 4 ? Widen(argv[4]) : ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) + L"bin\\Fenwix.exe";
 
   ForceDirectories(folder);
   // A portable copy: its settings stay in the benchmark's folder and nothing restores an earlier
@@ -117,56 +207,38 @@ int main(int argc, char** argv) {
     return 1;
   }
   { TFileStream ini(folder + L"\\Fenwix.ini", fmCreate); }  // empty settings beside the copy
-  const std::wstring file = folder + L"\\startup-" + std::to_wstring(megabytes) + L"mb.txt";
+  const int64_t want = static_cast<int64_t>(megabytes * 1048576.0);
+  const std::wstring file = folder + L"\\startup-" + std::to_wstring(want) + L"b.txt";
   int64_t size = FileExists(file) ? GetFileSizeByName(file) : -1;
-  if (size < megabytes << 20) {
+  if (size < want) {
     const auto writing = std::chrono::steady_clock::now();
-    size = WriteSample(file, megabytes << 20);
+    size = WriteSample(file, want);
     std::printf("wrote %.1f MB in %.1f s\n", MB(size), Seconds(writing));
   }
+  wchar_t system[MAX_PATH + 1] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring notepadExe = std::wstring(system) + L"\\notepad.exe";
 
-  std::wstring cmd = L"\"" + exe + L"\" \"" + file + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  const auto start = std::chrono::steady_clock::now();
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    std::fprintf(stderr, "cannot start %ls\n", exe.c_str());
-    return 1;
-  }
-  HWND editor = nullptr;
-  double window = 0;
-  for (;;) {
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_TIMEOUT) {
-      std::fprintf(stderr, "the program ended before it showed the file\n");
+  std::printf("file            %10.3f MB UTF-8\n", MB(size));
+  std::vector<double> ours, theirs;
+  SIZE_T peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    TRun f;
+    if (!TimeStart(exe, file, [](DWORD Pid) { return PaintedEditor(Pid) != nullptr; }, f)) return 1;
+    ours.push_back(f.Painted);
+    peak = std::max(peak, f.Peak);
+    std::printf("run %d  Fenwix:  text painted %6.3f s\n", run + 1, f.Painted);
+    if (!notepad) continue;
+    TRun n;
+    if (!TimeStart(notepadExe, file, [](DWORD Pid) { return PaintedNotepad(Pid) != nullptr; }, n))
       return 1;
-    }
-    TFound found{pi.dwProcessId, nullptr};
-    if (window == 0) {
-      EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
-      if (found.Wnd) window = Seconds(start);
-    }
-    if ((editor = PaintedEditor(pi.dwProcessId)) != nullptr) break;
-    Sleep(5);
+    theirs.push_back(n.Painted);
+    std::printf("run %d  notepad: text painted %6.3f s\n", run + 1, n.Painted);
   }
-  const double painted = Seconds(start);
-  PROCESS_MEMORY_COUNTERS_EX pmc{};
-  pmc.cb = sizeof(pmc);
-  K32GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
-  const SIZE_T peak = std::max({pmc.PeakPagefileUsage, pmc.PeakWorkingSetSize, pmc.PrivateUsage});
-
-  std::printf("file            %10.1f MB UTF-8\n", MB(size));
-  std::printf("window shown    %10.2f s\n", window);
-  std::printf("first painted   %10.2f s  %8.1f MB/s\n", painted, painted > 0 ? MB(size) / painted : 0.0);
-  std::printf("peak memory     %10.1f MB  %6.2f bytes per file byte\n", MB(static_cast<int64_t>(peak)),
+  const double a = Median(ours), b = Median(theirs);
+  std::printf("median: Fenwix %6.3f s", a);
+  if (notepad) std::printf(", Wine's notepad %6.3f s: %.2fx (goal 1.3x)", b, b > 0 ? a / b : 0.0);
+  std::printf("\npeak memory     %10.1f MB  %6.2f bytes per file byte\n", MB(static_cast<int64_t>(peak)),
               size > 0 ? static_cast<double>(peak) / static_cast<double>(size) : 0.0);
-
-  // Closed without saving: nothing was typed, so no question stands in the way.
-  TFound found{pi.dwProcessId, nullptr};
-  EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
-  if (found.Wnd) PostMessageW(found.Wnd, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   return 0;
 }
