@@ -14,6 +14,7 @@
 // The store reports its progress between rows and with its lock let go, so a paint in between
 // reads whole rows; the view is laid out again for the whole text once the read ends.
 #include <algorithm>
+#include <climits>
 
 #include "app/MainForm.h"
 #include "memo/QvMemo.h"
@@ -61,15 +62,17 @@ void TMainForm::LoadProgress(int64_t Position, int64_t Length) {
   // The first rows go on screen at once: the editor is shown as soon as the store holds any
   // (the hex view and binary rows wait for the end, they are laid out as a whole).
   const bool firstText = !FLoadProgress.TextShown && memo && rows > 0 && !memo->GetHexView() && !memo->GetBinaryMode();
-  // Rows still arriving on the screen's part of the document are painted as they come.
+  // Rows still arriving on the screen's part of the document are painted as they come. Once the
+  // screen is full the editor's geometry is not asked again: a report comes every ten thousand
+  // characters.
+  constexpr int kScreenFull = INT_MAX;
   const bool screenGrows =
-      FLoadProgress.TextShown && FLoadProgress.RowsPainted <= memo->GetTopLine() + memo->GetVisibleRowMax() &&
-      rows > FLoadProgress.RowsPainted;
-  // Every tenth of the way is painted, and in between a new figure at most ten times a second:
-  // a paint costs far more than the ten thousand characters between two reports.
+      FLoadProgress.TextShown && FLoadProgress.RowsPainted != kScreenFull && rows > FLoadProgress.RowsPainted;
+  // Every tenth of the way is painted, and in between a new figure at most four times a second:
+  // a paint costs as much as reading a few hundred thousand characters.
   const bool newTenth = FLoadProgress.Shown < 0 || percent / 10 != FLoadProgress.Shown / 10;
   if (!firstText && !newTenth && !FLoadProgress.CloseAsked &&
-      ((percent == FLoadProgress.Shown && !screenGrows) || now - FLoadProgress.PaintedAt < 100))
+      ((percent == FLoadProgress.Shown && !screenGrows) || now - FLoadProgress.PaintedAt < 250))
     return;
   if (firstText) {
     FLoadProgress.TextShown = true;
@@ -77,7 +80,7 @@ void TMainForm::LoadProgress(int64_t Position, int64_t Length) {
   }
   if (firstText || screenGrows) {
     memo->Invalidate();
-    FLoadProgress.RowsPainted = rows;
+    FLoadProgress.RowsPainted = rows > memo->GetTopLine() + memo->GetVisibleRowMax() ? kScreenFull : rows;
   }
   FLoadProgress.Shown = percent;
   StatusBar->SetSimpleText(LoadProgressText(FLoadProgress.Name, percent));
