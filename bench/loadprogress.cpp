@@ -88,7 +88,8 @@ struct TWatch {
   WNDPROC BarProc = nullptr, TabsProc = nullptr, MemoProc = nullptr;
   TQvMemo* Memo = nullptr;
   double FirstTab = -1, FirstProgress = -1, FirstText = -1, LastPaint = 0, LongestGap = 0;
-  int ProgressPaints = 0;
+  int ProgressPaints = 0, EditorPaints = 0;
+  double EditorPaintSeconds = 0;
   bool Loading = false;
 } Watch;
 
@@ -99,7 +100,12 @@ void NotePaint() {
 }
 
 LRESULT CALLBACK MemoProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  const auto before = Clock::now();
   const LRESULT r = CallWindowProcW(Watch.MemoProc, Wnd, Msg, wParam, lParam);
+  if (Msg == WM_PAINT && Watch.Loading) {
+    ++Watch.EditorPaints;
+    Watch.EditorPaintSeconds += Seconds(before);
+  }
   // After the paint: the rows are on the screen.
   if (Msg == WM_PAINT && Watch.FirstText < 0 && IsWindowVisible(Wnd) && Watch.Memo->GetLines()->GetCount() > 0)
     Watch.FirstText = Seconds(Watch.Start);
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
   std::printf("whole open:                      %8.3f s   %.2fx wc -l (goal 3x), %.2fx read and decode\n", total,
               wcl > 0 ? total / wcl : 0.0, decode > 0 ? total / decode : 0.0);
   std::printf("progress paints:                 %8d\n", Watch.ProgressPaints);
+  std::printf("editor paints during the read:   %8d   %.3f s\n", Watch.EditorPaints, Watch.EditorPaintSeconds);
   std::printf("longest time without a paint:    %8.3f s\n", std::max(Watch.LongestGap, total - Watch.LastPaint));
   std::printf("peak memory:                     %8.1f MB   %.2f bytes per file byte\n",
               static_cast<double>(memory.Peak) / (1 << 20),
