@@ -6,7 +6,7 @@
 //     sent with SendMessageTimeout every 10 ms, the longest wait for its answer);
 //   - a key at the top and a key at the end: a character sent to the editor until the editor has
 //     nothing left to paint, median and worst of five, and the longest freeze in the second after;
-//   - PageDown held for 3 s from the top (keys posted at 30 a second, as a keyboard repeats):
+//   - PageDown held for 3 s from the top (key-down input at 30 a second, as a keyboard repeats):
 //     frames a second (changes of the screen read back from the display) and the lag of the
 //     screen after the last key (the last change of the screen after it);
 //   - fold all and unfold all (their shortcuts as real keys): until the screen stops changing.
@@ -334,11 +334,14 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
     const auto held = Clock::now();
     auto next = held;
     Clock::time_point lastKey = held;
-    bool first = true;
     while (Seconds(held) < 3.0) {
       if (Clock::now() >= next) {
-        PostMessageW(editor, WM_KEYDOWN, VK_NEXT, first ? 0x01510001 : 0x41510001);
-        first = false;
+        // A key down as the keyboard sends it: input of the window with the focus.
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_NEXT;
+        in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+        SendInput(1, &in, sizeof(in));
         lastKey = Clock::now();
         next += std::chrono::milliseconds(33);
       }
@@ -348,7 +351,11 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
         ++frames;
       }
     }
-    PostMessageW(editor, WM_KEYUP, VK_NEXT, 0xC1510001);
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = VK_NEXT;
+    up.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
+    SendInput(1, &up, sizeof(up));
     const double lastFrame = LastChange(editor, lastKey);
     F.Fps = frames / 3.0;
     F.Lag = lastFrame;
