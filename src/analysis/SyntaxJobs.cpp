@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "memo/QvMemo.h"
+#include "memo/QvMemoRowStates.h"
 #include "memo/QvMemoStrings.h"
 #include "platform/Win.h"
 
@@ -129,9 +130,22 @@ TSyntaxPassResult CheckSyntax(TMemoWorkerLink& Link, const TJobSnapshot& /*Snaps
         resume = std::min(changed, first + keep);
         ++result.Restarts;
       }
-      for (int i = 0; i < keep; ++i) m.SetLineStyleFromThread(first + i, batch[static_cast<size_t>(i)]);
+      bool converged = false;
+      for (int i = 0; i < keep; ++i) {
+        m.SetLineStyleFromThread(first + i, batch[static_cast<size_t>(i)]);
+        const int next = TRowStates::ConvergedNextInvalid();
+        if (resume == row && next >= 0) {
+          // The state came out as it was before an edit of one row: the rows below are valid
+          // again, and the pass goes on at the next row that still needs it, or ends.
+          resume = row = std::min(next, rows);
+          converged = true;
+          break;
+        }
+      }
       if (resume != row) {
         row = std::max(resume, 0);
+        state = StoredState(m, lines, row - 1);
+      } else if (converged && row < rows) {
         state = StoredState(m, lines, row - 1);
       } else if (row >= rows) {
         // Done, and nothing changed since the last rows were read. A request that came

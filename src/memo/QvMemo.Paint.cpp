@@ -67,7 +67,18 @@ void TQvCustomMemo::InvalidateLine(int LineNo) {
   if (FStyles && !FStyles->GetSyntaxName().empty() && LineNo < FLines->GetCount() && !endStateHolds()) {
     // The edit changed what the rows below start from: they are tokenized and drawn again.
     FUpdate = true;
-    ClearLineStylesFrom(LineNo - 1);
+    {
+      // An edit of this row alone: the restyle that follows stops at the first row from here
+      // down whose end state comes out as it was, and the rows below keep their states.
+      const int from = std::max(LineNo - 1, 0);
+      TMonitorGuard guard(FLines->GetLock());
+      if (FRowStates) {
+        FRowStates->Follow(FLines->GetCount());
+        FRowStates->ClearedRow(from, LineNo, FLines->GetCount());
+      }
+      FLines->MarkStylesStale(from);
+    }
+    InvalidateLines(std::max(LineNo - 1, 0), -1);
     Invalidate();
     FUpdate = false;
     return;

@@ -331,6 +331,7 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding) {
 }
 
 void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
+  constexpr int kMaxWalk = 2000;
   if (FClosing) return;
   ClearStyle(aStyle, bFolding);
   if (!FLines || FLines->GetCount() == 0 || !FStyles || FStyles->GetSyntaxName().empty() || stopat < 0) return;
@@ -390,7 +391,11 @@ void TQvCustomMemo::GetUpStyle(int stopat, bool bFolding, TStyle& aStyle) {
       }
       if ((k == 0 || looked > 100)) {
         const std::wstring row = FLines->Get(k);
-        if (std::all_of(row.begin(), row.end(), IsBlank)) {
+        // Nor does the search go on without end in text without blank rows: past kMaxWalk rows
+        // the row reached serves as one (the worker's pass brings the exact states), so that a
+        // paint or a query far below the restyled part never tokenizes its way up on the
+        // window's thread.
+        if (looked > kMaxWalk || std::all_of(row.begin(), row.end(), IsBlank)) {
           start = k;
           state = take(s);
           folding = false;

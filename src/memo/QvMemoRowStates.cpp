@@ -79,6 +79,9 @@ uint64_t ChangeKey(const TLineStyle& E) {
 // Past this many distinct end states the table starts over (its rows are tokenized again).
 constexpr size_t kMaxEnds = 1u << 20;
 
+// What the last Set of this thread found (ConvergedNextInvalid).
+thread_local int tConvergedNext = -1;
+
 }  // namespace
 
 void TRowStates::Reset() {
@@ -93,6 +96,7 @@ void TRowStates::Reset() {
   FLastEnd = 0;
   for (TRecent& r : FRecent) r = TRecent();
   FStaleStates = FStaleFields = kNone;
+  FEditedTo = kNone;
 }
 
 void TRowStates::SettleStates(int Row) {
@@ -234,10 +238,28 @@ void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List)
   if (Row < 0) return;
   if (FEnds.size() >= kMaxEnds) Reset();
   const uint32_t end = InternEnd(S);
+  // The row's state from before the edits, when it still stands for them: at or past the
+  // stale mark, with its valid flag as it was.
+  const bool before = FEditedTo != kNone && Row >= FEditedTo && Row >= FStaleStates &&
+                      static_cast<size_t>(Row) < FState.size() && (FState[Row] & kValid) != 0;
+  bool sameEnd = false;
+  if (before) {
+    const uint8_t* p = FBytes.data() + ((FState[Row] & kOffset) - 1);
+    sameEnd = GetVar(p) == end;
+  }
   SettleStates(Row);
   if (static_cast<size_t>(Row) < FState.size()) {
     if (const uint32_t old = FState[Row] & kOffset) FLive -= StateLength(old);
     FState[Row] = 0;
+  }
+  FConverged = false;
+  tConvergedNext = -1;
+  if (sameEnd) {
+    // The rows below start from what they started from before and hold the same text: what
+    // they had stored is valid again (rows passed over by a settle meanwhile stay cleared).
+    FStaleStates = FStaleFields = kNone;
+    FEditedTo = kNone;
+    FConverged = true;
   }
   // The end state by its number; the change list goes into the row's own bytes, written
   // straight to the end of the buffer.
@@ -252,10 +274,22 @@ void TRowStates::Set(int Row, const TStyle& S, std::span<const TLineStyle> List)
   if (!off) return;
   if (static_cast<size_t>(Row) >= FState.size()) FState.resize(static_cast<size_t>(Row) + 1, 0);
   FState[Row] = off | kValid;
+  if (FConverged) tConvergedNext = FirstInvalid(Row + 1, INT32_MAX);
+}
+
+int TRowStates::ConvergedNextInvalid() { return tConvergedNext; }
+
+int TRowStates::FirstInvalid(int From, int To) const {
+  From = std::max(From, 0);
+  const int end = std::min({To, FStaleStates, static_cast<int>(FState.size())});
+  for (int r = From; r < end; ++r)
+    if (!(FState[static_cast<size_t>(r)] & kValid)) return r;
+  return std::max(std::min(To, end), From);
 }
 
 void TRowStates::Invalidate(int From) {
   FStaleStates = std::min(FStaleStates, std::max(From, 0));
+  FEditedTo = kNone;
 }
 
 void TRowStates::Truncate(int Count) {
@@ -271,6 +305,13 @@ void TRowStates::Truncate(int Count) {
     if (FFields[r]) FLive -= FieldsLength(FFields[r]);
   if (FState.size() > n) FState.resize(n);
   if (FFields.size() > n) FFields.resize(n);
+}
+
+void TRowStates::ClearedRow(int From, int Edited, int Count) {
+  const bool chain = Count == FCount && From <= Edited && (FEditedTo != kNone || AllValid());
+  const int edited = FEditedTo != kNone ? std::max(FEditedTo, Edited) : Edited;
+  Cleared(From, Count);
+  if (chain) FEditedTo = edited;
 }
 
 void TRowStates::Cleared(int From, int Count) {

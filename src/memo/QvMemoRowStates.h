@@ -28,6 +28,9 @@ class TRowStates {
   bool Get(int Row, TStyle& Out, bool WithList) const;
   bool Has(int Row) const { return Row >= 0 && Row < static_cast<int>(FState.size()) && FState[Row] != 0; }
   bool IsValid(int Row) const { return Has(Row) && (FState[Row] & kValid) != 0 && Row < FStaleStates; }
+  // The first row from From up to (not including) To without a valid state; To when every one
+  // has one. Reads only the row table, never a state.
+  int FirstInvalid(int From, int To) const;
   // Stores S as Row's valid state; the second form with the change list List instead of S's.
   void Set(int Row, const TStyle& S);
   void Set(int Row, const TStyle& S, std::span<const TLineStyle> List);
@@ -39,6 +42,19 @@ class TRowStates {
   void Truncate(int Count);
   // The editor cleared the states from row From on for an edit; the document has Count rows.
   void Cleared(int From, int Count);
+  // As Cleared, for an edit that changed the text of row Edited alone (From <= Edited, the row
+  // count unchanged). The rows below it keep what they depend on (their text and place), so
+  // once a row at or below Edited is stored with the end state it had before, every row below
+  // it counts as valid again as it did before the edit: restyling stops where the state stops
+  // changing. Holds only while no other kind of clear came since the states were last all
+  // valid; otherwise this is Cleared.
+  void ClearedRow(int From, int Edited, int Count);
+  // Whether the last Set found the state converged (the rows below became valid again).
+  bool Converged() const { return FConverged; }
+  // For a restyling pass on its own thread: after a Set of that thread that converged, the first
+  // row below it still without a valid state (the row count, or the end of the table, when
+  // none); -1 after any other Set of that thread.
+  static int ConvergedNextInvalid();
   // Called with the document's row count before states are read or written: rows added or
   // removed since the last clear (an edit may clear first and change its rows after, while a
   // paint in between stores states under the old row numbers) clear again from that row.
@@ -82,6 +98,14 @@ class TRowStates {
   int FStaleFields = kNone;
   void SettleStates(int Row);
   void SettleFields(int Row);
+
+  // Row edits since the states were last all valid: the last row edited (kNone: convergence
+  // is off, as after any other clear).
+  int FEditedTo = kNone;
+  bool FConverged = false;
+  bool AllValid() const {
+    return FStaleStates >= static_cast<int>(FState.size()) && FStaleFields >= static_cast<int>(FFields.size());
+  }
 
   int FCount = 0;      // the row count at the last clear or recount
   int FClearFrom = 0;  // the first row of the last clear

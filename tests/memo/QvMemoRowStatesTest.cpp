@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -105,6 +106,71 @@ TEST(QvMemoRowStates, RowFieldsAreTakenOnce) {
   EXPECT_EQ(-1, indent);
   EXPECT_FALSE(t.TakeFields(7, got, indent));
   EXPECT_FALSE(t.TakeFields(3, got, indent));
+}
+
+// After an edit of one row the restyle stops where the state stops changing: the first row at
+// or below the edited one stored with the end state it had makes every row below valid again,
+// as it was. Any other kind of clear since the states were all valid, a change of the row count
+// or a different end state leaves the rows below cleared.
+TEST(QvMemoRowStates, AnEditOfOneRowMakesTheRowsBelowValidAgainWhereTheStateStopsChanging) {
+  const std::vector<TStyle> samples = SampleStates();
+  const TStyle& plain = samples[0];
+  const TStyle& deep = samples[2];
+  TStyle plainOtherList = samples[1];  // the plain end with a change list of its own
+  constexpr int kRows = 50;
+  const struct {
+    const char* What;
+    std::function<void(TRowStates&)> Edit;
+    int Stored;          // the row then stored with its old end state (plain)
+    const TStyle* With;  // the state stored there
+    bool BelowValid;     // rows below it valid again
+  } cases[] = {
+      {"the edited row ends as before", [](TRowStates& t) { t.ClearedRow(9, 10, kRows); }, 10, &plainOtherList, true},
+      {"a row below it ends as before", [](TRowStates& t) { t.ClearedRow(9, 10, kRows); }, 12, &plain, true},
+      {"the edited row ends otherwise", [](TRowStates& t) { t.ClearedRow(9, 10, kRows); }, 10, &deep, false},
+      {"a row above the edited one", [](TRowStates& t) { t.ClearedRow(5, 10, kRows); }, 7, &plain, false},
+      {"two row edits: below the lower", [](TRowStates& t) {
+         t.ClearedRow(20, 20, kRows);
+         t.ClearedRow(9, 10, kRows);
+       }, 20, &plain, true},
+      {"two row edits: between them", [](TRowStates& t) {
+         t.ClearedRow(20, 20, kRows);
+         t.ClearedRow(9, 10, kRows);
+       }, 15, &plain, false},
+      {"a general clear before", [](TRowStates& t) {
+         t.Cleared(30, kRows);
+         t.ClearedRow(9, 10, kRows);
+       }, 10, &plain, false},
+      {"a general clear after", [](TRowStates& t) {
+         t.ClearedRow(9, 10, kRows);
+         t.Cleared(11, kRows);
+       }, 10, &plain, false},
+      {"rows added since", [](TRowStates& t) {
+         t.ClearedRow(9, 10, kRows);
+         t.Follow(kRows + 1);
+       }, 10, &plain, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRowStates t;
+    t.Follow(kRows);
+    for (int r = 0; r < kRows; ++r) t.Set(r, plain);
+    c.Edit(t);
+    const int rows = c.What == std::string("rows added since") ? kRows + 1 : kRows;
+    // The restyle goes down from the first cleared row, storing what it computes.
+    int first = 0;
+    while (first < rows && t.IsValid(first)) ++first;
+    for (int r = first; r < c.Stored; ++r) t.Set(r, deep);
+    t.Set(c.Stored, *c.With);
+    EXPECT_EQ(c.BelowValid, t.Converged());
+    for (int r = c.Stored + 1; r < kRows; ++r) ASSERT_EQ(c.BelowValid, t.IsValid(r)) << "row " << r;
+    EXPECT_EQ(c.BelowValid ? rows : c.Stored + 1, t.FirstInvalid(0, rows));
+    // What the rows below read is what they had.
+    TStyle got;
+    ASSERT_TRUE(t.Get(kRows - 1, got, true));
+    got.SetValue(0, false);
+    EXPECT_TRUE(got == plain);
+  }
 }
 
 TEST(QvMemoRowStates, ClearsFromARowReadAsIfEveryRowBelowHadBeenCleared) {
