@@ -13,11 +13,12 @@
 // staying stale.
 //
 // Also here: the row stamp every analysis result carries, so that its GUI half can tell whether
-// the rows it was computed from still hold the same text.
+// the rows it was computed from are still the rows of the store.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memo/QvMemoTypes.h"
@@ -32,26 +33,24 @@ namespace analysis {
 
 // ---- Row stamps ----------------------------------------------------------------------------------
 
-// A 64-bit hash of a row's text (FNV-1a over the UTF-16 units).
-uint64_t RowTextHash(const std::wstring& Text);
-
-// The rows a result was computed from: the row count at reading time and a hash per row read.
+// The rows a result was computed from, as the line store's row count and change count when they
+// were read. The store counts every change of its rows' texts, number and order, so a result
+// whose stamp still holds was made of the rows as they stand, and one whose stamp does not is
+// dropped: the check costs the same whatever the rows read, and the job keeps nothing per row.
 class TRowStamp {
  public:
+  // The store as it stands; the caller holds the store's lock (or runs on the GUI thread).
+  void Take(const TQvMemoStrings& Lines);
   void SetCount(int Count) { FCount = Count; }
+  void SetChangeCount(uint64_t Value) { FChange = Value; }
   int GetCount() const { return FCount; }
-  void Add(int Row, const std::wstring& Text) { FRows.push_back({Row, RowTextHash(Text)}); }
-  // On the GUI thread: the store still has the same number of rows and every row read holds the
-  // text it had.
+  // The store still has the rows the stamp was taken of: on the GUI thread, or on the worker
+  // under the store's lock (a job that finds it false stops reading: its result is dropped).
   bool StillHolds(const TQvMemoStrings& Lines) const;
 
  private:
-  struct TEntry {
-    int Row;
-    uint64_t Hash;
-  };
   int FCount = -1;
-  std::vector<TEntry> FRows;
+  uint64_t FChange = 0;
 };
 
 using TCancelled = std::function<bool()>;
@@ -104,7 +103,8 @@ struct TFoldMark {
 struct TFoldResult {
   bool Complete = false;  // the pass reached the end (else nothing may be applied)
   TRowStamp Stamp;
-  std::vector<TFoldMark> Marks;  // one per row
+  std::vector<int8_t> Levels;                     // one per row (-1: in no block)
+  std::vector<std::pair<int, TFoldMark>> Marks;  // the rows that head or end a block, in order
 };
 
 // The worker half. SyntaxFor is asked (synchronously, on the GUI thread) for the definitions of

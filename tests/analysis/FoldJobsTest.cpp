@@ -13,6 +13,7 @@
 #include "analysis/CaretJobs.h"
 #include "analysis/FoldJobs.h"
 #include "analysis/TagJobs.h"
+#include "platform/Streams.h"
 
 using analysis::ApplyFoldData;
 using analysis::CheckFolding;
@@ -272,6 +273,48 @@ TEST(FoldJobs, RowsWithoutMarksGetNoAttributeOfTheirOwn) {
   // A second pass over the same text keeps it so.
   ASSERT_TRUE(RunPass(e));
   EXPECT_EQ(3u, Blocks(*e.Memo).size());
+}
+
+// The pass reads the rows as it reaches them and keeps only those near it: a copy of every row
+// of a large document would cost more than the document itself. What it hands over holds the
+// marks of the rows that head or end a block, and a level byte per row.
+TEST(FoldJobs, APassKeepsNoCopyOfTheDocument) {
+  // About 24 MB of text as UTF-16 in 10000 rows: 2500 functions with a long comment each.
+  std::wstring text;
+  for (int i = 0; i < 2500; ++i)
+    text += L"int f" + std::to_wstring(i) + L"(int a)\r\n{\r\n    a = 1; /* " + std::wstring(4700, L'x') +
+            L" */\r\n}\r\n";
+  TJobEditor e(L"", L"Cpp.syx");
+  e.Memo->GetLines()->SetText(text);
+  jobstest::TMemoryWatch watch;
+  const TFoldResult r = CheckFolding(*e.Link, GatherFoldInputs(*e.Memo), watch.Check(), EditorFoldSyntax(*e.Link));
+  ASSERT_TRUE(r.Complete);
+  EXPECT_GT(watch.Calls(), 2500);
+  EXPECT_LT(watch.Growth(), 6 << 20);
+  ASSERT_TRUE(ApplyFoldData(*e.Memo, r));
+  EXPECT_EQ(2500u, Blocks(*e.Memo).size());
+}
+
+// A row inside a block that heads and ends none keeps no attribute of its own when it had none:
+// the level the pass gives it serves the pass alone, and an attribute per row of a large source
+// would cost several times its text.
+TEST(FoldJobs, RowsInsideABlockGetNoAttributeOfTheirOwn) {
+  std::string text;
+  for (const wchar_t* p = kCFile; *p; ++p) text += static_cast<char>(*p);
+  // Loaded as a file is: the rows get no attribute of their own.
+  TJobEditor e(L"", L"Cpp.syx");
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int64_t>(text.size()));
+  in.Seek(0, soBeginning);
+  e.Memo->GetLines()->SetCodePage(1252);
+  e.Memo->GetLines()->LoadFromFile(L"", true, &in);
+  e.Restyle();
+  TQvMemoStrings& lines = *e.Memo->GetLines();
+  for (int row : {6, 7, 8, 12, 16, 17}) ASSERT_EQ(nullptr, lines.PeekLineAttribute(row)) << row;
+  ASSERT_TRUE(RunPass(e));
+  for (int row : {6, 7, 8, 12, 16, 17}) EXPECT_EQ(nullptr, lines.PeekLineAttribute(row)) << "row " << row;
+  EXPECT_EQ((std::vector<std::string>{"5-9:" + Kind(ceFunction), "11-13:" + Kind(ceFunction), "15-18:" + Kind(ceStruct)}),
+            Blocks(*e.Memo));
 }
 
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the
