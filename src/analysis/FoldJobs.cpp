@@ -1,6 +1,7 @@
 #include "analysis/FoldJobs.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -983,6 +984,15 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
   return result;
 }
 
+std::vector<int> FoldSliceBounds(const TFoldResult& Result, size_t MarksPerSlice) {
+  std::vector<int> bounds{0};
+  const size_t step = std::max<size_t>(MarksPerSlice, 1);
+  for (size_t k = step; k < Result.Marks.size(); k += step)
+    if (Result.Marks[k].first > bounds.back()) bounds.push_back(Result.Marks[k].first);
+  bounds.push_back(INT_MAX);
+  return bounds;
+}
+
 bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled) {
   if (!Link) return false;
   TFoldInputs in;
@@ -1000,11 +1010,28 @@ bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& 
     Link->State().UpdateFolding = true;
     return false;
   }
-  TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldData(m, *result); }); });
+  // Handed over in slices, each a queued call of its own, so that the window answers between
+  // them: a large source has hundreds of thousands of marks. A slice that finds the rows
+  // changed asks for a new pass, and the slices after it do nothing.
+  const std::vector<int> bounds = FoldSliceBounds(*result, kFoldSliceMarks);
+  auto dropped = std::make_shared<bool>(false);
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const int from = bounds[i], to = bounds[i + 1];
+    const bool last = i + 2 == bounds.size();
+    TThread::Queue(nullptr, [Link, result, dropped, from, to, last] {
+      Link->Call([&](TQvCustomMemo& m) {
+        if (!*dropped && !ApplyFoldSlice(m, *result, from, to, last)) *dropped = true;
+      });
+    });
+  }
   return true;
 }
 
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
+  return ApplyFoldSlice(Memo, Result, 0, INT_MAX, true);
+}
+
+bool ApplyFoldSlice(TQvCustomMemo& Memo, const TFoldResult& Result, int From, int To, bool Last) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!lines) return false;
   if (!Result.Complete) {
@@ -1022,7 +1049,8 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
     // A row without an attribute of its own has no fold marks, live or temporary: one that
     // gets none either keeps going without one (an attribute for every row of a large file
     // would cost several times its text). Only the rows with an attribute and the rows the pass
-    // marked are visited, not every row of the document.
+    // marked are visited, not every row of the document. Each row's marks go live at once
+    // (as UpdateFoldData would copy them), so that a slice leaves its rows complete.
     auto write = [&](int r, TAttribute* a, const TFoldMark* k) {
       static const TFoldMark none;
       if (!k) k = &none;
@@ -1036,15 +1064,22 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
       a->TempNodeTopIdNr = k->Id;
       a->ceTempListItem = k->Item;
       a->TempNodeTopIdNrList.assign(k->IdList.begin(), k->IdList.end());
+      if (!a->GetHidden() && !a->GetNodeClosed() && !a->GetRgn_Closed()) Memo.CopyTempToLineAttribute(r);
     };
-    auto next = Result.Marks.begin();
-    lines->ForEachOwnAttribute([&](int Row, TAttribute& A) {
-      while (next != Result.Marks.end() && next->first < Row) ++next;
-      write(Row, &A, next != Result.Marks.end() && next->first == Row ? &next->second : nullptr);
-    });
-    for (const auto& [row, mark] : Result.Marks)
-      if (!lines->PeekLineAttribute(row)) write(row, Memo.GetLineAttributes(row), &mark);
+    const auto first = std::lower_bound(Result.Marks.begin(), Result.Marks.end(), From,
+                                        [](const auto& m, int row) { return m.first < row; });
+    auto next = first;
+    lines->ForEachOwnAttribute(
+        [&](int Row, TAttribute& A) {
+          if (Row >= To) return;
+          while (next != Result.Marks.end() && next->first < Row) ++next;
+          write(Row, &A, next != Result.Marks.end() && next->first == Row ? &next->second : nullptr);
+        },
+        From);
+    for (auto it = first; it != Result.Marks.end() && it->first < To; ++it)
+      if (!lines->PeekLineAttribute(it->first)) write(it->first, Memo.GetLineAttributes(it->first), &it->second);
   }
+  if (!Last) return true;
   // The request was taken when the pass started (GatherFoldInputs); one made since stays.
   // New folds may put the caret in another block: the caret-context job looks again.
   Memo.SetOldFoldLine(-1);

@@ -120,8 +120,18 @@ TFoldSyntaxProvider EditorFoldSyntax(TMemoWorkerLink& Link);
 // the editor's fold request is set again). It never clears the request.
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result);
 
+// The GUI half for the rows From..To-1 alone; Last: the slice that ends the hand-over (the
+// editor's folds are refreshed then). The slices of one result, applied in row order, leave
+// the rows as ApplyFoldData does. False as ApplyFoldData.
+bool ApplyFoldSlice(TQvCustomMemo& Memo, const TFoldResult& Result, int From, int To, bool Last);
+// The rows where the slices of a hand-over begin, each slice with about MarksPerSlice marks,
+// and INT_MAX after the last.
+constexpr size_t kFoldSliceMarks = 20000;
+std::vector<int> FoldSliceBounds(const TFoldResult& Result, size_t MarksPerSlice);
+
 // The whole job as the worker thread runs it: the inputs from the GUI thread (synchronously),
-// the pass, and the result queued to the GUI thread. False when nothing was handed over.
+// the pass, and the result queued to the GUI thread in slices. False when nothing was handed
+// over.
 bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled);
 
 // A new fold id: positive, from a counter, never repeating within any practical session.

@@ -317,6 +317,32 @@ TEST(FoldJobs, RowsInsideABlockGetNoAttributeOfTheirOwn) {
             Blocks(*e.Memo));
 }
 
+// A large result is handed over in slices, each its own call on the GUI thread, so that the
+// window answers between them: the slices leave the rows as one hand-over does, and a slice
+// that finds the rows changed asks for a new pass.
+TEST(FoldJobs, AResultHandedOverInSlicesLeavesTheRowsAsOneHandOver) {
+  std::wstring text;
+  for (int i = 0; i < 40; ++i) text += kCFile;
+  TJobEditor whole(text, L"Cpp.syx"), sliced(text, L"Cpp.syx");
+  ASSERT_TRUE(RunPass(whole));
+  const TFoldResult r = Pass(sliced);
+  ASSERT_TRUE(r.Complete);
+  const std::vector<int> bounds = analysis::FoldSliceBounds(r, 7);
+  ASSERT_GT(bounds.size(), 10u);
+  for (size_t i = 0; i + 1 < bounds.size(); ++i)
+    ASSERT_TRUE(analysis::ApplyFoldSlice(*sliced.Memo, r, bounds[i], bounds[i + 1], i + 2 == bounds.size()));
+  EXPECT_EQ(120u, Blocks(*whole.Memo).size());
+  EXPECT_EQ(Blocks(*whole.Memo), Blocks(*sliced.Memo));
+
+  TJobEditor edited(text, L"Cpp.syx");
+  const TFoldResult e = Pass(edited);
+  ASSERT_TRUE(analysis::ApplyFoldSlice(*edited.Memo, e, bounds[0], bounds[1], false));
+  edited.Memo->GetLines()->Put(200, L"} // closed");
+  edited.Memo->SetUpdateFolding(false);
+  EXPECT_FALSE(analysis::ApplyFoldSlice(*edited.Memo, e, bounds[1], bounds[2], false));
+  EXPECT_TRUE(edited.Memo->GetUpdateFolding());
+}
+
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the
 // folds are brought up to date by the next pass instead of staying stale.
 TEST(FoldJobs, AStoppedPassKeepsTheRequest) {
