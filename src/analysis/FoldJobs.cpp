@@ -13,6 +13,7 @@
 #include "memo/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
 #include "platform/Thread.h"
+#include "platform/Win.h"
 
 namespace analysis {
 
@@ -1010,19 +1011,32 @@ bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& 
     Link->State().UpdateFolding = true;
     return false;
   }
-  // Handed over in slices, each a queued call of its own, so that the window answers between
-  // them: a large source has hundreds of thousands of marks. A slice that finds the rows
-  // changed asks for a new pass, and the slices after it do nothing.
+  // Handed over in slices, each a queued call of its own, and the next one queued only once the
+  // one before has run: the window's message loop takes its turn between them (it runs every
+  // call waiting at once). A slice that finds the rows changed asks for a new pass and ends it.
   const std::vector<int> bounds = FoldSliceBounds(*result, kFoldSliceMarks);
-  auto dropped = std::make_shared<bool>(false);
+  auto dropped = std::make_shared<std::atomic<bool>>(false);
   for (size_t i = 0; i + 1 < bounds.size(); ++i) {
     const int from = bounds[i], to = bounds[i + 1];
     const bool last = i + 2 == bounds.size();
-    TThread::Queue(nullptr, [Link, result, dropped, from, to, last] {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    TThread::Queue(nullptr, [Link, result, dropped, ran, from, to, last] {
       Link->Call([&](TQvCustomMemo& m) {
         if (!*dropped && !ApplyFoldSlice(m, *result, from, to, last)) *dropped = true;
       });
+      *ran = true;
     });
+    if (last) break;
+    while (!*ran) {
+      if ((Cancelled && Cancelled()) || !Link->IsAlive()) {
+        // The worker ends or the editor closes before the folds are all handed over.
+        *dropped = true;
+        Link->State().UpdateFolding = true;
+        return false;
+      }
+      Sleep(1);
+    }
+    if (*dropped) return false;
   }
   return true;
 }

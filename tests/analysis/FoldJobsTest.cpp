@@ -14,6 +14,7 @@
 #include "analysis/FoldJobs.h"
 #include "analysis/TagJobs.h"
 #include "platform/Streams.h"
+#include "platform/Thread.h"
 
 using analysis::ApplyFoldData;
 using analysis::CheckFolding;
@@ -341,6 +342,34 @@ TEST(FoldJobs, AResultHandedOverInSlicesLeavesTheRowsAsOneHandOver) {
   edited.Memo->SetUpdateFolding(false);
   EXPECT_FALSE(analysis::ApplyFoldSlice(*edited.Memo, e, bounds[1], bounds[2], false));
   EXPECT_TRUE(edited.Memo->GetUpdateFolding());
+}
+
+// The job hands its result over in slices and queues the next slice only once the window has run
+// the one before: the window's message loop gets its turn between two slices instead of waiting
+// for all of them, and meanwhile shows some blocks folded already and others not yet.
+TEST(FoldJobs, TheWindowRunsBetweenTheSlicesOfAHandOver) {
+  std::wstring text;
+  for (int i = 0; i < 25000; ++i) text += L"int f" + std::to_wstring(i) + L"() {\r\n  a;\r\n}\r\n";
+  TJobEditor e(text, L"Cpp.syx");
+  const int lastHead = 3 * 24999;
+  TQvMemoStrings& lines = *e.Memo->GetLines();
+  std::atomic<bool> done{false};
+  bool handed = false, partial = false;
+  std::thread worker([&] {
+    handed = analysis::RunFoldJob(e.Link, nullptr);
+    done = true;
+  });
+  while (!done) {
+    TThread::CheckSynchronize(1);  // the job's synchronous calls and its slices, one a turn
+    partial = partial || (lines.ReadLineAttribute(0).GetNodeHead() && !lines.ReadLineAttribute(lastHead).GetNodeHead());
+  }
+  worker.join();
+  while (TThread::CheckSynchronize(0)) {
+  }
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(partial);
+  EXPECT_TRUE(lines.ReadLineAttribute(lastHead).GetNodeHead());
+  EXPECT_TRUE(lines.ReadLineAttribute(lastHead + 2).GetNodeEnd());
 }
 
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the
