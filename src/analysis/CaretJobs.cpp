@@ -41,7 +41,9 @@ std::wstring IdentifierAt(const std::wstring& S, int X) {
 
 namespace {
 
-// The fields of a row the caret jobs read, copied under the store's lock.
+// The fields of a row the caret jobs read. A job reads each row on its own into one of these and
+// keeps no row once it has moved past it: a job that walks from the end of a huge document to its
+// top must not hold a copy of the document.
 struct TRowData {
   std::wstring Text;
   bool Hidden = false;
@@ -53,53 +55,60 @@ struct TRowData {
   std::vector<TLineStyle> States;
 };
 
-// Reads rows inside a job, each once, and stamps what it read.
+// What of a row a read copies: its fold flags always; its brackets, its text and states only
+// when asked (most rows a walk passes are decided by their flags or their brackets alone).
+enum TRowPart : unsigned { rpFlags = 0, rpBraces = 1, rpText = 2 };
+
+// Reads rows inside a job. The stamp is the store's change count when the job began; a read
+// that finds the store changed since fails, so that everything a result was made of belongs to
+// that one count, and the GUI half needs only compare the count to know the rows still hold.
 class TRowReader {
  public:
-  TRowReader(TQvCustomMemo& Memo, TQvMemoStrings& Lines, TRowStamp& Stamp) : FMemo(Memo), FLines(Lines), FStamp(Stamp) {
+  TRowReader(TQvCustomMemo& Memo, TQvMemoStrings& Lines, TRowStamp& Stamp) : FMemo(Memo), FLines(Lines) {
     TMonitorGuard guard(FLines.GetLock());
     FCount = FLines.GetCount();
-    FStamp.SetCount(FCount);
+    FChange = FLines.GetChangeCount();
+    Stamp.SetCount(FCount);
+    Stamp.SetChangeCount(FChange);
   }
   int Count() const { return FCount; }
-  // Null when the row is gone (the document shrank under the job).
-  const TRowData* Row(int r) {
-    auto it = FRows.find(r);
-    if (it != FRows.end()) return &it->second;
-    TRowData d;
-    {
-      TMonitorGuard guard(FLines.GetLock());
-      if (r < 0 || r >= FLines.GetCount() || FLines.GetCount() != FCount) return nullptr;
-      d.Text = FLines.GetLineStringFromThread(r);
-      const TAttribute& a = FLines.ReadLineAttribute(r);
-      d.Hidden = a.GetHidden();
-      d.NodeHead = a.GetNodeHead();
-      d.NodeEnd = a.GetNodeEnd();
-      d.SelNodeHead = a.GetSelNodeHead();
-      d.SelNodeEnd = a.GetSelNodeEnd();
-      d.RgnBegin = a.GetRgn_Begin();
-      d.RgnEnd = a.GetRgn_End();
-      d.NodeTopIdNr = a.NodeTopIdNr;
-      d.SelNodeTopIdNr = a.SelNodeTopIdNr;
-      d.IdList.assign(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end());
-      d.Item = a.ceListItem;
+  // False when the row is gone or the rows changed since the job began (the document shrank or
+  // was edited under the job).
+  bool Read(int r, unsigned Parts, TRowData& d) {
+    TMonitorGuard guard(FLines.GetLock());
+    if (r < 0 || r >= FLines.GetCount() || FLines.GetCount() != FCount || FLines.GetChangeCount() != FChange)
+      return false;
+    const TAttribute& a = FLines.ReadLineAttribute(r);
+    d.Hidden = a.GetHidden();
+    d.NodeHead = a.GetNodeHead();
+    d.NodeEnd = a.GetNodeEnd();
+    d.SelNodeHead = a.GetSelNodeHead();
+    d.SelNodeEnd = a.GetSelNodeEnd();
+    d.RgnBegin = a.GetRgn_Begin();
+    d.RgnEnd = a.GetRgn_End();
+    d.NodeTopIdNr = a.NodeTopIdNr;
+    d.SelNodeTopIdNr = a.SelNodeTopIdNr;
+    d.IdList.assign(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end());
+    d.Item = a.ceListItem;
+    if (Parts & rpBraces) {
       // A row without an attribute of its own keeps its brackets in the row table.
       std::wstring braces[3];
       FMemo.GetRowBracesLocked(r, braces);
       d.Braces = {std::move(braces[0]), std::move(braces[1]), std::move(braces[2])};
+    }
+    if (Parts & rpText) {
+      d.Text = FLines.GetLineStringFromThread(r);
       const TStyle st = FMemo.GetLineStyleLocked(r);
       d.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
     }
-    FStamp.Add(r, d.Text);
-    return &FRows.emplace(r, std::move(d)).first->second;
+    return true;
   }
 
  private:
   TQvCustomMemo& FMemo;
   TQvMemoStrings& FLines;
-  TRowStamp& FStamp;
   int FCount = 0;
-  std::unordered_map<int, TRowData> FRows;
+  uint64_t FChange = 0;
 };
 
 // The row ends a fold carrying Id (a row may end several: its list holds every id).
@@ -150,22 +159,23 @@ TFoldRangeResult CheckFoldRange(TMemoWorkerLink& Link, const TCaretInputs& In, c
     auto endOf = [&](int id) -> int {
       auto it = endBelow.find(id);
       if (it != endBelow.end()) return it->second;
+      TRowData d;
       while (scannedDown + 1 < rows.Count() && !stop()) {
-        const TRowData* d = rows.Row(++scannedDown);
-        if (!d) return -1;
-        if (d->NodeEnd || d->RgnEnd || d->SelNodeEnd) {
-          std::vector<int> ids = d->IdList;
-          if (d->SelNodeEnd || ids.empty()) ids = {d->NodeTopIdNr, d->SelNodeTopIdNr};
+        if (!rows.Read(++scannedDown, rpFlags, d)) return -1;
+        if (d.NodeEnd || d.RgnEnd || d.SelNodeEnd) {
+          std::vector<int> ids = d.IdList;
+          if (d.SelNodeEnd || ids.empty()) ids = {d.NodeTopIdNr, d.SelNodeTopIdNr};
           for (int i : ids) endBelow.emplace(i, scannedDown);
-          if (EndsWithId(*d, id)) return scannedDown;
+          if (EndsWithId(d, id)) return scannedDown;
         }
       }
       return -1;
     };
+    TRowData row;
+    const TRowData* d = &row;
     for (int r = y; r >= 0; --r) {
       if (stop()) return;
-      const TRowData* d = rows.Row(r);
-      if (!d) return;
+      if (!rows.Read(r, rpFlags, row)) return;
       const bool kindHead = (d->NodeHead != d->NodeEnd || d->SelNodeHead != d->SelNodeEnd || d->RgnBegin != d->RgnEnd) &&
                             (d->NodeHead || d->SelNodeHead || d->RgnBegin);
       if (!d->Hidden && kindHead) {
@@ -258,8 +268,9 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
   InJob(Link, [&] {
     TRowReader rows(*Link.GetMemo(), *Link.GetLines(), result.Stamp);
     const int y = In.CurY;
-    const TRowData* caret = rows.Row(y);
-    if (!caret) {
+    TRowData caretRow, row;
+    const TRowData* caret = &caretRow;
+    if (!rows.Read(y, rpText, caretRow)) {
       finished = !stop();
       return;
     }
@@ -300,10 +311,10 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       return false;
     };
     if (!scanRowBack(*caret, back, y)) {
+      const TRowData* d = &row;
       for (int r = y - 1; r >= 0 && kind < 0; --r) {
         if (stop()) return;
-        const TRowData* d = rows.Row(r);
-        if (!d) return;
+        if (!rows.Read(r, r > 0 ? rpBraces : rpText, row)) return;
         if (r > 0) {
           // The row's brackets in code, kept by the tokenizer, pass it in one step unless the
           // pair opens on it.
@@ -318,6 +329,7 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
             counter = c;
             continue;
           }
+          if (!rows.Read(r, rpText, row)) return;
         }
         scanRowBack(*d, static_cast<int>(d->Text.size()) - 1, r);
       }
@@ -340,11 +352,10 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       if (!scanRowFwd(*caret, fwd, y)) {
         for (int r = y + 1; r < rows.Count(); ++r) {
           if (stop()) return;
-          const TRowData* d = rows.Row(r);
-          if (!d) return;
+          if (!rows.Read(r, rpBraces, row)) return;
           int c = count;
           bool reaches = false;
-          for (wchar_t ch : d->Braces[kind]) {
+          for (wchar_t ch : row.Braces[kind]) {
             int dl = 0;
             if (KindOf(ch, dl) == kind && (c -= dl) == 0) {
               reaches = true;
@@ -355,7 +366,8 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
             count = c;
             continue;
           }
-          if (scanRowFwd(*d, 0, r)) break;
+          if (!rows.Read(r, rpText, row)) return;
+          if (scanRowFwd(row, 0, r)) break;
         }
       }
       if (ry >= 0) {
@@ -414,8 +426,9 @@ TWordResult CheckMatchingWord(TMemoWorkerLink& Link, const TCaretInputs& In, TCa
   InJob(Link, [&] {
     TRowReader rows(*Link.GetMemo(), *Link.GetLines(), result.Stamp);
     const int y = In.CurY;
-    const TRowData* caret = rows.Row(y);
-    if (!In.HasSelection && caret) word = IdentifierAt(caret->Text, In.CurX);
+    TRowData row;
+    const bool haveCaret = rows.Read(y, rpText, row);
+    if (!In.HasSelection && haveCaret) word = IdentifierAt(row.Text, In.CurX);
     // The same word in the same method: nothing new to show.
     if (word == State.Word && (y == State.WordRow || (State.WordFirst >= 0 && State.WordFirst <= y && y <= State.WordLast)))
       return;
@@ -427,13 +440,12 @@ TWordResult CheckMatchingWord(TMemoWorkerLink& Link, const TCaretInputs& In, TCa
     int head = -1, id = 0;
     for (int r = y; r >= 0; --r) {
       if (stop()) return;
-      const TRowData* d = rows.Row(r);
-      if (!d) return;
-      if (d->NodeHead && d->NodeTopIdNr > 0 &&
-          (d->Item == ceStruct || d->Item == ceFunction || d->Item == ceMethod || d->Item == ceConstructor ||
-           d->Item == ceDestructor || d->Item == ceProperty)) {
+      if (!rows.Read(r, rpFlags, row)) return;
+      if (row.NodeHead && row.NodeTopIdNr > 0 &&
+          (row.Item == ceStruct || row.Item == ceFunction || row.Item == ceMethod || row.Item == ceConstructor ||
+           row.Item == ceDestructor || row.Item == ceProperty)) {
         head = r;
-        id = d->NodeTopIdNr;
+        id = row.NodeTopIdNr;
         break;
       }
     }
@@ -441,9 +453,8 @@ TWordResult CheckMatchingWord(TMemoWorkerLink& Link, const TCaretInputs& In, TCa
       int end = -1;
       for (int r = head + 1; r < rows.Count(); ++r) {
         if (stop()) return;
-        const TRowData* d = rows.Row(r);
-        if (!d) return;
-        if (d->NodeEnd && EndsWithId(*d, id)) {
+        if (!rows.Read(r, rpFlags, row)) return;
+        if (row.NodeEnd && EndsWithId(row, id)) {
           end = r;
           break;
         }

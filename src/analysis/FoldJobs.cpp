@@ -1,9 +1,11 @@
 #include "analysis/FoldJobs.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "memo/QvMemo.h"
 #include "memo/QvMemoStrings.h"
@@ -11,25 +13,19 @@
 #include "memo/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
 #include "platform/Thread.h"
+#include "platform/Win.h"
 
 namespace analysis {
 
 // ---- Row stamps ----------------------------------------------------------------------------------
 
-uint64_t RowTextHash(const std::wstring& Text) {
-  uint64_t h = 14695981039346656037ull;
-  for (wchar_t c : Text) {
-    h ^= static_cast<uint16_t>(c);
-    h *= 1099511628211ull;
-  }
-  return h ^ Text.size();
+void TRowStamp::Take(const TQvMemoStrings& Lines) {
+  FCount = Lines.GetCount();
+  FChange = Lines.GetChangeCount();
 }
 
 bool TRowStamp::StillHolds(const TQvMemoStrings& Lines) const {
-  if (FCount < 0 || Lines.GetCount() != FCount) return false;
-  for (const TEntry& e : FRows)
-    if (e.Row >= FCount || RowTextHash(Lines.Get(e.Row)) != e.Hash) return false;
-  return true;
+  return FCount >= 0 && Lines.GetCount() == FCount && Lines.GetChangeCount() == FChange;
 }
 
 int NewFoldId() {
@@ -152,16 +148,121 @@ TMarker Strip(const std::wstring& m) {
   return r;
 }
 
+// The rows of a pass, read from the store as the pass reaches them, some hundred at a time under
+// one hold of the store's lock, and kept only while the pass is near them: the pass looks ahead
+// and back a little from the row it stands on, and a copy of every row of a large document
+// would cost more than the document. A chunk that makes way for another is freed only at the
+// pass's next settle point (Settle), where it holds no row of its own by reference.
+class TFoldRows {
+ public:
+  TFoldRows(TMemoWorkerLink& Link, const TRowStamp& Stamp, int Count, int TabSize)
+      : FLink(Link), FStamp(Stamp), FCount(Count), FTabSize(TabSize) {}
+  int Count() const { return FCount; }
+  // The row r (0 <= r < Count). Rows read after the store changed under the pass come back
+  // empty, and Failed tells the pass to end: its result would be dropped anyway.
+  const TRowInfo& operator[](int r) {
+    const int c = r / kChunk;
+    if (FLast && FLast->Index == c) return FLast->Rows[static_cast<size_t>(r - c * kChunk)];
+    auto it = FChunks.find(c);
+    if (it == FChunks.end()) it = FChunks.emplace(c, Load(c)).first;
+    FLast = it->second.get();
+    FLast->Used = ++FTick;
+    return FLast->Rows[static_cast<size_t>(r - c * kChunk)];
+  }
+  bool Failed() const { return FFailed; }
+  // No row read so far is held by reference any more: the chunks that made way are freed.
+  void Settle() { FRetired.clear(); }
+
+ private:
+  static constexpr int kChunk = 256;
+  // Chunks kept: some sixteen thousand rows, and fewer when they are long.
+  static constexpr size_t kKeep = 64;
+  static constexpr size_t kKeepChars = size_t(1) << 20;
+  struct TChunk {
+    int Index = 0;
+    uint64_t Used = 0;
+    size_t Chars = 0;
+    std::vector<TRowInfo> Rows;
+  };
+
+  std::unique_ptr<TChunk> Load(int c) {
+    while (!FChunks.empty() && (FChunks.size() >= kKeep || FChars > kKeepChars)) {
+      auto oldest = FChunks.begin();
+      for (auto it = FChunks.begin(); it != FChunks.end(); ++it)
+        if (it->second->Used < oldest->second->Used) oldest = it;
+      if (FLast == oldest->second.get()) FLast = nullptr;
+      FChars -= oldest->second->Chars;
+      FRetired.push_back(std::move(oldest->second));
+      FChunks.erase(oldest);
+    }
+    auto chunk = std::make_unique<TChunk>();
+    chunk->Index = c;
+    const int first = c * kChunk, last = std::min(FCount, first + kChunk);
+    chunk->Rows.resize(static_cast<size_t>(last - first));
+    TQvMemoStrings* lines = FLink.GetLines();
+    {
+      TMonitorGuard guard(lines->GetLock());
+      // The editor may close under the job (it forgets itself before waiting for the job to
+      // end); it is not freed before the job ends, but it is no longer there to be asked.
+      TQvCustomMemo* memo = FLink.GetMemo();
+      if (FFailed || !memo || !FStamp.StillHolds(*lines)) {
+        FFailed = true;
+        return chunk;
+      }
+      TScriptType script = first > 0 ? memo->GetLineStyleLocked(first - 1).Properties.ScriptType : scNone;
+      for (int r = first; r < last; ++r) {
+        TRowInfo& info = chunk->Rows[static_cast<size_t>(r - first)];
+        info.Text = lines->GetLineStringFromThread(r);
+        const TAttribute& a = lines->ReadLineAttribute(r);
+        info.Enabled = a.Enabled;
+        info.Wrapped = a.GetWrapped();
+        info.Closed = a.GetNodeClosed() || a.GetRgn_Closed() || a.GetSelNodeClosed();
+        info.LiveHead = a.GetNodeHead() || a.GetSelNodeHead();
+        info.LiveEnd = a.GetNodeEnd() || a.GetSelNodeEnd() || a.GetRgn_End();
+        info.LiveId = a.NodeTopIdNr;
+        const TStyle st = memo->GetLineStyleLocked(r);
+        info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
+        info.StartScript = script;
+        script = st.Properties.ScriptType;
+      }
+    }
+    for (TRowInfo& info : chunk->Rows) {
+      info.Indent = IndentOf(info.Text, FTabSize);
+      chunk->Chars += info.Text.size() + info.States.size() * (sizeof(TLineStyle) / 2);
+    }
+    FChars += chunk->Chars;
+    return chunk;
+  }
+
+  TMemoWorkerLink& FLink;
+  const TRowStamp& FStamp;
+  const int FCount;
+  const int FTabSize;
+  std::unordered_map<int, std::unique_ptr<TChunk>> FChunks;
+  std::vector<std::unique_ptr<TChunk>> FRetired;
+  TChunk* FLast = nullptr;
+  size_t FChars = 0;  // in the chunks kept
+  uint64_t FTick = 0;
+  bool FFailed = false;
+};
+
 class TFoldPass {
  public:
-  TFoldPass(const TFoldInputs& In, std::vector<TRowInfo>& Rows, const TCancelled& Cancelled,
-            const TFoldSyntaxProvider& SyntaxFor)
-      : FIn(In), FRows(Rows), FCancelled(Cancelled), FSyntaxFor(SyntaxFor), N(static_cast<int>(Rows.size())) {
-    FMarks.resize(Rows.size());
+  TFoldPass(const TFoldInputs& In, TFoldRows& Rows, const TCancelled& Cancelled, const TFoldSyntaxProvider& SyntaxFor)
+      : FIn(In), FRows(Rows), FCancelled(Cancelled), FSyntaxFor(SyntaxFor), N(Rows.Count()) {
+    FLevel.assign(static_cast<size_t>(N), -1);
   }
 
   bool Run();
-  std::vector<TFoldMark>& Marks() { return FMarks; }
+  // What the pass leaves: every row's level, and the marks of the rows that head or end a block.
+  std::vector<int8_t>& Levels() { return FLevel; }
+  std::vector<std::pair<int, TFoldMark>> TakeMarks() {
+    std::vector<std::pair<int, TFoldMark>> out(FMarks.begin(), FMarks.end());
+    FMarks.clear();
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [row, mark] : out) mark.Level = FLevel[static_cast<size_t>(row)];
+    return out;
+  }
 
  private:
   struct TLevelInfo {
@@ -171,11 +272,18 @@ class TFoldPass {
   using TDef = TFoldSyntax::TDef;
 
   const TFoldInputs& FIn;
-  std::vector<TRowInfo>& FRows;
+  TFoldRows& FRows;
   const TCancelled FCancelled;
   const TFoldSyntaxProvider FSyntaxFor;
   const int N;
-  std::vector<TFoldMark> FMarks;
+  // Every row's level, one byte each; the other marks only for the rows that have them.
+  std::vector<int8_t> FLevel;
+  std::unordered_map<int, TFoldMark> FMarks;
+  const TFoldMark& MarkOf(int r) const {
+    static const TFoldMark none;
+    auto it = FMarks.find(r);
+    return it == FMarks.end() ? none : it->second;
+  }
   std::map<TScriptType, TFoldSyntax> FSyntaxCache;
   const TFoldSyntax* S = nullptr;
   TDef FNode;  // the work definition for rows no definition names
@@ -194,10 +302,12 @@ class TFoldPass {
     std::vector<int> Match;        // per begin event the balancing end event, -1 none
   };
   std::map<const TDef*, TRegionIndex> FRegionIndex;
-  // Per marker, the first row at or below each row that holds it (comment ends).
-  std::map<std::wstring, std::vector<int>> FNextRowWith;
+  // Per marker, the rows that hold it, in order (comment ends).
+  std::map<std::wstring, std::vector<int>> FRowsWith;
 
-  bool Cancelled() const { return FCancelled && FCancelled(); }
+  bool Cancelled() const { return FRows.Failed() || (FCancelled && FCancelled()); }
+  // A point of a walk over rows where no row is held by reference: rows left behind may go.
+  void Settle() const { FRows.Settle(); }
   const std::wstring& Text(int r) const { return FRows[r].Text; }
   int Indent(int r) const { return FRows[r].Indent; }
   bool Blank(int r) const { return FRows[r].Indent < 0; }
@@ -262,7 +372,7 @@ class TFoldPass {
     return true;
   }
   bool IsHeadOrEnd(int r) const {
-    return FRows[r].LiveHead || FRows[r].LiveEnd || FMarks[r].Head || FMarks[r].End;
+    return FRows[r].LiveHead || FRows[r].LiveEnd || MarkOf(r).Head || MarkOf(r).End;
   }
 
   std::vector<std::pair<int, int>> RowEvents(const TDef& D, int r) const;
@@ -318,6 +428,7 @@ int TFoldPass::CommentBlock(int a, int L, bool& Found) {
   if (line) {
     end = a;
     while (end + 1 < N) {
+      Settle();  // the head's text is not read again
       // A continuation row goes with its line, whatever it begins with.
       if (FRows[end + 1].Wrapped) {
         ++end;
@@ -345,6 +456,7 @@ int TFoldPass::CommentBlock(int a, int L, bool& Found) {
   TFoldMark& h = FMarks[a];
   h.Head = h.Comment = true;
   h.Begin = h.End = h.EndBefore = false;
+  FLevel[static_cast<size_t>(a)] = FLevel[static_cast<size_t>(end)] = static_cast<int8_t>(L);
   TFoldMark& t = FMarks[end];
   t.End = t.Comment = true;
   t.Begin = t.Head = t.EndBefore = false;
@@ -398,7 +510,7 @@ std::wstring TFoldPass::RowName(int a) const {
 
 const TFoldPass::TDef* TFoldPass::ChooseDefinition(int a, int& m) {
   const std::wstring& T = Text(a);
-  const int R = std::max<int>(0, FMarks[a].Level);
+  const int R = std::max<int>(0, FLevel[static_cast<size_t>(a)]);
   m = 0;
   for (const TDef& d : S->Defs) {
     const TMarker id = Strip(d.wId);
@@ -490,6 +602,7 @@ const TFoldPass::TRegionIndex* TFoldPass::RegionIndexFor(const TDef& D) {
   ix.RowFirst.resize(static_cast<size_t>(N) + 1);
   for (int r = 0; r < N; ++r) {
     if (Cancelled()) return nullptr;
+    Settle();
     ix.RowFirst[r] = ix.Events.size();
     // Rows of comment that start in column 1 are passed over.
     if (BeginsWithComment(r, 1)) continue;
@@ -511,13 +624,18 @@ const TFoldPass::TRegionIndex* TFoldPass::RegionIndexFor(const TDef& D) {
 
 int TFoldPass::NextRowWith(const std::wstring& Marker, int From) {
   if (From >= N || Marker.empty()) return -1;
-  auto it = FNextRowWith.find(Marker);
-  if (it == FNextRowWith.end()) {
-    std::vector<int> next(static_cast<size_t>(N) + 1, -1);
-    for (int r = N - 1; r >= 0; --r) next[r] = Find(Marker, Text(r)) ? r : next[r + 1];
-    it = FNextRowWith.emplace(Marker, std::move(next)).first;
+  auto it = FRowsWith.find(Marker);
+  if (it == FRowsWith.end()) {
+    std::vector<int> rows;
+    for (int r = 0; r < N; ++r) {
+      if (Cancelled()) return -1;
+      Settle();
+      if (Find(Marker, Text(r))) rows.push_back(r);
+    }
+    it = FRowsWith.emplace(Marker, std::move(rows)).first;
   }
-  return it->second[From];
+  const auto at = std::lower_bound(it->second.begin(), it->second.end(), From);
+  return at == it->second.end() ? -1 : *at;
 }
 
 int TFoldPass::ExplicitBlock(const TDef& D, int a, int m, bool F, int L) {
@@ -559,6 +677,7 @@ int TFoldPass::ExplicitBlock(const TDef& D, int a, int m, bool F, int L) {
   }
   for (int r = ws.Diaeresis ? a + 1 : a; !region && r < N && end < 0; ++r) {
     if (Cancelled()) return N;
+    Settle();
     if (r > a && BeginsWithComment(r, 1)) continue;
     const std::wstring& T = Text(r);
     // Definitions of the indent kinds: the keyword opens, the end marker closes.
@@ -602,11 +721,14 @@ int TFoldPass::FindHead(int a) const {
   const std::wstring& T = Text(r);
   const int p = Find(S->DefaultBegin, T);
   if (p > 0 && OnlyBlanksBefore(T, p - 1) && r > 0) {
-    for (int u = r - 1; u >= 0; --u)
-      if (Indent(u) == Indent(r)) {
-        const TFoldMark& k = FMarks[u];
+    const int indent = Indent(r);
+    for (int u = r - 1; u >= 0; --u) {
+      Settle();
+      if (Indent(u) == indent) {
+        const TFoldMark& k = MarkOf(u);
         return (k.Head || k.End || k.EndBefore) ? r : u;
       }
+    }
     return -1;
   }
   return r;
@@ -632,7 +754,10 @@ int TFoldPass::FindEnd(int i, int Head, const TDef& D) const {
       // The block ends on its last row of code: blank and comment rows before the dedent
       // belong to what follows.
       int r = std::max(i - 1, 0);
-      while (r > Head && (Blank(r) || BeginsWithComment(r, 0))) --r;
+      while (r > Head && (Blank(r) || BeginsWithComment(r, 0))) {
+        Settle();
+        --r;
+      }
       return r;
     }
     if (Indent(i) == hi && followsClean(de, S->DefaultEnd.size())) return i;
@@ -650,7 +775,7 @@ void TFoldPass::Mark(int h, int s, int e, TCEListItemType K, int V) {
   TFoldMark& head = FMarks[h];
   head.Id = id;
   head.Head = true;
-  head.Level = static_cast<int8_t>(V);
+  FLevel[static_cast<size_t>(h)] = static_cast<int8_t>(V);
   head.Begin = false;
   head.End = s == e;
   head.EndBefore = false;
@@ -660,10 +785,9 @@ void TFoldPass::Mark(int h, int s, int e, TCEListItemType K, int V) {
     tail.Id = id;
     tail.End = true;
     tail.Begin = tail.Head = tail.EndBefore = false;
-    tail.Level = static_cast<int8_t>(V);
     tail.Item = head.Item;
     tail.IdList.push_back(id);
-    for (int r = s; r <= e; ++r) FMarks[r].Level = static_cast<int8_t>(V);
+    std::fill(FLevel.begin() + s, FLevel.begin() + e + 1, static_cast<int8_t>(V));
     if (K == ceNS) FNS.push_back({h, e, V});
     if (K == ceClass) FClass.push_back({h, e, V});
     if (K == ceMethod) FMethod.push_back({h, e, V});
@@ -678,6 +802,7 @@ bool TFoldPass::Run() {
   int a = 0;
   while (a < N - 1) {
     if (Cancelled()) return false;
+    Settle();
     // 1. The definitions in force at the row's start: asked again only when the language changes.
     const TScriptType st = FRows[a].StartScript;
     if (!haveScript || st != script) {
@@ -702,7 +827,7 @@ bool TFoldPass::Run() {
     FNode = TDef{L"", S->DefaultBegin, S->DefaultEnd, ceNone, nltNone};
     // 3. and 4.
     bool found = false;
-    const int after = CommentBlock(a, std::max(1, FMarks[a].Level + 1), found);
+    const int after = CommentBlock(a, std::max(1, FLevel[static_cast<size_t>(a)] + 1), found);
     if (found) {
       a = after;
       continue;
@@ -715,7 +840,7 @@ bool TFoldPass::Run() {
     for (auto* stack : {&FMethod, &FClass, &FNS})
       if (!stack->empty() && !(stack->back().Start < a && a < stack->back().End)) stack->pop_back();
     // 6.
-    if (FMarks[a].End) {
+    if (MarkOf(a).End) {
       ++a;
       continue;
     }
@@ -726,7 +851,7 @@ bool TFoldPass::Run() {
       if (a >= N - 1) break;
     }
     // 8.
-    int L = FMarks[a].Level + 1;
+    int L = FLevel[static_cast<size_t>(a)] + 1;
     if (L < 1) L = 1;
     if (L > 126) L = 126;
     // 9.
@@ -801,6 +926,7 @@ bool TFoldPass::Run() {
     int i = b + 1;
     for (; i < N; ++i) {
       if (Cancelled()) return false;
+      Settle();
       const bool last = i == N - 1;
       if (!last && (BeginsWithComment(i, 0) || Blank(i))) continue;
       if (FRows[i].Wrapped && !last) continue;
@@ -833,61 +959,39 @@ TFoldResult CheckFolding(TMemoWorkerLink& Link, const TFoldInputs& Inputs, const
   if (!Inputs.Syntax.Valid) return result;
   // A named function object: the pass keeps a reference to it for as long as it runs.
   const TCancelled stop = [&] { return !Link.IsAlive() || Link.GetHalted() || (Cancelled && Cancelled()); };
-  std::vector<TRowInfo> rows;
   if (!Link.BeginJob()) return result;
   try {
     TQvMemoStrings* lines = Link.GetLines();
-    const int n = lines->GetCount();
-    result.Stamp.SetCount(n);
-    rows.reserve(static_cast<size_t>(n));
-    TScriptType script = scNone;
-    for (int r = 0; r < n; ++r) {
-      if (stop()) {
-        Link.EndJob();
-        return result;
-      }
-      TRowInfo info;
-      {
-        TMonitorGuard guard(lines->GetLock());
-        if (lines->GetCount() != n) {
-          Link.EndJob();
-          return result;
-        }
-        info.Text = lines->GetLineStringFromThread(r);
-        const TAttribute& a = lines->ReadLineAttribute(r);
-        info.Enabled = a.Enabled;
-        info.Wrapped = a.GetWrapped();
-        info.Closed = a.GetNodeClosed() || a.GetRgn_Closed() || a.GetSelNodeClosed();
-        info.LiveHead = a.GetNodeHead() || a.GetSelNodeHead();
-        info.LiveEnd = a.GetNodeEnd() || a.GetSelNodeEnd() || a.GetRgn_End();
-        info.LiveId = a.NodeTopIdNr;
-        // The editor may close under the job (it forgets itself before waiting for the job to
-        // end); it is not freed before the job ends, but it is no longer there to be asked.
-        TQvCustomMemo* memo = Link.GetMemo();
-        if (!memo) {
-          Link.EndJob();
-          return result;
-        }
-        const TStyle st = memo->GetLineStyleLocked(r);
-        info.States.assign(st.LineStyleList.begin(), st.LineStyleList.end());
-        info.StartScript = script;
-        script = st.Properties.ScriptType;
-      }
-      info.Indent = IndentOf(info.Text, Inputs.TabSize);
-      result.Stamp.Add(r, info.Text);
-      rows.push_back(std::move(info));
+    int n = 0;
+    {
+      TMonitorGuard guard(lines->GetLock());
+      n = lines->GetCount();
+      result.Stamp.Take(*lines);
+    }
+    // The rows are read as the pass reaches them, inside the job, so that the editor cannot
+    // finish closing while the pass reads; the stamp makes every read fail once the rows change.
+    TFoldRows rows(Link, result.Stamp, n, Inputs.TabSize);
+    TFoldPass pass(Inputs, rows, stop, SyntaxFor);
+    if (pass.Run() && !rows.Failed()) {
+      result.Marks = pass.TakeMarks();  // reads the levels: before they are taken
+      result.Levels = std::move(pass.Levels());
+      result.Complete = true;
     }
   } catch (...) {
     Link.EndJob();
     throw;
   }
   Link.EndJob();
-
-  TFoldPass pass(Inputs, rows, stop, SyntaxFor);
-  if (!pass.Run()) return result;
-  result.Marks = std::move(pass.Marks());
-  result.Complete = true;
   return result;
+}
+
+std::vector<int> FoldSliceBounds(const TFoldResult& Result, size_t MarksPerSlice) {
+  std::vector<int> bounds{0};
+  const size_t step = std::max<size_t>(MarksPerSlice, 1);
+  for (size_t k = step; k < Result.Marks.size(); k += step)
+    if (Result.Marks[k].first > bounds.back()) bounds.push_back(Result.Marks[k].first);
+  bounds.push_back(INT_MAX);
+  return bounds;
 }
 
 bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled) {
@@ -907,11 +1011,41 @@ bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& 
     Link->State().UpdateFolding = true;
     return false;
   }
-  TThread::Queue(nullptr, [Link, result] { Link->Call([&](TQvCustomMemo& m) { ApplyFoldData(m, *result); }); });
+  // Handed over in slices, each a queued call of its own, and the next one queued only once the
+  // one before has run: the window's message loop takes its turn between them (it runs every
+  // call waiting at once). A slice that finds the rows changed asks for a new pass and ends it.
+  const std::vector<int> bounds = FoldSliceBounds(*result, kFoldSliceMarks);
+  auto dropped = std::make_shared<std::atomic<bool>>(false);
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const int from = bounds[i], to = bounds[i + 1];
+    const bool last = i + 2 == bounds.size();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    TThread::Queue(nullptr, [Link, result, dropped, ran, from, to, last] {
+      Link->Call([&](TQvCustomMemo& m) {
+        if (!*dropped && !ApplyFoldSlice(m, *result, from, to, last)) *dropped = true;
+      });
+      *ran = true;
+    });
+    if (last) break;
+    while (!*ran) {
+      if ((Cancelled && Cancelled()) || !Link->IsAlive()) {
+        // The worker ends or the editor closes before the folds are all handed over.
+        *dropped = true;
+        Link->State().UpdateFolding = true;
+        return false;
+      }
+      Sleep(1);
+    }
+    if (*dropped) return false;
+  }
   return true;
 }
 
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
+  return ApplyFoldSlice(Memo, Result, 0, INT_MAX, true);
+}
+
+bool ApplyFoldSlice(TQvCustomMemo& Memo, const TFoldResult& Result, int From, int To, bool Last) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!lines) return false;
   if (!Result.Complete) {
@@ -919,33 +1053,47 @@ bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result) {
     Memo.SetUpdateFolding(true);
     return false;
   }
-  if (!Result.Stamp.StillHolds(*lines) || Result.Marks.size() != static_cast<size_t>(lines->GetCount())) {
+  if (!Result.Stamp.StillHolds(*lines) || Result.Levels.size() != static_cast<size_t>(lines->GetCount())) {
     // The rows changed under the pass: its marks would land on the wrong rows. Ask again.
     Memo.SetUpdateFolding(true);
     return false;
   }
   {
     TMonitorGuard guard(lines->GetLock());
-    const TFoldMark none;
-    for (int r = 0; r < lines->GetCount(); ++r) {
-      const TFoldMark& k = Result.Marks[r];
-      // A row without an attribute of its own has no fold marks, live or temporary: one that
-      // gets none either keeps going without one (an attribute for every row of a large file
-      // would cost several times its text).
-      if (k == none && !lines->PeekLineAttribute(r)) continue;
-      TAttribute* a = Memo.GetLineAttributes(r);
+    // A row without an attribute of its own has no fold marks, live or temporary: one that
+    // gets none either keeps going without one (an attribute for every row of a large file
+    // would cost several times its text). Only the rows with an attribute and the rows the pass
+    // marked are visited, not every row of the document. Each row's marks go live at once
+    // (as UpdateFoldData would copy them), so that a slice leaves its rows complete.
+    auto write = [&](int r, TAttribute* a, const TFoldMark* k) {
+      static const TFoldMark none;
+      if (!k) k = &none;
       Memo.ClearTempLineAttribute(r, a);
-      a->SetTempNodeHead(k.Head);
-      a->SetTempNodeEnd(k.End);
-      a->SetTempNodeBegin(k.Begin);
-      a->SetTempNodeComment(k.Comment);
-      a->SetTempNodeEndBefore(k.EndBefore);
-      a->TempNodeLevel = k.Level;
-      a->TempNodeTopIdNr = k.Id;
-      a->ceTempListItem = k.Item;
-      a->TempNodeTopIdNrList.assign(k.IdList.begin(), k.IdList.end());
-    }
+      a->SetTempNodeHead(k->Head);
+      a->SetTempNodeEnd(k->End);
+      a->SetTempNodeBegin(k->Begin);
+      a->SetTempNodeComment(k->Comment);
+      a->SetTempNodeEndBefore(k->EndBefore);
+      a->TempNodeLevel = Result.Levels[static_cast<size_t>(r)];
+      a->TempNodeTopIdNr = k->Id;
+      a->ceTempListItem = k->Item;
+      a->TempNodeTopIdNrList.assign(k->IdList.begin(), k->IdList.end());
+      if (!a->GetHidden() && !a->GetNodeClosed() && !a->GetRgn_Closed()) Memo.CopyTempToLineAttribute(r);
+    };
+    const auto first = std::lower_bound(Result.Marks.begin(), Result.Marks.end(), From,
+                                        [](const auto& m, int row) { return m.first < row; });
+    auto next = first;
+    lines->ForEachOwnAttribute(
+        [&](int Row, TAttribute& A) {
+          if (Row >= To) return;
+          while (next != Result.Marks.end() && next->first < Row) ++next;
+          write(Row, &A, next != Result.Marks.end() && next->first == Row ? &next->second : nullptr);
+        },
+        From);
+    for (auto it = first; it != Result.Marks.end() && it->first < To; ++it)
+      if (!lines->PeekLineAttribute(it->first)) write(it->first, Memo.GetLineAttributes(it->first), &it->second);
   }
+  if (!Last) return true;
   // The request was taken when the pass started (GatherFoldInputs); one made since stays.
   // New folds may put the caret in another block: the caret-context job looks again.
   Memo.SetOldFoldLine(-1);

@@ -13,11 +13,12 @@
 // staying stale.
 //
 // Also here: the row stamp every analysis result carries, so that its GUI half can tell whether
-// the rows it was computed from still hold the same text.
+// the rows it was computed from are still the rows of the store.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memo/QvMemoTypes.h"
@@ -32,26 +33,24 @@ namespace analysis {
 
 // ---- Row stamps ----------------------------------------------------------------------------------
 
-// A 64-bit hash of a row's text (FNV-1a over the UTF-16 units).
-uint64_t RowTextHash(const std::wstring& Text);
-
-// The rows a result was computed from: the row count at reading time and a hash per row read.
+// The rows a result was computed from, as the line store's row count and change count when they
+// were read. The store counts every change of its rows' texts, number and order, so a result
+// whose stamp still holds was made of the rows as they stand, and one whose stamp does not is
+// dropped: the check costs the same whatever the rows read, and the job keeps nothing per row.
 class TRowStamp {
  public:
+  // The store as it stands; the caller holds the store's lock (or runs on the GUI thread).
+  void Take(const TQvMemoStrings& Lines);
   void SetCount(int Count) { FCount = Count; }
+  void SetChangeCount(uint64_t Value) { FChange = Value; }
   int GetCount() const { return FCount; }
-  void Add(int Row, const std::wstring& Text) { FRows.push_back({Row, RowTextHash(Text)}); }
-  // On the GUI thread: the store still has the same number of rows and every row read holds the
-  // text it had.
+  // The store still has the rows the stamp was taken of: on the GUI thread, or on the worker
+  // under the store's lock (a job that finds it false stops reading: its result is dropped).
   bool StillHolds(const TQvMemoStrings& Lines) const;
 
  private:
-  struct TEntry {
-    int Row;
-    uint64_t Hash;
-  };
   int FCount = -1;
-  std::vector<TEntry> FRows;
+  uint64_t FChange = 0;
 };
 
 using TCancelled = std::function<bool()>;
@@ -104,7 +103,8 @@ struct TFoldMark {
 struct TFoldResult {
   bool Complete = false;  // the pass reached the end (else nothing may be applied)
   TRowStamp Stamp;
-  std::vector<TFoldMark> Marks;  // one per row
+  std::vector<int8_t> Levels;                     // one per row (-1: in no block)
+  std::vector<std::pair<int, TFoldMark>> Marks;  // the rows that head or end a block, in order
 };
 
 // The worker half. SyntaxFor is asked (synchronously, on the GUI thread) for the definitions of
@@ -120,8 +120,18 @@ TFoldSyntaxProvider EditorFoldSyntax(TMemoWorkerLink& Link);
 // the editor's fold request is set again). It never clears the request.
 bool ApplyFoldData(TQvCustomMemo& Memo, const TFoldResult& Result);
 
+// The GUI half for the rows From..To-1 alone; Last: the slice that ends the hand-over (the
+// editor's folds are refreshed then). The slices of one result, applied in row order, leave
+// the rows as ApplyFoldData does. False as ApplyFoldData.
+bool ApplyFoldSlice(TQvCustomMemo& Memo, const TFoldResult& Result, int From, int To, bool Last);
+// The rows where the slices of a hand-over begin, each slice with about MarksPerSlice marks,
+// and INT_MAX after the last.
+constexpr size_t kFoldSliceMarks = 20000;
+std::vector<int> FoldSliceBounds(const TFoldResult& Result, size_t MarksPerSlice);
+
 // The whole job as the worker thread runs it: the inputs from the GUI thread (synchronously),
-// the pass, and the result queued to the GUI thread. False when nothing was handed over.
+// the pass, and the result queued to the GUI thread in slices. False when nothing was handed
+// over.
 bool RunFoldJob(const std::shared_ptr<TMemoWorkerLink>& Link, const TCancelled& Cancelled);
 
 // A new fold id: positive, from a counter, never repeating within any practical session.

@@ -103,7 +103,11 @@ class TTagScanner {
     if (FOut.Entries.size() < kMaxEntries) {
       FOut.Entries.push_back(std::wstring(static_cast<size_t>(std::min(FDepth, kMaxDepth)), L'\t') +
                              Text.substr(0, 1024));
-      FOut.TagIds[FRow] = static_cast<int>(FOut.Entries.size());
+      const int id = static_cast<int>(FOut.Entries.size());
+      if (!FOut.TagIds.empty() && FOut.TagIds.back().first == FRow)
+        FOut.TagIds.back().second = id;
+      else
+        FOut.TagIds.push_back({FRow, id});
     }
     if (Opens) ++FDepth;
   }
@@ -365,9 +369,12 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
   if (!Link.BeginJob()) return result;
   try {
     TQvMemoStrings* lines = Link.GetLines();
-    const int n = lines->GetCount();
-    result.Stamp.SetCount(n);
-    result.TagIds.assign(static_cast<size_t>(n), 0);
+    int n = 0;
+    {
+      TMonitorGuard guard(lines->GetLock());
+      n = lines->GetCount();
+      result.Stamp.Take(*lines);
+    }
     TTagScanner scanner(Kind, result);
     for (int r = 0; r < n;) {
       if (stop()) {
@@ -377,15 +384,14 @@ TTagResult CheckTags(TMemoWorkerLink& Link, TTagDocKind Kind, const TCancelled& 
       TLogicalLine line;
       {
         TMonitorGuard guard(lines->GetLock());
-        // A document that changes length under the scan gets scanned again later.
-        if (lines->GetCount() != n) {
+        // A document that changes under the scan gets scanned again later.
+        if (!result.Stamp.StillHolds(*lines)) {
           Link.EndJob();
           return result;
         }
         line.Rows = 0;
         for (int k = r; k < n && (k == r || lines->IsLineWrapped(k)); ++k) {
           const std::wstring t = lines->GetLineStringFromThread(k);
-          result.Stamp.Add(k, t);
           line.RowStart.push_back(line.Text.size());
           line.Text += t;
           // The editor may close under the job (see the fold scan): then the scan ends here.
@@ -424,7 +430,7 @@ TTagResult CheckJsonTags(TMemoWorkerLink& Link, const TCancelled& Cancelled) {
 bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!Result.Complete || !lines) return false;
-  if (!Result.Stamp.StillHolds(*lines) || Result.TagIds.size() != static_cast<size_t>(lines->GetCount())) {
+  if (!Result.Stamp.StillHolds(*lines)) {
     Memo.SetUpdateCodeExplorerTags(true);
     return false;
   }
@@ -432,8 +438,7 @@ bool ApplyTags(TQvCustomMemo& Memo, const TTagResult& Result, bool New) {
     TMonitorGuard guard(lines->GetLock());
     // Rows without an attribute of their own read TagId 0 already; only owned ones are reset.
     lines->ForEachOwnAttribute([](int, TAttribute& a) { a.TagId = 0; });
-    for (size_t r = 0; r < Result.TagIds.size(); ++r)
-      if (Result.TagIds[r]) Memo.GetLineAttributes(static_cast<int>(r))->TagId = Result.TagIds[r];
+    for (const auto& [row, id] : Result.TagIds) Memo.GetLineAttributes(row)->TagId = id;
   }
   Memo.Lock();
   try {

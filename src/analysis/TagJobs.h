@@ -12,6 +12,7 @@
 // at all (TagJobWanted clears its request), so nobody rescans a tree that nobody shows.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/FoldJobs.h"
@@ -28,7 +29,9 @@ struct TTagResult {
   TTagDocKind Kind = TTagDocKind::None;
   TRowStamp Stamp;
   std::vector<std::wstring> Entries;  // TAB depth prefix + entry text
-  std::vector<int> TagIds;            // per row: 0, or the 1-based entry number
+  // The rows that start an entry, in row order, each with the 1-based number of the last entry
+  // that starts on it (the other rows' TagId is 0): no word per row of a large document.
+  std::vector<std::pair<int, int>> TagIds;
 };
 
 // On the GUI thread: the kind of tree the editor's document wants (JSON before XML before

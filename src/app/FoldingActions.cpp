@@ -35,7 +35,9 @@ void CreateFoldingActions(TComponent* Owner, TActionList& List, std::function<TQ
        [](TQvMemo& m) { m.OpenNearestNode(-1, false); }},
       {L"UnfoldNearestRegionAction", ShortCut(VK_OEM_6, scAlt | scShift), false,
        [](TQvMemo& m) { m.OpenNearestRegion(-1, false); }},
-      {L"UnfoldAllAction", ShortCut(VK_ADD, scCtrl | scShift), false, [](TQvMemo& m) { m.OpenAllNodes(false, true); }},
+      // The folds stay known: folding everything again needs no new pass over the document.
+      {L"UnfoldAllAction", ShortCut(VK_ADD, scCtrl | scShift), false,
+       [](TQvMemo& m) { m.OpenAllNodes(false, false); }},
   };
   for (const TFold& fold : kFolds) {
     auto* action = new TAction(Owner);

@@ -321,13 +321,12 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
   };
 
   if (FAllowNodes && GetRegionNodes()) {
-    for (int i = 0; i < count; ++i) {
-      const TMemoRowItem* item = FLines->GetPointerToListItem(i);
-      if (!item || !item->FObject) break;
-      const TAttribute& a = *item->FObject;
-      if (a.GetHidden() || a.GetNodeClosed() || a.GetRgn_Closed() || !TempsDiffer(a)) continue;
-      CopyTempToLineAttribute(i);
-    }
+    // Only a row with an attribute of its own carries fold marks, live or temporary: the others
+    // are passed by without reading them (on the GUI thread, for every hand-over of a fold pass).
+    FLines->ForEachOwnAttribute([&](int Row, TAttribute& a) {
+      if (a.GetHidden() || a.GetNodeClosed() || a.GetRgn_Closed() || !TempsDiffer(a)) return;
+      CopyTempToLineAttribute(Row);
+    });
   }
 
   if (folding && FFoldLines.empty() && FSelFoldLines.empty()) {

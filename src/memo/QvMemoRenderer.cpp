@@ -392,7 +392,16 @@ void TMemoRenderer::ClearBelowRows(const RECT& R, const RECT& Clip) {
   TCanvas& bmp = FBmpOut->Canvas();
   bmp.Brush().SetColor(FView.BkColor);
   bmp.Pen().SetColor(FView.BkColor);
-  const int top = FSource.ShownRowsBetween(FView.TopLine, FView.LineCount) * H;
+  // Only the rows that can show from the top line down count: asked for the rows to the
+  // document's end, the editor would walk every row below the screen on each paint of a large
+  // folded file.
+  const int fit = H > 0 ? static_cast<int>(R.bottom) / H + 1 : 0;
+  int to = FView.TopLine;
+  if (!FView.FoldingActive)
+    to = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(to) + fit, std::max(FView.LineCount, to)));
+  else
+    for (int n = 0; n < fit && to < FView.LineCount; ++n) to = FSource.NextShownLine(to);
+  const int top = FSource.ShownRowsBetween(FView.TopLine, std::min(to, std::max(FView.LineCount, FView.TopLine))) * H;
   const int right =
       FView.ShowDocumentMap ? FFrame.Client.right - FView.DocumentMapWidth : static_cast<int>(Clip.right);
   if (top < R.bottom) {

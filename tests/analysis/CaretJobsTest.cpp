@@ -3,6 +3,7 @@
 // only, results dropped when the rows changed, and hostile documents.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,47 @@ TEST(CaretJobs, AResultForChangedRowsIsDropped) {
   e.Restyle();
   EXPECT_TRUE(CheckMatchingWord(*e.Link, At(e, 8, 4), state, nullptr).Ran);
   EXPECT_TRUE(CheckMatchingBraces(*e.Link, At(e, 8, 2), state, nullptr).Ran);
+}
+
+// A job walks from the caret to the top of a document where nothing folds or matches: it must
+// read the rows it passes one at a time and keep none of them, or a caret at the end of a large
+// file makes the job hold a copy of the whole document. The result then carries nothing per row
+// either: the store's change count tells whether the rows still hold.
+TEST(CaretJobs, AJobKeepsNoCopyOfTheRowsItPasses) {
+  // About 24 MB of text as UTF-16; one row of it is 1.2 kB.
+  std::wstring text;
+  const std::wstring row = L"    word = other + more; " + std::wstring(1200, L'x') + L"\r\n";
+  for (int i = 0; i < 10000; ++i) text += row;
+  TJobEditor e(L"", L"Cpp.syx");
+  e.Memo->GetLines()->SetText(text);
+  e.Memo->SetHighlightFoldBlock(true);
+  const int last = e.Memo->GetLines()->GetCount() - 2;  // the last row of text, on "word"
+  const struct {
+    const char* Name;
+    std::function<bool(const TCaretInputs&, TCaretJobState&, const TCancelled&)> Run;
+  } jobs[] = {
+      {"bracket pair", [&](const TCaretInputs& in, TCaretJobState& s, const TCancelled& c) {
+         return ApplyMatchingBraces(*e.Memo, CheckMatchingBraces(*e.Link, in, s, c), s);
+       }},
+      {"fold block", [&](const TCaretInputs& in, TCaretJobState&, const TCancelled& c) {
+         return ApplyFoldRange(*e.Memo, CheckFoldRange(*e.Link, in, c)) || e.Memo->GetOldFoldLine() == in.CurY;
+       }},
+      {"word", [&](const TCaretInputs& in, TCaretJobState& s, const TCancelled& c) {
+         CheckMatchingWord(*e.Link, in, s, c);
+         return true;
+       }},
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.Name);
+    TCaretJobState state;
+    state.LeftX = state.LeftY = state.RightX = state.RightY = -3;  // the bracket job hands over
+    TCaretInputs in = At(e, 4, last);
+    in.OldFoldLine = -1;
+    jobstest::TMemoryWatch watch;
+    EXPECT_TRUE(job.Run(in, state, watch.Check()));
+    EXPECT_GT(watch.Calls(), last / 2);  // it walked the document
+    EXPECT_LT(watch.Growth(), 4 << 20);
+  }
 }
 
 TEST(CaretJobs, HostileDocumentsEndWithoutFailing) {

@@ -13,6 +13,8 @@
 #include "analysis/CaretJobs.h"
 #include "analysis/FoldJobs.h"
 #include "analysis/TagJobs.h"
+#include "platform/Streams.h"
+#include "platform/Thread.h"
 
 using analysis::ApplyFoldData;
 using analysis::CheckFolding;
@@ -272,6 +274,102 @@ TEST(FoldJobs, RowsWithoutMarksGetNoAttributeOfTheirOwn) {
   // A second pass over the same text keeps it so.
   ASSERT_TRUE(RunPass(e));
   EXPECT_EQ(3u, Blocks(*e.Memo).size());
+}
+
+// The pass reads the rows as it reaches them and keeps only those near it: a copy of every row
+// of a large document would cost more than the document itself. What it hands over holds the
+// marks of the rows that head or end a block, and a level byte per row.
+TEST(FoldJobs, APassKeepsNoCopyOfTheDocument) {
+  // About 24 MB of text as UTF-16 in 10000 rows: 2500 functions with a long comment each.
+  std::wstring text;
+  for (int i = 0; i < 2500; ++i)
+    text += L"int f" + std::to_wstring(i) + L"(int a)\r\n{\r\n    a = 1; /* " + std::wstring(4700, L'x') +
+            L" */\r\n}\r\n";
+  TJobEditor e(L"", L"Cpp.syx");
+  e.Memo->GetLines()->SetText(text);
+  jobstest::TMemoryWatch watch;
+  const TFoldResult r = CheckFolding(*e.Link, GatherFoldInputs(*e.Memo), watch.Check(), EditorFoldSyntax(*e.Link));
+  ASSERT_TRUE(r.Complete);
+  EXPECT_GT(watch.Calls(), 2500);
+  EXPECT_LT(watch.Growth(), 6 << 20);
+  ASSERT_TRUE(ApplyFoldData(*e.Memo, r));
+  EXPECT_EQ(2500u, Blocks(*e.Memo).size());
+}
+
+// A row inside a block that heads and ends none keeps no attribute of its own when it had none:
+// the level the pass gives it serves the pass alone, and an attribute per row of a large source
+// would cost several times its text.
+TEST(FoldJobs, RowsInsideABlockGetNoAttributeOfTheirOwn) {
+  std::string text;
+  for (const wchar_t* p = kCFile; *p; ++p) text += static_cast<char>(*p);
+  // Loaded as a file is: the rows get no attribute of their own.
+  TJobEditor e(L"", L"Cpp.syx");
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int64_t>(text.size()));
+  in.Seek(0, soBeginning);
+  e.Memo->GetLines()->SetCodePage(1252);
+  e.Memo->GetLines()->LoadFromFile(L"", true, &in);
+  e.Restyle();
+  TQvMemoStrings& lines = *e.Memo->GetLines();
+  for (int row : {6, 7, 8, 12, 16, 17}) ASSERT_EQ(nullptr, lines.PeekLineAttribute(row)) << row;
+  ASSERT_TRUE(RunPass(e));
+  for (int row : {6, 7, 8, 12, 16, 17}) EXPECT_EQ(nullptr, lines.PeekLineAttribute(row)) << "row " << row;
+  EXPECT_EQ((std::vector<std::string>{"5-9:" + Kind(ceFunction), "11-13:" + Kind(ceFunction), "15-18:" + Kind(ceStruct)}),
+            Blocks(*e.Memo));
+}
+
+// A large result is handed over in slices, each its own call on the GUI thread, so that the
+// window answers between them: the slices leave the rows as one hand-over does, and a slice
+// that finds the rows changed asks for a new pass.
+TEST(FoldJobs, AResultHandedOverInSlicesLeavesTheRowsAsOneHandOver) {
+  std::wstring text;
+  for (int i = 0; i < 40; ++i) text += kCFile;
+  TJobEditor whole(text, L"Cpp.syx"), sliced(text, L"Cpp.syx");
+  ASSERT_TRUE(RunPass(whole));
+  const TFoldResult r = Pass(sliced);
+  ASSERT_TRUE(r.Complete);
+  const std::vector<int> bounds = analysis::FoldSliceBounds(r, 7);
+  ASSERT_GT(bounds.size(), 10u);
+  for (size_t i = 0; i + 1 < bounds.size(); ++i)
+    ASSERT_TRUE(analysis::ApplyFoldSlice(*sliced.Memo, r, bounds[i], bounds[i + 1], i + 2 == bounds.size()));
+  EXPECT_EQ(120u, Blocks(*whole.Memo).size());
+  EXPECT_EQ(Blocks(*whole.Memo), Blocks(*sliced.Memo));
+
+  TJobEditor edited(text, L"Cpp.syx");
+  const TFoldResult e = Pass(edited);
+  ASSERT_TRUE(analysis::ApplyFoldSlice(*edited.Memo, e, bounds[0], bounds[1], false));
+  edited.Memo->GetLines()->Put(200, L"} // closed");
+  edited.Memo->SetUpdateFolding(false);
+  EXPECT_FALSE(analysis::ApplyFoldSlice(*edited.Memo, e, bounds[1], bounds[2], false));
+  EXPECT_TRUE(edited.Memo->GetUpdateFolding());
+}
+
+// The job hands its result over in slices and queues the next slice only once the window has run
+// the one before: the window's message loop gets its turn between two slices instead of waiting
+// for all of them, and meanwhile shows some blocks folded already and others not yet.
+TEST(FoldJobs, TheWindowRunsBetweenTheSlicesOfAHandOver) {
+  std::wstring text;
+  for (int i = 0; i < 25000; ++i) text += L"int f" + std::to_wstring(i) + L"() {\r\n  a;\r\n}\r\n";
+  TJobEditor e(text, L"Cpp.syx");
+  const int lastHead = 3 * 24999;
+  TQvMemoStrings& lines = *e.Memo->GetLines();
+  std::atomic<bool> done{false};
+  bool handed = false, partial = false;
+  std::thread worker([&] {
+    handed = analysis::RunFoldJob(e.Link, nullptr);
+    done = true;
+  });
+  while (!done) {
+    TThread::CheckSynchronize(1);  // the job's synchronous calls and its slices, one a turn
+    partial = partial || (lines.ReadLineAttribute(0).GetNodeHead() && !lines.ReadLineAttribute(lastHead).GetNodeHead());
+  }
+  worker.join();
+  while (TThread::CheckSynchronize(0)) {
+  }
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(partial);
+  EXPECT_TRUE(lines.ReadLineAttribute(lastHead).GetNodeHead());
+  EXPECT_TRUE(lines.ReadLineAttribute(lastHead + 2).GetNodeEnd());
 }
 
 // A halted or cancelled pass hands nothing over and leaves the request standing, so that the

@@ -118,7 +118,7 @@ TEST(TagJobs, JsonEntriesAndDepths) {
 TEST(TagJobs, RowsRecordTheLastEntryThatStartsOnThem) {
   TJobEditor e(L"<html>\r\ntext\r\n<a><b>\r\n</b></a>");
   const TTagResult r = CheckTags(*e.Link, TTagDocKind::Html, nullptr);
-  EXPECT_EQ((std::vector<int>{1, 0, 3, 0}), r.TagIds);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}, {2, 3}}), r.TagIds);
 
   bool called = false;
   e.Memo->SetOnUpdateCodeExplorerTagsList([&](TObject*, const TStringList& ls, bool bNew, bool& bReturn) {

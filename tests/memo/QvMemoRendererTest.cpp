@@ -68,7 +68,11 @@ class TFixtureSource : public IMemoRenderSource {
   int LastVisibleLine() override { return std::min(View.TopLine + ClientRows - 1, LastLine()); }
   int LineFromRow(int Row) override { return std::clamp(View.TopLine + Row, 0, LastLine()); }
   int NextShownLine(int Line) override { return Line + 1; }
-  int ShownRowsBetween(int From, int To) override { return std::max(To - From, 0); }
+  int WidestShownSpan = 0;  // the most lines one ShownRowsBetween was asked to count
+  int ShownRowsBetween(int From, int To) override {
+    WidestShownSpan = std::max(WidestShownSpan, std::abs(To - From));
+    return std::max(To - From, 0);
+  }
   void PrepareStyleAt(int) override {}
   TMemoRowPlace RowPlace(int Line) override { return TMemoRowPlace{Client(), Line - View.TopLine, 0}; }
   int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) override {
@@ -128,6 +132,25 @@ struct TRig {
   }
   int Area(const RECT& R) const { return (R.right - R.left) * (R.bottom - R.top); }
 };
+
+// With folding on, where the rows end on screen is counted over the rows that can show from the
+// top line, not over every row to the document's end: on a large file each paint walked them all.
+// A short document still gets the space below its last row cleared.
+TEST(QvMemoRenderer, APaintCountsOnlyTheRowsItCanShow) {
+  for (const int rows : {100000, 3}) {
+    SCOPED_TRACE(rows);
+    TRig r(std::vector<std::wstring>(static_cast<size_t>(rows), L"row"));
+    r.Source.View.FoldingActive = true;
+    r.Source.View.TopLine = 1;
+    r.Paint();
+    EXPECT_LE(r.Source.WidestShownSpan, r.Source.ClientRows + 1);
+    const int below = (rows - 1) * r.H();  // the rows from line 1 on, then the cleared space
+    if (below < r.Source.Client().bottom) {
+      const RECT empty{0, below, r.Source.Client().right, r.Source.Client().bottom};
+      EXPECT_EQ(r.Area(empty), r.Count(empty, kBack));
+    }
+  }
+}
 
 TEST(QvMemoRenderer, FixtureRowsPaintWithoutAnEditor) {
   // Row 0 selected from column 1 to 4 (its blanks carry no glyph), row 1 the caret line, row 2
