@@ -94,15 +94,20 @@ int TQvCustomMemo::GetVisibleLines(int nFrom, int nTo) {
   if (a > count) a = count - 1;
   if (b > count) b = count - 1;
   int n = 0;
-  for (int r = std::max(a, 0); r < b; ++r)
-    if (r >= count || !FLines->GetHiddenLine(r)) ++n;
+  // With nothing folded away every row between the two shows: a scroll in a huge document
+  // with folding on then costs nothing instead of a visit to every row above the top line.
+  if (FLines->GetVisibleCount() == count)
+    n = std::max(b - std::max(a, 0), 0);
+  else
+    for (int r = std::max(a, 0); r < b; ++r)
+      if (r >= count || !FLines->GetHiddenLine(r)) ++n;
   return nTo < nFrom ? -n : n;
 }
 
 int TQvCustomMemo::GetVisibleLineDistance(int a, int b) {
   const int lo = std::min(a, b), hi = std::max(a, b);
   const int count = FLines ? FLines->GetCount() : 0;
-  if (hi > count || !FoldingActive()) return hi - lo;
+  if (hi > count || !FoldingActive() || (FLines && FLines->GetVisibleCount() == count)) return hi - lo;
   int n = 0;
   for (int r = std::max(lo, 0); r < hi; ++r)
     if (!FLines->GetHiddenLine(r)) ++n;

@@ -101,6 +101,16 @@ TEST(QvMemoRows, VisibleStepsAndCounts) {
   }
   EXPECT_EQ(9, m.GetVisibleLineCount());
 
+  // Folding on with every row shown again: the counts are those of the walk over the rows,
+  // edge rules included, though nothing is walked.
+  for (int r = 0; r < m.GetLines()->GetCount(); ++r) m.GetLines()->SetHiddenLine(r, false);
+  const Count shown[] = {{0, 12, 12, 12}, {12, 0, -12, 12}, {1, 7, 6, 6}, {0, 20, 11, 20}, {13, 20, 0, 7}};
+  for (const auto& c : shown) {
+    SCOPED_TRACE(testing::Message() << "all shown " << c.A << " .. " << c.B);
+    EXPECT_EQ(c.Lines, m.GetVisibleLines(c.A, c.B));
+    EXPECT_EQ(c.Distance, m.GetVisibleLineDistance(c.A, c.B));
+  }
+
   // Without folding every row counts and the mapping is plain arithmetic.
   m.SetAllowNodes(false);
   EXPECT_EQ(20, m.GetLineFromRow(20, false));
