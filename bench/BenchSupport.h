@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "platform/Win.h"
 // After windows.h.
@@ -78,4 +79,29 @@ inline void Drain() {
   }
 }
 
+// Runs a shell command line through /bin/sh and gives the seconds it took, or -1. Wine hands a
+// Unix program to the system and its process handle does not wait for it, so the command ends
+// by making Marker (a Windows path), which is waited for; what is timed therefore includes
+// starting the shell, as a user's shell would.
+inline double TimeShell(const std::string& Command, const std::wstring& Marker) {
+  DeleteFileW(Marker.c_str());
+  const std::string unixMarker = UnixName(Marker);
+  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + UTF8Decode(Command + "; : > '" + unixMarker + "'") + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const auto t = std::chrono::steady_clock::now();
+  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  while (GetFileAttributesW(Marker.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (Seconds(t) > 600) return -1;
+    Sleep(1);
+  }
+  const double s = Seconds(t);
+  DeleteFileW(Marker.c_str());
+  return s;
+}
+
 }  // namespace bench
+

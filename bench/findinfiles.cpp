@@ -2,8 +2,10 @@
 // made once into a folder of the temporary folder and kept for later runs), against
 // grep -r -F -n -o -a over the same folder in the same run, with the page cache warm: a rare
 // and a common word, the worker's run timed from its start to its end notification, grep's
-// inside its shell. The counts must be equal (goal: the worker within 2 times of grep); beside
-// them, the floor Wine sets: a bare loop opening, reading and closing the same files. Then a
+// inside its shell; the counts must be equal. Each run also prints beside the floor Wine sets,
+// measured first in the same run: the folder listed and a bare loop opening, reading and closing
+// the same files (goal: the worker within 1.2 times of it; grep reads through no Wine layer and
+// is shown for what it is). Then a
 // typist thread posts keys to an editor every 50 ms, first with no run, then while a run over
 // the folder fills the window's results tree below the editor: the median and 99th percentile
 // of key-to-repaint, each key timed from when it was due (goal: within 1.5 times of no run).
@@ -623,20 +625,9 @@ int main(int argc, char** argv) {
   const bool keysOnly = argc > 4 && (std::strcmp(argv[4], "keys") == 0 || std::strcmp(argv[4], "keyswhile") == 0 ||
                                       std::strcmp(argv[4], "fill") == 0 || profile);
   const std::string keysWord = argc > 5 ? argv[5] : "const";
-  for (const char* word : {"IPPROTO_MPTCP", "const"}) {
-    if (keysOnly) break;
-    int64_t grepCount = 0;
-    const double g = grep(word, grepCount);
-    TCounter c;
-    const std::wstring w(word, word + std::strlen(word));
-    const double t = worker(w, c);
-    std::printf("%-14s worker %8.3f s %10lld rows (%d files, %d batches)   grep %8.3f s %10lld   ratio %.2f%s\n",
-                word, t, static_cast<long long>(c.Rows), c.Done.FilesSearched, c.Batches, g,
-                static_cast<long long>(grepCount), g > 0 ? t / g : 0.0, c.Rows == grepCount ? "" : "   COUNTS DIFFER");
-    ok = ok && c.Rows == grepCount;
-    std::fflush(stdout);
-  }
-
+  // Wine's floor, measured first: the folder listed and every file opened, read and closed by a
+  // bare loop (the best of one and two threads), with nothing searched.
+  double floor = -1;
   if (!keysOnly) {
     std::vector<advsearch::TListedFile> files;
     const auto t = std::chrono::steady_clock::now();
@@ -648,7 +639,23 @@ int main(int argc, char** argv) {
       const double s = BareReadLoop(files, threads, bytes);
       std::printf("floor: %zu files listed in %.3f s, opened, read and closed on %d thread%s in %.3f s (%lld MB)\n",
                   files.size(), listing, threads, threads == 1 ? "" : "s", s, static_cast<long long>(bytes >> 20));
+      if (floor < 0 || listing + s < floor) floor = listing + s;
     }
+    std::fflush(stdout);
+  }
+  for (const char* word : {"IPPROTO_MPTCP", "const"}) {
+    if (keysOnly) break;
+    int64_t grepCount = 0;
+    const double g = grep(word, grepCount);
+    TCounter c;
+    const std::wstring w(word, word + std::strlen(word));
+    const double t = worker(w, c);
+    std::printf("%-14s worker %8.3f s %10lld rows (%d files, %d batches)   grep %8.3f s %10lld   ratio %.2f%s\n",
+                word, t, static_cast<long long>(c.Rows), c.Done.FilesSearched, c.Batches, g,
+                static_cast<long long>(grepCount), g > 0 ? t / g : 0.0, c.Rows == grepCount ? "" : "   COUNTS DIFFER");
+    std::printf("%-14s worker %8.3f s   floor %8.3f s   ratio %.2f  (goal: at most 1.2)\n", word, t, floor,
+                floor > 0 ? t / floor : 0.0);
+    ok = ok && c.Rows == grepCount;
     std::fflush(stdout);
   }
 

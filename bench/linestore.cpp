@@ -2,7 +2,9 @@
 // rows, cuts every logical line into wrapped rows and joins them again, and prints the speed
 // of each step and the memory each row costs. Then the goals of the block storage, each beside
 // its reference from the same run:
-//   memory per row beyond its text, for 10 million short rows (goal: at most 48 bytes);
+//   memory per row beyond its text as the store keeps it (one byte a character for a row whose
+//   characters all lie below U+0100, UTF-16 otherwise), for 10 million short rows (goal: at
+//   most 48 bytes);
 //   inserting, deleting and changing one row in a store of 10 million rows against the same in
 //   a store of 10 rows, the median of many operations (goal: within 3 times), at random rows
 //   (each edit finds its block cold in memory) and near one row (as typing edits); beside them
@@ -143,20 +145,24 @@ void Run(const char* name, int rows, int length, int width) {
   {
     TQvMemoStrings store(&flat);
     const auto t = std::chrono::steady_clock::now();
-    double chars = 0;
+    // The text's bytes in the store's own form: one a character for a row of characters below
+    // U+0100, two for any other (what UTF-16 text would take is no longer the floor).
+    double textBytes = 0;
     for (int i = 0; i < rows; ++i) {
       std::wstring line = MakeLine(i, length);
-      chars += static_cast<double>(line.size());
+      const bool narrow = std::all_of(line.begin(), line.end(), [](wchar_t c) { return c < 0x100; });
+      textBytes += static_cast<double>(line.size()) * (narrow ? 1 : 2);
       store.AddQuickLine(std::move(line), false);
     }
     Report("build (one row per line)", rows, Seconds(t));
     const double used = double(Memory().Committed - base.Committed);
     std::printf("%-44s %12.1f bytes/row (text included)\n", "memory per row", used / rows);
     // The process's figure beside the store's own count of the bytes it holds.
-    std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "memory per row beyond its UTF-16 text",
-                (used - 2 * chars) / rows);
+    std::printf("%-44s %12.1f bytes/row\n", "its text in the store's form", textBytes / rows);
+    std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "memory per row beyond its stored text",
+                (used - textBytes) / rows);
     std::printf("%-44s %12.1f bytes/row  (goal: at most 48)\n", "the same, counted by the store",
-                (double(store.GetStorageBytes()) - 2 * chars) / rows);
+                (double(store.GetStorageBytes()) - textBytes) / rows);
   }
   auto wrapped = std::make_unique<TQvMemoStrings>(&wrapping);
   auto t = std::chrono::steady_clock::now();

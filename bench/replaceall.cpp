@@ -1,10 +1,12 @@
-// Replace all of a common word in a large document and its undo, against loading the document,
-// in the same run. The document (about `megabytes` MB of UTF-8 text, the word "the" on every
+// Replace all of a common word in a large document and its undo, against GNU sed making the same
+// replacements in the same file (LC_ALL=C sed 's/word/WORD/g', started through Wine's launch of
+// Unix programs, reading the file and writing the result; goal: at most 2 times sed) and against
+// loading the document, in the same run. The document (about `megabytes` MB of UTF-8 text, the word "the" on every
 // row) is written once into the temporary folder and loaded into an editor; the replace all
 // runs as the window runs it: on the search worker over the editor's text, the new text put in
 // on the GUI thread as one undo step, and every replacement listed in the window's results tree
 // (TSearchResults) as the window lists it. Timed from the request to the run's end notification;
-// the undo is the editor's Undo. Each line prints both times and the ratio (goal: at most 2),
+// the undo is the editor's Undo. Each line prints its time beside the load's and the ratio,
 // and at the end the process's peak memory.
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
 // the text the worker takes, the worker's pass with its rows dropped as they come (and again with
@@ -45,17 +47,24 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
   int AdvSearchPageCount() override { return 1; }
   TQvCustomMemo* AdvSearchPageMemo(int) override { return Memo; }
   double TreeSeconds = 0;  // the window's time putting rows into the tree
+  // When the run started, its first and last rows reached the window, its count came (the
+  // worker's pass done) and it ended (the new text put in).
+  std::chrono::steady_clock::time_point Start, FirstRows, LastRows, Counted, Ended;
   void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override {
     const auto t = std::chrono::steady_clock::now();
+    if (Rows == 0) FirstRows = t;
+    LastRows = t;
     Rows += static_cast<int64_t>(Items.size());
     for (const TAdvSearchItem& i : Items) Results->AddSearchItem(i);
     TreeSeconds += bench::Seconds(t);
   }
   void SetSearchCount(int Value) override {
+    Counted = std::chrono::steady_clock::now();
     Count = Value;
     Results->SetSearchCount(Value);
   }
   void SearchDone(const TAdvSearchDone& D) override {
+    Ended = std::chrono::steady_clock::now();
     Done = D;
     Results->SetSearchFileTotal(D.FilesSearched);
     Results->RunDone(D.ErrorMessage);
@@ -194,7 +203,7 @@ int main(int argc, char** argv) {
   o.bCurrent = o.bReplace = o.bListItemsReplaced = true;
   if (stages) Stages(*memo, o, load);
   const SIZE_T heldBefore = bench::Memory().Committed;
-  t = std::chrono::steady_clock::now();
+  t = h.Start = std::chrono::steady_clock::now();
   {
     results->BeginRun(o);
     TAdvSearchRunner runner(h, h);
@@ -206,7 +215,25 @@ int main(int argc, char** argv) {
               static_cast<long long>(h.Rows), results->ExtSearchView->Items().GetCount(),
               h.Done.Replaced ? "" : "   NOTHING REPLACED");
   Line("replace all", replace, load);
+  // sed over the same file, its page cache as warm as the load left it, best of two runs.
+  double sed = -1;
+  const std::string unixPath = bench::UnixName(path), unixOut = bench::UnixName(path + L".sed");
+  if (!unixPath.empty()) {
+    std::string narrowFind(o.sFind.begin(), o.sFind.end()), narrowReplace(o.sReplace.begin(), o.sReplace.end());
+    for (int round = 0; round < 2; ++round) {
+      const double s = bench::TimeShell("LC_ALL=C sed 's/" + narrowFind + "/" + narrowReplace + "/g' '" + unixPath +
+                                            "' > '" + unixOut + "'",
+                                        path + L".done");
+      if (s > 0 && (sed < 0 || s < sed)) sed = s;
+    }
+    DeleteFileW((path + L".sed").c_str());
+  }
+  std::printf("%-24s %8.3f s   sed  %8.3f s   ratio %.2f  (goal: at most 2)\n", "replace all", replace, sed,
+              sed > 0 ? replace / sed : 0.0);
   std::printf("  of which the window put rows into the tree for %.3f s, beside the worker\n", h.TreeSeconds);
+  auto since = [&](std::chrono::steady_clock::time_point p) { return std::chrono::duration<double>(p - h.Start).count(); };
+  std::printf("  first rows at %.3f s, last rows at %.3f s, count at %.3f s, end at %.3f s\n", since(h.FirstRows),
+              since(h.LastRows), since(h.Counted), since(h.Ended));
   const SIZE_T heldAfter = bench::Memory().Committed;
   std::printf("memory after the replace all: %.0f MB held (%.0f MB more than before it), peak %.0f MB\n",
               Megabytes(heldAfter), Megabytes(heldAfter) - Megabytes(heldBefore), Megabytes(bench::Memory().Peak));

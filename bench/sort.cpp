@@ -15,8 +15,14 @@
 // time counts: the machine may be shared, and a burst of load in one round says nothing of
 // either program.
 //
-//   bench_sort [rows=1000000] [wordlist=Z:\...\en_US.dic] [folder=the temporary folder] [names]
-//              [rounds=3]
+// Each line also prints plain `LC_ALL=C sort -s` of the same file (byte order, the cheapest sort
+// there is) and the editor's ratio to it.
+//
+//   bench_sort [rows=1000000] [wordlist=Z:\...\en_US.dic | lines:Z:\...\file] [folder=the temporary
+//              folder] [names] [rounds=3]
+//
+// With "lines:" and a file in place of the word list, the rows are the first rows lines of that
+// file as they are (real text: sources, prose), repeated when it has fewer.
 //
 // names (for example "ascending,column") runs only the commands whose names start with one of
 // the given words, and skips the order-only lines; "all" runs every command.
@@ -39,6 +45,7 @@
 namespace {
 
 using bench::Seconds;
+using bench::TimeShell;
 using bench::UnixName;
 
 std::vector<std::string> Words(const std::wstring& path) {
@@ -62,27 +69,25 @@ std::vector<std::string> Words(const std::wstring& path) {
   return out;
 }
 
-// Runs a shell command line through /bin/sh; the seconds it took, or -1. Wine hands a Unix
-// program to the system and its process handle does not wait for it, so the command ends by
-// making a marker file, which is waited for.
-double RunShell(const std::string& command, const std::wstring& marker) {
-  DeleteFileW(marker.c_str());
-  const std::string unixMarker = UnixName(marker);
-  std::wstring cmd = L"\"Z:\\bin\\sh\" -c \"" + UTF8Decode(command + "; : > '" + unixMarker + "'") + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  const auto t = std::chrono::steady_clock::now();
-  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  while (GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (Seconds(t) > 600) return -1;
-    Sleep(1);
+// The lines of a file as they are (line breaks dropped), none when it cannot be read.
+std::vector<std::string> Lines(const std::wstring& path) {
+  std::vector<std::string> out;
+  try {
+    TFileStream f(path, fmOpenRead);
+    std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
+    f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    for (size_t at = 0; at < bytes.size();) {
+      size_t end = bytes.find('\n', at);
+      if (end == std::string::npos) end = bytes.size();
+      size_t stop = end;
+      if (stop > at && bytes[stop - 1] == '\r') --stop;
+      out.push_back(bytes.substr(at, stop - at));
+      at = end + 1;
+    }
+  } catch (const std::exception&) {
   }
-  const double s = Seconds(t);
-  DeleteFileW(marker.c_str());
-  return s;
+  if (out.empty()) out.push_back("no lines");
+  return out;
 }
 
 }  // namespace
@@ -92,14 +97,16 @@ int main(int argc, char** argv) {
   const std::wstring wordList = argc > 2 ? UTF8Decode(argv[2]) : std::wstring();
   const std::wstring folder = argc > 3 ? UTF8Decode(argv[3]) : ExcludeTrailingPathDelimiter(GetTempFolder());
   const std::wstring src = folder + L"\\fenwix-sort-src.txt";
-  const std::vector<std::string> words = Words(wordList);
+  const bool realLines = wordList.rfind(L"lines:", 0) == 0;
+  const std::vector<std::string> words = realLines ? Lines(wordList.substr(6)) : Words(wordList);
   unsigned seed = 12345;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
   std::string text;
-  for (int n = 0; n < rows; ++n) {
+  for (int n = 0; n < rows && realLines; ++n) text += words[static_cast<size_t>(n) % words.size()] + "\n";
+  for (int n = 0; n < rows && !realLines; ++n) {
     char number[32];
     std::snprintf(number, sizeof number, "%d.%02u", static_cast<int>(next() % 200000) - 100000, next() % 100);
     text += words[next() % words.size()] + "\t" + number + "\t" + words[next() % words.size()] + "\n";
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
       continue;
     // Each side's best of the rounds, taken in turns, so that a burst of load on the machine
     // in one round does not decide the ratio.
-    double ours = -1, gnu = -1;
+    double ours = -1, gnu = -1, plain = -1;
     for (int round = 0; round < rounds; ++round) {
       TQvMemo* m = TQvMemo::Create(nullptr);
       m->GetLines()->LoadFromFile(src, true);
@@ -159,13 +166,17 @@ int main(int argc, char** argv) {
       delete m;
       if (ours < 0 || s < ours) ours = s;
       if (unixSrc.empty()) continue;
-      const double g = RunShell("LC_ALL=C sort --parallel=1 -s " + std::string(run.Gnu) + " -o '" + unixOut + "' '" +
+      const double g = TimeShell("LC_ALL=C sort --parallel=1 -s " + std::string(run.Gnu) + " -o '" + unixOut + "' '" +
                                     unixSrc + "'",
                                 folder + L"\\fenwix-sort-done");
       if (g > 0 && (gnu < 0 || g < gnu)) gnu = g;
+      const double p = TimeShell("LC_ALL=C sort --parallel=1 -s -o '" + unixOut + "' '" + unixSrc + "'",
+                                 folder + L"\\fenwix-sort-done");
+      if (p > 0 && (plain < 0 || p < plain)) plain = p;
     }
-    std::printf("%-11s editor %7.2f s   GNU sort %7.2f s   ratio %5.2f  (goal: at most 1.5)\n", run.Name,
-                ours, gnu, gnu > 0 ? ours / gnu : 0.0);
+    std::printf("%-11s editor %7.2f s   GNU sort %-14s %7.2f s   ratio %5.2f   plain sort %7.2f s   ratio %5.2f"
+                "  (goal: at most 1.5)\n",
+                run.Name, ours, run.Gnu, gnu, gnu > 0 ? ours / gnu : 0.0, plain, plain > 0 ? ours / plain : 0.0);
   }
   DeleteFile(src);
   DeleteFile(folder + L"\\fenwix-sort-out.txt");

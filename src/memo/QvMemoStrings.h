@@ -185,6 +185,10 @@ class TQvMemoStrings : public TElWideStringList {
 
   // ---- Reading rows ----
   std::wstring GetLineString(int index) const { return Get(index); }
+  // The row's characters as stored (one byte each or UTF-16), for loops over many rows that
+  // only scan them: no widened copy per row. Valid until the next change of rows; empty
+  // outside the rows.
+  TRowChars GetStoredChars(int Index) const { return InRange(Index) ? RowChars(Index) : TRowChars{}; }
   int GetLineLength(int Index) const;
   TAttributeRef GetLineAttribute(int Index) const;
   // The row's own attribute for reading; null when it has none yet (it reads as the line reset)

@@ -203,12 +203,28 @@ bool RunsDiffer(std::basic_string_view<C> A, std::basic_string_view<C> B, size_t
   return true;
 }
 
-// LogicalOrderKnown over keys of either width.
+// Where two keys first differ (the length of the shorter when one starts the other), and
+// whether everything before lies in ASCII: worked out once per pair of keys and handed to each
+// check, which would otherwise read the shared start again (neighbouring keys in order often
+// share most of their text).
+struct TSharedStart {
+  size_t Same = 0;
+  bool Ascii = true;
+};
+
 template <class C>
-bool OrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, int& Result) {
+TSharedStart SharedStart(std::basic_string_view<C> A, std::basic_string_view<C> B) {
   const size_t common = std::min(A.size(), B.size());
   size_t i = 0;
-  while (i < common && A[i] == B[i]) ++i;
+  unsigned high = 0;
+  while (i < common && A[i] == B[i]) high |= Unit(A[i++]);
+  return {i, high < 0x80};
+}
+
+// LogicalOrderKnown over keys of either width, the keys' shared start known.
+template <class C>
+bool OrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TSharedStart& Shared, int& Result) {
+  const size_t i = Shared.Same;
   if (i == A.size() && i == B.size()) {
     Result = 0;
     return true;
@@ -223,6 +239,11 @@ bool OrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, int& R
   // A digit of another script next to the run might belong to it.
   if (from > 0 && Unit(A[from - 1]) >= 0x80) return false;
   return RunsDiffer(A, B, from, Result);
+}
+
+template <class C>
+bool OrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, int& Result) {
+  return OrderKnown(A, B, SharedStart(A, B), Result);
 }
 
 }  // namespace
@@ -321,10 +342,12 @@ bool DigitsGoFirst() {
 // another character where DigitsGoFirst; numbers there decide by value as in
 // LogicalOrderKnown.
 template <class C>
-bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
-                     bool DigitsFirst, int& Result) {
+bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TSharedStart& Shared,
+                     const TLogicalModel& Model, bool DigitsFirst, int& Result) {
+  // The shared start is the same on both sides; it only has to be ASCII.
+  if (!Shared.Ascii) return false;
   const size_t common = std::min(A.size(), B.size());
-  size_t i = 0;
+  size_t i = Shared.Same;
   for (; i < common; ++i) {
     const unsigned a = Unit(A[i]), b = Unit(B[i]);
     if (a >= 0x80 || b >= 0x80) return false;
@@ -363,11 +386,10 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
 // texts before were the same, so the first letter that differs decides (what follows, case
 // included, only counts on a tie).
 template <class C>
-bool LetterOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TLogicalModel& Model,
-                      int& Result) {
+bool LetterOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TSharedStart& Shared,
+                      const TLogicalModel& Model, int& Result) {
   const size_t common = std::min(A.size(), B.size());
-  size_t i = 0;
-  while (i < common && A[i] == B[i]) ++i;
+  const size_t i = Shared.Same;
   if (i >= common || !IsAsciiLetter(Unit(A[i])) || !IsAsciiLetter(Unit(B[i]))) return false;
   // A mark that follows a letter makes another letter of it in some locales.
   if ((i + 1 < A.size() && Unit(A[i + 1]) >= 0x80) || (i + 1 < B.size() && Unit(B[i + 1]) >= 0x80)) return false;
@@ -388,9 +410,10 @@ class TRealComparison {
   // are compared as expanded to that size.
   explicit TRealComparison(int TabSize = 0) : FTabSize(static_cast<size_t>(std::max(TabSize, 0))) {}
 
+  // Same: where A and B first differ.
   template <class C>
-  int operator()(std::basic_string_view<C> A, std::basic_string_view<C> B) {
-    const size_t cut = SharedPart(A, B);
+  int operator()(std::basic_string_view<C> A, std::basic_string_view<C> B, size_t Same) {
+    const size_t cut = SharedPart(A, B, Same);
     if (FTabSize && (HasTab(A.substr(cut)) || HasTab(B.substr(cut)))) {
       // The shared part is the same on both sides, so both rests start at the same column.
       size_t col = 0;
@@ -413,10 +436,8 @@ class TRealComparison {
   // The length of the shared part that may be left out: up to the last blank before the first
   // difference, when what follows it on both sides is ASCII (no mark that could join it).
   template <class C>
-  static size_t SharedPart(std::basic_string_view<C> A, std::basic_string_view<C> B) {
-    const size_t common = std::min(A.size(), B.size());
-    size_t i = 0;
-    while (i < common && A[i] == B[i]) ++i;
+  static size_t SharedPart(std::basic_string_view<C> A, std::basic_string_view<C> B, size_t Same) {
+    size_t i = Same;
     while (i > 0 && !IsBlank(Unit(A[i - 1]))) --i;
     if (i == 0) return 0;
     if ((i < A.size() && Unit(A[i]) >= 0x80) || (i < B.size() && Unit(B[i]) >= 0x80)) return 0;
@@ -525,9 +546,10 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   NaturalMerge(order, [&](int a, int b) {
     const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
-    if (!OrderKnown(x, y, c) && !(letters && LetterOrderKnown(x, y, model, c)) &&
-        !(caseless && AsciiOrderKnown(x, y, model, digitsFirst, c)))
-      c = real(x, y);
+    const TSharedStart shared = SharedStart(x, y);
+    if (!OrderKnown(x, y, shared, c) && !(letters && LetterOrderKnown(x, y, shared, model, c)) &&
+        !(caseless && AsciiOrderKnown(x, y, shared, model, digitsFirst, c)))
+      c = real(x, y, shared.Same);
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   }, [&](int soon, int next) {
@@ -594,10 +616,11 @@ bool AppendChars(std::wstring_view S, std::basic_string<C>& Out) {
 }
 
 // The logical order of the keys MakeKey(i, Out) makes, kept a byte a character where they fit.
+// TryNarrow false: a key is known not to fit a byte a character, so none is tried that way.
 template <class Make>
 std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending,
-                                    std::vector<int>* Tied = nullptr, int TabSize = 0) {
-  {
+                                    std::vector<int>* Tied = nullptr, int TabSize = 0, bool TryNarrow = true) {
+  if (TryNarrow) {
     TKeyList<char, uint32_t> narrow;
     if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending, Tied, TabSize);
   }
@@ -730,11 +753,17 @@ void TSuperSort::AppendTextKey(std::wstring_view Row, std::wstring& Out) const {
       if (key[i] >= L'a' && key[i] <= L'z') key[i] = static_cast<wchar_t>(key[i] - L'a' + L'A');
 }
 
-template <class C>
-bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) const {
+template <class C, class R>
+bool TSuperSort::AppendKey(std::basic_string_view<R> Row, std::basic_string<C>& Out) const {
   if (FIsDelimited) {
     std::wstring key;
-    AppendTextKey(Row, key);
+    if constexpr (sizeof(R) == 1) {
+      std::wstring row(Row.size(), L'\0');
+      for (size_t i = 0; i < Row.size(); ++i) row[i] = static_cast<wchar_t>(Unit(Row[i]));
+      AppendTextKey(row, key);
+    } else {
+      AppendTextKey(Row, key);
+    }
     return AppendChars(key, Out);
   }
   // The key's columns [from, to) of the tab-expanded row, written straight into Out: the
@@ -745,7 +774,7 @@ bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) con
     to = FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) : from;
   }
   const size_t tab = static_cast<size_t>(std::max(FTabSize, 1));
-  const size_t tabs = FKeepTabs ? 0 : static_cast<size_t>(std::count(Row.begin(), Row.end(), L'\t'));
+  const size_t tabs = FKeepTabs ? 0 : static_cast<size_t>(std::count(Row.begin(), Row.end(), R('\t')));
   const size_t room = std::min(Row.size() + tabs * (tab - 1), to - from);
   const size_t at = Out.size();
   Out.resize(at + room);
@@ -753,10 +782,10 @@ bool TSuperSort::AppendKey(std::wstring_view Row, std::basic_string<C>& Out) con
   C* p = start;
   size_t col = 0;
   for (size_t i = 0; i < Row.size() && col < to; ++i) {
-    const wchar_t c = Row[i];
-    if (c != L'\t' || FKeepTabs) {
+    const unsigned c = Unit(Row[i]);
+    if (c != '\t' || FKeepTabs) {
       if (col >= from) {
-        if (sizeof(C) == 1 && static_cast<unsigned>(c) > 0xFF) return false;
+        if (sizeof(C) == 1 && c > 0xFF) return false;
         *p++ = static_cast<C>(c);
       }
       ++col;
@@ -899,6 +928,8 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
   std::vector<int> order;
   // The rows are read in place (the store's item for walks), not copied out one by one.
   auto row = [&](size_t i) { return StringList.GetPointerToListItem(first + static_cast<int>(i))->FString; };
+  // The same as stored, for the text keys: a one-byte row is read as it is, never widened.
+  auto stored = [&](size_t i) { return StringList.GetStoredChars(first + static_cast<int>(i)); };
   if (FEvalNumeric) {
     std::vector<double> keys(n);
     for (size_t i = 0; i < n; ++i) keys[i] = MakeNumericKey(row(i));
@@ -918,21 +949,45 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     // start: what follows them would not start at column 0.
     bool keepTabs = !FIsPositional && !FIsDelimited;
     bool anyTab = false;
+    // Whether a row holds a character beyond U+00FF: without one every key fits a byte a
+    // character, and the keys are made once in that width (not tried and made again).
+    bool wideChars = false;
     size_t bound = 0, rawBound = 0;
     for (size_t i = 0; i < n; ++i) {
-      const std::wstring_view r = row(i);
-      const size_t tabs = static_cast<size_t>(std::count(r.begin(), r.end(), L'\t'));
-      bound += std::min(r.size() + tabs * (tab - 1), columns) + 1;
-      rawBound += r.size() + 1;
+      const TRowChars r = stored(i);
+      size_t tabs = 0;
+      unsigned front = 0;
+      if (r.Narrow) {
+        const std::string_view b = r.Bytes();
+        tabs = static_cast<size_t>(std::count(b.begin(), b.end(), '\t'));
+        if (!b.empty()) front = Unit(b.front());
+      } else {
+        const std::wstring_view w = r.Wide();
+        wchar_t high = 0;
+        for (wchar_t c : w) {
+          tabs += c == L'\t';
+          high |= c;
+        }
+        wideChars = wideChars || static_cast<unsigned>(high) > 0xFF;
+        if (!w.empty()) front = Unit(w.front());
+      }
+      bound += std::min(r.Len + tabs * (tab - 1), columns) + 1;
+      rawBound += r.Len + 1;
       anyTab = anyTab || tabs;
-      if (tabs && FIgnoreBlank && r.front() <= L' ') keepTabs = false;
+      if (tabs && FIgnoreBlank && front <= L' ') keepTabs = false;
     }
     std::vector<int> tied;
     FKeepTabs = keepTabs;
     try {
       order = LogicalOrderOfKeys(
-          n, keepTabs ? rawBound : bound, [&](size_t i, auto& out) { return AppendKey(row(i), out); }, FDescending,
-          FFindRepeats ? &tied : nullptr, keepTabs && anyTab ? static_cast<int>(tab) : 0);
+          n, keepTabs ? rawBound : bound,
+          [&](size_t i, auto& out) {
+            const TRowChars r = stored(i);
+            return r.Narrow ? AppendKey(r.Bytes(), out) : AppendKey(r.Wide(), out);
+          },
+          FDescending, FFindRepeats ? &tied : nullptr, keepTabs && anyTab ? static_cast<int>(tab) : 0,
+          // A key of only some columns or of one field may leave the wide characters out.
+          !wideChars || FIsPositional || FIsDelimited);
     } catch (...) {
       FKeepTabs = false;
       throw;

@@ -66,9 +66,10 @@ class TSuperSort {
   // The keys of a row's text; the text key also added to the end of Out.
   std::wstring MakeTextKey(std::wstring_view Row) const;
   void AppendTextKey(std::wstring_view Row, std::wstring& Out) const;
-  // The same written in Out's width; false when a character of the key does not fit it.
-  template <class C>
-  bool AppendKey(std::wstring_view Row, std::basic_string<C>& Out) const;
+  // The same written in Out's width, from a row of either width as the store keeps it; false
+  // when a character of the key does not fit Out.
+  template <class C, class R>
+  bool AppendKey(std::basic_string_view<R> Row, std::basic_string<C>& Out) const;
   double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
   void FindRepeats(const TQvMemoStrings& StringList, int First, const std::vector<int>& Order,

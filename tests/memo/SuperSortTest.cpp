@@ -586,6 +586,111 @@ TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
   }
 }
 
+// Random documents sorted by the engine against a plain reference: every key made here from
+// the row (tabs expanded, the columns cut, blanks trimmed, letters raised) and put in order by
+// the real comparison with a plain stable merge, numbers by their values. The rows mix case,
+// numbers, blanks, tabs and copies, all a byte a character or with UTF-16 rows among them (the
+// engine reads each row in the width the store keeps it and makes its keys in one width).
+TEST(SuperSort, RandomDocumentsSortAsAPlainReferenceDoes) {
+  unsigned seed = 77;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::vector<std::wstring> words = {L"apple", L"Apple", L"APPLE", L"banana", L"band", L"Band-aid", L"x",
+                                           L"caf\u00e9", L"Caf\u00c9", L"stra\u00dfe", L"a_b", L"it's", L"zeta"};
+  const std::vector<std::wstring> numbers = {L"7", L"007", L"42", L"-3", L"1.5", L"10", L"2,5", L"0", L"99999999999"};
+  const std::vector<std::wstring> blanks = {L" ", L"  ", L"\t", L" \t", L"-", L".", L""};
+  const std::vector<std::wstring> wide = {L"\u0416", L"\u0436\u0430", L"\u20ac", L"\u4e2d\u6587"};
+  struct TKey {
+    const char* Name;
+    std::vector<std::wstring> Switches;
+    int From, To;  // columns of the key, 0: the whole row
+  };
+  const std::vector<TKey> keys = {{"whole rows", {}, 0, 0}, {"columns 3 to 9", {L"-K3,9"}, 3, 9}};
+  const TSuperSortOptionSet blank = SortOption(srtIgnoreBlank), desc = SortOption(srtDescending),
+                            caseless = SortOption(srtIgnoreCase), numeric = SortOption(srtEvalNumeric);
+  const std::vector<TSuperSortOptionSet> options = {blank,           blank | desc,    blank | caseless,
+                                                    blank | caseless | desc,          TSuperSortOptionSet(0),
+                                                    blank | numeric, blank | numeric | desc};
+  for (int doc = 0; doc < 6; ++doc) {
+    const bool withWide = doc % 2 == 1;
+    std::vector<std::wstring> rows;
+    for (int r = 0; r < 250; ++r) {
+      if (!rows.empty() && next(5) == 0) {
+        rows.push_back(rows[next(static_cast<unsigned>(rows.size()))]);  // a copy of an earlier row
+        continue;
+      }
+      std::wstring row = next(6) == 0 ? blanks[next(static_cast<unsigned>(blanks.size()))] : std::wstring();
+      for (unsigned parts = 1 + next(5); parts > 0; --parts) {
+        const unsigned kind = next(10);
+        if (kind < 5)
+          row += words[next(static_cast<unsigned>(words.size()))];
+        else if (kind < 8)
+          row += numbers[next(static_cast<unsigned>(numbers.size()))];
+        else if (withWide)
+          row += wide[next(static_cast<unsigned>(wide.size()))];
+        else
+          row += L"prefix shared by many rows ";
+        row += blanks[next(static_cast<unsigned>(blanks.size()))];
+      }
+      rows.push_back(row);
+    }
+    for (const TKey& k : keys)
+      for (TSuperSortOptionSet o : options) {
+        SCOPED_TRACE("document " + std::to_string(doc) + ", " + k.Name + ", options " + std::to_string(o));
+        const bool down = (o & desc) != 0;
+        std::vector<int> order;
+        if (o & numeric) {
+          TSuperSort keyer;
+          keyer.SetTabSize(4);
+          keyer.SetDecimalSeparator(L'.');
+          keyer.Prepare(k.Switches, o);
+          std::vector<double> values;
+          for (const std::wstring& r : rows) values.push_back(keyer.NumericKey(r));
+          order = StableMergeOrder(static_cast<int>(rows.size()), [&](int a, int b) {
+            return down ? values[static_cast<size_t>(a)] > values[static_cast<size_t>(b)]
+                        : values[static_cast<size_t>(a)] < values[static_cast<size_t>(b)];
+          });
+        } else {
+          std::vector<std::wstring> model;
+          for (const std::wstring& r : rows) {
+            std::wstring key = Expand(r, 4);
+            if (k.To > 0)
+              key = k.From - 1 < static_cast<int>(key.size())
+                        ? key.substr(static_cast<size_t>(k.From - 1), static_cast<size_t>(k.To - k.From + 1))
+                        : std::wstring();
+            if (o & blank) key = Trim(key);
+            if (o & caseless)
+              for (wchar_t& c : key)
+                if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+            model.push_back(key);
+          }
+          order = ReferenceOrder(model, down);
+        }
+        std::vector<std::wstring> want;
+        for (int i : order) want.push_back(rows[static_cast<size_t>(i)]);
+        auto m = NewMemo(Join(rows));
+        TSuperSort s;
+        s.SetTabSize(4);
+        s.SetDecimalSeparator(L'.');
+        s.SetStartAtLine(0);
+        s.SetEndAtLine(static_cast<int>(rows.size()) - 1);
+        s.SetFindRepeats(true);
+        EXPECT_EQ(s.SortStrings(*m->GetLines(), k.Switches, o), order);
+        EXPECT_EQ(Rows(*m), want);
+        if (!(o & numeric)) {
+          // The unique sort's repeats: the later rows of the same text, nothing else.
+          std::vector<int> repeats;
+          std::set<std::wstring> seen;
+          for (size_t r = 0; r < want.size(); ++r)
+            if (!want[r].empty() && !seen.insert(want[r]).second) repeats.push_back(static_cast<int>(r));
+          EXPECT_EQ(s.Repeats(), repeats);
+        }
+      }
+  }
+}
+
 // Whole-row keys with tabs order as their tab-expanded texts for every tab size: tabs against
 // the blanks they expand to (same key, document order), against fewer or more blanks, against
 // letters, digits and punctuation, after shared parts that end in a tab or a blank, and rows with
