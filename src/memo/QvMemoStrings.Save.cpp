@@ -5,6 +5,7 @@
 // flushed to the disk, and only then takes the original's place (keeping its attributes), so a
 // save that fails at any point leaves the original file as it was.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -613,10 +614,30 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
       });
       behind.Finish();
     }
+    uint64_t waitReported = GetTickCount64();
     // Read-only and hidden files are written too, and keep their attributes; the new file
     // takes the old one's place in one rename, so the path never lacks a file.
-    if (!ReplaceWithTempFile(target, temp, true)) {
-      const DWORD err = GetLastError();
+    // The replace runs beside too: taking the place of a large file frees all of the old
+    // file's space, which can take the file system a while.
+    bool replaced = false;
+    DWORD err = 0;
+    {
+      std::atomic<bool> done{false};
+      std::thread replace([&] {
+        replaced = ReplaceWithTempFile(target, temp, true);
+        err = GetLastError();
+        done = true;
+      });
+      while (!done.load()) {
+        Sleep(1);
+        if (FOnProgress && GetTickCount64() - waitReported >= kProgressMs) {
+          waitReported = GetTickCount64();
+          FOnProgress(RowCount(), RowCount());
+        }
+      }
+      replace.join();
+    }
+    if (!replaced) {
       // Should the original have gone meanwhile, the new text must not go with it. A file
       // that did not exist before has nothing to lose: its temporary file goes.
       keepTemp = exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
