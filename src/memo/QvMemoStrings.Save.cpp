@@ -180,6 +180,21 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     Out.append(Row);
     return true;
   }
+  // Most rows are ASCII: their bytes are their UTF-8.
+  {
+    size_t i = 0;
+    uint64_t any = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      any |= w;
+    }
+    for (; i < n; ++i) any |= p[i];
+    if (!(any & high)) {
+      Out.append(Row);
+      return true;
+    }
+  }
   const size_t at = Out.size();
   Out.resize(at + 2 * n);
   char* q = Out.data() + at;
@@ -476,9 +491,16 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   TRowChars pending{};
   uintptr_t pendingSlot = 0;
   bool havePending = false;
-  auto emit = [&](const TRowChars& Chars, uintptr_t Slot, const TAttribute* Next) {
-    const TAttribute* a = TRowBlocks::AttributeOf(Slot);
+  // The shared attributes of rows without one of their own, by slot word, looked up once each.
+  std::vector<const TAttribute*> shared(TRowBlocks::kSlotBits + 1, nullptr);
+  auto attributeOf = [&](uintptr_t Slot) {
+    if (const TAttribute* own = TRowBlocks::AttributeOf(Slot)) return static_cast<const TAttribute*>(own);
+    const TAttribute*& a = shared[Slot & TRowBlocks::kSlotBits];
     if (!a) a = &DefaultAttribute(Slot);
+    return a;
+  };
+  auto emit = [&](const TRowChars& Chars, uintptr_t Slot, const TAttribute* Next) {
+    const TAttribute* a = attributeOf(Slot);
     if (row > 0 && !a->GetWrapped()) ++line;
     const bool lineEnds = !Next || !Next->GetWrapped();
     if (a->Enabled) {
@@ -515,10 +537,7 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   constexpr int kSlice = 1 << 14;  // rows walked between two looks at the clock
   for (int from = 0; from < count; from += kSlice) {
     FRows.ForEachChars(from, std::min(kSlice, count - from), [&](const TRowChars& Chars, uintptr_t Slot) {
-      if (havePending) {
-        const TAttribute* next = TRowBlocks::AttributeOf(Slot);
-        emit(pending, pendingSlot, next ? next : &DefaultAttribute(Slot));
-      }
+      if (havePending) emit(pending, pendingSlot, attributeOf(Slot));
       pending = Chars;
       pendingSlot = Slot;
       havePending = true;
