@@ -87,17 +87,21 @@ int main(int argc, char** argv) {
 
   // The references: the file copied and flushed; the line store alone writes the text.
   DeleteFile(ref);
+  const double copyTime = bench::CopyAndFlush(src, ref);
   auto t = std::chrono::steady_clock::now();
-  CopyFileW(src.c_str(), ref.c_str(), FALSE);
-  {
-    HANDLE h = CreateFileW(ref.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    FlushFileBuffers(h);
-    CloseHandle(h);
-  }
-  const double copyTime = Seconds(t);
-  t = std::chrono::steady_clock::now();
   const bool written = lines.SaveToFile(ref);
   const double writeTime = Seconds(t);
+  // The encoding alone: the same text into a stream that keeps nothing.
+  struct TNullStream : TStream {
+    int64_t Size = 0;
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t Count) override { return Size += Count, Count; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return Size; }
+    int64_t GetSize() override { return Size; }
+  } null;
+  t = std::chrono::steady_clock::now();
+  lines.SaveToFile(ref + L".none", &null);
+  const double encodeTime = Seconds(t);
 
   // The editor's save, while another thread keeps sending the window a message and notes the
   // longest wait for its answer, and a third samples the process's memory.
@@ -155,7 +159,8 @@ int main(int argc, char** argv) {
   const bool checkedSaved = save(checkedTime, checkedWait, checkedMost);
   lines.SetCheckEncodable(false);
 
-  std::printf("store write   %10.2f s%s\n", writeTime, written ? "" : "  (FAILED)");
+  std::printf("store write   %10.2f s%s   of which the encoding alone %.2f s\n", writeTime, written ? "" : "  (FAILED)",
+              encodeTime);
   std::printf("save          %10.2f s%s   cp + sync %.2f s   ratio %.2f  (goal at most 2)\n", saveTime,
               saved ? "" : "  (FAILED)", copyTime, copyTime > 0 ? saveTime / copyTime : 0.0);
   std::printf("checked save  %10.2f s%s   in 1252, beside the save in UTF-8 %.2f s  ratio %.2f  (goal about 1)\n",

@@ -11,7 +11,7 @@
 //   memory the store's memory after loading, per byte of the file (goal: at most 1.3 for
 //          mostly-ASCII UTF-8 and 1252 text);
 //   save   against copying the file and flushing the copy to the disk, as `cp` and `sync` do
-//          (CopyFile, then FlushFileBuffers; goal: within 2 times), and against encoding the
+//          (read and write in blocks, then FlushFileBuffers; goal: within 2 times), and against encoding the
 //          whole text into one buffer and writing it; the save itself writes beside the target,
 //          flushes and renames;
 //   save memory  the most the process held beyond the loaded store while the save ran, per
@@ -229,17 +229,6 @@ void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::w
   }
   TFileStream f(path, fmCreate);
   f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
-
-// The reference of a save on the disk: the file copied and the copy flushed. Returns the seconds.
-double CopyAndFlush(const std::wstring& from, const std::wstring& to) {
-  const auto t = std::chrono::steady_clock::now();
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return 0;
-  HANDLE h = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  FlushFileBuffers(h);
-  CloseHandle(h);
-  return Seconds(t);
 }
 
 // The most the process commits while Work runs, sampled on a thread of its own.
@@ -502,7 +491,7 @@ int main(int argc, char** argv) {
     encodeTime = Seconds(t);
   }
   DeleteFileW(dst.c_str());
-  const double copyTime = CopyAndFlush(src, dst);
+  const double copyTime = bench::CopyAndFlush(src, dst);
   Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", floorTime,
           "at most 1.25");
   Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
