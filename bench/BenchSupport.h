@@ -32,6 +32,28 @@ inline double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The reference of a save on the disk, as `cp` and `sync` do it: the file's bytes read and
+// written in blocks of 4 MB to a new file, which is then flushed to the disk. (CopyFile may
+// share the blocks instead of writing them, which no save can.) Returns the seconds.
+inline double CopyAndFlush(const std::wstring& From, const std::wstring& To) {
+  const auto t = std::chrono::steady_clock::now();
+  HANDLE in = CreateFileW(From.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(To.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) {
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    return 0;
+  }
+  std::string block(size_t(4) << 20, '\0');
+  DWORD got = 0, put = 0;
+  while (ReadFile(in, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
+    WriteFile(out, block.data(), got, &put, nullptr);
+  FlushFileBuffers(out);
+  CloseHandle(out);
+  CloseHandle(in);
+  return Seconds(t);
+}
+
 // Writes a generated file of about Size bytes: Head, then the rows NextRow(n) gives for n = 0,
 // 1, ... (each with its line break) until the size is reached, in chunks of a few megabytes.
 // Returns the bytes written.

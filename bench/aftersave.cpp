@@ -1,11 +1,17 @@
-// What a save costs the editor after the file is written: a generated file is loaded into an
-// editor window, then saved through the editor (the line store writes it, then the editor marks
-// the document saved). Prints
-//   memory   the document's memory per byte of the file before and after the save, and the
-//            rows that hold an attribute object (goal: the same after the save as before);
-//   answer   the time from the start of the save until the window answers a message sent to it
-//            from another thread, beside the time the line store alone takes to write the same
-//            file (goal: the window answers when the file is written).
+// What a save costs the editor: a generated file is loaded into an editor window, then saved
+// through the editor (the line store writes it, then the editor marks the document saved), with
+// the window's paints served from the save's progress reports as the main window serves them.
+// Prints
+//   memory   the document's memory per byte of the file before and after the save, the most the
+//            process held during the save, and the rows that hold an attribute object (goal:
+//            the same after the save as before; at most 1.3 during it);
+//   save     the editor's save beside copying the file and flushing the copy (cp + sync, goal:
+//            within 2 times) and beside the line store alone writing the same text;
+//   checked  the same save in Windows-1252 with the check for characters the code page cannot
+//            hold (made by the save's own encoding pass), beside the save without it (goal:
+//            about the same);
+//   answer   the longest a message sent to the window from another thread waited while the
+//            save ran (goal: a tenth of a second at most).
 //
 //   bench_aftersave [megabytes=200] [lineLength=40] [folder=the temporary folder]
 //
@@ -18,6 +24,7 @@
 #include <thread>
 
 #include "BenchSupport.h"
+#include "app/SaveProgress.h"
 #include "memo/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -78,41 +85,97 @@ int main(int argc, char** argv) {
   std::printf("loaded        %10d rows, %d with an attribute, %.2f B of memory per file byte\n", rows, attrsBefore,
               double(before - base) / bytes);
 
-  // The reference: the line store alone writes the file.
+  // The references: the file copied and flushed; the line store alone writes the text.
+  DeleteFile(ref);
+  const double copyTime = bench::CopyAndFlush(src, ref);
   auto t = std::chrono::steady_clock::now();
   const bool written = lines.SaveToFile(ref);
   const double writeTime = Seconds(t);
+  // The encoding alone: the same text into a stream that keeps nothing.
+  struct TNullStream : TStream {
+    int64_t Size = 0;
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t Count) override { return Size += Count, Count; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return Size; }
+    int64_t GetSize() override { return Size; }
+  } null;
+  t = std::chrono::steady_clock::now();
+  lines.SaveToFile(ref + L".none", &null);
+  const double encodeTime = Seconds(t);
 
-  // The editor's save, while another thread waits for the window to answer.
+  // The editor's save, while another thread keeps sending the window a message and notes the
+  // longest wait for its answer, and a third samples the process's memory.
   const HWND hwnd = m->GetHandle();
-  std::atomic<bool> started{false};
-  std::atomic<double> answeredAt{-1};
-  const auto saveStart = std::chrono::steady_clock::now();
-  std::thread asker([&] {
-    while (!started.load()) Sleep(0);
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result)) answeredAt = Seconds(saveStart);
-  });
-  started = true;
-  const bool saved = m->SaveToFile(dst, false, false, false, false, L"", false, false);
-  const double saveTime = Seconds(saveStart);
-  while (answeredAt.load() < 0) {
-    Application->ProcessMessages();
-    Sleep(1);
-  }
-  asker.join();
+  auto save = [&](double& Seconds_, double& LongestWait, SIZE_T& Most) {
+    std::atomic<bool> done{false}, finished{false};
+    std::atomic<double> longest{0};
+    std::atomic<SIZE_T> most{Memory().Committed};
+    std::thread asker([&] {
+      while (!done.load()) {
+        const auto sent = std::chrono::steady_clock::now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
+        const double waited = Seconds(sent);
+        if (waited > longest.load()) longest = waited;
+        Sleep(5);
+      }
+      finished = true;
+    });
+    std::thread sampler([&] {
+      while (!done.load()) {
+        const SIZE_T now = Memory().Committed;
+        if (now > most.load()) most = now;
+        Sleep(2);
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = false;
+    {
+      TSaveProgress progress(form, nullptr, lines, L"");
+      m->SetModified(true);
+      ok = m->SaveToFile(dst, false, false, false, false, L"", false, false);
+    }
+    Seconds_ = Seconds(start);
+    done = true;
+    // The last question may be under way: it is answered here.
+    while (!finished.load()) {
+      Application->ProcessMessages();
+      Sleep(1);
+    }
+    asker.join();
+    sampler.join();
+    LongestWait = longest.load();
+    Most = std::max(most.load(), Memory().Committed);
+    return ok;
+  };
+  double saveTime = 0, wait = 0, checkedTime = 0, checkedWait = 0;
+  SIZE_T most = 0, checkedMost = 0;
+  const bool saved = save(saveTime, wait, most);
   Application->ProcessMessages();
   const SIZE_T after = Memory().Committed;
   const int attrsAfter = lines.GetOwnAttributeCount();
+  lines.SetCodePage(1252);
+  lines.SetCheckEncodable(true);
+  const bool checkedSaved = save(checkedTime, checkedWait, checkedMost);
+  lines.SetCheckEncodable(false);
 
-  std::printf("store write   %10.2f s%s\n", writeTime, written ? "" : "  (FAILED)");
-  std::printf("editor save   %10.2f s%s\n", saveTime, saved ? "" : "  (FAILED)");
-  std::printf("window answer %10.2f s after the save started  (goal: about the store write)\n", answeredAt.load());
+  std::printf("store write   %10.2f s%s   of which the encoding alone %.2f s\n", writeTime, written ? "" : "  (FAILED)",
+              encodeTime);
+  std::printf("save          %10.2f s%s   cp + sync %.2f s   ratio %.2f  (goal at most 2)\n", saveTime,
+              saved ? "" : "  (FAILED)", copyTime, copyTime > 0 ? saveTime / copyTime : 0.0);
+  std::printf("checked save  %10.2f s%s   in 1252, beside the save in UTF-8 %.2f s  ratio %.2f  (goal about 1)\n",
+              checkedTime, checkedSaved ? "" : "  (FAILED)", saveTime, saveTime > 0 ? checkedTime / saveTime : 0.0);
+  std::printf("answer        %10.3f s longest wait of the window during the save, %.3f s during the checked one"
+              "  (goal at most 0.1)\n",
+              wait, checkedWait);
   std::printf("memory        %10.2f B per file byte before the save, %.2f after  (goal: the same)\n",
               double(before - base) / bytes, double(after - base) / bytes);
+  std::printf("save memory   %10.2f B per file byte at most during the save, %.2f during the checked one"
+              "  (goal at most 1.3)\n",
+              double(most - base) / bytes, double(checkedMost - base) / bytes);
   std::printf("attributes    %10d rows before the save, %d after  (goal: the same)\n", attrsBefore, attrsAfter);
   DeleteFile(src);
   DeleteFile(ref);
   DeleteFile(dst);
-  return written && saved ? 0 : 1;
+  return written && saved && checkedSaved ? 0 : 1;
 }

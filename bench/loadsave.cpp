@@ -10,7 +10,13 @@
 //          and against the decoding alone, as before;
 //   memory the store's memory after loading, per byte of the file (goal: at most 1.3 for
 //          mostly-ASCII UTF-8 and 1252 text);
-//   save   against encoding the whole text into one buffer and writing it (goal: within 2 times);
+//   save   against copying the file and flushing the copy to the disk, as `cp` and `sync` do
+//          (read and write in blocks, then FlushFileBuffers; goal: within 2 times), and against encoding the
+//          whole text into one buffer and writing it; the save itself writes beside the target,
+//          flushes and renames;
+//   save memory  the most the process held beyond the loaded store while the save ran, per
+//          byte of the file (sampled every few milliseconds; goal: at most 0.2, so that the
+//          whole stays within 1.3);
 //   close  against the load (goal: under a tenth).
 //
 //   bench_loadsave [megabytes=250] [lineLength=40 | source folder] [folder=the temporary folder] [stages]
@@ -24,12 +30,14 @@
 // Each encoding runs in a child process of its own (the same program with the encoding as a
 // fourth argument), so that each one's peak memory is its own.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/memo/QvMemoStringsTestHost.h"
@@ -223,6 +231,24 @@ void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::w
   f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
+// The most the process commits while Work runs, sampled on a thread of its own.
+template <typename F>
+SIZE_T MostCommittedDuring(F&& Work) {
+  std::atomic<bool> done{false};
+  std::atomic<SIZE_T> most{Memory().Committed};
+  std::thread sampler([&] {
+    while (!done.load()) {
+      const SIZE_T now = Memory().Committed;
+      if (now > most.load()) most = now;
+      Sleep(2);
+    }
+  });
+  Work();
+  done = true;
+  sampler.join();
+  return std::max(most.load(), Memory().Committed);
+}
+
 // The system decoder alone: the file read in blocks and each decoded into one reused buffer
 // (so that no fresh memory is touched). Returns the seconds.
 double DecodeOnly(const std::wstring& path, const char* encoding) {
@@ -413,7 +439,7 @@ int main(int argc, char** argv) {
   PlainRead(src);  // the file is read once before anything is timed, so that every step finds it cached
   const TMemory base = Memory();
   bool same = false;
-  double loadTime = 0, saveTime = 0, closeTime = 0, perByte = 0;
+  double loadTime = 0, saveTime = 0, closeTime = 0, perByte = 0, savePeak = 0;
   int rows = 0;
   {
     auto w = std::make_unique<memotest::TStoreWithHost>();
@@ -433,8 +459,11 @@ int main(int argc, char** argv) {
     perByte = double(loaded.Committed - base.Committed) / double(bytes);
     std::printf("%-8s %-28s %10d rows  code page %u\n", encoding, "loaded", rows, w->Store.GetCodePage());
     t = std::chrono::steady_clock::now();
-    const bool saved = w->Store.SaveToFile(dst, nullptr);
+    bool saved = false;
+    const SIZE_T atSave = Memory().Committed;
+    const SIZE_T most = MostCommittedDuring([&] { saved = w->Store.SaveToFile(dst, nullptr); });
     saveTime = Seconds(t);
+    savePeak = double(most - atSave) / double(bytes);
     Report(encoding, "save", bytes, saveTime);
     same = saved && SameBytes(src, dst);
     std::printf("%-8s %-28s %s\n", encoding, "saved bytes are the file's", same ? "yes" : "NO");
@@ -461,6 +490,8 @@ int main(int argc, char** argv) {
     EncodeAndWrite(dst, encoding, text);
     encodeTime = Seconds(t);
   }
+  DeleteFileW(dst.c_str());
+  const double copyTime = bench::CopyAndFlush(src, dst);
   Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", floorTime,
           "at most 1.25");
   Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
@@ -468,7 +499,10 @@ int main(int argc, char** argv) {
           "at most 1.3 B/byte for mostly-ASCII UTF-8 and 1252");
   std::printf("%-8s %-28s %10.1f MB  (UTF-16: %.1f MB)\n", encoding, "stored text", MB(int64_t(stored)),
               MB(int64_t(2 * chars)));
+  Compare(encoding, "save", saveTime, "s", "copy the file and flush (cp + sync)", copyTime, "at most 2");
   Compare(encoding, "save", saveTime, "s", "encode into one buffer and write", encodeTime, "at most 2");
+  Compare(encoding, "save mem", perByte + savePeak, "B/byte", "the loaded store at rest", perByte,
+          "at most 1.3 B/byte");
   Compare(encoding, "close", closeTime, "s", "the load", loadTime, "under 0.1");
   (void)rows;
   DeleteFileW(src.c_str());

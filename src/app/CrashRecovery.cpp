@@ -104,6 +104,7 @@ bool TRecoveryFolder::WritePass(const std::vector<TRecoveryDocument>& Docs, cons
         if (doc.WriteCopy(FileOf(name)) && FileExists(FileOf(name))) {
           e.Name = name;
           e.HasCopy = true;
+          if (doc.WrittenCodePage) e.CopyCodePage = doc.WrittenCodePage();
           if (doc.Identity) copies[doc.Identity] = TCopy{e.Name, doc.Version, e.Path, e.CopyCodePage};
         } else if (doc.Identity && known != FCopies.end() && known->second.Path == e.Path &&
                    FileExists(FileOf(known->second.Name))) {

@@ -47,6 +47,9 @@ struct TRecoveryDocument {
   uint64_t Version = 0;            // differs whenever the copy's bytes would differ
   // Writes the document's text, as a save would, to File (a new name in the folder).
   std::function<bool(const std::wstring& File)> WriteCopy;
+  // When set: the code page the copy just written is in (the writer decides it while writing);
+  // otherwise the entry's CopyCodePage.
+  std::function<int()> WrittenCodePage;
 };
 
 // The steps of a pass, reported before each is taken (tests stop a pass there by throwing).

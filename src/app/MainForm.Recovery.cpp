@@ -6,6 +6,7 @@
 // window's timer runs them over the documents of all windows.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/CrashRecovery.h"
@@ -13,6 +14,7 @@
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/OpenDecision.h"
+#include "app/SaveProgress.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
@@ -56,18 +58,6 @@ TOpenAs ModeOfCodePage(int CodePage) {
     case 65001: return oaUTF8;
     default: return oaNone;
   }
-}
-
-// The code page a document's copy is written in: its own, unless the text holds characters the
-// code page cannot (typed since the file was read), which the copy would lose as "?" or
-// look-alikes; then UTF-8, which holds them all. Binary documents write each character's low
-// byte, and the Unicode forms hold everything, as on a save. An OEM-view document writes its
-// rows' low bytes too, which loses only the characters typed above U+00FF.
-int CopyCodePageOf(TQvMemo& Memo) {
-  const uint32_t cp = Memo.GetLines()->GetCodePage();
-  if (Memo.GetBinaryMode() || cp == 65001 || cp == 1200 || cp == 1201) return static_cast<int>(cp);
-  if (Memo.GetIsASCII()) return FirstLineBeyondBytes(*Memo.GetLines()) < 0 ? static_cast<int>(cp) : 65001;
-  return FirstUnencodableLine(*Memo.GetLines(), cp) < 0 ? static_cast<int>(cp) : 65001;
 }
 
 // Writes the copy in CopyCodePage; another than the document's own goes with a mark, so that it
@@ -115,6 +105,36 @@ bool WriteRecoveryCopy(TQvMemo& Memo, const std::wstring& File, int CopyCodePage
   lines.SetCodePage(static_cast<uint32_t>(CopyCodePage));
   Memo.SetUseBOM(true);
   return Memo.SaveToFile(File, false, false, true, true, std::wstring(), true, false);
+}
+
+// Writes a modified document's copy in its own code page, unless the text holds characters the
+// code page cannot (typed since the file was read), which the copy would lose as "?" or
+// look-alikes; then in UTF-8, which holds them all. The write in the own code page finds such a
+// character itself and stops before the copy is made, so the choice costs no pass of its own.
+// Binary documents write each character's low byte, and the Unicode forms hold everything, as
+// on a save; an OEM-view document writes its rows' low bytes, which loses only the characters
+// typed above U+00FF. CodePage: the code page the copy is in. The window paints meanwhile.
+bool WriteCheckedRecoveryCopy(TMainForm& Form, TQvMemo& Memo, const std::wstring& File, int& CodePage) {
+  TQvMemoStrings& lines = *Memo.GetLines();
+  CodePage = static_cast<int>(lines.GetCodePage());
+  const bool before = lines.GetCheckEncodable();
+  struct TPutBack {
+    TQvMemoStrings& Lines;
+    bool Before;
+    ~TPutBack() { Lines.SetCheckEncodable(Before); }
+  } putBack{lines, before};
+  bool lost = false;
+  {
+    lines.SetCheckEncodable(true);
+    TSaveProgress progress(Form, Form.GetStatusBar(), lines, std::wstring());
+    if (WriteRecoveryCopy(Memo, File, CodePage)) return true;
+    lost = lines.GetUnencodableLine() >= 0;
+    lines.SetCheckEncodable(false);
+  }
+  if (!lost) return false;
+  CodePage = 65001;
+  TSaveProgress progress(Form, Form.GetStatusBar(), lines, std::wstring());
+  return WriteRecoveryCopy(Memo, File, CodePage);
 }
 
 // The rows the user saw: Line (a logical line) as the first row in view, when it is still in
@@ -368,13 +388,15 @@ void TMainForm::AddRecoveryDocuments(std::vector<TRecoveryDocument>& Docs) {
     if (!memo->GetBinaryMode()) memo->GetUnwrappedLinePos(e.TopLine);
     e.NewDocument = memo->GetNewDocument();
     e.Binary = memo->GetBinaryMode();
-    // Only a modified document gets a copy.
-    e.CopyCodePage = e.Modified ? CopyCodePageOf(*memo) : e.CodePage;
+    // Only a modified document gets a copy, whose code page its writing decides.
+    e.CopyCodePage = e.CodePage;
     d.Identity = memo;
     d.Version = CopyVersion(*memo);
-    d.WriteCopy = [memo, copyCodePage = e.CopyCodePage](const std::wstring& File) {
-      return WriteRecoveryCopy(*memo, File, copyCodePage);
+    auto written = std::make_shared<int>(e.CodePage);
+    d.WriteCopy = [this, memo, written](const std::wstring& File) {
+      return WriteCheckedRecoveryCopy(*this, *memo, File, *written);
     };
+    d.WrittenCodePage = [written] { return *written; };
     Docs.push_back(std::move(d));
   }
 }

@@ -1,10 +1,14 @@
 // Saving documents: Save, Save as and Save all, and the write that the close questions use.
 //
-// Every write goes through WriteDocument, which first makes sure the document's code page can
-// hold its text: a character the code page lacks would reach the file as "?" (or as a
-// look-alike), so the user chooses between UTF-8, writing anyway, and not saving. The line
-// store writes beside the file and replaces it only when the new text is on the disk, so a
-// failed write leaves the file whole and the document modified.
+// Every write goes through WriteDocument, which makes sure the document's code page can hold
+// its text: a character the code page lacks would reach the file as "?" (or as a look-alike),
+// so the user chooses between UTF-8, writing anyway, and not saving. The write itself finds
+// such a character (its encoding pass visits every one anyway) and stops there before the file
+// is touched; the question follows, and the answer writes again. The line store writes beside
+// the file and replaces it only when the new text is on the disk, so a failed write leaves the
+// file whole and the document modified. The background analysis is halted before any of it, and
+// the window keeps painting and shows the progress while a long write runs.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "app/Language.h"
 #include "app/OpenSaveDlg.h"
 #include "app/EditorConfigTarget.h"
+#include "app/SaveProgress.h"
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
 #include "common/EditCfg.h"
@@ -24,93 +29,110 @@
 
 namespace {
 
-constexpr uint32_t kUTF16LE = 1200;
-constexpr uint32_t kUTF16BE = 1201;
 constexpr uint32_t kUTF8 = 65001;
-
-// Text the code page gives back unchanged after a round trip; false for anything it drops,
-// replaces by "?" or by a look-alike.
-bool RoundTrips(const std::wstring& Text, uint32_t CodePage) {
-  if (Text.empty()) return true;
-  try {
-    const std::string bytes = TQvMemoStrings::EncodeToCodePage(Text, CodePage);
-    std::wstring back;
-    TQvMemoStrings::DecodeFromCodePage(bytes.data(), bytes.size(), back, CodePage);
-    return back == Text;
-  } catch (const Exception&) {
-    return false;
-  }
-}
 
 // A save can wait this long for the file system before it reads the file's time.
 void WaitAfterWrite() { Sleep(50); }
 
-}  // namespace
-
-int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage) {
-  // Logical lines are checked in batches: one conversion for many lines, and only a batch that
-  // fails is looked at line by line. A line is whole before it is converted, so a surrogate
-  // pair split over two wrapped rows never counts as lost.
-  constexpr size_t kBatch = 1 << 16;
-  std::wstring batch, line;
-  std::vector<std::pair<int, std::wstring>> lines;  // logical line number, text
-  auto failsAt = [&]() -> int {
-    if (RoundTrips(batch, CodePage)) return -1;
-    for (const auto& [number, text] : lines)
-      if (!RoundTrips(text, CodePage)) return number;
-    return lines.front().first;  // lost only where two lines meet
-  };
-  const int count = Lines.GetCount();
-  int number = 0;
-  for (int r = 0; r < count; ++r) {
-    line += Lines.GetLineString(r);
-    if (r + 1 < count && Lines.IsLineWrapped(r + 1)) continue;
-    batch += line;
-    batch += L'\n';
-    lines.emplace_back(number++, std::move(line));
-    line.clear();
-    if (batch.size() >= kBatch || r + 1 >= count) {
-      const int at = failsAt();
-      if (at >= 0) return at;
-      batch.clear();
-      lines.clear();
+// The background analysis halted for a save's whole course, its checks included: it would
+// otherwise go on reading (and copying) rows beside them. Released only when it ran before.
+class THaltForSave {
+ public:
+  explicit THaltForSave(TQvMemo& Memo) : FMemo(Memo), FWasHalted(Memo.GetHaltBkThread()) { FMemo.SuspendThread(true); }
+  ~THaltForSave() {
+    if (FWasHalted || FMemo.GetClosing()) return;
+    try {
+      FMemo.SuspendThread(false);
+    } catch (...) {
+      // A worker that cannot be remade leaves the editor without background work.
     }
   }
-  return -1;
+  THaltForSave(const THaltForSave&) = delete;
+  THaltForSave& operator=(const THaltForSave&) = delete;
+
+ private:
+  TQvMemo& FMemo;
+  bool FWasHalted;
+};
+
+// The line store's check of a write on for one write.
+class TCheckedWrite {
+ public:
+  TCheckedWrite(TQvMemoStrings& Lines, bool bCheck) : FLines(Lines), FBefore(Lines.GetCheckEncodable()) {
+    Lines.SetCheckEncodable(bCheck);
+  }
+  ~TCheckedWrite() { FLines.SetCheckEncodable(FBefore); }
+  TCheckedWrite(const TCheckedWrite&) = delete;
+  TCheckedWrite& operator=(const TCheckedWrite&) = delete;
+
+ private:
+  TQvMemoStrings& FLines;
+  bool FBefore;
+};
+
+}  // namespace
+
+// =================================================================================================
+// Progress
+
+TSaveProgress::TSaveProgress(TWinControl& Window, TStatusBar* Bar, TQvMemoStrings& Lines, const std::wstring& Name)
+    : FWindow(Window), FBar(Bar), FLines(Lines), FPrevious(Lines.GetOnProgress()), FName(Name) {
+  Lines.SetOnProgress([this](int64_t Row, int64_t Rows) { Report(Row, Rows); });
 }
 
-int FirstLineBeyondBytes(const TQvMemoStrings& Lines) {
-  std::wstring row;
-  int number = -1;
-  for (int r = 0; r < Lines.GetCount(); ++r) {
-    if (r == 0 || !Lines.IsLineWrapped(r)) ++number;
-    if (Lines.IsRowNarrow(r)) continue;
-    const int length = Lines.GetBuffer(r, row);
-    for (int i = 0; i < length; ++i)
-      if (row[static_cast<size_t>(i)] > 0x00FF) return number;
+TSaveProgress::~TSaveProgress() {
+  FLines.SetOnProgress(std::move(FPrevious));
+  if (!FShown) return;
+  FBar->SetSimpleText(FTextBefore);
+  FBar->SetSimplePanel(FSimpleBefore);
+}
+
+std::wstring TSaveProgress::Text(const std::wstring& Name, int Percent) {
+  return L"Saving \"" + Name + L"\"... " + std::to_wstring(Percent) + L"%";
+}
+
+void TSaveProgress::Report(int64_t Row, int64_t Rows) {
+  if (Row < 0) return;
+  TStatusBar* bar = FBar;
+  if (!FName.empty() && bar) {
+    const int percent = Rows > 0 ? static_cast<int>(std::min<int64_t>(100, Row * 100 / Rows)) : 100;
+    const uint64_t now = GetTickCount64();
+    // A new figure at most ten times a second: each one repaints the bar.
+    if (percent != FPercent && (FPercent < 0 || now - FShownAt >= 100)) {
+      if (!FShown) {
+        FShown = true;
+        FSimpleBefore = bar->GetSimplePanel();
+        FTextBefore = bar->GetSimpleText();
+        bar->SetSimplePanel(true);
+      }
+      FPercent = percent;
+      FShownAt = now;
+      bar->SetSimpleText(Text(FName, percent));
+    }
   }
-  return -1;
+  if (!FWindow.HandleAllocated() || !IsWindowVisible(FWindow.GetHandle())) return;
+  RedrawWindow(FWindow.GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Parts of the window that another window uncovered are known only once the system's queue is
+  // looked at; a window whose paint leaves its area invalid must not hold the save, hence the
+  // bound.
+  MSG msg;
+  for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageW(&msg);
 }
 
 // =================================================================================================
 // Checks before writing
 
-bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
+bool TMainForm::ConfirmEncodable(TQvMemo& Memo, int Line, bool& bCheck) {
   TQvMemoStrings& lines = *Memo.GetLines();
   const uint32_t cp = lines.GetCodePage();
-  // Binary documents write each character's low byte as it is; the Unicode forms hold
-  // everything.
-  if (Memo.GetBinaryMode() || cp == kUTF8 || cp == kUTF16LE || cp == kUTF16BE) return true;
   // An OEM-view row holds the file's bytes as characters 0..255: one typed above them would
   // reach the file as its low byte alone, another character.
   const bool oemView = Memo.GetIsASCII();
-  const int line = oemView ? FirstLineBeyondBytes(lines) : FirstUnencodableLine(lines, cp);
-  if (line < 0) return true;
   const std::wstring text =
       Format(L"The encoding {} cannot hold some characters of \"{}\" (the first one on line {}); they would be "
              L"written as {}.\r\n\r\nYes: save it as UTF-8 instead\r\nNo: save it anyway\r\nCancel: do not save it",
              CharsetMap::CodePageToCharsetName(cp == 0 ? static_cast<int>(GetACP()) : static_cast<int>(cp)),
-             ExtractFileName(Memo.GetFilePath()), line + 1, oemView ? L"other characters" : L"\"?\"");
+             ExtractFileName(Memo.GetFilePath()), Line + 1, oemView ? L"other characters" : L"\"?\"");
   switch (Prompt(L"Fenwix", text, mbYesNoCancel, TMsgDlgType::mtWarning)) {
     case mrYes:
       // The bytes become the characters they stand for, as the encoding command leaves the
@@ -123,6 +145,7 @@ bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
       if (&Memo == CurrentMemo()) SetEncodingStatus(0);
       return true;
     case mrNo:
+      bCheck = false;
       return true;
     default:
       return false;
@@ -131,6 +154,7 @@ bool TMainForm::ConfirmEncodable(TQvMemo& Memo) {
 
 bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
                               const std::wstring& BackupFolder) {
+  THaltForSave halt(Memo);
   // Zero-width characters are offered for removal first (one undo step); either answer saves.
   std::wstring zeroWidth;
   if (SettingsIni->ReadBool(L"Save", L"CheckForZWSP", false) && Memo.CheckForZeroWidthSpaces(zeroWidth)) {
@@ -139,10 +163,23 @@ bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool 
     if (Prompt(L"Fenwix", question + L"\r\n\r\n" + zeroWidth, mbYesNo, TMsgDlgType::mtConfirmation) == mrYes)
       Memo.acnRemoveZeroWidthSpaces();
   }
-  if (!ConfirmEncodable(Memo)) return false;
-  // The document's own file: its save with the clean-ups and backups the settings ask for.
-  if (FileName == Memo.GetFilePath()) return Memo.SaveDocument(bBackup, bBackupExt, false, false, BackupFolder, false, false);
-  return Memo.SaveToFile(FileName, bBackup, bBackupExt, false, false, BackupFolder, false, false);
+  TQvMemoStrings& lines = *Memo.GetLines();
+  bool check = true;
+  for (;;) {
+    bool written;
+    int line;
+    {
+      TCheckedWrite checked(lines, check);
+      TSaveProgress progress(*this, GetStatusBar(), lines, ExtractFileName(FileName));
+      // The document's own file: its save with the clean-ups and backups the settings ask for.
+      written = FileName == Memo.GetFilePath()
+                    ? Memo.SaveDocument(bBackup, bBackupExt, false, false, BackupFolder, false, false)
+                    : Memo.SaveToFile(FileName, bBackup, bBackupExt, false, false, BackupFolder, false, false);
+      line = lines.GetUnencodableLine();
+    }
+    if (written || !check || line < 0) return written;
+    if (!ConfirmEncodable(Memo, line, check)) return false;
+  }
 }
 
 TDateTime TMainForm::FileTimeUtc(const std::wstring& FileName) {

@@ -114,12 +114,6 @@ struct TParamStep {
 RECT LoadWindowBounds(TCustomIniFile& Settings, const RECT& VirtualScreen, int Dpi);
 // Stores a window's normal (restored) rectangle the same way.
 void StoreWindowBounds(TCustomIniFile& Settings, const RECT& Normal, int Dpi);
-// The first logical line (from 0) that code page CodePage cannot hold unchanged, -1 when it
-// holds them all (MainForm.Save.cpp).
-int FirstUnencodableLine(const TQvMemoStrings& Lines, uint32_t CodePage);
-// The first logical line (from 0) holding a character above U+00FF, which a row of the OEM view
-// (the file's bytes as characters) cannot write; -1 when there is none (MainForm.Save.cpp).
-int FirstLineBeyondBytes(const TQvMemoStrings& Lines);
 // The menu drawing style for a stored [Customize] MenuStyle: 1 means the system's default, 6
 // ("normal") on Windows 6.2 and on major versions 7 and later, 5 ("classic") before.
 int MenuStyleFor(int Stored, int Major, int Minor);
@@ -461,9 +455,10 @@ class TMainForm : public TForm {
   // ---- Saving documents ----
   // The document editor Editor stands for (nullptr: the current one), or nullptr.
   TQvMemo* DocumentOf(TWinControl* Editor);
-  // Asks before writing characters the document's code page cannot hold: UTF-8 instead (Yes),
-  // write anyway (No), or not at all (Cancel: False).
-  bool ConfirmEncodable(TQvMemo& Memo);
+  // Asks about characters the document's code page cannot hold, the first one on logical line
+  // Line (found by a checked write that stopped there): UTF-8 instead (Yes, which the document
+  // then holds), write anyway (No), or not at all (Cancel: False). True to write again.
+  bool ConfirmEncodable(TQvMemo& Memo, int Line, bool& bCheck);
   bool WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
                      const std::wstring& BackupFolder);
   void ShowSaveError();

@@ -5,8 +5,19 @@
 // flushed to the disk, and only then takes the original's place (keeping its attributes), so a
 // save that fails at any point leaves the original file as it was.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <cwchar>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/CharsetMap.h"
 #include "common/CodePageBytes.h"
@@ -14,6 +25,7 @@
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -87,9 +99,12 @@ void TQvMemoStrings::EncodeText(const std::wstring& Text, std::string& Out) cons
 // Writing
 
 const char* TQvMemoStrings::SavedBreak(int Index) const {
-  if ((FMemo && FMemo->GetBinaryMode()) || Index + 1 >= RowCount()) return "";
-  const TAttribute* next = Attr(Index + 1);
-  if (next->GetWrapped()) return "";  // the rows of one logical line are joined
+  return SavedBreak(Index + 1 < RowCount() ? Attr(Index + 1) : nullptr);
+}
+
+const char* TQvMemoStrings::SavedBreak(const TAttribute* Next) const {
+  if ((FMemo && FMemo->GetBinaryMode()) || !Next) return "";
+  if (Next->GetWrapped()) return "";  // the rows of one logical line are joined
   switch (FSysTextType) {
     case sttWindows: return "\r\n";
     case sttUnix: return "\n";
@@ -97,17 +112,10 @@ const char* TQvMemoStrings::SavedBreak(int Index) const {
     default: break;
   }
   // The mixed types keep each line's own break, recorded on the row after it.
-  const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+  const bool cr = Next->GetLinefeedCR(), lf = Next->GetLinefeedLF();
   if (cr && !lf) return "\r";
   if (lf && !cr) return "\n";
   return "\r\n";
-}
-
-void TQvMemoStrings::AppendRowPiece(int Index, std::wstring& Out) const {
-  const TAttribute* a = Attr(Index);
-  if (!a->Enabled) return;
-  AppendRowText(Index, Out);
-  for (const char* b = SavedBreak(Index); *b; ++b) Out += static_cast<wchar_t>(*b);
 }
 
 bool TQvMemoStrings::HasTextToWrite() const {
@@ -172,6 +180,21 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     Out.append(Row);
     return true;
   }
+  // Most rows are ASCII: their bytes are their UTF-8.
+  {
+    size_t i = 0;
+    uint64_t any = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      any |= w;
+    }
+    for (; i < n; ++i) any |= p[i];
+    if (!(any & high)) {
+      Out.append(Row);
+      return true;
+    }
+  }
   const size_t at = Out.size();
   Out.resize(at + 2 * n);
   char* q = Out.data() + at;
@@ -203,20 +226,183 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
 
 }  // namespace
 
+namespace {
+
+// How often a save reports its progress (and so lets the window paint).
+constexpr uint64_t kProgressMs = 50;
+
+// The writing of a file save, behind its encoding: the bytes are gathered into large blocks,
+// which a thread of its own writes to the file and, at the end, flushes to the disk, while the
+// window's thread goes on encoding the next ones. At most kAhead blocks wait, so the memory a
+// save takes stays a few blocks whatever the document's size. The thread touches nothing but
+// the blocks and the target stream; whoever waits for it (a full queue, the end) is called back
+// every tenth of a second through OnWait, for the window to paint meanwhile.
+class TWriteBehindStream : public TStream {
+ public:
+  explicit TWriteBehindStream(TStream& Target) : FTarget(Target), FThread([this] { Run(); }) {}
+  ~TWriteBehindStream() override {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FStop = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
+  }
+  TWriteBehindStream(const TWriteBehindStream&) = delete;
+  TWriteBehindStream& operator=(const TWriteBehindStream&) = delete;
+
+  void SetOnWait(std::function<void()> Value) { FOnWait = std::move(Value); }
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0) return 0;
+    if (Failed()) return 0;
+    const auto* p = static_cast<const char*>(Buffer);
+    for (int64_t left = Count; left > 0;) {
+      if (FBlock.capacity() < kBlock) FBlock.reserve(kBlock);
+      const size_t n = std::min<size_t>(static_cast<size_t>(left), kBlock - FBlock.size());
+      FBlock.append(p, n);
+      p += n;
+      left -= static_cast<int64_t>(n);
+      if (FBlock.size() >= kBlock && !Hand()) return 0;
+    }
+    FTotal += Count;
+    return Count;
+  }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    return Offset == 0 && Origin != soBeginning ? FTotal : -1;
+  }
+  int64_t GetSize() override { return FTotal; }
+
+  // Every byte handed over written and flushed to the disk; raises what the writing met.
+  void Finish() {
+    if (!FBlock.empty() && !Hand()) Raise();
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FEnd = true;
+    }
+    FChanged.notify_all();
+    WaitFor([this] { return FDone; });
+    if (FFailed) Raise();
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(4) << 20;
+  static constexpr size_t kAhead = 2;
+
+  bool Failed() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FFailed;
+  }
+  [[noreturn]] void Raise() {
+    if (FError) std::rethrow_exception(FError);
+    throw EWriteError(FFlushError ? L"Cannot write the file to the disk. " + SysErrorMessage(FFlushError)
+                                  : std::wstring(L"Stream write error"));
+  }
+  template <typename F>
+  void WaitFor(F Ready) {
+    std::unique_lock<std::mutex> lock(FLock);
+    while (!FChanged.wait_for(lock, std::chrono::milliseconds(kProgressMs), Ready)) {
+      if (!FOnWait) continue;
+      lock.unlock();
+      FOnWait();
+      lock.lock();
+    }
+  }
+  // The full block goes to the queue (after a wait for room); false once writing failed.
+  bool Hand() {
+    WaitFor([this] { return FQueue.size() < kAhead || FFailed; });
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      if (FFailed) return false;
+      FQueue.push_back(std::move(FBlock));
+    }
+    FBlock = std::string();
+    FChanged.notify_all();
+    return true;
+  }
+  void Run() {
+    for (;;) {
+      std::string block;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FChanged.wait(lock, [this] { return FStop || FEnd || !FQueue.empty(); });
+        if (FStop) return;
+        if (FQueue.empty()) break;  // the end: everything is written
+        block = std::move(FQueue.front());
+        FQueue.pop_front();
+      }
+      bool ok = false;
+      try {
+        ok = FTarget.Write(block.data(), static_cast<int64_t>(block.size())) == static_cast<int64_t>(block.size());
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FError = std::current_exception();
+      }
+      block = std::string();
+      if (!ok) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FFailed = FDone = true;
+        FQueue.clear();
+        FChanged.notify_all();
+        return;
+      }
+      FChanged.notify_all();
+    }
+    // The data reaches the disk before the file takes the original's name.
+    DWORD flushError = 0;
+    if (auto* file = dynamic_cast<THandleStream*>(&FTarget))
+      if (!FlushFileBuffers(file->GetHandle())) flushError = GetLastError();
+    std::lock_guard<std::mutex> lock(FLock);
+    FFlushError = flushError;
+    FFailed = flushError != 0;
+    FDone = true;
+    FChanged.notify_all();
+  }
+
+  TStream& FTarget;
+  std::function<void()> FOnWait;
+  std::string FBlock;  // being filled
+  int64_t FTotal = 0;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::deque<std::string> FQueue;
+  bool FEnd = false, FStop = false, FFailed = false, FDone = false;
+  std::exception_ptr FError;
+  DWORD FFlushError = 0;
+  std::thread FThread;  // last: it starts once the fields above are made
+};
+
+// Raised inside a checked save at the first character the file could not give back.
+struct TStopAtLoss {
+  int Line;
+};
+
+}  // namespace
+
 void TQvMemoStrings::WriteRows(TStream& Stream) {
-  // Rows are converted and written in groups, so that a large document needs few conversions
-  // and write calls. A group ends only where a logical line ends: converting part of a line
-  // on its own could cut a character in two (a surrogate pair held by two rows) or, in the
-  // encodings that shift states, write a shift that converting the whole would not. The
-  // bytes therefore never depend on the grouping. A single line longer than a group may hold
-  // is still cut between its rows, never inside a pair.
+  // The rows are walked block by block, each row's break taken from the flags of the row after
+  // it. Text is converted and written in groups, so that a large document needs few conversions
+  // and write calls. A group ends only where a logical line ends: converting part of a line on
+  // its own could cut a character in two (a surrogate pair held by two rows) or, in the
+  // encodings that shift states, write a shift that converting the whole would not. The bytes
+  // therefore never depend on the grouping. A single line longer than a group may hold is still
+  // cut between its rows, never inside a pair.
   //
   // Into UTF-8, a code page of one byte a character and low bytes a one-byte row is written as
   // bytes straight from the row. The UTF-16 text gathered before it is converted first: these
   // encodings keep no state, and a one-byte row holds no half of a pair, so that cut changes
   // no byte.
+  //
+  // With the check on, every group converted is converted back and compared: a character the
+  // code page drops, replaces by "?" or by a look-alike stops the save there (TStopAtLoss). A
+  // one-byte row written through the code page's table holds only characters the table gives
+  // back; one it cannot write goes through the conversion and its check.
   const bool binary = FMemo && FMemo->GetBinaryMode();
   const TByteSave kind = ByteSaveKind();
+  const bool ascii = !FSaveUnicode && !FSaveBigUnicode && !FSaveUTF && FMemo && FMemo->GetIsASCII();
+  const bool check = FCheckEncodable && !binary && !FSaveUnicode && !FSaveBigUnicode && !FSaveUTF &&
+                     FCodePage != cpUTF8 && FCodePage != cpUTF16LE && FCodePage != cpUTF16BE;
   // Any code page of one byte a character takes one-byte rows through its byte table, 1252
   // among them.
   const codepage::TByteTable* table = nullptr;
@@ -225,14 +411,60 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     table = codepage::ByteTable(static_cast<int>(FCodePage));
   const bool direct = (kind != TByteSave::bsNone && kind != TByteSave::bs1252) || table;
   const int count = RowCount();
-  const int group = binary ? 1 : (count > 10000 ? 300 : 100);
-  constexpr size_t kLongestGroup = 1 << 20;  // characters
-  constexpr size_t kWriteBytes = 1 << 18;    // bytes gathered before a write
-  std::wstring text;
+  constexpr size_t kGroup = 1 << 16;         // characters converted together, at a line's end
+  constexpr size_t kLongestGroup = 1 << 20;  // characters, even inside a line
+  constexpr size_t kWriteBytes = 1 << 20;    // bytes gathered before a write
+  std::wstring text, back;
   std::string bytes, out;
+  // The logical lines that start in text (where, which), for the check to name the line lost.
+  std::vector<std::pair<size_t, int>> starts;
+  int line = 0;  // the logical line of the row being written
+
+  int row = 0;  // rows handled
+  uint64_t reported = GetTickCount64();
+  auto report = [&] {
+    if (!FOnProgress) return;
+    reported = GetTickCount64();
+    FOnProgress(row, count);
+  };
   auto write = [&] {
     if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
     out.clear();
+    if (GetTickCount64() - reported >= kProgressMs) report();
+  };
+  // Whether S would come back from the file as itself.
+  auto keeps = [&](std::wstring_view S) {
+    if (ascii) return std::all_of(S.begin(), S.end(), [](wchar_t c) { return c <= 0xFF; });
+    try {
+      const std::string b = EncodeToCodePage(std::wstring(S), FCodePage);
+      std::wstring w;
+      DecodeFromCodePage(b.data(), b.size(), w, FCodePage);
+      return w == S;
+    } catch (const Exception&) {
+      return false;
+    }
+  };
+  auto checkGroup = [&](size_t n) {
+    bool kept;
+    if (ascii) {
+      kept = keeps(std::wstring_view(text.data(), n));
+    } else {
+      back.clear();
+      try {
+        DecodeFromCodePage(bytes.data(), bytes.size(), back, FCodePage);
+        kept = back.size() == n && std::wmemcmp(back.data(), text.data(), n) == 0;
+      } catch (const Exception&) {
+        kept = false;
+      }
+    }
+    if (kept) return;
+    // The line that loses it; a loss only where two lines meet is the first line's.
+    for (size_t i = 0; i < starts.size() && starts[i].first < n; ++i) {
+      const size_t to = i + 1 < starts.size() ? std::min(starts[i + 1].first, n) : n;
+      if (!keeps(std::wstring_view(text.data() + starts[i].first, to - starts[i].first)))
+        throw TStopAtLoss{starts[i].second};
+    }
+    throw TStopAtLoss{starts.empty() ? line : starts.front().second};
   };
   auto flush = [&](size_t n) {
     if (n == 0) return;
@@ -240,39 +472,81 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     const bool split = n < text.size();
     if (split) text.resize(n);
     EncodeText(text, bytes);
-    if (!direct) {
-      if (!bytes.empty()) Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    } else {
-      out.append(bytes);
-    }
+    if (check) checkGroup(n);
+    out.append(bytes);
     text.clear();
-    if (split) text += keep;
+    starts.clear();
+    if (split) {
+      text += keep;
+      if (check) starts.emplace_back(0, line);
+    }
+    if (out.size() >= kWriteBytes) write();
   };
-  int rows = 0;
-  for (int r = 0; r < count; ++r) {
-    bool done = false;
-    if (direct) {
-      const TRowChars chars = RowChars(r);
-      if (chars.Narrow && Attr(r)->Enabled) {
+
+  // The break of the document's type, looked up once; the mixed types take each line's own.
+  const char* typeBreak = binary ? "" : FSysTextType == sttWindows ? "\r\n" : FSysTextType == sttUnix ? "\n"
+                                      : FSysTextType == sttMac     ? "\r"
+                                                                   : nullptr;
+  // A row is written once the slot of the row after it (which holds its break) is known.
+  TRowChars pending{};
+  uintptr_t pendingSlot = 0;
+  bool havePending = false;
+  // The shared attributes of rows without one of their own, by slot word, looked up once each.
+  std::vector<const TAttribute*> shared(TRowBlocks::kSlotBits + 1, nullptr);
+  auto attributeOf = [&](uintptr_t Slot) {
+    if (const TAttribute* own = TRowBlocks::AttributeOf(Slot)) return static_cast<const TAttribute*>(own);
+    const TAttribute*& a = shared[Slot & TRowBlocks::kSlotBits];
+    if (!a) a = &DefaultAttribute(Slot);
+    return a;
+  };
+  auto emit = [&](const TRowChars& Chars, uintptr_t Slot, const TAttribute* Next) {
+    const TAttribute* a = attributeOf(Slot);
+    if (row > 0 && !a->GetWrapped()) ++line;
+    const bool lineEnds = !Next || !Next->GetWrapped();
+    if (a->Enabled) {
+      const char* brk = lineEnds && Next ? (typeBreak ? typeBreak : SavedBreak(Next)) : "";
+      bool done = false;
+      if (direct && Chars.Narrow) {
         flush(text.size());
-        done = AppendOneByteRow(chars.Bytes(), kind == TByteSave::bsUtf8, table, out);
-        if (done) out.append(SavedBreak(r));
+        done = AppendOneByteRow(Chars.Bytes(), kind == TByteSave::bsUtf8, table, out);
+        if (done) {
+          out.append(brk);
+          if (out.size() >= kWriteBytes) write();
+        }
+      }
+      if (!done) {
+        if (check && (text.empty() || row == 0 || !a->GetWrapped())) starts.emplace_back(text.size(), line);
+        Chars.AppendTo(text);
+        for (const char* b = brk; *b; ++b) text += static_cast<wchar_t>(*b);
       }
     }
-    if (!done) AppendRowPiece(r, text);
-    ++rows;
-    const bool last = r + 1 >= count;
-    const bool lineEnds = binary || last || !IsLineWrapped(r + 1);
-    if (last || (rows >= group && lineEnds)) {
-      flush(text.size());
-      rows = 0;
-    } else if (text.size() >= kLongestGroup) {
-      const bool high = text.back() >= 0xD800 && text.back() <= 0xDBFF;
+    ++row;
+    if (lineEnds ? text.size() >= kGroup : text.size() >= kLongestGroup) {
+      const bool high = !lineEnds && text.back() >= 0xD800 && text.back() <= 0xDBFF;
       flush(high ? text.size() - 1 : text.size());
-      rows = 0;
     }
-    if (out.size() >= kWriteBytes || last) write();
+  };
+  // The write behind a file save asks for progress while it waits for the disk.
+  struct TWaitReports {
+    TWriteBehindStream* Behind;
+    ~TWaitReports() {
+      if (Behind) Behind->SetOnWait(nullptr);
+    }
+  } waitReports{dynamic_cast<TWriteBehindStream*>(&Stream)};
+  if (waitReports.Behind) waitReports.Behind->SetOnWait(report);
+  constexpr int kSlice = 1 << 14;  // rows walked between two looks at the clock
+  for (int from = 0; from < count; from += kSlice) {
+    FRows.ForEachChars(from, std::min(kSlice, count - from), [&](const TRowChars& Chars, uintptr_t Slot) {
+      if (havePending) emit(pending, pendingSlot, attributeOf(Slot));
+      pending = Chars;
+      pendingSlot = Slot;
+      havePending = true;
+    });
+    if (GetTickCount64() - reported >= kProgressMs) report();
   }
+  if (havePending) emit(pending, pendingSlot, nullptr);
+  flush(text.size());
+  write();
 }
 
 void TQvMemoStrings::SaveTextToStream(TStream& Stream) {
@@ -323,8 +597,14 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
     FSaveBigUnicode = true;
   else if (FCodePage == cpUTF8)
     FSaveUTF = true;
+  FUnencodableLine = -1;
   if (AStream) {
-    SaveTextToStream(*AStream);
+    try {
+      SaveTextToStream(*AStream);
+    } catch (const TStopAtLoss& stop) {
+      FUnencodableLine = stop.Line;
+      return false;
+    }
     return true;
   }
 
@@ -346,12 +626,37 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
     }
     {
       std::unique_ptr<TStream> out = OpenSaveStream(temp);
-      SaveTextToStream(*out);
+      TWriteBehindStream behind(*out);
+      SaveTextToStream(behind);
+      behind.SetOnWait([this, n = RowCount()] {
+        if (FOnProgress) FOnProgress(n, n);
+      });
+      behind.Finish();
     }
+    uint64_t waitReported = GetTickCount64();
     // Read-only and hidden files are written too, and keep their attributes; the new file
     // takes the old one's place in one rename, so the path never lacks a file.
-    if (!ReplaceWithTempFile(target, temp, true)) {
-      const DWORD err = GetLastError();
+    // The replace runs beside too: taking the place of a large file frees all of the old
+    // file's space, which can take the file system a while.
+    bool replaced = false;
+    DWORD err = 0;
+    {
+      std::atomic<bool> done{false};
+      std::thread replace([&] {
+        replaced = ReplaceWithTempFile(target, temp, true);
+        err = GetLastError();
+        done = true;
+      });
+      while (!done.load()) {
+        Sleep(1);
+        if (FOnProgress && GetTickCount64() - waitReported >= kProgressMs) {
+          waitReported = GetTickCount64();
+          FOnProgress(RowCount(), RowCount());
+        }
+      }
+      replace.join();
+    }
+    if (!replaced) {
       // Should the original have gone meanwhile, the new text must not go with it. A file
       // that did not exist before has nothing to lose: its temporary file goes.
       keepTemp = exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -359,6 +664,11 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
                                keepTemp ? L" (the text is in \"" + temp + L"\")" : std::wstring(),
                                SysErrorMessage(err)));
     }
+  } catch (const TStopAtLoss& stop) {
+    // Nothing was lost: the question is the caller's, before anything is written.
+    dropTemp();
+    FUnencodableLine = stop.Line;
+    return false;
   } catch (const Exception& e) {
     dropTemp();
     if (FMemo) FMemo->ShowMessage(e.Message());

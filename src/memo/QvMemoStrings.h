@@ -71,7 +71,8 @@ enum class TLoadResult : uint8_t {
 // holds the detected one, ls the candidates.
 using TDetectCPEvent =
     std::function<void(TObject* Sender, uint32_t& cp, TStrings& ls, const std::wstring& Filename)>;
-// Progress of a load or parse: i of len; i = -1 when the work is done.
+// Progress of a load or parse: i of len; i = -1 when the work is done. A save reports the rows
+// written of all rows, at least every tenth of a second while it runs.
 using TProgressEvent = std::function<void(int64_t i, int64_t len)>;
 
 // A row as GetPointerToListItem lends it: its text and its attribute (a shared line-reset one
@@ -444,6 +445,17 @@ class TQvMemoStrings : public TElWideStringList {
   bool SaveToFile(const std::wstring& FileName, TStream* AStream = nullptr);
   // The mark and the document at the stream's position, with the flags as they stand.
   void SaveTextToStream(TStream& Stream);
+  // With the check on, a save in a code page (or of an OEM-view document, which writes its
+  // characters' low bytes) stops at the first character the file could not give back: the file
+  // stays as it was, nothing is shown, SaveToFile returns false and GetUnencodableLine gives the
+  // logical line (from 0) of that character. The save's own encoding pass finds it, so the check
+  // costs no pass of its own. Setting the check, and every save, puts the line at -1.
+  void SetCheckEncodable(bool Value) {
+    FCheckEncodable = Value;
+    FUnencodableLine = -1;
+  }
+  bool GetCheckEncodable() const { return FCheckEncodable; }
+  int GetUnencodableLine() const { return FUnencodableLine; }
   // The whole text in the encoding the flags give (the list's saving operation).
   void SaveToStream(TStream& Stream) override;
 
@@ -749,10 +761,10 @@ class TQvMemoStrings : public TElWideStringList {
 
   // Saving (QvMemoStrings.Save.cpp).
   void EncodeText(const std::wstring& Text, std::string& Out) const;
-  // A row's text and the break after it, as saving writes them.
-  void AppendRowPiece(int Row, std::wstring& Out) const;
-  // The break saving writes after a row ("" for none).
+  // The break saving writes after a row ("" for none), or before the row of attribute Next
+  // (null: after the last row).
   const char* SavedBreak(int Row) const;
+  const char* SavedBreak(const TAttribute* Next) const;
   // How the encoding being saved takes one-byte rows as bytes: not at all, their low bytes
   // (binary rows, ASCII mode), UTF-8, Windows-1252.
   enum class TByteSave { bsNone, bsLowBytes, bsUtf8, bs1252 };
@@ -778,6 +790,8 @@ class TQvMemoStrings : public TElWideStringList {
   TDetectCPEvent FOnDetectCP;
   TProgressEvent FOnProgress;
   bool FSaveBigUnicode = false;
+  bool FCheckEncodable = false;  // SetCheckEncodable
+  int FUnencodableLine = -1;     // GetUnencodableLine
   bool FSaveUTF = false;
   bool FSaveCodePage = false;
   TSysTextType FSysTextType = sttWindows;

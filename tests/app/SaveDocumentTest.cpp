@@ -31,6 +31,8 @@ class SaveDocument : public ::testing::Test {
     OverrideSettingsFolder(Dir.Path() + L"\\Settings");
     Previous = SetPromptAnswerer([this](const TPromptRequest& R) -> TModalResult {
       Asked.push_back(R);
+      if (Watched) HaltedWhenAsked.push_back(Watched->GetHaltBkThread());
+      if (!ReadWhenAsked.empty()) BytesWhenAsked.push_back(testsupport::ReadBytes(ReadWhenAsked));
       if (R.Kind == TPromptKind::pkFileDialog) {
         TFileDialog& dialog = *R.FileDialog;
         Proposed.push_back(ProposedPath(dialog));
@@ -90,6 +92,10 @@ class SaveDocument : public ::testing::Test {
   std::vector<int> Preselected;        // the encoding rows it started with
   TSaveAsAnswer SaveAs;
   TPromptAnswerer Previous;
+  TQvMemo* Watched = nullptr;            // its worker's halt noted at each question
+  std::vector<bool> HaltedWhenAsked;
+  std::wstring ReadWhenAsked;            // this file's bytes noted at each question
+  std::vector<std::string> BytesWhenAsked;
 };
 
 TEST_F(SaveDocument, SaveWritesBackTheSameBytesInEveryEncoding) {
@@ -271,24 +277,65 @@ TEST_F(SaveDocument, CharactersTheCodePageLacksAreAskedAboutBeforeWriting) {
   }
 }
 
-TEST_F(SaveDocument, FirstUnencodableLineFindsTheLineThatWouldBeLost) {
+// The write finds the character its code page lacks; the question names that character's
+// line, and until it is answered the file is as it was.
+TEST_F(SaveDocument, TheQuestionNamesTheFirstLineThatWouldBeLost) {
+  const std::wstring many = [] {
+    std::wstring s;
+    for (int i = 0; i < 30000; ++i) s += L"row " + std::to_wstring(i) + L" caf\u00e9\r\n";
+    return s;
+  }();
   const struct {
     std::wstring Text;
     uint32_t Cp;
-    int Line;
+    int Line;  // from 1; 0: nothing lost
   } cases[] = {
-      {L"plain\r\ncaf\u00e9", 1252, -1},
-      {L"a\r\nb\r\n\u0101", 1252, 2},          // a look-alike "a" is a loss too
-      {L"\u65e5\u672c\r\n\U0001F600", 932, 1},  // a pair outside the code page
-      {L"\u65e5\u672c", 932, -1},
-      {L"\u0416", 20127, 0},
+      {L"plain\r\ncaf\u00e9", 1252, 0},
+      {L"a\r\nb\r\n\u0101", 1252, 3},          // a look-alike "a" is a loss too
+      {L"\u65e5\u672c\r\n\U0001F600", 932, 2},  // a pair outside the code page
+      {L"\u65e5\u672c", 932, 0},
+      {L"\u0416", 20127, 1},
+      {many + L"\u0416", 1252, 30001},
   };
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Cp << " " << c.Line);
-    TQvMemo* memo = TQvMemo::Create(Form);
-    memo->GetLines()->SetTextStr(c.Text);
-    EXPECT_EQ(FirstUnencodableLine(*memo->GetLines(), c.Cp), c.Line);
+    Asked.clear();
+    BytesWhenAsked.clear();
+    TQvMemo& memo = Open(L"lost" + std::to_wstring(n++) + L".txt", "before", c.Cp);
+    memo.GetLines()->SetTextStr(c.Text);
+    memo.SetModified(true);
+    Answers = {mrCancel};
+    ReadWhenAsked = memo.GetFilePath();
+    EXPECT_EQ(Form->FileSave(&memo), c.Line == 0);
+    if (c.Line == 0) {
+      EXPECT_TRUE(Asked.empty());
+      continue;
+    }
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].Text.find(L"(the first one on line " + std::to_wstring(c.Line) + L")"), std::wstring::npos)
+        << UTF8Encode(Asked[0].Text);
+    EXPECT_EQ(BytesWhenAsked, std::vector<std::string>{"before"});
+    EXPECT_EQ(testsupport::ReadBytes(memo.GetFilePath()), "before");
   }
+}
+
+// The background analysis stops before the save's first pass over the text (the zero-width
+// check, the write that looks for lost characters) and stays halted through every question,
+// so that it copies no rows beside them; it runs again once the save is over.
+TEST_F(SaveDocument, TheAnalysisIsHaltedFromTheFirstCheckToTheEndOfTheSave) {
+  SettingsIni->WriteBool(L"Save", L"CheckForZWSP", true);
+  TQvMemo& memo = Open(L"halt.txt", "z", 1252);
+  Type(memo, L"a\u200Bb \u0416\r\n");
+  memo.SuspendThread(false);
+  ASSERT_FALSE(memo.GetHaltBkThread());
+  Watched = &memo;
+  Answers = {mrNo, mrNo};  // keep the zero-width space; write the lost character anyway
+  EXPECT_TRUE(Form->FileSave(&memo));
+  EXPECT_EQ(HaltedWhenAsked, (std::vector<bool>{true, true}));
+  EXPECT_NE(testsupport::ReadBytes(memo.GetFilePath()), "z") << "written";
+  EXPECT_FALSE(memo.GetHaltBkThread()) << "the analysis runs again";
+  Watched = nullptr;
 }
 
 TEST_F(SaveDocument, AFileHeldOpenByAnotherProgramIsReportedAndLeftWhole) {
