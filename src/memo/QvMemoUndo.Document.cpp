@@ -789,7 +789,9 @@ void TRemovedRowMarks::Truncate(size_t Entries) {
 }
 
 void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
-  FBlankLines.push_back(Lines.Get(Row));
+  // The whole line: under word wrap a blank line of many spaces fills several rows.
+  int rows = 0;
+  FBlankLines.push_back(Lines.GetUnwrappedLine(Row, rows));
   FBlankBreaks.push_back(BreakBits(Lines, Row));
   FBlankMarks.Note(Lines, Row, FBlankLines.size() - 1);
   KeepRowMark(Lines, Row);
