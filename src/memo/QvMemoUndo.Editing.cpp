@@ -220,19 +220,48 @@ void TOverwriteCharUndo::PerformRedo() { Exchange(true); }
 
 namespace {
 
-// The blanks taken off the end of row (forward) or put back there (backward). The end is where
-// they go, whatever the row holds now: the edit is built from the row's current length.
+// The blanks taken off the end of the line that holds row (forward) or put back there
+// (backward). The end is where they go, whatever the line holds now: the edit is built from the
+// line's current length. Under word wrap the line's end is the end of its last row, and the
+// blanks taken off may reach back over the start of that row into the rows before; the line is
+// wrapped again afterwards.
 void TrailingEdit(const TUndo& op, const std::wstring& blanks, int row, bool bForward) {
   OnEditor(op, !bForward, false, [&](TUndoEditor& m) {
     TQvMemoStrings* lines = m.UndoLines();
     if (!lines || blanks.empty() || row < 0 || row >= lines->GetCount()) return;
-    const int len = lines->GetLineLength(row);
-    const int at = bForward ? std::max(len - static_cast<int>(blanks.size()), 0) : len;
-    const std::vector<TRowEdit> edit{{row, at, blanks, std::wstring()}};
-    for (int r : ApplyRowEdits(*lines, edit, bForward)) {
-      m.ChangeLineHistory(r);
-      m.RepaintRows(r, r);
+    const int first = m.WrapStartRow(row);
+    int last = first;
+    while (last + 1 < lines->GetCount() && lines->IsLineWrapped(last + 1)) ++last;
+    int at = lines->GetLineLength(last), from = last;
+    std::wstring text = blanks;
+    if (bForward) {
+      // Back from the line's end over as many characters as there are blanks, an L'\n' in the
+      // edit's text for each start of a row passed.
+      size_t left = blanks.size();
+      text.clear();
+      for (;;) {
+        const size_t take = std::min(left, static_cast<size_t>(at));
+        text.insert(0, blanks, left - take, take);
+        left -= take;
+        at -= static_cast<int>(take);
+        if ((left == 0 && at > 0) || from == first) break;
+        text.insert(0, 1, L'\n');
+        at = lines->GetLineLength(--from);
+        if (left == 0) break;
+      }
+      if (left > 0) return;  // the line is shorter than the blanks: the history no longer fits
     }
+    const std::vector<TRowEdit> edit{{from, at, text, std::wstring()}};
+    if (ApplyRowEdits(*lines, edit, bForward).empty()) return;
+    m.ChangeLineHistory(first);
+    last = first;
+    while (last + 1 < lines->GetCount() && lines->IsLineWrapped(last + 1)) ++last;
+    if (m.GetWordWrap()) {
+      m.RewrapRows(first, last);
+      last = first;
+      while (last + 1 < lines->GetCount() && lines->IsLineWrapped(last + 1)) ++last;
+    }
+    m.RepaintRows(first, last);
   });
 }
 
