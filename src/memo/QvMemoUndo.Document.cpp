@@ -839,6 +839,8 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
       FBlankMarks.Restore(lines, row, k);
       if (k < FKeptMarks.size()) PutRowMark(lines, std::clamp(row, 0, lines.GetCount() - 1), KeptMark(k));
+      // A blank line too long for one row goes back into as many rows as word wrap gives it.
+      if (m->GetWordWrap() && row >= 0 && row < lines.GetCount()) m->RewrapRows(row, row);
     }
   }
   m->SetDocumentModified();

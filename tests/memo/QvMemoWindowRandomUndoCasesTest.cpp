@@ -69,6 +69,15 @@ std::string Rows(TQvCustomMemo& m) {
   return out;
 }
 
+// Under word wrap the rows are those the text wraps into afresh.
+void ExpectWrappedRows(TQvMemo& m, const char* after) {
+  if (!m.GetWordWrap()) return;
+  const std::string rows = Rows(m);
+  m.SetWordWrap(false);
+  m.SetWordWrap(true);
+  EXPECT_EQ(Rows(m), rows) << "the rows after the " << after << " are not the rows the text wraps into";
+}
+
 // Loads Bytes as a UTF-8 file, each row keeping its own line break.
 void LoadFile(TQvMemo& m, const std::string& Bytes) {
   std::vector<uint8_t> bytes(Bytes.begin(), Bytes.end());
@@ -97,24 +106,24 @@ void RunCases(const std::vector<TCase>& cases) {
     m.SetAutoIndent(false);
     TFakeKeyboard kb;
     c.Setup(m, kb);
+    TQvUndoList& list = *m.GetUndoList();
+    const auto done = [&] { return list.GetCount() - list.GetPos(); };
     const std::wstring before = Text(m);
+    const int doneBefore = done();
     c.Step(m, kb);
     const std::wstring after = Text(m);
     if (!c.Want.empty()) {
       EXPECT_EQ(Narrow(c.Want), Narrow(after));
     }
     if (c.Between) c.Between(m, kb);
-    m.Undo();
+    // A key that edits twice (a bracket and its closer) records two undo steps.
+    const int steps = done() - doneBefore;
+    for (int k = 0; k < steps; ++k) m.Undo();
     EXPECT_EQ(Narrow(before), Narrow(Text(m)));
-    m.Redo();
+    ExpectWrappedRows(m, "undo");
+    for (int k = 0; k < steps; ++k) m.Redo();
     EXPECT_EQ(Narrow(after), Narrow(Text(m)));
-    // Under word wrap the rows are those the text wraps into.
-    if (m.GetWordWrap()) {
-      const std::string rows = Rows(m);
-      m.SetWordWrap(false);
-      m.SetWordWrap(true);
-      EXPECT_EQ(Rows(m), rows) << "the rows after the redo are not the text's wrapped rows";
-    }
+    ExpectWrappedRows(m, "redo");
   }
 }
 
@@ -158,5 +167,34 @@ TEST(QvMemoWindowRandomUndo, TrailingBlanksComeBackAtTheLinesEndUnderWordWrap) {
            ASSERT_GT(m.GetLines()->GetCount(), 3) << "the long line breaks into several rows";
          }},
     });
+  }
+}
+
+// A character typed past a row's end fills the gap with spaces; undone once word wrap has
+// broken the line into several rows, the spaces go with the character, wherever the wrapping
+// put them.
+TEST(QvMemoWindowRandomUndo, TypingPastARowsEndUndoneUnderWordWrap) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve";
+  const std::wstring spaced = L"    \t}\u00DFe\u0301(Zy" + std::wstring(62, L' ') + L"e\u0301";
+  for (const std::wstring& line : {words, spaced}) {
+    for (const wchar_t* typed : {L"x", L"'", L"("}) {
+      SCOPED_TRACE(Narrow(line.substr(0, 8)) + ", " + Narrow(typed));
+      RunCases({
+          {"typing past the end of a long row", L"x\r\n" + line + L"\r\ny",
+           [&](TQvMemo& m, TFakeKeyboard&) {
+             auto styles = std::make_unique<TQvCustomMemoStyles>();
+             styles->SetAutoCloseBraceStart(L"([{\"'");
+             styles->SetAutoCloseBraceEnd(L")]}\"'");
+             m.SetSyntaxStyles(std::move(styles));
+             m.SetAutoCloseBraces(true);
+             m.SetCursor(static_cast<int>(line.size()) + 4, 1, true);
+           },
+           [&](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), typed); }, {},
+           [](TQvMemo& m, TFakeKeyboard&) {
+             m.SetWordWrap(true);
+             ASSERT_GT(m.GetLines()->GetCount(), 3) << "the long line breaks into several rows";
+           }},
+      });
+    }
   }
 }
