@@ -76,6 +76,9 @@ class TRewriteFrame {
   }
   ~TRewriteFrame() {
     TQvMemoStrings& lines = *FMemo.GetInternalLines();
+    // Under word wrap the lines above the view may now take more or fewer rows: the top row's
+    // logical line, which turns rows into lines, is worked out again.
+    if (FMemo.GetWordWrap() || FMemo.GetForceWrap()) FMemo.ResetTopLine();
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
     FMemo.SetCaretFields(OutsidePair(lines, y, std::max(x, 0)), y);
