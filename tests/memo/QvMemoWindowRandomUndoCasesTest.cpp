@@ -239,3 +239,26 @@ TEST(QvMemoWindowRandomUndo, TypingAfterACleanUpThatRewrapsTheRowsAboveTheView) 
     }
   }
 }
+
+// A character typed over a selection that begins past a row's end (and ends inside a row) goes in
+// at that row's end;
+// the step recorded the selection's start as the place of the typed text, so the undo took out
+// nothing there and put the replaced text back beside the typed character.
+TEST(QvMemoWindowRandomUndo, TypingOverASelectionThatBeginsPastARowsEnd) {
+  for (const wchar_t typed : {L'\u00DF', L'x'}) {
+    for (const std::wstring& first : {std::wstring(), std::wstring(L"ab")}) {
+      SCOPED_TRACE(Narrow(std::wstring(1, typed)) + ", first row \"" + Narrow(first) + "\"");
+      RunCases({
+          {"typing over the selection", first + L"\r\nabc  \r\nxyzuvwz",
+           [](TQvMemo& m, TFakeKeyboard& kb) {
+             m.SetCursor(6, 0, true);
+             kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+             kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+             ASSERT_EQ(6, m.GetSelStartX());
+           },
+           [typed](TQvMemo& m, TFakeKeyboard&) { SendMessageW(m.GetHandle(), WM_CHAR, typed, 1); },
+           first + std::wstring(1, typed) + L"z"},
+      });
+    }
+  }
+}
