@@ -48,6 +48,17 @@ void PositionAfter(const std::wstring& text, int& x, int& y) {
   }
 }
 
+// Extends a row with spaces up to column x, also under word wrap (the caller rewraps through
+// the edit that follows); the number of spaces added.
+int PadRowAlways(TUndoEditor& m, int row, int x) {
+  TQvMemoStrings* lines = m.UndoLines();
+  if (!lines || row < 0 || row >= lines->GetCount()) return 0;
+  const int len = lines->GetLineLength(row);
+  if (len >= x) return 0;
+  lines->SetAt(row, lines->Get(row) + std::wstring(static_cast<size_t>(x - len), L' '));
+  return x - len;
+}
+
 // Extends a row with spaces up to column x; the number of spaces added.
 int PadRow(TUndoEditor& m, int row, int x) {
   TQvMemoStrings* lines = m.UndoLines();
@@ -348,7 +359,9 @@ void TDeleteCharUndo::PerformRedo() {
   OnEditor(*this, false, true, [&](TUndoEditor& m) {
     int x = FUndoCurX, y = FUndoCurY;
     PositionAfter(KeystrokeText(FUndoText), x, y);
-    if (FFilled > 0) PadRow(m, FUndoCurY, FUndoCurX);
+    // The spaces that filled the gap to a caret past the row's end come again, also under word
+    // wrap: the row joined to the next is rewrapped when the break goes.
+    if (FFilled > 0) PadRowAlways(m, FUndoCurY, FUndoCurX);
     const std::vector<int> rows = JoinedLineRows(m);
     if (rows.empty()) {
       TakeOut(m, FUndoCurX, FUndoCurY, x, y);

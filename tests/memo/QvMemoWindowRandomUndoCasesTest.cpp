@@ -262,3 +262,18 @@ TEST(QvMemoWindowRandomUndo, TypingOverASelectionThatBeginsPastARowsEnd) {
     }
   }
 }
+
+// Delete past a row's end fills the gap with spaces and joins the next line; redone under word
+// wrap, which lets no caret stand past a row's end, the spaces come again.
+TEST(QvMemoWindowRandomUndo, DeletePastARowsEndRedoneUnderWordWrap) {
+  const std::wstring words = L"one two three four five six seven eight nine ten";
+  for (const std::wstring& first : {std::wstring(L"ab"), std::wstring(L"    "), words}) {
+    SCOPED_TRACE(Narrow(first.substr(0, 8)));
+    RunCases({
+        {"Delete past the end", first + L"\r\ncd\r\nef",
+         [&](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(static_cast<int>(first.size()) + 3, 0, true); },
+         [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, first + L"   cd\r\nef",
+         [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }},
+    });
+  }
+}
