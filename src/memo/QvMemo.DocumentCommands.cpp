@@ -238,21 +238,23 @@ void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
       GetInternalUndoList()->Add(std::move(undo));
     };
     try {
-      // Only the last row of a logical line can end the line with blanks; the tail goes back
-      // there on undo. A tail holds blanks only, so the entries cannot be mistaken.
+      // A line's blanks end its last row and, under word wrap, may fill it and end the rows
+      // before it; the tail goes back at the line's end on undo. A tail holds blanks only, so
+      // the entries cannot be mistaken.
+      TQvMemoStrings& lines = *GetInternalLines();
+      const bool wrapped = GetWordWrap() || GetForceWrap();
       int n = 0;
-      for (int r = 0; r < GetInternalLines()->GetCount(); ++r) {
-        const bool last = r + 1 >= GetInternalLines()->GetCount() ||
-                          !GetInternalLines()->GetLineAttribute(r + 1)->GetWrapped();
-        if (GetInternalLines()->GetLineAttribute(r)->Enabled && last) {
-          const std::wstring tail = GetInternalLines()->RemoveTrailingBlanks(r, false);
+      for (int r = 0; r < lines.GetCount(); ++n) {
+        if (lines.GetLineAttribute(r)->Enabled) {
+          const std::wstring tail = lines.RemoveLineTrailingBlanks(r);
           if (!tail.empty()) {
             ChangeLineHistory(r);
             entries += std::to_wstring(n) + L":" + tail + L"|";
-            LSPMemoChangeSet(r, r, false);
+            if (wrapped) RewrapRows(r, LastRowOfLine(lines, r));
+            LSPMemoChangeSet(r, LastRowOfLine(lines, r), false);
           }
         }
-        if (last) ++n;
+        r = LastRowOfLine(lines, r) + 1;
       }
     } catch (...) {
       add();

@@ -529,14 +529,12 @@ void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
       const int last = LastRowOf(lines, first);
       if (bUndo) {
         lines.SetAt(last, lines.Get(last) + tail);
-        m->ChangeLineHistory(first);
-      } else {
-        bool changed = false;
-        const std::wstring trimmed = TQvUniUtils::WRemoveTrailing(lines.Get(last), changed);
-        if (!changed) continue;
-        lines.SetAt(last, trimmed);
-        m->ChangeLineHistory(first);
+      } else if (lines.RemoveLineTrailingBlanks(first).empty()) {
+        continue;
       }
+      m->ChangeLineHistory(first);
+      // Under word wrap the line's tail may have filled rows of its own, or fill them again.
+      if (m->GetWordWrap() || m->GetForceWrap()) m->RewrapRows(first, LastRowOf(lines, first));
     }
   }
   m->Invalidate();

@@ -277,3 +277,19 @@ TEST(QvMemoWindowRandomUndo, DeletePastARowsEndRedoneUnderWordWrap) {
     });
   }
 }
+
+// Removing trailing blanks takes a line's whole tail, also where word wrap gave the blanks rows
+// of their own and the end of the row before them; redone under word wrap after it was done
+// without, it takes the whole tail again.
+TEST(QvMemoWindowRandomUndo, TrailingBlanksRemovedUnderWordWrapGoWhole) {
+  const std::wstring words = L"one two three four five six seven eight nine";
+  const std::wstring text = L"x\r\n" + words + std::wstring(100, L' ') + L"\r\n" + words + L"\t \r\nend";
+  const std::wstring want = L"x\r\n" + words + L"\r\n" + words + L"\r\nend";
+  const auto wrap = [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); };
+  const auto none = [](TQvMemo&, TFakeKeyboard&) {};
+  const auto removeBlanks = [](TQvMemo& m, TFakeKeyboard&) { m.acnRemoveTrailingWhiteSpaces(false); };
+  RunCases({
+      {"under word wrap", text, wrap, removeBlanks, want},
+      {"redone under word wrap", text, none, removeBlanks, want, wrap},
+  });
+}
