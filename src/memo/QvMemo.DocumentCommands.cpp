@@ -36,6 +36,15 @@ int FirstRowOfLine(const TQvMemoStrings& lines, int row) {
   return row;
 }
 
+// Every row of the logical line that starts at row is blank: under word wrap a line of spaces
+// and text can break into a row of spaces alone, and that line is not blank.
+bool LineIsBlank(const TQvMemoStrings& lines, int row) {
+  const int last = LastRowOfLine(lines, row);
+  for (int r = row; r <= last; ++r)
+    if (!lines.IsLineBlank(r)) return false;
+  return true;
+}
+
 int LogicalLineOf(TQvCustomMemo& m, int row) {
   int x = 0, y = row;
   m.GetUnwrappedPos(x, y);
@@ -67,6 +76,9 @@ class TRewriteFrame {
   }
   ~TRewriteFrame() {
     TQvMemoStrings& lines = *FMemo.GetInternalLines();
+    // Under word wrap the lines above the view may now take more or fewer rows: the top row's
+    // logical line, which turns rows into lines, is worked out again.
+    if (FMemo.GetWordWrap() || FMemo.GetForceWrap()) FMemo.ResetTopLine();
     const int y = std::clamp(FRow, 0, std::max(lines.GetCount() - 1, 0));
     const int x = std::min(FMemo.ToRealCursorPos(y, FVisualX, std::wstring()), lines.GetLineLength(y));
     FMemo.SetCaretFields(OutsidePair(lines, y, std::max(x, 0)), y);
@@ -226,21 +238,23 @@ void TQvMemo::acnRemoveTrailingWhiteSpaces(bool bSave) {
       GetInternalUndoList()->Add(std::move(undo));
     };
     try {
-      // Only the last row of a logical line can end the line with blanks; the tail goes back
-      // there on undo. A tail holds blanks only, so the entries cannot be mistaken.
+      // A line's blanks end its last row and, under word wrap, may fill it and end the rows
+      // before it; the tail goes back at the line's end on undo. A tail holds blanks only, so
+      // the entries cannot be mistaken.
+      TQvMemoStrings& lines = *GetInternalLines();
+      const bool wrapped = GetWordWrap() || GetForceWrap();
       int n = 0;
-      for (int r = 0; r < GetInternalLines()->GetCount(); ++r) {
-        const bool last = r + 1 >= GetInternalLines()->GetCount() ||
-                          !GetInternalLines()->GetLineAttribute(r + 1)->GetWrapped();
-        if (GetInternalLines()->GetLineAttribute(r)->Enabled && last) {
-          const std::wstring tail = GetInternalLines()->RemoveTrailingBlanks(r, false);
+      for (int r = 0; r < lines.GetCount(); ++n) {
+        if (lines.GetLineAttribute(r)->Enabled) {
+          const std::wstring tail = lines.RemoveLineTrailingBlanks(r);
           if (!tail.empty()) {
             ChangeLineHistory(r);
             entries += std::to_wstring(n) + L":" + tail + L"|";
-            LSPMemoChangeSet(r, r, false);
+            if (wrapped) RewrapRows(r, LastRowOfLine(lines, r));
+            LSPMemoChangeSet(r, LastRowOfLine(lines, r), false);
           }
         }
-        if (last) ++n;
+        r = LastRowOfLine(lines, r) + 1;
       }
     } catch (...) {
       add();
@@ -514,12 +528,15 @@ void TQvMemo::DeleteBlankLines(int nFrom, int nTo) {
   {
     TMemoBulkCommand bulk(*this);
     try {
+      // Whole lines are tested and removed: the record puts back each line's whole text.
       int r = first;
-      while (r <= last && r < GetInternalLines()->GetCount() && GetInternalLines()->GetCount() > 1) {
-        if (!GetInternalLines()->IsLineBlank(r)) {
-          ++r;
+      while (r <= last && r < GetInternalLines()->GetCount()) {
+        const int end = LastRowOfLine(*GetInternalLines(), r);
+        if (!LineIsBlank(*GetInternalLines(), r)) {
+          r = end + 1;
           continue;
         }
+        if (GetInternalLines()->GetCount() <= end - r + 1) break;  // the one line left stays
         // Recorded before the row goes: a failure after it still leaves the row undoable.
         numbers += std::to_wstring(LogicalLineOf(*this, r)) + L"|";
         undo->AddBlankLine(*GetInternalLines(), r);
@@ -582,22 +599,26 @@ void TQvMemo::CompressLines(bool bPreserveOneBlankLine) {
     };
     try {
       int r = first;
+      // Whole lines are tested and removed: the record puts back each line's whole text.
       while (r <= last && r < GetInternalLines()->GetCount()) {
-        if (!GetInternalLines()->IsLineBlank(r)) {
+        const int end = LastRowOfLine(*GetInternalLines(), r);
+        if (!LineIsBlank(*GetInternalLines(), r)) {
           ChangeLineHistory(r);
-          r = LastRowOfLine(*GetInternalLines(), r) + 1;
+          r = end + 1;
           continue;
         }
-        int q = r;
-        while (q + 1 <= last && q + 1 < GetInternalLines()->GetCount() && GetInternalLines()->IsLineBlank(q + 1)) ++q;
-        if (q > r) {
-          // A run keeps its last row.
-          for (int k = r; k < q; ++k) remove(r);
-          ++r;
-        } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > 1) {
+        int run = 1;
+        for (int q = end + 1; q <= last && q < GetInternalLines()->GetCount() && LineIsBlank(*GetInternalLines(), q);
+             q = LastRowOfLine(*GetInternalLines(), q) + 1)
+          ++run;
+        if (run > 1) {
+          // A run keeps its last line.
+          for (int k = 1; k < run; ++k) remove(r);
+          r = LastRowOfLine(*GetInternalLines(), r) + 1;
+        } else if (!bPreserveOneBlankLine && GetInternalLines()->GetCount() > end - r + 1) {
           remove(r);
         } else {
-          ++r;
+          r = end + 1;
         }
       }
     } catch (...) {

@@ -316,9 +316,10 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
     ClearSelection(false);
     ChangeLineHistory(row);
 
-    // The step starts where the typed text begins, so that undo and redo need no gap filling.
+    // The step starts where the typed text begins, so that undo and redo need no gap filling:
+    // at the row's end when the selection began past it, not at the selection's start.
     if (replaceUndo) {
-      replaceUndo->SetUndoData(this, sx, sy, FCaretSet.CurX, row, L"#", false);
+      replaceUndo->SetUndoData(this, at, row, FCaretSet.CurX, row, L"#", false);
       replaceUndo->SetUnicodeText(replaced);
       replaceUndo->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
       FUndoList->Add(std::move(replaceUndo));

@@ -91,6 +91,18 @@ std::wstring TQvMemoStrings::RemoveTrailingBlanks(int line, bool bSpacesOnly) {
   return removed;
 }
 
+std::wstring TQvMemoStrings::RemoveLineTrailingBlanks(int first) {
+  if (!InRange(first)) return std::wstring();
+  int r = first;
+  while (r + 1 < RowCount() && Attr(r + 1)->GetWrapped()) ++r;
+  std::wstring removed;
+  for (;; --r) {
+    removed.insert(0, RemoveTrailingBlanks(r, false));
+    if (r <= first || FRows.Length(r) != 0) break;
+  }
+  return removed;
+}
+
 // =================================================================================================
 // Tests and measures
 

@@ -479,6 +479,10 @@ class TQvMemoStrings : public TElWideStringList {
   std::wstring GetMainLineIndentString(int line) const;
   // Removes the row's trailing blanks (with bSpacesOnly, not past its last tab) and returns them.
   std::wstring RemoveTrailingBlanks(int line, bool bSpacesOnly);
+  // Removes the trailing blanks of the logical line that starts at row first and returns them:
+  // under word wrap they may fill the line's last rows and end the row before them. Rows left
+  // empty stay until the line is wrapped again.
+  std::wstring RemoveLineTrailingBlanks(int first);
   bool IsLineBlank(int line) const;
   bool IsAnsiBetween(int line, int ns, int ne) const;
   bool CompareLines(int line1, int line2) const;

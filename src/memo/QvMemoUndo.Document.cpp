@@ -529,14 +529,12 @@ void TReplaceAllUndo::TrailingBlanks(bool bUndo) {
       const int last = LastRowOf(lines, first);
       if (bUndo) {
         lines.SetAt(last, lines.Get(last) + tail);
-        m->ChangeLineHistory(first);
-      } else {
-        bool changed = false;
-        const std::wstring trimmed = TQvUniUtils::WRemoveTrailing(lines.Get(last), changed);
-        if (!changed) continue;
-        lines.SetAt(last, trimmed);
-        m->ChangeLineHistory(first);
+      } else if (lines.RemoveLineTrailingBlanks(first).empty()) {
+        continue;
       }
+      m->ChangeLineHistory(first);
+      // Under word wrap the line's tail may have filled rows of its own, or fill them again.
+      if (m->GetWordWrap() || m->GetForceWrap()) m->RewrapRows(first, LastRowOf(lines, first));
     }
   }
   m->Invalidate();
@@ -789,7 +787,9 @@ void TRemovedRowMarks::Truncate(size_t Entries) {
 }
 
 void TDeleteBlankLinesUndo::AddBlankLine(const TQvMemoStrings& Lines, int Row) {
-  FBlankLines.push_back(Lines.Get(Row));
+  // The whole line: under word wrap a blank line of many spaces fills several rows.
+  int rows = 0;
+  FBlankLines.push_back(Lines.GetUnwrappedLine(Row, rows));
   FBlankBreaks.push_back(BreakBits(Lines, Row));
   FBlankMarks.Note(Lines, Row, FBlankLines.size() - 1);
   KeepRowMark(Lines, Row);
@@ -837,6 +837,8 @@ void TDeleteBlankLinesUndo::InsertBack(bool bFlagAbove) {
       if (k < FBlankBreaks.size()) PutBreakBits(lines, row, FBlankBreaks[k]);
       FBlankMarks.Restore(lines, row, k);
       if (k < FKeptMarks.size()) PutRowMark(lines, std::clamp(row, 0, lines.GetCount() - 1), KeptMark(k));
+      // A blank line too long for one row goes back into as many rows as word wrap gives it.
+      if (m->GetWordWrap() && row >= 0 && row < lines.GetCount()) m->RewrapRows(row, row);
     }
   }
   m->SetDocumentModified();

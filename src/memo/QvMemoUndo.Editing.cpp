@@ -48,6 +48,17 @@ void PositionAfter(const std::wstring& text, int& x, int& y) {
   }
 }
 
+// Extends a row with spaces up to column x, also under word wrap (the caller rewraps through
+// the edit that follows); the number of spaces added.
+int PadRowAlways(TUndoEditor& m, int row, int x) {
+  TQvMemoStrings* lines = m.UndoLines();
+  if (!lines || row < 0 || row >= lines->GetCount()) return 0;
+  const int len = lines->GetLineLength(row);
+  if (len >= x) return 0;
+  lines->SetAt(row, lines->Get(row) + std::wstring(static_cast<size_t>(x - len), L' '));
+  return x - len;
+}
+
 // Extends a row with spaces up to column x; the number of spaces added.
 int PadRow(TUndoEditor& m, int row, int x) {
   TQvMemoStrings* lines = m.UndoLines();
@@ -58,14 +69,38 @@ int PadRow(TUndoEditor& m, int row, int x) {
   return x - len;
 }
 
-// Takes back the spaces PadRow added, when they still end the row.
-void UnpadRow(TUndoEditor& m, int row, int added) {
+// The last row of the logical line that starts at row first.
+int LineEndRow(const TQvMemoStrings& lines, int first) {
+  int last = first;
+  while (last + 1 < lines.GetCount() && lines.IsLineWrapped(last + 1)) ++last;
+  return last;
+}
+
+// Takes Tail off the end of the logical line that starts at row first when the line ends with
+// it. Under word wrap Tail may reach back over the start of the line's last row into the rows
+// before, and the line is wrapped again afterwards. False when the line does not end with Tail.
+bool CutLineEnd(TUndoEditor& m, int first, const std::wstring& Tail) {
   TQvMemoStrings* lines = m.UndoLines();
-  if (added <= 0 || !lines || row < 0 || row >= lines->GetCount()) return;
-  const std::wstring s = lines->Get(row);
-  if (static_cast<int>(s.size()) < added) return;
-  if (s.find_first_not_of(L' ', s.size() - static_cast<size_t>(added)) != std::wstring::npos) return;
-  lines->SetAt(row, s.substr(0, s.size() - static_cast<size_t>(added)));
+  if (!lines || Tail.empty() || first < 0 || first >= lines->GetCount()) return false;
+  const int last = LineEndRow(*lines, first);
+  int rows = 0;
+  const std::wstring line = lines->GetUnwrappedLine(first, rows);
+  if (line.size() < Tail.size() || line.compare(line.size() - Tail.size(), Tail.size(), Tail) != 0) return false;
+  size_t left = Tail.size();
+  for (int r = last; left > 0 && r >= first; --r) {
+    const std::wstring row = lines->Get(r);
+    const size_t take = std::min(left, row.size());
+    lines->SetAt(r, row.substr(0, row.size() - take));
+    left -= take;
+  }
+  if (last > first && m.GetWordWrap()) m.RewrapRows(first, last);
+  return true;
+}
+
+// Takes back the spaces PadRow added to the logical line that starts at row first, when they
+// still end it.
+void UnpadLine(TUndoEditor& m, int first, int added) {
+  if (added > 0) CutLineEnd(m, first, std::wstring(static_cast<size_t>(added), L' '));
 }
 
 // Puts text in at (x, y) verbatim, without recording.
@@ -220,19 +255,24 @@ void TOverwriteCharUndo::PerformRedo() { Exchange(true); }
 
 namespace {
 
-// The blanks taken off the end of row (forward) or put back there (backward). The end is where
-// they go, whatever the row holds now: the edit is built from the row's current length.
+// The blanks taken off the end of the line that holds row (forward) or put back there
+// (backward). The end is where they go, whatever the line holds now. Under word wrap the line's
+// end is the end of its last row, and the line is wrapped again afterwards.
 void TrailingEdit(const TUndo& op, const std::wstring& blanks, int row, bool bForward) {
   OnEditor(op, !bForward, false, [&](TUndoEditor& m) {
     TQvMemoStrings* lines = m.UndoLines();
     if (!lines || blanks.empty() || row < 0 || row >= lines->GetCount()) return;
-    const int len = lines->GetLineLength(row);
-    const int at = bForward ? std::max(len - static_cast<int>(blanks.size()), 0) : len;
-    const std::vector<TRowEdit> edit{{row, at, blanks, std::wstring()}};
-    for (int r : ApplyRowEdits(*lines, edit, bForward)) {
-      m.ChangeLineHistory(r);
-      m.RepaintRows(r, r);
+    const int first = m.WrapStartRow(row);
+    if (bForward) {
+      if (!CutLineEnd(m, first, blanks)) return;  // the history no longer fits the line
+    } else {
+      const int last = LineEndRow(*lines, first);
+      const std::vector<TRowEdit> edit{{last, lines->GetLineLength(last), blanks, std::wstring()}};
+      if (ApplyRowEdits(*lines, edit, false).empty()) return;
+      if (m.GetWordWrap()) m.RewrapRows(first, last);
     }
+    m.ChangeLineHistory(first);
+    m.RepaintRows(first, LineEndRow(*lines, first));
   });
 }
 
@@ -291,9 +331,10 @@ std::vector<int> TDeleteCharUndo::JoinedLineRows(TUndoEditor& m) const {
 void TDeleteCharUndo::PerformUndo() {
   if (FUndoText.empty()) return;
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
-    const TUndoRowMark stays = m.UndoLines() ? RowMarkOf(*m.UndoLines(), m.WrapStartRow(FUndoCurY)) : TUndoRowMark();
+    const int first = m.WrapStartRow(FUndoCurY);
+    const TUndoRowMark stays = m.UndoLines() ? RowMarkOf(*m.UndoLines(), first) : TUndoRowMark();
     PutBack(m, FUndoCurX, FUndoCurY, KeystrokeText(FUndoText));
-    UnpadRow(m, FUndoCurY, FFilled);
+    UnpadLine(m, first, FFilled);
     const std::vector<int> rows = JoinedLineRows(m);
     if (rows.empty()) {
       StepRunHistory(m, FUndoCurY, FUndoText);
@@ -318,7 +359,9 @@ void TDeleteCharUndo::PerformRedo() {
   OnEditor(*this, false, true, [&](TUndoEditor& m) {
     int x = FUndoCurX, y = FUndoCurY;
     PositionAfter(KeystrokeText(FUndoText), x, y);
-    if (FFilled > 0) PadRow(m, FUndoCurY, FUndoCurX);
+    // The spaces that filled the gap to a caret past the row's end come again, also under word
+    // wrap: the row joined to the next is rewrapped when the break goes.
+    if (FFilled > 0) PadRowAlways(m, FUndoCurY, FUndoCurX);
     const std::vector<int> rows = JoinedLineRows(m);
     if (rows.empty()) {
       TakeOut(m, FUndoCurX, FUndoCurY, x, y);
@@ -469,9 +512,11 @@ void TPasteUndo::PerformUndo() {
     // A row trimmed since the paste is padded so that the text comes out where it went in; the
     // padding goes again afterwards, and nothing the row had before.
     const int added = PadRow(m, FUndoCurY0, x0);
+    // The spaces end the line the text went into, which under word wrap may end further down.
+    const int first = m.WrapStartRow(FUndoCurY0);
     TakeOut(m, x0, FUndoCurY0, FUndoCurX, FUndoCurY);
     if (GetExpandAbbreviation()) m.ExitExpandClip();
-    UnpadRow(m, FUndoCurY0, std::max(added, FFilled));
+    UnpadLine(m, first, std::max(added, FFilled));
   });
 }
 

@@ -1,0 +1,295 @@
+// Cases the seeded random walk through the window procedure found where an undo or a redo gave
+// back the wrong text, each reduced to the few steps that show it: the step's undo gives back
+// exactly the text before it, its redo the text after it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QvMemoKeys.h"
+#include "QvMemoMouse.h"
+#include "QvMemoTestPeer.h"
+#include "memo/QvMemoStrings.h"
+#include "platform/Clipbrd.h"
+#include "platform/Streams.h"
+
+using memotest::At;
+using memotest::Lp;
+using memotest::NewMemoOnForm;
+using memotest::TFakeKeyboard;
+
+namespace {
+
+// The whole text as saving writes it: each row's own line break, wrapped rows joined.
+std::wstring Text(TQvCustomMemo& m) {
+  std::wstring out;
+  TQvMemoStrings* lines = m.GetLines();
+  const int count = lines->GetCount();
+  for (int i = 0; i < count; ++i) {
+    out += lines->Get(i);
+    if (i + 1 >= count) break;
+    const std::unique_ptr<TAttribute> next = lines->GetLineAttributeObject(i + 1);
+    if (next->GetWrapped()) continue;
+    switch (lines->GetSysTextType()) {
+      case sttUnix: out += L'\n'; break;
+      case sttMac: out += L'\r'; break;
+      case sttWindows: out += L"\r\n"; break;
+      default: {
+        const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
+        out += cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) {
+    if (c == L'\r') out += "\\r";
+    else if (c == L'\n') out += "\\n";
+    else if (c == L'\t') out += "\\t";
+    else if (c >= 32 && c < 127) out += static_cast<char>(c);
+    else {
+      char buf[12];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// The rows as they stand, "|" between them.
+std::string Rows(TQvCustomMemo& m) {
+  std::string out;
+  for (int i = 0; i < m.GetLines()->GetCount(); ++i) out += (i ? "|" : "") + Narrow(m.GetLines()->Get(i));
+  return out;
+}
+
+// Under word wrap the rows are those the text wraps into afresh.
+void ExpectWrappedRows(TQvMemo& m, const char* after) {
+  if (!m.GetWordWrap()) return;
+  const std::string rows = Rows(m);
+  m.SetWordWrap(false);
+  m.SetWordWrap(true);
+  EXPECT_EQ(Rows(m), rows) << "the rows after the " << after << " are not the rows the text wraps into";
+}
+
+// Loads Bytes as a UTF-8 file, each row keeping its own line break.
+void LoadFile(TQvMemo& m, const std::string& Bytes) {
+  std::vector<uint8_t> bytes(Bytes.begin(), Bytes.end());
+  TBytesStream stream(bytes);
+  m.GetLines()->SetCodePage(65001);
+  m.GetLines()->LoadFromFile(L"mixed.txt", true, &stream);
+}
+
+// A step and what it must do: Want the text after it (empty: not named); one undo gives back
+// the text before it and one redo the text after it, also when Between (run after the step)
+// changed the wrapping or the mode.
+struct TCase {
+  const char* Name;
+  std::wstring Text;
+  std::function<void(TQvMemo&, TFakeKeyboard&)> Setup, Step;
+  std::wstring Want = {};
+  std::function<void(TQvMemo&, TFakeKeyboard&)> Between = {};
+  bool CheckRows = true;  // under word wrap the rows are compared with those of a fresh wrap
+};
+
+void RunCases(const std::vector<TCase>& cases) {
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text, 400, 320);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetAutoIndent(false);
+    TFakeKeyboard kb;
+    c.Setup(m, kb);
+    TQvUndoList& list = *m.GetUndoList();
+    const auto done = [&] { return list.GetCount() - list.GetPos(); };
+    const std::wstring before = Text(m);
+    const int doneBefore = done();
+    c.Step(m, kb);
+    const std::wstring after = Text(m);
+    if (!c.Want.empty()) {
+      EXPECT_EQ(Narrow(c.Want), Narrow(after));
+    }
+    if (c.Between) c.Between(m, kb);
+    // A key that edits twice (a bracket and its closer) records two undo steps.
+    const int steps = done() - doneBefore;
+    for (int k = 0; k < steps; ++k) m.Undo();
+    EXPECT_EQ(Narrow(before), Narrow(Text(m)));
+    if (c.CheckRows) ExpectWrappedRows(m, "undo");
+    for (int k = 0; k < steps; ++k) m.Redo();
+    EXPECT_EQ(Narrow(after), Narrow(Text(m)));
+    if (c.CheckRows) ExpectWrappedRows(m, "redo");
+  }
+}
+
+}  // namespace
+
+// Under word wrap a line of spaces and one character can break into a row of spaces alone and
+// a row with the character; a line with text and many spaces after it into a row with the text
+// and a row of spaces alone. Neither line is blank: removing blank lines keeps both, and blank
+// lines that do break into several rows go whole and come back whole.
+TEST(QvMemoWindowRandomUndo, BlankLineRemovalUnderWordWrapTakesWholeLines) {
+  const std::wstring spaces(70, L' ');
+  const std::wstring text = L"a\r\n" + spaces + L".\r\n\r\nb" + spaces + L"\r\n" + spaces + spaces + L"\r\nc";
+  const std::wstring cleaned = L"a\r\n" + spaces + L".\r\nb" + spaces + L"\r\nc";
+  const auto wrapped = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetWordWrap(true);
+    ASSERT_GT(m.GetLines()->GetCount(), 6) << "the long lines break into several rows";
+  };
+  RunCases({
+      {"deleting blank lines", text, wrapped, [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteBlankLines(); }, cleaned},
+      {"compressing blank lines", text, wrapped, [](TQvMemo& m, TFakeKeyboard&) { m.CompressLines(false); },
+       cleaned},
+  });
+}
+
+// Blanks a changed row loses when the caret leaves it go back at the end of its line, also when
+// word wrap has since broken the line into several rows, and a redo takes them off there again.
+TEST(QvMemoWindowRandomUndo, TrailingBlanksComeBackAtTheLinesEndUnderWordWrap) {
+  const std::wstring line = L"one two three four five six seven eight nine ten";
+  for (const std::wstring& blanks : {std::wstring(L"  "), std::wstring(40, L' ')}) {
+    SCOPED_TRACE(std::to_string(blanks.size()) + " blanks");
+    RunCases({
+        {"caret leaving the row", L"x\r\n" + line + L"\r\ny",
+         [&](TQvMemo& m, TFakeKeyboard& kb) {
+           m.SetCursor(static_cast<int>(line.size()), 1, true);
+           kb.Type(m.GetHandle(), blanks);
+           kb.Press(m.GetHandle(), VK_HOME);  // the caret leaves from the line's first part
+         },
+         [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_UP); }, L"x\r\n" + line + L"\r\ny",
+         [](TQvMemo& m, TFakeKeyboard&) {
+           m.SetWordWrap(true);
+           ASSERT_GT(m.GetLines()->GetCount(), 3) << "the long line breaks into several rows";
+         }},
+    });
+  }
+}
+
+// A character typed past a row's end fills the gap with spaces; undone once word wrap has
+// broken the line into several rows, the spaces go with the character, wherever the wrapping
+// put them.
+TEST(QvMemoWindowRandomUndo, TypingPastARowsEndUndoneUnderWordWrap) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve";
+  const std::wstring spaced = L"    \t}\u00DFe\u0301(Zy" + std::wstring(62, L' ') + L"e\u0301";
+  for (const std::wstring& line : {words, spaced}) {
+    for (const wchar_t* typed : {L"x", L"'", L"("}) {
+      SCOPED_TRACE(Narrow(line.substr(0, 8)) + ", " + Narrow(typed));
+      RunCases({
+          {"typing past the end of a long row", L"x\r\n" + line + L"\r\ny",
+           [&](TQvMemo& m, TFakeKeyboard&) {
+             auto styles = std::make_unique<TQvCustomMemoStyles>();
+             styles->SetAutoCloseBraceStart(L"([{\"'");
+             styles->SetAutoCloseBraceEnd(L")]}\"'");
+             m.SetSyntaxStyles(std::move(styles));
+             m.SetAutoCloseBraces(true);
+             m.SetCursor(static_cast<int>(line.size()) + 4, 1, true);
+           },
+           [&](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), typed); }, {},
+           [](TQvMemo& m, TFakeKeyboard&) {
+             m.SetWordWrap(true);
+             ASSERT_GT(m.GetLines()->GetCount(), 3) << "the long line breaks into several rows";
+           }},
+      });
+    }
+  }
+}
+
+// A whole-document clean-up under word wrap changes how many rows the lines above the view's
+// top take. The editor keeps the top row's logical line to turn rows into lines; left as it was,
+// the next step typed in view was recorded on another line, and its undo took nothing back.
+TEST(QvMemoWindowRandomUndo, TypingAfterACleanUpThatRewrapsTheRowsAboveTheView) {
+  std::wstring text;
+  // Tabs among combining marks and a pair: as spaces the line breaks into more rows.
+  for (int i = 0; i < 40; ++i)
+    text += L"ab\t\u00DF\t      e\u0301}.\u0301e/b\U0001F600  \u0301ea{\u00DFb[ b[}7 " + std::wstring(44, L'x') + L"\r\n";
+  text += L"the end";
+  const auto scrolled = [](TQvMemo& m, TFakeKeyboard& kb) {
+    m.SetWordWrap(true);
+    kb.Press(m.GetHandle(), VK_END, ssCtrl);
+    ASSERT_GT(m.GetTopLine(), 40) << "the view shows the end, with wrapped lines above it";
+  };
+  const std::vector<std::pair<const char*, std::function<void(TQvMemo&)>>> cleanUps = {
+      {"tabs to spaces", [](TQvMemo& m) { m.acnConvertTabsToSpaces(false); }},
+  };
+  for (const auto& [name, cleanUp] : cleanUps) {
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (overwrite ? ", overwrite" : ", insert"));
+      RunCases({
+          {"typing after the clean-up", text,
+           [&](TQvMemo& m, TFakeKeyboard& kb) {
+             scrolled(m, kb);
+             const int rows = m.GetLines()->GetCount();
+             cleanUp(m);
+             ASSERT_NE(rows, m.GetLines()->GetCount()) << "the lines above the view take another number of rows";
+             m.SetCursor(2, m.GetLines()->GetCount() - 1, true);
+             m.SetOverwrite(overwrite);
+           },
+           [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"x"); }, {},
+           // The view goes to the top, and the undo brings it back to the typed text.
+           [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_HOME, ssCtrl); },
+           // The clean-up wraps the lines it rewrites on its own terms: the text is what counts here.
+           false},
+      });
+    }
+  }
+}
+
+// A character typed over a selection that begins past a row's end (and ends inside a row) goes in
+// at that row's end;
+// the step recorded the selection's start as the place of the typed text, so the undo took out
+// nothing there and put the replaced text back beside the typed character.
+TEST(QvMemoWindowRandomUndo, TypingOverASelectionThatBeginsPastARowsEnd) {
+  for (const wchar_t typed : {L'\u00DF', L'x'}) {
+    for (const std::wstring& first : {std::wstring(), std::wstring(L"ab")}) {
+      SCOPED_TRACE(Narrow(std::wstring(1, typed)) + ", first row \"" + Narrow(first) + "\"");
+      RunCases({
+          {"typing over the selection", first + L"\r\nabc  \r\nxyzuvwz",
+           [](TQvMemo& m, TFakeKeyboard& kb) {
+             m.SetCursor(6, 0, true);
+             kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+             kb.Press(m.GetHandle(), VK_DOWN, ssShift);
+             ASSERT_EQ(6, m.GetSelStartX());
+           },
+           [typed](TQvMemo& m, TFakeKeyboard&) { SendMessageW(m.GetHandle(), WM_CHAR, typed, 1); },
+           first + std::wstring(1, typed) + L"z"},
+      });
+    }
+  }
+}
+
+// Delete past a row's end fills the gap with spaces and joins the next line; redone under word
+// wrap, which lets no caret stand past a row's end, the spaces come again.
+TEST(QvMemoWindowRandomUndo, DeletePastARowsEndRedoneUnderWordWrap) {
+  const std::wstring words = L"one two three four five six seven eight nine ten";
+  for (const std::wstring& first : {std::wstring(L"ab"), std::wstring(L"    "), words}) {
+    SCOPED_TRACE(Narrow(first.substr(0, 8)));
+    RunCases({
+        {"Delete past the end", first + L"\r\ncd\r\nef",
+         [&](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(static_cast<int>(first.size()) + 3, 0, true); },
+         [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_DELETE); }, first + L"   cd\r\nef",
+         [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); }},
+    });
+  }
+}
+
+// Removing trailing blanks takes a line's whole tail, also where word wrap gave the blanks rows
+// of their own and the end of the row before them; redone under word wrap after it was done
+// without, it takes the whole tail again.
+TEST(QvMemoWindowRandomUndo, TrailingBlanksRemovedUnderWordWrapGoWhole) {
+  const std::wstring words = L"one two three four five six seven eight nine";
+  const std::wstring text = L"x\r\n" + words + std::wstring(100, L' ') + L"\r\n" + words + L"\t \r\nend";
+  const std::wstring want = L"x\r\n" + words + L"\r\n" + words + L"\r\nend";
+  const auto wrap = [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); };
+  const auto none = [](TQvMemo&, TFakeKeyboard&) {};
+  const auto removeBlanks = [](TQvMemo& m, TFakeKeyboard&) { m.acnRemoveTrailingWhiteSpaces(false); };
+  RunCases({
+      {"under word wrap", text, wrap, removeBlanks, want},
+      {"redone under word wrap", text, none, removeBlanks, want, wrap},
+  });
+}
