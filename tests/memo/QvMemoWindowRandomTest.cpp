@@ -953,6 +953,17 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); },
        [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); },
        L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}7  "},
+      {"a quote typed over everything selected in one row that then wraps", L"<                             }\"}Z\"][x a'{Z/",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetAutoCloseBraces(true);
+         auto styles = std::make_unique<TQvCustomMemoStyles>();
+         styles->SetAutoCloseBraceStart(L"([{\"'");
+         styles->SetAutoCloseBraceEnd(L")]}\"'");
+         m.SetSyntaxStyles(std::move(styles));
+         m.SetWordWrap(true);
+         kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"'"); }, none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1226,6 +1237,61 @@ TEST(QvMemoWindowRandom, TheTopRowsBreakSurvivesAStepUndoneAfterASort) {
     m.Undo();
     EXPECT_EQ(Narrow(original), Narrow(Text(m)));
     EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo under word wrap selects again what the step had replaced or deleted, though the text it
+// puts back wraps otherwise than the text before the undo: a step on a selection reaching into
+// the second part of a wrapped line, and a step whose text makes a line wrap.
+TEST(QvMemoWindowRandom, UndoUnderWordWrapSelectsWhatTheStepHadSelected) {
+  const std::wstring longRow = L"one two three four five six seven eight nine ten eleven twelve";
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    WORD Key;
+    wchar_t Char;
+  };
+  const TCase cases[] = {
+      {"Backspace of a selection into a wrapped line's second part", longRow + L"\r\nx", VK_BACK, L'\b'},
+      {"a letter typed over a selection into a wrapped line's second part", longRow + L"\r\nx", 0, L'Z'},
+      {"a quote typed around a row that then wraps", longRow.substr(0, 44), 0, L'\''},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetAutoCloseBraces(true);
+    auto styles = std::make_unique<TQvCustomMemoStyles>();
+    styles->SetAutoCloseBraceStart(L"([{\"'");
+    styles->SetAutoCloseBraceEnd(L")]}\"'");
+    m.SetSyntaxStyles(std::move(styles));
+    m.SetWordWrap(true);
+    TFakeKeyboard kb;
+    // From "two" to the end of the logical line.
+    m.SetCursor(4, 0, true);
+    int row = 0;
+    while (row + 1 < m.GetLines()->GetCount() && m.GetLines()->GetLineAttributeObject(row + 1)->GetWrapped()) ++row;
+    if (c.Key == 0 && c.Char == L'\'') {
+      ASSERT_EQ(0, row) << "the row wraps before the step";
+    } else {
+      ASSERT_GT(row, 0) << "the row does not wrap";
+    }
+    TQvMemoTestPeer::SetSelectionFields(m, 4, 0, m.GetLines()->GetLineLength(row), row);
+    const std::wstring selected = m.GetSelText();
+    ASSERT_FALSE(selected.empty());
+    if (c.Key)
+      kb.Press(m.GetHandle(), c.Key, 0, c.Char);
+    else
+      kb.Type(m.GetHandle(), std::wstring(1, c.Char));
+    m.Undo();
+    EXPECT_EQ(Narrow(c.Text), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_EQ(Narrow(selected), Narrow(m.GetSelText()));
   }
 }
 
