@@ -1296,3 +1296,32 @@ TEST(QvMemoWindowRandom, UndoUnderWordWrapSelectsWhatTheStepHadSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Backspace deletes the word before the caret alone, as its command does, which leaves the
+// extra cursors first: cursors kept would stand where the deleted word had been, past the end
+// of the shortened row.
+TEST(QvMemoWindowRandom, CtrlBackspaceWithExtraCursorsLeavesNoCursorOutside) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "word wrap" : "no wrap");
+    auto f = NewMemoOnForm(L"one two\r\n10 apples");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetNotepadCursor(true);
+    m.SetWordWrap(wrap);
+    TFakeKeyboard kb;
+    m.SetCursor(7, 0, true);
+    CtrlClick(m, kb, 9, 1);
+    ASSERT_TRUE(m.MultiCursorActive());
+    kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127);
+    EXPECT_EQ(Narrow(L"one two\r\n10 "), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_FALSE(m.GetMultiEditMode());
+    m.Undo();
+    EXPECT_EQ(Narrow(L"one two\r\n10 apples"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+  }
+}
+
+}  // namespace
