@@ -964,6 +964,14 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
          kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"'"); }, none},
+      {"a column paste of two rows whose right edge falls inside a pair on the first row", L"abcde\U0001F600f",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetColumnMode(true);
+         m.SetCursor(5, 0, true);
+         Clipboard().SetAsText(L"\r\nx");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); }, none,
+       L"abcde\U0001F600f\r\n     x"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
