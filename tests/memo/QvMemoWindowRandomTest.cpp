@@ -972,6 +972,13 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        },
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); }, none,
        L"abcde\U0001F600f\r\n     x"},
+      {"undo of a sort of every row in column mode, the caret's column inside a pair on the first row",
+       L"a\U0001F600b\r\nzz\r\ncc",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetColumnMode(true);
+         m.SetCursor(2, 2, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnSortSelectedLines(false); }, none, L"a\U0001F600b\r\ncc\r\nzz"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
