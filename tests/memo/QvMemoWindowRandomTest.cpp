@@ -1340,3 +1340,46 @@ TEST(QvMemoWindowRandom, CtrlBackspaceWithExtraCursorsLeavesNoCursorOutside) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// Undoing what was typed at several cursors brings the cursors back to the places in the text
+// where they stood, though word wrap was switched in between: a cursor on the second part of a
+// wrapped line, and one on the row after it, which without wrap is a row further up.
+TEST(QvMemoWindowRandom, CursorsComeBackToTheirPlacesAfterTheWrappingChanged) {
+  for (bool wrapAtUndo : {false, true}) {
+    SCOPED_TRACE(wrapAtUndo ? "wrapped when typed, unwrapped and wrapped again" : "wrapped when typed, unwrapped");
+    auto f = NewMemoOnForm(L"one two three four five six seven eight nine ten eleven twelve\r\nxy");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetWordWrap(true);
+    ASSERT_EQ(3, m.GetLines()->GetCount()) << "the first line wraps into two rows";
+    TFakeKeyboard kb;
+    m.SetCursor(1, 2, true);
+    CtrlClick(m, kb, 2, 1);
+    ASSERT_EQ(2u, m.GetMultiCursorList().size());
+    // The logical places of the cursors, in the order of the list.
+    std::vector<std::pair<int, int>> places;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      places.emplace_back(x, y);
+    }
+    kb.Type(m.GetHandle(), L"Z");
+    m.SetWordWrap(false);
+    if (wrapAtUndo) m.SetWordWrap(true);
+    m.Undo();
+    EXPECT_EQ(Narrow(L"one two three four five six seven eight nine ten eleven twelve\r\nxy"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    std::vector<std::pair<int, int>> back;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      back.emplace_back(x, y);
+    }
+    EXPECT_EQ(places, back);
+  }
+}
+
+}  // namespace
