@@ -1383,3 +1383,36 @@ TEST(QvMemoWindowRandom, CursorsComeBackToTheirPlacesAfterTheWrappingChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sort at several cursors under word wrap works on the rows unwrapped and wraps them again:
+// the cursors keep their places in the text (a sort of every row leaves the caret on its row and
+// column), not the row numbers they had among the wrapped rows.
+TEST(QvMemoWindowRandom, CursorsKeepTheirPlacesThroughASortUnderWordWrap) {
+  auto f = NewMemoOnForm(L"b one two three four five six seven eight nine ten eleven twelve\r\n2 x\r\n1 yz");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.SetWordWrap(true);
+  ASSERT_EQ(4, m.GetLines()->GetCount()) << "the first line wraps into two rows";
+  TFakeKeyboard kb;
+  m.SetCursor(3, 3, true);
+  CtrlClick(m, kb, 1, 2);
+  ASSERT_EQ(2u, m.GetMultiCursorList().size());
+  auto places = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      out.emplace_back(x, y);
+    }
+    return out;
+  };
+  const std::vector<std::pair<int, int>> before = places();
+  m.acnSortSelectedLinesNumericDesc();
+  EXPECT_EQ(Narrow(L"2 x\r\n1 yz\r\nb one two three four five six seven eight nine ten eleven twelve"), Narrow(Text(m)));
+  EXPECT_EQ("", Outside(m));
+  EXPECT_EQ(before, places());
+}
+
+}  // namespace
