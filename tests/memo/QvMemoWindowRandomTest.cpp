@@ -1129,7 +1129,7 @@ TEST(QvMemoWindowRandom, WalksThatOnceFailedReplayGreen) {
     uint32_t Seed;
     bool MixedBreaks;
     int Steps;
-  } walks[] = {{100, false, 730}, {109, true, 140}};
+  } walks[] = {{100, false, 730}, {109, true, 140}, {12, false, 29}, {78, true, 11}, {36, true, 41}, {35, true, 248}};
   for (const auto& w : walks) {
     TWalkResult r;
     RunWalk(w.Seed, w.Steps, w.MixedBreaks, r);
