@@ -19,11 +19,15 @@ int64_t OffsetOf(const TQvMemoStrings& Lines, int x, int y) {
 }
 
 // A column between the two halves of a surrogate pair is no caret position: such a column,
-// reached by keeping the caret's screen column on another row, goes before the pair.
+// reached by keeping the caret's screen column on another row, goes before the pair. The row is
+// read in place: every caret move asks this.
 int OutsidePair(const TQvMemoStrings& Lines, int y, int x) {
-  if (x <= 0 || x >= Lines.GetLineLength(y)) return x;
-  const std::wstring row = Lines.Get(y);
+  if (x <= 0 || y < 0 || y >= Lines.GetCount()) return x;
+  const TMemoRowItem* item = Lines.GetPointerToListItem(y);
+  if (!item) return x;
+  const std::wstring_view row = item->FString;
   const size_t i = static_cast<size_t>(x);
+  if (i >= row.size()) return x;
   return IS_HIGH_SURROGATE(row[i - 1]) && IS_LOW_SURROGATE(row[i]) ? x - 1 : x;
 }
 
@@ -33,7 +37,10 @@ int TQvCustomMemo::CaretPixel() { return TextLength(FCaretSet.CurY, FCaretSet.Cu
 
 void TQvCustomMemo::SetCurX(int Value) {
   const bool clampToRow = FWordWrap || FForceWrap || (FNotepadCursor && !FColumnMode);
-  if (!FWordWrap && !FForceWrap && !FNotepadCursor && Value == FCaretSet.CurX) return;
+  // The caret that keeps its column while its row changed under it (a move to another row
+  // through SetTextCursor) may stand between the halves of a pair there: it moves before it.
+  const bool splitsPair = FLines && OutsidePair(*FLines, FCaretSet.CurY, Value) != Value;
+  if (!FWordWrap && !FForceWrap && !FNotepadCursor && Value == FCaretSet.CurX && !splitsPair) return;
   int a = std::max(Value, 0);
   const int len = WLineLength(FCaretSet.CurY);
   if (FLines && FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount() && len >= a + 1 &&
@@ -44,6 +51,7 @@ void TQvCustomMemo::SetCurX(int Value) {
       a = a > FCaretSet.CurX ? NextCursorStop(a, false, -1) : PrevCursorStop(a, false);
   }
   if (clampToRow && a > len) a = len;
+  if (FLines) a = OutsidePair(*FLines, FCaretSet.CurY, a);
   FCaretSet.CurX = a;
   const int oldLeftCol = FViewport.LeftCol;
   if (!FSelectionDrag) MakeCursorVisible(true, !(FDoNotScroll || FMoveCaretXY));

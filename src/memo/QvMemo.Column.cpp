@@ -14,6 +14,16 @@
 
 namespace {
 
+// The caret after a block written into several rows stands at the block's right edge on its
+// first row, a column taken from the widest row: on the first row that column may fall between
+// the two halves of a pair, which is no caret position; the caret goes before the pair.
+int OutsidePair(const TQvMemoStrings& Lines, int y, int x) {
+  if (y < 0 || y >= Lines.GetCount() || x <= 0 || x >= Lines.GetLineLength(y)) return x;
+  const std::wstring row = Lines.Get(y);
+  const size_t i = static_cast<size_t>(x);
+  return IS_HIGH_SURROGATE(row[i - 1]) && IS_LOW_SURROGATE(row[i]) ? x - 1 : x;
+}
+
 // Removes [i, l) from every row sy..ey (the block, or one character per row) and gives the
 // removed pieces in the block-text format. vx grows to the visual column the Backspace pieces
 // began at.
@@ -290,7 +300,7 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWrite
     endCol = FromRealCursorPos(endRow, c + static_cast<int>(w));
     if (!FPasteDoNotMoveCursor) {
       FCaretSet.CurY = sy;
-      FCaretSet.CurX = ToRealCursorPos(sy, endCol, std::wstring());
+      FCaretSet.CurX = OutsidePair(*FLines, sy, ToRealCursorPos(sy, endCol, std::wstring()));
     }
   } else {
     endCol = vsx + static_cast<int>(entries.front().size());

@@ -937,16 +937,21 @@ TSortRange SortRangeOf(TQvMemo& m, bool bColumns, bool bKeepEndRow) {
   return r;
 }
 
-// The text unwrapped for the guard's life when word wrap is on, wrapped again at its end.
+// The text unwrapped for the guard's life when word wrap is on, wrapped again at its end. The
+// caret and the selection go along with the rows; the extra cursors of a sort at every cursor
+// are taken to their logical places first and back to rows of the new wrapping at the end.
 class TUnwrapForSort {
  public:
   explicit TUnwrapForSort(TQvMemo& m) : FMemo(m), FWrap(m.GetWordWrap()) {
-    if (FWrap) FMemo.UnWrap(false);
+    if (!FWrap) return;
+    MoveCursors(false);
+    FMemo.UnWrap(false);
   }
   ~TUnwrapForSort() {
     if (!FWrap) return;
     try {
       FMemo.WrapAll(true);
+      MoveCursors(true);
     } catch (...) {
       // The rows stay unwrapped; the text is whole.
     }
@@ -955,6 +960,15 @@ class TUnwrapForSort {
   TUnwrapForSort& operator=(const TUnwrapForSort&) = delete;
 
  private:
+  void MoveCursors(bool bToRows) {
+    auto move = [&](int& x, int& y) { bToRows ? FMemo.GetWrappedPos(x, y) : FMemo.GetUnwrappedPos(x, y); };
+    for (TMultiCursorPos& c : FMemo.GetMultiCursorList()) {
+      move(c.aCurX, c.aCurY);
+      move(c.aSelStartX, c.aSelStartY);
+      move(c.aSelEndX, c.aSelEndY);
+    }
+  }
+
   TQvMemo& FMemo;
   bool FWrap;
 };

@@ -354,7 +354,11 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
 void TQvCustomMemo::BackspaceKey(TShiftState Shift) {
   const bool selected = HasSelection();
   if ((Shift & ssCtrl) && !selected) {
-    if (FProcessShortcuts) DeleteWordLeft();
+    if (!FProcessShortcuts) return;
+    // The word goes at the caret alone, as the command for this key does, which leaves the
+    // extra cursors first: kept, they would stand on the text the deletion moved.
+    if (FMultiEditMode) ExitMultiEditMode();
+    DeleteWordLeft();
     return;
   }
   if (MultiCursorActive()) {

@@ -564,6 +564,8 @@ void TReplaceUndo::PerformUndo() {
                        static_cast<size_t>(TextBreaks(putBack)));
     if (GetExpandAbbreviation()) m.ExitExpandClip();
     SetSlot(keep);
+    // The selection was converted in the rows of the replacement, which may wrap otherwise.
+    RewrapSelection(&m);
     if (FOverwriteReplace) {
       m.SetTextCursor(FUndoSelStartX, FUndoSelStartY, true);
     } else {
@@ -601,7 +603,8 @@ void TDeleteBufUndo::PerformUndo() {
     if (TQvMemoStrings* lines = m.UndoLines())
       PutBackLineMarks(*lines, NthLineRow(*lines, m.WrapStartRow(FUndoCurY), 1), 0,
                        static_cast<size_t>(TextBreaks(FUnicodeText)));
-    // The restored text is left selected, the caret at its end.
+    // The restored text is left selected, the caret at its end, in the rows it wraps to now.
+    RewrapSelection(&m);
     m.SelectRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY, true);
   });
 }

@@ -27,12 +27,29 @@ void TMultiEditBracketUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
   if (const auto* src = dynamic_cast<const TMultiEditBracketUndo*>(&AItem)) FCursorList = src->FCursorList;
 }
 
+void TMultiEditBracketUndo::SetCursorList(const std::vector<TMultiCursorPos>& ls) {
+  FCursorList = ls;
+  TUndoHost* memo = GetMemo();
+  if (!memo) return;
+  for (TMultiCursorPos& c : FCursorList) {
+    memo->GetUnwrappedPos(c.aCurX, c.aCurY);
+    memo->GetUnwrappedPos(c.aSelStartX, c.aSelStartY);
+    memo->GetUnwrappedPos(c.aSelEndX, c.aSelEndY);
+  }
+}
+
 void TMultiEditBracketUndo::RestoreCursorList() {
   TUndoEditor* m = EditorOf(*this);
   if (!m) return;
-  m->MultiCursors() = FCursorList;
-  if (!FCursorList.empty()) {
-    const TMultiCursorPos& last = FCursorList.back();
+  std::vector<TMultiCursorPos> cursors = FCursorList;
+  for (TMultiCursorPos& c : cursors) {
+    m->GetWrappedPos(c.aCurX, c.aCurY);
+    m->GetWrappedPos(c.aSelStartX, c.aSelStartY);
+    m->GetWrappedPos(c.aSelEndX, c.aSelEndY);
+  }
+  m->MultiCursors() = cursors;
+  if (!cursors.empty()) {
+    const TMultiCursorPos& last = cursors.back();
     m->SelectRangeSilent(last.aSelStartX, last.aSelStartY, last.aSelEndX, last.aSelEndY);
     m->SetCurY(last.aCurY);
     m->SetCurX(last.aCurX);

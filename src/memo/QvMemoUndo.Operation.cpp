@@ -152,6 +152,14 @@ void TUndo::WrapSelection(TUndoHost* memo) {
   if (FUndoSelEndY >= 0) memo->GetWrappedPos(FUndoSelEndX, FUndoSelEndY);
 }
 
+void TUndo::RewrapSelection(TUndoHost* memo) {
+  FUndoSelStartX = FOldUndoSelStartX;
+  FUndoSelStartY = FOldUndoSelStartY;
+  FUndoSelEndX = FOldUndoSelEndX;
+  FUndoSelEndY = FOldUndoSelEndY;
+  WrapSelection(memo);
+}
+
 int TUndo::CaretColumn(TUndoHost* memo, int x, int y) const {
   return FColumn ? memo->ToRealCursorPos(y, x, std::wstring()) : x;
 }

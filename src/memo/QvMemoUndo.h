@@ -221,6 +221,9 @@ protected:
   void RestoreFromCopies();
   // The stored selection ends in rows of the current wrapping (rows below 0 stay).
   void WrapSelection(TUndoHost* memo);
+  // The same from the logical ends again, after the work has changed the text and with it the
+  // wrapping the frame converted them in.
+  void RewrapSelection(TUndoHost* memo);
   // The caret column for column x of row y: a visual column in column mode.
   int CaretColumn(TUndoHost* memo, int x, int y) const;
   // The kept mark i as a line brought back shows it (a line-reset mark past the kept ones).

@@ -36,11 +36,12 @@ public:
   void PerformUndo() override {}
   void PerformRedo() override {}
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
-  // Keeps a copy of every position of ls, in order.
-  void SetCursorList(const std::vector<TMultiCursorPos>& ls) { FCursorList = ls; }
+  // Keeps a copy of every position of ls, in order, as logical positions (the step's editor,
+  // when set, converts them from its rows): the rows may wrap otherwise when they come back.
+  void SetCursorList(const std::vector<TMultiCursorPos>& ls);
   const std::vector<TMultiCursorPos>& GetCursorList() const { return FCursorList; }
-  // The editor gets the stored cursors back; its caret and selection take the last of them.
-  // Nothing is repainted.
+  // The editor gets the stored cursors back in its rows as they wrap now; its caret and
+  // selection take the last of them. Nothing is repainted.
   void RestoreCursorList() override;
 
 private:

@@ -953,6 +953,32 @@ TEST(QvMemoWindowRandom, FoundCasesUndoAndRedoExactly) {
        [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); },
        [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); },
        L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\r\n\U0001F600)}7  "},
+      {"a quote typed over everything selected in one row that then wraps", L"<                             }\"}Z\"][x a'{Z/",
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetAutoCloseBraces(true);
+         auto styles = std::make_unique<TQvCustomMemoStyles>();
+         styles->SetAutoCloseBraceStart(L"([{\"'");
+         styles->SetAutoCloseBraceEnd(L")]}\"'");
+         m.SetSyntaxStyles(std::move(styles));
+         m.SetWordWrap(true);
+         kb.Press(m.GetHandle(), 'A', ssCtrl, wchar_t(1));
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"'"); }, none},
+      {"a column paste of two rows whose right edge falls inside a pair on the first row", L"abcde\U0001F600f",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetColumnMode(true);
+         m.SetCursor(5, 0, true);
+         Clipboard().SetAsText(L"\r\nx");
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'V', ssCtrl, wchar_t(22)); }, none,
+       L"abcde\U0001F600f\r\n     x"},
+      {"undo of a sort of every row in column mode, the caret's column inside a pair on the first row",
+       L"a\U0001F600b\r\nzz\r\ncc",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetColumnMode(true);
+         m.SetCursor(2, 2, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { m.acnSortSelectedLines(false); }, none, L"a\U0001F600b\r\ncc\r\nzz"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1103,7 +1129,7 @@ TEST(QvMemoWindowRandom, WalksThatOnceFailedReplayGreen) {
     uint32_t Seed;
     bool MixedBreaks;
     int Steps;
-  } walks[] = {{100, false, 730}, {109, true, 140}};
+  } walks[] = {{100, false, 730}, {109, true, 140}, {12, false, 29}, {78, true, 11}, {36, true, 41}, {35, true, 248}};
   for (const auto& w : walks) {
     TWalkResult r;
     RunWalk(w.Seed, w.Steps, w.MixedBreaks, r);
@@ -1227,6 +1253,166 @@ TEST(QvMemoWindowRandom, TheTopRowsBreakSurvivesAStepUndoneAfterASort) {
     EXPECT_EQ(Narrow(original), Narrow(Text(m)));
     EXPECT_EQ(std::vector<std::string>{}, reports.Messages);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo under word wrap selects again what the step had replaced or deleted, though the text it
+// puts back wraps otherwise than the text before the undo: a step on a selection reaching into
+// the second part of a wrapped line, and a step whose text makes a line wrap.
+TEST(QvMemoWindowRandom, UndoUnderWordWrapSelectsWhatTheStepHadSelected) {
+  const std::wstring longRow = L"one two three four five six seven eight nine ten eleven twelve";
+  struct TCase {
+    const char* Name;
+    std::wstring Text;
+    WORD Key;
+    wchar_t Char;
+  };
+  const TCase cases[] = {
+      {"Backspace of a selection into a wrapped line's second part", longRow + L"\r\nx", VK_BACK, L'\b'},
+      {"a letter typed over a selection into a wrapped line's second part", longRow + L"\r\nx", 0, L'Z'},
+      {"a quote typed around a row that then wraps", longRow.substr(0, 44), 0, L'\''},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(c.Text);
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetAutoCloseBraces(true);
+    auto styles = std::make_unique<TQvCustomMemoStyles>();
+    styles->SetAutoCloseBraceStart(L"([{\"'");
+    styles->SetAutoCloseBraceEnd(L")]}\"'");
+    m.SetSyntaxStyles(std::move(styles));
+    m.SetWordWrap(true);
+    TFakeKeyboard kb;
+    // From "two" to the end of the logical line.
+    m.SetCursor(4, 0, true);
+    int row = 0;
+    while (row + 1 < m.GetLines()->GetCount() && m.GetLines()->GetLineAttributeObject(row + 1)->GetWrapped()) ++row;
+    if (c.Key == 0 && c.Char == L'\'') {
+      ASSERT_EQ(0, row) << "the row wraps before the step";
+    } else {
+      ASSERT_GT(row, 0) << "the row does not wrap";
+    }
+    TQvMemoTestPeer::SetSelectionFields(m, 4, 0, m.GetLines()->GetLineLength(row), row);
+    const std::wstring selected = m.GetSelText();
+    ASSERT_FALSE(selected.empty());
+    if (c.Key)
+      kb.Press(m.GetHandle(), c.Key, 0, c.Char);
+    else
+      kb.Type(m.GetHandle(), std::wstring(1, c.Char));
+    m.Undo();
+    EXPECT_EQ(Narrow(c.Text), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_EQ(Narrow(selected), Narrow(m.GetSelText()));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Backspace deletes the word before the caret alone, as its command does, which leaves the
+// extra cursors first: cursors kept would stand where the deleted word had been, past the end
+// of the shortened row.
+TEST(QvMemoWindowRandom, CtrlBackspaceWithExtraCursorsLeavesNoCursorOutside) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "word wrap" : "no wrap");
+    auto f = NewMemoOnForm(L"one two\r\n10 apples");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetNotepadCursor(true);
+    m.SetWordWrap(wrap);
+    TFakeKeyboard kb;
+    m.SetCursor(7, 0, true);
+    CtrlClick(m, kb, 9, 1);
+    ASSERT_TRUE(m.MultiCursorActive());
+    kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127);
+    EXPECT_EQ(Narrow(L"one two\r\n10 "), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    EXPECT_FALSE(m.GetMultiEditMode());
+    m.Undo();
+    EXPECT_EQ(Narrow(L"one two\r\n10 apples"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+  }
+}
+
+}  // namespace
+
+
+namespace {
+
+// Undoing what was typed at several cursors brings the cursors back to the places in the text
+// where they stood, though word wrap was switched in between: a cursor on the second part of a
+// wrapped line, and one on the row after it, which without wrap is a row further up.
+TEST(QvMemoWindowRandom, CursorsComeBackToTheirPlacesAfterTheWrappingChanged) {
+  for (bool wrapAtUndo : {false, true}) {
+    SCOPED_TRACE(wrapAtUndo ? "wrapped when typed, unwrapped and wrapped again" : "wrapped when typed, unwrapped");
+    auto f = NewMemoOnForm(L"one two three four five six seven eight nine ten eleven twelve\r\nxy");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetWordWrap(true);
+    ASSERT_EQ(3, m.GetLines()->GetCount()) << "the first line wraps into two rows";
+    TFakeKeyboard kb;
+    m.SetCursor(1, 2, true);
+    CtrlClick(m, kb, 2, 1);
+    ASSERT_EQ(2u, m.GetMultiCursorList().size());
+    // The logical places of the cursors, in the order of the list.
+    std::vector<std::pair<int, int>> places;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      places.emplace_back(x, y);
+    }
+    kb.Type(m.GetHandle(), L"Z");
+    m.SetWordWrap(false);
+    if (wrapAtUndo) m.SetWordWrap(true);
+    m.Undo();
+    EXPECT_EQ(Narrow(L"one two three four five six seven eight nine ten eleven twelve\r\nxy"), Narrow(Text(m)));
+    EXPECT_EQ("", Outside(m));
+    std::vector<std::pair<int, int>> back;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      back.emplace_back(x, y);
+    }
+    EXPECT_EQ(places, back);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sort at several cursors under word wrap works on the rows unwrapped and wraps them again:
+// the cursors keep their places in the text (a sort of every row leaves the caret on its row and
+// column), not the row numbers they had among the wrapped rows.
+TEST(QvMemoWindowRandom, CursorsKeepTheirPlacesThroughASortUnderWordWrap) {
+  auto f = NewMemoOnForm(L"b one two three four five six seven eight nine ten eleven twelve\r\n2 x\r\n1 yz");
+  TQvMemo& m = *f.Memo;
+  m.SetProcessShortcuts(true);
+  m.SetWordWrap(true);
+  ASSERT_EQ(4, m.GetLines()->GetCount()) << "the first line wraps into two rows";
+  TFakeKeyboard kb;
+  m.SetCursor(3, 3, true);
+  CtrlClick(m, kb, 1, 2);
+  ASSERT_EQ(2u, m.GetMultiCursorList().size());
+  auto places = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+      int x = c.aCurX, y = c.aCurY;
+      m.GetUnwrappedPos(x, y);
+      out.emplace_back(x, y);
+    }
+    return out;
+  };
+  const std::vector<std::pair<int, int>> before = places();
+  m.acnSortSelectedLinesNumericDesc();
+  EXPECT_EQ(Narrow(L"2 x\r\n1 yz\r\nb one two three four five six seven eight nine ten eleven twelve"), Narrow(Text(m)));
+  EXPECT_EQ("", Outside(m));
+  EXPECT_EQ(before, places());
 }
 
 }  // namespace
