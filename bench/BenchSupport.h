@@ -125,5 +125,51 @@ inline double TimeShell(const std::string& Command, const std::wstring& Marker) 
   return s;
 }
 
+// The first visible top-level window of the process whose window class is Class (any class when
+// Class is empty), Except aside: the benchmarks that drive a real program find its main window,
+// its questions and its editor with these.
+inline HWND ProcessWindow(DWORD ProcessID, const std::wstring& Class, HWND Except = nullptr) {
+  struct TFind {
+    DWORD ProcessID;
+    const std::wstring* Class;
+    HWND Except, Found;
+  } find{ProcessID, &Class, Except, nullptr};
+  EnumWindows(
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(Wnd, &pid);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (pid != f->ProcessID || Wnd == f->Except || !IsWindowVisible(Wnd)) return TRUE;
+        if (!f->Class->empty() && *f->Class != cls) return TRUE;
+        f->Found = Wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
+// The first visible child window of Parent whose window class is Class.
+inline HWND VisibleChild(HWND Parent, const std::wstring& Class) {
+  struct TFind {
+    const std::wstring* Class;
+    HWND Found;
+  } find{&Class, nullptr};
+  EnumChildWindows(
+      Parent,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(Param);
+        wchar_t cls[64] = {};
+        GetClassNameW(Wnd, cls, 64);
+        if (*f->Class != cls || !IsWindowVisible(Wnd)) return TRUE;
+        f->Found = Wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.Found;
+}
+
 }  // namespace bench
+
 

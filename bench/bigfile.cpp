@@ -127,44 +127,6 @@ double WriteFlushRename(const std::wstring& Path) {
   return s;
 }
 
-struct TFound {
-  DWORD ProcessID;
-  HWND Wnd;
-};
-
-BOOL CALLBACK FindMainWindow(HWND Wnd, LPARAM Param) {
-  auto* found = reinterpret_cast<TFound*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"TMainForm") return TRUE;
-  found->Wnd = Wnd;
-  return FALSE;
-}
-
-BOOL CALLBACK FindEditor(HWND Wnd, LPARAM Param) {
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd)) return TRUE;
-  *reinterpret_cast<HWND*>(Param) = Wnd;
-  return FALSE;
-}
-
-// A visible window of the process other than its main window: a question the program asks.
-struct TDialogFind {
-  DWORD ProcessID;
-  HWND Main;
-  HWND Found;
-};
-BOOL CALLBACK FindDialog(HWND Wnd, LPARAM Param) {
-  auto* f = reinterpret_cast<TDialogFind*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  if (pid != f->ProcessID || Wnd == f->Main || !IsWindowVisible(Wnd)) return TRUE;
-  f->Found = Wnd;
-  return FALSE;
-}
 BOOL CALLBACK PrintText(HWND Wnd, LPARAM) {
   wchar_t text[512] = {};
   GetWindowTextW(Wnd, text, 511);
@@ -177,24 +139,18 @@ void Keys(std::initializer_list<std::pair<WORD, bool>> Strokes);
 // Answers a question the program asks with its default button (Enter), as a user who only
 // wants the file would; the question is printed.
 bool AnswerDialog(DWORD ProcessID, HWND Main) {
-  TDialogFind f{ProcessID, Main, nullptr};
-  EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&f));
-  if (!f.Found) return false;
+  // Any visible window of the process but its main window is a question it asks.
+  const HWND question = bench::ProcessWindow(ProcessID, std::wstring(), Main);
+  if (!question) return false;
   wchar_t title[256] = {};
-  GetWindowTextW(f.Found, title, 255);
+  GetWindowTextW(question, title, 255);
   std::printf("the program asked (%ls), answered with Enter:\n", title);
-  EnumChildWindows(f.Found, &PrintText, 0);
-  SetForegroundWindow(f.Found);
+  EnumChildWindows(question, &PrintText, 0);
+  SetForegroundWindow(question);
   Sleep(200);
   Keys({{VK_RETURN, true}, {VK_RETURN, false}});
   Sleep(500);
   return true;
-}
-
-HWND MainWindow(DWORD ProcessID) {
-  TFound found{ProcessID, nullptr};
-  EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
-  return found.Wnd;
 }
 
 // What the watcher thread measures, per phase.
@@ -336,10 +292,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the program ended before it showed the file\n");
       return 1;
     }
-    if (!main) main = MainWindow(pi.dwProcessId);
+    if (!main) main = bench::ProcessWindow(pi.dwProcessId, L"TMainForm");
     if (main && Seconds(start) > 1 && AnswerDialog(pi.dwProcessId, main)) continue;
     if (main) {
-      EnumChildWindows(main, &FindEditor, reinterpret_cast<LPARAM>(&editor));
+      editor = bench::VisibleChild(main, L"TQvMemo");
       // Shown once the window answers at once again: the load no longer holds it.
       DWORD_PTR answer = 0;
       const auto asked = TClock::now();

@@ -83,42 +83,6 @@ int64_t WriteSource(const std::wstring& path, int64_t size) {
   return written;
 }
 
-struct TFound {
-  DWORD ProcessID;
-  HWND Wnd;
-};
-
-BOOL CALLBACK FindMainWindow(HWND Wnd, LPARAM Param) {
-  auto* found = reinterpret_cast<TFound*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"TMainForm") return TRUE;
-  found->Wnd = Wnd;
-  return FALSE;
-}
-
-// A question box of the process (the offer to switch on the file type's highlighter).
-BOOL CALLBACK FindQuestion(HWND Wnd, LPARAM Param) {
-  auto* found = reinterpret_cast<TFound*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"#32770") return TRUE;
-  found->Wnd = Wnd;
-  return FALSE;
-}
-
-BOOL CALLBACK FindEditor(HWND Wnd, LPARAM Param) {
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd)) return TRUE;
-  *reinterpret_cast<HWND*>(Param) = Wnd;
-  return FALSE;
-}
-
 // Milliseconds the window took to answer a WM_NULL (60 s at most).
 double Answer(HWND Wnd) {
   const auto t = Clock::now();
@@ -291,21 +255,18 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
   Progress("starting");
   while (!editor) {
     if (WaitForSingleObject(pi.hProcess, 5) != WAIT_TIMEOUT) return false;
-    TFound question{pi.dwProcessId, nullptr};
-    EnumWindows(&FindQuestion, reinterpret_cast<LPARAM>(&question));
-    if (question.Wnd) {
+    // A question box of the process: the offer to switch on the file type's highlighter.
+    if (const HWND question = bench::ProcessWindow(pi.dwProcessId, L"#32770")) {
       // Yes: the source is coloured (the .txt file is never asked about).
       Sleep(300);
-      Focus(question.Wnd);
+      Focus(question);
       Xdotool(L"key Return");
       Sleep(300);
       continue;
     }
-    TFound found{pi.dwProcessId, nullptr};
-    EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
-    if (!found.Wnd) continue;
-    main = found.Wnd;
-    EnumChildWindows(main, &FindEditor, reinterpret_cast<LPARAM>(&editor));
+    main = bench::ProcessWindow(pi.dwProcessId, L"TMainForm");
+    if (!main) continue;
+    editor = bench::VisibleChild(main, L"TQvMemo");
     if (editor && GetUpdateRect(editor, nullptr, FALSE)) editor = nullptr;
   }
   // The file is read when the window answers with its editor painted.

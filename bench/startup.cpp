@@ -64,71 +64,28 @@ int64_t WriteSample(const std::wstring& path, int64_t size) {
   return written;
 }
 
-struct TFound {
-  DWORD ProcessID;
-  HWND Wnd;
-};
-
-BOOL CALLBACK FindMainWindow(HWND Wnd, LPARAM Param) {
-  auto* found = reinterpret_cast<TFound*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"TMainForm") return TRUE;
-  found->Wnd = Wnd;
-  return FALSE;
-}
-
-BOOL CALLBACK FindEditor(HWND Wnd, LPARAM Param) {
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (std::wstring(cls) != L"TQvMemo" || !IsWindowVisible(Wnd)) return TRUE;
-  *reinterpret_cast<HWND*>(Param) = Wnd;
-  return FALSE;
-}
-
 // The visible editor of the program's main window once the GUI thread answers and the editor
 // has been painted; nullptr while that is not so.
 HWND PaintedEditor(DWORD ProcessID) {
-  TFound found{ProcessID, nullptr};
-  EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
-  if (!found.Wnd) return nullptr;
-  HWND editor = nullptr;
-  EnumChildWindows(found.Wnd, &FindEditor, reinterpret_cast<LPARAM>(&editor));
+  const HWND main = bench::ProcessWindow(ProcessID, L"TMainForm");
+  if (!main) return nullptr;
+  const HWND editor = bench::VisibleChild(main, L"TQvMemo");
   if (!editor) return nullptr;
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(found.Wnd, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer)) return nullptr;
+  if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer)) return nullptr;
   return GetUpdateRect(editor, nullptr, FALSE) ? nullptr : editor;
-}
-
-struct TNotepad {
-  DWORD ProcessID;
-  HWND Wnd;
-};
-
-BOOL CALLBACK FindNotepad(HWND Wnd, LPARAM Param) {
-  auto* found = reinterpret_cast<TNotepad*>(Param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Wnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(Wnd, cls, 64);
-  if (pid != found->ProcessID || !IsWindowVisible(Wnd) || std::wstring(cls) != L"Notepad") return TRUE;
-  found->Wnd = Wnd;
-  return FALSE;
 }
 
 // Notepad's edit control once it holds the file's text, its thread answers and it has nothing
 // left to paint; nullptr while that is not so.
 HWND PaintedNotepad(DWORD ProcessID) {
-  TNotepad found{ProcessID, nullptr};
-  EnumWindows(&FindNotepad, reinterpret_cast<LPARAM>(&found));
-  if (!found.Wnd) return nullptr;
-  HWND edit = FindWindowExW(found.Wnd, nullptr, L"Edit", nullptr);
+  const HWND notepad = bench::ProcessWindow(ProcessID, L"Notepad");
+  if (!notepad) return nullptr;
+  HWND edit = FindWindowExW(notepad, nullptr, L"Edit", nullptr);
   if (!edit || !IsWindowVisible(edit)) return nullptr;
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 60000, &length) || length == 0) return nullptr;
-  return GetUpdateRect(edit, nullptr, FALSE) || GetUpdateRect(found.Wnd, nullptr, FALSE) ? nullptr : edit;
+  return GetUpdateRect(edit, nullptr, FALSE) || GetUpdateRect(notepad, nullptr, FALSE) ? nullptr : edit;
 }
 
 struct TRun {

@@ -29,6 +29,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
+#include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
 #include "memo/QvMemoStrings.h"
 #include "platform/Application.h"
@@ -39,50 +40,12 @@
 
 using memotest::At;
 using memotest::Lp;
+using memotest::Narrow;
 using memotest::NewMemoOnForm;
+using memotest::Text;
 using memotest::TFakeKeyboard;
 
 namespace {
-
-// The whole text as saving writes it: each row's own line break, wrapped rows joined.
-std::wstring Text(TQvCustomMemo& m) {
-  std::wstring out;
-  TQvMemoStrings* lines = m.GetLines();
-  const int count = lines->GetCount();
-  for (int i = 0; i < count; ++i) {
-    out += lines->Get(i);
-    if (i + 1 >= count) break;
-    const std::unique_ptr<TAttribute> next = lines->GetLineAttributeObject(i + 1);
-    if (next->GetWrapped()) continue;
-    switch (lines->GetSysTextType()) {
-      case sttUnix: out += L'\n'; break;
-      case sttMac: out += L'\r'; break;
-      case sttWindows: out += L"\r\n"; break;
-      default: {
-        const bool cr = next->GetLinefeedCR(), lf = next->GetLinefeedLF();
-        out += cr && !lf ? L"\r" : lf && !cr ? L"\n" : L"\r\n";
-        break;
-      }
-    }
-  }
-  return out;
-}
-
-std::string Narrow(const std::wstring& s) {
-  std::string out;
-  for (wchar_t c : s) {
-    if (c == L'\r') out += "\\r";
-    else if (c == L'\n') out += "\\n";
-    else if (c == L'\t') out += "\\t";
-    else if (c >= 32 && c < 127) out += static_cast<char>(c);
-    else {
-      char buf[12];
-      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-      out += buf;
-    }
-  }
-  return out;
-}
 
 // The steps of the running walk, printed when the process dies of an access violation.
 std::vector<std::string>* gSteps = nullptr;
