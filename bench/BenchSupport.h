@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
@@ -170,6 +172,43 @@ inline HWND VisibleChild(HWND Parent, const std::wstring& Class) {
   return find.Found;
 }
 
+// The built Fenwix.exe: Given when there is one, else bin\Fenwix.exe beside the benchmarks' folder.
+inline std::wstring BuiltProgram(const char* Given) {
+  if (Given && *Given) return UTF8Decode(Given);
+  wchar_t self[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) + L"bin\\Fenwix.exe";
+}
+
+// A portable copy of Built in Folder, with empty settings beside it so that no earlier session
+// is restored, and with Data also the shipped language and syntax files, as installed (without
+// the language file the program would stop at a question nobody sees). The copy's path, or
+// empty (with a message) when it cannot be made.
+inline std::wstring PortableCopy(const std::wstring& Built, const std::wstring& Folder, bool Data) {
+  ForceDirectories(Folder);
+  const std::wstring exe = Folder + L"\\Fenwix.exe";
+  if (!CopyFileW(Built.c_str(), exe.c_str(), FALSE)) {
+    std::fprintf(stderr, "cannot prepare %ls from %ls\n", exe.c_str(), Built.c_str());
+    return std::wstring();
+  }
+  { TFileStream ini(Folder + L"\\Fenwix.ini", fmCreate); }
+  if (!Data) return exe;
+  for (const wchar_t* sub : {L"Language", L"Syntax"}) {
+    const std::wstring from = ExtractFilePath(Built) + sub, to = Folder + L"\\" + sub;
+    ForceDirectories(to);
+    WIN32_FIND_DATAW fd{};
+    HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        CopyFileW((from + L"\\" + fd.cFileName).c_str(), (to + L"\\" + fd.cFileName).c_str(), FALSE);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  return exe;
+}
+
 }  // namespace bench
+
 
 

@@ -230,36 +230,14 @@ int main(int argc, char** argv) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring folder = argc > 5 ? UTF8Decode(argv[5]) : std::wstring(temp) + L"fenwix-bench-bigfile";
-  wchar_t self[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring built = argc > 6 ? UTF8Decode(argv[6])
-                                      : ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) +
-                                            L"bin\\Fenwix.exe";
+  const std::wstring built = bench::BuiltProgram(argc > 6 ? argv[6] : nullptr);
   if (kind != "real" && kind != "short") {
     std::fprintf(stderr, "kind must be real or short\n");
     return 1;
   }
 
-  ForceDirectories(folder);
-  const std::wstring exe = folder + L"\\Fenwix.exe";
-  if (!CopyFileW(built.c_str(), exe.c_str(), FALSE)) {
-    std::fprintf(stderr, "cannot prepare %ls from %ls\n", exe.c_str(), built.c_str());
-    return 1;
-  }
-  { TFileStream ini(folder + L"\\Fenwix.ini", fmCreate); }  // empty settings: no earlier session
-  // The program's data beside the copy (its language file, its syntaxes), as installed.
-  for (const wchar_t* sub : {L"Language", L"Syntax"}) {
-    const std::wstring from = ExtractFilePath(built) + sub, to = folder + L"\\" + sub;
-    ForceDirectories(to);
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        CopyFileW((from + L"\\" + fd.cFileName).c_str(), (to + L"\\" + fd.cFileName).c_str(), FALSE);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
+  const std::wstring exe = bench::PortableCopy(built, folder, true);
+  if (exe.empty()) return 1;
   const std::wstring file = folder + L"\\bigfile-" + UTF8Decode(kind.c_str()) + L"-" + std::to_wstring(megabytes) + L"mb.txt";
   int64_t size = FileExists(file) ? GetFileSizeByName(file) : -1;
   if (size < megabytes << 20) {

@@ -115,20 +115,6 @@ void Progress(const char* What) {
   std::fflush(stderr);
 }
 
-// The shipped folder From (beside the built program) copied to To: the portable copy colours
-// sources with the shipped highlighters.
-void CopyFolder(const std::wstring& From, const std::wstring& To) {
-  ForceDirectories(To);
-  WIN32_FIND_DATAW fd{};
-  HANDLE h = FindFirstFileW((From + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    CopyFileW((From + L"\\" + fd.cFileName).c_str(), (To + L"\\" + fd.cFileName).c_str(), FALSE);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-}
-
 // A hash of what the display shows of a strip at the editor's left, inside the gutter (the
 // row numbers but their last digits): it changes with every frame that shows other rows, and
 // the blinking caret never stands in it.
@@ -352,20 +338,10 @@ int main(int argc, char** argv) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring folder = argc > 3 ? Widen(argv[3]) : std::wstring(temp) + L"fenwix-bench-bigsource";
-  wchar_t self[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring built =
-      argc > 4 ? Widen(argv[4]) : ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) + L"bin\\Fenwix.exe";
-
-  ForceDirectories(folder);
-  const std::wstring exe = folder + L"\\Fenwix.exe";
-  if (!CopyFileW(built.c_str(), exe.c_str(), FALSE)) {
-    std::fprintf(stderr, "cannot prepare %ls from %ls\n", exe.c_str(), built.c_str());
-    return 1;
-  }
-  { TFileStream ini(folder + L"\\Fenwix.ini", fmCreate); }
-  CopyFolder(ExtractFilePath(built) + L"Syntax", folder + L"\\Syntax");
-  CopyFolder(ExtractFilePath(built) + L"Language", folder + L"\\Language");
+  const std::wstring built = bench::BuiltProgram(argc > 4 ? argv[4] : nullptr);
+  // The shipped highlighters beside the copy colour the source.
+  const std::wstring exe = bench::PortableCopy(built, folder, true);
+  if (exe.empty()) return 1;
   const std::wstring base = folder + L"\\bigsource-" + std::to_wstring(megabytes) + L"mb";
   const std::wstring c = base + L".c", txt = base + L".txt";
   int64_t size = FileExists(c) ? GetFileSizeByName(c) : -1;

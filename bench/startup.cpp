@@ -150,20 +150,11 @@ int main(int argc, char** argv) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring folder = argc > 3 ? Widen(argv[3]) : std::wstring(temp) + L"fenwix-bench-startup";
-  wchar_t self[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring built =
-      argc > 4 ? Widen(argv[4]) : ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self))) + L"bin\\Fenwix.exe";
-
-  ForceDirectories(folder);
+  const std::wstring built = bench::BuiltProgram(argc > 4 ? argv[4] : nullptr);
   // A portable copy: its settings stay in the benchmark's folder and nothing restores an earlier
   // session.
-  const std::wstring exe = folder + L"\\Fenwix.exe";
-  if (!CopyFileW(built.c_str(), exe.c_str(), FALSE)) {
-    std::fprintf(stderr, "cannot prepare %ls from %ls\n", exe.c_str(), built.c_str());
-    return 1;
-  }
-  { TFileStream ini(folder + L"\\Fenwix.ini", fmCreate); }  // empty settings beside the copy
+  const std::wstring exe = bench::PortableCopy(built, folder, false);
+  if (exe.empty()) return 1;
   const int64_t want = static_cast<int64_t>(megabytes * 1048576.0);
   const std::wstring file = folder + L"\\startup-" + std::to_wstring(want) + L"b.txt";
   int64_t size = FileExists(file) ? GetFileSizeByName(file) : -1;
