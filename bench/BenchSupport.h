@@ -208,6 +208,36 @@ inline std::wstring PortableCopy(const std::wstring& Built, const std::wstring& 
   return exe;
 }
 
+// The plain text files under Folder and its subfolders (no NUL byte, valid UTF-8, at most 8 MB
+// each), one after another, each ended by a line break, until Out holds Limit bytes.
+inline void GatherText(const std::wstring& Folder, std::string& Out, size_t Limit) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((Folder + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = Folder + L"\\" + name;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      GatherText(path, Out, Limit);
+      continue;
+    }
+    if (fd.nFileSizeHigh || fd.nFileSizeLow == 0 || fd.nFileSizeLow > (8u << 20)) continue;
+    std::string bytes(fd.nFileSizeLow, '\0');
+    {
+      TFileStream f(path, fmOpenRead | fmShareDenyNone);
+      f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    // Plain text only: no NUL bytes, valid UTF-8.
+    if (bytes.find('\0') != std::string::npos) continue;
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) <= 0)
+      continue;
+    Out += bytes;
+    if (Out.back() != '\n') Out += '\n';
+  } while (Out.size() < Limit && FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
 }  // namespace bench
 
 

@@ -40,35 +40,6 @@ using TClock = std::chrono::steady_clock;
 
 double MB(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-// The text files under Folder, one after another, each ended by a line break, up to Limit bytes.
-void GatherText(const std::wstring& Folder, std::string& Out, size_t Limit) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((Folder + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = fd.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = Folder + L"\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      GatherText(path, Out, Limit);
-      continue;
-    }
-    if (fd.nFileSizeHigh || fd.nFileSizeLow == 0 || fd.nFileSizeLow > (8u << 20)) continue;
-    std::string bytes(fd.nFileSizeLow, '\0');
-    {
-      TFileStream f(path, fmOpenRead | fmShareDenyNone);
-      f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    }
-    // Plain text only: no NUL bytes, valid UTF-8.
-    if (bytes.find('\0') != std::string::npos) continue;
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) <= 0)
-      continue;
-    Out += bytes;
-    if (Out.back() != '\n') Out += '\n';
-  } while (Out.size() < Limit && FindNextFileW(h, &fd));
-  FindClose(h);
-}
-
 int64_t WriteSample(const std::wstring& Path, int64_t Size, const std::string& Kind, const std::wstring& Source) {
   if (Kind == "short")
     return bench::WriteRows(Path, Size, "", [](unsigned n) {
@@ -77,7 +48,7 @@ int64_t WriteSample(const std::wstring& Path, int64_t Size, const std::string& K
       return std::string(row);
     });
   std::string text;
-  GatherText(Source, text, size_t(32) << 20);
+  bench::GatherText(Source, text, size_t(32) << 20);
   if (text.empty()) return 0;
   // Every line ended by CR LF, so that the saved bytes are the read ones.
   std::vector<std::string> lines;

@@ -108,46 +108,13 @@ int64_t WriteFile(const std::wstring& path, const char* encoding, int64_t size, 
   });
 }
 
-// The text files under Folder, decoded, one after another (each ended by a line break), up to
-// Limit bytes of UTF-8.
-void GatherText(const std::wstring& Folder, std::wstring& Out, size_t& Bytes, size_t Limit) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((Folder + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = fd.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = Folder + L"\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      GatherText(path, Out, Bytes, Limit);
-      continue;
-    }
-    if (fd.nFileSizeHigh || fd.nFileSizeLow == 0 || fd.nFileSizeLow > (8u << 20)) continue;
-    std::string bytes(fd.nFileSizeLow, '\0');
-    {
-      TFileStream f(path, fmOpenRead | fmShareDenyNone);
-      f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    }
-    if (bytes.find('\0') != std::string::npos) continue;
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                      nullptr, 0);
-    if (n <= 0) continue;
-    const size_t at = Out.size();
-    Out.resize(at + static_cast<size_t>(n));
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), Out.data() + at, n);
-    if (Out.back() != L'\n') Out += L'\n';
-    Bytes += bytes.size();
-  } while (Bytes < Limit && FindNextFileW(h, &fd));
-  FindClose(h);
-}
-
 // A file of real text: the lines gathered from the source folder, repeated up to the size, each
 // ended by CR LF (the sources mix CR LF and LF, and a document of mostly LF breaks is saved
 // with LF throughout, so that the saved bytes would differ).
 int64_t WriteRealFile(const std::wstring& path, const char* encoding, int64_t size, const std::wstring& source) {
-  std::wstring text;
-  size_t bytes = 0;
-  GatherText(source, text, bytes, size_t(32) << 20);
+  std::string gathered;
+  bench::GatherText(source, gathered, size_t(32) << 20);
+  const std::wstring text = UTF8Decode(gathered);
   if (text.empty()) {
     std::printf("no text files under %s\n", UTF8Encode(source).c_str());
     return 0;

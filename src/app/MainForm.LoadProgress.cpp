@@ -17,6 +17,7 @@
 #include <climits>
 
 #include "app/MainForm.h"
+#include "app/SaveProgress.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
@@ -91,13 +92,7 @@ void TMainForm::LoadProgress(int64_t Position, int64_t Length) {
 
 void TMainForm::PaintDuringLoad() {
   FLoadProgress.PaintedAt = GetTickCount64();
-  if (!HandleAllocated() || !IsWindowVisible(GetHandle())) return;
-  RedrawWindow(GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // Parts of the window that another window uncovered are known only once the system's queue is
-  // looked at; a window whose paint leaves its area invalid must not hold the load, hence the
-  // bound.
-  MSG msg;
-  for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageW(&msg);
+  PaintWhileBusy(*this);
 }
 
 void TMainForm::EndLoadProgress(TQvMemo* Memo) {

@@ -110,10 +110,14 @@ void TSaveProgress::Report(int64_t Row, int64_t Rows) {
       bar->SetSimpleText(Text(FName, percent));
     }
   }
-  if (!FWindow.HandleAllocated() || !IsWindowVisible(FWindow.GetHandle())) return;
-  RedrawWindow(FWindow.GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PaintWhileBusy(FWindow);
+}
+
+void PaintWhileBusy(TWinControl& Window) {
+  if (!Window.HandleAllocated() || !IsWindowVisible(Window.GetHandle())) return;
+  RedrawWindow(Window.GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   // Parts of the window that another window uncovered are known only once the system's queue is
-  // looked at; a window whose paint leaves its area invalid must not hold the save, hence the
+  // looked at; a window whose paint leaves its area invalid must not hold the caller, hence the
   // bound.
   MSG msg;
   for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageW(&msg);

@@ -13,6 +13,10 @@
 class TStatusBar;
 class TWinControl;
 
+// Paints Window and its children now, and the parts another window uncovered, while a long
+// read or write holds the window's thread: only paints are served, nothing else.
+void PaintWhileBusy(TWinControl& Window);
+
 class TSaveProgress {
  public:
   // Window: the top window whose paints are served; Bar (may be null) shows "Saving" and the
