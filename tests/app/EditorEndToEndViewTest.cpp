@@ -70,6 +70,9 @@ TEST_F(EditorEndToEndWithSyntax, UnfoldAllFromTheKeyboardRepaintsTheTextArea) {
     Press(L"ctrl+shift+KP_Subtract");  // fold all
     return !rowsShownLow();
   })) << "nothing folded";
+  // Paints already on their way (the fold marks the pass hands over with the fold) land first,
+  // as they do before the unfold below; a row never repainted stays stale however long.
+  WaitUntil([] { return false; }, 500);
   EXPECT_EQ(0, StalePixels(editor, Dir.File(L"folded"))) << "folding all left rows unpainted";
   ASSERT_TRUE(Press(L"ctrl+shift+KP_Add"));  // unfold all
   WaitUntil([] { return false; }, 500);
