@@ -17,13 +17,14 @@
 #include <climits>
 
 #include "app/MainForm.h"
+#include "app/Language.h"
 #include "app/SaveProgress.h"
 #include "memo/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
 
 std::wstring TMainForm::LoadProgressText(const std::wstring& Name, int Percent) {
-  std::wstring text = L"Loading \"" + Name + L"\"...";
+  std::wstring text = LanguageText(L"Messages", L"180", L"Loading") + L" \"" + Name + L"\"...";
   if (Percent >= 0) text += L" " + std::to_wstring(Percent) + L"%";
   return text;
 }

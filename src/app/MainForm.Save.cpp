@@ -88,7 +88,7 @@ TSaveProgress::~TSaveProgress() {
 }
 
 std::wstring TSaveProgress::Text(const std::wstring& Name, int Percent) {
-  return L"Saving \"" + Name + L"\"... " + std::to_wstring(Percent) + L"%";
+  return LanguageText(L"Messages", L"181", L"Saving") + L" \"" + Name + L"\"... " + std::to_wstring(Percent) + L"%";
 }
 
 void TSaveProgress::Report(int64_t Row, int64_t Rows) {
