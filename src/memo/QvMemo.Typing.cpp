@@ -132,8 +132,11 @@ void TQvCustomMemo::OverwriteChar(wchar_t C) {
     const std::wstring replaced = GetSelText();
     if (replaced.size() == 1 && C != L'\t') {
       const std::wstring typed(1, C);
+      // The step keeps the character's place in the line, taken before the edit: under word
+      // wrap the edit may cut the line into rows afresh, after which (x0, y) is another place.
+      auto step = std::make_unique<TOverwriteCharUndo>(this, x0, y, replaced, typed);
       InsertSelection(typed, {.NoUndo = true});
-      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(this, x0, y, replaced, typed));
+      FUndoList->Add(std::move(step));
       return;
     }
   } else {

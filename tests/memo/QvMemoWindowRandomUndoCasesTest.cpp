@@ -256,3 +256,30 @@ TEST(QvMemoWindowRandomUndo, TrailingBlanksRemovedUnderWordWrapGoWhole) {
       {"redone under word wrap", text, none, removeBlanks, want, wrap},
   });
 }
+
+// A character typed over another in overwrite mode, on a line a clean-up under word wrap cut
+// into rows its own way: the edit cuts the line afresh into fewer rows, and the step recorded
+// the caret's row and column as they stood after that, another place of the text, so its undo
+// found no typed character there and gave nothing back.
+TEST(QvMemoWindowRandomUndo, OvertypingALineACleanUpCutThatTheEditRewraps) {
+  std::wstring text;
+  for (int i = 0; i < 12; ++i) text += L"one two three four five six seven eight nine ten eleven twelve\r\n";
+  // Spaces, a tab and combining marks: as spaces the line is cut otherwise than a rewrap cuts it.
+  text += std::wstring(64, L' ') + L"\u00C4rger \u00FCber \u00D6l \"              \t\u00DF\t      e\u0301}.\u0301e/b\U0001F600  \u0301ea{\u00DFb[ b[}7\r\nend";
+  RunCases({
+      {"overtyping after tabs to spaces", text,
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetWordWrap(true);
+         kb.Press(m.GetHandle(), VK_END, ssCtrl);  // rows and lines are counted from the view's top
+         m.acnConvertTabsToSpaces(false);
+         m.SetOverwrite(true);
+         // The "e" of "ea{" on the line's last row.
+         const int row = m.GetLines()->GetCount() - 2;
+         const std::wstring shown = m.GetLines()->Get(row);
+         const size_t at = shown.find(L"ea{");
+         ASSERT_NE(std::wstring::npos, at);
+         m.SetCursor(static_cast<int>(at), row, true);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) { SendMessageW(m.GetHandle(), WM_UNICHAR, L'x', 1); }, {}, {}, false},
+  });
+}
