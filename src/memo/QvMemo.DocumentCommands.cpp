@@ -394,8 +394,9 @@ void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const 
       undo->SetTrimEnd(bTrimEnd);
       undo->SetSkipBlankLines(bSkipBlankLines);
       undo->SetIncrement(nInc);
-      undo->SetStartLine(F);
-      undo->SetEndLine(L);
+      // Logical lines: word wrap may be switched before the redo runs the command again.
+      undo->SetStartLine(LogicalLineOf(*this, F));
+      undo->SetEndLine(LogicalLineOf(*this, L));
     });
   }
   Invalidate();

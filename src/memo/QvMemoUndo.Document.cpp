@@ -481,7 +481,7 @@ void TReplaceAllUndo::PerformRedo() {
       if (FUndoText.size() > 1) m->RemoveCharacters(FUndoText.substr(1));
       break;
     case replaceall::kInsertText:
-      m->InsertTextInRows(FStartLine, FEndLine, FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
+      m->InsertTextInRows(m->UndoLines()->GetWrapIndex(FStartLine), m->UndoLines()->GetWrapIndex(FEndLine), FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
                            FSkipBlankLines, FIncrement);
       break;
     case replaceall::kZeroWidth:

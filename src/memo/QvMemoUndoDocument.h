@@ -102,7 +102,7 @@ class TReplaceAllUndo : public TUndo {
   void AddOldLine(int Line, std::wstring Text) { FOldLines.push_back({Line, std::move(Text)}); }
   const std::vector<TOldLine>& GetOldLines() const { return FOldLines; }
 
-  // ---- Arguments of the insert-text command, kept for its redo ----
+  // ---- Arguments of the insert-text command, kept for its redo (logical lines, not rows) ----
   int GetStartLine() const { return FStartLine; }
   void SetStartLine(int Value) { FStartLine = Value; }
   int GetEndLine() const { return FEndLine; }

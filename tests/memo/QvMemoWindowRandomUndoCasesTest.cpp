@@ -283,3 +283,29 @@ TEST(QvMemoWindowRandomUndo, OvertypingALineACleanUpCutThatTheEditRewraps) {
        [](TQvMemo& m, TFakeKeyboard&) { SendMessageW(m.GetHandle(), WM_UNICHAR, L'x', 1); }, {}, {}, false},
   });
 }
+
+// Text put at the start and end of the caret's line is redone on the same line when word wrap
+// was switched between the command and its redo, and a long line above gives that line another
+// row number.
+TEST(QvMemoWindowRandomUndo, TextInsertedAtLineEndsRedoneAfterWordWrapIsSwitched) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  const std::wstring text = L"top\r\n" + words + L"\r\nmiddle\r\nend";
+  const std::wstring want = L"top\r\n" + words + L"\r\n<middle>\r\nend";
+  const auto insert = [](TQvMemo& m, TFakeKeyboard&) { m.acnInsertText(L"<", L">", false, false, false, true, 0); };
+  const auto wrap = [](bool on) {
+    return [on](TQvMemo& m, TFakeKeyboard&) {
+      m.SetWordWrap(on);
+      ASSERT_EQ(on, m.GetLines()->GetCount() > 4) << "the long line breaks into several rows";
+    };
+  };
+  const auto onMiddle = [](bool wrapped) {
+    return [wrapped](TQvMemo& m, TFakeKeyboard&) {
+      m.SetWordWrap(wrapped);
+      m.SetCursor(2, m.GetLines()->GetCount() - 2, true);
+    };
+  };
+  RunCases({
+      {"done without word wrap, redone under it", text, onMiddle(false), insert, want, wrap(true)},
+      {"done under word wrap, redone without it", text, onMiddle(true), insert, want, wrap(false)},
+  });
+}
