@@ -1,6 +1,7 @@
 #include "search/SearchRowRecords.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "memo/FreshPages.h"
 #include "search/AdvSearchText.h"
@@ -9,10 +10,7 @@
 
 namespace {
 
-// Each chunk twice the last, up to a few megabytes: a run of a few rows takes little.
-constexpr size_t kFirstChunkRows = size_t(1) << 10;
-constexpr size_t kLargestChunkRows = size_t(1) << 18;
-constexpr size_t kLongestText = (size_t(1) << 28) - 1;
+constexpr size_t kLongestText = (size_t(1) << 29) - 1;
 
 }  // namespace
 
@@ -35,8 +33,8 @@ uint32_t TSearchRowRecords::AddFile(const TRowString& File) {
 
 void TSearchRowRecords::Add(uint32_t File, const TRowString& Text, bool Shared, int Line, int PosX, int Length, int Len,
                             int TextOffset, std::wstring_view HexAddress, std::wstring_view Hint) {
-  if (FCount == FRoom) NewChunk();
-  TRow& r = FChunks.back()[FCount - FChunkStart.back()];
+  if (FCompactRows.Count() > 0) throw std::logic_error("A row list holds rows of one kind.");
+  TRow& r = FRows.Append(FMakeReady);
   r.Line = Line;
   r.PosX = PosX;
   r.Length = Length;
@@ -45,7 +43,6 @@ void TSearchRowRecords::Add(uint32_t File, const TRowString& Text, bool Shared, 
   r.File = File;
   r.Hex = !HexAddress.empty();
   r.Replace = false;
-  r.Compact = false;
   PlaceText(Text, r);
   r.Shared = Shared && r.TextLen > 0;
   if (!HexAddress.empty()) FAddresses.emplace_back(FCount, FOwnTexts->Put(HexAddress));
@@ -56,59 +53,47 @@ void TSearchRowRecords::Add(uint32_t File, const TRowString& Text, bool Shared, 
 void TSearchRowRecords::AddReplacement(uint32_t File, const TAdvSearchItem& Item) {
   Add(File, Item.sText, Item.bLineShared, Item.line, Item.posx, Item.slen, Item.len, Item.textoffset,
       Item.sHexAddress.View(), std::wstring_view());
-  TRow& r = FChunks.back()[FCount - 1 - FChunkStart.back()];
+  TRow& r = const_cast<TRow&>(FRows.At(FCount - 1));
   // The found text is read back from beside the shown line: only where it lies there.
   r.Replace = !r.Hex && Item.sText.Piece() && Item.wsMatch.Piece() == Item.sText.Piece() &&
               Item.wsMatch.Offset() == FoundAt(FCount - 1);
 }
 
 void TSearchRowRecords::AddCompact(uint32_t File, const advsearch::TCompactRow& Row) {
+  if (FRows.Count() > 0) throw std::logic_error("A row list holds rows of one kind.");
+  (void)File;  // the list's one file (AddFile)
   uint32_t found = 0;
   const auto known = FFoundIndex.find(Row.Found);
-  if (known != FFoundIndex.end()) {
+  if (known != FFoundIndex.end() && FFound[known->second].Len == Row.Len) {
     found = known->second;
   } else {
     found = static_cast<uint32_t>(FFound.size());
-    FFound.push_back(FOwnTexts->Put(Row.Found));
-    FFoundIndex.emplace(FFound.back().View(), found);
+    FFound.push_back({FOwnTexts->Put(Row.Found), Row.Len});
+    if (known == FFoundIndex.end()) FFoundIndex.emplace(FFound.back().Text.View(), found);
   }
-  if (FCount == FRoom) NewChunk();
-  TRow& r = FChunks.back()[FCount - FChunkStart.back()];
+  TCompactRow& r = FCompactRows.Append(FMakeReady);
   r.Line = Row.Line;
   r.PosX = Row.PosX;
-  r.Length = static_cast<int32_t>(Row.Found.size());
-  r.Len = Row.Len;
-  r.TextOffset = 0;
-  r.File = File;
-  r.Piece = found;
-  r.TextAt = static_cast<uint32_t>(Row.LineStart);
-  r.TextLen = 0;
-  r.Hex = r.Shared = false;
-  r.Replace = r.Compact = true;
+  r.LineStart = static_cast<uint32_t>(Row.LineStart);
+  r.Found = found;
   ++FCount;
 }
 
 std::wstring TSearchRowRecords::CompactLineText(size_t Index, int& TextOffset) const {
   // The row's line of the new text with the replacements after the row's own on it taken back.
-  const TRow& r = At(Index);
+  const TCompactRow& r = FCompactRows.At(Index);
   TextOffset = 0;
   if (!FText) return std::wstring();
   const std::wstring_view text(*FText);
-  const size_t start = std::min<size_t>(r.TextAt, text.size());
+  const size_t start = std::min<size_t>(r.LineStart, text.size());
   const size_t end = std::min(text.find(L'\n', start), text.size());
   std::vector<advsearch::TLaterReplacement> later;
   for (size_t j = Index + 1; j < FCount; ++j) {
-    const TRow& o = At(j);
-    if (!o.Compact || o.TextAt != r.TextAt || o.Line != r.Line) break;
-    later.push_back({o.PosX, o.Len, FFound[o.Piece].View()});
+    const TCompactRow& o = FCompactRows.At(j);
+    if (o.LineStart != r.LineStart || o.Line != r.Line) break;
+    later.push_back({o.PosX, FFound[o.Found].Len, FFound[o.Found].Text.View()});
   }
   return advsearch::ShownLine(advsearch::TakeBackLater(text.substr(start, end - start), later), r.PosX, TextOffset);
-}
-
-const TSearchRowRecords::TRow& TSearchRowRecords::At(size_t Index) const {
-  const size_t chunk =
-      static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) - FChunkStart.begin()) - 1;
-  return FChunks[chunk][Index - FChunkStart[chunk]];
 }
 
 size_t TSearchRowRecords::FoundAt(size_t Index) const {
@@ -140,6 +125,16 @@ std::wstring TSearchRowRecords::SharedLineText(size_t Index, int& TextOffset) co
 TSearchRowView TSearchRowRecords::Get(size_t Index) const {
   TSearchRowView v;
   if (Index >= FCount) return v;
+  if (FCompactRows.Count() > 0) {
+    const TCompactRow& c = FCompactRows.At(Index);
+    v.File = FFiles.empty() ? TRowString() : FFiles.front();
+    v.Line = c.Line;
+    v.PosX = c.PosX;
+    v.Length = static_cast<int>(FFound[c.Found].Text.size());
+    v.Len = FFound[c.Found].Len;
+    v.Text = CompactLineText(Index, v.TextOffset);
+    return v;
+  }
   const TRow& r = At(Index);
   v.File = FFiles[r.File];
   v.Line = r.Line;
@@ -148,9 +143,7 @@ TSearchRowView TSearchRowRecords::Get(size_t Index) const {
   v.Len = r.Len;
   v.TextOffset = r.TextOffset;
   v.Hex = r.Hex;
-  if (r.Compact)
-    v.Text = CompactLineText(Index, v.TextOffset);
-  else if (r.Shared)
+  if (r.Shared)
     v.Text = SharedLineText(Index, v.TextOffset);
   else if (r.TextLen > 0)
     v.Text = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
@@ -161,20 +154,22 @@ TSearchRowView TSearchRowRecords::Get(size_t Index) const {
 
 void TSearchRowRecords::ToItems(size_t From, size_t N, std::vector<TAdvSearchItem>& Out) const {
   for (size_t k = From; k < std::min(FCount, From + N); ++k) {
-    const TRow& r = At(k);
     TAdvSearchItem i;
-    i.sFile = FFiles[r.File];
-    if (r.Compact) {
+    if (FCompactRows.Count() > 0) {
+      const TCompactRow& c = FCompactRows.At(k);
+      if (!FFiles.empty()) i.sFile = FFiles.front();
       i.sText = CompactLineText(k, i.textoffset);
-      i.wsMatch = FFound[r.Piece];
-      i.line = r.Line;
-      i.posx = r.PosX;
-      i.slen = r.Length;
-      i.len = r.Len;
+      i.wsMatch = FFound[c.Found].Text;
+      i.line = c.Line;
+      i.posx = c.PosX;
+      i.slen = static_cast<int>(FFound[c.Found].Text.size());
+      i.len = FFound[c.Found].Len;
       i.bReplace = true;
       Out.push_back(std::move(i));
       continue;
     }
+    const TRow& r = At(k);
+    i.sFile = FFiles[r.File];
     if (r.TextLen > 0 || r.Replace) i.sText = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
     if (r.Replace) i.wsMatch = TRowString(FPieces[r.Piece], FoundAt(k), static_cast<size_t>(r.Length));
     i.sHexAddress = Beside(FAddresses, k);
@@ -187,15 +182,6 @@ void TSearchRowRecords::ToItems(size_t From, size_t N, std::vector<TAdvSearchIte
     i.bLineShared = r.Shared;
     Out.push_back(std::move(i));
   }
-}
-
-void TSearchRowRecords::NewChunk() {
-  const size_t rows = FChunks.empty() ? kFirstChunkRows : std::min(2 * (FRoom - FChunkStart.back()), kLargestChunkRows);
-  auto chunk = std::make_unique_for_overwrite<TRow[]>(rows);
-  if (FMakeReady) TouchFreshPages(chunk.get(), rows * sizeof(TRow));
-  FChunks.push_back(std::move(chunk));
-  FChunkStart.push_back(FRoom);
-  FRoom += rows;
 }
 
 void TSearchRowRecords::PlaceText(const TRowString& Text, TRow& R) {

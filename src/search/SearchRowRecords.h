@@ -9,6 +9,7 @@
 // at its end: the window then takes millions of rows in one step instead of row by row.
 //
 // Not thread-safe: one thread fills it, and it is read only after it has been handed over.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "memo/FreshPages.h"
 #include "search/ReplaceAllText.h"
 #include "search/RowString.h"
 
@@ -62,18 +64,60 @@ class TSearchRowRecords {
   void ToItems(size_t From, size_t N, std::vector<TAdvSearchItem>& Out) const;
 
  private:
+  // Records in chunks that are never moved, each twice the last up to a few megabytes (a run of a
+  // few rows takes little).
+  template <class T>
+  class TChunks {
+   public:
+    size_t Count() const { return FCount; }
+    T& Append(bool MakeReady) {
+      if (FCount == FRoom) NewChunk(MakeReady);
+      return FChunks.back()[FCount++ - FChunkStart.back()];
+    }
+    const T& At(size_t Index) const {
+      const size_t chunk = static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) -
+                                               FChunkStart.begin()) -
+                           1;
+      return FChunks[chunk][Index - FChunkStart[chunk]];
+    }
+
+   private:
+    void NewChunk(bool MakeReady) {
+      constexpr size_t kFirst = size_t(1) << 10, kLargest = size_t(1) << 18;
+      const size_t rows = FChunks.empty() ? kFirst : std::min(2 * (FRoom - FChunkStart.back()), kLargest);
+      auto chunk = std::make_unique_for_overwrite<T[]>(rows);
+      if (MakeReady) TouchFreshPages(chunk.get(), rows * sizeof(T));
+      FChunks.push_back(std::move(chunk));
+      FChunkStart.push_back(FRoom);
+      FRoom += rows;
+    }
+    std::vector<std::unique_ptr<T[]>> FChunks;
+    std::vector<size_t> FChunkStart;  // the first row of each chunk
+    size_t FRoom = 0;                 // rows the chunks have room for
+    size_t FCount = 0;
+  };
+  // A row read from the new text when shown (AddCompact): 16 bytes, the found text and the
+  // replacement's length kept once for all the rows that share them.
+  struct TCompactRow {
+    int32_t Line, PosX;
+    uint32_t LineStart;  // where its line starts in FText
+    uint32_t Found;      // its found text in FFound
+  };
+  struct TFound {
+    TRowString Text;
+    int Len = 0;  // the replacement's length
+  };
   // A row's record: 36 bytes.
   struct TRow {
     int32_t Line, PosX, Length, Len, TextOffset;
     uint32_t File;
     uint32_t Piece, TextAt;
-    uint32_t TextLen : 28;
-    uint32_t Compact : 1;  // AddCompact: TextAt is where its line starts in FText, Piece its found text in FFound
+    uint32_t TextLen : 29;
     uint32_t Hex : 1;
     uint32_t Shared : 1;   // the text is its line's, shared with the rows beside it
     uint32_t Replace : 1;  // a replacement row, its found text after its text (AddReplacement)
   };
-  const TRow& At(size_t Index) const;
+  const TRow& At(size_t Index) const { return FRows.At(Index); }
   static bool SameLine(const TRow& A, const TRow& B) {
     return A.Shared && B.Shared && A.Piece == B.Piece && A.TextAt == B.TextAt && A.TextLen == B.TextLen;
   }
@@ -81,14 +125,13 @@ class TSearchRowRecords {
   size_t FoundAt(size_t Index) const;
   std::wstring SharedLineText(size_t Index, int& TextOffset) const;
   std::wstring CompactLineText(size_t Index, int& TextOffset) const;
-  void NewChunk();
   void PlaceText(const TRowString& Text, TRow& R);
   static TRowString Beside(const std::vector<std::pair<size_t, TRowString>>& List, size_t Index);
 
   const bool FMakeReady;
-  std::vector<std::unique_ptr<TRow[]>> FChunks;
-  std::vector<size_t> FChunkStart;  // the first row of each chunk
-  size_t FRoom = 0;                 // rows the chunks have room for
+  // A list holds rows of one kind: made with their text, or read from the new text.
+  TChunks<TRow> FRows;
+  TChunks<TCompactRow> FCompactRows;
   size_t FCount = 0;
   std::vector<TRowString::TPiece*> FPieces;  // each held once by the list
   std::vector<TRowString> FFiles;
@@ -96,6 +139,6 @@ class TSearchRowRecords {
   std::unique_ptr<TRowTextArena> FOwnTexts;
   std::shared_ptr<const std::wstring> FText;  // the compact rows' new text
   // The found texts of the compact rows, each once (a run finds the same few again and again).
-  std::vector<TRowString> FFound;
+  std::vector<TFound> FFound;
   std::unordered_map<std::wstring_view, uint32_t> FFoundIndex;  // views of FFound's texts
 };
