@@ -10,8 +10,10 @@
 // and at the end the process's peak memory.
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
 // the text the worker takes, the worker's pass with its rows dropped as they come (and again with
-// them kept in batches, and again with them put into the window's results tree), putting the
-// outcome into the editor, and the undo and redo; the undo then gives the text back for the run.
+// them kept in batches, again kept as the worker keeps them, a few numbers each read from the new
+// text when shown, and again made with their shown lines and put into the window's results tree
+// one by one), putting the outcome into the editor, and the undo and redo; the undo then gives
+// the text back for the run.
 //
 //   bench_replaceall [megabytes=100] [stages|run] [word=the]
 #include <chrono>
