@@ -10,8 +10,10 @@
 // and at the end the process's peak memory.
 // With "stages" the parts of a run are first timed one by one on the same document: the copy of
 // the text the worker takes, the worker's pass with its rows dropped as they come (and again with
-// them kept in batches, and again with them put into the window's results tree), putting the
-// outcome into the editor, and the undo and redo; the undo then gives the text back for the run.
+// them kept in batches, again kept as the worker keeps them, a few numbers each read from the new
+// text when shown, and again made with their shown lines and put into the window's results tree
+// one by one), putting the outcome into the editor, and the undo and redo; the undo then gives
+// the text back for the run.
 //
 //   bench_replaceall [megabytes=100] [stages|run] [word=the]
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"
 #include "search/ReplaceAllText.h"
+#include "search/SearchRowRecords.h"
 
 namespace {
 
@@ -56,6 +59,14 @@ class THost : public IAdvSearchHost, public IAdvSearchSink {
     LastRows = t;
     Rows += static_cast<int64_t>(Items.size());
     for (const TAdvSearchItem& i : Items) Results->AddSearchItem(i);
+    TreeSeconds += bench::Seconds(t);
+  }
+  void AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& R) override {
+    const auto t = std::chrono::steady_clock::now();
+    if (Rows == 0) FirstRows = t;
+    LastRows = t;
+    Rows += static_cast<int64_t>(R->Count());
+    Results->AddSearchRows(R);
     TreeSeconds += bench::Seconds(t);
   }
   void SetSearchCount(int Value) override {
@@ -118,6 +129,21 @@ void Stages(TQvMemo& memo, const TAdvSearchOptions& o, double load) {
     }, kept);
     ClearRows(batch);
     Line("  stage: ... rows batched", bench::Seconds(t), load);
+  }
+  {
+    // The same pass with its rows kept compact as the worker keeps them for the window: a few
+    // numbers per row, the shown lines read from the new text when the tree shows them.
+    std::unique_ptr<TReplaceAllUndo> again = memo.NewReplaceAllUndo();
+    advsearch::TReplaceAllInput compactIn = in;
+    compactIn.Records = again.get();
+    auto records = std::make_shared<TSearchRowRecords>(true);
+    const uint32_t file = records->AddFile(TRowString::Shared(in.File));
+    compactIn.EmitCompact = [&](const advsearch::TCompactRow& r) { records->AddCompact(file, r); };
+    advsearch::TReplaceAllOutput kept;
+    std::wstring own = text;
+    t = std::chrono::steady_clock::now();
+    advsearch::ReplaceAllText(std::move(own), compactIn, re, [&](TAdvSearchItem&&) { ++rows; }, kept);
+    Line("  stage: ... rows compact", bench::Seconds(t), load);
   }
   {
     // The same pass with its rows put into the window's results tree batch by batch, as the

@@ -43,6 +43,7 @@ class TWindowSearchRun : public ISearchRun, private IAdvSearchHost, private IAdv
     // The tree's rows share the worker's path and shown lines rather than copying them.
     for (const TAdvSearchItem& i : Items) FResults.AddSearchItem(i);
   }
+  void AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows) override { FResults.AddSearchRows(Rows); }
   void SetSearchCount(int Value) override { FResults.SetSearchCount(Value); }
   void SearchDone(const TAdvSearchDone& Done) override {
     FResults.SetSearchFileTotal(Done.FilesSearched);

@@ -15,6 +15,7 @@
 #include "search/AdvSearchTypes.h"
 #include "search/ReplaceAllText.h"
 #include "search/SearchEngine.h"
+#include "search/SearchRowRecords.h"
 
 namespace {
 
@@ -51,12 +52,9 @@ std::wstring Hex2(wchar_t C) {
 
 // ---- The run's rows ----------------------------------------------------------------------------
 
-// The rows of a run, each a fixed record of a few words, kept in chunks that are never moved
-// (a list of millions grows without copying what it holds). A row's shown line stays where the
-// worker wrote it: the list holds each piece of text once and a row names its piece and place.
-// Hex addresses and hints, which few rows have, are kept beside the records, written into the
-// list's own pieces. Written on the GUI thread by the running run; a file node reads it when the
-// tree makes one of its rows.
+// The rows of a run (TSearchRowRecords) with what the tree shows beside each: the labels of the
+// run and how a line break counts. A replace all's rows come from its worker as one list, which
+// the run then keeps as it is.
 class TSearchRowList {
  public:
   TSearchRowList(std::wstring LineLabel, std::wstring AddressLabel, bool MakeReady, int BreakLength)
@@ -64,43 +62,31 @@ class TSearchRowList {
         FAddressLabel(std::move(AddressLabel)),
         FMakeReady(MakeReady),
         FBreakLength(BreakLength) {
-    FOwnTexts.SetMakeReady(MakeReady);
-  }
-  TSearchRowList(const TSearchRowList&) = delete;
-  TSearchRowList& operator=(const TSearchRowList&) = delete;
-  ~TSearchRowList() {
-    for (TRowString::TPiece* p : FPieces) p->Release();
+    auto own = std::make_shared<TSearchRowRecords>(MakeReady);
+    FOwn = own.get();
+    FRecords = std::move(own);
   }
 
-  size_t Count() const { return FCount; }
-  // A path the rows name by its number (the last one again when it is the same).
-  uint32_t AddFile(const TRowString& File) {
-    if (FFiles.empty() || !(FFiles.back() == File)) FFiles.push_back(File);
-    return static_cast<uint32_t>(FFiles.size() - 1);
-  }
-  // A row: its numbers, the path number, its shown line, and for a hex row its address.
+  size_t Count() const { return FRecords->Count(); }
+  uint32_t AddFile(const TRowString& File) { return Own().AddFile(File); }
   void Add(uint32_t File, const TRowString& Text, bool Shared, int Line, int PosX, int Length, int Len, int TextOffset,
            std::wstring_view HexAddress, std::wstring_view Hint) {
-    if (FCount == FRoom) NewChunk();
-    TRow& r = FChunks.back()[FCount - FChunkStart.back()];
-    r.Line = Line;
-    r.PosX = PosX;
-    r.Length = Length;
-    r.Len = Len;
-    r.TextOffset = TextOffset;
-    r.File = File;
-    r.Hex = !HexAddress.empty();
-    PlaceText(Text, r);
-    r.Shared = Shared && r.TextLen > 0;
-    if (!HexAddress.empty()) FAddresses.emplace_back(FCount, FOwnTexts.Put(HexAddress));
-    if (!Hint.empty()) FHints.emplace_back(FCount, FOwnTexts.Put(Hint));
-    ++FCount;
+    Own().Add(File, Text, Shared, Line, PosX, Length, Len, TextOffset, HexAddress, Hint);
   }
+  // Rows made elsewhere become the run's rows, without a copy; false when the run has rows of
+  // its own already.
+  bool Adopt(const std::shared_ptr<const TSearchRowRecords>& Rows) {
+    if (FRecords->Count() > 0) return false;
+    FRecords = Rows;
+    FOwn = nullptr;
+    return true;
+  }
+  const TSearchRowRecords& Records() const { return *FRecords; }
   // Row Index as the tree's item shows and opens it.
   void Fill(size_t Index, TElTreeItemEx& Item) const {
-    if (Index >= FCount) return;
-    const TRow& r = At(Index);
-    Item.FExFile = FFiles[r.File];
+    if (Index >= FRecords->Count()) return;
+    const TSearchRowView r = FRecords->Get(Index);
+    Item.FExFile = r.File;
     Item.FExLine = r.Line;
     Item.FExPosX = r.PosX;
     Item.FExLength = r.Length;
@@ -108,98 +94,36 @@ class TSearchRowList {
     Item.FExTextOffset = r.TextOffset;
     Item.FExBreakLength = FBreakLength;
     Item.FExTag = r.Hex ? 3 : 1;
-    if (r.Shared)
-      Item.FExText = SharedLineText(Index, Item.FExTextOffset);
-    else if (r.TextLen > 0)
-      Item.FExText = TRowString(FPieces[r.Piece], r.TextAt, r.TextLen);
-    Item.FExHint = Beside(FHints, Index);
+    Item.FExText = r.Text;
+    Item.FExHint = r.Hint;
     // "Line 12:" or "Address 0x00000010:", then five blanks.
-    Item.FExName = (r.Hex ? FAddressLabel + Beside(FAddresses, Index).Str() : FLineLabel + std::to_wstring(r.Line + 1)) +
-                   L":     ";
+    Item.FExName = (r.Hex ? FAddressLabel + r.HexAddress.Str() : FLineLabel + std::to_wstring(r.Line + 1)) + L":     ";
   }
 
  private:
-  // A row's record: 36 bytes.
-  struct TRow {
-    int32_t Line, PosX, Length, Len, TextOffset;
-    uint32_t File;
-    uint32_t Piece, TextAt;
-    uint32_t TextLen : 30;
-    uint32_t Hex : 1;
-    uint32_t Shared : 1;  // the text is its line's, shared with the rows beside it (AdvSearchTypes.h)
-  };
-  const TRow& At(size_t Index) const {
-    const size_t chunk =
-        static_cast<size_t>(std::upper_bound(FChunkStart.begin(), FChunkStart.end(), Index) - FChunkStart.begin()) - 1;
-    return FChunks[chunk][Index - FChunkStart[chunk]];
-  }
-  static bool SameLine(const TRow& A, const TRow& B) {
-    return A.Shared && B.Shared && A.Piece == B.Piece && A.TextAt == B.TextAt && A.TextLen == B.TextLen;
-  }
-  // The shown text of a row that shares its line: the line with the replacements after the row's
-  // own taken back, their found texts read after the line in its piece.
-  std::wstring SharedLineText(size_t Index, int& TextOffset) const {
-    const TRow& r = At(Index);
-    const wchar_t* piece = FPieces[r.Piece]->Chars();
-    size_t first = Index;
-    while (first > 0 && SameLine(At(first - 1), r)) --first;
-    size_t found = r.TextAt + r.TextLen;
-    for (size_t i = first; i <= Index; ++i) found += static_cast<size_t>(At(i).Length);
-    std::vector<advsearch::TLaterReplacement> later;
-    for (size_t j = Index + 1; j < FCount && SameLine(At(j), r); ++j) {
-      const TRow& o = At(j);
-      later.push_back({o.PosX, o.Len, std::wstring_view(piece + found, static_cast<size_t>(o.Length))});
-      found += static_cast<size_t>(o.Length);
+  // The records rows are added to: the run's own (adopted ones are another's, and stay as they are).
+  TSearchRowRecords& Own() {
+    if (!FOwn) {
+      auto own = std::make_shared<TSearchRowRecords>(FMakeReady);
+      if (FRecords->Count() > 0) {
+        // Rows after an adopted list: the list's rows are copied into the run's own first.
+        std::vector<TAdvSearchItem> rows;
+        FRecords->ToItems(0, FRecords->Count(), rows);
+        for (const TAdvSearchItem& i : rows)
+          own->Add(own->AddFile(i.sFile), i.sText, i.bLineShared, i.line, i.posx, i.slen, i.len, i.textoffset,
+                   i.sHexAddress.View(), std::wstring_view());
+      }
+      FRecords = own;
+      FOwn = own.get();
     }
-    return advsearch::ShownLine(advsearch::TakeBackLater(std::wstring_view(piece + r.TextAt, r.TextLen), later), r.PosX,
-                                TextOffset);
-  }
-  // Each chunk twice the last, up to a few megabytes: a run of a few rows takes little.
-  static constexpr size_t kFirstChunkRows = size_t(1) << 10;
-  static constexpr size_t kLargestChunkRows = size_t(1) << 18;
-  void NewChunk() {
-    const size_t rows = FChunks.empty() ? kFirstChunkRows : std::min(2 * (FRoom - FChunkStart.back()), kLargestChunkRows);
-    auto chunk = std::make_unique_for_overwrite<TRow[]>(rows);
-    // A replace all's rows come while the worker waits: a large chunk's pages are made ready in
-    // bulk.
-    if (FMakeReady) TouchFreshPages(chunk.get(), rows * sizeof(TRow));
-    FChunks.push_back(std::move(chunk));
-    FChunkStart.push_back(FRoom);
-    FRoom += rows;
-  }
-  void PlaceText(const TRowString& Text, TRow& R) {
-    R.Piece = 0;
-    R.TextAt = 0;
-    R.TextLen = 0;
-    if (Text.empty()) return;
-    // The rows of a run come one after the other from the same pieces: a piece is held once
-    // for all the rows in a row that lie in it.
-    if (FPieces.empty() || FPieces.back() != Text.Piece()) {
-      Text.Piece()->Hold();
-      FPieces.push_back(Text.Piece());
-    }
-    R.Piece = static_cast<uint32_t>(FPieces.size() - 1);
-    R.TextAt = static_cast<uint32_t>(Text.Offset());
-    R.TextLen = static_cast<uint32_t>(std::min<size_t>(Text.size(), 0x3FFFFFFF));
-  }
-  // The text kept beside row Index, if any (the entries are in row order).
-  static TRowString Beside(const std::vector<std::pair<size_t, TRowString>>& List, size_t Index) {
-    const auto at = std::lower_bound(List.begin(), List.end(), Index,
-                                     [](const std::pair<size_t, TRowString>& E, size_t I) { return E.first < I; });
-    return at != List.end() && at->first == Index ? at->second : TRowString();
+    return *FOwn;
   }
 
   const std::wstring FLineLabel, FAddressLabel;
   const bool FMakeReady;
   const int FBreakLength;  // a line break in the run's texts (see TElTreeItemEx::FExBreakLength)
-  std::vector<std::unique_ptr<TRow[]>> FChunks;
-  std::vector<size_t> FChunkStart;  // the first row of each chunk
-  size_t FRoom = 0;                 // rows the chunks have room for
-  size_t FCount = 0;
-  std::vector<TRowString::TPiece*> FPieces;  // each held once by the list
-  std::vector<TRowString> FFiles;
-  std::vector<std::pair<size_t, TRowString>> FAddresses, FHints;
-  TRowTextArena FOwnTexts;
+  std::shared_ptr<const TSearchRowRecords> FRecords;
+  TSearchRowRecords* FOwn = nullptr;  // FRecords when they are the run's own
 };
 
 std::unique_ptr<TElTreeItem> TElTreeItemEx::MakeVirtualChild(int Index) const {
@@ -368,18 +292,8 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
                                            SharedFile->size() == FExSearchNode->FExFile.size()) ||
                                           FExSearchNode->FExFile == sFile);
   if (!nodeFile && (FSearchFiles.insert(std::wstring(sFile)).second || !FExSearchNode)) {
-    ++FSearchFileNr;
-    CloseFileNode();
-    FSearchCount = 0;
-    auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
-    node->SetText(ItemText());
-    node->FExFile = SharedFile ? *SharedFile : TRowString(sFile);
-    node->FExTag = 0;
-    node->FExText = std::wstring(sFile) + L" (" + FFileLabel + L": ";
-    node->FRows = FRows;
-    node->FFirstRow = FRows->Count();
-    FNodeFile = FRows->AddFile(node->FExFile);
-    FExSearchNode = node;
+    NewFileNode(SharedFile ? *SharedFile : TRowString(sFile));
+    FNodeFile = FRows->AddFile(FExSearchNode->FExFile);
   }
   ++FSearchCount;
   ++FSearchTotal;
@@ -390,6 +304,45 @@ void TSearchResults::AddRow(std::wstring_view sFile, const TRowString* SharedFil
                                                         : FRows->AddFile(TRowString(sFile));
   FRows->Add(file, sText, Shared, line, posx, slen, len, textoffset, sHexAddress, wHint);
   FExSearchNode->AddVirtualChildren(1);
+}
+
+void TSearchResults::NewFileNode(const TRowString& File) {
+  ++FSearchFileNr;
+  CloseFileNode();
+  FSearchCount = 0;
+  auto* node = ExtSearchView->Items().AddItemOf<TElTreeItemEx>(nullptr);
+  node->SetText(ItemText());
+  node->FExFile = File;
+  node->FExTag = 0;
+  node->FExText = File.Str() + L" (" + FFileLabel + L": ";
+  node->FRows = FRows;
+  node->FFirstRow = FRows->Count();
+  FExSearchNode = node;
+}
+
+void TSearchResults::AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows) {
+  if (!FRunning || FClosing || !Rows || Rows->Count() == 0) return;
+  // One file's rows as the run's first: the list becomes the run's and its file's node takes
+  // them all at once.
+  if (!FCountRun && Rows->FileCount() == 1 && FRows->Count() == 0) {
+    const TRowString& file = Rows->File(0);
+    FSearchFiles.insert(file.Str());
+    NewFileNode(file);
+    FRows->Adopt(Rows);
+    FNodeFile = 0;
+    const int n = static_cast<int>(Rows->Count());
+    FSearchCount += n;
+    FSearchTotal += n;
+    FExSearchNode->AddVirtualChildren(n);
+    return;
+  }
+  constexpr size_t kBatch = 32768;
+  std::vector<TAdvSearchItem> batch;
+  for (size_t from = 0; from < Rows->Count(); from += kBatch) {
+    Rows->ToItems(from, kBatch, batch);
+    for (const TAdvSearchItem& i : batch) AddSearchItem(i);
+    ClearRows(batch);
+  }
 }
 
 void TSearchResults::RunDone(const std::wstring& Error) {

@@ -35,6 +35,7 @@ class ISearchRun {
 };
 
 class TSearchRowList;
+class TSearchRowRecords;
 
 // A file node of the tree, or one of its rows. A run lists millions of rows, so a file node
 // keeps no item per row: its rows are virtual children (ElTree.h), each a small fixed record in
@@ -102,6 +103,9 @@ class TSearchResults : public TComponent {
                      const std::wstring& sHexAddress);
   // The same from a worker's row, whose path and shown line the tree's row shares.
   void AddSearchItem(const TAdvSearchItem& Item);
+  // A worker's rows kept compact (a replace all's): the first rows of a run, all of one file,
+  // are kept as the list they came in, with no work per row; any others are added one by one.
+  void AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows);
   void SetSearchCount(int Value) { FSearchCount = Value; }
   // The number of files the run searched (the header's %2).
   void SetSearchFileTotal(int Value) { FSearchFileTotal = Value; }
@@ -157,6 +161,8 @@ class TSearchResults : public TComponent {
               int posx, int slen, int len, int textoffset, std::wstring_view wsMatch, std::wstring_view wHint,
               std::wstring_view sHexAddress);
   void CloseFileNode();
+  // A new file node for File's rows, after the run's rows so far; it becomes the current one.
+  void NewFileNode(const TRowString& File);
   void TreeDblClick();
   void TreeKeyDown(WORD& Key, TShiftState Shift);
 

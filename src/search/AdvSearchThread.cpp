@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
 
 #include "memo/QvMemo.h"
@@ -17,6 +18,7 @@
 #include "search/AdvSearchReadAhead.h"
 #include "search/AdvSearchText.h"
 #include "search/ReplaceAllText.h"
+#include "search/SearchRowRecords.h"
 
 namespace {
 
@@ -32,10 +34,6 @@ constexpr int64_t kQueueLookUs = 1000;
 constexpr int64_t kSliceGapUs = 4000;
 // A folder run's batch holds at most this many rows, so that a slice can end between two.
 constexpr size_t kMaxQueuedBatchRows = 128;
-// A replace all lists its rows far faster than a search finds them (millions in a few
-// seconds); its batches go at this many rows, so that the rows waiting stay in memory the
-// worker has just used instead of tens of megabytes touched once.
-constexpr size_t kReplaceBatchRows = 32768;
 
 int64_t NowUs() {
   static const int64_t frequency = [] {
@@ -100,6 +98,97 @@ void PlaceHexRows(TQvMemo& M, std::vector<TAdvSearchItem>& Items) {
   }
 }
 
+// Keeps a replace all's rows compact (TSearchRowRecords) on a thread of its own beside the
+// pass: the pass hands its rows over in batches and goes on, as it did when the window took
+// them, and a few batches at most wait, so the rows waiting stay few. Finish returns the list
+// once every row handed over is in it, or raises what the recording raised.
+class TRowRecorder {
+ public:
+  TRowRecorder() : FRecords(std::make_shared<TSearchRowRecords>(true)) {
+    FBatch.reserve(kBatch);
+    FThread = std::make_unique<TClosureThread>([this] { Record(); });
+    FThread->Start();
+  }
+  TRowRecorder(const TRowRecorder&) = delete;
+  TRowRecorder& operator=(const TRowRecorder&) = delete;
+  ~TRowRecorder() { End(); }
+
+  void Add(TAdvSearchItem&& Item) {
+    FBatch.push_back(std::move(Item));
+    if (FBatch.size() >= kBatch) Send();
+  }
+  std::shared_ptr<TSearchRowRecords> Finish() {
+    Send();
+    End();
+    if (FError) std::rethrow_exception(FError);
+    return FRecords;
+  }
+
+ private:
+  static constexpr size_t kBatch = 4096;
+  static constexpr size_t kWaiting = 16;
+  void Send() {
+    if (FBatch.empty()) return;
+    TExclusiveLock lock(FLock);
+    while (FWaiting.size() >= kWaiting && !FDone) SleepConditionVariableSRW(&FChanged, &FLock, INFINITE, 0);
+    FWaiting.push_back(std::move(FBatch));
+    FBatch = std::vector<TAdvSearchItem>();
+    if (!FSpare.empty()) {
+      FBatch = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    FBatch.reserve(kBatch);
+    WakeAllConditionVariable(&FChanged);
+  }
+  void End() {
+    if (!FThread) return;
+    {
+      TExclusiveLock lock(FLock);
+      FEnd = true;
+      WakeAllConditionVariable(&FChanged);
+    }
+    FThread->WaitFor();
+    FThread.reset();
+  }
+  // The recorder's thread: batches in the order they came, until the end is asked and none waits.
+  void Record() {
+    for (;;) {
+      std::vector<TAdvSearchItem> batch;
+      {
+        TExclusiveLock lock(FLock);
+        while (FWaiting.empty() && !FEnd) SleepConditionVariableSRW(&FChanged, &FLock, INFINITE, 0);
+        if (FWaiting.empty()) break;
+        batch = std::move(FWaiting.front());
+        FWaiting.pop_front();
+        WakeAllConditionVariable(&FChanged);
+      }
+      if (!FError) {
+        try {
+          for (const TAdvSearchItem& i : batch) FRecords->AddReplacement(FRecords->AddFile(i.sFile), i);
+        } catch (...) {
+          FError = std::current_exception();
+        }
+      }
+      ClearRows(batch);
+      TExclusiveLock lock(FLock);
+      if (FSpare.size() < 2) FSpare.push_back(std::move(batch));
+    }
+    TExclusiveLock lock(FLock);
+    FDone = true;
+    WakeAllConditionVariable(&FChanged);
+  }
+
+  std::shared_ptr<TSearchRowRecords> FRecords;
+  std::vector<TAdvSearchItem> FBatch;  // the pass's batch being filled
+  SRWLOCK FLock = SRWLOCK_INIT;
+  CONDITION_VARIABLE FChanged = CONDITION_VARIABLE_INIT;
+  std::deque<std::vector<TAdvSearchItem>> FWaiting;
+  std::vector<std::vector<TAdvSearchItem>> FSpare;  // emptied batches, their room kept
+  bool FEnd = false, FDone = false;
+  std::exception_ptr FError;  // written by the recorder's thread, read after it has ended
+  std::unique_ptr<TClosureThread> FThread;
+};
+
 }  // namespace
 
 // One editor's part of a run: the editor, its text and where its caret and selection were.
@@ -120,7 +209,7 @@ struct TAdvSearchThread::TEditorText {
 };
 
 TAdvSearchThread::TAdvSearchThread(IAdvSearchHost& Host, IAdvSearchSink& Sink, const TAdvSearchOptions& Request)
-    : FHost(Host), FSink(Sink), FRequest(Request), FReplaceRowsTaken(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    : FHost(Host), FSink(Sink), FRequest(Request) {}
 
 TAdvSearchThread::~TAdvSearchThread() {
   // Execute uses the members: it must end before they go.
@@ -129,7 +218,6 @@ TAdvSearchThread::~TAdvSearchThread() {
     WaitFor();
   }
   RemoveQueuedEvents(this);
-  if (FReplaceRowsTaken) CloseHandle(FReplaceRowsTaken);
 }
 
 bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
@@ -144,9 +232,7 @@ bool TAdvSearchThread::MemoAlive(const TQvCustomMemo* M) {
 void TAdvSearchThread::Emit(TAdvSearchItem&& Item) {
   FBatch.push_back(std::move(Item));
   ++FDone.RowsTotal;
-  if (GetTickCount64() - FLastFlush >= kFlushMs || (FQueueBatches && FBatch.size() >= kMaxQueuedBatchRows) ||
-      (FRequest.bReplace && FBatch.size() >= kReplaceBatchRows))
-    Flush();
+  if (GetTickCount64() - FLastFlush >= kFlushMs || (FQueueBatches && FBatch.size() >= kMaxQueuedBatchRows)) Flush();
 }
 
 void TAdvSearchThread::Flush(bool Final) {
@@ -157,49 +243,11 @@ void TAdvSearchThread::Flush(bool Final) {
     return;
   }
   if (FBatch.empty()) return;
-  if (FRequest.bReplace && !FHexMemo && FReplaceRowsTaken) {
-    QueueReplaceRows();
-    return;
-  }
   Synchronize([this] {
     if (FHexMemo && MemoAlive(FHexMemo)) PlaceHexRows(*FHexMemo, FBatch);
     FSink.AddSearchItems(FBatch);
   });
   ClearRows(FBatch);
-  FLastFlush = GetTickCount64();
-}
-
-void TAdvSearchThread::QueueReplaceRows() {
-  // Queued and synchronous calls run in the order they were made: the rows still come before
-  // the new text is put in and before the run's end.
-  while (FReplaceRowsWaiting.load() >= 2 && !Stopping()) WaitForSingleObject(FReplaceRowsTaken, 20);
-  auto batch = std::make_shared<std::vector<TAdvSearchItem>>(std::move(FBatch));
-  FBatch.clear();
-  {
-    // The next batch is written into the room of one the window has emptied, not fresh memory.
-    AcquireSRWLockExclusive(&FSpareLock);
-    if (!FSpareBatches.empty()) {
-      FBatch = std::move(FSpareBatches.back());
-      FSpareBatches.pop_back();
-    }
-    ReleaseSRWLockExclusive(&FSpareLock);
-  }
-  ++FReplaceRowsWaiting;
-  Queue(this, [this, batch] {
-    // Also when the sink fails: the worker waits for the count.
-    struct TTaken {
-      TAdvSearchThread& T;
-      ~TTaken() {
-        --T.FReplaceRowsWaiting;
-        SetEvent(T.FReplaceRowsTaken);
-      }
-    } taken{*this};
-    FSink.AddSearchItems(*batch);
-    ClearRows(*batch);
-    AcquireSRWLockExclusive(&FSpareLock);
-    if (FSpareBatches.size() < 2) FSpareBatches.push_back(std::move(*batch));
-    ReleaseSRWLockExclusive(&FSpareLock);
-  });
   FLastFlush = GetTickCount64();
 }
 
@@ -470,15 +518,61 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
   FHexMemo = E.HexBytesPerRow > 0 ? E.Memo : nullptr;
   FHoldRows = FHexMemo != nullptr;
   bool ok = true;
+  // A text document's rows are kept compact here as they come, and the window takes them all
+  // in one step at the end: millions of rows then cost the window no time of its own per row,
+  // and the pass never waits for the window. (A hex document's rows wait for the new text, which
+  // places them.)
+  // Most runs make no row text at all: a row is a few numbers, its line read from the new text
+  // when the tree shows it (the text is kept for that, not copied).
+  std::shared_ptr<TSearchRowRecords> records;
+  std::unique_ptr<TRowRecorder> recorder;
+  std::shared_ptr<TSearchRowRecords> compact;
+  std::shared_ptr<const std::wstring> newText;
+  bool passEnded = false;
   try {
-    advsearch::ReplaceAllText(std::move(E.Text), in, *FPerlRegEx, [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); },
-                              out);
+    std::function<void(TAdvSearchItem&&)> emit;
+    if (FHexMemo) {
+      emit = [this](TAdvSearchItem&& Item) { Emit(std::move(Item)); };
+    } else {
+      emit = [&](TAdvSearchItem&& Item) {
+        if (!recorder) recorder = std::make_unique<TRowRecorder>();
+        recorder->Add(std::move(Item));
+      };
+      compact = std::make_shared<TSearchRowRecords>(true);
+      const uint32_t file = compact->AddFile(TRowString::Shared(E.File));
+      in.EmitCompact = [&compact, file](const advsearch::TCompactRow& Row) { compact->AddCompact(file, Row); };
+    }
+    advsearch::ReplaceAllText(std::move(E.Text), in, *FPerlRegEx, emit, out);
+    passEnded = true;
   } catch (...) {
     // Nothing is written and no undo step is added: the document stays as it was.
     FDone.ErrorMessage = MessageOf(std::current_exception());
     ok = false;
   }
   if (out.Stopped) ok = false;
+  if (recorder) {
+    try {
+      records = recorder->Finish();
+    } catch (...) {
+      if (FDone.ErrorMessage.empty()) FDone.ErrorMessage = MessageOf(std::current_exception());
+      ok = false;
+    }
+    recorder.reset();
+  }
+  if (compact && compact->Count() > 0 && passEnded) {
+    // The new text is whole (also when the run was stopped): the rows read their lines from it.
+    newText = std::make_shared<const std::wstring>(std::move(out.NewText));
+    compact->SetText(newText);
+    records = compact;
+  }
+  if (records && records->Count() > 0) {
+    // The rows made until a failure or a stop are handed over all the same, before the count.
+    FDone.RowsTotal += static_cast<int>(records->Count());
+    try {
+      Synchronize([&] { FSink.AddSearchRows(records); });
+    } catch (...) {
+    }
+  }
   try {
     NoteText(before);
   } catch (...) {
@@ -496,7 +590,8 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
         std::vector<TQvMemo::TReplaceAllRowChange> changes;
         changes.reserve(out.RowChanges.size());
         for (const advsearch::TRowChange& c : out.RowChanges) changes.push_back({c.Insert, c.Line});
-        m.ApplyReplaceAll(std::move(E.Undo), out.NewText, out.ZipText, out.RowList, changes, out.ChangedLines,
+        m.ApplyReplaceAll(std::move(E.Undo), newText ? *newText : out.NewText, out.ZipText, out.RowList, changes,
+                          out.ChangedLines,
                           E.CurX, E.CurY, E.SelStartX, E.SelStartY, E.SelEndX, E.SelEndY);
         FDone.Replaced = true;
       }
@@ -620,6 +715,8 @@ void TAdvSearchRunner::Stop() {
 }
 
 void TAdvSearchRunner::AddSearchItems(const std::vector<TAdvSearchItem>& Items) { FSink.AddSearchItems(Items); }
+
+void TAdvSearchRunner::AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows) { FSink.AddSearchRows(Rows); }
 
 void TAdvSearchRunner::SetSearchCount(int Value) { FSink.SetSearchCount(Value); }
 

@@ -58,9 +58,6 @@ class TAdvSearchThread : public TThread {
   // queued call (QueueRows; Final: the run's last, queued whatever waits).
   void Flush(bool Final = false);
   void QueueRows(bool Final);
-  // A replace all's batch is queued rather than waited for, at most two waiting at a time: the
-  // window lists rows while the worker replaces on. The window hands each batch's room back.
-  void QueueReplaceRows();
   // GUI thread: hands the waiting file batches to the sink, for a slice of time or until the
   // window's queue gets new input, or all of them (All).
   void HandOverRows(bool All);
@@ -102,10 +99,6 @@ class TAdvSearchThread : public TThread {
   std::atomic<bool> FSliceQueued{false};  // a slice is asked for and has not ended yet
   std::atomic<int64_t> FNextSliceAt{0};   // when the next slice may begin (performance counter, us)
   TAdvSearchDone FDone;
-  std::atomic<int> FReplaceRowsWaiting{0};  // replace-all batches queued and not yet taken
-  HANDLE FReplaceRowsTaken = nullptr;       // set each time the window has taken one
-  SRWLOCK FSpareLock = SRWLOCK_INIT;
-  std::vector<std::vector<TAdvSearchItem>> FSpareBatches;  // emptied batches, their room kept
   // The binary document whose rows are being collected: its hex rows are placed in its rows
   // when they are handed over (PlaceHexRows). A replace all holds its rows back until its new
   // text is in, because they name places of that text.
@@ -141,6 +134,7 @@ class TAdvSearchRunner : private IAdvSearchSink {
 
  private:
   void AddSearchItems(const std::vector<TAdvSearchItem>& Items) override;
+  void AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows) override;
   void SetSearchCount(int Value) override;
   void SearchDone(const TAdvSearchDone& Done) override;
 

@@ -5,15 +5,18 @@
 //
 // Rows reach the sink in batches, in the order they were found: one batch per searched text
 // (a document or a file), or sooner when a text takes long (about every 50 ms), so the window
-// stays responsive and a long run shows its rows as it goes. A folder run's batches, and those of
-// a replace all in a text document, are queued rather than waited for (still on the GUI thread,
-// in order, all before the replaced text is put in and before SearchDone).
+// stays responsive and a long run shows its rows as it goes. A folder run's batches are queued
+// rather than waited for (still on the GUI thread, in order, all before SearchDone). A replace
+// all in a text document hands its rows over once, as one compact list (AddSearchRows), before
+// the replaced text is put in.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "search/RowString.h"
 
 class TQvCustomMemo;
+class TSearchRowRecords;
 
 // One result row: a match, or a replacement of a replace-all run. A run hands over millions of
 // them, so a row is numbers and texts that share counted pieces (RowString.h): the worker writes
@@ -85,6 +88,10 @@ class IAdvSearchSink {
   virtual ~IAdvSearchSink() = default;
   // A batch of rows, in order (never empty).
   virtual void AddSearchItems(const std::vector<TAdvSearchItem>& Items) = 0;
+  // A replace all's rows in a text document, all at once and kept compact: the worker keeps
+  // them so as it replaces and hands them over before the count. A sink that keeps rows so
+  // takes the list as it is; by default its rows come to AddSearchItems, in batches.
+  virtual void AddSearchRows(const std::shared_ptr<const TSearchRowRecords>& Rows);
   // The replacement count of a replace-all run, before SearchDone (TMainForm.SetSearchCount).
   virtual void SetSearchCount(int Value) = 0;
   // The run is over: no call of this run follows. The worker object may be released after its

@@ -209,8 +209,8 @@ class TReplacer {
   // old one is read (the caller vouches that no replacement is longer than its found text, so
   // the writing never overtakes the reading, and that no rule looks back at old characters).
   TReplacer(const std::wstring& T, const TReplaceAllInput& In, const std::function<void(TAdvSearchItem&&)>& Emit,
-            TReplaceAllOutput& Out, std::wstring* InPlace)
-      : FT(T), FIn(In), FEmit(Emit), FOut(Out), FFile(TRowString::Shared(In.File)), FInPlace(InPlace) {
+            TReplaceAllOutput& Out, std::wstring* InPlace, bool Compact = false)
+      : FT(T), FIn(In), FEmit(Emit), FOut(Out), FFile(TRowString::Shared(In.File)), FInPlace(InPlace), FCompact(Compact) {
     FOut = TReplaceAllOutput();
     const size_t start = std::min(static_cast<size_t>(std::max(In.StartOffset, 0)), T.size());
     ReserveText(T.size() + T.size() / 8 + 16);
@@ -281,7 +281,10 @@ class TReplacer {
     }
     for (int line = std::max(L, FLastFlagged + 1); line <= L + Rn; ++line) FOut.ChangedLines.push_back(line);
     FLastFlagged = std::max(FLastFlagged, L + Rn);
-    EmitRow(P, N, R, at, L, found, C > 0, shares);
+    if (FCompact)
+      FIn.EmitCompact({L, static_cast<int>(at - FLineStart), static_cast<int>(R.size()), FLineStart, found});
+    else
+      EmitRow(P, N, R, at, L, found, C > 0, shares);
     Put(R.data(), R.size());
     if (Rn > 0) {
       size_t after = 0;
@@ -403,7 +406,6 @@ class TReplacer {
     TAdvSearchItem item;
     item.sFile = FileRef();
     item.bReplace = true;
-    item.wsMatch = FArena.Put(Found);
     item.slen = static_cast<int>(N);
     item.len = static_cast<int>(R.size());
     const size_t tailLength = FoundBreaks || FLineEnd < P + N ? 0 : FLineEnd - (P + N);
@@ -413,6 +415,7 @@ class TReplacer {
       std::wstring shown = std::wstring(OutData() + rowStart, OutSize() - rowStart) + R + FT.substr(P + N, b);
       shown.resize(std::min(shown.size(), b));
       item.sText = FArena.Put(shown);
+      item.wsMatch = FArena.Put(Found);
       item.line = 0;
       item.posx = static_cast<int>(At) + 1;
       item.textoffset = static_cast<int>(rowStart) + 1;
@@ -421,8 +424,11 @@ class TReplacer {
       item.line = L;
       const size_t before = At - FLineStart;
       item.posx = static_cast<int>(before);
+      // The found text right after the shown line, in the same piece (TSearchRowRecords reads
+      // it back from there).
       item.sText = ShownRow(OutData() + FLineStart, before, R, FT.data() + P + N, tailLength,
-                            item.textoffset);
+                            item.textoffset, N);
+      item.wsMatch = FArena.Put(Found);
     }
     FEmit(std::move(item));
   }
@@ -430,9 +436,10 @@ class TReplacer {
   // The shown line of a replacement row, written straight into the run's shared text: the new
   // line's Before characters at A, the replacement, and Tail characters of the old text at C,
   // cut as ShownLine cuts a line (at most 257 characters, from 80 before the replacement behind
-  // "..." when it starts further in, "..." after it when the line goes on).
+  // "..." when it starts further in, "..." after it when the line goes on). RoomAfter more
+  // characters are left free right after it in the same piece.
   TRowString ShownRow(const wchar_t* A, size_t Before, const std::wstring& R, const wchar_t* C, size_t Tail,
-                      int& TextOffset) {
+                      int& TextOffset, size_t RoomAfter) {
     constexpr size_t kShownMax = 257;
     constexpr size_t kBeforeMatch = 80;
     const size_t total = Before + R.size() + Tail;
@@ -449,7 +456,7 @@ class TReplacer {
       count = std::min(kShownMax, total - from);
       dotsAfter = from + kShownMax < total;
     }
-    wchar_t* const start = FArena.Room(count + 6);
+    wchar_t* const start = FArena.Room(count + 6 + RoomAfter);
     wchar_t* to = start;
     auto put = [&](const wchar_t* p, size_t n) {
       std::char_traits<wchar_t>::copy(to, p, n);
@@ -501,6 +508,7 @@ class TReplacer {
   size_t FGroupFoundLength = 0;
   size_t FGroupLineStart = 0, FGroupEnd = 0, FGroupTail = 0;
   std::wstring* const FInPlace;  // the old text, written over by the new one (null: a text of its own)
+  const bool FCompact;           // replacements go to In.EmitCompact, not made into rows
   size_t FOutLength = 0;         // the new text's length so far, written over the old one
   size_t FCopied = 0;       // old text copied up to here
   size_t FLineEnd = 0;      // the line feed (or the end) after the last found text
@@ -549,15 +557,23 @@ void Run(const std::wstring& T, std::wstring* InPlace, const TReplaceAllInput& I
                       !o.bSkipStrings && In.HexBytesPerRow <= 0;
     if (!fits) InPlace = nullptr;
   }
-  TReplacer run(T, In, Emit, Out, InPlace);
+  // Rows read from the new text later: only where a row's line is a line of the new text.
+  const bool compact = In.EmitCompact && method != TReplaceMethod::Pattern && In.HexBytesPerRow <= 0 &&
+                       find.find(L'\n') == std::wstring::npos && repl.find(L'\n') == std::wstring::npos;
+  TReplacer run(T, In, Emit, Out, InPlace, compact);
   if (method == TReplaceMethod::None || T.empty()) {
     run.Finish();
     return;
   }
   auto stopped = [&] {
     if (In.Stop && In.Stop()) Out.Stopped = true;
-    // The rows found so far are handed over all the same.
-    if (Out.Stopped) run.CloseGroup();
+    // The rows found so far are handed over all the same (and the text they are read from).
+    if (Out.Stopped) {
+      if (compact)
+        run.Finish();
+      else
+        run.CloseGroup();
+    }
     return Out.Stopped;
   };
   const size_t start = std::min(static_cast<size_t>(std::max(In.StartOffset, 0)), T.size());

@@ -24,6 +24,15 @@ struct TRowChange {
   int Line = 0;
 };
 
+// A replacement as a row shown later from the new text: its line (0-based, of the new text), its
+// column in that line, the replacement's length, where the line starts in the new text, and the
+// found text it replaced (valid during the call only).
+struct TCompactRow {
+  int Line = 0, PosX = 0, Len = 0;
+  size_t LineStart = 0;
+  std::wstring_view Found;
+};
+
 struct TReplaceAllInput {
   TAdvSearchOptions Options;  // sFind, sReplace, bCase, bReplacePreserveCase, bRegular, skip and word rules
   std::wstring File;          // the rows' file
@@ -36,6 +45,12 @@ struct TReplaceAllInput {
   // When set, the change records go straight into this undo step (its record operations)
   // rather than into Out.ZipText: a run of millions of replacements then builds no text of them.
   TReplaceAllUndo* Records = nullptr;
+  // When set, a plain method whose find and replace texts hold no line break, in a text that is
+  // not shown as hex rows, hands each replacement here rather than making its row: its shown
+  // line is then read from the new text when it is shown (TSearchRowRecords), so a run of
+  // millions of replacements writes no text of its own for them. A run stopped then still
+  // gives the whole new text (with the replacements made so far), which its rows read.
+  std::function<void(const TCompactRow&)> EmitCompact;
 };
 
 struct TReplaceAllOutput {

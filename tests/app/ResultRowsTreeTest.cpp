@@ -19,6 +19,7 @@
 #include "search/AdvSearchTypes.h"
 #include "search/ReplaceAllText.h"
 #include "search/SearchEngine.h"
+#include "search/SearchRowRecords.h"
 
 namespace {
 
@@ -181,6 +182,50 @@ TEST_F(ResultRowsTree, CountRunsListTheSameMatches) {
   EXPECT_EQ(totals[1], 5);
   EXPECT_EQ(lists[0], lists[1]);
   EXPECT_EQ(Shared->ExtSearchView->Items().GetCount(), 0);
+}
+
+// A replace all's rows kept as numbers and read from the new text when shown (the worker's way
+// for a plain replace) make the same tree as the rows made with their shown lines: the first
+// document's list is taken as it is, a second document's rows come after it one by one. Lines
+// with several replacements, long lines cut with dots, found texts differing in case.
+TEST_F(ResultRowsTree, ReplaceAllRowsKeptAsNumbersReadAsTheRowsMadeWithTheirLines) {
+  std::mt19937 rng(99);
+  TPerlRegEx re;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    TAdvSearchOptions o;
+    o.sFind = rng() % 2 ? L"the" : L"e";
+    const wchar_t* replacements[] = {L"THE", L"", L"x", L"\x3b1\x3b2\x3b3\x3b4"};
+    o.sReplace = replacements[rng() % 4];
+    o.bReplace = o.bListItemsReplaced = true;
+    o.bCase = rng() % 3 != 0;
+    o.bReplacePreserveCase = rng() % 4 == 0;
+    Copied->BeginRun(o);
+    Shared->BeginRun(o);
+    for (const wchar_t* file : {L"C:\\docs\\one.txt", L"C:\\docs\\two.txt"}) {
+      const std::wstring text = RandomText(rng);
+      advsearch::TReplaceAllInput in;
+      in.Options = o;
+      in.File = file;
+      advsearch::TReplaceAllOutput made, kept;
+      advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&& i) { Copied->AddSearchItem(i); }, made);
+      auto records = std::make_shared<TSearchRowRecords>(false);
+      const uint32_t f = records->AddFile(TRowString::Shared(file));
+      in.EmitCompact = [&](const advsearch::TCompactRow& r) { records->AddCompact(f, r); };
+      advsearch::ReplaceAllText(text, in, re, [&](TAdvSearchItem&&) { ADD_FAILURE() << "a row made"; }, kept);
+      ASSERT_TRUE(kept.NewText == made.NewText);
+      ASSERT_EQ(records->Count(), static_cast<size_t>(made.Count));
+      records->SetText(std::make_shared<const std::wstring>(std::move(kept.NewText)));
+      Shared->AddSearchRows(records);
+    }
+    Copied->RunDone(std::wstring());
+    Shared->RunDone(std::wstring());
+    const std::vector<std::wstring> want = Tree(*Copied), got = Tree(*Shared);
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(want[k], got[k]) << "row " << k;
+    Copied->Clear();
+    Shared->Clear();
+  }
 }
 
 }  // namespace

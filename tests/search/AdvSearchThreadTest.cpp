@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <functional>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "HangGuard.h"
 #include "TestSupport.h"
@@ -354,3 +358,121 @@ TEST(AdvSearchThread, TheEnginesRequestsRunOnItsWorkerOneAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of a document: the break before it and its text.
+std::vector<std::wstring> StoredRows(TQvMemo& M) {
+  std::vector<std::wstring> out;
+  TQvMemoStrings& lines = *M.GetLines();
+  for (int r = 0; r < lines.GetCount(); ++r) {
+    const TAttribute& a = lines.ReadLineAttribute(r);
+    out.push_back(std::wstring(a.GetLinefeedCR() ? L"CR" : L"") + (a.GetLinefeedLF() ? L"LF" : L"") + L"|" +
+                  lines.Get(r));
+  }
+  return out;
+}
+
+// Where Find stands in Line, left to right, never overlapping (without case: ASCII letters).
+std::vector<size_t> Occurrences(const std::wstring& Line, const std::wstring& Find, bool IgnoreCase) {
+  auto same = [&](wchar_t a, wchar_t b) { return IgnoreCase ? std::towlower(a) == std::towlower(b) : a == b; };
+  std::vector<size_t> at;
+  for (size_t i = 0; i + Find.size() <= Line.size();) {
+    size_t k = 0;
+    while (k < Find.size() && same(Line[i + k], Find[k])) ++k;
+    if (k == Find.size()) {
+      at.push_back(i);
+      i += Find.size();
+    } else {
+      ++i;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+// A replace all through the worker over a document of one-byte and UTF-16 rows with every kind
+// of line break gives what a plain loop gives: the new text, every row (its line, column, and
+// the line as it read right after its own replacement, cut as shown lines are), the count; and
+// one undo gives every row back as it was stored, breaks included.
+TEST(AdvSearchThread, ReplaceAllRowsAndTextFollowAPlainReferenceAndUndoRestoresEveryRow) {
+  testsupport::TempDir dir;
+  const std::wstring path = dir.File(L"mixed.txt");
+  std::string bytes = "\xef\xbb\xbf";  // UTF-8
+  const char* breaks[] = {"\r\n", "\n", "\r"};
+  const char* lines[] = {"the cat saw the dog", "caf\xc3\xa9 the THE tHe", "\xce\xb1\xce\xb2 the \xce\xb3 the", "",
+                         "thethe the", "no match here"};
+  for (int i = 0; i < 60; ++i) {
+    bytes += lines[i % 6];
+    if (i % 13 == 5) bytes += std::string(300, 'x') + " the end";  // a long line, cut when shown
+    bytes += breaks[i % 3];
+  }
+  bytes += "the last";
+  ASSERT_TRUE(testsupport::WriteBytes(path, bytes));
+  struct TCase {
+    const char* Name;
+    std::wstring Find, Replace;
+    bool Case;
+  };
+  const TCase cases[] = {{"same length", L"the", L"THE", true},
+                         {"shorter", L"the", L"a", true},
+                         {"longer", L"the", L"those", true},
+                         {"to nothing", L"the", L"", true},
+                         {"without case", L"the", L"X", false},
+                         {"wide replacement", L"the", L"\x3b4\x3b5", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = NewMemo();
+    m->GetLines()->LoadFromFile(path);
+    m->LinesChanged(false, true, true);
+    ASSERT_TRUE(m->GetLines()->IsRowNarrow(0)) << "rows kept one byte per character";
+    ASSERT_FALSE(m->GetLines()->IsRowNarrow(2)) << "and rows kept in UTF-16";
+    const std::vector<std::wstring> before = StoredRows(*m);
+    const std::wstring old = m->WholeTextLF();
+    // The reference: line by line, every occurrence left to right.
+    std::wstring want;
+    std::vector<std::tuple<int, int, std::wstring, int>> wantRows;  // line, column, shown, offset
+    size_t from = 0;
+    for (int line = 0; from <= old.size(); ++line) {
+      const size_t end = std::min(old.find(L'\n', from), old.size());
+      const std::wstring text = old.substr(from, end - from);
+      const std::vector<size_t> at = Occurrences(text, c.Find, !c.Case);
+      std::wstring made;  // the new line so far
+      size_t copied = 0;
+      for (size_t k = 0; k < at.size(); ++k) {
+        made += text.substr(copied, at[k] - copied);
+        const int column = static_cast<int>(made.size());
+        made += c.Replace;
+        copied = at[k] + c.Find.size();
+        int offset = 0;
+        const std::wstring shown = advsearch::ShownLine(made + text.substr(copied), column, offset);
+        wantRows.emplace_back(line, column, shown, offset);
+      }
+      want += made + text.substr(copied) + (end < old.size() ? L"\n" : L"");
+      from = end + 1;
+    }
+    THost h;
+    h.Tabs = {m.get()};
+    TAdvSearchOptions o = Current(c.Find);
+    o.sReplace = c.Replace;
+    o.bCase = c.Case;
+    o.bReplace = o.bListItemsReplaced = true;
+    RunToEnd(h, o);
+    ASSERT_TRUE(h.Done.Replaced);
+    EXPECT_TRUE(m->WholeTextLF() == want);
+    EXPECT_EQ(h.Counts, std::vector<int>{static_cast<int>(wantRows.size())});
+    const std::vector<TAdvSearchItem> rows = h.Rows();
+    ASSERT_EQ(rows.size(), wantRows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+      int offset = -1;
+      const std::wstring shown = advsearch::ShownRowText(rows, k, offset);
+      ASSERT_EQ(std::make_tuple(rows[k].line, rows[k].posx, shown, offset), wantRows[k]) << "row " << k;
+      ASSERT_EQ(rows[k].len, static_cast<int>(c.Replace.size())) << "row " << k;
+      ASSERT_EQ(rows[k].slen, static_cast<int>(c.Find.size())) << "row " << k;
+    }
+    ASSERT_EQ(m->GetUndoList()->GetCount(), 1);
+    m->Undo();
+    EXPECT_EQ(StoredRows(*m), before) << "one undo gives every row and break back";
+  }
+}
