@@ -2,7 +2,9 @@
 // of the benchmark) opens a C file of the given size built from real C text (the system's headers,
 // repeated), and then the same bytes named .txt, and each figure of the C file is printed beside
 // the same figure of the .txt file measured in the same run:
-//   - the longest freeze of the window over the idle seconds after the file is shown (a WM_NULL
+//   - when the first rows are shown and when the whole file is read (the rows arrive on screen
+//     while the rest is read; the source is offered its highlighter once the read ends);
+//   - the longest freeze of the window over the idle seconds after the file is read (a WM_NULL
 //     sent with SendMessageTimeout every 10 ms, the longest wait for its answer);
 //   - a key at the top and a key at the end: a character sent to the editor until the editor has
 //     nothing left to paint, median and worst of five, and the longest freeze in the second after;
@@ -195,7 +197,7 @@ void Key(HWND Main, const wchar_t* Name) {
 }
 
 struct TFigures {
-  double Load = 0, IdleFreeze = 0;
+  double Load = 0, Loaded = 0, IdleFreeze = 0;
   double TopKey = 0, TopKeyWorst = 0, TopAfter = 0;
   double EndKey = 0, EndKeyWorst = 0, EndAfter = 0;
   double Fps = 0, Lag = 0;
@@ -220,7 +222,10 @@ void TimeKeys(HWND Main, HWND Editor, double& Median, double& Worst, double& Aft
   Worst = times.back();
 }
 
-bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, TFigures& F) {
+// Rows is what the editor holds once the file is read; Coloured: the file type's highlighter is
+// offered (and taken) after the read.
+bool Run(const std::wstring& Exe, const std::wstring& File, int64_t Rows, bool Coloured, double IdleSeconds,
+         TFigures& F) {
   // What an earlier run left for recovery would be offered first.
   const std::wstring kept = ExtractFilePath(Exe) + L"temp";
   WIN32_FIND_DATAW fd{};
@@ -241,23 +246,32 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
   Progress("starting");
   while (!editor) {
     if (WaitForSingleObject(pi.hProcess, 5) != WAIT_TIMEOUT) return false;
-    // A question box of the process: the offer to switch on the file type's highlighter.
-    if (const HWND question = bench::ProcessWindow(pi.dwProcessId, L"#32770")) {
-      // Yes: the source is coloured (the .txt file is never asked about).
-      Sleep(300);
-      Focus(question);
-      Xdotool(L"key Return");
-      Sleep(300);
-      continue;
-    }
     main = bench::ProcessWindow(pi.dwProcessId, L"TMainForm");
     if (!main) continue;
     editor = bench::VisibleChild(main, L"TQvMemo");
     if (editor && GetUpdateRect(editor, nullptr, FALSE)) editor = nullptr;
   }
-  // The file is read when the window answers with its editor painted.
+  // The first rows are shown while the rest is still read: the figures of a document at rest
+  // wait until the editor holds all its rows and, for the source, the offer of its highlighter
+  // (made once the read ends) is answered.
   WaitPainted(main, editor);
   F.Load = Seconds(start);
+  for (bool asked = !Coloured;;) {
+    if (const HWND question = bench::ProcessWindow(pi.dwProcessId, L"#32770")) {
+      Sleep(300);
+      Focus(question);
+      Xdotool(L"key Return");
+      Sleep(300);
+      asked = true;
+      continue;
+    }
+    DWORD_PTR rows = 0;
+    SendMessageTimeoutW(editor, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 60000, &rows);
+    if (asked && static_cast<int64_t>(rows) >= Rows) break;
+    if (WaitForSingleObject(pi.hProcess, 20) != WAIT_TIMEOUT || Seconds(start) > 300) return false;
+  }
+  WaitPainted(main, editor);
+  F.Loaded = Seconds(start);
   Focus(main);
   Progress("idle");
   F.IdleFreeze = LongestFreeze(main, IdleSeconds);
@@ -352,12 +366,21 @@ int main(int argc, char** argv) {
   if (!FileExists(txt)) CopyFileW(c.c_str(), txt.c_str(), FALSE);
 
   TFigures fc, ft;
-  if (!Run(exe, c, idle, fc) || !Run(exe, txt, idle, ft)) {
+  // The rows the editor holds: one more than the line breaks (the last row follows the last break).
+  int64_t rows = 1;
+  {
+    TFileStream f(c, fmOpenRead);
+    std::string block(1 << 20, '\0');
+    for (int64_t got; (got = f.Read(block.data(), static_cast<int64_t>(block.size()))) > 0;)
+      rows += std::count(block.begin(), block.begin() + got, '\n');
+  }
+  if (!Run(exe, c, rows, true, idle, fc) || !Run(exe, txt, rows, false, idle, ft)) {
     std::fprintf(stderr, "the program ended or could not start\n");
     return 1;
   }
   std::printf("file                          %10.1f MB of C headers        C        .txt\n", MB(size));
   std::printf("shown after                           %10.2f s  %10.2f s\n", fc.Load, ft.Load);
+  std::printf("read to the end after                %10.2f s  %10.2f s\n", fc.Loaded, ft.Loaded);
   std::printf("longest idle freeze (%2.0f s)          %10.1f ms %10.1f ms\n", idle, fc.IdleFreeze, ft.IdleFreeze);
   std::printf("key at the top, median               %10.1f ms %10.1f ms\n", fc.TopKey, ft.TopKey);
   std::printf("key at the top, worst                %10.1f ms %10.1f ms\n", fc.TopKeyWorst, ft.TopKeyWorst);
