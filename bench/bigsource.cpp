@@ -2,13 +2,19 @@
 // of the benchmark) opens a C file of the given size built from real C text (the system's headers,
 // repeated), and then the same bytes named .txt, and each figure of the C file is printed beside
 // the same figure of the .txt file measured in the same run:
-//   - the longest freeze of the window over the idle seconds after the file is shown (a WM_NULL
-//     sent with SendMessageTimeout every 10 ms, the longest wait for its answer);
+//   - when the first rows are shown and when the whole file is read (the rows arrive on screen
+//     while the rest is read; the source is offered its highlighter once the read ends);
+//   - the longest freeze of the window over the idle seconds after the file is read (a WM_NULL
+//     sent with SendMessageTimeout every 10 ms, the longest wait for its answer), beside the
+//     longest answer of an idle window of a thread of the benchmark asked the same way in the
+//     same seconds (the floor the system and the machine's load set);
 //   - a key at the top and a key at the end: a character sent to the editor until the editor has
 //     nothing left to paint, median and worst of five, and the longest freeze in the second after;
 //   - PageDown held for 3 s from the top (key-down input at 30 a second, as a keyboard repeats):
-//     frames a second (changes of the screen read back from the display) and the lag of the
-//     screen after the last key (the last change of the screen after it);
+//     frames a second (changes of the screen read back from the display), the lag of the
+//     screen after the last key (the last change of the screen after it), whether the screen
+//     then is the editor's current page, and beside them the floor of that lag: how long a
+//     plain window of the benchmark takes from its invalidation to the display;
 //   - fold all and unfold all (their shortcuts as real keys): until the screen stops changing.
 //
 //   bench_bigsource [megabytes=100] [idleSeconds=30] [folder=the temporary folder] [exe=..\bin\Fenwix.exe]
@@ -16,10 +22,12 @@
 // Files above 200 MB: run under `flock /tmp/fenwix-big.lock`. The files are kept in the folder
 // for later runs (delete them by hand).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -91,15 +99,44 @@ double Answer(HWND Wnd) {
   return Ms(t);
 }
 
-// The longest answer of the window over Seconds, asked every 10 ms.
-double LongestFreeze(HWND Wnd, double Seconds) {
+// The longest answer of the window over Seconds, asked every 10 ms; with a Reference window,
+// that one is asked right after each time and its longest answer goes to ReferenceWorst.
+double LongestFreeze(HWND Wnd, double Seconds, HWND Reference = nullptr, double* ReferenceWorst = nullptr) {
   double worst = 0;
   for (const auto t = Clock::now(); bench::Seconds(t) < Seconds;) {
     worst = std::max(worst, Answer(Wnd));
+    if (Reference && ReferenceWorst) *ReferenceWorst = std::max(*ReferenceWorst, Answer(Reference));
     Sleep(10);
   }
   return worst;
 }
+
+// The floor of a freeze: an idle window of a thread of the benchmark's own that does nothing but
+// answer its messages. Asked the same way as the program's window, in the same seconds, its
+// longest answer is what the system and the machine's load alone cost a round trip.
+class TIdleWindow {
+ public:
+  TIdleWindow() {
+    FThread = std::thread([this] {
+      FWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      FReady = true;
+      MSG m;
+      while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+      DestroyWindow(FWnd);
+    });
+    while (!FReady) Sleep(1);
+  }
+  ~TIdleWindow() {
+    PostMessageW(FWnd, WM_QUIT, 0, 0);
+    FThread.join();
+  }
+  HWND Get() const { return FWnd; }
+
+ private:
+  std::thread FThread;
+  HWND FWnd = nullptr;
+  std::atomic<bool> FReady{false};
+};
 
 // Waits until the window answers and its editor has nothing left to paint (60 s at most).
 void WaitPainted(HWND Main, HWND Editor) {
@@ -194,11 +231,61 @@ void Key(HWND Main, const wchar_t* Name) {
   Xdotool(std::wstring(L"key ") + Name);
 }
 
+// The floor of the screen's lag: how long a plain window of the benchmark, as large as the
+// editor and painted with one colour, takes from its invalidation to its new colour on the
+// display as the screen check reads it (milliseconds, the median of 30).
+LRESULT CALLBACK PlainProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(Wnd, &ps);
+    const auto n = static_cast<unsigned>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+    HBRUSH b = CreateSolidBrush(RGB(n * 37 % 256, n * 91 % 256, n * 53 % 256));
+    FillRect(dc, &ps.rcPaint, b);
+    DeleteObject(b);
+    EndPaint(Wnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(Wnd, Msg, wParam, lParam);
+}
+
+double RepaintFloor() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"BenchPlainWindow";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 700, 680, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+  auto pump = [] {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  };
+  std::vector<double> times;
+  for (int i = 1; i <= 30; ++i) {
+    pump();
+    Sleep(20);
+    const uint64_t before = ScreenHash(w);
+    SetWindowLongPtrW(w, GWLP_USERDATA, i);
+    const auto t = Clock::now();
+    InvalidateRect(w, nullptr, FALSE);
+    while (Seconds(t) < 2.0) {
+      pump();
+      if (ScreenHash(w) != before) break;
+    }
+    times.push_back(Ms(t));
+  }
+  DestroyWindow(w);
+  pump();
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 struct TFigures {
-  double Load = 0, IdleFreeze = 0;
+  double Load = 0, Loaded = 0, IdleFreeze = 0, IdleFloor = 0;
   double TopKey = 0, TopKeyWorst = 0, TopAfter = 0;
   double EndKey = 0, EndKeyWorst = 0, EndAfter = 0;
   double Fps = 0, Lag = 0;
+  bool Current = false;
   double FoldAll = 0, UnfoldAll = 0;
 };
 
@@ -220,7 +307,10 @@ void TimeKeys(HWND Main, HWND Editor, double& Median, double& Worst, double& Aft
   Worst = times.back();
 }
 
-bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, TFigures& F) {
+// Rows is what the editor holds once the file is read; Coloured: the file type's highlighter is
+// offered (and taken) after the read.
+bool Run(const std::wstring& Exe, const std::wstring& File, int64_t Rows, bool Coloured, double IdleSeconds,
+         TFigures& F) {
   // What an earlier run left for recovery would be offered first.
   const std::wstring kept = ExtractFilePath(Exe) + L"temp";
   WIN32_FIND_DATAW fd{};
@@ -241,26 +331,38 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
   Progress("starting");
   while (!editor) {
     if (WaitForSingleObject(pi.hProcess, 5) != WAIT_TIMEOUT) return false;
-    // A question box of the process: the offer to switch on the file type's highlighter.
-    if (const HWND question = bench::ProcessWindow(pi.dwProcessId, L"#32770")) {
-      // Yes: the source is coloured (the .txt file is never asked about).
-      Sleep(300);
-      Focus(question);
-      Xdotool(L"key Return");
-      Sleep(300);
-      continue;
-    }
     main = bench::ProcessWindow(pi.dwProcessId, L"TMainForm");
     if (!main) continue;
     editor = bench::VisibleChild(main, L"TQvMemo");
     if (editor && GetUpdateRect(editor, nullptr, FALSE)) editor = nullptr;
   }
-  // The file is read when the window answers with its editor painted.
+  // The first rows are shown while the rest is still read: the figures of a document at rest
+  // wait until the editor holds all its rows and, for the source, the offer of its highlighter
+  // (made once the read ends) is answered.
   WaitPainted(main, editor);
   F.Load = Seconds(start);
+  for (bool asked = !Coloured;;) {
+    if (const HWND question = bench::ProcessWindow(pi.dwProcessId, L"#32770")) {
+      Sleep(300);
+      Focus(question);
+      Xdotool(L"key Return");
+      Sleep(300);
+      asked = true;
+      continue;
+    }
+    DWORD_PTR rows = 0;
+    SendMessageTimeoutW(editor, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 60000, &rows);
+    if (asked && static_cast<int64_t>(rows) >= Rows) break;
+    if (WaitForSingleObject(pi.hProcess, 20) != WAIT_TIMEOUT || Seconds(start) > 300) return false;
+  }
+  WaitPainted(main, editor);
+  F.Loaded = Seconds(start);
   Focus(main);
   Progress("idle");
-  F.IdleFreeze = LongestFreeze(main, IdleSeconds);
+  {
+    TIdleWindow reference;
+    F.IdleFreeze = LongestFreeze(main, IdleSeconds, reference.Get(), &F.IdleFloor);
+  }
 
   Progress("key at the top");
   TimeKeys(main, editor, F.TopKey, F.TopKeyWorst, F.TopAfter);
@@ -280,7 +382,7 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
     int frames = 0;
     const auto held = Clock::now();
     auto next = held;
-    Clock::time_point lastKey = held;
+    Clock::time_point lastKey = held, lastFrame = held;
     while (Seconds(held) < 3.0) {
       if (Clock::now() >= next) {
         // A key down as the keyboard sends it: input of the window with the focus.
@@ -296,6 +398,7 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
       if (h != last) {
         last = h;
         ++frames;
+        lastFrame = Clock::now();
       }
     }
     INPUT up{};
@@ -303,9 +406,17 @@ bool Run(const std::wstring& Exe, const std::wstring& File, double IdleSeconds, 
     up.ki.wVk = VK_NEXT;
     up.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
     SendInput(1, &up, sizeof(up));
-    const double lastFrame = LastChange(editor, lastKey);
+    // The last change of the screen after the last key: seen after the keys, or already while
+    // they were sent (the frame of the last key may come before the check of the screen starts).
+    const double after = LastChange(editor, lastKey);
     F.Fps = frames / 3.0;
-    F.Lag = lastFrame;
+    F.Lag = after > 0 ? after : std::max(0.0, std::chrono::duration<double>(lastFrame - lastKey).count());
+    // The screen then is the editor's current page: a paint of the whole editor changes nothing.
+    const uint64_t shown = ScreenHash(editor);
+    InvalidateRect(editor, nullptr, FALSE);
+    WaitPainted(main, editor);
+    Sleep(100);
+    F.Current = ScreenHash(editor) == shown;
   }
 
   Progress("fold all, unfold all");
@@ -351,14 +462,25 @@ int main(int argc, char** argv) {
   }
   if (!FileExists(txt)) CopyFileW(c.c_str(), txt.c_str(), FALSE);
 
+  const double floor = RepaintFloor();
   TFigures fc, ft;
-  if (!Run(exe, c, idle, fc) || !Run(exe, txt, idle, ft)) {
+  // The rows the editor holds: one more than the line breaks (the last row follows the last break).
+  int64_t rows = 1;
+  {
+    TFileStream f(c, fmOpenRead);
+    std::string block(1 << 20, '\0');
+    for (int64_t got; (got = f.Read(block.data(), static_cast<int64_t>(block.size()))) > 0;)
+      rows += std::count(block.begin(), block.begin() + got, '\n');
+  }
+  if (!Run(exe, c, rows, true, idle, fc) || !Run(exe, txt, rows, false, idle, ft)) {
     std::fprintf(stderr, "the program ended or could not start\n");
     return 1;
   }
   std::printf("file                          %10.1f MB of C headers        C        .txt\n", MB(size));
   std::printf("shown after                           %10.2f s  %10.2f s\n", fc.Load, ft.Load);
+  std::printf("read to the end after                %10.2f s  %10.2f s\n", fc.Loaded, ft.Loaded);
   std::printf("longest idle freeze (%2.0f s)          %10.1f ms %10.1f ms\n", idle, fc.IdleFreeze, ft.IdleFreeze);
+  std::printf("  an idle window of its own, the same %10.1f ms %10.1f ms (the floor)\n", fc.IdleFloor, ft.IdleFloor);
   std::printf("key at the top, median               %10.1f ms %10.1f ms\n", fc.TopKey, ft.TopKey);
   std::printf("key at the top, worst                %10.1f ms %10.1f ms\n", fc.TopKeyWorst, ft.TopKeyWorst);
   std::printf("  longest freeze in 1 s after        %10.1f ms %10.1f ms\n", fc.TopAfter, ft.TopAfter);
@@ -367,6 +489,8 @@ int main(int argc, char** argv) {
   std::printf("  longest freeze in 1 s after        %10.1f ms %10.1f ms\n", fc.EndAfter, ft.EndAfter);
   std::printf("PageDown held 3 s: frames a second   %10.1f    %10.1f\n", fc.Fps, ft.Fps);
   std::printf("PageDown held 3 s: screen lag        %10.2f s  %10.2f s\n", fc.Lag, ft.Lag);
+  std::printf("  then the screen shows the last page %10s    %10s\n", fc.Current ? "yes" : "NO", ft.Current ? "yes" : "NO");
+  std::printf("  a plain window's repaint seen after %10.1f ms (the lag's floor, median of 30)\n", floor);
   std::printf("fold all                             %10.2f s  %10.2f s\n", fc.FoldAll, ft.FoldAll);
   std::printf("unfold all                           %10.2f s  %10.2f s\n", fc.UnfoldAll, ft.UnfoldAll);
   return 0;

@@ -60,16 +60,19 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         DeleteSelection({.Undo = true});
         return;
       }
-      // The row's stored state is the one at its end: it and every row below are stale now.
-      ClearLineStylesFrom(row);
+      // The character may have opened or closed a comment or string. A row laid out in
+      // continuation rows is wrapped again and the states from it down are recomputed; any
+      // other row is left to InvalidateLine below, as a typed character is: it compares the
+      // row's new end state with the stored one and restyles the rows below only down to
+      // where the state stops changing.
+      const bool wraps = FWordWrap || (FForceWrap && len >= FForcewrapLength);
+      if (wraps || FBinaryMode) ClearLineStylesFrom(row);
       FLines->DeleteAt(row, x + 1, 1);
-      // The character may have opened or closed a comment or string: the row's state and
-      // those below are recomputed.
-      if (!FBinaryMode) ClearLineStylesFrom(row);
+      if (wraps && !FBinaryMode) ClearLineStylesFrom(row);
       ChangeLineHistory(row);
       undo->SetUndoData(this, OldX, OldY, x, row, std::wstring(1, line[static_cast<size_t>(x)]), false);
       FUndoList->Add(std::move(undo));
-      if (FWordWrap || (FForceWrap && len >= FForcewrapLength))
+      if (wraps)
         InvalidateWrap(row, row, false, true, true);
       else
         InvalidateLine(row);

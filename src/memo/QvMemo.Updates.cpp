@@ -126,7 +126,14 @@ void TQvCustomMemo::UpdateLineAndBraces(int oldline, int newline, bool bChange) 
     add(oldline);
     add(newline);
     repaintList();
-    Update();
+    // The two rows are painted at once, before a scroll that follows shifts the last frame
+    // (only the rows it brings in are drawn then). After a move of about a page or more they
+    // wait for the next frame like the rest, which then draws every row instead of shifting:
+    // page keys arriving faster than frames paint once, not each the page the key before left.
+    if (GetVisibleLineDistance(oldline, newline) < GetVisibleRowMax() - 1)
+      Update();
+    else
+      FOffsetScrollMode = osmNotAllow;
   } else {
     repaintList();
     if (!bChange && caretWasVisible && !FCaretVisible) ShowCaret(true);

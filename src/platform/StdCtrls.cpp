@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/Application.h"
@@ -76,7 +77,24 @@ void TScrollBar::UpdateScrollInfo() {
   si.nMax = FMax;
   si.nPage = FPageSize > 0 ? static_cast<UINT>(FPageSize) : 0;
   si.nPos = FPosition;
-  SetScrollInfo(GetHandle(), SB_CTL, &si, TRUE);
+  SetScrollInfo(GetHandle(), SB_CTL, &si, FALSE);
+  // The bar is drawn again, with the next paint, only when it looks different: under Wine a
+  // bar's paint costs as much as a frame of text, and a page move in a document of millions of
+  // rows moves the thumb by less than a pixel. The system's own figures for the thumb and the
+  // parts tell (where the bar stands is left out: a bar that moves is drawn by the move; so are
+  // the states of the track's two parts, which follow from the thumb's place); a bar that gives
+  // none is always drawn again.
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
+  const bool known = GetScrollBarInfo(GetHandle(), OBJID_CLIENT, &info) != FALSE;
+  TBarLook look{info.rcScrollBar.right - info.rcScrollBar.left, info.rcScrollBar.bottom - info.rcScrollBar.top,
+                info.dxyLineButton, info.xyThumbTop, info.xyThumbBottom, {}};
+  std::copy(std::begin(info.rgstate), std::end(info.rgstate), look.States);
+  look.States[2] = look.States[4] = 0;
+  if (!known || !FDrawnKnown || std::memcmp(&look, &FDrawn, sizeof(look)) != 0)
+    ::InvalidateRect(GetHandle(), nullptr, FALSE);
+  FDrawn = look;
+  FDrawnKnown = known;
 }
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos) {

@@ -89,6 +89,15 @@ class TScrollBar : public TWinControl {
   int FLargeChange = 1;
   int FUpdating = 0;
   bool FPending = false;  // the system bar may show other values than the control holds
+  // How the system bar looked when it was last given values: its size, the thumb's place and
+  // the state of its parts, as the system reports them.
+  struct TBarLook {
+    LONG Width, Height;
+    int LineButton, ThumbTop, ThumbBottom;
+    DWORD States[CCHILDREN_SCROLLBAR + 1];
+  };
+  TBarLook FDrawn{};
+  bool FDrawnKnown = false;
   TScrollEvent FOnScroll;
   TNotifyEvent FOnChange;
 };

@@ -4,6 +4,7 @@
 // caret row lies whole inside the text area, above a horizontal bar.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/Application.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
+
+#include <commctrl.h>
 
 using memotest::At;
 using memotest::Lp;
@@ -494,4 +497,78 @@ TEST(QvMemoCaretView, TheCaretColumnGuideStandsAtTheCaretsColumn) {
   m.SetShowCursorLine(true);
   Keys(m, kb, VK_RIGHT);
   EXPECT_FALSE(IsWindowVisible(guide.GetHandle()));
+}
+
+namespace {
+
+// Counts the paints the editor's window receives.
+LRESULT CALLBACK CountPaints(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR Count) {
+  if (Msg == WM_PAINT) ++*reinterpret_cast<int*>(Count);
+  return DefSubclassProc(Wnd, Msg, wParam, lParam);
+}
+
+// The editor's pixels as the window shows them.
+std::vector<uint32_t> Shown(TQvMemo& m) {
+  RECT r{};
+  GetClientRect(m.GetHandle(), &r);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = r.right;
+  bi.bmiHeader.biHeight = -r.bottom;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC wnd = GetDC(m.GetHandle());
+  HDC mem = CreateCompatibleDC(wnd);
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, r.right, r.bottom, wnd, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(p, p + static_cast<size_t>(r.right) * r.bottom);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(m.GetHandle(), wnd);
+  return pixels;
+}
+
+}  // namespace
+
+// Page keys that come faster than frames cost no frame each: the rows they leave wait for the
+// next paint, which shows the last key's page, with the current-row band on the caret's row
+// alone (the same pixels as a paint of the whole window). Up and Down still paint the two rows
+// at once, as before a scroll that shifts the last frame.
+TEST(QvMemoCaretView, PageKeysFasterThanFramesPaintOnceTheLastKeysPage) {
+  auto f = FocusedMemo(WideRows(600, 30), 400, 20 * 16 + 17);
+  TQvMemo& m = *f.Memo;
+  m.SetHighlightLine(true);
+  TFakeKeyboard kb;
+  struct Case {
+    const char* Name;
+    WORD Key;
+    int Presses;
+    bool PaintedAtOnce;
+  };
+  const Case cases[] = {
+      {"Page Down", VK_NEXT, 3, false},
+      {"Page Up", VK_PRIOR, 2, false},
+      {"Down within the page", VK_DOWN, 2, true},
+  };
+  for (const Case& c : cases) {
+    UpdateWindow(f.Form->GetHandle());
+    int paints = 0;
+    ASSERT_TRUE(SetWindowSubclass(m.GetHandle(), &CountPaints, 63, reinterpret_cast<DWORD_PTR>(&paints)));
+    const int top = m.GetTopLine();
+    Keys(m, kb, c.Key, c.Presses);
+    EXPECT_EQ(paints > 0, c.PaintedAtOnce) << c.Name << ": " << paints << " paints during the keys";
+    if (c.Key != VK_DOWN) EXPECT_NE(m.GetTopLine(), top) << c.Name;
+    UpdateWindow(m.GetHandle());
+    RemoveWindowSubclass(m.GetHandle(), &CountPaints, 63);
+    const std::vector<uint32_t> painted = Shown(m);
+    InvalidateRect(m.GetHandle(), nullptr, FALSE);
+    UpdateWindow(m.GetHandle());
+    EXPECT_TRUE(painted == Shown(m)) << c.Name << ": the screen differs from a paint of the whole window";
+    EXPECT_TRUE(CaretRowWhole(m)) << c.Name;
+  }
 }

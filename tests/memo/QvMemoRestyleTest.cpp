@@ -88,3 +88,44 @@ TEST(QvMemoRestyle, AnEditOfOneRowKeepsTheStatesBelowWhereTheStateStopsChanging)
       EXPECT_EQ(ValidRows(*m), 41);
   }
 }
+
+// A character deleted inside a row, with Delete or Backspace, restyles as a typed one does: a
+// comment opened in the first row and closed two rows down loses its opener, and the screen's
+// restyle of the first rows finds the state as it was below the closer, so every row below keeps
+// its state; a deletion that leaves the row's end state as it was keeps every state at once.
+// Without a closer the rows below stay to be restyled.
+TEST(QvMemoRestyle, ACharacterDeletedInsideARowKeepsTheStatesBelowWhereTheStateStopsChanging) {
+  constexpr int kRows = 5000;
+  struct Case {
+    const char* Name;
+    bool Backspace;
+    const wchar_t* Third;  // the third row
+    int Column;            // the caret's column in the first row, "x/* a;"
+    int Valid;             // rows with a valid state after the first screen's restyle (-1: all)
+  };
+  const Case cases[] = {
+      {"Delete of the opener, a closer below", false, L"c */ int d;", 1, -1},
+      {"Backspace over the opener, a closer below", true, L"c */ int d;", 2, -1},
+      {"Delete of the opener, no closer", false, L"c; int d;", 1, 41},
+      {"Backspace over the opener, no closer", true, L"c; int d;", 2, 41},
+      {"Delete of a letter inside the comment", false, L"c */ int d;", 4, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::wstring text = L"x/* a;\r\nint b;\r\n" + std::wstring(c.Third) + L"\r\n";
+    for (int i = 3; i < kRows; ++i) text += L"int x = 1;\r\n";
+    std::unique_ptr<TQvMemo> m = CMemo(text);
+    RestyleAll(*m);
+    const int rows = m->GetLines()->GetCount();
+    ASSERT_EQ(ValidRows(*m), rows);
+    m->SetCursor(c.Column, 0, true);
+    if (c.Backspace)
+      m->Backspace();
+    else
+      m->DeleteChar(-1, -1);
+    ASSERT_EQ(m->GetLines()->Get(0).size(), 5u) << "one character went";
+    TStyle s;
+    m->GetUpStyle(40, false, s);  // what painting the first screen asks
+    EXPECT_EQ(ValidRows(*m), c.Valid < 0 ? rows : c.Valid);
+  }
+}

@@ -263,3 +263,50 @@ TEST_F(ScrollBarTest, HeldValuesReachTheSystemBarLaterButAlwaysOnce) {
   }
   RemoveWindowSubclass(SystemBar(), &CountScrollInfoSets, 36);
 }
+
+// The system bar is drawn again only when it comes to look different, and then with the next
+// paint rather than at once: under Wine a bar's paint costs as much as a frame of text, and a
+// page key in a document of millions of rows moves the thumb by less than a pixel. A mark drawn
+// over the bar shows whether it was drawn again.
+TEST_F(ScrollBarTest, TheSystemBarIsDrawnAgainOnlyWhenItsThumbOrPartsChange) {
+  FBar->SetParams(0, 0, 3000000, 45);
+  UpdateWindow(FForm.GetHandle());
+  RECT r{};
+  GetClientRect(SystemBar(), &r);
+  const POINT middle{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+  const COLORREF mark = RGB(255, 0, 255);
+  auto drawMark = [&] {
+    HDC dc = GetDC(SystemBar());
+    HBRUSH brush = CreateSolidBrush(mark);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(SystemBar(), dc);
+  };
+  auto marked = [&] {
+    HDC dc = GetDC(SystemBar());
+    const COLORREF c = GetPixel(dc, middle.x, middle.y);
+    ReleaseDC(SystemBar(), dc);
+    return c == mark;
+  };
+  drawMark();
+  ASSERT_TRUE(marked());
+  struct Case {
+    const char* Name;
+    int Position, Max, Page;
+    bool DrawnAgain;
+  };
+  const Case cases[] = {
+      {"a page on in three million rows", 45, 3000000, 45, false},
+      {"the range a few rows longer", 45, 3000010, 45, false},
+      {"half way down", 1500000, 3000010, 45, true},
+      {"all of the range in one page", 0, 40, 45, true},
+  };
+  for (const Case& c : cases) {
+    FBar->SetParams(c.Position, 0, c.Max, c.Page);
+    EXPECT_TRUE(marked()) << c.Name << ": drawn at once";
+    UpdateWindow(SystemBar());
+    EXPECT_EQ(!marked(), c.DrawnAgain) << c.Name;
+    ASSERT_EQ(FBar->GetPosition(), c.Position) << c.Name;
+    drawMark();
+  }
+}
