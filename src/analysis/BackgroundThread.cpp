@@ -183,7 +183,7 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
       const TSyntaxPassResult r = CheckSyntax(*FLink, snap, cancelled, FSettings.SyntaxPause);
       if (!r.Completed) return;
       // A document restyled from scratch is spelled from scratch.
-      FSpelled.assign(static_cast<size_t>(std::max(snap.RowCount, 0)), 0);
+      FSpelled.Clear();
       int tagMax = shared.Counters[wcTagMax];
       const TTagTreeKind doc = snap.IsJson  ? TTagTreeKind::Json
                                : snap.IsXml ? TTagTreeKind::Xml
@@ -212,12 +212,8 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
     case TJobKind::Spelling: {
       TJobSnapshot snap;
       if (!TakeSnapshot(snap) || !snap.SpellCheck) return;
-      if (static_cast<int>(FSpelled.size()) < snap.RowCount) FSpelled.resize(static_cast<size_t>(snap.RowCount), 0);
-      CheckSpelling(*FLink, [this](int Row) {
-        if (Row < 0 || Row >= static_cast<int>(FSpelled.size()) || FSpelled[static_cast<size_t>(Row)]) return false;
-        FSpelled[static_cast<size_t>(Row)] = 1;
-        return true;
-      });
+      const int rows = snap.RowCount;
+      CheckSpelling(*FLink, [this, rows](int Row) { return Row >= 0 && Row < rows && FSpelled.Insert(Row); });
       break;
     }
     case TJobKind::TodoList: {

@@ -17,6 +17,7 @@
 #include "analysis/CaretJobs.h"
 #include "analysis/JobChoice.h"
 #include "analysis/JobSnapshot.h"
+#include "analysis/RowRuns.h"
 #include "analysis/SyntaxJobs.h"
 #include "memo/QvMemoWorker.h"
 #include "platform/Win.h"
@@ -81,8 +82,8 @@ class TBackgroundThread final : public IMemoWorker {
   // The options of the editor's last snapshot, for the job choice.
   TJobSnapshot FOptions;
   // Rows checked for spelling since the last full pass (a fresh document is checked without an
-  // edit flagging its rows).
-  std::vector<char> FSpelled;
+  // edit flagging its rows); runs of rows, so that a document nobody spells costs nothing here.
+  TRowRuns FSpelled;
   // True until the first tag tree has been handed over (the host learns it is a new tree).
   bool FNew = true;
   // What the caret jobs handed over last; shared with their queued GUI halves.
