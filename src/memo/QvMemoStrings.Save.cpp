@@ -6,15 +6,9 @@
 // save that fails at any point leaves the original file as it was.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <cwchar>
-#include <deque>
-#include <exception>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +16,7 @@
 #include "common/CharsetMap.h"
 #include "common/CodePageBytes.h"
 #include "memo/QvMemoStrings.h"
+#include "memo/SaveWriteBehind.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -145,14 +140,13 @@ namespace {
 // byte for each character through its table (Table), two bytes for Latin-1 in UTF-8. False
 // (and nothing added) when the code page has no byte of its own for one of the row's
 // characters (1252 has other characters at 0x80-0x9F), which the encoder then converts.
-bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTable* Table, std::string& Out) {
+bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTable* Table, TByteBlock& Out) {
   constexpr uint64_t high = 0x8080808080808080ull;
   const auto* p = reinterpret_cast<const uint8_t*>(Row.data());
   const size_t n = Row.size();
   if (Table) {
     const size_t at = Out.size();
-    Out.resize(at + n);
-    char* q = Out.data() + at;
+    char* q = Out.Extend(n);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       uint64_t w;
@@ -161,7 +155,7 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
       if (!(w & high)) continue;
       for (size_t k = i; k < i + 8; ++k) {
         if (!Table->Encodes[p[k]]) {
-          Out.resize(at);
+          Out.resize_down(at);
           return false;
         }
         q[k] = static_cast<char>(Table->Byte[p[k]]);
@@ -169,7 +163,7 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     }
     for (; i < n; ++i) {
       if (!Table->Encodes[p[i]]) {
-        Out.resize(at);
+        Out.resize_down(at);
         return false;
       }
       q[i] = static_cast<char>(Table->Byte[p[i]]);
@@ -177,7 +171,7 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     return true;
   }
   if (!bUtf8) {
-    Out.append(Row);
+    Out.append(Row.data(), n);
     return true;
   }
   // Most rows are ASCII: their bytes are their UTF-8.
@@ -191,13 +185,11 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     }
     for (; i < n; ++i) any |= p[i];
     if (!(any & high)) {
-      Out.append(Row);
+      Out.append(Row.data(), n);
       return true;
     }
   }
-  const size_t at = Out.size();
-  Out.resize(at + 2 * n);
-  char* q = Out.data() + at;
+  char* q = Out.Extend(2 * n);
   size_t i = 0;
   while (i < n) {
     // ASCII eight bytes at a time.
@@ -220,9 +212,44 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
       }
     }
   }
-  Out.resize(static_cast<size_t>(q - Out.data()));
+  Out.resize_down(static_cast<size_t>(q - Out.data()));
   return true;
 }
+
+// A row's characters as UTF-16 units (a one-byte row's widened), in the byte order given.
+void AppendRowUnits(const TRowChars& C, bool bBigEndian, TByteBlock& Out) {
+  char* q = Out.Extend(2 * C.Len);
+  if (C.Narrow) {
+    const auto* p = static_cast<const uint8_t*>(C.Data);
+    const int lo = bBigEndian ? 1 : 0;
+    for (size_t i = 0; i < C.Len; ++i) {
+      q[2 * i + lo] = static_cast<char>(p[i]);
+      q[2 * i + 1 - lo] = 0;
+    }
+  } else if (!bBigEndian) {
+    std::memcpy(q, C.Data, 2 * C.Len);
+  } else {
+    const auto* p = static_cast<const wchar_t*>(C.Data);
+    for (size_t i = 0; i < C.Len; ++i) {
+      q[2 * i] = static_cast<char>(static_cast<unsigned>(p[i]) >> 8);
+      q[2 * i + 1] = static_cast<char>(p[i] & 0xFF);
+    }
+  }
+}
+
+// Whether any of the N bytes from P is 0x80 or above.
+bool AnyHighByte(const char* P, size_t N) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= N; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, P + i, 8);
+    any |= w;
+  }
+  for (; i < N; ++i) any |= static_cast<uint8_t>(P[i]);
+  return (any & 0x8080808080808080ull) != 0;
+}
+
 
 }  // namespace
 
@@ -230,148 +257,6 @@ namespace {
 
 // How often a save reports its progress (and so lets the window paint).
 constexpr uint64_t kProgressMs = 50;
-
-// The writing of a file save, behind its encoding: the bytes are gathered into large blocks,
-// which a thread of its own writes to the file and, at the end, flushes to the disk, while the
-// window's thread goes on encoding the next ones. At most kAhead blocks wait, so the memory a
-// save takes stays a few blocks whatever the document's size. The thread touches nothing but
-// the blocks and the target stream; whoever waits for it (a full queue, the end) is called back
-// every tenth of a second through OnWait, for the window to paint meanwhile.
-class TWriteBehindStream : public TStream {
- public:
-  explicit TWriteBehindStream(TStream& Target) : FTarget(Target), FThread([this] { Run(); }) {}
-  ~TWriteBehindStream() override {
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      FStop = true;
-    }
-    FChanged.notify_all();
-    FThread.join();
-  }
-  TWriteBehindStream(const TWriteBehindStream&) = delete;
-  TWriteBehindStream& operator=(const TWriteBehindStream&) = delete;
-
-  void SetOnWait(std::function<void()> Value) { FOnWait = std::move(Value); }
-
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void* Buffer, int64_t Count) override {
-    if (Count <= 0) return 0;
-    if (Failed()) return 0;
-    const auto* p = static_cast<const char*>(Buffer);
-    for (int64_t left = Count; left > 0;) {
-      if (FBlock.capacity() < kBlock) FBlock.reserve(kBlock);
-      const size_t n = std::min<size_t>(static_cast<size_t>(left), kBlock - FBlock.size());
-      FBlock.append(p, n);
-      p += n;
-      left -= static_cast<int64_t>(n);
-      if (FBlock.size() >= kBlock && !Hand()) return 0;
-    }
-    FTotal += Count;
-    return Count;
-  }
-  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
-    return Offset == 0 && Origin != soBeginning ? FTotal : -1;
-  }
-  int64_t GetSize() override { return FTotal; }
-
-  // Every byte handed over written and flushed to the disk; raises what the writing met.
-  void Finish() {
-    if (!FBlock.empty() && !Hand()) Raise();
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      FEnd = true;
-    }
-    FChanged.notify_all();
-    WaitFor([this] { return FDone; });
-    if (FFailed) Raise();
-  }
-
- private:
-  static constexpr size_t kBlock = size_t(4) << 20;
-  static constexpr size_t kAhead = 2;
-
-  bool Failed() {
-    std::lock_guard<std::mutex> lock(FLock);
-    return FFailed;
-  }
-  [[noreturn]] void Raise() {
-    if (FError) std::rethrow_exception(FError);
-    throw EWriteError(FFlushError ? L"Cannot write the file to the disk. " + SysErrorMessage(FFlushError)
-                                  : std::wstring(L"Stream write error"));
-  }
-  template <typename F>
-  void WaitFor(F Ready) {
-    std::unique_lock<std::mutex> lock(FLock);
-    while (!FChanged.wait_for(lock, std::chrono::milliseconds(kProgressMs), Ready)) {
-      if (!FOnWait) continue;
-      lock.unlock();
-      FOnWait();
-      lock.lock();
-    }
-  }
-  // The full block goes to the queue (after a wait for room); false once writing failed.
-  bool Hand() {
-    WaitFor([this] { return FQueue.size() < kAhead || FFailed; });
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      if (FFailed) return false;
-      FQueue.push_back(std::move(FBlock));
-    }
-    FBlock = std::string();
-    FChanged.notify_all();
-    return true;
-  }
-  void Run() {
-    for (;;) {
-      std::string block;
-      {
-        std::unique_lock<std::mutex> lock(FLock);
-        FChanged.wait(lock, [this] { return FStop || FEnd || !FQueue.empty(); });
-        if (FStop) return;
-        if (FQueue.empty()) break;  // the end: everything is written
-        block = std::move(FQueue.front());
-        FQueue.pop_front();
-      }
-      bool ok = false;
-      try {
-        ok = FTarget.Write(block.data(), static_cast<int64_t>(block.size())) == static_cast<int64_t>(block.size());
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(FLock);
-        FError = std::current_exception();
-      }
-      block = std::string();
-      if (!ok) {
-        std::lock_guard<std::mutex> lock(FLock);
-        FFailed = FDone = true;
-        FQueue.clear();
-        FChanged.notify_all();
-        return;
-      }
-      FChanged.notify_all();
-    }
-    // The data reaches the disk before the file takes the original's name.
-    DWORD flushError = 0;
-    if (auto* file = dynamic_cast<THandleStream*>(&FTarget))
-      if (!FlushFileBuffers(file->GetHandle())) flushError = GetLastError();
-    std::lock_guard<std::mutex> lock(FLock);
-    FFlushError = flushError;
-    FFailed = flushError != 0;
-    FDone = true;
-    FChanged.notify_all();
-  }
-
-  TStream& FTarget;
-  std::function<void()> FOnWait;
-  std::string FBlock;  // being filled
-  int64_t FTotal = 0;
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  std::deque<std::string> FQueue;
-  bool FEnd = false, FStop = false, FFailed = false, FDone = false;
-  std::exception_ptr FError;
-  DWORD FFlushError = 0;
-  std::thread FThread;  // last: it starts once the fields above are made
-};
 
 // Raised inside a checked save at the first character the file could not give back.
 struct TStopAtLoss {
@@ -410,12 +295,22 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
       (kind == TByteSave::bsNone && !FSaveUnicode && !FSaveBigUnicode && SystemDecodes(FCodePage)))
     table = codepage::ByteTable(static_cast<int>(FCodePage));
   const bool direct = (kind != TByteSave::bsNone && kind != TByteSave::bs1252) || table;
+  // UTF-16 takes every row's units as they are (widened for a one-byte row): a pair cut
+  // between two rows comes out the same either way.
+  const bool utf16 = kind == TByteSave::bsNone && (FSaveUnicode || FSaveBigUnicode);
+  const bool bigEndian = FSaveBigUnicode && !FSaveUnicode;
   const int count = RowCount();
   constexpr size_t kGroup = 1 << 16;         // characters converted together, at a line's end
   constexpr size_t kLongestGroup = 1 << 20;  // characters, even inside a line
   constexpr size_t kWriteBytes = 1 << 20;    // bytes gathered before a write
   std::wstring text, back;
-  std::string bytes, out;
+  std::string bytes;
+  // A file save's bytes go straight into the blocks its writer takes; any other stream's
+  // gather here first.
+  auto* behind = dynamic_cast<TWriteBehindStream*>(&Stream);
+  TByteBlock own;
+  TByteBlock& out = behind ? behind->Filling() : own;
+  const size_t writeBytes = behind ? TWriteBehindStream::kFill : kWriteBytes;
   // The logical lines that start in text (where, which), for the check to name the line lost.
   std::vector<std::pair<size_t, int>> starts;
   int line = 0;  // the logical line of the row being written
@@ -428,8 +323,12 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     FOnProgress(row, count);
   };
   auto write = [&] {
-    if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
-    out.clear();
+    if (behind) {
+      behind->Pass();
+    } else {
+      if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+      out.clear();
+    }
     if (GetTickCount64() - reported >= kProgressMs) report();
   };
   // Whether S would come back from the file as itself.
@@ -473,14 +372,14 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     if (split) text.resize(n);
     EncodeText(text, bytes);
     if (check) checkGroup(n);
-    out.append(bytes);
+    out.append(bytes.data(), bytes.size());
     text.clear();
     starts.clear();
     if (split) {
       text += keep;
       if (check) starts.emplace_back(0, line);
     }
-    if (out.size() >= kWriteBytes) write();
+    if (out.size() >= writeBytes) write();
   };
 
   // The break of the document's type, looked up once; the mixed types take each line's own.
@@ -499,6 +398,17 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     if (!a) a = &DefaultAttribute(Slot);
     return a;
   };
+  auto appendBreak = [&](const char* Break) {
+    for (const char* b = Break; *b; ++b) {
+      if (utf16) {
+        char* q = out.Extend(2);
+        q[bigEndian ? 1 : 0] = *b;
+        q[bigEndian ? 0 : 1] = 0;
+      } else {
+        out.append(b, 1);
+      }
+    }
+  };
   auto emit = [&](const TRowChars& Chars, uintptr_t Slot, const TAttribute* Next) {
     const TAttribute* a = attributeOf(Slot);
     if (row > 0 && !a->GetWrapped()) ++line;
@@ -506,12 +416,17 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     if (a->Enabled) {
       const char* brk = lineEnds && Next ? (typeBreak ? typeBreak : SavedBreak(Next)) : "";
       bool done = false;
-      if (direct && Chars.Narrow) {
+      if (utf16) {
+        AppendRowUnits(Chars, bigEndian, out);
+        appendBreak(brk);
+        done = true;
+        if (out.size() >= writeBytes) write();
+      } else if (direct && Chars.Narrow) {
         flush(text.size());
         done = AppendOneByteRow(Chars.Bytes(), kind == TByteSave::bsUtf8, table, out);
         if (done) {
-          out.append(brk);
-          if (out.size() >= kWriteBytes) write();
+          appendBreak(brk);
+          if (out.size() >= writeBytes) write();
         }
       }
       if (!done) {
@@ -532,17 +447,94 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
     ~TWaitReports() {
       if (Behind) Behind->SetOnWait(nullptr);
     }
-  } waitReports{dynamic_cast<TWriteBehindStream*>(&Stream)};
+  } waitReports{behind};
   if (waitReports.Behind) waitReports.Behind->SetOnWait(report);
-  constexpr int kSlice = 1 << 14;  // rows walked between two looks at the clock
-  for (int from = 0; from < count; from += kSlice) {
-    FRows.ForEachChars(from, std::min(kSlice, count - from), [&](const TRowChars& Chars, uintptr_t Slot) {
-      if (havePending) emit(pending, pendingSlot, attributeOf(Slot));
-      pending = Chars;
-      pendingSlot = Slot;
+  // Rows all of one byte a character that lie back to back in a loaded block, followed by rows
+  // of the same slot word, go in one tight pass: every one of them ends with the same break,
+  // and where none has a byte above 0x7F (or the file is UTF-16) the bytes are the row's own,
+  // copied, or widened.
+  const bool runs = utf16 || direct;
+  auto emitRun = [&](const TRowBlocks::TByteRun& Run, int n, const TAttribute* a) {
+    flush(text.size());
+    const bool wrapped = a->GetWrapped();
+    const char* brk = wrapped ? "" : typeBreak ? typeBreak : SavedBreak(a);
+    const size_t brkLen = std::strlen(brk);
+    const char* runEnd = Run.Text + Run.End(Run.Rows - 1);
+    const char* from = Run.Text + Run.Begin(0);
+    const size_t bytes = static_cast<size_t>(Run.Text + Run.End(n - 1) - from);
+    if (utf16) {
+      char* q = out.Extend(2 * (bytes + n * brkLen));
+      const int lo = bigEndian ? 1 : 0;
+      for (int k = 0; k < n; ++k) {
+        const auto* p = reinterpret_cast<const uint8_t*>(Run.Text + Run.Begin(k));
+        const size_t len = Run.End(k) - Run.Begin(k);
+        for (size_t i = 0; i < len; ++i) {
+          q[2 * i + lo] = static_cast<char>(p[i]);
+          q[2 * i + 1 - lo] = 0;
+        }
+        q += 2 * len;
+        for (size_t i = 0; i < brkLen; ++i, q += 2) {
+          q[lo] = brk[i];
+          q[1 - lo] = 0;
+        }
+      }
+    } else if (kind == TByteSave::bsLowBytes || !AnyHighByte(from, bytes)) {
+      // Sixteen bytes at a time where the run's buffer goes on that far: the bytes copied past a
+      // row's end are written over by its break and the next row (the room asked for has
+      // sixteen to spare).
+      char* q = out.Extend(bytes + n * brkLen + 16);
+      for (int k = 0; k < n; ++k) {
+        const char* p = Run.Text + Run.Begin(k);
+        const size_t len = Run.End(k) - Run.Begin(k);
+        if (p + len + 16 <= runEnd) {
+          for (size_t i = 0; i < len; i += 16) std::memcpy(q + i, p + i, 16);
+        } else {
+          std::memcpy(q, p, len);
+        }
+        q += len;
+        for (size_t i = 0; i < brkLen; ++i) *q++ = brk[i];
+      }
+      out.resize_down(static_cast<size_t>(q - out.data()));
+    } else {
+      for (int k = 0; k < n; ++k) {
+        const TRowChars c{Run.Text + Run.Begin(k), Run.End(k) - Run.Begin(k), true};
+        if (!AppendOneByteRow(c.Bytes(), kind == TByteSave::bsUtf8, table, out)) {
+          emit(c, Run.Slot, a);
+          continue;
+        }
+        out.append(brk, brkLen);
+        if (row > 0 && !wrapped) ++line;
+        ++row;
+      }
+      if (out.size() >= writeBytes) write();
+      return;
+    }
+    line += wrapped ? 0 : row > 0 ? n : n - 1;
+    row += n;
+    if (out.size() >= writeBytes) write();
+  };
+  for (int from = 0, blocks = 0; from < count;) {
+    TRowBlocks::TByteRun run;
+    const int left = FRows.RunFrom(from, run);
+    const TAttribute* a = run.Rows >= 2 ? attributeOf(run.Slot) : nullptr;
+    if (runs && a && a->Enabled) {
+      if (havePending) emit(pending, pendingSlot, a);
+      emitRun(run, run.Rows - 1, a);
+      const int last = run.Rows - 1;
+      pending = TRowChars{run.Text + run.Begin(last), run.End(last) - run.Begin(last), true};
+      pendingSlot = run.Slot;
       havePending = true;
-    });
-    if (GetTickCount64() - reported >= kProgressMs) report();
+      from += run.Rows;
+    } else {
+      FRows.ForEachChars(from, left, [&](const TRowChars& Chars, uintptr_t Slot) {
+        if (havePending) emit(pending, pendingSlot, attributeOf(Slot));
+        pending = Chars;
+        pendingSlot = Slot;
+        havePending = true;
+      });
+      from += left;
+    }
+    if (++blocks % 64 == 0 && GetTickCount64() - reported >= kProgressMs) report();
   }
   if (havePending) emit(pending, pendingSlot, nullptr);
   flush(text.size());
@@ -626,7 +618,7 @@ bool TQvMemoStrings::SaveToFile(const std::wstring& FileName, TStream* AStream) 
     }
     {
       std::unique_ptr<TStream> out = OpenSaveStream(temp);
-      TWriteBehindStream behind(*out);
+      TWriteBehindStream behind(*out, kProgressMs);
       SaveTextToStream(behind);
       behind.SetOnWait([this, n = RowCount()] {
         if (FOnProgress) FOnProgress(n, n);

@@ -417,6 +417,39 @@ class TRowBlocks {
       n -= take;
     }
   }
+  // One-byte rows as a loaded block lays them out, for a reader that takes many rows at once
+  // (a save): Rows rows back to back in one buffer with no byte between, all with the slot
+  // word Slot. Row k of the run (from 0) holds the bytes from Begin(k) to End(k) of Text.
+  struct TByteRun {
+    const char* Text = nullptr;
+    const uint16_t* Ends = nullptr;
+    uint32_t First = 0;  // where the first row starts
+    int Rows = 0;
+    uintptr_t Slot = 0;
+    size_t End(int K) const { return Ends[K] & kPackedText; }
+    size_t Begin(int K) const { return K ? End(K - 1) : First; }
+  };
+  // The rows from Row to the end of its block: their count, and in Run the first of them that
+  // form a run as above (Rows 0 when Row's block is not in the packed form, its rows do not share
+  // one slot word, or Row is not one byte a character).
+  int RunFrom(int Row, TByteRun& Run) const {
+    const TLocation l = Locate(Row);
+    const TBlock& b = *l.Block;
+    const auto k = static_cast<uint32_t>(l.Offset);
+    Run = TByteRun{};
+    if (b.Ends && !b.Slots.load(std::memory_order_acquire)) {
+      uint32_t n = 0;
+      while (k + n < b.RowCount && (b.Ends[k + n] & kPackedNarrow)) ++n;
+      if (n) {
+        Run.Text = b.Text;
+        Run.Ends = b.Ends + k;
+        Run.First = k ? b.Ends[k - 1] & kPackedText : 0;
+        Run.Rows = static_cast<int>(n);
+        Run.Slot = std::atomic_ref<const uintptr_t>(b.Common).load(std::memory_order_acquire);
+      }
+    }
+    return static_cast<int>(b.RowCount - k);
+  }
   // The same with the text in UTF-16 (a one-byte row widened for the call).
   template <typename F>
   void ForEach(int From, int n, F&& Fn) const {
