@@ -336,14 +336,79 @@ bool DigitsGoFirst() {
   });
 }
 
+// What the user's locale does with other ASCII characters at the first place two texts differ,
+// learnt from the real comparison while one sort runs, a character or a pair of characters at
+// the time it first matters (most texts meet few of them): whether a text that another one
+// starts goes first whatever ASCII character follows it, and whether two characters other
+// than digits decide by their ranks whatever comes before and after them. A locale that skips
+// a character (a hyphen or an apostrophe in a word sort) or joins it with a neighbour fails
+// for it and leaves its pairs to the real comparison.
+class TAsciiPlaces {
+ public:
+  explicit TAsciiPlaces(const TLogicalModel& Model) : FModel(Model), FPrefix(0x80, 0), FPairs(0x80 * 0x80, 0) {}
+
+  // Whether a text goes before itself followed by C and any ASCII text.
+  bool ShorterFirst(unsigned C) {
+    uint8_t& known = FPrefix[C];
+    if (!known) known = ProbeShorter(static_cast<wchar_t>(C)) ? 1 : 2;
+    return known == 1;
+  }
+  // Whether texts the same up to A and B (neither a digit nor a tab, of different ranks) are
+  // ordered by those ranks.
+  bool RanksDecide(unsigned A, unsigned B) {
+    if (A > B) std::swap(A, B);
+    uint8_t& known = FPairs[A * 0x80 + B];
+    if (!known) known = ProbePair(static_cast<wchar_t>(A), static_cast<wchar_t>(B)) ? 1 : 2;
+    return known == 1;
+  }
+
+ private:
+  // What may come before the place and after it.
+  static constexpr const wchar_t* kBefore[] = {L"", L"a", L"Z ", L"x1", L"-", L"_"};
+  static constexpr const wchar_t* kAfter[] = {L"", L"a", L"9", L" z", L"-", L"."};
+
+  static int Sign(int c) { return (c > 0) - (c < 0); }
+  static bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+  bool ProbeShorter(wchar_t C) const {
+    for (const wchar_t* p : kBefore) {
+      const std::wstring shorter = p;
+      // A digit after a number is part of it: the value decides, not the length.
+      if (!shorter.empty() && IsDigit(shorter.back()) && IsDigit(C)) continue;
+      for (const wchar_t* q : kAfter) {
+        const std::wstring longer = shorter + C + q;
+        if (StrCmpLogicalW(shorter.c_str(), longer.c_str()) >= 0 || StrCmpLogicalW(longer.c_str(), shorter.c_str()) <= 0)
+          return false;
+      }
+    }
+    return true;
+  }
+  bool ProbePair(wchar_t A, wchar_t B) const {
+    const int want = Sign(FModel.Rank(A) - FModel.Rank(B));
+    if (want == 0) return false;
+    for (const wchar_t* p : kBefore)
+      for (const wchar_t* qa : kAfter)
+        for (const wchar_t* qb : {L"", L"b", L"0", L"-"}) {
+          const std::wstring a = p + std::wstring(1, A) + qa, b = p + std::wstring(1, B) + qb;
+          if (Sign(StrCmpLogicalW(a.c_str(), b.c_str())) != want || Sign(StrCmpLogicalW(b.c_str(), a.c_str())) != -want)
+            return false;
+        }
+    return true;
+  }
+
+  const TLogicalModel& FModel;
+  std::vector<uint8_t> FPrefix, FPairs;  // 0: not asked yet, 1: yes, 2: no
+};
+
 // The order of A and B where the locale compares as CaseAndBlanksPlain says and the texts are
 // ASCII up to just past their first difference, read with the case of letters ignored: two
 // letters of different ranks, or a blank and a letter, decide there, and a digit against
 // another character where DigitsGoFirst; numbers there decide by value as in
-// LogicalOrderKnown.
+// LogicalOrderKnown. Other characters decide where Places finds that the locale lets them, and
+// so does the end of the shorter text where the longer one only goes on.
 template <class C>
 bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TSharedStart& Shared,
-                     const TLogicalModel& Model, bool DigitsFirst, int& Result) {
+                     const TLogicalModel& Model, bool DigitsFirst, TAsciiPlaces& Places, int& Result) {
   // The shared start is the same on both sides; it only has to be ASCII.
   if (!Shared.Ascii) return false;
   const size_t common = std::min(A.size(), B.size());
@@ -353,7 +418,19 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
     if (a >= 0x80 || b >= 0x80) return false;
     if (a != b && !(IsAsciiLetter(a) && IsAsciiLetter(b) && Model.Rank(a) == Model.Rank(b))) break;
   }
-  if (i >= common) return false;
+  if (i >= common) {
+    // One text ends where the other goes on (texts of one length are the same but for case,
+    // which the real comparison settles).
+    if (A.size() == B.size()) return false;
+    const auto& longer = A.size() > B.size() ? A : B;
+    const unsigned c = Unit(longer[i]);
+    if (c == 0 || c >= 0x80 || (i + 1 < longer.size() && Unit(longer[i + 1]) >= 0x80)) return false;
+    if (i > 0 && IsAsciiDigit(Unit(longer[i - 1])) && IsAsciiDigit(c)) return false;
+    // A tab reads as the blanks it expands to.
+    if (!Places.ShorterFirst(c == '\t' ? ' ' : c)) return false;
+    Result = A.size() < B.size() ? -1 : 1;
+    return true;
+  }
   // What follows the difference must not be a mark that could join it.
   if ((i + 1 < A.size() && Unit(A[i + 1]) >= 0x80) || (i + 1 < B.size() && Unit(B[i + 1]) >= 0x80)) return false;
   const unsigned a = Unit(A[i]), b = Unit(B[i]);
@@ -373,6 +450,14 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
   // locale says so.
   if (!inRun && IsAsciiDigit(a) != IsAsciiDigit(b) && DigitsFirst) {
     Result = IsAsciiDigit(a) ? -1 : 1;
+    return true;
+  }
+  if (!IsAsciiDigit(a) && !IsAsciiDigit(b)) {
+    // Two other characters: a run of digits before them ends on both sides with the same
+    // value. A tab stands for the blanks it expands to, which the rules above settle.
+    if (a == '\t' || b == '\t' || a == 0 || b == 0 || Model.Rank(a) == Model.Rank(b) || !Places.RanksDecide(a, b))
+      return false;
+    Result = Model.Rank(a) < Model.Rank(b) ? -1 : 1;
     return true;
   }
   if (!inRun && !(IsAsciiDigit(a) && IsAsciiDigit(b))) return false;
@@ -541,14 +626,16 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   }
   // The real comparison decides, except where its own rules fix the answer (equal keys, keys
   // that first differ in the value of a number, or in a letter where the locale compares
-  // letters one by one). Its ties go in document order, which makes the order strict.
+  // letters one by one, or in ASCII characters the locale is found to order by their ranks).
+  // Its ties go in document order, which makes the order strict.
   TRealComparison real(TabSize);
+  TAsciiPlaces places(model);
   NaturalMerge(order, [&](int a, int b) {
     const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
     int c = 0;
     const TSharedStart shared = SharedStart(x, y);
     if (!OrderKnown(x, y, shared, c) && !(letters && LetterOrderKnown(x, y, shared, model, c)) &&
-        !(caseless && AsciiOrderKnown(x, y, shared, model, digitsFirst, c)))
+        !(caseless && AsciiOrderKnown(x, y, shared, model, digitsFirst, places, c)))
       c = real(x, y, shared.Same);
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
