@@ -86,6 +86,49 @@ inline unsigned Unit(wchar_t c) {
   return static_cast<unsigned>(c);
 }
 
+// A key of a list that keeps most keys a byte a character and the few with a character beyond
+// U+00FF in UTF-16; followed by a null in memory either way.
+struct TMixedKey {
+  const void* Data = nullptr;
+  size_t Len = 0;
+  bool Wide = false;
+};
+
+// Calls F with the key as a string view of its own width.
+template <class C, class F>
+decltype(auto) VisitKey(std::basic_string_view<C> K, F&& Fn) {
+  return Fn(K);
+}
+template <class F>
+decltype(auto) VisitKey(const TMixedKey& K, F&& Fn) {
+  if (K.Wide) return Fn(std::wstring_view(static_cast<const wchar_t*>(K.Data), K.Len));
+  return Fn(std::string_view(static_cast<const char*>(K.Data), K.Len));
+}
+
+// Calls F with two keys as string views of one width: a key a byte a character met with one
+// in UTF-16 is widened into Buf (with its null) for the call.
+template <class C, class F>
+decltype(auto) VisitKeys(std::basic_string_view<C> A, std::basic_string_view<C> B, std::wstring&, F&& Fn) {
+  return Fn(A, B);
+}
+template <class F>
+decltype(auto) VisitKeys(const TMixedKey& A, const TMixedKey& B, std::wstring& Buf, F&& Fn) {
+  if (A.Wide == B.Wide) {
+    if (A.Wide)
+      return Fn(std::wstring_view(static_cast<const wchar_t*>(A.Data), A.Len),
+                std::wstring_view(static_cast<const wchar_t*>(B.Data), B.Len));
+    return Fn(std::string_view(static_cast<const char*>(A.Data), A.Len),
+              std::string_view(static_cast<const char*>(B.Data), B.Len));
+  }
+  const TMixedKey& narrow = A.Wide ? B : A;
+  const TMixedKey& wide = A.Wide ? A : B;
+  Buf.resize(narrow.Len);
+  const auto* bytes = static_cast<const unsigned char*>(narrow.Data);
+  for (size_t i = 0; i < narrow.Len; ++i) Buf[i] = static_cast<wchar_t>(bytes[i]);
+  const std::wstring_view widened(Buf), other(static_cast<const wchar_t*>(wide.Data), wide.Len);
+  return A.Wide ? Fn(other, widened) : Fn(widened, other);
+}
+
 // A close and cheap model of the shell's logical comparison, used only to put the keys in a
 // first order that the real comparison then checks and mends: runs of ASCII digits compare by
 // value and go before other characters; other characters compare by the rank the real
@@ -102,7 +145,9 @@ class TLogicalModel {
   TLogicalModel(size_t Count, KeyOf&& Key) : FRank(0x10000, 0) {
     std::vector<uint8_t> present(0x10000, 0);
     for (size_t i = 0; i < Count; ++i)
-      for (auto c : Key(i)) present[Unit(c)] = 1;
+      VisitKey(Key(i), [&](auto k) {
+        for (auto c : k) present[Unit(c)] = 1;
+      });
     std::vector<std::wstring> chars;
     for (size_t c = 1; c < present.size(); ++c)
       if (present[c] && !IsAsciiDigit(static_cast<unsigned>(c))) chars.emplace_back(1, static_cast<wchar_t>(c));
@@ -336,14 +381,79 @@ bool DigitsGoFirst() {
   });
 }
 
+// What the user's locale does with other ASCII characters at the first place two texts differ,
+// learnt from the real comparison while one sort runs, a character or a pair of characters at
+// the time it first matters (most texts meet few of them): whether a text that another one
+// starts goes first whatever ASCII character follows it, and whether two characters other
+// than digits decide by their ranks whatever comes before and after them. A locale that skips
+// a character (a hyphen or an apostrophe in a word sort) or joins it with a neighbour fails
+// for it and leaves its pairs to the real comparison.
+class TAsciiPlaces {
+ public:
+  explicit TAsciiPlaces(const TLogicalModel& Model) : FModel(Model), FPrefix(0x80, 0), FPairs(0x80 * 0x80, 0) {}
+
+  // Whether a text goes before itself followed by C and any ASCII text.
+  bool ShorterFirst(unsigned C) {
+    uint8_t& known = FPrefix[C];
+    if (!known) known = ProbeShorter(static_cast<wchar_t>(C)) ? 1 : 2;
+    return known == 1;
+  }
+  // Whether texts the same up to A and B (neither a digit nor a tab, of different ranks) are
+  // ordered by those ranks.
+  bool RanksDecide(unsigned A, unsigned B) {
+    if (A > B) std::swap(A, B);
+    uint8_t& known = FPairs[A * 0x80 + B];
+    if (!known) known = ProbePair(static_cast<wchar_t>(A), static_cast<wchar_t>(B)) ? 1 : 2;
+    return known == 1;
+  }
+
+ private:
+  // What may come before the place and after it.
+  static constexpr const wchar_t* kBefore[] = {L"", L"a", L"Z ", L"x1", L"-", L"_"};
+  static constexpr const wchar_t* kAfter[] = {L"", L"a", L"9", L" z", L"-", L"."};
+
+  static int Sign(int c) { return (c > 0) - (c < 0); }
+  static bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+  bool ProbeShorter(wchar_t C) const {
+    for (const wchar_t* p : kBefore) {
+      const std::wstring shorter = p;
+      // A digit after a number is part of it: the value decides, not the length.
+      if (!shorter.empty() && IsDigit(shorter.back()) && IsDigit(C)) continue;
+      for (const wchar_t* q : kAfter) {
+        const std::wstring longer = shorter + C + q;
+        if (StrCmpLogicalW(shorter.c_str(), longer.c_str()) >= 0 || StrCmpLogicalW(longer.c_str(), shorter.c_str()) <= 0)
+          return false;
+      }
+    }
+    return true;
+  }
+  bool ProbePair(wchar_t A, wchar_t B) const {
+    const int want = Sign(FModel.Rank(A) - FModel.Rank(B));
+    if (want == 0) return false;
+    for (const wchar_t* p : kBefore)
+      for (const wchar_t* qa : kAfter)
+        for (const wchar_t* qb : {L"", L"b", L"0", L"-"}) {
+          const std::wstring a = p + std::wstring(1, A) + qa, b = p + std::wstring(1, B) + qb;
+          if (Sign(StrCmpLogicalW(a.c_str(), b.c_str())) != want || Sign(StrCmpLogicalW(b.c_str(), a.c_str())) != -want)
+            return false;
+        }
+    return true;
+  }
+
+  const TLogicalModel& FModel;
+  std::vector<uint8_t> FPrefix, FPairs;  // 0: not asked yet, 1: yes, 2: no
+};
+
 // The order of A and B where the locale compares as CaseAndBlanksPlain says and the texts are
 // ASCII up to just past their first difference, read with the case of letters ignored: two
 // letters of different ranks, or a blank and a letter, decide there, and a digit against
 // another character where DigitsGoFirst; numbers there decide by value as in
-// LogicalOrderKnown.
+// LogicalOrderKnown. Other characters decide where Places finds that the locale lets them, and
+// so does the end of the shorter text where the longer one only goes on.
 template <class C>
 bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, const TSharedStart& Shared,
-                     const TLogicalModel& Model, bool DigitsFirst, int& Result) {
+                     const TLogicalModel& Model, bool DigitsFirst, TAsciiPlaces& Places, int& Result) {
   // The shared start is the same on both sides; it only has to be ASCII.
   if (!Shared.Ascii) return false;
   const size_t common = std::min(A.size(), B.size());
@@ -353,7 +463,19 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
     if (a >= 0x80 || b >= 0x80) return false;
     if (a != b && !(IsAsciiLetter(a) && IsAsciiLetter(b) && Model.Rank(a) == Model.Rank(b))) break;
   }
-  if (i >= common) return false;
+  if (i >= common) {
+    // One text ends where the other goes on (texts of one length are the same but for case,
+    // which the real comparison settles).
+    if (A.size() == B.size()) return false;
+    const auto& longer = A.size() > B.size() ? A : B;
+    const unsigned c = Unit(longer[i]);
+    if (c == 0 || c >= 0x80 || (i + 1 < longer.size() && Unit(longer[i + 1]) >= 0x80)) return false;
+    if (i > 0 && IsAsciiDigit(Unit(longer[i - 1])) && IsAsciiDigit(c)) return false;
+    // A tab reads as the blanks it expands to.
+    if (!Places.ShorterFirst(c == '\t' ? ' ' : c)) return false;
+    Result = A.size() < B.size() ? -1 : 1;
+    return true;
+  }
   // What follows the difference must not be a mark that could join it.
   if ((i + 1 < A.size() && Unit(A[i + 1]) >= 0x80) || (i + 1 < B.size() && Unit(B[i + 1]) >= 0x80)) return false;
   const unsigned a = Unit(A[i]), b = Unit(B[i]);
@@ -373,6 +495,14 @@ bool AsciiOrderKnown(std::basic_string_view<C> A, std::basic_string_view<C> B, c
   // locale says so.
   if (!inRun && IsAsciiDigit(a) != IsAsciiDigit(b) && DigitsFirst) {
     Result = IsAsciiDigit(a) ? -1 : 1;
+    return true;
+  }
+  if (!IsAsciiDigit(a) && !IsAsciiDigit(b)) {
+    // Two other characters: a run of digits before them ends on both sides with the same
+    // value. A tab stands for the blanks it expands to, which the rules above settle.
+    if (a == '\t' || b == '\t' || a == 0 || b == 0 || Model.Rank(a) == Model.Rank(b) || !Places.RanksDecide(a, b))
+      return false;
+    Result = Model.Rank(a) < Model.Rank(b) ? -1 : 1;
     return true;
   }
   if (!inRun && !(IsAsciiDigit(a) && IsAsciiDigit(b))) return false;
@@ -470,8 +600,8 @@ class TRealComparison {
   std::wstring FA, FB;
 };
 
-// LogicalOrder over Count keys Key(i), each a string view of one width followed by a null in
-// memory (as the real comparison reads them). With Tied, the groups of keys the first order
+// LogicalOrder over Count keys Key(i), each a string view of one width or a TMixedKey, followed
+// by a null in memory (as the real comparison reads them). With Tied, the groups of keys the first order
 // could not tell apart are added to it, each group's indexes followed by -1: keys that are the
 // same text are always in one group (their pieces are the same), so only a group's members can
 // be copies of each other.
@@ -503,7 +633,7 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
       TItem& item = items.emplace_back();
       item.Index = static_cast<int>(i);
       item.State = 0;
-      model.Piece(Key(i), item.State, item.Words);
+      VisitKey(Key(i), [&](auto k) { model.Piece(k, item.State, item.Words); });
     }
     // Index last: equal keys keep their document order in both directions.
     auto before = [bDescending](const TItem& a, const TItem& b) {
@@ -527,7 +657,8 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
         }
         if (b - a > 1 && more) {
           for (size_t k = a; k < b; ++k)
-            model.Piece(Key(static_cast<size_t>(items[k].Index)), items[k].State, items[k].Words);
+            VisitKey(Key(static_cast<size_t>(items[k].Index)),
+                     [&](auto key) { model.Piece(key, items[k].State, items[k].Words); });
           std::sort(items.begin() + static_cast<std::ptrdiff_t>(a), items.begin() + static_cast<std::ptrdiff_t>(b), before);
           runs.emplace_back(a, b);
         } else if (b - a > 1 && Tied) {
@@ -541,15 +672,20 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   }
   // The real comparison decides, except where its own rules fix the answer (equal keys, keys
   // that first differ in the value of a number, or in a letter where the locale compares
-  // letters one by one). Its ties go in document order, which makes the order strict.
+  // letters one by one, or in ASCII characters the locale is found to order by their ranks).
+  // Its ties go in document order, which makes the order strict.
   TRealComparison real(TabSize);
+  TAsciiPlaces places(model);
+  std::wstring widened;
   NaturalMerge(order, [&](int a, int b) {
-    const auto x = Key(static_cast<size_t>(a)), y = Key(static_cast<size_t>(b));
-    int c = 0;
-    const TSharedStart shared = SharedStart(x, y);
-    if (!OrderKnown(x, y, shared, c) && !(letters && LetterOrderKnown(x, y, shared, model, c)) &&
-        !(caseless && AsciiOrderKnown(x, y, shared, model, digitsFirst, c)))
-      c = real(x, y, shared.Same);
+    const int c = VisitKeys(Key(static_cast<size_t>(a)), Key(static_cast<size_t>(b)), widened, [&](auto x, auto y) {
+      int c = 0;
+      const TSharedStart shared = SharedStart(x, y);
+      if (!OrderKnown(x, y, shared, c) && !(letters && LetterOrderKnown(x, y, shared, model, c)) &&
+          !(caseless && AsciiOrderKnown(x, y, shared, model, digitsFirst, places, c)))
+        c = real(x, y, shared.Same);
+      return c;
+    });
     if (c != 0) return bDescending ? c > 0 : c < 0;
     return a < b;
   }, [&](int soon, int next) {
@@ -559,10 +695,10 @@ std::vector<int> LogicalOrderOf(size_t Count, KeyOf&& Key, bool bDescending, std
   return order;
 }
 
-// Keys one after another in one buffer, each ended by a null, of one width: a byte a character
-// when every character fits, which halves the memory a million keys take. A million small
-// strings instead would leave the heap so many freed pieces that what is allocated after (the
-// rows' change marks) grows slow.
+// Keys one after another in one buffer, each ended by a null, of one width (UTF-16 where the
+// keys outgrow the offsets of the list of mixed widths below). A million small strings instead
+// would leave the heap so many freed pieces that what is allocated after (the rows' change
+// marks) grows slow.
 template <class C, class Offset>
 struct TKeyList {
   std::basic_string<C> Text;
@@ -598,6 +734,74 @@ bool MakeKeys(size_t Count, size_t Bound, Make&& MakeKey, TKeyList<C, Offset>& K
   return true;
 }
 
+// Keys a byte a character where they fit, in UTF-16 where a character is beyond U+00FF (a few
+// such rows in a million no longer double the memory every key takes). A key that is a part of
+// its row as the store keeps it a byte a character is read there, not copied; others are made
+// one after another in one buffer. Fresh memory is slow to touch: on a busy machine it is most
+// of a sort's time.
+struct TMixedKeyList {
+  static constexpr uint32_t kWide = 0x80000000u, kMade = 0x40000000u, kLen = kMade - 1;
+  std::string Text;       // the keys made a byte a character
+  std::wstring WideText;  // the keys in UTF-16, each followed by a null
+  // Each key's first character and its length, with kWide for a key in UTF-16.
+  std::vector<const void*> Starts;
+  std::vector<uint32_t> Lens;
+
+  TMixedKey operator()(size_t i) const { return {Starts[i], Lens[i] & kLen, (Lens[i] & kWide) != 0}; }
+  void Fetch(size_t i, bool Chars) const {
+    if (Chars)
+      __builtin_prefetch(Starts[i]);
+    else
+      __builtin_prefetch(&Starts[i]);
+  }
+};
+
+// Fills Keys with a view of each key ViewKey(i, View) finds in its row (true), or else the key
+// MakeKey(i, Text) adds to Keys.Text (false from it: a character does not fit a byte, and the
+// key is made again in UTF-16). Bound is the characters all keys made a byte a character take
+// at most, reserved at once. False, with Keys of no use, when a key is too long for the list.
+template <class View, class Make>
+bool MakeMixedKeys(size_t Count, size_t Bound, View&& ViewKey, Make&& MakeKey, TMixedKeyList& Keys) {
+  using TList = TMixedKeyList;
+  Keys.Text.reserve(Bound);
+  Keys.Starts.resize(Count);
+  Keys.Lens.resize(Count);
+  // Keys made here hold their offset until the buffers stop growing.
+  for (size_t i = 0; i < Count; ++i) {
+    TMixedKey view;
+    if (ViewKey(i, view)) {
+      if (view.Len > TList::kLen) return false;
+      Keys.Starts[i] = view.Data;
+      Keys.Lens[i] = static_cast<uint32_t>(view.Len);
+      continue;
+    }
+    const size_t at = Keys.Text.size();
+    if (MakeKey(i, Keys.Text)) {
+      if (Keys.Text.size() - at > TList::kLen) return false;
+      Keys.Starts[i] = reinterpret_cast<const void*>(at);
+      Keys.Lens[i] = static_cast<uint32_t>(Keys.Text.size() - at) | TList::kMade;
+      continue;
+    }
+    Keys.Text.resize(at);
+    const size_t wideAt = Keys.WideText.size();
+    MakeKey(i, Keys.WideText);
+    if (Keys.WideText.size() - wideAt > TList::kLen) return false;
+    Keys.Starts[i] = reinterpret_cast<const void*>(wideAt);
+    Keys.Lens[i] = static_cast<uint32_t>(Keys.WideText.size() - wideAt) | TList::kWide;
+    Keys.WideText.push_back(L'\0');
+  }
+  for (size_t i = 0; i < Count; ++i) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(Keys.Starts[i]);
+    if (Keys.Lens[i] & TList::kWide) {
+      Keys.Starts[i] = Keys.WideText.data() + at;
+    } else if (Keys.Lens[i] & TList::kMade) {
+      Keys.Starts[i] = Keys.Text.data() + at;
+      Keys.Lens[i] &= ~TList::kMade;
+    }
+  }
+  return true;
+}
+
 // Adds the characters of S to Out; false when one does not fit Out's width.
 template <class C>
 bool AppendChars(std::wstring_view S, std::basic_string<C>& Out) {
@@ -616,13 +820,15 @@ bool AppendChars(std::wstring_view S, std::basic_string<C>& Out) {
 }
 
 // The logical order of the keys MakeKey(i, Out) makes, kept a byte a character where they fit.
-// TryNarrow false: a key is known not to fit a byte a character, so none is tried that way.
-template <class Make>
-std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, Make&& MakeKey, bool bDescending,
-                                    std::vector<int>* Tied = nullptr, int TabSize = 0, bool TryNarrow = true) {
-  if (TryNarrow) {
-    TKeyList<char, uint32_t> narrow;
-    if (MakeKeys(Count, Bound, MakeKey, narrow)) return LogicalOrderOf(Count, narrow, bDescending, Tied, TabSize);
+// ViewKey(i, View): true with the key as a part of its row kept a byte a character, where it is
+// one.
+template <class View, class Make>
+std::vector<int> LogicalOrderOfKeys(size_t Count, size_t Bound, View&& ViewKey, Make&& MakeKey, bool bDescending,
+                                    std::vector<int>* Tied = nullptr, int TabSize = 0) {
+  {
+    TMixedKeyList mixed;
+    if (MakeMixedKeys(Count, Bound, ViewKey, MakeKey, mixed))
+      return LogicalOrderOf(Count, mixed, bDescending, Tied, TabSize);
   }
   TKeyList<wchar_t, size_t> wide;
   MakeKeys(Count, Bound, MakeKey, wide);
@@ -635,7 +841,8 @@ std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDesce
   size_t bound = 0;
   for (const std::wstring& k : Keys) bound += k.size() + 1;
   return LogicalOrderOfKeys(
-      Keys.size(), bound, [&](size_t i, auto& out) { return AppendChars(Keys[i], out); }, bDescending);
+      Keys.size(), bound, [](size_t, TMixedKey&) { return false; },
+      [&](size_t i, auto& out) { return AppendChars(Keys[i], out); }, bDescending);
 }
 
 // The locale's separator, not the member getter of the same name, which would read the field
@@ -809,6 +1016,27 @@ bool TSuperSort::AppendKey(std::basic_string_view<R> Row, std::basic_string<C>& 
   return true;
 }
 
+bool TSuperSort::KeyPart(const TRowChars& Row, size_t& From, size_t& To) const {
+  // Only a key of the row's characters as they are: no case raised, no tab expanded.
+  if (!Row.Narrow || FIgnoreCase || FIsDelimited) return false;
+  const std::string_view r = Row.Bytes();
+  if (!FKeepTabs && r.find('\t') != std::string_view::npos) return false;
+  size_t a = 0, b = r.size();
+  if (FIsPositional) {
+    const size_t from = static_cast<size_t>(std::max(FStartPos, 1) - 1);
+    const size_t to = FEndPos >= 1 && static_cast<size_t>(FEndPos) > from ? static_cast<size_t>(FEndPos) : from;
+    a = std::min(from, r.size());
+    b = std::min(to, r.size());
+  }
+  if (FIgnoreBlank) {
+    while (b > a && Unit(r[b - 1]) <= ' ') --b;
+    while (a < b && Unit(r[a]) <= ' ') ++a;
+  }
+  From = a;
+  To = b;
+  return true;
+}
+
 std::wstring TSuperSort::MakeTextKey(std::wstring_view Row) const {
   std::wstring key;
   AppendTextKey(Row, key);
@@ -949,9 +1177,6 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     // start: what follows them would not start at column 0.
     bool keepTabs = !FIsPositional && !FIsDelimited;
     bool anyTab = false;
-    // Whether a row holds a character beyond U+00FF: without one every key fits a byte a
-    // character, and the keys are made once in that width (not tried and made again).
-    bool wideChars = false;
     size_t bound = 0, rawBound = 0;
     for (size_t i = 0; i < n; ++i) {
       const TRowChars r = stored(i);
@@ -963,12 +1188,7 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
         if (!b.empty()) front = Unit(b.front());
       } else {
         const std::wstring_view w = r.Wide();
-        wchar_t high = 0;
-        for (wchar_t c : w) {
-          tabs += c == L'\t';
-          high |= c;
-        }
-        wideChars = wideChars || static_cast<unsigned>(high) > 0xFF;
+        tabs = static_cast<size_t>(std::count(w.begin(), w.end(), L'\t'));
         if (!w.empty()) front = Unit(w.front());
       }
       bound += std::min(r.Len + tabs * (tab - 1), columns) + 1;
@@ -980,14 +1200,19 @@ std::vector<int> TSuperSort::SortStrings(TQvMemoStrings& StringList, const std::
     FKeepTabs = keepTabs;
     try {
       order = LogicalOrderOfKeys(
-          n, keepTabs ? rawBound : bound,
+          n, keepTabs ? rawBound : bound, 
+          [&](size_t i, TMixedKey& view) {
+            const TRowChars r = stored(i);
+            size_t a = 0, b = 0;
+            if (!KeyPart(r, a, b)) return false;
+            view = {static_cast<const char*>(r.Data) + a, b - a, false};
+            return true;
+          },
           [&](size_t i, auto& out) {
             const TRowChars r = stored(i);
             return r.Narrow ? AppendKey(r.Bytes(), out) : AppendKey(r.Wide(), out);
           },
-          FDescending, FFindRepeats ? &tied : nullptr, keepTabs && anyTab ? static_cast<int>(tab) : 0,
-          // A key of only some columns or of one field may leave the wide characters out.
-          !wideChars || FIsPositional || FIsDelimited);
+          FDescending, FFindRepeats ? &tied : nullptr, keepTabs && anyTab ? static_cast<int>(tab) : 0);
     } catch (...) {
       FKeepTabs = false;
       throw;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class TQvMemoStrings;
+struct TRowChars;
 
 enum TSuperSortOptions { srtDescending = 0, srtIgnoreCase = 1, srtIgnoreBlank = 2, srtEvalNumeric = 3 };
 using TSuperSortOptionSet = unsigned;
@@ -70,6 +71,9 @@ class TSuperSort {
   // when a character of the key does not fit Out.
   template <class C, class R>
   bool AppendKey(std::basic_string_view<R> Row, std::basic_string<C>& Out) const;
+  // Where a row kept a byte a character holds its text key as it is, [From, To); false when the
+  // key differs from every part of the row (case raised, tabs expanded, a field).
+  bool KeyPart(const TRowChars& Row, size_t& From, size_t& To) const;
   double MakeNumericKey(std::wstring_view Row) const;
   std::vector<int> OrderOfNumbers(const std::vector<double>& Keys) const;
   void FindRepeats(const TQvMemoStrings& StringList, int First, const std::vector<int>& Order,

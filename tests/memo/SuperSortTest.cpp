@@ -590,7 +590,9 @@ TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
 // the row (tabs expanded, the columns cut, blanks trimmed, letters raised) and put in order by
 // the real comparison with a plain stable merge, numbers by their values. The rows mix case,
 // numbers, blanks, tabs and copies, all a byte a character or with UTF-16 rows among them (the
-// engine reads each row in the width the store keeps it and makes its keys in one width).
+// engine reads each row in the width the store keeps it and makes its keys in one width). The
+// last documents read like source code: punctuation of every kind against letters, digits,
+// blanks and each other, and rows that are the start of other rows.
 TEST(SuperSort, RandomDocumentsSortAsAPlainReferenceDoes) {
   unsigned seed = 77;
   auto next = [&](unsigned n) {
@@ -602,6 +604,10 @@ TEST(SuperSort, RandomDocumentsSortAsAPlainReferenceDoes) {
   const std::vector<std::wstring> numbers = {L"7", L"007", L"42", L"-3", L"1.5", L"10", L"2,5", L"0", L"99999999999"};
   const std::vector<std::wstring> blanks = {L" ", L"  ", L"\t", L" \t", L"-", L".", L""};
   const std::vector<std::wstring> wide = {L"\u0416", L"\u0436\u0430", L"\u20ac", L"\u4e2d\u6587"};
+  const std::vector<std::wstring> code = {
+      L"/*", L" */", L"*/", L"#define", L"#", L"__x", L"_", L"{", L"}", L"(", L");", L"->", L"::", L"\"", L"'",
+      L"-", L"<", L">=", L"[", L"]", L"|", L"~", L"!", L"@", L"$", L"%", L"^", L"&", L"+", L"=", L"?", L"`", L"\\",
+      L",", L";", L".", L"a-b", L"x0", L"x00", L"0", L"1", L"\x01", L"\u00e9", L"\u2019s", L"int", L"Int"};
   struct TKey {
     const char* Name;
     std::vector<std::wstring> Switches;
@@ -613,12 +619,22 @@ TEST(SuperSort, RandomDocumentsSortAsAPlainReferenceDoes) {
   const std::vector<TSuperSortOptionSet> options = {blank,           blank | desc,    blank | caseless,
                                                     blank | caseless | desc,          TSuperSortOptionSet(0),
                                                     blank | numeric, blank | numeric | desc};
-  for (int doc = 0; doc < 6; ++doc) {
+  for (int doc = 0; doc < 9; ++doc) {
     const bool withWide = doc % 2 == 1;
     std::vector<std::wstring> rows;
     for (int r = 0; r < 250; ++r) {
       if (!rows.empty() && next(5) == 0) {
         rows.push_back(rows[next(static_cast<unsigned>(rows.size()))]);  // a copy of an earlier row
+        continue;
+      }
+      if (doc >= 6) {
+        // Source code: an earlier row and more, or pieces of punctuation and words.
+        std::wstring row = !rows.empty() && next(3) == 0 ? rows[next(static_cast<unsigned>(rows.size()))] : std::wstring();
+        for (unsigned parts = 1 + next(4); parts > 0; --parts) {
+          row += code[next(static_cast<unsigned>(code.size()))];
+          if (next(3) == 0) row += blanks[next(static_cast<unsigned>(blanks.size()))];
+        }
+        rows.push_back(row);
         continue;
       }
       std::wstring row = next(6) == 0 ? blanks[next(static_cast<unsigned>(blanks.size()))] : std::wstring();
