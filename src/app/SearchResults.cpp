@@ -81,7 +81,6 @@ class TSearchRowList {
     FOwn = nullptr;
     return true;
   }
-  const TSearchRowRecords& Records() const { return *FRecords; }
   // Row Index as the tree's item shows and opens it.
   void Fill(size_t Index, TElTreeItemEx& Item) const {
     if (Index >= FRecords->Count()) return;

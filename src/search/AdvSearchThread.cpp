@@ -520,10 +520,10 @@ void TAdvSearchThread::ReplaceInEditor(TEditorText& E) {
   bool ok = true;
   // A text document's rows are kept compact here as they come, and the window takes them all
   // in one step at the end: millions of rows then cost the window no time of its own per row,
-  // and the pass never waits for the window. (A hex document's rows wait for the new text, which
-  // places them.)
-  // Most runs make no row text at all: a row is a few numbers, its line read from the new text
-  // when the tree shows it (the text is kept for that, not copied).
+  // and the pass never waits for the window. A plain replace makes no row text at all: a row is
+  // a few numbers, its line read from the new text (kept for that, not copied) when the tree
+  // shows it; the other runs' rows are recorded beside the pass. (A hex document's rows wait for
+  // the new text, which places them.)
   std::shared_ptr<TSearchRowRecords> records;
   std::unique_ptr<TRowRecorder> recorder;
   std::shared_ptr<TSearchRowRecords> compact;
