@@ -832,8 +832,10 @@ TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
   EXPECT_GT(known, static_cast<int>(keys.size())) << "most neighbours differ in a number";
 }
 
-// The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, and
-// gives a permutation even for a comparison that answers at random.
+// The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, mends one
+// with a few items out of place with few more comparisons than items (the runs they cut apart
+// are merged by searching, not item by item), and gives a permutation even for a comparison
+// that answers at random.
 TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
   unsigned seed = 5;
   auto next = [&] {
@@ -884,6 +886,9 @@ TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
     }
     if (std::string(name) == "sorted") {
       EXPECT_EQ(calls, static_cast<int>(n) - 1);
+    }
+    if (std::string(name) == "sorted with a few out of place") {
+      EXPECT_LT(calls, 2 * static_cast<int>(n));
     }
   }
   std::vector<int> order = sorted;
