@@ -185,6 +185,22 @@ TEST(SortRealData, TextKeysInLogicalOrder) {
   }
 }
 
+// Rows of the same text are repeats whatever width the store keeps each in: a row that once held
+// a character beyond one byte stays in UTF-16 after the edit that removed it.
+TEST(SortRealData, UniqueSortFindsRepeatsKeptInEitherWidth) {
+  auto m = NewMemo(Join({L"caf\u00e9 x", L"b", L"caf\u00e9 \u0416", L"caf\u00e9 x", L"b", L"a"}));
+  m->GetLines()->Put(2, L"caf\u00e9 x");
+  ASSERT_TRUE(m->GetLines()->IsRowNarrow(0));
+  ASSERT_FALSE(m->GetLines()->IsRowNarrow(2));
+  TSuperSort s;
+  s.SetStartAtLine(0);
+  s.SetEndAtLine(5);
+  s.SetFindRepeats(true);
+  EXPECT_EQ(s.SortStrings(*m->GetLines(), {}, SortOption(srtIgnoreBlank)), (std::vector<int>{5, 1, 4, 0, 2, 3}));
+  // "b" at 1 and 2, the three cafés at 3, 4 and 5: the later ones of each text go.
+  EXPECT_EQ(s.Repeats(), (std::vector<int>{2, 4, 5}));
+}
+
 TEST(SortRealData, UniqueSortsKeepOneOfEachRow) {
   for (bool descending : {false, true}) {
     SCOPED_TRACE(descending ? "descending" : "ascending");
