@@ -1118,25 +1118,33 @@ void TSuperSort::FindRepeats(const TQvMemoStrings& StringList, int First, const 
   // Where each row goes.
   std::vector<int> place(Order.size());
   for (size_t i = 0; i < Order.size(); ++i) place[static_cast<size_t>(Order[i])] = static_cast<int>(i);
+  // The rows are read where the store keeps them, in either width: a group of a hundred
+  // thousand copies of one row makes no copy of their texts.
   struct TMember {
-    std::wstring Text;
+    TRowChars Text;
     int Place;
+  };
+  auto compare = [](const TRowChars& a, const TRowChars& b) {
+    if (a.Narrow == b.Narrow) return a.Narrow ? a.Bytes().compare(b.Bytes()) : a.Wide().compare(b.Wide());
+    for (size_t i = 0; i < a.Len && i < b.Len; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned>(a[i]) < static_cast<unsigned>(b[i]) ? -1 : 1;
+    return a.Len == b.Len ? 0 : a.Len < b.Len ? -1 : 1;
   };
   std::vector<TMember> group;
   for (size_t at = 0; at < Tied.size(); ++at) {
     if (Tied[at] >= 0) {
-      const std::wstring_view text = StringList.GetPointerToListItem(First + Tied[at])->FString;
+      const TRowChars text = StringList.GetStoredChars(First + Tied[at]);
       // An empty row is never a repeat.
-      if (!text.empty()) group.push_back({std::wstring(text), place[static_cast<size_t>(Tied[at])]});
+      if (text.Len > 0) group.push_back({text, place[static_cast<size_t>(Tied[at])]});
       continue;
     }
     // Of the rows of one text, the one placed first stays.
-    std::sort(group.begin(), group.end(), [](const TMember& a, const TMember& b) {
-      const int c = a.Text.compare(b.Text);
+    std::sort(group.begin(), group.end(), [&](const TMember& a, const TMember& b) {
+      const int c = compare(a.Text, b.Text);
       return c != 0 ? c < 0 : a.Place < b.Place;
     });
     for (size_t k = 1; k < group.size(); ++k)
-      if (group[k].Text == group[k - 1].Text) FRepeats.push_back(First + group[k].Place);
+      if (compare(group[k].Text, group[k - 1].Text) == 0) FRepeats.push_back(First + group[k].Place);
     group.clear();
   }
   std::sort(FRepeats.begin(), FRepeats.end());

@@ -10,6 +10,7 @@
 // row count. The rows move whole, text and attribute, all in one rewrite of the store's blocks;
 // the sort gives back where each row came from, so callers record the order without marking
 // the rows themselves.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,29 @@ std::vector<int> LogicalOrder(const std::vector<std::wstring>& Keys, bool bDesce
 // False where the locale's text comparison has a say.
 bool LogicalOrderKnown(std::wstring_view A, std::wstring_view B, int& Result);
 
+// How many places from From on (before To) Pred holds for, Pred holding for a leading part of
+// them and not after: steps of 1, 2, 4, ... then halving, so a count c costs about 2 log c calls.
+// Whatever Pred answers, the count is within [0, To - From].
+template <class Pred>
+size_t LeadingCount(size_t From, size_t To, Pred&& pred) {
+  size_t good = 0, step = 1;
+  // good: places known to hold; the search ends at the first place that does not.
+  while (From + good < To && pred(From + good)) {
+    good += step;
+    step *= 2;
+  }
+  // Between the last place that held (good - step/2, or none) and good, which failed or is To.
+  size_t lo = step > 1 ? good - step / 2 + 1 : 0, hi = std::min(good, To - From);
+  while (lo < hi) {
+    const size_t m = lo + (hi - lo) / 2;
+    if (pred(From + m))
+      lo = m + 1;
+    else
+      hi = m;
+  }
+  return lo;
+}
+
 // A stable merge sort that makes use of order already present: the indexes of Order are cut
 // into runs that Less keeps in order, and neighbouring runs are merged until one is left. An
 // Order already in order costs one Less per index; whatever Less answers, the result is a
@@ -135,7 +159,30 @@ void NaturalMerge(std::vector<int>& Order, Less&& less, Ahead&& ahead) {
     for (size_t r = 0; r < runs; r += 2) {
       const size_t lo = starts[r], mid = starts[r + 1], hi = r + 1 < runs ? starts[r + 2] : mid;
       size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) b[k++] = less(Order[j], Order[i]) ? Order[j++] : Order[i++];
+      // After kGallop items in a row from one side, the rest that side gives before the
+      // other's next item is found by a search instead of one by one: runs that a few items
+      // out of place cut apart merge with a few calls of Less, not one per item.
+      constexpr int kGallop = 7;
+      int fromLeft = 0, fromRight = 0;
+      while (i < mid && j < hi) {
+        if (less(Order[j], Order[i])) {
+          b[k++] = Order[j++];
+          fromLeft = 0;
+          if (++fromRight >= kGallop && j < hi) {
+            const size_t take = LeadingCount(j, hi, [&](size_t p) { return less(Order[p], Order[i]); });
+            for (const size_t e = j + take; j < e;) b[k++] = Order[j++];
+            fromRight = 0;
+          }
+        } else {
+          b[k++] = Order[i++];
+          fromRight = 0;
+          if (++fromLeft >= kGallop && i < mid) {
+            const size_t take = LeadingCount(i, mid, [&](size_t p) { return !less(Order[j], Order[p]); });
+            for (const size_t e = i + take; i < e;) b[k++] = Order[i++];
+            fromLeft = 0;
+          }
+        }
+      }
       while (i < mid) b[k++] = Order[i++];
       while (j < hi) b[k++] = Order[j++];
       next.push_back(lo);

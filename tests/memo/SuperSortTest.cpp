@@ -185,6 +185,22 @@ TEST(SortRealData, TextKeysInLogicalOrder) {
   }
 }
 
+// Rows of the same text are repeats whatever width the store keeps each in: a row that once held
+// a character beyond one byte stays in UTF-16 after the edit that removed it.
+TEST(SortRealData, UniqueSortFindsRepeatsKeptInEitherWidth) {
+  auto m = NewMemo(Join({L"caf\u00e9 x", L"b", L"caf\u00e9 \u0416", L"caf\u00e9 x", L"b", L"a"}));
+  m->GetLines()->Put(2, L"caf\u00e9 x");
+  ASSERT_TRUE(m->GetLines()->IsRowNarrow(0));
+  ASSERT_FALSE(m->GetLines()->IsRowNarrow(2));
+  TSuperSort s;
+  s.SetStartAtLine(0);
+  s.SetEndAtLine(5);
+  s.SetFindRepeats(true);
+  EXPECT_EQ(s.SortStrings(*m->GetLines(), {}, SortOption(srtIgnoreBlank)), (std::vector<int>{5, 1, 4, 0, 2, 3}));
+  // "b" at 1 and 2, the three cafés at 3, 4 and 5: the later ones of each text go.
+  EXPECT_EQ(s.Repeats(), (std::vector<int>{2, 4, 5}));
+}
+
 TEST(SortRealData, UniqueSortsKeepOneOfEachRow) {
   for (bool descending : {false, true}) {
     SCOPED_TRACE(descending ? "descending" : "ascending");
@@ -832,8 +848,10 @@ TEST(SuperSort, AnOrderKnownWithoutTheComparisonIsItsOrder) {
   EXPECT_GT(known, static_cast<int>(keys.size())) << "most neighbours differ in a number";
 }
 
-// The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, and
-// gives a permutation even for a comparison that answers at random.
+// The run-finding merge sorts whatever order it is given, keeps a sorted one as it is, mends one
+// with a few items out of place with few more comparisons than items (the runs they cut apart
+// are merged by searching, not item by item), and gives a permutation even for a comparison
+// that answers at random.
 TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
   unsigned seed = 5;
   auto next = [&] {
@@ -884,6 +902,9 @@ TEST(SuperSort, NaturalMergeSortsAnyStartingOrder) {
     }
     if (std::string(name) == "sorted") {
       EXPECT_EQ(calls, static_cast<int>(n) - 1);
+    }
+    if (std::string(name) == "sorted with a few out of place") {
+      EXPECT_LT(calls, 2 * static_cast<int>(n));
     }
   }
   std::vector<int> order = sorted;
