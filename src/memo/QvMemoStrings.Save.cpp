@@ -470,7 +470,7 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
           appendBreak(brk);
           if (out.size() >= writeBytes) write();
         }
-      } else if (kind == TByteSave::bsUtf8 && !Chars.Narrow && WholePairs(Chars.Wide())) {
+      } else if (kind == TByteSave::bsUtf8 && !Chars.Narrow && Chars.Len <= kLongestGroup && WholePairs(Chars.Wide())) {
         flush(text.size());
         AppendUtf8(Chars.Wide(), out);
         appendBreak(brk);
