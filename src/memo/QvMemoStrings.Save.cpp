@@ -543,6 +543,32 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
         for (size_t i = 0; i < brkLen; ++i) *q++ = brk[i];
       }
       out.resize_down(static_cast<size_t>(q - out.data()));
+    } else if (kind == TByteSave::bsUtf8) {
+      // Latin-1 in UTF-8: two bytes for each character above 0x7F, ASCII eight at a time.
+      char* const start = out.Extend(2 * bytes + n * brkLen);
+      char* q = start;
+      for (int k = 0; k < n; ++k) {
+        const auto* p = reinterpret_cast<const uint8_t*>(Run.Text + Run.Begin(k));
+        const size_t len = Run.End(k) - Run.Begin(k);
+        for (size_t i = 0; i < len;) {
+          uint64_t w;
+          if (i + 8 <= len && (std::memcpy(&w, p + i, 8), !(w & 0x8080808080808080ull))) {
+            std::memcpy(q, &w, 8);
+            q += 8;
+            i += 8;
+            continue;
+          }
+          const uint8_t b = p[i++];
+          if (b < 0x80) {
+            *q++ = static_cast<char>(b);
+          } else {
+            *q++ = static_cast<char>(0xC0 | (b >> 6));
+            *q++ = static_cast<char>(0x80 | (b & 0x3F));
+          }
+        }
+        for (size_t i = 0; i < brkLen; ++i) *q++ = brk[i];
+      }
+      out.resize_down(out.size() - (2 * bytes + n * brkLen) + static_cast<size_t>(q - start));
     } else {
       for (int k = 0; k < n; ++k) {
         const TRowChars c{Run.Text + Run.Begin(k), Run.End(k) - Run.Begin(k), true};
