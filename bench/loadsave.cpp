@@ -12,7 +12,8 @@
 //          mostly-ASCII UTF-8 and 1252 text);
 //   save   against copying the file and flushing the copy to the disk, as `cp` and `sync` do
 //          (read and write in blocks, then FlushFileBuffers; goal: within 2 times), and against encoding the
-//          whole text into one buffer and writing it; the save itself writes beside the target,
+//          whole text into one buffer and writing it, and against its floor, writing as many
+//          bytes from one reused block and flushing them; the save itself writes beside the target,
 //          flushes and renames;
 //   save memory  the most the process held beyond the loaded store while the save ran, per
 //          byte of the file (sampled every few milliseconds; goal: at most 0.2, so that the
@@ -196,6 +197,22 @@ void EncodeAndWrite(const std::wstring& path, const char* encoding, const std::w
   }
   TFileStream f(path, fmCreate);
   f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// The floor of a save: Bytes bytes written from one reused block of memory in writes of 4 MB,
+// then flushed to the disk, as the save's writer does with blocks it has encoded; no reading,
+// no encoding. Returns the seconds.
+double WriteAndFlush(const std::wstring& path, int64_t Bytes) {
+  std::string block(size_t(4) << 20, 'x');
+  const auto t = std::chrono::steady_clock::now();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  DWORD put = 0;
+  for (int64_t left = Bytes; left > 0; left -= static_cast<int64_t>(block.size()))
+    ::WriteFile(h, block.data(), static_cast<DWORD>(std::min<int64_t>(left, static_cast<int64_t>(block.size()))), &put, nullptr);
+  FlushFileBuffers(h);
+  CloseHandle(h);
+  return Seconds(t);
 }
 
 // The most the process commits while Work runs, sampled on a thread of its own.
@@ -459,6 +476,8 @@ int main(int argc, char** argv) {
   }
   DeleteFileW(dst.c_str());
   const double copyTime = bench::CopyAndFlush(src, dst);
+  DeleteFileW(dst.c_str());
+  const double floorWrite = WriteAndFlush(dst, bytes);
   Compare(encoding, "load", loadTime, "s", "floor: decode + touch stored text", floorTime,
           "at most 1.25");
   Compare(encoding, "load", loadTime, "s", "read and decode into one buffer", decodeTime, "at most 2");
@@ -468,6 +487,7 @@ int main(int argc, char** argv) {
               MB(int64_t(2 * chars)));
   Compare(encoding, "save", saveTime, "s", "copy the file and flush (cp + sync)", copyTime, "at most 2");
   Compare(encoding, "save", saveTime, "s", "encode into one buffer and write", encodeTime, "at most 2");
+  Compare(encoding, "save", saveTime, "s", "floor: write from memory and flush", floorWrite, "-");
   Compare(encoding, "save mem", perByte + savePeak, "B/byte", "the loaded store at rest", perByte,
           "at most 1.3 B/byte");
   Compare(encoding, "close", closeTime, "s", "the load", loadTime, "under 0.1");

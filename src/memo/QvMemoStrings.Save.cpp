@@ -237,6 +237,44 @@ void AppendRowUnits(const TRowChars& C, bool bBigEndian, TByteBlock& Out) {
   }
 }
 
+// Whether every surrogate of S is one of a pair within S: such a row's UTF-8 is its own, and
+// a row holding half a pair goes to the converter with the rows beside it.
+bool WholePairs(std::wstring_view S) {
+  for (size_t i = 0; i < S.size(); ++i) {
+    const unsigned c = S[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c > 0xDBFF || i + 1 == S.size() || S[i + 1] < 0xDC00 || S[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
+}
+
+// UTF-16 text whose pairs are whole (WholePairs) in UTF-8.
+void AppendUtf8(std::wstring_view S, TByteBlock& Out) {
+  char* const start = Out.Extend(3 * S.size());  // three bytes a unit hold any character
+  char* q = start;
+  for (size_t i = 0; i < S.size(); ++i) {
+    const unsigned c = S[i];
+    if (c < 0x80) {
+      *q++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *q++ = static_cast<char>(0xC0 | (c >> 6));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *q++ = static_cast<char>(0xE0 | (c >> 12));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      const unsigned u = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned>(S[++i]) - 0xDC00);
+      *q++ = static_cast<char>(0xF0 | (u >> 18));
+      *q++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      *q++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  Out.resize_down(Out.size() - 3 * S.size() + static_cast<size_t>(q - start));
+}
+
 // Whether any of the N bytes from P is 0x80 or above.
 bool AnyHighByte(const char* P, size_t N) {
   uint64_t any = 0;
@@ -275,9 +313,13 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
   // cut between its rows, never inside a pair.
   //
   // Into UTF-8, a code page of one byte a character and low bytes a one-byte row is written as
-  // bytes straight from the row. The UTF-16 text gathered before it is converted first: these
-  // encodings keep no state, and a one-byte row holds no half of a pair, so that cut changes
-  // no byte.
+  // bytes straight from the row, and so is, into UTF-8, a UTF-16 row that holds no half of a
+  // pair. The UTF-16 text gathered before it is converted first: these encodings keep no
+  // state, and such a row holds no half of a pair, so that cut changes no byte. UTF-16 takes
+  // every row as its units.
+  //
+  // The bytes go straight into the blocks the writer thread writes (TWriteBehindStream), and
+  // the one-byte rows of a loaded block, which lie back to back in its buffer, go in one pass.
   //
   // With the check on, every group converted is converted back and compared: a character the
   // code page drops, replaces by "?" or by a look-alike stops the save there (TStopAtLoss). A
@@ -428,6 +470,12 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
           appendBreak(brk);
           if (out.size() >= writeBytes) write();
         }
+      } else if (kind == TByteSave::bsUtf8 && !Chars.Narrow && Chars.Len <= kLongestGroup && WholePairs(Chars.Wide())) {
+        flush(text.size());
+        AppendUtf8(Chars.Wide(), out);
+        appendBreak(brk);
+        done = true;
+        if (out.size() >= writeBytes) write();
       }
       if (!done) {
         if (check && (text.empty() || row == 0 || !a->GetWrapped())) starts.emplace_back(text.size(), line);
@@ -495,6 +543,32 @@ void TQvMemoStrings::WriteRows(TStream& Stream) {
         for (size_t i = 0; i < brkLen; ++i) *q++ = brk[i];
       }
       out.resize_down(static_cast<size_t>(q - out.data()));
+    } else if (kind == TByteSave::bsUtf8) {
+      // Latin-1 in UTF-8: two bytes for each character above 0x7F, ASCII eight at a time.
+      char* const start = out.Extend(2 * bytes + n * brkLen);
+      char* q = start;
+      for (int k = 0; k < n; ++k) {
+        const auto* p = reinterpret_cast<const uint8_t*>(Run.Text + Run.Begin(k));
+        const size_t len = Run.End(k) - Run.Begin(k);
+        for (size_t i = 0; i < len;) {
+          uint64_t w;
+          if (i + 8 <= len && (std::memcpy(&w, p + i, 8), !(w & 0x8080808080808080ull))) {
+            std::memcpy(q, &w, 8);
+            q += 8;
+            i += 8;
+            continue;
+          }
+          const uint8_t b = p[i++];
+          if (b < 0x80) {
+            *q++ = static_cast<char>(b);
+          } else {
+            *q++ = static_cast<char>(0xC0 | (b >> 6));
+            *q++ = static_cast<char>(0x80 | (b & 0x3F));
+          }
+        }
+        for (size_t i = 0; i < brkLen; ++i) *q++ = brk[i];
+      }
+      out.resize_down(out.size() - (2 * bytes + n * brkLen) + static_cast<size_t>(q - start));
     } else {
       for (int k = 0; k < n; ++k) {
         const TRowChars c{Run.Text + Run.Begin(k), Run.End(k) - Run.Begin(k), true};

@@ -86,6 +86,8 @@ bool TWriteBehindStream::Hand() {
 }
 
 void TWriteBehindStream::Run() {
+  auto* file = dynamic_cast<THandleStream*>(&FTarget);
+  size_t written = 0, flushedAt = 0;
   for (;;) {
     TByteBlock block;
     {
@@ -108,21 +110,40 @@ void TWriteBehindStream::Run() {
       std::lock_guard<std::mutex> lock(FLock);
       FError = std::current_exception();
     }
-    std::lock_guard<std::mutex> lock(FLock);
-    if (!ok) {
-      FFailed = FDone = true;
-      FQueue.clear();
+    written += block.size();
+    bool idle = false;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      if (!ok) {
+        FFailed = FDone = true;
+        FQueue.clear();
+        FChanged.notify_all();
+        return;
+      }
+      // A block far beyond the usual size (one long line) is not kept.
+      if (block.capacity() <= 2 * kBlock) FSpare.push_back(std::move(block));
+      idle = FQueue.empty() && !FEnd;
       FChanged.notify_all();
-      return;
     }
-    // A block far beyond the usual size (one long line) is not kept.
-    if (block.capacity() <= 2 * kBlock) FSpare.push_back(std::move(block));
-    FChanged.notify_all();
+    // While the encoder makes the next block, the disk starts on what has been written, so
+    // that the flush at the end finds little left to do. A failure is the save's (the system
+    // may report it to one flush only).
+    if (file && idle && written - flushedAt >= kFlushEvery) {
+      flushedAt = written;
+      if (!FlushFileBuffers(file->GetHandle())) {
+        const DWORD error = GetLastError();
+        std::lock_guard<std::mutex> lock(FLock);
+        FFlushError = error ? error : ERROR_WRITE_FAULT;
+        FFailed = FDone = true;
+        FQueue.clear();
+        FChanged.notify_all();
+        return;
+      }
+    }
   }
   // The data reaches the disk before the file takes the original's name.
   DWORD flushError = 0;
-  if (auto* file = dynamic_cast<THandleStream*>(&FTarget))
-    if (!FlushFileBuffers(file->GetHandle())) flushError = GetLastError();
+  if (file && !FlushFileBuffers(file->GetHandle())) flushError = GetLastError();
   std::lock_guard<std::mutex> lock(FLock);
   FFlushError = flushError;
   FFailed = flushError != 0;

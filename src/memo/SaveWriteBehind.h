@@ -105,6 +105,8 @@ class TWriteBehindStream : public TStream {
 
  private:
   static constexpr size_t kAhead = 2;
+  // Bytes written between two flushes while the encoder is still at work.
+  static constexpr size_t kFlushEvery = size_t(32) << 20;
 
   bool Failed();
   [[noreturn]] void Raise();
