@@ -98,6 +98,10 @@ void TQvCustomMemo::RepaintRows(int first, int last) { InvalidateLines(first, la
 
 void TQvCustomMemo::SetViewTop(int Value) { SetTopLine(Value); }
 
+void TQvCustomMemo::RecountViewTop() {
+  if (FWordWrap || FForceWrap) ResetTopLine();
+}
+
 void TQvCustomMemo::SetBulkChange(bool Value) { SetReplaceAll(Value); }
 
 void TQvCustomMemo::SetDocumentModified() { SetModified(true); }

@@ -1973,6 +1973,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void RepaintRows(int first, int last) override;
   bool RefreshAllowed() const override { return FLetRefresh; }
   void SetViewTop(int Value) override;
+  void RecountViewTop() override;
   void SetBulkChange(bool Value) override;
   void SetDocumentModified() override;
   void LoseSavedState() override;

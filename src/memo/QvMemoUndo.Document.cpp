@@ -31,7 +31,9 @@ void RowsChangedFrom(TUndoEditor& m, int First) {
 }
 
 // The frame of a bulk rewrite: the store's notification detached, its wrap cursor reset, the
-// change direction and the bulk flag set, repainting held back; all put back at the end.
+// change direction and the bulk flag set, repainting held back; all put back at the end, and
+// the view's top line counted again, as lines rewritten above it may wrap into other numbers
+// of rows.
 class TBulkChange {
  public:
   TBulkChange(TUndoEditor& Memo, bool bUndo)
@@ -39,7 +41,10 @@ class TBulkChange {
     FMemo.UndoLines()->InitSetText();
     FMemo.SetBulkChange(true);
   }
-  ~TBulkChange() { FMemo.SetBulkChange(false); }
+  ~TBulkChange() {
+    FMemo.SetBulkChange(false);
+    FMemo.RecountViewTop();
+  }
   TBulkChange(const TBulkChange&) = delete;
   TBulkChange& operator=(const TBulkChange&) = delete;
 

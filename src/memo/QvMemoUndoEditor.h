@@ -58,6 +58,9 @@ class TUndoEditor : public TUndoHost {
   virtual bool RefreshAllowed() const = 0;
   virtual void SetLetRefresh(bool Value) = 0;
   virtual void SetViewTop(int Value) = 0;
+  // Under word wrap the lines above the view may now take more or fewer rows: the logical line
+  // of the view's top row, from which rows and lines are counted, is worked out again.
+  virtual void RecountViewTop() = 0;
   // The editor treats the coming row changes as one bulk rewrite.
   virtual void SetBulkChange(bool Value) = 0;
   virtual void SetDocumentModified() = 0;

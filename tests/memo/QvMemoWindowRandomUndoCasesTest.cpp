@@ -309,3 +309,31 @@ TEST(QvMemoWindowRandomUndo, TextInsertedAtLineEndsRedoneAfterWordWrapIsSwitched
       {"done under word wrap, redone without it", text, onMiddle(true), insert, want, wrap(false)},
   });
 }
+
+// Undoing a clean-up under word wrap puts back lines that take another number of rows than the
+// rewritten ones; where such a line lies above the view, the logical line the view's top row
+// was counted as no longer is that row's line, and the next undo, of a word deleted further
+// down, put the word back on another line.
+TEST(QvMemoWindowRandomUndo, UndoAfterACleanUpUndoneRewrappedTheLinesAboveTheView) {
+  // A line that wraps into several rows with its x's, into one without them, above the view.
+  std::wstring text = L"one " + std::wstring(100, L'x') + L" two\r\n";
+  for (int i = 0; i < 24; ++i) text += L"row " + std::to_wstring(i) + L"\r\n";
+  text += L"ab]\"cd x\r\nend";
+  RunCases({
+      {"a word deleted, then a character removed from the text", text,
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         m.SetWordWrap(true);
+         kb.Press(m.GetHandle(), VK_END, ssCtrl);
+         const int rows = m.GetLines()->GetCount();
+         m.SetCursor(4, rows - 2, true);
+         ASSERT_GT(m.GetTopLine(), 3) << "the first line lies above the view";
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         kb.Press(m.GetHandle(), VK_BACK, ssCtrl, 127);
+         const int rows = m.GetLines()->GetCount();
+         m.acnRemoveCharacterFromText(L"120");  // x
+         ASSERT_NE(rows, m.GetLines()->GetCount()) << "the first line takes another number of rows";
+       },
+       {}, {}, false},
+  });
+}
