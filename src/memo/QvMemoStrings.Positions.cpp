@@ -21,6 +21,22 @@ int TQvMemoStrings::GetRealLineBreakLength() const {
 // =================================================================================================
 // Walking
 
+bool TQvMemoStrings::TopBase(int& Row, int& Line) const {
+  if (!FMemo) return false;
+  const int top = FMemo->GetTopLine();
+  if (top < 0 || top >= RowCount() || FMemo->GetRealTopLine() < 0) return false;
+  // Rows inserted, deleted or rewrapped at or above the top row (an undo that puts lines back
+  // there, a command that removes them) leave the top's line naming another line: it is worked
+  // out again from row 0, as the view does when it sets its top.
+  if (FTopBaseChangedRow <= top) {
+    FTopBaseChangedRow = INT32_MAX;
+    FMemo->SetRealTopLine(std::max(LineOfRow(top, false, true), 0));
+  }
+  Row = top;
+  Line = FMemo->GetRealTopLine();
+  return true;
+}
+
 int TQvMemoStrings::LineOfRow(int row, bool bCountDisabled, bool bFromStart) const {
   const int count = RowCount();
   auto counts = [&](int r) {
@@ -29,14 +45,7 @@ int TQvMemoStrings::LineOfRow(int row, bool bCountDisabled, bool bFromStart) con
   };
   // The base point: the top row with its logical line, or "before row 0, line -1".
   int baseRow = -1, baseLine = -1;
-  if (!bFromStart && FMemo) {
-    const int top = FMemo->GetTopLine();
-    const int realTop = FMemo->GetRealTopLine();
-    if (top >= 0 && top < count && realTop >= 0) {
-      baseRow = top;
-      baseLine = realTop;
-    }
-  }
+  if (!bFromStart && !TopBase(baseRow, baseLine)) baseRow = baseLine = -1;
   int past = 0;  // rows past the end
   if (row >= count) {
     past = row - (count - 1);
@@ -57,14 +66,10 @@ int TQvMemoStrings::RowOfLine(int line, bool bFromStart) const {
   const int count = RowCount();
   if (count == 0) return line;
   int row = 0, at = 0;  // row is the first row of logical line at
-  if (!bFromStart && FMemo) {
-    const int top = FMemo->GetTopLine();
-    const int realTop = FMemo->GetRealTopLine();
-    if (top >= 0 && top < count && realTop >= 0) {
-      row = top;
-      while (row > 0 && Attr(row)->GetWrapped()) --row;
-      at = realTop;
-    }
+  if (!bFromStart && TopBase(row, at)) {
+    while (row > 0 && Attr(row)->GetWrapped()) --row;
+  } else {
+    row = at = 0;
   }
   while (at < line) {
     int next = row + 1;
@@ -88,7 +93,9 @@ int TQvMemoStrings::GetWrapIndex(int Index) {
   if (!Wrapping()) return Index;
   const int count = RowCount();
   int r = FWrapLine, l = FRealLine;
-  if (r < 0 || r > count || l < 0) r = l = 0;  // the store changed under the cursor: start over
+  // The store changed under the cursor (or rows above it changed): start over.
+  if (r < 0 || r > count || l < 0 || FCursorChangedRow <= r) r = l = 0;
+  FCursorChangedRow = INT32_MAX;
   if (l < Index) {
     while (l < Index && r < count) {
       if (!Attr(r)->GetWrapped()) ++l;

@@ -116,6 +116,7 @@ TAttribute* TQvMemoStrings::AttrW(std::ptrdiff_t i) const {
 }
 
 void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
+  NoteWalkBasesChanged(Index);
   const uintptr_t slot = FRows.Slot(Index);
   if (TAttribute* a = TRowBlocks::AttributeOf(slot))
     a->SetWrapped(bWrapped);

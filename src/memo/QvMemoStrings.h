@@ -633,7 +633,17 @@ class TQvMemoStrings : public TElWideStringList {
   void NoteRowsChanged(int FirstRow) {
     ++FChangeCount;
     if (FirstRow < FFirstChangedRow) FFirstChangedRow = std::max(FirstRow, 0);
+    NoteWalkBasesChanged(FirstRow);
   }
+  // Rows changed from FirstRow on: a walk base at or below it (the top row's logical line, the
+  // wrap cursor) may now name another line, and is worked out again before its next use.
+  void NoteWalkBasesChanged(int FirstRow) {
+    FirstRow = std::max(FirstRow, 0);
+    if (FirstRow < FTopBaseChangedRow) FTopBaseChangedRow = FirstRow;
+    if (FirstRow < FCursorChangedRow) FCursorChangedRow = FirstRow;
+  }
+  // The top row and its logical line to walk from; false when there is none.
+  bool TopBase(int& Row, int& Line) const;
   void SetRowWrapped(int Index, bool bWrapped);
   void CheckRow(int Index) const {
     if (!InRange(Index)) Error(L"List index out of bounds (%d)", Index);
@@ -808,6 +818,8 @@ class TQvMemoStrings : public TElWideStringList {
   mutable TMonitor FLock;
   std::atomic<uint64_t> FChangeCount{0};  // GetChangeCount
   int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
+  mutable int FTopBaseChangedRow = INT32_MAX;  // lowest row changed since the top's line was worked out
+  int FCursorChangedRow = INT32_MAX;           // lowest row changed since the wrap cursor was set
   int FWrapMark = -1;                     // GetWrapMark
   int FRunColumns = 0;  // the text area's columns, read once for a run of cuts (0: ask the editor)
   TCutAhead* FCutAhead = nullptr;  // CutAheadForRewrap

@@ -337,3 +337,25 @@ TEST(QvMemoWindowRandomUndo, UndoAfterACleanUpUndoneRewrappedTheLinesAboveTheVie
        {}, {}, false},
   });
 }
+
+// Under word wrap the editor walks between rows and lines from the top row, whose line it keeps.
+// An undo that put a line back above the top row left that line stale, and the next undo took
+// out the line below the one it was recorded on.
+TEST(QvMemoWindowRandomUndo, UndoAfterLinesCameBackAboveTheTopRowUnderWordWrap) {
+  std::wstring lng;
+  for (int i = 0; i < 32; ++i) lng += L"one two three four five six seven eight nine ten ";
+  const std::wstring text = L"dup\r\ndup\r\n" + lng + L"\r\na\r\nb\r\nc";
+  RunCases({
+      {"Enter undone after a line came back above the top row", text,
+       [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(0, 4, true); },
+       [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RETURN, 0, L'\r'); },
+       L"dup\r\ndup\r\n" + lng + L"\r\na\r\n\r\nb\r\nc",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.acnDeleteDuplicateLines();
+         m.SetWordWrap(true);
+         m.SetCursor(0, m.GetLines()->GetCount() - 1, true);
+         ASSERT_GT(m.GetTopLine(), 3) << "the view shows the end, the top row inside the long line";
+         m.Undo();
+       }},
+  });
+}
