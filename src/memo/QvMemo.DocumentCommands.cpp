@@ -805,14 +805,18 @@ bool DeleteRepeats(TQvMemo& m, int nFrom, int nTo, bool bUnique, const std::vect
         throw;
       }
     } else {
+      // Under word wrap whole lines are compared and removed: rows of two different lines can
+      // read alike, and the record puts back each line's whole text.
       std::unordered_set<std::wstring> seen;
       for (int r = first; r <= last && r < lines.GetCount();) {
-        const std::wstring text = lines.Get(r);
-        // Empty rows are never duplicates.
+        int rows = 0;
+        const std::wstring text = lines.GetUnwrappedLine(r, rows);
+        // Empty lines are never duplicates.
         if (text.empty() || seen.insert(text).second) {
-          ++r;
+          r = LastRowOfLine(lines, r) + 1;
           continue;
         }
+        if (lines.GetCount() <= LastRowOfLine(lines, r) - r + 1) break;  // the one line left stays
         undo->AddRow(lines, r, std::to_wstring(LogicalLineOf(m, r)) + L"=" + text);
         if (r > 0) m.ChangeLineHistory(r - 1);
         const int before = lines.GetCount();

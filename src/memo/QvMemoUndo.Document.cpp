@@ -1052,6 +1052,8 @@ void TDeleteLinesUndo::Rows(bool bUndo) {
         Marks.Restore(lines, row, k);
         if (k < FKeptMarks.size()) PutRowMark(lines, std::clamp(row, 0, lines.GetCount() - 1), KeptMark(k));
         if (row > 0) m->ChangeLineHistory(row - 1);
+        // A line too long for one row goes back into as many rows as word wrap gives it.
+        if (m->GetWordWrap() && row >= 0 && row < lines.GetCount()) m->RewrapRows(row, row);
       } else {
         if (row < 0 || row >= lines.GetCount() || lines.GetCount() < 2) continue;
         if (row > 0) m->ChangeLineHistory(row - 1);

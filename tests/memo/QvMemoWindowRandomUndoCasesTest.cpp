@@ -112,6 +112,24 @@ TEST(QvMemoWindowRandomUndo, BlankLineRemovalUnderWordWrapTakesWholeLines) {
   });
 }
 
+// Under word wrap a long line of one phrase said over and over breaks into rows that read
+// alike; they are rows of one line, not repeated lines, and stay. A line that does repeat
+// another goes whole and comes back whole.
+TEST(QvMemoWindowRandomUndo, DuplicateLineRemovalUnderWordWrapComparesWholeLines) {
+  std::wstring phrase;
+  for (int i = 0; i < 8; ++i) phrase += L"one two three four five six seven eight nine ten ";
+  const auto wrapped = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetWordWrap(true);
+    ASSERT_GT(m.GetLines()->GetCount(), 8) << "the long lines break into several rows";
+  };
+  const auto dedupe = [](TQvMemo& m, TFakeKeyboard&) { m.acnDeleteDuplicateLines(); };
+  const std::wstring once = L"top\r\n" + phrase + L"\r\nmid\r\nend";
+  RunCases({
+      {"no line repeats", once, wrapped, dedupe, once},
+      {"a long line repeats", L"top\r\n" + phrase + L"\r\nmid\r\n" + phrase + L"\r\nend", wrapped, dedupe, once},
+  });
+}
+
 // Blanks a changed row loses when the caret leaves it go back at the end of its line, also when
 // word wrap has since broken the line into several rows, and a redo takes them off there again.
 TEST(QvMemoWindowRandomUndo, TrailingBlanksComeBackAtTheLinesEndUnderWordWrap) {
