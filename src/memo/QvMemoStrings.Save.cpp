@@ -134,6 +134,18 @@ TQvMemoStrings::TByteSave TQvMemoStrings::ByteSaveKind() const {
 }
 
 namespace {
+// Whether any of the N bytes from P is 0x80 or above.
+bool AnyHighByte(const char* P, size_t N) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= N; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, P + i, 8);
+    any |= w;
+  }
+  for (; i < N; ++i) any |= static_cast<uint8_t>(P[i]);
+  return (any & 0x8080808080808080ull) != 0;
+}
 
 // A one-byte row's characters in the encoding given, added to Out without a UTF-16 step: the
 // bytes as they are where they are the encoding's own (ASCII; as low bytes), the code page's
@@ -175,19 +187,9 @@ bool AppendOneByteRow(std::string_view Row, bool bUtf8, const codepage::TByteTab
     return true;
   }
   // Most rows are ASCII: their bytes are their UTF-8.
-  {
-    size_t i = 0;
-    uint64_t any = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      any |= w;
-    }
-    for (; i < n; ++i) any |= p[i];
-    if (!(any & high)) {
-      Out.append(Row.data(), n);
-      return true;
-    }
+  if (!AnyHighByte(Row.data(), n)) {
+    Out.append(Row.data(), n);
+    return true;
   }
   char* q = Out.Extend(2 * n);
   size_t i = 0;
@@ -275,18 +277,6 @@ void AppendUtf8(std::wstring_view S, TByteBlock& Out) {
   Out.resize_down(Out.size() - 3 * S.size() + static_cast<size_t>(q - start));
 }
 
-// Whether any of the N bytes from P is 0x80 or above.
-bool AnyHighByte(const char* P, size_t N) {
-  uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= N; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, P + i, 8);
-    any |= w;
-  }
-  for (; i < N; ++i) any |= static_cast<uint8_t>(P[i]);
-  return (any & 0x8080808080808080ull) != 0;
-}
 
 
 }  // namespace
