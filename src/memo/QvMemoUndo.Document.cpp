@@ -485,10 +485,13 @@ void TReplaceAllUndo::PerformRedo() {
     case replaceall::kRemoveCharacters:
       if (FUndoText.size() > 1) m->RemoveCharacters(FUndoText.substr(1));
       break;
-    case replaceall::kInsertText:
-      m->InsertTextInRows(m->UndoLines()->GetWrapIndex(FStartLine), m->UndoLines()->GetWrapIndex(FEndLine), FStartString, FEndString, FNonBlankStart, FTrimStart, FTrimEnd,
-                           FSkipBlankLines, FIncrement);
+    case replaceall::kInsertText: {
+      // The step keeps logical lines: word wrap may have been switched since it was done.
+      TQvMemoStrings& lines = *m->UndoLines();
+      m->InsertTextInRows(lines.GetWrapIndex(FStartLine), lines.GetWrapIndex(FEndLine), FStartString, FEndString,
+                          FNonBlankStart, FTrimStart, FTrimEnd, FSkipBlankLines, FIncrement);
       break;
+    }
     case replaceall::kZeroWidth:
       m->RemoveZeroWidthSpaces();
       break;
