@@ -1277,6 +1277,17 @@ TEST(QvMemoWindowRandom, UndoUnderWordWrapSelectsWhatTheStepHadSelected) {
 
 namespace {
 
+// The places in the text (logical line and column) of the extra cursors, in the list's order.
+std::vector<std::pair<int, int>> CursorPlaces(TQvMemo& m) {
+  std::vector<std::pair<int, int>> out;
+  for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
+    int x = c.aCurX, y = c.aCurY;
+    m.GetUnwrappedPos(x, y);
+    out.emplace_back(x, y);
+  }
+  return out;
+}
+
 // Ctrl+Backspace deletes the word before the caret alone, as its command does, which leaves the
 // extra cursors first: cursors kept would stand where the deleted word had been, past the end
 // of the shortened row.
@@ -1302,11 +1313,6 @@ TEST(QvMemoWindowRandom, CtrlBackspaceWithExtraCursorsLeavesNoCursorOutside) {
   }
 }
 
-}  // namespace
-
-
-namespace {
-
 // Undoing what was typed at several cursors brings the cursors back to the places in the text
 // where they stood, though word wrap was switched in between: a cursor on the second part of a
 // wrapped line, and one on the row after it, which without wrap is a row further up.
@@ -1322,32 +1328,16 @@ TEST(QvMemoWindowRandom, CursorsComeBackToTheirPlacesAfterTheWrappingChanged) {
     m.SetCursor(1, 2, true);
     CtrlClick(m, kb, 2, 1);
     ASSERT_EQ(2u, m.GetMultiCursorList().size());
-    // The logical places of the cursors, in the order of the list.
-    std::vector<std::pair<int, int>> places;
-    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
-      int x = c.aCurX, y = c.aCurY;
-      m.GetUnwrappedPos(x, y);
-      places.emplace_back(x, y);
-    }
+    const std::vector<std::pair<int, int>> places = CursorPlaces(m);
     kb.Type(m.GetHandle(), L"Z");
     m.SetWordWrap(false);
     if (wrapAtUndo) m.SetWordWrap(true);
     m.Undo();
     EXPECT_EQ(Narrow(L"one two three four five six seven eight nine ten eleven twelve\r\nxy"), Narrow(Text(m)));
     EXPECT_EQ("", Outside(m));
-    std::vector<std::pair<int, int>> back;
-    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
-      int x = c.aCurX, y = c.aCurY;
-      m.GetUnwrappedPos(x, y);
-      back.emplace_back(x, y);
-    }
-    EXPECT_EQ(places, back);
+    EXPECT_EQ(places, CursorPlaces(m));
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A sort at several cursors under word wrap works on the rows unwrapped and wraps them again:
 // the cursors keep their places in the text (a sort of every row leaves the caret on its row and
@@ -1362,20 +1352,11 @@ TEST(QvMemoWindowRandom, CursorsKeepTheirPlacesThroughASortUnderWordWrap) {
   m.SetCursor(3, 3, true);
   CtrlClick(m, kb, 1, 2);
   ASSERT_EQ(2u, m.GetMultiCursorList().size());
-  auto places = [&] {
-    std::vector<std::pair<int, int>> out;
-    for (const TMultiCursorPos& c : m.GetMultiCursorList()) {
-      int x = c.aCurX, y = c.aCurY;
-      m.GetUnwrappedPos(x, y);
-      out.emplace_back(x, y);
-    }
-    return out;
-  };
-  const std::vector<std::pair<int, int>> before = places();
+  const std::vector<std::pair<int, int>> before = CursorPlaces(m);
   m.acnSortSelectedLinesNumericDesc();
   EXPECT_EQ(Narrow(L"2 x\r\n1 yz\r\nb one two three four five six seven eight nine ten eleven twelve"), Narrow(Text(m)));
   EXPECT_EQ("", Outside(m));
-  EXPECT_EQ(before, places());
+  EXPECT_EQ(before, CursorPlaces(m));
 }
 
 }  // namespace

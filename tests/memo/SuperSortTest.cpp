@@ -109,6 +109,21 @@ std::wstring Trim(const std::wstring& s) {
   return s.substr(a, b - a);
 }
 
+// The key a plain reference sorts a row by: tabs expanded, columns From..To (To 0: the whole
+// row), blanks trimmed, ASCII letters upper-cased when the case is ignored.
+std::wstring ModelKey(const std::wstring& Row, int Tab, int From, int To, bool bTrim, bool bIgnoreCase) {
+  std::wstring key = Expand(Row, Tab);
+  if (To > 0)
+    key = From - 1 < static_cast<int>(key.size())
+              ? key.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1))
+              : std::wstring();
+  if (bTrim) key = Trim(key);
+  if (bIgnoreCase)
+    for (wchar_t& c : key)
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+  return key;
+}
+
 struct TModel {
   int First = 1, Last = 0;  // columns; Last 0: the whole row
   bool Descending = false, IgnoreCase = false;
@@ -582,18 +597,7 @@ TEST(SuperSort, RowsOfEitherWidthInTheRealComparisonsOrder) {
     for (const TKeyCase& k : keys) {
       SCOPED_TRACE(std::string(name) + ", " + k.Name);
       std::vector<std::wstring> model;
-      for (const std::wstring& r : rows) {
-        std::wstring key = Expand(r, 4);
-        if (k.To > 0)
-          key = k.From - 1 < static_cast<int>(key.size())
-                    ? key.substr(static_cast<size_t>(k.From - 1), static_cast<size_t>(k.To - k.From + 1))
-                    : std::wstring();
-        key = Trim(key);
-        if (k.IgnoreCase)
-          for (wchar_t& c : key)
-            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
-        model.push_back(key);
-      }
+      for (const std::wstring& r : rows) model.push_back(ModelKey(r, 4, k.From, k.To, true, k.IgnoreCase));
       std::vector<std::wstring> want;
       for (int i : ReferenceOrder(model, (k.Options & SortOption(srtDescending)) != 0))
         want.push_back(rows[static_cast<size_t>(i)]);
@@ -686,18 +690,8 @@ TEST(SuperSort, RandomDocumentsSortAsAPlainReferenceDoes) {
           });
         } else {
           std::vector<std::wstring> model;
-          for (const std::wstring& r : rows) {
-            std::wstring key = Expand(r, 4);
-            if (k.To > 0)
-              key = k.From - 1 < static_cast<int>(key.size())
-                        ? key.substr(static_cast<size_t>(k.From - 1), static_cast<size_t>(k.To - k.From + 1))
-                        : std::wstring();
-            if (o & blank) key = Trim(key);
-            if (o & caseless)
-              for (wchar_t& c : key)
-                if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
-            model.push_back(key);
-          }
+          for (const std::wstring& r : rows)
+            model.push_back(ModelKey(r, 4, k.From, k.To, (o & blank) != 0, (o & caseless) != 0));
           order = ReferenceOrder(model, down);
         }
         std::vector<std::wstring> want;
@@ -748,14 +742,8 @@ TEST(SuperSort, TabsInWholeRowKeysOrderAsExpanded) {
       for (TSuperSortOptionSet o : {blank, blank | SortOption(srtDescending), blank | SortOption(srtIgnoreCase), TSuperSortOptionSet(0)}) {
         SCOPED_TRACE(std::string(name) + ", tab " + std::to_string(tab) + ", options " + std::to_string(o));
         std::vector<std::wstring> model;
-        for (const std::wstring& r : rows) {
-          std::wstring key = Expand(r, tab);
-          if (o & blank) key = Trim(key);
-          if (o & SortOption(srtIgnoreCase))
-            for (wchar_t& c : key)
-              if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
-          model.push_back(key);
-        }
+        for (const std::wstring& r : rows)
+          model.push_back(ModelKey(r, tab, 0, 0, (o & blank) != 0, (o & SortOption(srtIgnoreCase)) != 0));
         std::vector<std::wstring> want;
         for (int i : ReferenceOrder(model, (o & SortOption(srtDescending)) != 0)) want.push_back(rows[static_cast<size_t>(i)]);
         auto m = NewMemo(Join(rows));
