@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ActnList.h"
+#include "app/CommandTable.h"
 #include "app/OpenDecision.h"
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
@@ -121,7 +122,7 @@ int MenuStyleFor(int Stored, int Major, int Minor);
 void SortTabs(TElPageControl& Tabs);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
-// Every command of the main window: name, category and default shortcut (MainForm.Search.cpp).
+// Every command of the main window: name, category and default shortcut (MainForm.Commands.cpp).
 std::vector<std::tuple<std::wstring, std::wstring, TShortCut>> WindowCommandTable();
 // A key that a one-line text box uses itself (typing, moving, deleting, the clipboard), so
 // that no command takes it while such a box has the focus (MainForm.Search.cpp).
@@ -336,6 +337,10 @@ class TMainForm : public TForm {
   void emMenuClick(TObject* Sender);
   // The common enabling test of editing commands for the current document.
   bool IsMemoEditable();
+  // The command table (MainForm.Commands.cpp) and its check as the actions were made: no
+  // duplicate names, and the commands that nothing serves yet (they show disabled).
+  static std::span<const TCommandRow> CommandRows();
+  const TCommandCheck& GetCommandCheck() const { return FCommandCheck; }
   // The editor's context menu; PopupMenuPopup runs as it opens (captions, states, spelling).
   TPopupMenu* GetPopupMenu() const { return PopupMenu; }
   void PopupMenuPopup(TObject* Sender);
@@ -483,10 +488,9 @@ class TMainForm : public TForm {
   bool FTabColorsEnabled = false;   // tabs take [TabColors] colours
 
   // ---- Main menu and its actions ----
-  TAction* NewAction(const std::wstring& Name, TShortCut Key, TNotifyEvent OnExecute, TNotifyEvent OnUpdate);
-  void CreateFileActions();
-  // The view switches, word wrap and zoom.
-  void CreateViewActions();
+  // The actions of the command table, made in its order (MainForm.Commands.cpp).
+  void CreateCommands();
+  TCommandCheck FCommandCheck;
   void ForEachDocument(const std::function<void(TQvMemo&)>& Visit);
   void CreateMainMenu();
   // Adds the entries of a menu table under Root and records where their captions come from.
@@ -594,7 +598,6 @@ class TMainForm : public TForm {
 
  private:
   class TMacroWindowSteps;
-  void CreateMacroActions();
   void UpdateMacroActions();
   // True while the search worker's replace-all run still holds Memo.
   bool SearchRunHolds(TQvMemo& Memo);
@@ -1119,11 +1122,6 @@ class TMainForm : public TForm {
   bool FocusInTextBox() const;
 
  private:
-  // Find, Replace, Find next and previous, and the search commands not yet served (disabled).
-  void CreateSearchActions();
-  // Every command of the window that no creator made: made without a handler, so it shows
-  // disabled, with its category and default shortcut.
-  void CreateRemainingActions();
   void ConnectSearchEngine();
   // Makes the search panel, its splitter and the results area on first use.
   void EnsureSearchPanel();

@@ -12,6 +12,7 @@
 
 #include "ScriptedDocuments.h"
 #include "TestSupport.h"
+#include "app/CommandTable.h"
 #include "app/KeyboardShortcuts.h"
 #include "memo/QvMemoTestPeer.h"
 #include "platform/ActnList.h"
@@ -119,6 +120,63 @@ TEST_F(CommandTableRows, EveryCommandKeepsItsNameCategoryShortcutsAndStates) {
     std::ofstream out(fixture + ".actual");
     for (const std::string& line : actual) out << line << "\n";
   }
+}
+
+// The start-up check on a small table: a name given twice (in any letter case) is reported once
+// and makes one action, the first row's; rows without a handler are listed in table order and
+// their actions exist, disabled.
+TEST(CommandTableCheck, ReportsDuplicatesAndRowsWithoutAHandler) {
+  static const TCommandRow kRows[] = {
+      {L"RunAction", L"Edit", ShortCut('R', scCtrl), OnEditor([](TQvMemo&) {}), TCommandRule::Editable},
+      {L"LaterAction", L"Edit", ShortCut('L', scCtrl), kUnserved, TCommandRule::None},
+      {L"runaction", L"Format", ShortCut('Q', scCtrl), OnEditor([](TQvMemo&) {}), TCommandRule::Always},
+      {L"AlwaysAction", L"View", 0, OnWindow([](TMainForm&) {}), TCommandRule::Always},
+      {L"RunAction", L"Edit", 0, kUnserved, TCommandRule::None},
+      {L"NeverAction", L"", 0, kUnserved, TCommandRule::Always},
+  };
+  const TCommandCheck check = CheckCommandTable(kRows);
+  EXPECT_EQ(std::vector<std::wstring>{L"runaction"}, check.Duplicates);
+  EXPECT_EQ((std::vector<std::wstring>{L"LaterAction", L"NeverAction"}), check.Unserved);
+
+  TComponent owner;
+  auto* list = new TActionList(&owner);
+  TCommandHost host;
+  host.Current = [] { return static_cast<TQvMemo*>(nullptr); };
+  host.Tabs = [] { return 0; };
+  TCommandCheck made;
+  ASSERT_NO_THROW(made = CreateCommandActions(&owner, *list, kRows, host));
+  EXPECT_EQ(check.Duplicates, made.Duplicates);
+  EXPECT_EQ(check.Unserved, made.Unserved);
+  ASSERT_EQ(4, list->GetActionCount());
+  auto* run = dynamic_cast<TAction*>(owner.FindComponent(L"RunAction"));
+  ASSERT_NE(nullptr, run);
+  EXPECT_EQ(L"Edit", run->GetCategory());
+  EXPECT_EQ(ShortCut('R', scCtrl), run->GetShortCut());
+  // The rules: no editor, nothing editable; always; and a row without a handler stays disabled
+  // whatever its rule says. The window's own routines need a window: without one nothing runs.
+  const std::pair<const wchar_t*, bool> states[] = {
+      {L"RunAction", false}, {L"LaterAction", false}, {L"AlwaysAction", true}, {L"NeverAction", false}};
+  for (const auto& [name, enabled] : states) {
+    auto* a = dynamic_cast<TAction*>(owner.FindComponent(name));
+    ASSERT_NE(nullptr, a) << testing::PrintToString(std::wstring(name));
+    a->Update();
+    EXPECT_EQ(enabled, a->GetEnabled()) << testing::PrintToString(std::wstring(name));
+  }
+  EXPECT_FALSE(dynamic_cast<TAction*>(owner.FindComponent(L"LaterAction"))->HasOnExecute());
+  EXPECT_FALSE(dynamic_cast<TAction*>(owner.FindComponent(L"AlwaysAction"))->Execute());
+}
+
+// The window's table passes its check, and what the check lists as without a handler is exactly
+// what the window shows disabled for want of one.
+TEST_F(CommandTableRows, TheWindowsTableHasNoDuplicatesAndListsWhatIsNotServed) {
+  const TCommandCheck& check = Form->GetCommandCheck();
+  EXPECT_TRUE(check.Duplicates.empty()) << testing::PrintToString(check.Duplicates);
+  std::vector<std::wstring> unserved;
+  for (TAction* a : Actions())
+    if (!a->HasOnExecute()) unserved.push_back(a->GetName());
+  EXPECT_FALSE(unserved.empty());
+  EXPECT_EQ(unserved, check.Unserved);
+  EXPECT_EQ(TMainForm::CommandRows().size(), Actions().size());
 }
 
 }  // namespace
