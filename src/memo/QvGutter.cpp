@@ -42,7 +42,7 @@ int TQvGutter::DigitCount(int n) {
 
 int TQvGutter::FoldColumn() const {
   if (!Memo.FoldingActive()) return 0;
-  return std::max(Memo.FViewport.Cell.H - 2, 15);
+  return std::max(Memo.FViewport.GetCell().H - 2, 15);
 }
 
 int TQvGutter::ComputeWidth() const {
@@ -51,7 +51,7 @@ int TQvGutter::ComputeWidth() const {
   if (Memo.FLineNumbers) {
     const int rows = Memo.FLines ? Memo.FLines->GetCount() : 0;
     const int digits = rows > 0 ? DigitCount(rows) : 1;
-    w = a > 0 ? a + digits * Memo.FViewport.Cell.W : digits * Memo.FViewport.Cell.W + 2;
+    w = a > 0 ? a + digits * Memo.FViewport.GetCell().W : digits * Memo.FViewport.GetCell().W + 2;
     w = std::max(w + FLineChangeWidth + FLineNumberMargin + 4, 40);
   }
   return w;
@@ -113,7 +113,7 @@ void TQvGutter::Paint(TCanvas& Canvas) {
     FWidth = 0;
     return;
   }
-  const int H = Memo.FViewport.Cell.H;
+  const int H = Memo.FViewport.GetCell().H;
   if (H <= 0 || !Memo.FLines) return;
   FTop = Memo.FShowRuler ? Memo.FRulerHeight + 1 : 0;
   RECT clip = Canvas.GetClipRect();

@@ -209,7 +209,7 @@ void TQvCustomMemo::UnIndentFromCursor() {
   if (!BlockEditable() || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
   const std::wstring s = FLines->Get(FCaretSet.CurY);
   const int col = std::min(FCaretSet.CurX, static_cast<int>(s.size()));
-  const int target = TextLength(FCaretSet.CurY, col, false, false) - FTabSize * FViewport.Cell.W;
+  const int target = TextLength(FCaretSet.CurY, col, false, false) - FTabSize * FViewport.GetCell().W;
   int x = col;
   while (x > 0 && (s[static_cast<size_t>(x - 1)] == L' ' || s[static_cast<size_t>(x - 1)] == L'\t')) {
     const int px = TextLength(FCaretSet.CurY, x - 1, false, false);

@@ -259,7 +259,7 @@ void TQvMemo::GotoBookmark(int index) {
       const TAttribute& h = lines->ReadLineAttribute(head);
       if (h.GetNodeClosed() || h.GetSelNodeClosed()) OpenNode(head, true, true, false);
     }
-    FViewport.LeftCol = 0;
+    ResetLeftCol();
     SetTextCursor(0, row, true);
   }
   RecordMacroStep(cmdGotoNumberedBookmark, index);

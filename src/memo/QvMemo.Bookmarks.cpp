@@ -62,7 +62,7 @@ void TQvCustomMemo::GotoBookmark(int index) {
     const int visible = GetVisibleRowMax();
     if (row < GetTopLine() || row > GetTopLine() + visible) SetTopLine(std::max(0, row - visible / 2));
   }
-  FViewport.LeftCol = 0;
+  ResetLeftCol();
   SetTextCursor(0, row, true);
 }
 

@@ -53,11 +53,11 @@ void TQvCustomMemo::SetCurX(int Value) {
   if (clampToRow && a > len) a = len;
   if (FLines) a = OutsidePair(*FLines, FCaretSet.CurY, a);
   FCaretSet.CurX = a;
-  const int oldLeftCol = FViewport.LeftCol;
+  const int oldLeftCol = FViewport.GetLeftCol();
   if (!FSelectionDrag) MakeCursorVisible(true, !(FDoNotScroll || FMoveCaretXY));
   StatusChanged();
   InvalidateCounter = 0;
-  if (FHighlightBraces && !HasSelection() && FViewport.LeftCol == oldLeftCol)
+  if (FHighlightBraces && !HasSelection() && FViewport.GetLeftCol() == oldLeftCol)
     UpdateLineAndBraces(FCaretSet.CurY, FCaretSet.CurY);
   // A shown caret is moved too, not only a hidden one shown: ShowCaret places it at the cell.
   if (!FMoveCaretXY) ShowCaret(true);

@@ -21,17 +21,6 @@ void TQvCustomMemo::CloneFromMemo(TQvCustomMemo& AMemo) {
   FUndoList->MarkModified();
 }
 
-void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
-  FViewport.Cell.W = W;
-  FMetricHeight = H;
-  FMonospacedFont = bMonospaced;
-  FTextLead = FCharSpaceEx / 2;
-  FViewport.Cell.H = H + FCharSpaceEx;
-  FTabInt = FTabSize * W;
-  FDocMapTabInt = W / 2;
-  FDocumentMapInfo.CharWidth = W / 2 > 0 ? W / 2 : 1;
-}
-
 // The font's size with the zoom step; never below one point: a size of zero or less would be
 // read as a height in pixels and zooming out further would make the text larger again.
 int TQvCustomMemo::ZoomedSize(const TFont& Font) const { return std::max(Font.GetSize() + FFontIncreaseValue, 1); }

@@ -103,9 +103,9 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
   }
 
   const SIZE size = list.AutoAdaptSize(FAutoCompletionHeight);
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   const int v = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
-  int left = TextLength(FCaretSet.CurY, v, false, false) + FGutter->GetWidth() - W * FViewport.LeftCol;
+  int left = TextLength(FCaretSet.CurY, v, false, false) + FGutter->GetWidth() - W * FViewport.GetLeftCol();
   int top = GetRowFromLine(FCaretSet.CurY + 1) * H + 1 + (FShowRuler ? FRulerHeight : 0);
   const RECT R = EditorRect(true, -1);
   if (left + size.cx > R.right) left = R.right - size.cx - 5;

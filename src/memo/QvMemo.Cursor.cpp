@@ -36,7 +36,7 @@ void TQvMemo::LineHomeEnd(bool bHome, TShiftState Shift, bool bIgnoreSoftBreaks)
   if (bHome) {
     row = GetWrapStartLine(row);
     SetCurY(row);
-    FViewport.LeftCol = 0;
+    ResetLeftCol();
     SetCurX(0);
   } else {
     while (row + 1 < lines->GetCount() && lines->IsLineWrapped(row + 1)) ++row;
@@ -87,7 +87,7 @@ void TQvMemo::acnDocumentBeginning() {
   if (!CommandAllowed(cgHex | cgMultiEdit)) return;
   ReleaseColumnMode();
   FDocMapDrawType = dmrRepaint;
-  FViewport.LeftCol = 0;
+  ResetLeftCol();
   SetTextCursor(0, 0, true);
   FCaretSet.OldCurX = 0;
   RecordMacroStep(cmdGoDocHome);
@@ -136,9 +136,9 @@ void TQvMemo::acnBottomOfPage() {
 // ---- Scrolling ---------------------------------------------------------------------------------
 
 int TQvMemo::WholeRowsShown() {
-  if (FViewport.Cell.H <= 0) return 0;
+  if (FViewport.GetCell().H <= 0) return 0;
   const RECT r = EditorRect(true, -1);
-  return std::max(static_cast<int>(r.bottom - r.top) / FViewport.Cell.H, 1);
+  return std::max(static_cast<int>(r.bottom - r.top) / FViewport.GetCell().H, 1);
 }
 
 void TQvMemo::MakeCaretVisible() {
@@ -153,14 +153,14 @@ void TQvMemo::MakeCaretVisible() {
 void TQvMemo::acnScrollLineDown() {
   if (!GetInternalLines()) return;
   DoScroll(TMemoScrollBar::sbVertical, 1);
-  FViewport.VScrollPos = std::min(FViewport.VScrollMax, GetTopLine());
+  SetVScrollPos(std::min(FViewport.GetVScrollMax(), GetTopLine()));
   MakeCaretVisible();
 }
 
 void TQvMemo::acnScrollLineUp() {
   if (!GetInternalLines()) return;
   DoScroll(TMemoScrollBar::sbVertical, -1);
-  FViewport.VScrollPos = std::max(0, GetTopLine());
+  SetVScrollPos(std::max(0, GetTopLine()));
   const bool old = FDoNotScroll;
   FDoNotScroll = true;
   try {

@@ -103,13 +103,13 @@ void TQvCustomMemo::ReloadFile(bool bTempFile) {
     if (a.GetLinemark()) linemarks.push_back(i);
   });
   const bool wasWrapped = FWordWrap;
-  const int curX = FCaretSet.CurX, curY = FCaretSet.CurY, top = FViewport.TopLine;
+  const int curX = FCaretSet.CurX, curY = FCaretSet.CurY, top = FViewport.GetTopLine();
 
   FLines->LoadFromFile(path, true);
 
   SetTopLine(top);
   SetCursor(curX, curY, false);
-  if (FViewport.TopLine >= FLines->GetCount()) SetTopLine(0);
+  if (FViewport.GetTopLine() >= FLines->GetCount()) SetTopLine(0);
   if (FCaretSet.CurY >= FLines->GetCount()) SetCursor(0, 0, false);
 
   if (bTempFile) {
@@ -151,8 +151,8 @@ void TQvCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
     }
   };
   caretHome();
-  FViewport.LeftCol = 0;
-  FViewport.TopLine = 0;
+  ResetLeftCol();
+  PlaceTopLineIndex(0);
   FLetRefresh = false;
   FWordWrap = false;
   ClearLineStyles();

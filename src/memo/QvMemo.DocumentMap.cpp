@@ -87,7 +87,7 @@ void TQvCustomMemo::DocumentMapPaint(int /*startLine*/, int /*endLine*/, bool bS
       M.FBkColor = Bk;
       M.FTextLead = Lead;
       Map.Font().SetHeight(FontHeight);
-      M.FTabInt = M.FTabSize * M.FViewport.Cell.W;
+      M.FTabInt = M.FTabSize * M.FViewport.GetCell().W;
       M.FLetRefresh = true;
       if (M.FRenderer) M.FRenderer->ReloadView();
     }
@@ -103,9 +103,9 @@ void TQvCustomMemo::DocumentMapPaint(int /*startLine*/, int /*endLine*/, bool bS
   info.CharWidth = cw;
   FDocMapTabInt = std::max(FTabSize, 1) * cw;
 
-  const bool vBar = (FScrollBars == ssVertical || FScrollBars == ssBoth) && FViewport.VScrollVisible && sbVert;
+  const bool vBar = (FScrollBars == ssVertical || FScrollBars == ssBoth) && FViewport.GetVScrollVisible() && sbVert;
   const int innerRight = W - FGutterWidth - 1 - (vBar ? sbVert->GetWidth() : 0);
-  const int page = FViewport.VScrollPage, vmax = FViewport.VScrollMax, pos = FViewport.VScrollPos;
+  const int page = FViewport.GetVScrollPage(), vmax = FViewport.GetVScrollMax(), pos = FViewport.GetVScrollPos();
   const int count = FLines->GetCount();
   const int top = DocumentMapTop(page, vmax, pos, R.bottom - R.top, H);
 

@@ -134,7 +134,7 @@ void TQvCustomMemo::DrawFoldPlaceholder(TCanvas& Canvas, int Index, const RECT& 
   const TColor oldPen = Canvas.Pen().GetColor();
   const int oldPenWidth = Canvas.Pen().GetWidth();
 
-  const int left = EditorRect(false, -1).left - FViewport.LeftCol * FViewport.Cell.W +
+  const int left = EditorRect(false, -1).left - FViewport.GetLeftCol() * FViewport.GetCell().W +
                    TextLength(Index, WLineLength(Index), false, false) + 20;
   RECT r{left, Rect.top, left, Rect.bottom};
   bool boxed = true;

@@ -65,28 +65,6 @@ void TQvCustomMemo::ClearClosedFlags(int Row) {
   w->SetRgn_Closed(false);
 }
 
-bool TQvCustomMemo::RefreshFoldScrollBar() {
-  const int V = GetVisibleLineCount();
-  const int rows = GetVisibleRowMax();
-  bool scrolls = false;
-  if (rows > 0 && rows < V) {
-    FViewport.VScrollMax = FGreedyVerticalScroll ? V + rows - 2 : V;
-    FViewport.VScrollPage = rows;
-    FViewport.VScrollVisible = !(FShowDocumentMap && FDocumentmapHideScrollbar);
-    FCanShowVScrollbar = true;
-    scrolls = true;
-  } else {
-    FViewport.VScrollPage = -1;
-    FViewport.TopLine = 0;
-    FViewport.RealTopLine = 0;
-    FViewport.VScrollVisible = false;
-    FViewport.VScrollMax = V;
-    FCanShowVScrollbar = false;
-  }
-  UpdateScrollBarControls();
-  return scrolls;
-}
-
 void TQvCustomMemo::CaretToTopAfterClose() {
   // The top row may itself lie inside the fold just closed: the caret goes to the nearest row
   // still shown at or above it, and the view starts there too so that the caret stays on screen.
@@ -156,10 +134,10 @@ void TQvCustomMemo::ToggleFold(int Index, bool bSilent, bool bAll, bool bRegion)
     const bool scrolls = RefreshFoldScrollBar();
     if (!bRegion) {
       if (!scrolls) {
-        FViewport.VScrollPos = 0;
+        SetVScrollPos(0);
         UpdateScrollBarControls();
       } else if (closed) {
-        FViewport.VScrollPos = std::min(FViewport.VScrollPos, FViewport.VScrollMax);
+        SetVScrollPos(std::min(FViewport.GetVScrollPos(), FViewport.GetVScrollMax()));
         SetTopLine(oldTop);
       }
     }
@@ -339,10 +317,7 @@ void TQvCustomMemo::OpenNodesOnHiddenLine(int line) {
 void TQvCustomMemo::OpenAllNodes(bool bSilent, bool bResetNodeData) {
   if (!FLines) return;
   auto finish = [&] {
-    const int rows = GetVisibleRowMax();
-    const int count = FLines->GetCount();
-    FViewport.VScrollMax = FGreedyVerticalScroll ? count + rows - 2 : count;
-    FViewport.VScrollPage = rows;
+    SetVerticalScrollRange(FLines->GetCount());
     if (bResetNodeData) SetUpdateFolding(true);
   };
   {
@@ -382,7 +357,7 @@ void TQvCustomMemo::OpenAllNodes(bool bSilent, bool bResetNodeData) {
 
 bool TQvCustomMemo::PointOnFoldEllipsis(POINT P) {
   if (!FoldOperationsActive()) return false;
-  const int H = std::max(FViewport.Cell.H, 1);
+  const int H = std::max(FViewport.GetCell().H, 1);
   const int y = P.y - (FShowRuler ? FRulerHeight : 0);
   const int line = GetLineFromRow(FloorDiv(y, H), true);
   if (line < 0 || line >= FLines->GetCount()) return false;
@@ -390,7 +365,7 @@ bool TQvCustomMemo::PointOnFoldEllipsis(POINT P) {
   const bool node = NodeClosedAt(a);
   if (!node && !RegionClosedAt(a)) return false;
   const int x0 = TextLength(line, WLineLength(line), false, false) + FGutterWidth - FMargin -
-                 FViewport.LeftCol * FViewport.Cell.W + 20;
+                 FViewport.GetLeftCol() * FViewport.GetCell().W + 20;
   if (P.x < x0 || P.x > x0 + TextWidth(L"{...}")) return false;
   if (node)
     OpenNode(line, true, true, false);
@@ -435,7 +410,7 @@ void TQvCustomMemo::InvalidateFoldColumn(bool bFullPaint, int ay, int by, bool b
   if (FClosing || !HandleAllocated() || !FLines) return;
   const RECT text = EditorRect(true, -1);
   RECT r{1, text.top, text.left - 1, text.bottom};
-  const int H = std::max(FViewport.Cell.H, 1);
+  const int H = std::max(FViewport.GetCell().H, 1);
   if (ay != -1 || by != -1) {
     if (FShowIndentLines) {
       Invalidate();

@@ -36,13 +36,13 @@ int TQvCustomMemo::MeasureText(const wchar_t* P, int Len, bool bDocumentMap) {
   if (Len <= 0) return 0;
   HDC dc = MeasureDC(bDocumentMap);
   SIZE size{};
-  if (!dc || !GetTextExtentPoint32W(dc, P, Len, &size)) return Len * FViewport.Cell.W;
+  if (!dc || !GetTextExtentPoint32W(dc, P, Len, &size)) return Len * FViewport.GetCell().W;
   return size.cx;
 }
 
 int TQvCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap) {
   if (!FLines || ALine < 0 || ALine >= FLines->GetCount() || CharX <= 0) return 0;
-  const int cell = bDocumentMap ? FDocumentMapInfo.CharWidth : FViewport.Cell.W;
+  const int cell = bDocumentMap ? FDocumentMapInfo.CharWidth : FViewport.GetCell().W;
   if (FLines->GetLineLength(ALine) == 0 || FBinaryMode) return CharX * cell;
   // One-byte text in a monospaced font is cell arithmetic, tabs going to their stops; the
   // pixel-to-column conversions use the same rule, so the two agree.
@@ -69,7 +69,7 @@ void TQvCustomMemo::TextPoints(int ALine, int& x1, int& x2, int& x3, bool bDocum
   const int n = (FLines && ALine >= 0 && ALine < FLines->GetCount())
                     ? FLines->GetVisualBuffer(FWB, ALine, true, false, false, false, false)
                     : 0;
-  const int cell = bDocumentMap ? FDocumentMapInfo.CharWidth : FViewport.Cell.W;
+  const int cell = bDocumentMap ? FDocumentMapInfo.CharWidth : FViewport.GetCell().W;
   if (x1 <= 0 && x2 <= 0 && x3 <= 0) return;
   if (n < 1) {
     x1 *= cell;

@@ -17,7 +17,7 @@ int TQvCustomMemo::TextWidth(const std::wstring& S) {
 int TQvCustomMemo::TextFitCount(const std::wstring& S, int MaxWidth) {
   const int n = static_cast<int>(S.size());
   HDC dc = MeasureDC(false);
-  if (!dc) return FViewport.Cell.W > 0 ? std::min(n, std::max(MaxWidth, 0) / FViewport.Cell.W) : n;
+  if (!dc) return FViewport.GetCell().W > 0 ? std::min(n, std::max(MaxWidth, 0) / FViewport.GetCell().W) : n;
   int fit = 0;
   SIZE size{};
   if (!GetTextExtentExPointW(dc, S.data(), n, MaxWidth, &fit, nullptr, &size)) return n;

@@ -23,7 +23,7 @@ TCursor TQvCustomMemo::GetCursorAt(int X, int Y) {
   RECT area = EditorRect(true, -1);
   area.left -= 3;
   if (!PtInRect(&area, POINT{X, Y})) {
-    const int numbersRight = area.left + 3 - FMargin - FViewport.Cell.H + 2;
+    const int numbersRight = area.left + 3 - FMargin - FViewport.GetCell().H + 2;
     return X >= area.left + 3 - FGutterWidth && X <= numbersRight ? crGutter : crArrow;
   }
   if (FShowDocumentMap && X > EditorRect(false, -1).right + FGutterWidth + 2) return crArrow;
@@ -64,7 +64,7 @@ constexpr int kFoldHintRows = 10;
 }  // namespace
 
 void TQvCustomMemo::HoverAt(int X, int Y) {
-  const int H = FViewport.Cell.H;
+  const int H = FViewport.GetCell().H;
   if (!FLines || H <= 0) return;
   const RECT text = EditorRect(true, -1);
   const int row = (Y - text.top) >= 0 ? (Y - text.top) / H : -1;
@@ -114,14 +114,14 @@ void TQvCustomMemo::ShowFoldHint(int index, const std::wstring& Text) {
   FFoldHint->TextFont.Assign(Canvas().Font());
   FFoldHint->Back = FBkColor;
   FFoldHint->Frame = FBlockLineColor;
-  FFoldHint->RowHeight = std::max(FViewport.Cell.H, 1);
+  FFoldHint->RowHeight = std::max(FViewport.GetCell().H, 1);
   size_t widest = 0;
   for (const std::wstring& l : FFoldHint->Lines) widest = std::max(widest, l.size());
-  const int w = static_cast<int>(widest) * std::max(FViewport.Cell.W, 1) + 8;
+  const int w = static_cast<int>(widest) * std::max(FViewport.GetCell().W, 1) + 8;
   const int h = static_cast<int>(FFoldHint->Lines.size()) * FFoldHint->RowHeight + 4;
   // Under the head row, at its text's left edge.
   const RECT text = EditorRect(true, index);
-  POINT p{text.left, EditorRect(true, -1).top + (GetRowFromLine(index) + 1) * FViewport.Cell.H};
+  POINT p{text.left, EditorRect(true, -1).top + (GetRowFromLine(index) + 1) * FViewport.GetCell().H};
   ::ClientToScreen(GetHandle(), &p);
   FFoldHint->ShowAt(p.x, p.y, w, h);
 }
@@ -145,7 +145,7 @@ const std::vector<std::wstring>& TQvCustomMemo::GetFoldHintLines() const {
 void TQvCustomMemo::ScrollToDocumentMapY(int Y) {
   const int H = FDocumentMapInfo.LineHeight;
   if (H <= 0) return;
-  const int vmax = FViewport.VScrollMax, page = FViewport.VScrollPage, pos = FViewport.VScrollPos;
+  const int vmax = FViewport.GetVScrollMax(), page = FViewport.GetVScrollPage(), pos = FViewport.GetVScrollPos();
   const int height = GetClientHeight();
   int delta = 0;
   if (static_cast<long long>(vmax) * H > height) {

@@ -86,7 +86,7 @@ TQvCustomMemo::TQvCustomMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   FAltFontHeight = FAltFont->GetHeight();
   Canvas().Font().Assign(*FFont);
   Canvas().Brush().SetColor(clWhite);
-  FTabInt = FTabSize * FViewport.Cell.W;
+  FTabInt = FTabSize * FViewport.GetCell().W;
 
   Html = std::make_shared<TQvMemoStrings>(this);
   FLines = std::make_shared<TQvMemoStrings>(this);

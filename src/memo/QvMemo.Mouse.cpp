@@ -22,11 +22,11 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 }  // namespace
 
 RECT TQvCustomMemo::VisibleBand() {
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   RECT band;
-  band.left = FViewport.LeftCol * W;
+  band.left = FViewport.GetLeftCol() * W;
   band.top = GetTopLine() * H;
-  band.right = (GetVisibleInfo(0) + FViewport.LeftCol) * W;
+  band.right = (GetVisibleInfo(0) + FViewport.GetLeftCol()) * W;
   band.bottom = (GetLastVisibleLine() + 1) * H;
   return band;
 }
@@ -64,8 +64,8 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   }
 
   // A press on the ruler sets the right margin at the pressed column; the press goes on.
-  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FViewport.Cell.W > 0) {
-    FRightMargin = (X + FViewport.LeftCol * FViewport.Cell.W - FGutterWidth - FMargin) / FViewport.Cell.W;
+  if (FShowRuler && Y >= 0 && Y <= FRulerHeight && FViewport.GetCell().W > 0) {
+    FRightMargin = (X + FViewport.GetLeftCol() * FViewport.GetCell().W - FGutterWidth - FMargin) / FViewport.GetCell().W;
     if (FWordWrap) {
       FRightMargin = std::max(FRightMargin, 16);
       FWrapAtRightMargin = true;
@@ -94,7 +94,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 bool TQvCustomMemo::DocumentMapMouseDown(int X, int Y) {
-  const int page = FViewport.VScrollPage;
+  const int page = FViewport.GetVScrollPage();
   if (!FShowDocumentMap || page <= 0 || X <= EditorRect(false, -1).right + FGutterWidth + 2) return false;
   const DocumentMapRecord& map = FDocumentMapInfo;
   FLeftButtonDown = true;
@@ -116,7 +116,7 @@ void TQvCustomMemo::StartPanning(int X, int Y) {
   // The panning window reads the ways it may pan from the style; the editor's bars are its own
   // controls, so the bits are set only while panning.
   const LONG_PTR bars =
-      (FViewport.VScrollVisible ? WS_VSCROLL : 0) | (FViewport.HScrollVisible ? WS_HSCROLL : 0);
+      (FViewport.GetVScrollVisible() ? WS_VSCROLL : 0) | (FViewport.GetHScrollVisible() ? WS_HSCROLL : 0);
   const LONG_PTR style = GetWindowLongPtrW(GetHandle(), GWL_STYLE);
   SetWindowLongPtrW(GetHandle(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL)) | bars);
   FPanning = true;
@@ -159,7 +159,7 @@ void TQvCustomMemo::SelectCaretRow() {
 }
 
 bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
-  if (FInvalidatingWrap || !FLines || FViewport.Cell.H <= 0) return true;
+  if (FInvalidatingWrap || !FLines || FViewport.GetCell().H <= 0) return true;
   FOffsetScrollMode = osmNotAllow;
   if (FOnFocused && GetParent()) FOnFocused(GetParent(), this, FSpellLanguage);
   bool result = true;
@@ -204,7 +204,7 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     }
   } else {
     const RECT text = EditorRect(true, -1);
-    const int H = FViewport.Cell.H;
+    const int H = FViewport.GetCell().H;
     const int line = GetLineFromRow(FloorDiv(Y - text.top, H), true);
     const int numbersRight = EditorRect(true, line).left - FMargin - H + 2;
     if (X <= numbersRight && line < FLines->GetCount()) {
@@ -311,7 +311,7 @@ void TQvCustomMemo::GutterDragTo(int Line, int X) {
     FCaretSet.CurX = 0;
     FCaretSet.CurY = Line;
   }
-  if (X < 1 && FViewport.LeftCol > 0) FViewport.LeftCol = 0;
+  if (X < 1 && FViewport.GetLeftCol() > 0) ResetLeftCol();
   FCaretSet.SelEndX = FCaretSet.CurX;
   FCaretSet.SelEndY = FCaretSet.CurY;
   FCaretSet.PrevSelX = FCaretSet.CurX;
@@ -374,7 +374,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical);
   // Fold glyphs fade in while the pointer is over the gutter and out once it is over the text.
   const bool fading = FoldNodeFadeTimer && FoldNodeFadeTimer->GetEnabled();
-  if (X > 2 && X < FGutterWidth - FViewport.Cell.H / 2 + 2) {
+  if (X > 2 && X < FGutterWidth - FViewport.GetCell().H / 2 + 2) {
     if (!FFoldNodesVisible && !fading) SetFoldNodesVisible(true);
   } else if (FFoldNodesVisible && !fading && X >= FGutterWidth + 2) {
     SetFoldNodesVisible(false);
@@ -387,7 +387,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (FShowDocumentMap && (FDocumentHandleDrag || X > EditorRect(false, -1).right + FGutterWidth + 2)) {
     // The map's page band follows the pointer while it is dragged.
     const DocumentMapRecord& map = FDocumentMapInfo;
-    const int band = map.PageStartTop + map.LineHeight * (FViewport.VScrollPage + 1);
+    const int band = map.PageStartTop + map.LineHeight * (FViewport.GetVScrollPage() + 1);
     if (FDocumentHandleDrag || (map.PageStartTop <= Y && Y <= band)) {
       FDocumentHandleDrag = true;
       HideDocumentMapPreview();
@@ -401,7 +401,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   FX = X;
   FY = Y;
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   if (W <= 0 || H <= 0 || FLines->GetCount() == 0) return;
   if (!FDoubleClick && (Shift & ssAlt) && !FGutterSelection) {
     if (FWordWrap) SetWordWrap(false);
@@ -417,9 +417,9 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   const int row = FloorDiv(Y - text.top, H);
   const int line = row < 0 ? GetTopLine() + row : GetLineFromRow(row, true);
   const int py = line * H;
-  const int px = FViewport.LeftCol * W + X - EditorRect(true, std::clamp(line, 0, last)).left;
+  const int px = FViewport.GetLeftCol() * W + X - EditorRect(true, std::clamp(line, 0, last)).left;
   const RECT band = VisibleBand();
-  const bool outside = (px < band.left && FViewport.LeftCol > 0) || px > band.right ||
+  const bool outside = (px < band.left && FViewport.GetLeftCol() > 0) || px > band.right ||
                        (py < band.top && GetTopLine() > 0) || py >= band.bottom;
   auto runTimer = [&](bool on) {
     if (!FScrollTimer) return;
@@ -448,12 +448,12 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (!FColumnMode) {
     // Outside column mode the caret cannot go into the blanks after a row's end.
     const int rowEnd = TextLength(t, WLineLength(t), false, false);
-    x = std::min(px, rowEnd) - FViewport.LeftCol * W + EditorRect(true, t).left;
+    x = std::min(px, rowEnd) - FViewport.GetLeftCol() * W + EditorRect(true, t).left;
   }
   int col;
   if (px < 0) {
     col = 0;
-    FViewport.LeftCol = 0;
+    ResetLeftCol();
   } else {
     const TFullPos p = CharXYFromXY(x, text.top + GetRowFromLine(t) * H);
     col = std::max(p.x, 0);
@@ -465,13 +465,13 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
   if (!FLeftButtonDown || FClosing || !FLines || FLines->GetCount() == 0) return;
-  const int W = FViewport.Cell.W, H = std::max(FViewport.Cell.H, 1);
+  const int W = FViewport.GetCell().W, H = std::max(FViewport.GetCell().H, 1);
   if (W <= 0) return;
   const int last = FLines->GetCount() - 1;
   const RECT text = EditorRect(true, -1);
   // The pointer's own pixel, not its row's top: the speed steps are finer than a row.
   const int py = GetTopLine() * H + FY - text.top;
-  const int px = FGutterSelection ? 0 : FViewport.LeftCol * W + FX - EditorRect(true, FCaretSet.CurY).left;
+  const int px = FGutterSelection ? 0 : FViewport.GetLeftCol() * W + FX - EditorRect(true, FCaretSet.CurY).left;
   const RECT band = VisibleBand();
   int s = 1;
   int interval = FScrollTimer ? static_cast<int>(FScrollTimer->GetInterval()) : FTimerInterval;

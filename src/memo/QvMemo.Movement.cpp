@@ -79,10 +79,10 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     }
     if (dY > 0) {
       DoScroll(TMemoScrollBar::sbVertical, 1);
-      FViewport.VScrollPos = std::min(GetTopLine(), FViewport.VScrollMax);
+      SetVScrollPos(std::min(GetTopLine(), FViewport.GetVScrollMax()));
     } else if (dY < 0) {
       DoScroll(TMemoScrollBar::sbVertical, -1);
-      FViewport.VScrollPos = std::max(GetTopLine(), 0);
+      SetVScrollPos(std::max(GetTopLine(), 0));
     }
   } else if (shift & ssAlt) {
     if (dx > 0) SetCurX(WLineLength(FCaretSet.CurY));
@@ -120,7 +120,7 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
       if (dx > 0 && dY == 0 && FCaretSet.CurX + dx > WLineLength(FCaretSet.CurY) && !collapse) {
         const int next = GetNextVisibleLine(FCaretSet.CurY, FCaretSet.CurY + 1);
         if (next > FCaretSet.CurY && !FLines->GetHiddenLine(next)) {
-          FViewport.LeftCol = 0;
+          ResetLeftCol();
           SetCurY(next);
           SetCurX(0);
           Invalidate();
@@ -158,11 +158,11 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
 }
 
 void TQvCustomMemo::MovePage(int dP, TShiftState shift) {
-  if (FViewport.Cell.H <= 0) return;
+  if (FViewport.GetCell().H <= 0) return;
   const bool extend = ShouldExtend(shift);
   if (shift & ssCtrl) {
     const RECT r = EditorRect(true, -1);
-    const int target = dP <= 0 ? GetTopLine() : GetTopLine() + (r.bottom - r.top) / FViewport.Cell.H - 1;
+    const int target = dP <= 0 ? GetTopLine() : GetTopLine() + (r.bottom - r.top) / FViewport.GetCell().H - 1;
     MoveCursor(0, target - FCaretSet.CurY, shift & ~ssCtrl);
     return;
   }
@@ -205,13 +205,13 @@ void TQvCustomMemo::GoHome(TShiftState shift, bool /*bHandleWrappedLines*/) {
     while (first < static_cast<int>(row.size()) && (row[static_cast<size_t>(first)] == L' ' || row[static_cast<size_t>(first)] == L'\t')) ++first;
     if (FHomeKeyToLineStart) {
       if (FCaretSet.CurX == first || row.empty()) {
-        FViewport.LeftCol = 0;
+        ResetLeftCol();
         SetCurX(0);
       } else {
         SetCurX(first);
       }
     } else if (FCaretSet.CurX != 0) {
-      FViewport.LeftCol = 0;
+      ResetLeftCol();
       SetCurX(0);
     } else if (first < static_cast<int>(row.size())) {
       SetCurX(first);

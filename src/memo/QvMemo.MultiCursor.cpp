@@ -450,7 +450,7 @@ void TQvCustomMemo::MultiEditSelectWord(bool bForward, bool bSkipWordSymbols, bo
 // ---- Drawing -----------------------------------------------------------------------------------------
 
 void TQvCustomMemo::DrawMultiCursorBars(TCanvas& Canvas) {
-  if (FCaretSet.MultiCursors.empty() || FViewport.Cell.H <= 0) return;
+  if (FCaretSet.MultiCursors.empty() || FViewport.GetCell().H <= 0) return;
   TPen& pen = Canvas.Pen();
   const TColor oldColor = pen.GetColor();
   const int oldWidth = pen.GetWidth();
@@ -463,9 +463,9 @@ void TQvCustomMemo::DrawMultiCursorBars(TCanvas& Canvas) {
       colour = (c.aCurY == FCaretSet.CurY && FHighlightLine) ? FLineHighlightColor : FBkColor;
     pen.SetColor(colour);
     const int left =
-        E.left + TextLength(c.aCurY, c.aCurX, false, false) - FViewport.Cell.W * FViewport.LeftCol;
-    const int top = E.top + FViewport.Cell.H * GetRowFromLine(c.aCurY) + 1;
-    if (left >= E.left) Canvas.Rectangle(left, top, left + 1, top + FViewport.Cell.H - 2);
+        E.left + TextLength(c.aCurY, c.aCurX, false, false) - FViewport.GetCell().W * FViewport.GetLeftCol();
+    const int top = E.top + FViewport.GetCell().H * GetRowFromLine(c.aCurY) + 1;
+    if (left >= E.left) Canvas.Rectangle(left, top, left + 1, top + FViewport.GetCell().H - 2);
   }
   pen.SetColor(oldColor);
   pen.SetWidth(oldWidth);

@@ -83,8 +83,8 @@ void TQvCustomMemo::InvalidateLine(int LineNo) {
     FUpdate = false;
     return;
   }
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
-  const int visibleWidth = (GetVisibleInfo(0) + FViewport.LeftCol) * W;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
+  const int visibleWidth = (GetVisibleInfo(0) + FViewport.GetLeftCol()) * W;
   if (visibleWidth > TextLength(LineNo, FLines->GetLineLength(LineNo) + 1, false, false) - H) {
     InvalidateLines(LineNo, LineNo);
   } else {
@@ -105,7 +105,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
     InvalidateRect(EditorRect(true, -1));
     return;
   }
-  const int H = FViewport.Cell.H;
+  const int H = FViewport.GetCell().H;
   if (H <= 0) return;
   const int lastVisible = GetVisibleInfo(3);
   // "To the end" reaches the bottom of the text area: rows that were just deleted there (and
@@ -126,7 +126,7 @@ void TQvCustomMemo::InvalidateLines(int ay, int by) {
   if (FShowDocumentMap) {
     if (FDocMapDrawType == dmrAllow) FDocMapDrawType = dmrNone;
     r.right = FGutterWidth + r.right - FDocumentMapInfo.Width + 3;
-    if (FViewport.VScrollVisible && sbVert) r.right += sbVert->GetWidth();
+    if (FViewport.GetVScrollVisible() && sbVert) r.right += sbVert->GetWidth();
   }
   if (!IsEmptyRect(r)) InvalidateRect(r);
 }
@@ -167,7 +167,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
   bool BeginFrame(TCanvas& Canvas, TMemoFrame& F) override {
     if (!M.GetVisible() || M.FClosing || M.FSuspendPainting) return false;
     if (M.FHexView) return false;  // the hex viewer paints the whole frame with its own code
-    if (M.FViewport.Cell.H <= 0) return false;
+    if (M.FViewport.GetCell().H <= 0) return false;
     M.FUpdateDraw = false;
     // A gutter that changes its width (folding switched on, a digit more in the row count)
     // moves the text of every row, not only of those this frame paints: the next frame paints
@@ -184,24 +184,24 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
 
   void PrepareFrame(TMemoFrame& F, TMemoPaintView& View) override {
     // A bar that no longer reaches the control's edge (the control grew) is laid out again.
-    if ((M.FViewport.HScrollVisible && M.sbHorz &&
+    if ((M.FViewport.GetHScrollVisible() && M.sbHorz &&
          M.sbHorz->GetTop() + M.sbHorz->GetHeight() < M.GetHeight() - 1) ||
-        (M.FViewport.VScrollVisible && M.sbVert &&
+        (M.FViewport.GetVScrollVisible() && M.sbVert &&
          M.sbVert->GetLeft() + M.sbVert->GetWidth() < M.GetWidth() - 1))
       M.ResizeScrollBars(false, 0);
     // The last frame is shifted for a vertical scroll alone that nothing since has forbidden.
     F.ScrollRows = 0;
     if (!(M.FShowDocumentMap && M.FDocMapDrawType == dmrDocMapOnly) && M.FOffsetScrollMode == osmAllow &&
         (M.FScrollBars == ssVertical || M.FScrollBars == ssBoth) &&
-        M.FViewport.VScrollPos != M.FViewport.PrevTopLine && M.FViewport.LeftCol == M.FViewport.LastLeftCol) {
+        M.FViewport.FrameShiftRows() != 0) {
       if (M.FKeyIsDown && M.FKeyScroll < 2) ++M.FKeyScroll;
-      F.ScrollRows = M.FViewport.VScrollPos - M.FViewport.PrevTopLine;
+      F.ScrollRows = M.FViewport.FrameShiftRows();
     }
     F.MapOnly = M.FShowDocumentMap && M.FDocMapDrawType == dmrDocMapOnly;
     F.ScrollExtraRows = M.FCaretScrollVDistance > 1 ? 2 : 1;
     F.CaretScrollDistance = M.FCaretScrollVDistance;
     F.VisibleRowMax = M.GetVisibleRowMax();
-    M.FViewport.LastLeftCol = M.FViewport.LeftCol;
+    M.BeginViewFrame();
     M.FOffsetScrollMode = osmNone;
     F.GutterWidth = M.FGutterWidth;  // measured when the frame began
     GetPaintView(View);
@@ -209,9 +209,9 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
 
   void GetPaintView(TMemoPaintView& V) override {
     V.TopLine = M.GetTopLine();
-    V.LeftCol = M.FViewport.LeftCol;
-    V.CellW = M.FViewport.Cell.W;
-    V.CellH = M.FViewport.Cell.H;
+    V.LeftCol = M.FViewport.GetLeftCol();
+    V.CellW = M.FViewport.GetCell().W;
+    V.CellH = M.FViewport.GetCell().H;
     V.TextLead = M.FTextLead;
     V.VisibleColumns = M.GetVisibleInfo(0);
     V.LineCount = M.FLines ? M.FLines->GetCount() : 0;
@@ -332,7 +332,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     // The document map is composed into the back bitmap first (QvMemo.DocumentMap.cpp); a
     // small scroll that shifted the frame shifts the map too.
     if (M.FShowDocumentMap && !M.FHexView && M.FGutterWidth + F.TextArea.left <= ClipRight)
-      M.PaintDocumentMapInFrame(F.ScrollRows != 0 && std::abs(F.ScrollRows) < M.FViewport.VScrollMax - 1);
+      M.PaintDocumentMapInFrame(F.ScrollRows != 0 && std::abs(F.ScrollRows) < M.FViewport.GetVScrollMax() - 1);
     M.FDocMapDrawType = dmrAllow;
     if (F.MapOnly) {
       // Gutter and ruler keep the last frame, as the rows do.
@@ -341,7 +341,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
       return true;
     }
     // The square where the two bars meet belongs to neither: it takes the bars' face colour.
-    if (M.FViewport.VScrollVisible && M.FViewport.HScrollVisible && M.sbVert && M.sbHorz &&
+    if (M.FViewport.GetVScrollVisible() && M.FViewport.GetHScrollVisible() && M.sbVert && M.sbHorz &&
         M.sbVert->GetVisible() && M.sbHorz->GetVisible()) {
       Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
       Canvas.Brush().SetColor(clBtnFace);
@@ -359,11 +359,11 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     const RECT& R = F.TextArea;
     // The rows just drawn may be wider than the horizontal bar knows.
     if (!M.FWordWrap && (M.FScrollBars == ssHorizontal || M.FScrollBars == ssBoth)) {
-      const int W = std::max(M.FViewport.Cell.W, 1);
-      if (!M.FViewport.HScrollVisible &&
+      const int W = std::max(M.FViewport.GetCell().W, 1);
+      if (!M.FViewport.GetHScrollVisible() &&
           (R.right - R.left) - 3 * W < M.FMaxTextWidth + M.FGutterWidth + M.FMargin)
         M.ResizeScrollBars(false, 0);
-      else if (M.FViewport.HScrollVisible && (M.FMaxTextWidth + 3 * W) / W > M.FViewport.HScrollMax)
+      else if (M.FViewport.GetHScrollVisible() && (M.FMaxTextWidth + 3 * W) / W > M.FViewport.GetHScrollMax())
         M.ResizeScrollBars(false, 0);
     }
     if (M.FRepositionCaret) {
@@ -373,7 +373,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
       M.FHideCaret = false;
     }
     M.FUpdate = false;
-    M.FViewport.PrevTopLine = M.FViewport.VScrollPos;
+    M.EndViewFrame();
     if (!M.FStylesLoaded) M.FCanSaveFileInfo = true;
   }
 
@@ -446,7 +446,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     if (!DocumentMap && (M.IsClosedNode(Line) || M.IsClosedRegion(Line))) M.DrawFoldPlaceholder(Canvas, Line, RowRect);
     if (!DocumentMap)
       M.DrawSpellErrors(Canvas, Line,
-                        RECT{TextOrigin + M.FViewport.LeftCol * M.FViewport.Cell.W, RowRect.top,
+                        RECT{TextOrigin + M.FViewport.GetLeftCol() * M.FViewport.GetCell().W, RowRect.top,
                              RowRect.right, RowRect.bottom});
     // Find and word highlights, a later kind over an earlier one.
     const TSmartHighlightOptions& smart = M.FSmartHighlightOptions;
@@ -497,7 +497,7 @@ void TQvCustomMemo::DrawIndentGuides(TCanvas& Canvas, int Line, const TStyle& /*
   if (FClosing || (!FShowIndentLines && !FHighlightCurrentNode) || !FStyles || !FMonospacedFont || !FLines) return;
   if (FShowIndentLineOnActiveNode && FKeyScroll >= 2 && FKeyIsDown) return;
   if (Line < 0 || Line >= FLines->GetCount() || FLines->GetHiddenLine(Line) || GetWrapped(Line)) return;
-  const int W = std::max(FViewport.Cell.W, 1);
+  const int W = std::max(FViewport.GetCell().W, 1);
   const int step = std::max(FTabSize, 1) * W;
   auto indentOf = [&](int row) { return FLines->GetVisualIndent(row, FTabSize, true, true); };
   // The fold around the caret; its rows are known once folding fills CurFoldStart/CurFoldEnd.
@@ -548,7 +548,7 @@ void TQvCustomMemo::DrawIndentGuides(TCanvas& Canvas, int Line, const TStyle& /*
 bool TQvCustomMemo::DrawIndentGuide(TCanvas& Canvas, int X, int Line, const RECT& Rect, int Level, bool bCurrent,
                                     bool bAtIndent) {
   if (FClosing || !FLines || Line < 0 || Line >= FLines->GetCount() || !FMonospacedFont) return false;
-  const int W = FViewport.Cell.W;
+  const int W = FViewport.GetCell().W;
   TColor colour = RGB(128, 128, 128);
   if (Level >= 0) colour = Level % 3 == 1 ? FIndentLineColor1 : Level % 3 == 2 ? FIndentLineColor2 : FIndentLineColor3;
   TPen& pen = Canvas.Pen();
@@ -560,7 +560,7 @@ bool TQvCustomMemo::DrawIndentGuide(TCanvas& Canvas, int X, int Line, const RECT
     FIndentGuideColor = colour;
   }
   pen.SetColor(colour);
-  const int scrolled = FViewport.LeftCol * W;
+  const int scrolled = FViewport.GetLeftCol() * W;
   if (FShowIndentLinesDotted && !bCurrent) {
     pen.SetWidth(1);
     const int x = X + Rect.left - scrolled - FIndentLineWidth / 2 - 2;

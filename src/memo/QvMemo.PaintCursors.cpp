@@ -36,8 +36,8 @@ void TQvCustomMemo::DrawMultiCursors(TCanvas& Canvas, int Line, bool DocMap, con
   pen.SetStyle(TPenStyle::psSolid);
   Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   Canvas.Brush().SetColor(FSelBkColor);
-  const int W = DocMap ? std::max(FDocumentMapInfo.CharWidth, 1) : FViewport.Cell.W;
-  const int H = DocMap ? std::max(FDocumentMapInfo.LineHeight, 1) : FViewport.Cell.H;
+  const int W = DocMap ? std::max(FDocumentMapInfo.CharWidth, 1) : FViewport.GetCell().W;
+  const int H = DocMap ? std::max(FDocumentMapInfo.LineHeight, 1) : FViewport.GetCell().H;
   // TextOrigin is where the renderer put the row text's column 0 (the horizontal scroll and the
   // one-pixel lead included).
   auto x = [&](int c) { return TextOrigin - 1 + TextLength(Line, c, false, DocMap); };

@@ -269,7 +269,7 @@ void TQvCustomMemo::SetTabSize(int Value) {
     FTabSize = FEdCfg_IndentSize;
   else
     FTabSize = Value;
-  FTabInt = FTabSize * FViewport.Cell.W;
+  FTabInt = FTabSize * FViewport.GetCell().W;
 }
 
 void TQvCustomMemo::SetTabOptions(bool bTabAsSpaces, bool bPreserveTab) {
@@ -367,11 +367,6 @@ void TQvCustomMemo::SetMemoActive(bool Value) {
   if (!Value) HideFoldHint();
 }
 
-void TQvCustomMemo::SetLeftCol(int Value) {
-  if (FViewport.LeftCol < 0) return;
-  FViewport.LeftCol = Value;
-  Invalidate();
-}
 
 void TQvCustomMemo::SetFoldNodesVisible(bool Value) {
   if (FAlwaysShowFoldNodes) {

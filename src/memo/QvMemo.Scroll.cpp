@@ -2,7 +2,6 @@
 // scroll bars (range, page, position and whether each is shown). The bars count visible rows
 // vertically and cells horizontally; TopLine and LeftCol are what the text area shows.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <functional>
 
@@ -24,20 +23,17 @@ constexpr int kScrollBarSize = 17;
 void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
   if (Value == 0) return;
   if (bar == TMemoScrollBar::sbHorizontal) {
-    // Before the bar has a range (nothing laid out yet) only the left end limits.
-    const int limit = FViewport.HScrollMax > 0 ? FViewport.HScrollMax : INT_MAX;
-    const int col = std::clamp(FViewport.LeftCol + Value, 0, std::max(limit, FViewport.LeftCol));
-    if (col == FViewport.LeftCol) return;
-    FViewport.LeftCol = col;
+    const int col = FViewport.LeftColAfterScroll(Value);
+    if (col == FViewport.GetLeftCol()) return;
     // The thumb shows the left column itself, whatever moved the view before.
-    FViewport.HScrollPos = col;
+    FViewport.ScrollToCol(col);
     UpdateScrollBarControls();
     ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     if (FOnHScrollChange) FOnHScrollChange(this);
     // The ruler's scale moves with the text at once, not at the next frame.
     if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
     Invalidate();
-    ShowCaret(FCaretSet.CurX >= FViewport.LeftCol);
+    ShowCaret(FCaretSet.CurX >= FViewport.GetLeftCol());
     return;
   }
   if (FOffsetScrollMode == osmNone) FOffsetScrollMode = osmAllow;
@@ -64,49 +60,35 @@ void TQvCustomMemo::DoScroll(TMemoScrollBar bar, int Value) {
 // is taken up here as well.
 void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
   if (FClosing || FReplaceAll || FHexView || FSelectionDrag || !FLines) return;
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   bool barsChanged = false;
   if (bHorizontal && W > 0) {
     const int cols = std::max(GetVisiblePosCount(), 1);
-    const int left = FViewport.LeftCol * W, right = (cols + FViewport.LeftCol) * W;
+    const int right = (cols + FViewport.GetLeftCol()) * W;
     const int x = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
-    int col = FViewport.LeftCol;
-    if (x < left) {
-      if (FLeftButtonDown)
-        col -= (left - x + W - 1) / W;
-      else if (FFindScroll)
-        col = x / W - cols / 2;
-      else
-        col = x / W - FCaretScrollDistance;
-    } else if (x > right && FScrollMode == smStrict && FScrollBars != ssHorizontal && FScrollBars != ssBoth) {
+    int col = std::max(FViewport.GetLeftCol(), 0);
+    if (x > right && FScrollMode == smStrict && FScrollBars != ssHorizontal && FScrollBars != ssBoth) {
       // No bar to show the view moved: the caret stops at the right edge instead.
       FCaretSet.CurX = CharXFromPos(FCaretSet.CurY, right, std::wstring());
-    } else if (x > right) {
-      if (FLeftButtonDown)
-        col += (x - right + W - 1) / W;
-      else if (FFindScroll)
-        col = x / W - cols / 2;
-      else
-        col += (x - right) / W + FCaretScrollDistance;
+    } else {
+      col = FViewport.LeftColShowing(x, cols, W, {FLeftButtonDown, FFindScroll, FCaretScrollDistance});
       // The caret went past the widest text seen: the bar's range grows with it.
-      if (x > FMaxTextWidth - W) {
+      if (x > right && x > FMaxTextWidth - W) {
         FMaxTextWidth = x + 4 * W;
-        FViewport.HScrollMax = std::max(FViewport.HScrollMax, (x + 4 * W) / W);
+        FViewport.GrowHScrollMax(TMemoViewport::ColumnsReaching(x, W));
         barsChanged = true;
       }
     }
-    col = std::max(col, 0);
-    if (col > FViewport.LeftCol) {
+    if (col > FViewport.GetLeftCol()) {
       // The range reaches the view's right edge, so that the thumb can stand at the left column
       // (the bar's last position is its maximum less its page).
       const int reach = col + cols + 1;
-      if ((FMaxTextWidth + 4 * W) / W < reach) FMaxTextWidth = (reach - 4) * W;
-      if (FViewport.HScrollMax < reach) FViewport.HScrollMax = reach;
+      if (TMemoViewport::ColumnsReaching(FMaxTextWidth, W) < reach) FMaxTextWidth = (reach - 4) * W;
+      FViewport.GrowHScrollMax(reach);
       barsChanged = true;
     }
-    if (col != FViewport.LeftCol || FViewport.HScrollPos != col) {
-      FViewport.LeftCol = col;
-      FViewport.HScrollPos = col;
+    if (col != FViewport.GetLeftCol() || FViewport.GetHScrollPos() != col) {
+      FViewport.ScrollToCol(col);
       barsChanged = true;
       // The ruler's scale moves with the text at once.
       if (FShowRuler && FRuler && FRuler->GetVisible() && HandleAllocated()) PaintRuler(Canvas());
@@ -116,11 +98,11 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
     if (barsChanged) {
       // A bar that was not needed before may be now (its height then takes a row off the view,
       // which the vertical step below already counts).
-      if (!FViewport.HScrollVisible || FViewport.HScrollPage <= 0)
+      if (!FViewport.GetHScrollVisible() || FViewport.GetHScrollPage() <= 0)
         ResizeScrollBars(false, 0);
       else
         UpdateScrollBarControls();
-      if (FViewport.LeftCol > 0) ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
+      if (FViewport.GetLeftCol() > 0) ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal);
     }
   }
   if (bVertical && H > 0) {
@@ -142,7 +124,7 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
       } else {
         const int to = FKeyDown ? FCaretSet.CurY : FCaretSet.CurY + FCaretScrollVDistance - 1;
         // Rows below the last whole row shown, so that the caret row becomes that row.
-        const int e = GetRowFromLine(std::min(to, FLines->GetCount() - 1)) - (rows - 1);
+        const int e = TMemoViewport::RowsToReveal(GetRowFromLine(std::min(to, FLines->GetCount() - 1)), rows);
         if (e > 0) target = GetNextVisibleLine(top, top + e);
       }
     }
@@ -157,19 +139,45 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
 }
 
 void TQvCustomMemo::ResetTopLine() {
-  const int old = FViewport.TopLine;
-  FViewport.TopLine = FViewport.RealTopLine = FViewport.PrevTopLine = 0;
+  const int old = FViewport.GetTopLine();
+  FViewport.ResetTop();
+  FViewport.SetPrevTopLine(0);
   const int t = std::clamp(old, 0, GetMaxTopLine());
-  FViewport.RealTopLine = t <= 0 ? 0 : GetRealLine(t);
-  FViewport.TopLine = t;
-  FViewport.TopLineObject = (!FHexView && FLines && t < FLines->GetCount()) ? FLines->GetObject(t) : nullptr;
-  if (FViewport.VScrollMax < t) {
-    FViewport.VScrollMax = GetVisibleLineCount();
-    if (FGreedyVerticalScroll) FViewport.VScrollMax += GetVisibleRowMax() - 2;
-  }
-  FViewport.VScrollPos = std::min(GetVisibleLines(0, t), FViewport.VScrollMax);
+  PlaceTopLine(t);
+  if (FViewport.GetVScrollMax() < t)
+    FViewport.SetVerticalRange(TMemoViewport::VerticalRange(GetVisibleLineCount(), GetVisibleRowMax(), FGreedyVerticalScroll),
+                               FViewport.GetVScrollPage());
+  SyncVScrollPos();
   UpdateScrollBarControls();
   Invalidate();
+}
+
+void TQvCustomMemo::SetVScrollPos(int Value) { FViewport.SetVScrollPos(Value); }
+
+void TQvCustomMemo::SyncVScrollPos() {
+  FViewport.SetVScrollPos(std::min(GetVisibleLines(0, GetTopLine()), FViewport.GetVScrollMax()));
+}
+
+void TQvCustomMemo::SetVerticalScrollRange(int Rows) {
+  const int rows = GetVisibleRowMax();
+  FViewport.SetVerticalRange(TMemoViewport::VerticalRange(Rows, rows, FGreedyVerticalScroll), rows);
+}
+
+bool TQvCustomMemo::RefreshFoldScrollBar() {
+  const int V = GetVisibleLineCount();
+  const int rows = GetVisibleRowMax();
+  bool scrolls = false;
+  if (rows > 0 && rows < V) {
+    FViewport.SetVerticalRange(TMemoViewport::VerticalRange(V, rows, FGreedyVerticalScroll), rows);
+    FViewport.SetVScrollVisible(!(FShowDocumentMap && FDocumentmapHideScrollbar));
+    FCanShowVScrollbar = true;
+    scrolls = true;
+  } else {
+    FViewport.HideVerticalRange(V);
+    FCanShowVScrollbar = false;
+  }
+  UpdateScrollBarControls();
+  return scrolls;
 }
 
 void TQvCustomMemo::DoScrollPage(TMemoScrollBar bar, int a) {
@@ -211,7 +219,7 @@ int WheelReach(bool MapShown, POINT Client, const RECT& Text, int GutterWidth, i
 }  // namespace
 
 bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT MousePos) {
-  const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
+  const int bar = FViewport.GetVScrollVisible() && sbVert ? sbVert->GetWidth() + 3 : 0;
   const bool shown = FShowDocumentMap && HandleAllocated();
   const POINT client = shown ? ScreenToClient(MousePos) : POINT{};
   const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
@@ -227,7 +235,7 @@ bool TQvCustomMemo::DoMouseWheelDown(TShiftState Shift, POINT MousePos) {
 }
 
 bool TQvCustomMemo::DoMouseWheelUp(TShiftState Shift, POINT MousePos) {
-  const int bar = FViewport.VScrollVisible && sbVert ? sbVert->GetWidth() + 3 : 0;
+  const int bar = FViewport.GetVScrollVisible() && sbVert ? sbVert->GetWidth() + 3 : 0;
   const bool shown = FShowDocumentMap && HandleAllocated();
   const POINT client = shown ? ScreenToClient(MousePos) : POINT{};
   const int reach = WheelReach(shown, client, EditorRect(true, -1), FGutterWidth, FDocumentMapInfo.Width, bar);
@@ -279,21 +287,21 @@ bool TQvCustomMemo::WheelRows(int Direction, TShiftState Shift) {
 
 void TQvCustomMemo::DoMouseWheelLeft(TShiftState /*Shift*/, POINT /*MousePos*/) {
   DoScroll(TMemoScrollBar::sbHorizontal, -std::abs(WheelScrollLines()));
-  FViewport.HScrollPos = FViewport.LeftCol;
+  FViewport.SyncHScrollPos();
   if (FOnHScrollChange) FOnHScrollChange(nullptr);
 }
 
 void TQvCustomMemo::DoMouseWheelRight(TShiftState /*Shift*/, POINT /*MousePos*/) {
   DoScroll(TMemoScrollBar::sbHorizontal, std::abs(WheelScrollLines()));
-  FViewport.HScrollPos = FViewport.LeftCol;
+  FViewport.SyncHScrollPos();
   if (FOnHScrollChange) FOnHScrollChange(nullptr);
 }
 
 void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   const bool wantV = FScrollBars == ssVertical || FScrollBars == ssBoth;
   const bool wantH = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
-  if (!wantV) FViewport.VScrollVisible = false;
-  if (!wantH) FViewport.HScrollVisible = false;
+  if (!wantV) FViewport.SetVScrollVisible(false);
+  if (!wantH) FViewport.SetHScrollVisible(false);
   // HasLoaded is the main window's to set; the ranges follow the text whoever filled it.
   if (!FLetRefresh || !FLines) return;
   // A caret row shown whole before the layout stays whole after it (a horizontal bar that now
@@ -304,62 +312,52 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   if (wantV) {
     const bool hex = FHexView && FHexBytesPerRow > 0;
     const int hexRows = hex ? static_cast<int>(FLines->GetHexCount() / FHexBytesPerRow) : 0;
-    int a = hex ? hexRows + 1 : GetVisibleLineCount();
-    if (FGreedyVerticalScroll) a = rowMax + (hex ? hexRows : GetVisibleLineCount()) - 2;
+    // A hex view's bar reaches one row past the last (the next byte's row).
+    const int a = hex && !FGreedyVerticalScroll
+                      ? hexRows + 1
+                      : TMemoViewport::VerticalRange(hex ? hexRows : GetVisibleLineCount(), rowMax, FGreedyVerticalScroll);
     if (rowMax <= 0 || a < rowMax) {
-      FViewport.VScrollPage = -1;
-      FViewport.VScrollMax = std::max(a, 0);
-      FViewport.VScrollPos = 0;
-      FViewport.TopLine = 0;
-      FViewport.RealTopLine = 0;
-      FViewport.VScrollVisible = false;
+      FViewport.HideVerticalRange(std::max(a, 0));
+      FViewport.SetVScrollPos(0);
       FCanShowVScrollbar = false;
     } else {
-      FViewport.VScrollMax = a;
-      FViewport.VScrollPage = rowMax;
+      FViewport.SetVerticalRange(a, rowMax);
       if (GetTopLine() > GetMaxTopLine()) SetTopLine(GetMaxTopLine());
-      FViewport.VScrollPos = std::min(GetVisibleLines(0, GetTopLine()), a);
+      FViewport.SetVScrollPos(std::min(GetVisibleLines(0, GetTopLine()), a));
       FCanShowVScrollbar = true;
       // An auto-hidden bar keeps its state here; the change handler below shows it.
       if (FHexView)
-        FViewport.VScrollVisible = true;
+        FViewport.SetVScrollVisible(true);
       else if (FShowDocumentMap)
-        FViewport.VScrollVisible = !FDocumentmapHideScrollbar;
+        FViewport.SetVScrollVisible(!FDocumentmapHideScrollbar);
       else
-        FViewport.VScrollVisible = FViewport.VScrollVisible || !FAutoHideVertScrollBar;
+        FViewport.SetVScrollVisible(FViewport.GetVScrollVisible() || !FAutoHideVertScrollBar);
     }
   }
   if (wantH) {
     const int v = GetVisiblePosCount();
-    const int W = std::max(FViewport.Cell.W, 1);
-    int amax = FHexView ? FMaxLength : (FMaxTextWidth + 4 * W) / W;
+    int amax = FHexView ? FMaxLength : TMemoViewport::ColumnsReaching(FMaxTextWidth, FViewport.GetCell().W);
     amax = std::max(amax, AMaxLen);
     const bool wrapped = !FHexView && FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll;
     if (wrapped) {
-      FViewport.HScrollVisible = false;
-      FViewport.HScrollPage = -1;
+      FViewport.HideHorizontalRange();
     } else if (v > 0 && v < amax) {
-      FViewport.HScrollMax = amax;
-      FViewport.HScrollPage = v + 1;
-      FViewport.HScrollPos = FViewport.LeftCol;
-      FViewport.HScrollVisible = FViewport.HScrollVisible || !FAutoHideHorzScrollBar;
+      FViewport.SetHorizontalRange(amax, v + 1);
+      FViewport.SetHScrollVisible(FViewport.GetHScrollVisible() || !FAutoHideHorzScrollBar);
     } else {
-      if (FCaretSet.CurX < v) {
-        FViewport.HScrollVisible = false;
-        FViewport.HScrollPage = -1;
-      }
-      FViewport.LeftCol = 0;
+      if (FCaretSet.CurX < v) FViewport.HideHorizontalRange();
+      FViewport.SetLeftCol(0);
     }
   }
   // A horizontal bar that came or went changed the rows the vertical page holds.
-  if (wantV && FViewport.VScrollPage > 0 && GetVisibleRowMax() > 0)
-    FViewport.VScrollPage = GetVisibleRowMax();
+  if (wantV && FViewport.GetVScrollPage() > 0 && GetVisibleRowMax() > 0)
+    FViewport.SetVerticalRange(FViewport.GetVScrollMax(), GetVisibleRowMax());
   UpdateScrollBarControls();
-  if (caretRowShown && wantV && FViewport.VScrollPage > 0) {
+  if (caretRowShown && wantV && FViewport.GetVScrollPage() > 0) {
     const int rows = GetVisibleRowMax(), row = GetRowFromLine(FCaretSet.CurY);
-    if (rows > 0 && row >= rows) {
+    if (const int reveal = rows > 0 ? TMemoViewport::RowsToReveal(row, rows) : 0; reveal > 0) {
       const int top = GetTopLine();
-      SetTopLine(GetNextVisibleLine(top, top + row - rows + 1));
+      SetTopLine(GetNextVisibleLine(top, top + reveal));
       // The caret went under the bar with its row (and was hidden there): back on its row.
       ShowCaret(true);
     }
@@ -386,12 +384,14 @@ void TQvCustomMemo::ShowAutoHiddenScrollBar(TMemoScrollBar bar) {
   const bool vertical = bar == TMemoScrollBar::sbVertical;
   // Only a bar with something to scroll comes back: a short text keeps its bars hidden.
   if (vertical ? !FAutoHideVertScrollBar || FShowDocumentMap || !FCanShowVScrollbar
-               : !FAutoHideHorzScrollBar || FViewport.HScrollPage <= 0 ||
+               : !FAutoHideHorzScrollBar || FViewport.GetHScrollPage() <= 0 ||
                      (FWordWrap && !FWrapAtRightMargin && !FWordWrapHScroll))
     return;
-  bool& visible = vertical ? FViewport.VScrollVisible : FViewport.HScrollVisible;
-  if (!visible) {
-    visible = true;
+  if (!(vertical ? FViewport.GetVScrollVisible() : FViewport.GetHScrollVisible())) {
+    if (vertical)
+      FViewport.SetVScrollVisible(true);
+    else
+      FViewport.SetHScrollVisible(true);
     UpdateScrollBarControls();
     Invalidate();
   }
@@ -404,8 +404,8 @@ void TQvCustomMemo::ScrollHorzChange(TObject* /*Sender*/) { ShowAutoHiddenScroll
 
 void TQvCustomMemo::ScrollVertTimerOff(TObject* /*Sender*/) {
   if (FScrollVTimerOff) FScrollVTimerOff->SetEnabled(false);
-  if (FClosing || FShowDocumentMap || !FAutoHideVertScrollBar || !FViewport.VScrollVisible) return;
-  FViewport.VScrollVisible = false;
+  if (FClosing || FShowDocumentMap || !FAutoHideVertScrollBar || !FViewport.GetVScrollVisible()) return;
+  FViewport.SetVScrollVisible(false);
   UpdateScrollBarControls();
   Invalidate();
 }
@@ -413,8 +413,8 @@ void TQvCustomMemo::ScrollVertTimerOff(TObject* /*Sender*/) {
 void TQvCustomMemo::ScrollHorzTimerOff(TObject* /*Sender*/) {
   if (FScrollHTimerOff) FScrollHTimerOff->SetEnabled(false);
   // A view scrolled sideways keeps its bar, or the way back would be gone.
-  if (FClosing || !FAutoHideHorzScrollBar || FViewport.LeftCol != 0 || !FViewport.HScrollVisible) return;
-  FViewport.HScrollVisible = false;
+  if (FClosing || !FAutoHideHorzScrollBar || FViewport.GetLeftCol() != 0 || !FViewport.GetHScrollVisible()) return;
+  FViewport.SetHScrollVisible(false);
   UpdateScrollBarControls();
   Invalidate();
 }
@@ -440,7 +440,7 @@ void ConnectAutoHide(TScrollBar& Bar, TTimer* Timer, const bool& Visible, std::f
 void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
   FAutoHideVertScrollBar = Value;
   if (!sbVert) return;
-  ConnectAutoHide(*sbVert, FScrollVTimerOff, FViewport.VScrollVisible,
+  ConnectAutoHide(*sbVert, FScrollVTimerOff, FViewport.GetVScrollVisible(),
                   [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }, Value);
   // Without auto-hide a needed bar is shown for good.
   if (!Value) ResizeScrollBars(false, 0);
@@ -449,7 +449,7 @@ void TQvCustomMemo::SetAutoHideVertScrollBar(bool Value) {
 void TQvCustomMemo::SetAutoHideHorzScrollBar(bool Value) {
   FAutoHideHorzScrollBar = Value;
   if (!sbHorz) return;
-  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FViewport.HScrollVisible,
+  ConnectAutoHide(*sbHorz, FScrollHTimerOff, FViewport.GetHScrollVisible(),
                   [this] { ShowAutoHiddenScrollBar(TMemoScrollBar::sbHorizontal); }, Value);
   if (!Value) ResizeScrollBars(false, 0);
 }
@@ -465,7 +465,7 @@ void TQvCustomMemo::ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos) {
   const int page = vertical ? GetVisibleRowMax() : GetVisiblePosCount();
   if (Code == SB_PAGEUP) Pos -= page;
   if (Code == SB_PAGEDOWN) Pos += page;
-  DoScroll(bar, Pos - (vertical ? FViewport.VScrollPos : FViewport.HScrollPos));
+  DoScroll(bar, Pos - (vertical ? FViewport.GetVScrollPos() : FViewport.GetHScrollPos()));
 }
 
 // After a size change (or a change of what takes room: the ruler): the ruler, the bars and a
@@ -523,7 +523,7 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
         Perform(WM_VSCROLL, static_cast<WPARAM>(Code), 0);
       ScrollBarScroll(Bar, static_cast<int>(Code), Pos);
       // The thumb lands where the view went (the view may stop short of the report).
-      Pos = Bar == TMemoScrollBar::sbVertical ? FViewport.VScrollPos : FViewport.HScrollPos;
+      Pos = Bar == TMemoScrollBar::sbVertical ? FViewport.GetVScrollPos() : FViewport.GetHScrollPos();
     });
     b->SetParent(this);
     return b;
@@ -535,19 +535,19 @@ void TQvCustomMemo::CreateScrollBarsAndRuler() {
 void TQvCustomMemo::UpdateScrollBarControls() {
   if (FClosing || !sbVert || !sbHorz) return;
   // Hidden first, so that the text area measured below is the one the shown bars leave.
-  if (!FViewport.VScrollVisible) sbVert->SetVisible(false);
-  if (!FViewport.HScrollVisible) sbHorz->SetVisible(false);
+  if (!FViewport.GetVScrollVisible()) sbVert->SetVisible(false);
+  if (!FViewport.GetHScrollVisible()) sbHorz->SetVisible(false);
   const RECT r = EditorRect(true, -1);
-  if (FViewport.VScrollVisible) {
+  if (FViewport.GetVScrollVisible()) {
     sbVert->SetBounds(r.right, r.top, ScrollBarSize(), std::max<int>(r.bottom - r.top, 0));
-    sbVert->SetParams(FViewport.VScrollPos, 0, std::max(FViewport.VScrollMax, 0), FViewport.VScrollPage);
+    sbVert->SetParams(FViewport.GetVScrollPos(), 0, std::max(FViewport.GetVScrollMax(), 0), FViewport.GetVScrollPage());
     sbVert->SetVisible(true);
   }
-  if (FViewport.HScrollVisible) {
+  if (FViewport.GetHScrollVisible()) {
     const SIZE client = ClientSize();
-    const int narrow = FViewport.VScrollVisible ? ScrollBarSize() : 0;
+    const int narrow = FViewport.GetVScrollVisible() ? ScrollBarSize() : 0;
     sbHorz->SetBounds(2, r.bottom, std::max<int>(client.cx - 2 - narrow, 0), ScrollBarSize());
-    sbHorz->SetParams(FViewport.HScrollPos, 0, std::max(FViewport.HScrollMax, 0), FViewport.HScrollPage);
+    sbHorz->SetParams(FViewport.GetHScrollPos(), 0, std::max(FViewport.GetHScrollMax(), 0), FViewport.GetHScrollPage());
     sbHorz->SetVisible(true);
   }
 }
@@ -557,7 +557,7 @@ void TQvCustomMemo::ResizeRuler() {
   const bool shown = FShowRuler && !FHexView;
   FRuler->SetVisible(shown);
   const SIZE client = ClientSize();
-  FRuler->SetWidth(client.cx - (shown && FViewport.VScrollVisible ? ScrollBarSize() : 0));
+  FRuler->SetWidth(client.cx - (shown && FViewport.GetVScrollVisible() ? ScrollBarSize() : 0));
   // The height of a digit at the ruler's own 8 points, plus room for the ticks; measured once a
   // window gives the canvas something to measure on.
   if (shown && HandleAllocated() && FRuler->GetFontName() != Canvas().Font().GetName()) {
@@ -581,8 +581,8 @@ void TQvCustomMemo::PaintRuler(TCanvas& Canvas) {
   TRulerView view;
   view.GutterWidth = FGutterWidth;
   view.Margin = FMargin;
-  view.CellWidth = FViewport.Cell.W;
-  view.LeftCol = FViewport.LeftCol;
+  view.CellWidth = FViewport.GetCell().W;
+  view.LeftCol = FViewport.GetLeftCol();
   view.CaretX = FCaretX == 0xFFFF ? 0 : static_cast<int>(FCaretX);
   view.HasSelection = CanCopy();
   FRuler->Paint(Canvas, view);

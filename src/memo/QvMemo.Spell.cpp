@@ -147,7 +147,7 @@ bool TQvCustomMemo::SpellPassFromThread(TMemoWorkerLink& Link, const TSpellPassH
   TThread::Synchronize(nullptr, [&] {
     Link.Call([&](TQvCustomMemo& m) {
       if (m.FClosing || !m.FLines || !m.FOnSpellCheck || !m.GetAllowSpellCheck()) return;
-      first = std::max(m.FViewport.TopLine, 0);
+      first = std::max(m.FViewport.GetTopLine(), 0);
       last = std::min(m.GetVisibleInfo(3), m.FLines->GetCount() - 1);
       ask = m.FOnSpellCheck;
       userDelimiters = m.FUserDelimiters;
@@ -228,7 +228,7 @@ void TQvCustomMemo::DrawSpellErrors(TCanvas& Canvas, int Line, const RECT& Rect)
   std::vector<TSpellRec> marks;
   if (FLines->GetSpellList(Line, marks) == 0) return;
   const int L = FLines->GetVisualBuffer(FWB, Line, false, false, false, false, true);
-  const int W = FViewport.Cell.W;
+  const int W = FViewport.GetCell().W;
 
   // One analysis of the shown row measures every mark; tabs are laid out from the row's start.
   SCRIPT_STRING_ANALYSIS ssa = nullptr;
@@ -271,7 +271,7 @@ void TQvCustomMemo::DrawSpellErrors(TCanvas& Canvas, int Line, const RECT& Rect)
     pixels(start, end, lastChar);
     // In a right-to-left run the word's end lies left of its last character's leading edge.
     if (lastChar < start && lastChar < end) end = lastChar;
-    int left = Rect.left + start - FViewport.LeftCol * W, right = Rect.left + end - FViewport.LeftCol * W;
+    int left = Rect.left + start - FViewport.GetLeftCol() * W, right = Rect.left + end - FViewport.GetLeftCol() * W;
     if (right < left) std::swap(left, right);
     if (right < Rect.left) continue;
     if (left > Rect.right) break;

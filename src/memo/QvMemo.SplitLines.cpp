@@ -197,7 +197,7 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
 }
 
 void TQvCustomMemo::SplitLines(bool bAll, int nRightMargin, bool bIndentWrap) {
-  const int cw = std::max(FViewport.Cell.W, 1);
+  const int cw = std::max(FViewport.GetCell().W, 1);
   int width;
   if (nRightMargin >= 1)
     width = nRightMargin * cw;
@@ -248,7 +248,7 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
         ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     // The top row goes to its line with the rows: the top's line kept from the view would not
     // do, as anything that asks for a line while word wrap is already off resets it to the row.
-    int top = FViewport.TopLine;
+    int top = FViewport.GetTopLine();
     std::vector<TWrapPoint> points{{&cx, &cy}, {&sx, &sy}, {&ex, &ey}, {nullptr, &top}};
     {
       TMemoLinesDetached detached(*this);
@@ -260,7 +260,8 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
       SetSelectionSilent(sx, sy, ex, ey);
       FLetRefresh = true;
       FSuspendPainting = false;
-      FViewport.TopLine = FViewport.RealTopLine = top;
+      PlaceTopLineIndex(top);
+      SetRealTopLine(top);
       ResetTopLine();
     }
     if (bRepaint) {

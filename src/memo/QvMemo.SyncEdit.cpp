@@ -296,7 +296,7 @@ void TQvCustomMemo::DrawSyncEditFrames(TCanvas& Canvas, int Line, int Left, int 
   for (int i = 0; i < it->LinePosCount; ++i) {
     const int p = it->LinePositions[static_cast<size_t>(i)];
     const RECT r{Left + TextLength(Line, p - 1, false, false), Top, Left + TextLength(Line, p + n - 1, false, false),
-                 Top + FViewport.Cell.H};
+                 Top + FViewport.GetCell().H};
     Canvas.FrameRect(r);
   }
   Canvas.Brush().SetColor(savedBrush);

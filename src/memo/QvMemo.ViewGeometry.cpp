@@ -26,7 +26,7 @@ int NearestCell(int x, int W) { return x <= 0 ? 0 : x / W + ((x % W > W / 2) ? 1
 
 TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::wstring& ws) {
   TFullPos result;
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   if (W <= 0 || H <= 0) return result;
   const int row = Y / H;
   result.Y = bPrinter ? row : GetLineFromRow(row, true);
@@ -60,19 +60,19 @@ TFullPos TQvCustomMemo::CharXYFromPos(int x, int Y, bool bPrinter, const std::ws
 }
 
 int TQvCustomMemo::CharXFromPos(int Line, int X, const std::wstring& ws) {
-  return CharXYFromPos(X, GetRowFromLine(Line) * FViewport.Cell.H, false, ws).x;
+  return CharXYFromPos(X, GetRowFromLine(Line) * FViewport.GetCell().H, false, ws).x;
 }
 
 TFullPos TQvCustomMemo::CharXYFromXY(int X, int Y, bool bPrinter, bool clamp) {
   TFullPos result;
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   if (W <= 0 || H <= 0) return result;
   RECT r = EditorRect(true, -1);
   result.Y = std::max(GetLineFromRow((Y - r.top) / H, clamp), 0);
   int n = 0;
   if (FLines && result.Y < FLines->GetCount()) n = RowDisplayBuffer(result.Y);
   r = EditorRect(true, result.Y);
-  const int e = FViewport.LeftCol * W + X - r.left;
+  const int e = FViewport.GetLeftCol() * W + X - r.left;
   if (e <= 0) return result;
   if (n == 0 || FBinaryMode || (FMonospacedFont && RowIsPlain(result.Y))) {
     const int v = NearestCell(e, W);
@@ -98,7 +98,7 @@ RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
   const double scale = FCurrentDPI / 96.0;
   auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
   const bool vBar =
-      (FScrollBars == ssVertical || FScrollBars == ssBoth) && FViewport.VScrollVisible && sbVert;
+      (FScrollBars == ssVertical || FScrollBars == ssBoth) && FViewport.GetVScrollVisible() && sbVert;
   // The map's width holds the vertical bar beside it.
   FDocumentMapInfo.Width = std::clamp(round(scale * FDocumentMapWidth), round(scale * 100), round(scale * 500)) +
                            (vBar ? sbVert->GetWidth() : 0);
@@ -117,20 +117,20 @@ RECT TQvCustomMemo::EditorRect(bool bMemoWindow, int line) {
   FLineWrapIndent = 0;
   if (!FBinaryMode && FIndentWrappedLines && GetWrapped(line)) {
     try {
-      FLineWrapIndent = std::clamp(FLines->GetMainLineIndent(line) - 1, 0, 8 * FViewport.Cell.W);
+      FLineWrapIndent = std::clamp(FLines->GetMainLineIndent(line) - 1, 0, 8 * FViewport.GetCell().W);
     } catch (...) {
       FLineWrapIndent = 0;
     }
   }
   if (vBar && !(!bMemoWindow && FShowDocumentMap)) r.right -= sbVert->GetWidth();
-  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FViewport.HScrollVisible && sbHorz)
+  if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && FViewport.GetHScrollVisible() && sbHorz)
     r.bottom -= sbHorz->GetHeight();
   r.left = gutter + FLineWrapIndent + FMargin;
   return r;
 }
 
 int TQvCustomMemo::GetVisibleInfo(int index) {
-  const int W = FViewport.Cell.W, H = FViewport.Cell.H;
+  const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   if (W <= 0 || H <= 0) return 0;
   const RECT r = EditorRect(true, -1);
   switch (index) {

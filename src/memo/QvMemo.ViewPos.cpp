@@ -5,45 +5,71 @@
 
 #include "memo/QvMemo.h"
 
-int TQvCustomMemo::GetTopLine() const { return std::max(FViewport.TopLine, 0); }
+int TQvCustomMemo::GetTopLine() const { return std::max(FViewport.GetTopLine(), 0); }
 
 int TQvCustomMemo::GetMaxTopLine() {
   const int count = FLines ? FLines->GetCount() : 0;
   const int rows = FHexView && FHexBytesPerRow > 0 ? static_cast<int>(FLines->GetHexCount() / FHexBytesPerRow) : count;
-  int n = FGreedyVerticalScroll ? rows - 1 : rows + 1 - GetVisibleRowMax();
+  const int n = TMemoViewport::MaxTopLine(rows, GetVisibleRowMax(), FGreedyVerticalScroll);
   if (n <= 0) return 0;
   if (FoldingActive()) return GetPrevVisibleLine(count, n);
   return n;
 }
 
 void TQvCustomMemo::SetTopLine(int Value) {
-  if (!FUpdateDraw) FViewport.PrevTopLine = FViewport.VScrollPos;
+  if (!FUpdateDraw) FViewport.MarkTopShown();
   FUpdateDraw = true;
   const int t = std::min(std::max(Value, 0), GetMaxTopLine());
   const int d = GetVisibleLines(GetTopLine(), t);
-  FViewport.RealTopLine = t == 0 ? 0 : GetRealLine(t);
-  FViewport.TopLine = t;
-  FViewport.TopLineObject = (!FHexView && FLines && t < FLines->GetCount()) ? FLines->GetObject(t) : nullptr;
-  if (Value > FViewport.VScrollMax - FViewport.VScrollPage) {
-    int c = FHexView && FHexBytesPerRow > 0 ? static_cast<int>(FLines->GetHexCount() / FHexBytesPerRow)
-                                            : GetVisibleLineCount();
-    if (FGreedyVerticalScroll) c += GetVisibleRowMax() - 2;
-    if (c < FViewport.VScrollPage) FViewport.VScrollPage = c;
-    if (c < FViewport.VScrollPos) FViewport.VScrollPos = c;
-    FViewport.VScrollMax = c;
+  PlaceTopLine(t);
+  if (Value > FViewport.GetVScrollMax() - FViewport.GetVScrollPage()) {
+    const int rows = FHexView && FHexBytesPerRow > 0 ? static_cast<int>(FLines->GetHexCount() / FHexBytesPerRow)
+                                                     : GetVisibleLineCount();
+    FViewport.ShrinkVerticalRange(TMemoViewport::VerticalRange(rows, GetVisibleRowMax(), FGreedyVerticalScroll));
   }
-  FViewport.VScrollPos = std::max(std::min(FViewport.VScrollMax, FViewport.VScrollPos + d), 0);
+  FViewport.MoveVScrollPos(d);
   // The thumb stands where the view is after every kind of scroll, not only after a layout.
   if (d != 0) UpdateScrollBarControls();
   Invalidate();
 }
 
+void TQvCustomMemo::PlaceTopLine(int Row) {
+  FViewport.PlaceTop(Row, Row <= 0 ? 0 : GetRealLine(Row),
+                     (!FHexView && FLines && Row < FLines->GetCount()) ? FLines->GetObject(Row) : nullptr);
+}
+
+void TQvCustomMemo::PlaceTopLineIndex(int Row) { FViewport.SetTopLine(Row); }
+
+void TQvCustomMemo::SetRealTopLine(int Value) { FViewport.SetRealTopLine(Value); }
+
+void TQvCustomMemo::SetLeftCol(int Value) {
+  if (FViewport.GetLeftCol() < 0) return;
+  FViewport.SetLeftCol(Value);
+  Invalidate();
+}
+
+void TQvCustomMemo::ResetLeftCol() { FViewport.SetLeftCol(0); }
+
+void TQvCustomMemo::BeginViewFrame() { FViewport.MarkLeftColShown(); }
+
+void TQvCustomMemo::EndViewFrame() { FViewport.MarkTopShown(); }
+
+void TQvCustomMemo::SetCellMetrics(int W, int H, bool bMonospaced) {
+  FViewport.SetCell({W, H + FCharSpaceEx});
+  FMetricHeight = H;
+  FMonospacedFont = bMonospaced;
+  FTextLead = FCharSpaceEx / 2;
+  FTabInt = FTabSize * W;
+  FDocMapTabInt = W / 2;
+  FDocumentMapInfo.CharWidth = W / 2 > 0 ? W / 2 : 1;
+}
+
 void TQvCustomMemo::SetTopRow(int Value) {
-  if (Value > FViewport.VScrollMax || !FLines) return;
-  int k = std::abs(Value - FViewport.VScrollPos);
+  if (Value > FViewport.GetVScrollMax() || !FLines) return;
+  int k = std::abs(Value - FViewport.GetVScrollPos());
   int row = GetTopLine();
   const int count = FLines->GetCount();
-  if (Value > FViewport.VScrollPos) {
+  if (Value > FViewport.GetVScrollPos()) {
     while (k > 0 && row < count - 1) {
       ++row;
       if (!FLines->GetHiddenLine(row)) --k;
@@ -108,19 +134,19 @@ void TQvCustomMemo::CharRect(int CharX, int line, RECT& Rect) {
   if (line < count && CharX > 0) {
     x = TextLength(line, CharX, false, false);
   } else if (line >= count && CharX > 0) {
-    x = CharX * FViewport.Cell.W;
+    x = CharX * FViewport.GetCell().W;
     line = std::max(count - 1, 0);
   }
   const int row = GetRowFromLine(line);
-  Rect.left = r.left + x - FViewport.Cell.W * FViewport.LeftCol;
-  Rect.right = Rect.left + FViewport.Cell.W;
-  Rect.top = r.top + 1 + row * FViewport.Cell.H;
-  Rect.bottom = Rect.top + FViewport.Cell.H;
+  Rect.left = r.left + x - FViewport.GetCell().W * FViewport.GetLeftCol();
+  Rect.right = Rect.left + FViewport.GetCell().W;
+  Rect.top = r.top + 1 + row * FViewport.GetCell().H;
+  Rect.bottom = Rect.top + FViewport.GetCell().H;
 }
 
 void TQvCustomMemo::GetGutterRect(const RECT& Rect, RECT& Result) const {
   Result = Rect;
-  Result.right = Rect.left - FMargin - FViewport.Cell.H + 2;
+  Result.right = Rect.left - FMargin - FViewport.GetCell().H + 2;
   Result.left = Rect.left - FGutterWidth;
 }
 

@@ -247,8 +247,8 @@ void TQvCustomMemo::DestroySystemCaret() {
 void TQvCustomMemo::MakeCaret() {
   if (FClosing || !HandleAllocated()) return;
   DestroySystemCaret();
-  const int h = std::max(FViewport.Cell.H - 2, 1);
-  const int w = FOverwrite ? std::max(FViewport.Cell.W, 1) : (FCaretWidth > 0 ? FCaretWidth : 1);
+  const int h = std::max(FViewport.GetCell().H - 2, 1);
+  const int w = FOverwrite ? std::max(FViewport.GetCell().W, 1) : (FCaretWidth > 0 ? FCaretWidth : 1);
   FHasCaret = ::CreateCaret(GetHandle(), nullptr, w, h) != FALSE;
   FCaretVisible = false;
   FCaretX = FCaretY = 0xFFFF;
@@ -337,9 +337,9 @@ void TQvCustomMemo::PlaceImeWindow() {
   form.dwStyle = CFS_RECT;
   form.rcArea = EditorRect(false, -1);
   form.ptCurrentPos.x = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false) + FGutterWidth -
-                        FViewport.LeftCol * FViewport.Cell.W;
+                        FViewport.GetLeftCol() * FViewport.GetCell().W;
   form.ptCurrentPos.y =
-      GetRowFromLine(FCaretSet.CurY) * FViewport.Cell.H + 1 + (FShowRuler ? FRulerHeight + 1 : 0);
+      GetRowFromLine(FCaretSet.CurY) * FViewport.GetCell().H + 1 + (FShowRuler ? FRulerHeight + 1 : 0);
   ime.SetCompositionWindow(context, &form);
   ime.ReleaseContext(GetHandle(), context);
 }

@@ -302,7 +302,7 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
       } else {
         int cx = FCaretSet.CurX, cy = FCaretSet.CurY;
         int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
-        int top = FViewport.TopLine;
+        int top = FViewport.GetTopLine();
         std::vector<TWrapPoint> points{{&cx, &cy}, {nullptr, &top}, {&sx, &sy}, {&ex, &ey}};
         const std::unique_ptr<TQvMemoStrings::TCutAhead> cuts = whole ? FLines->CutAheadForRewrap() : nullptr;
         const std::unique_ptr<TFillAhead> ahead = whole ? FLines->FillAheadForRewrap() : nullptr;
@@ -310,7 +310,7 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
         SetSelectionSilent(sx, sy, ex, ey);
         SetCaretFields(cx, cy);
         if (FCaretSet.PrevSelY >= FLines->GetCount()) FCaretSet.PrevSelY = FLines->GetCount() - 1;
-        FViewport.TopLine = std::clamp(top, 0, FLines->GetCount() - 1);
+        PlaceTopLineIndex(std::clamp(top, 0, FLines->GetCount() - 1));
       }
       FLetRefresh = true;
     } catch (...) {
@@ -325,7 +325,7 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
   }
   const bool changed = FLines->GetCount() != count;
   if (bRepaint) {
-    if (!FForceWrap && !FWrapAtRightMargin) FViewport.LeftCol = 0;
+    if (!FForceWrap && !FWrapAtRightMargin) ResetLeftCol();
     if (changed) {
       FLetRefresh = true;
       LinesChanged(false, false, restoreCaret);
@@ -439,7 +439,7 @@ void TQvCustomMemo::RewrapKeepingView(int start, int last, int* Next, const TWra
   int cx = FCaretSet.CurX, cy = FCaretSet.CurY;
   int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
   int px = FCaretSet.PrevSelX, py = FCaretSet.PrevSelY;
-  int top = FViewport.TopLine;
+  int top = FViewport.GetTopLine();
   std::vector<TWrapPoint> points{{&cx, &cy}, {&sx, &sy}, {&ex, &ey}, {&px, &py}, {nullptr, &top}};
   TMemoHaltWorker halt(*this);
   TWrapRun run(*this, FInvalidatingWrap, FSuspendPainting);
@@ -457,8 +457,8 @@ void TQvCustomMemo::RewrapKeepingView(int start, int last, int* Next, const TWra
   SetCaretFields(cx, cy);
   FCaretSet.PrevSelX = px;
   FCaretSet.PrevSelY = py;
-  FViewport.TopLine = std::clamp(top, 0, std::max(FLines->GetCount() - 1, 0));
-  if (FLines->GetCount() != count) FViewport.VScrollPos = std::min(GetVisibleLines(0, FViewport.TopLine), FViewport.VScrollMax);
+  PlaceTopLineIndex(std::clamp(top, 0, std::max(FLines->GetCount() - 1, 0)));
+  if (FLines->GetCount() != count) SyncVScrollPos();
 }
 
 void TQvCustomMemo::RewrapShownLines() {
@@ -466,9 +466,9 @@ void TQvCustomMemo::RewrapShownLines() {
   if (count == 0) return;
   const int rows = std::max(GetVisibleRowMax(), 1) + 1;
   // Lines from the one at the top row down, until the rows they take fill the window.
-  int r = GetWrapStartLine(std::clamp(FViewport.TopLine, 0, count - 1));
+  int r = GetWrapStartLine(std::clamp(FViewport.GetTopLine(), 0, count - 1));
   // The rows above the top row in its own line count too: they may grow as well.
-  const int want = rows + (FViewport.TopLine - r);
+  const int want = rows + (FViewport.GetTopLine() - r);
   // The lines that held the next rows still wanted at the old width go into the store together,
   // in one operation: at a narrower width they fill at least those rows; at a wider one they may
   // not, and the lines after them follow in a further run. The worker is halted once for all.
@@ -496,7 +496,7 @@ bool TQvCustomMemo::RunWrapSlice() {
     return false;
   }
   // The rows on screen after a jump are cut before the rest.
-  if (FViewport.TopLine + GetVisibleRowMax() >= mark) {
+  if (FViewport.GetTopLine() + GetVisibleRowMax() >= mark) {
     RewrapShownLines();
     Invalidate();
   }
@@ -530,7 +530,7 @@ void TQvCustomMemo::FinishWrapSlices() {
   if (!FLines) return;
   FLetRefresh = true;
   ResetTopLine();
-  if (!FForceWrap && !FWrapAtRightMargin) FViewport.LeftCol = 0;
+  if (!FForceWrap && !FWrapAtRightMargin) ResetLeftCol();
   LinesChanged(false, false, false);
   FUpdateSyntax = true;
   SetUpdateFolding(true);

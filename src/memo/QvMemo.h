@@ -254,10 +254,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TQvUndoList* GetUndoList() const { return FUndoList.get(); }
   // Takes over AMemo's document: rows, undo history with its save point, bookmarks, encoding.
   void CloneFromMemo(TQvCustomMemo& AMemo);
-  // Takes the cell metrics the font in use measures (cell width, metric height before the
-  // extra line spacing, fixed pitch) and everything that depends on them: tab stop width, text
-  // lead, cell height.
-  void SetCellMetrics(int W, int H, bool bMonospaced);
   // Measures the cell of the text font again (after a change of font, size, zoom, quality,
   // line spacing or DPI); nothing while the control has no window.
   void FontChanged();
@@ -429,6 +425,23 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetTopLine(int Value);
   int GetMaxTopLine();
   void SetTopRow(int Value);
+  void SetRealTopLine(int Value) override;
+  void SetLeftCol(int Value);
+  // Takes the cell metrics the font in use measures (cell width, metric height before the
+  // extra line spacing, fixed pitch) and everything that depends on them: tab stop width, text
+  // lead, cell height.
+  void SetCellMetrics(int W, int H, bool bMonospaced);
+  // The viewport is changed here and in QvMemo.Scroll.cpp only; the other files call these.
+  // Row at the top with its logical line and attribute; PlaceTopLineIndex the index alone, for a
+  // rewrap or ResetTopLine to work the rest out.
+  void PlaceTopLine(int Row);
+  void PlaceTopLineIndex(int Row);
+  // The text area starts at column 0 again (Home, a click left of the text, a jump to a line).
+  void ResetLeftCol();
+  // A frame starts from the left column and ends showing the bar's position: the next frame
+  // shifts by what changed in between.
+  void BeginViewFrame();
+  void EndViewFrame();
   void SetTextCursor(int cx, int cy, bool bClearSelection) override;
   void SetTextCursorValues(int aCurX, int aCurY);
   // The caret's column becomes the one Up and Down keep, as after a click.
@@ -444,9 +457,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void RefreshNodes();
   bool GetIsJSON() const;
   // The vertical scroll bar's model: position in visible rows, range and page.
-  int GetVScrollPos() const { return FViewport.VScrollPos; }
-  int GetVScrollMax() const { return FViewport.VScrollMax; }
-  int GetVScrollPage() const { return FViewport.VScrollPage; }
+  int GetVScrollPos() const { return FViewport.GetVScrollPos(); }
+  int GetVScrollMax() const { return FViewport.GetVScrollMax(); }
+  int GetVScrollPage() const { return FViewport.GetVScrollPage(); }
 
   // ===== Caret and selection (QvMemo.Caret.cpp) =================================================
   int GetCurX() const override { return FCaretSet.CurX; }
@@ -706,9 +719,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetMemoActive() const { return FMemoActive; }
   bool GetColumnMode() const override { return FColumnMode; }
   bool GetHexView() const override { return FHexView; }
-  int GetLeftCol() const { return FViewport.LeftCol; }
-  void SetLeftCol(int Value);
-  const TCellSize& GetCellSize() const { return FViewport.Cell; }
+  int GetLeftCol() const { return FViewport.GetLeftCol(); }
+  const TCellSize& GetCellSize() const { return FViewport.GetCell(); }
   bool GetMonospacedFont() const override { return FMonospacedFont; }
   int GetZoomValue() const { return FZoomValue; }
   int GetMaxLength() const override { return FMaxLength; }
@@ -717,8 +729,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetUseBOM(bool Value) override { FUseBOM = Value; }
   bool GetLetRefresh() const { return FLetRefresh; }
   void SetLetRefresh(bool Value) override { FLetRefresh = Value; }
-  int GetRealTopLine() const override { return FViewport.RealTopLine; }
-  void SetRealTopLine(int Value) override { FViewport.RealTopLine = Value; }
+  int GetRealTopLine() const override { return FViewport.GetRealTopLine(); }
   bool GetIsASCII() const override { return FIsASCII; }
   void SetIsASCII(bool Value) { FIsASCII = Value; }
   unsigned GetDefaultEncoding() const override { return static_cast<unsigned>(FDefaultEncoding); }
@@ -1248,11 +1259,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ResizeScrollBars(bool bRedraw, int AMaxLen);
   // A bar reports a scroll: Code is the system's SB_* code, Pos the position the bar reports.
   void ScrollBarScroll(TMemoScrollBar bar, int Code, int& Pos);
-  bool GetVScrollVisible() const { return FViewport.VScrollVisible; }
-  bool GetHScrollVisible() const { return FViewport.HScrollVisible; }
-  int GetHScrollPos() const { return FViewport.HScrollPos; }
-  int GetHScrollMax() const { return FViewport.HScrollMax; }
-  int GetHScrollPage() const { return FViewport.HScrollPage; }
+  bool GetVScrollVisible() const { return FViewport.GetVScrollVisible(); }
+  bool GetHScrollVisible() const { return FViewport.GetHScrollVisible(); }
+  int GetHScrollPos() const { return FViewport.GetHScrollPos(); }
+  int GetHScrollMax() const { return FViewport.GetHScrollMax(); }
+  int GetHScrollPage() const { return FViewport.GetHScrollPage(); }
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelDown)
   QV_MEMO_EVENT(TMemoMouseWheelEvent, OnMouseWheelUp)
   QV_MEMO_PROP(TScrollStyle, ScrollBars)
@@ -1261,6 +1272,13 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // TopLine, RealTopLine and the bar's position worked out again from row 0, after a rewrap or
   // a replacement of much of the text.
   void ResetTopLine();
+  // The vertical bar's position as such, and worked out again from the top row.
+  void SetVScrollPos(int Value);
+  void SyncVScrollPos();
+  // The vertical bar after a fold change; true when it scrolls (else the top line is reset).
+  bool RefreshFoldScrollBar();
+  // The vertical bar's range over Rows rows, with a page of the rows on screen.
+  void SetVerticalScrollRange(int Rows);
   // Auto-hidden bars: a bar is shown when the view scrolls, the pointer moves over the editor
   // or enters the bar, and hidden again 3 seconds after the last of these (the horizontal one
   // only while LeftCol is 0). Each has its own hide timer, whose handler is below.
@@ -1921,7 +1939,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Host services for the line store and the undo list (QvMemo.Hosts.cpp) ==================
   bool GetHandleCSV() const override;
   void SetHasTabs(bool Value) override;
-  int GetCellWidth() const override { return FViewport.Cell.W; }
+  int GetCellWidth() const override { return FViewport.GetCell().W; }
   int TextFitCount(const std::wstring& S, int MaxWidth) override;
   int TextWidth(const std::wstring& S) override;
   void SetWordWrapHScroll(bool Value) override { FWordWrapHScroll = Value; }
@@ -2040,8 +2058,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FoldOperationsActive();
   const TAttribute& FoldRow(int Row) const;
   void ClearClosedFlags(int Row);
-  // The vertical bar after a fold change; true when it scrolls (else the top line is reset).
-  bool RefreshFoldScrollBar();
   void CaretToTopAfterClose();
   int SetFoldRows(int Index, int End, bool AHide);
   void ToggleFold(int Index, bool bSilent, bool bAll, bool bRegion);

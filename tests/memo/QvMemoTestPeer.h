@@ -32,9 +32,9 @@ class TQvMemoTestPeer {
   static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
   static int& MaxTextWidth(TQvCustomMemo& m) { return m.FMaxTextWidth; }
   static int& GutterWidth(TQvCustomMemo& m) { return m.FGutterWidth; }
-  static int& LeftCol(TQvCustomMemo& m) { return m.FViewport.LeftCol; }
-  static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.VScrollMax; }
-  static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.VScrollPage; }
+  static int& LeftCol(TQvCustomMemo& m) { return m.FViewport.FLeftCol; }
+  static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.FVScrollMax; }
+  static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.FVScrollPage; }
   static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
   static bool& HexView(TQvCustomMemo& m) { return m.FHexView; }
   static bool& Html(TQvCustomMemo& m) { return m.FHtml; }
