@@ -377,3 +377,21 @@ TEST(QvMemoWindowRandomUndo, UndoAfterLinesCameBackAboveTheTopRowUnderWordWrap) 
        }},
   });
 }
+
+// Ctrl+L without word wrap puts a copy of the caret's line below it and keeps the caret's column.
+// Redone under word wrap, the copy goes in before the first row of the line below, also where
+// that column lies in a later row of it; put in before that later row, the copy cut the line in two.
+TEST(QvMemoWindowRandomUndo, LineDuplicatedWithoutWordWrapRedoneUnderIt) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  const auto duplicate = [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl, wchar_t(12)); };
+  const auto wrap = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetWordWrap(true);
+    ASSERT_GT(m.GetLines()->GetCount(), 4) << "the long lines break into several rows";
+  };
+  const auto onSecondLine = [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(60, 1, true); };
+  RunCases({
+      {"a long line below", L"top\r\n" + words + L"\r\n" + words + L"\r\nend", onSecondLine, duplicate,
+       L"top\r\n" + words + L"\r\n" + words + L"\r\n" + words + L"\r\nend", wrap},
+      {"the last line", L"top\r\n" + words, onSecondLine, duplicate, L"top\r\n" + words + L"\r\n" + words, wrap},
+  });
+}
