@@ -32,6 +32,15 @@ std::string Rows(TQvCustomMemo& m) {
   return out;
 }
 
+// "" when the caret stands on no pair of surrogates, else where it splits one.
+std::string PairSplitByCaret(TQvCustomMemo& m) {
+  const std::wstring row = m.GetLines()->Get(m.GetCurY());
+  const size_t x = static_cast<size_t>(std::max(m.GetCurX(), 0));
+  if (x > 0 && x < row.size() && IS_HIGH_SURROGATE(row[x - 1]) && IS_LOW_SURROGATE(row[x]))
+    return "caret (" + std::to_string(x) + ", " + std::to_string(m.GetCurY()) + ") between the halves of a pair";
+  return "";
+}
+
 // Under word wrap the rows are those the text wraps into afresh.
 void ExpectWrappedRows(TQvMemo& m, const char* after) {
   if (!m.GetWordWrap()) return;
@@ -393,5 +402,31 @@ TEST(QvMemoWindowRandomUndo, LineDuplicatedWithoutWordWrapRedoneUnderIt) {
       {"a long line below", L"top\r\n" + words + L"\r\n" + words + L"\r\nend", onSecondLine, duplicate,
        L"top\r\n" + words + L"\r\n" + words + L"\r\n" + words + L"\r\nend", wrap},
       {"the last line", L"top\r\n" + words, onSecondLine, duplicate, L"top\r\n" + words + L"\r\n" + words, wrap},
+  });
+}
+
+// A paste in column mode writes one row of the clipboard into every row of the block, and text
+// of several rows into as many rows. Rows the clipboard parts with a lone LF or CR are rows too:
+// taken for one row, only the first went in (an empty one when the text began with the break),
+// and the caret moved one column on, between the halves of the pair that row began with.
+TEST(QvMemoWindowRandomUndo, ColumnPasteOfRowsPartedByALoneBreak) {
+  const auto paste = [](const wchar_t* clip) {
+    return [clip](TQvMemo& m, TFakeKeyboard& kb) {
+      Clipboard().SetAsText(clip);
+      kb.Press(m.GetHandle(), VK_INSERT, ssShift);
+      EXPECT_EQ("", PairSplitByCaret(m));
+    };
+  };
+  const auto columnMode = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetSmartPaste(true);
+    m.SetColumnMode(true);
+    m.SetCursor(0, 1, true);
+  };
+  const std::wstring text = L"//\r\n\U0001F600b";
+  RunCases({
+      {"LF first", text, columnMode, paste(L"\nab"), L"//\r\n\U0001F600b\r\nab"},
+      {"LF between", text, columnMode, paste(L"xy\nab"), L"//\r\nxy\U0001F600b\r\nab"},
+      {"CR between", text, columnMode, paste(L"xy\rab"), L"//\r\nxy\U0001F600b\r\nab"},
+      {"CR LF between", text, columnMode, paste(L"xy\r\nab"), L"//\r\nxy\U0001F600b\r\nab"},
   });
 }
