@@ -430,3 +430,29 @@ TEST(QvMemoWindowRandomUndo, ColumnPasteOfRowsPartedByALoneBreak) {
       {"CR LF between", text, columnMode, paste(L"xy\r\nab"), L"//\r\nxy\U0001F600b\r\nab"},
   });
 }
+
+// Text put at the start and end of the selected lines under word wrap: lines near a full row
+// take another row, so the rows below hold other lines afterwards. The selection's last row, read
+// as a line after the edit, named a line above the last, and the redo left out the lines below it.
+TEST(QvMemoWindowRandomUndo, TextInsertedAtLineEndsWhereLinesTakeAnotherRow) {
+  std::wstring text, want;
+  for (int n = 1; n <= 120; ++n) {
+    const std::wstring line(static_cast<size_t>(n), L'a');
+    text += line + L"\r\n";
+    want += L"<" + line + L">\r\n";
+  }
+  RunCases({
+      {"every line selected", text + L"end",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWordWrap(true);
+         ASSERT_GT(m.GetLines()->GetCount(), 121) << "the long lines break into several rows";
+         m.SetSelection2(0, 0, 0, m.GetLines()->GetCount() - 1, false, false);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) {
+         const int rows = m.GetLines()->GetCount();
+         m.acnInsertText(L"<", L">", false, false, false, true, 0);
+         ASSERT_GT(m.GetLines()->GetCount(), rows) << "lines take another row";
+       },
+       want + L"end"},
+  });
+}
