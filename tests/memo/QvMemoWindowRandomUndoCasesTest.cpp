@@ -456,3 +456,25 @@ TEST(QvMemoWindowRandomUndo, TextInsertedAtLineEndsWhereLinesTakeAnotherRow) {
        want + L"end"},
   });
 }
+
+// Tabs turned into spaces under word wrap cut a line of tabs into rows of spaces. Removing the
+// trailing blanks leaves the line empty: one empty row. The rewrap took a line with no text for
+// one that needed no cut, and its emptied rows stayed, which a later column step counted as lines.
+TEST(QvMemoWindowRandomUndo, BlankLineOfSeveralRowsLosesItsBlanksIntoOneRow) {
+  for (int tabs : {12, 20}) {
+    SCOPED_TRACE(std::to_string(tabs) + " tabs");
+    RunCases({
+        {"trailing blanks removed", L"x\r\n" + std::wstring(static_cast<size_t>(tabs), L'\t') + L"\r\nend",
+         [](TQvMemo& m, TFakeKeyboard&) {
+           m.SetWordWrap(true);
+           m.acnConvertTabsToSpaces(false);
+           ASSERT_GT(m.GetLines()->GetCount(), 3) << "the spaces take several rows";
+         },
+         [](TQvMemo& m, TFakeKeyboard&) {
+           m.acnRemoveTrailingWhiteSpaces(false);
+           EXPECT_EQ("x||end", Rows(m));
+         },
+         L"x\r\n\r\nend"},
+    });
+  }
+}
