@@ -352,6 +352,9 @@ void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const 
       prefix = wStart;
     }
   }
+  // Logical lines, read before the edit: word wrap may be switched before the redo runs the
+  // command again, and the lines the edit lengthens take other rows.
+  const int firstLine = LogicalLineOf(*this, F), lastLine = LogicalLineOf(*this, L);
   {
     TRewriteFrame frame(*this, false);
     int k = 0;
@@ -394,9 +397,8 @@ void TQvMemo::InsertTextInLines(int F, int L, const std::wstring& wStart, const 
       undo->SetTrimEnd(bTrimEnd);
       undo->SetSkipBlankLines(bSkipBlankLines);
       undo->SetIncrement(nInc);
-      // Logical lines: word wrap may be switched before the redo runs the command again.
-      undo->SetStartLine(LogicalLineOf(*this, F));
-      undo->SetEndLine(LogicalLineOf(*this, L));
+      undo->SetStartLine(firstLine);
+      undo->SetEndLine(lastLine);
     });
   }
   Invalidate();

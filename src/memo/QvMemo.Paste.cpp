@@ -38,8 +38,8 @@ void TQvCustomMemo::SmartPasteText(const std::wstring& str, bool bInsertAtBOL, b
   }
   if (FColumnMode) {
     // One row of text fills every row of the block with smart paste; several rows go into as
-    // many rows of the block.
-    if (str.find(L"\r\n") == std::wstring::npos)
+    // many rows of the block. A lone LF or CR parts rows as CR LF does.
+    if (SplitColumnRows(str).size() == 1)
       SetColSelText(str, {.AllColumns = FSmartPaste, .Undo = true, .Paste = true});
     else
       SetColSelText(str, {.Undo = true});

@@ -821,8 +821,9 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
     ws.clear();
     if (!bytes)
       for (int k = 0; k < n; ++k) AppendRowText(r + k, ws);
-    bool same = size == 0 || (bJoin && n == 1);
-    if (bJoin && !same) {
+    // An empty line is one empty row: rows an edit emptied after its first go.
+    bool same = (size == 0 || bJoin) && n == 1;
+    if ((bJoin || size == 0) && !same) {
       pieces.assign(1, {1, static_cast<int>(size)});
     } else if (!same) {
       bool keepTabs;

@@ -403,7 +403,13 @@ void TInsertLineUndo::PerformUndo() {
 }
 
 void TInsertLineUndo::PerformRedo() {
-  OnEditor(*this, false, true, [&](TUndoEditor& m) { m.InsertRow(FUndoCurY, FUndoText); });
+  OnEditor(*this, false, true, [&](TUndoEditor& m) {
+    // The row goes in before the first row of the line that took its place. The caret's column
+    // is no guide to that row: under word wrap it may lie in a later row of that line.
+    int x = 0, row = FOldUndoCurY;
+    m.GetWrappedPos(x, row);
+    m.InsertRow(row, FUndoText);
+  });
 }
 
 void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
