@@ -175,3 +175,22 @@ TEST(QvMemoSettings, TheRecordGivenAgainPutsBackWhatChangedMeanwhile) {
   ApplyMemoSettings(n, s);
   EXPECT_EQ(n.GetUndoSize(), 42);
 }
+
+// An undo size under the list's least is the least: the same record given again (a new DPI, the
+// settings dialog closed) is no new size, and the document keeps its undo steps.
+TEST(QvMemoSettings, ASmallUndoSizeGivenAgainKeepsTheUndoSteps) {
+  auto f = NewMemoOnForm(Lines(5));
+  TQvMemo& m = *f.Memo;
+  TMemoSettings s;
+  s.UndoSize = 0;
+  ApplyMemoSettings(m, s);
+  ASSERT_EQ(m.GetUndoSize(), 10);
+  m.SetTextCursor(0, 0, true);
+  m.InsertText(L"x");
+  ASSERT_TRUE(m.CanUndo());
+  ApplyMemoSettings(m, s);
+  EXPECT_TRUE(m.CanUndo()) << "the undo steps were dropped";
+  s.UndoSize = 30;
+  ApplyMemoSettings(m, s);
+  EXPECT_FALSE(m.CanUndo()) << "a new size starts a new list";
+}
