@@ -190,8 +190,10 @@ void TQvUndoList::Delete(int Index) {
 }
 
 void TQvUndoList::SetLimit(int Value) {
-  if (Value == FLimit) return;
-  FLimit = std::max(Value, 10);
+  // A limit under the least is the least: asked for again, it is no change that drops the steps.
+  const int limit = std::max(Value, 10);
+  if (limit == FLimit) return;
+  FLimit = limit;
   Clear();
 }
 
