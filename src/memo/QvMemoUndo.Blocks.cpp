@@ -59,12 +59,8 @@ std::vector<TRowEdit> BlockRowEdits(const TQvMemoStrings& lines, const Block& b,
 
 // ---- The block frame ----------------------------------------------------------------------------
 
-void TBlockUndo::Undo() {
-  if (GetMemo()) PerformUndo();
-}
-
-void TBlockUndo::Redo() {
-  if (GetMemo()) PerformRedo();
+void TBlockUndo::Play(TUndoDirection Direction) {
+  if (GetMemo()) Perform(Direction);
 }
 
 TBlockUndo::TRowBlock TBlockUndo::RowBlock(TUndoEditor& m) const {

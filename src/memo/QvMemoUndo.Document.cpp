@@ -416,7 +416,7 @@ void AddRow(std::wstring& undoText, wchar_t sign, int row) {
 void TReplaceAllUndo::AddInsertedRow(int row) { AddRow(FUndoText, L'+', row); }
 void TReplaceAllUndo::AddRemovedRow(int row) { AddRow(FUndoText, L'-', row); }
 
-void TReplaceAllUndo::Frame(bool bUndo) {
+void TReplaceAllUndo::Play(TUndoDirection Direction) {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines()) return;
   const int row = m->GetCurY();
@@ -424,7 +424,7 @@ void TReplaceAllUndo::Frame(bool bUndo) {
   const bool columnMode = m->GetColumnMode();
   if (columnMode != FColumn) m->SetColumnMode(FColumn);
   try {
-    bUndo ? PerformUndo() : PerformRedo();
+    Perform(Direction);
   } catch (...) {
     if (m->GetColumnMode() != columnMode) m->SetColumnMode(columnMode);
     throw;
@@ -435,8 +435,6 @@ void TReplaceAllUndo::Frame(bool bUndo) {
   m->ClearSelection(true);
 }
 
-void TReplaceAllUndo::Undo() { Frame(true); }
-void TReplaceAllUndo::Redo() { Frame(false); }
 
 wchar_t TReplaceAllUndo::Kind() const { return FUndoText.empty() ? replaceall::kReplace : FUndoText[0]; }
 

@@ -164,13 +164,33 @@ int TUndo::CaretColumn(TUndoHost* memo, int x, int y) const {
   return FColumn ? memo->ToRealCursorPos(y, x, std::wstring()) : x;
 }
 
-void TUndo::Undo() {
+void TUndo::Undo() { Play(TUndoDirection::Back); }
+
+void TUndo::Redo() { Play(TUndoDirection::Forward); }
+
+void TUndo::Perform(TUndoDirection Direction) {
+  if (Direction == TUndoDirection::Back)
+    PerformUndo();
+  else
+    PerformRedo();
+}
+
+void TUndo::Play(TUndoDirection Direction) {
   TUndoHost* memo = GetMemo();
   if (!memo) return;
+  const bool back = Direction == TUndoDirection::Back;
+  // The caret stands at the step's far end while the work runs and goes to its near end
+  // afterwards: an undo goes from the end of the change to its start, a redo the other way.
+  int& fromX = back ? FUndoCurX : FUndoCurX0;
+  int& fromY = back ? FUndoCurY : FUndoCurY0;
+  int& toX = back ? FUndoCurX0 : FUndoCurX;
+  int& toY = back ? FUndoCurY0 : FUndoCurY;
+  // Classes that place the caret themselves after their undo keep it and their selection.
+  const bool ownCaret = back && PlacesOwnCaret();
   memo->DetachLinesOnChange();
   WithFinish(
       [&] {
-        const int x0 = FUndoCurX0, y0 = FUndoCurY0;
+        const int x = toX, y = toY;
         memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
         memo->GetWrappedPos(FUndoCurX, FUndoCurY);
         WrapSelection(memo);
@@ -178,59 +198,29 @@ void TUndo::Undo() {
         // lone line break, whose row the fold may legitimately keep hidden.
         if (memo->IsLineHidden(FUndoCurY0) && FUndoText != L"\r")
           memo->OpenNodesOnHiddenLine(FUndoCurY0);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX, FUndoCurY), FUndoCurY, false);
+        memo->SetTextCursor(CaretColumn(memo, fromX, fromY), fromY, false);
 
         const bool columnMode = memo->GetColumnMode();
         memo->SetColumnModeValue(FColumn);
-        WithFinish([&] { PerformUndo(); }, [&] { memo->SetColumnMode(columnMode); });
+        WithFinish([&] { Perform(Direction); }, [&] { memo->SetColumnMode(columnMode); });
 
-        // The work may have rewrapped rows: convert the caret before the step again.
-        FUndoCurX0 = x0;
-        FUndoCurY0 = y0;
-        memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
-        if (!PlacesOwnCaret()) {
-          if (memo->IsLineHidden(FUndoCurY0)) {
-            const int row = memo->GetPrevVisibleLine(FUndoCurY0, FUndoCurY0 - 1);
-            memo->SetTextCursor(memo->GetLineLength(row), row, false);
-          } else {
-            memo->SetTextCursor(CaretColumn(memo, FUndoCurX0, FUndoCurY0), FUndoCurY0, false);
-          }
+        // The work may have rewrapped rows: convert the caret's place after the step again.
+        toX = x;
+        toY = y;
+        memo->GetWrappedPos(toX, toY);
+        if (ownCaret) return;
+        if (back && memo->IsLineHidden(toY)) {
+          // Undone, the caret stays visible: at the end of the row shown above a folded one.
+          const int row = memo->GetPrevVisibleLine(toY, toY - 1);
+          memo->SetTextCursor(memo->GetLineLength(row), row, false);
+        } else {
+          memo->SetTextCursor(CaretColumn(memo, toX, toY), toY, false);
         }
       },
       [&] {
         RestoreFromCopies();
         memo->AttachLinesOnChange();
-        if (!PlacesOwnCaret()) memo->ClearSelection(true);
-      });
-}
-
-void TUndo::Redo() {
-  TUndoHost* memo = GetMemo();
-  if (!memo) return;
-  memo->DetachLinesOnChange();
-  WithFinish(
-      [&] {
-        const int x = FUndoCurX, y = FUndoCurY;
-        memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
-        memo->GetWrappedPos(FUndoCurX, FUndoCurY);
-        WrapSelection(memo);
-        if (memo->IsLineHidden(FUndoCurY0) && FUndoText != L"\r")
-          memo->OpenNodesOnHiddenLine(FUndoCurY0);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX0, FUndoCurY0), FUndoCurY0, false);
-
-        const bool columnMode = memo->GetColumnMode();
-        memo->SetColumnModeValue(FColumn);
-        WithFinish([&] { PerformRedo(); }, [&] { memo->SetColumnMode(columnMode); });
-
-        FUndoCurX = x;
-        FUndoCurY = y;
-        memo->GetWrappedPos(FUndoCurX, FUndoCurY);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX, FUndoCurY), FUndoCurY, false);
-      },
-      [&] {
-        RestoreFromCopies();
-        memo->AttachLinesOnChange();
-        memo->ClearSelection(true);
+        if (!ownCaret) memo->ClearSelection(true);
       });
 }
 

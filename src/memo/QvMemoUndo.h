@@ -94,6 +94,9 @@ struct TUndoRowMark {
 
 class TQvMemoStrings;
 class TUndo;
+
+// The way a step is played: back (undo) or forward (redo).
+enum class TUndoDirection : uint8_t { Back, Forward };
 // Asks the host for the current editor; copied into every kept operation, called by nobody here.
 using TGetMemoEvent = std::function<void(TUndoHost*& memo)>;
 
@@ -120,12 +123,19 @@ public:
   virtual bool Append(TUndo& NewUndo);
   // Makes this operation a copy of AItem (an operation of the same class) for the editor AMemo.
   virtual void Assign(const TUndo& AItem, TUndoHost* AMemo);
-  // The step backwards and forwards inside the frame (caret, wrapping, column mode, fold).
+  // The step backwards and forwards inside the frame (caret, wrapping, column mode, fold):
+  // Play in that direction.
   virtual void Undo();
   virtual void Redo();
+  // The frame, written once for both directions: converts the stored positions into rows of the
+  // current wrapping, runs Perform in the step's column mode and places the caret. Classes with
+  // a frame of their own (or none) replace it.
+  virtual void Play(TUndoDirection Direction);
   // The class's own work.
   virtual void PerformUndo() = 0;
   virtual void PerformRedo() = 0;
+  // PerformUndo or PerformRedo, as Direction says.
+  void Perform(TUndoDirection Direction);
   // A new, empty operation of this object's class.
   virtual std::unique_ptr<TUndo> NewInstance() const = 0;
 

@@ -23,8 +23,7 @@ class TUndoEditor;
 class TBlockUndo : public TUndo {
 public:
   using TUndo::TUndo;
-  void Undo() override;
-  void Redo() override;
+  void Play(TUndoDirection Direction) override;
 
 protected:
   // The block in rows and columns of the current wrapping.

@@ -45,8 +45,7 @@ class TReplaceAllUndo : public TUndo {
   TReplaceAllUndo() : TUndo(ukReplaceAll) {}
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   // The caret keeps its row and visual column; the selection is cleared.
-  void Undo() override;
-  void Redo() override;
+  void Play(TUndoDirection Direction) override;
   void PerformUndo() override;
   void PerformRedo() override;
   std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TReplaceAllUndo>(); }
@@ -120,7 +119,6 @@ class TReplaceAllUndo : public TUndo {
   void SetTrimEnd(bool Value) { FTrimEnd = Value; }
 
  private:
-  void Frame(bool bUndo);
   // The kind: the first character of UndoText (replace all when it is empty).
   wchar_t Kind() const;
   // Replace all and trailing blanks are undone and redone from the record alone; false for
