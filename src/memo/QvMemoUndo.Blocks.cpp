@@ -158,17 +158,6 @@ void TBlockCommentUndo::PerformRedo() {
   });
 }
 
-void TBlockUnCommentUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TBlockUndo::Assign(AItem, AMemo);
-  if (const auto* u = dynamic_cast<const TBlockUnCommentUndo*>(&AItem)) {
-    FStartX = u->FStartX;
-    FStartY = u->FStartY;
-    FEndX = u->FEndX;
-    FEndY = u->FEndY;
-    FLines = u->FLines;
-  }
-}
-
 std::vector<TRowEdit> TBlockUnCommentUndo::TakenOut(const TQvMemoStrings& lines) const {
   std::vector<TRowEdit> out;
   size_t at = 0;
@@ -274,11 +263,6 @@ void TBlockUnIndentUndo::PerformRedo() {
 }
 
 // ---- Indentation by folds -----------------------------------------------------------------------
-
-void TIndentByFoldUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* u = dynamic_cast<const TIndentByFoldUndo*>(&AItem)) FIndentList = u->FIndentList;
-}
 
 void TIndentByFoldUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);

@@ -126,14 +126,6 @@ void TMoveLinesDownUndo::PerformRedo() {
 
 // ---- Splitting lines -----------------------------------------------------------------------------------
 
-void TSplitLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* s = dynamic_cast<const TSplitLinesUndo*>(&AItem)) {
-    FHardWrap = s->FHardWrap;
-    FHardWrapIndent = s->FHardWrapIndent;
-  }
-}
-
 void TSplitLinesUndo::PerformRedo() {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines()) return;
@@ -240,16 +232,6 @@ void TSplitLinesUndo::PerformUndo() {
 
 // ---- Joining lines -------------------------------------------------------------------------------------
 
-void TJoinLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* j = dynamic_cast<const TJoinLinesUndo*>(&AItem)) {
-    FNumLines = j->FNumLines;
-    FNoSpace = j->FNoSpace;
-    FRemoveLeadingSpaces = j->FRemoveLeadingSpaces;
-    FSkipBlankLines = j->FSkipBlankLines;
-  }
-}
-
 void TJoinLinesUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines() || FUndoSelStartY < 0) return;
@@ -302,17 +284,6 @@ void TJoinLinesUndo::PerformRedo() {
 }
 
 // ---- Aligning columns ------------------------------------------------------------------------------------
-
-void TAlignColumnsUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* a = dynamic_cast<const TAlignColumnsUndo*>(&AItem)) {
-    FSeparatorString = a->FSeparatorString;
-    FUseTab = a->FUseTab;
-    FRemoveString = a->FRemoveString;
-    FColMode = a->FColMode;
-    FaSize = a->FaSize;
-  }
-}
 
 void TAlignColumnsUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);

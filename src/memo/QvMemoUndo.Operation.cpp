@@ -85,50 +85,29 @@ void TUndo::SetActionText(const std::wstring& Value) {
 bool TUndo::Append(TUndo& /*NewUndo*/) { return false; }
 
 void TUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  FAction = AItem.FAction;
-  // The source's text has been through the setter already; setting it again could shorten a
-  // text that grew by its "[CRLF]" marks, and the copy must read the same.
-  FActionText = AItem.FActionText;
-  FAllColumns = AItem.FAllColumns;
-  FAddedLines = AItem.FAddedLines;
-  FAllLines = AItem.FAllLines;
-  FUndoCurX0 = AItem.FUndoCurX0;
-  FUndoCurY0 = AItem.FUndoCurY0;
-  FUndoCurX = AItem.FUndoCurX;
-  FUndoCurY = AItem.FUndoCurY;
-  FOldUndoCurX0 = AItem.FOldUndoCurX0;
-  FOldUndoCurY0 = AItem.FOldUndoCurY0;
-  FOldUndoCurX = AItem.FOldUndoCurX;
-  FOldUndoCurY = AItem.FOldUndoCurY;
-  FUndoSelStartX = AItem.FUndoSelStartX;
-  FUndoSelStartY = AItem.FUndoSelStartY;
-  FUndoSelEndX = AItem.FUndoSelEndX;
-  FUndoSelEndY = AItem.FUndoSelEndY;
-  FOldUndoSelStartX = AItem.FOldUndoSelStartX;
-  FOldUndoSelStartY = AItem.FOldUndoSelStartY;
-  FOldUndoSelEndX = AItem.FOldUndoSelEndX;
-  FOldUndoSelEndY = AItem.FOldUndoSelEndY;
-  FUndoText = AItem.FUndoText;
-  FColumn = AItem.FColumn;
-  FDiffEnabledLocal = AItem.FDiffEnabledLocal;
-  FDiffEnabledRemote = AItem.FDiffEnabledRemote;
-  FDiffKindLocal = AItem.FDiffKindLocal;
-  FDiffKindRemote = AItem.FDiffKindRemote;
-  FDisabledLines = AItem.FDisabledLines;
-  FEndString = AItem.FEndString;
-  FExpandAbbreviation = AItem.FExpandAbbreviation;
-  FInsideAbbreviation = AItem.FInsideAbbreviation;
-  FStartString = AItem.FStartString;
-  FUnicodeText = AItem.FUnicodeText;
-  FZipText = AItem.FZipText;
-  FKeptMarks = AItem.FKeptMarks;
-  FKeptSavedSince = AItem.FKeptSavedSince;
+  if (&AItem != this) {
+    // Every stored value (the action text as the source's setter left it, the kept marks), but
+    // not this operation's kind nor the host event it was given.
+    const TUndoKind kind = FKind;
+    TGetMemoEvent event = std::move(FOnGetMemoEvent);
+    TUndo::operator=(AItem);
+    FKind = kind;
+    FOnGetMemoEvent = std::move(event);
+  }
   FMasterMemo = AMemo;
 }
 
-std::unique_ptr<TUndo> TUndo::Clone(TUndoHost* AMemo) const {
+std::unique_ptr<TUndo> TUndo::Copy() const {
   std::unique_ptr<TUndo> copy = NewInstance();
-  copy->Assign(*this, AMemo);
+  copy->Assign(*this, FMasterMemo);
+  copy->FOnGetMemoEvent = FOnGetMemoEvent;
+  return copy;
+}
+
+std::unique_ptr<TUndo> TUndo::Clone(TUndoHost* AMemo) const {
+  std::unique_ptr<TUndo> copy = Copy();
+  copy->FOnGetMemoEvent = nullptr;
+  copy->FMasterMemo = AMemo;
   return copy;
 }
 
