@@ -97,16 +97,22 @@ void TConvertCodepageUndo::PerformRedo() {
 
 // ---- Hex editing --------------------------------------------------------------------------------
 
-void TEnterHexEditUndo::PerformUndo() {
-  TUndoEditor* m = EditorOf(*this);
+namespace {
+
+// Played back, hex editing begins again; played forward, it ends again.
+void SwitchHexEdit(const TUndo& op, TUndoDirection Direction) {
+  TUndoEditor* m = EditorOf(op);
   if (!m) return;
-  TUndoChangeDirection flag(*m, true);
-  m->BeginHexEdit();
+  const bool back = Direction == TUndoDirection::Back;
+  TUndoChangeDirection flag(*m, back);
+  if (back)
+    m->BeginHexEdit();
+  else
+    m->EndHexEdit();
 }
 
-void TEnterHexEditUndo::PerformRedo() {
-  TUndoEditor* m = EditorOf(*this);
-  if (!m) return;
-  TUndoChangeDirection flag(*m, false);
-  m->EndHexEdit();
-}
+}  // namespace
+
+void TEnterHexEditUndo::PerformUndo() { SwitchHexEdit(*this, TUndoDirection::Back); }
+
+void TEnterHexEditUndo::PerformRedo() { SwitchHexEdit(*this, TUndoDirection::Forward); }
