@@ -105,9 +105,9 @@ std::unique_ptr<TUndo> TUndo::Copy() const {
 }
 
 std::unique_ptr<TUndo> TUndo::Clone(TUndoHost* AMemo) const {
-  std::unique_ptr<TUndo> copy = Copy();
-  copy->FOnGetMemoEvent = nullptr;
-  copy->FMasterMemo = AMemo;
+  // Filled for AMemo: a class's own Assign may take what it needs from the editor it is for.
+  std::unique_ptr<TUndo> copy = NewInstance();
+  copy->Assign(*this, AMemo);
   return copy;
 }
 

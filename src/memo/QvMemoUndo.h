@@ -151,7 +151,7 @@ public:
   // The multi-cursor brackets give the editor back the cursors they stored; others do nothing.
   virtual void RestoreCursorList() {}
 
-  // A copy of this operation for AMemo (Copy, without the host's event), sharing nothing with it.
+  // A copy of this operation for AMemo (NewInstance filled by Assign), sharing nothing with it.
   std::unique_ptr<TUndo> Clone(TUndoHost* AMemo) const;
 
   // ---- The marks of the lines a step takes out (QvMemoUndo.Marks.cpp) ----
