@@ -59,12 +59,8 @@ std::vector<TRowEdit> BlockRowEdits(const TQvMemoStrings& lines, const Block& b,
 
 // ---- The block frame ----------------------------------------------------------------------------
 
-void TBlockUndo::Undo() {
-  if (GetMemo()) PerformUndo();
-}
-
-void TBlockUndo::Redo() {
-  if (GetMemo()) PerformRedo();
+void TBlockUndo::Play(TUndoDirection Direction) {
+  if (GetMemo()) Perform(Direction);
 }
 
 TBlockUndo::TRowBlock TBlockUndo::RowBlock(TUndoEditor& m) const {
@@ -160,17 +156,6 @@ void TBlockCommentUndo::PerformRedo() {
     FStartString = cs;
     FEndString = ce;
   });
-}
-
-void TBlockUnCommentUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TBlockUndo::Assign(AItem, AMemo);
-  if (const auto* u = dynamic_cast<const TBlockUnCommentUndo*>(&AItem)) {
-    FStartX = u->FStartX;
-    FStartY = u->FStartY;
-    FEndX = u->FEndX;
-    FEndY = u->FEndY;
-    FLines = u->FLines;
-  }
 }
 
 std::vector<TRowEdit> TBlockUnCommentUndo::TakenOut(const TQvMemoStrings& lines) const {
@@ -278,11 +263,6 @@ void TBlockUnIndentUndo::PerformRedo() {
 }
 
 // ---- Indentation by folds -----------------------------------------------------------------------
-
-void TIndentByFoldUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* u = dynamic_cast<const TIndentByFoldUndo*>(&AItem)) FIndentList = u->FIndentList;
-}
 
 void TIndentByFoldUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);

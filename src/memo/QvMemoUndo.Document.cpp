@@ -205,30 +205,6 @@ class TChangeRecordReader {
 // =================================================================================================
 // TReplaceAllUndo
 
-void TReplaceAllUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TUndo::Assign(AItem, AMemo);
-  if (const auto* r = dynamic_cast<const TReplaceAllUndo*>(&AItem)) {
-    FOldLines = r->FOldLines;
-    FRecordPos = r->FRecordPos;
-    FRecordText = r->FRecordText;
-    FRecordTexts = r->FRecordTexts;
-    FRecordChars = r->FRecordChars;
-    FRecordShift = r->FRecordShift;
-    std::copy(std::begin(r->FRecentTexts), std::end(r->FRecentTexts), std::begin(FRecentTexts));
-    FRecentCount = r->FRecentCount;
-    FChangedLinesArray = r->FChangedLinesArray;
-    FSavedChangedLinesArray = r->FSavedChangedLinesArray;
-    FLineCount = r->FLineCount;
-    FEndLine = r->FEndLine;
-    FIncrement = r->FIncrement;
-    FNonBlankStart = r->FNonBlankStart;
-    FSkipBlankLines = r->FSkipBlankLines;
-    FStartLine = r->FStartLine;
-    FTrimEnd = r->FTrimEnd;
-    FTrimStart = r->FTrimStart;
-  }
-}
-
 void TReplaceAllUndo::SetChangedLineCount(int count) {
   count = std::max(count, 0);
   FChangedLinesArray.assign(static_cast<size_t>(count), 0);
@@ -416,7 +392,7 @@ void AddRow(std::wstring& undoText, wchar_t sign, int row) {
 void TReplaceAllUndo::AddInsertedRow(int row) { AddRow(FUndoText, L'+', row); }
 void TReplaceAllUndo::AddRemovedRow(int row) { AddRow(FUndoText, L'-', row); }
 
-void TReplaceAllUndo::Frame(bool bUndo) {
+void TReplaceAllUndo::Play(TUndoDirection Direction) {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines()) return;
   const int row = m->GetCurY();
@@ -424,7 +400,7 @@ void TReplaceAllUndo::Frame(bool bUndo) {
   const bool columnMode = m->GetColumnMode();
   if (columnMode != FColumn) m->SetColumnMode(FColumn);
   try {
-    bUndo ? PerformUndo() : PerformRedo();
+    Perform(Direction);
   } catch (...) {
     if (m->GetColumnMode() != columnMode) m->SetColumnMode(columnMode);
     throw;
@@ -435,8 +411,6 @@ void TReplaceAllUndo::Frame(bool bUndo) {
   m->ClearSelection(true);
 }
 
-void TReplaceAllUndo::Undo() { Frame(true); }
-void TReplaceAllUndo::Redo() { Frame(false); }
 
 wchar_t TReplaceAllUndo::Kind() const { return FUndoText.empty() ? replaceall::kReplace : FUndoText[0]; }
 
@@ -732,15 +706,6 @@ void TReplaceAllUndo::ReplaceAllStep(bool bUndo) {
 // =================================================================================================
 // Lines removed
 
-void TDeleteBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteBlankLinesUndo*>(&AItem)) {
-    FBlankLines = d->FBlankLines;
-    FBlankBreaks = d->FBlankBreaks;
-    FBlankMarks = d->FBlankMarks;
-  }
-}
-
 namespace {
 
 // The break before a row as the row records it: 1 CR, 2 LF, 3 (or 0) CR LF.
@@ -862,11 +827,6 @@ void TDeleteBlankLinesUndo::PerformRedo() {
   RunAgain(*this, false, [&](TUndoEditor& m) { m.DeleteBlankRows(FUndoSelStartY, FUndoSelEndY); });
 }
 
-void TCompressLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TDeleteBlankLinesUndo::Assign(AItem, AMemo);
-  if (const auto* c = dynamic_cast<const TCompressLinesUndo*>(&AItem)) FPreserveOneBlankLine = c->FPreserveOneBlankLine;
-}
-
 void TCompressLinesUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines()) return;
@@ -889,14 +849,6 @@ void TCompressLinesUndo::PerformUndo() {
 void TCompressLinesUndo::PerformRedo() {
   KeepMarksAgain();
   RunAgain(*this, true, [&](TUndoEditor& m) { m.CompressRows(FPreserveOneBlankLine); });
-}
-
-void TDeleteTrailingBlankLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteTrailingBlankLinesUndo*>(&AItem)) {
-    Marks = d->Marks;
-    Breaks = d->Breaks;
-  }
 }
 
 void TDeleteTrailingBlankLinesUndo::PerformUndo() {
@@ -999,24 +951,9 @@ void MarkedRows(TDelBookmarkedLinesUndo& op, bool bUndo) {
 }
 }  // namespace
 
-void TDelBookmarkedLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDelBookmarkedLinesUndo*>(&AItem)) Marks = d->Marks;
-}
-
 void TDelBookmarkedLinesUndo::PerformUndo() { MarkedRows(*this, true); }
 
 void TDelBookmarkedLinesUndo::PerformRedo() { MarkedRows(*this, false); }
-
-void TDeleteLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteLinesUndo*>(&AItem)) {
-    Unique = d->Unique;
-    wStrings = d->wStrings;
-    Breaks = d->Breaks;
-    Marks = d->Marks;
-  }
-}
 
 namespace {
 std::pair<int, std::wstring> NameValue(const std::wstring& s) {
@@ -1073,18 +1010,23 @@ void TDeleteLinesUndo::PerformUndo() { Rows(true); }
 
 void TDeleteLinesUndo::PerformRedo() { Rows(false); }
 
+TSortUndo::TSortUndo(const TSortUndo& Other)
+    : TUndoStep(Other),
+      Unique(Other.Unique),
+      nLines(Other.nLines),
+      wStrings(Other.wStrings ? std::make_unique<std::vector<TSortDroppedRow>>(*Other.wStrings) : nullptr) {}
+
+TSortUndo& TSortUndo::operator=(const TSortUndo& Other) {
+  if (this == &Other) return *this;
+  TUndoStep::operator=(Other);
+  Unique = Other.Unique;
+  nLines = Other.nLines;
+  wStrings = Other.wStrings ? std::make_unique<std::vector<TSortDroppedRow>>(*Other.wStrings) : nullptr;
+  return *this;
+}
+
 // =================================================================================================
 // TSortUndo
-
-void TSortUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* s = dynamic_cast<const TSortUndo*>(&AItem)) {
-    Unique = s->Unique;
-    nLines = s->nLines;
-    wStrings.reset();
-    if (s->wStrings) wStrings = std::make_unique<std::vector<TSortDroppedRow>>(*s->wStrings);
-  }
-}
 
 namespace {
 // The selection cleared, then (when the step has an order) the change handler detached and the

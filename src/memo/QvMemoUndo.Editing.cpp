@@ -203,7 +203,7 @@ void CaretToSelectionStart(TUndoEditor& m) {
 // ---- Typed characters ------------------------------------------------------------------------------
 
 bool TInsertCharUndo::Append(TUndo& NewUndo) {
-  auto* n = dynamic_cast<TInsertCharUndo*>(&NewUndo);
+  const TInsertCharUndo* n = SameStep(NewUndo);
   if (!n || !GetMemo() || n->FUndoCurX0 != FUndoCurX || n->FUndoCurY0 != FUndoCurY) return false;
   FUndoText += n->FUndoText;
   SetActionText(FUndoText);
@@ -285,7 +285,7 @@ void TRemoveTrailingUndo::PerformRedo() { TrailingEdit(*this, FUndoText, FUndoCu
 // ---- Deleted characters --------------------------------------------------------------------------
 
 bool TDeleteCharUndo::Append(TUndo& NewUndo) {
-  auto* n = dynamic_cast<TDeleteCharUndo*>(&NewUndo);
+  const TDeleteCharUndo* n = SameStep(NewUndo);
   if (!n || !GetMemo() || n->FIsBackspace != FIsBackspace || n->FFilled > 0 || n->FUndoCurX0 != FUndoCurX ||
       n->FUndoCurY0 != FUndoCurY)
     return false;
@@ -302,15 +302,6 @@ bool TDeleteCharUndo::Append(TUndo& NewUndo) {
   FUndoCurX = FOldUndoCurX = n->FUndoCurX;
   FUndoCurY = FOldUndoCurY = n->FUndoCurY;
   return true;
-}
-
-void TDeleteCharUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteCharUndo*>(&AItem)) {
-    FIsBackspace = d->FIsBackspace;
-    FFilled = d->FFilled;
-    FTookOver = d->FTookOver;
-  }
 }
 
 void TDeleteCharUndo::KeepJoinedLine(const TQvMemoStrings& Lines, int row, bool bBlank) {
@@ -412,14 +403,6 @@ void TInsertLineUndo::PerformRedo() {
   });
 }
 
-void TDeleteLineUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteLineUndo*>(&AItem)) {
-    FBreakBefore = d->FBreakBefore;
-    FBreakAfter = d->FBreakAfter;
-  }
-}
-
 void TDeleteLineUndo::PerformUndo() {
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
     if (!m.UndoLines()) return;
@@ -499,15 +482,6 @@ void TPasteUndo::SetInsertAtBOL(bool Value) {
   if (Value) FUndoSelStartX = FOldUndoSelStartX = 0;
 }
 
-void TPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TUndo::Assign(AItem, AMemo);
-  if (const auto* p = dynamic_cast<const TPasteUndo*>(&AItem)) {
-    FDragDrop = p->FDragDrop;
-    FInsertAtBOL = p->FInsertAtBOL;
-    FFilled = p->FFilled;
-  }
-}
-
 void TPasteUndo::PerformUndo() {
   OnEditor(*this, true, false, [&](TUndoEditor& m) {
     if (FUndoText.empty()) {
@@ -544,14 +518,6 @@ void TReplaceUndo::SetSlot(const std::wstring& Value) {
   // Both slots hold the text, so that an empty text still reads back as empty.
   FUnicodeText = Value;
   FZipText = Value;
-}
-
-void TReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* r = dynamic_cast<const TReplaceUndo*>(&AItem)) {
-    FInsertAtBOL = r->FInsertAtBOL;
-    FOverwriteReplace = r->FOverwriteReplace;
-  }
 }
 
 void TReplaceUndo::PerformUndo() {
@@ -595,11 +561,6 @@ void TReplaceUndo::PerformRedo() {
 }
 
 // ---- Deleted selection ---------------------------------------------------------------------------
-
-void TDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TDeleteBufUndo*>(&AItem)) FDragDrop = d->FDragDrop;
-}
 
 void TDeleteBufUndo::PerformUndo() {
   OnEditor(*this, true, true, [&](TUndoEditor& m) {
@@ -670,11 +631,6 @@ void SelectVisualBlock(TUndoEditor& m, int sx, int sy, int ex, int ey) {
 
 // ---- Column blocks -------------------------------------------------------------------------------
 
-void TColDeleteBufUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* d = dynamic_cast<const TColDeleteBufUndo*>(&AItem)) FDragDrop = d->FDragDrop;
-}
-
 void TColDeleteBufUndo::PerformUndo() {
   OnColumns(*this, true, true, [&](TUndoEditor& m) {
     m.RestoreColumnText(FUndoText, FUndoSelStartY, FUndoSelStartX);
@@ -688,15 +644,6 @@ void TColDeleteBufUndo::PerformRedo() {
     m.SetColumnBlock(FUndoSelStartX, FUndoSelEndX);
     m.DeleteColumnBlock(FUndoDelChar, FUndoBackspace);
   });
-}
-
-void TColWriteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* w = dynamic_cast<const TColWriteUndo*>(&AItem)) {
-    FAddedTrailingSpaces = w->FAddedTrailingSpaces;
-    FFilled = w->FFilled;
-    FAt = w->FAt;
-  }
 }
 
 void TColWriteUndo::TakeOutPieces() {
@@ -739,11 +686,6 @@ void TColWriteUndo::TakeOutPieces() {
   m->Invalidate();
 }
 
-void TColPasteUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TColWriteUndo::Assign(AItem, AMemo);
-  if (const auto* p = dynamic_cast<const TColPasteUndo*>(&AItem)) FDragDrop = p->FDragDrop;
-}
-
 void TColPasteUndo::PerformUndo() {
   OnColumns(*this, true, true, [&](TUndoEditor& m) {
     TakeOutPieces();
@@ -757,15 +699,6 @@ void TColPasteUndo::PerformRedo() {
     m.SetColumnBlock(FUndoCurX0, FUndoCurX0);
     m.WriteColumnText(FUndoText, FAllColumns, FDragDrop);
   });
-}
-
-void TColReplaceUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TColWriteUndo::Assign(AItem, AMemo);
-  if (const auto* r = dynamic_cast<const TColReplaceUndo*>(&AItem)) {
-    FCString = r->FCString;
-    FColAllColumns = r->FColAllColumns;
-    FDeletedBlock = r->FDeletedBlock;
-  }
 }
 
 void TColReplaceUndo::PerformUndo() {

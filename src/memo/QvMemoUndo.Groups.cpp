@@ -22,11 +22,6 @@ void SetEncodingOnly(TUndoEditor& m, int cp, bool bom) {
 
 // ---- Multi-cursor brackets ----------------------------------------------------------------------
 
-void TMultiEditBracketUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TUndo::Assign(AItem, AMemo);
-  if (const auto* src = dynamic_cast<const TMultiEditBracketUndo*>(&AItem)) FCursorList = src->FCursorList;
-}
-
 void TMultiEditBracketUndo::SetCursorList(const std::vector<TMultiCursorPos>& ls) {
   FCursorList = ls;
   TUndoHost* memo = GetMemo();
@@ -58,19 +53,6 @@ void TMultiEditBracketUndo::RestoreCursorList() {
 }
 
 // ---- Code page ----------------------------------------------------------------------------------
-
-void TConvertCodepageUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  const auto* src = dynamic_cast<const TConvertCodepageUndo*>(&AItem);
-  if (!src) return;
-  asciiFrom = src->asciiFrom;
-  asciiTo = src->asciiTo;
-  bomFrom = src->bomFrom;
-  bomTo = src->bomTo;
-  cpFrom = src->cpFrom;
-  cpTo = src->cpTo;
-  wList = src->wList;
-}
 
 void TConvertCodepageUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);
@@ -115,16 +97,22 @@ void TConvertCodepageUndo::PerformRedo() {
 
 // ---- Hex editing --------------------------------------------------------------------------------
 
-void TEnterHexEditUndo::PerformUndo() {
-  TUndoEditor* m = EditorOf(*this);
+namespace {
+
+// Played back, hex editing begins again; played forward, it ends again.
+void SwitchHexEdit(const TUndo& op, TUndoDirection Direction) {
+  TUndoEditor* m = EditorOf(op);
   if (!m) return;
-  TUndoChangeDirection flag(*m, true);
-  m->BeginHexEdit();
+  const bool back = Direction == TUndoDirection::Back;
+  TUndoChangeDirection flag(*m, back);
+  if (back)
+    m->BeginHexEdit();
+  else
+    m->EndHexEdit();
 }
 
-void TEnterHexEditUndo::PerformRedo() {
-  TUndoEditor* m = EditorOf(*this);
-  if (!m) return;
-  TUndoChangeDirection flag(*m, false);
-  m->EndHexEdit();
-}
+}  // namespace
+
+void TEnterHexEditUndo::PerformUndo() { SwitchHexEdit(*this, TUndoDirection::Back); }
+
+void TEnterHexEditUndo::PerformRedo() { SwitchHexEdit(*this, TUndoDirection::Forward); }

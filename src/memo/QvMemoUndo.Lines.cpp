@@ -87,52 +87,45 @@ int RowOfLine(TUndoEditor& m, int a) {
 
 // ---- Moving lines ------------------------------------------------------------------------------------
 
+namespace {
+
+// A block moved one line up (bUp) or down, standing now between the stored selection's rows y0
+// and y1: played back it goes the other way from there, played forward it goes the same way
+// again from where it stood before the move.
+void MoveBlock(const TUndo& op, bool bUp, TUndoDirection Direction, int y0, int y1) {
+  TUndoEditor* m = EditorOf(op);
+  const bool back = Direction == TUndoDirection::Back;
+  const int top = std::min(y0, y1);
+  const int from = back ? top : (bUp ? top + 1 : top - 1);
+  if (!m || top < 0 || from < 0) return;
+  SelectBlock(*m, from, std::abs(y1 - y0));
+  TUndoChangeDirection dir(*m, back);
+  if (bUp == back)
+    m->MoveRowsDown();
+  else
+    m->MoveRowsUp();
+}
+
+}  // namespace
+
 // The stored selection as logical lines (the frame has turned the working copies into rows).
 void TMoveLinesUpUndo::PerformUndo() {
-  TUndoEditor* m = EditorOf(*this);
-  const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
-  if (!m || s < 0) return;
-  SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TUndoChangeDirection dir(*m, true);
-  m->MoveRowsDown();
+  MoveBlock(*this, true, TUndoDirection::Back, FOldUndoSelStartY, FOldUndoSelEndY);
 }
 
 void TMoveLinesUpUndo::PerformRedo() {
-  TUndoEditor* m = EditorOf(*this);
-  const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
-  if (!m || s < 0) return;
-  SelectBlock(*m, s + 1, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TUndoChangeDirection dir(*m, false);
-  m->MoveRowsUp();
+  MoveBlock(*this, true, TUndoDirection::Forward, FOldUndoSelStartY, FOldUndoSelEndY);
 }
 
 void TMoveLinesDownUndo::PerformUndo() {
-  TUndoEditor* m = EditorOf(*this);
-  const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY);
-  if (!m || s < 0) return;
-  SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TUndoChangeDirection dir(*m, true);
-  m->MoveRowsUp();
+  MoveBlock(*this, false, TUndoDirection::Back, FOldUndoSelStartY, FOldUndoSelEndY);
 }
 
 void TMoveLinesDownUndo::PerformRedo() {
-  TUndoEditor* m = EditorOf(*this);
-  const int s = std::min(FOldUndoSelStartY, FOldUndoSelEndY) - 1;
-  if (!m || s < 0) return;
-  SelectBlock(*m, s, std::abs(FOldUndoSelEndY - FOldUndoSelStartY));
-  TUndoChangeDirection dir(*m, false);
-  m->MoveRowsDown();
+  MoveBlock(*this, false, TUndoDirection::Forward, FOldUndoSelStartY, FOldUndoSelEndY);
 }
 
 // ---- Splitting lines -----------------------------------------------------------------------------------
-
-void TSplitLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* s = dynamic_cast<const TSplitLinesUndo*>(&AItem)) {
-    FHardWrap = s->FHardWrap;
-    FHardWrapIndent = s->FHardWrapIndent;
-  }
-}
 
 void TSplitLinesUndo::PerformRedo() {
   TUndoEditor* m = EditorOf(*this);
@@ -240,16 +233,6 @@ void TSplitLinesUndo::PerformUndo() {
 
 // ---- Joining lines -------------------------------------------------------------------------------------
 
-void TJoinLinesUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* j = dynamic_cast<const TJoinLinesUndo*>(&AItem)) {
-    FNumLines = j->FNumLines;
-    FNoSpace = j->FNoSpace;
-    FRemoveLeadingSpaces = j->FRemoveLeadingSpaces;
-    FSkipBlankLines = j->FSkipBlankLines;
-  }
-}
-
 void TJoinLinesUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);
   if (!m || !m->UndoLines() || FUndoSelStartY < 0) return;
@@ -302,17 +285,6 @@ void TJoinLinesUndo::PerformRedo() {
 }
 
 // ---- Aligning columns ------------------------------------------------------------------------------------
-
-void TAlignColumnsUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  TSelUndo::Assign(AItem, AMemo);
-  if (const auto* a = dynamic_cast<const TAlignColumnsUndo*>(&AItem)) {
-    FSeparatorString = a->FSeparatorString;
-    FUseTab = a->FUseTab;
-    FRemoveString = a->FRemoveString;
-    FColMode = a->FColMode;
-    FaSize = a->FaSize;
-  }
-}
 
 void TAlignColumnsUndo::PerformUndo() {
   TUndoEditor* m = EditorOf(*this);

@@ -85,48 +85,27 @@ void TUndo::SetActionText(const std::wstring& Value) {
 bool TUndo::Append(TUndo& /*NewUndo*/) { return false; }
 
 void TUndo::Assign(const TUndo& AItem, TUndoHost* AMemo) {
-  FAction = AItem.FAction;
-  // The source's text has been through the setter already; setting it again could shorten a
-  // text that grew by its "[CRLF]" marks, and the copy must read the same.
-  FActionText = AItem.FActionText;
-  FAllColumns = AItem.FAllColumns;
-  FAddedLines = AItem.FAddedLines;
-  FAllLines = AItem.FAllLines;
-  FUndoCurX0 = AItem.FUndoCurX0;
-  FUndoCurY0 = AItem.FUndoCurY0;
-  FUndoCurX = AItem.FUndoCurX;
-  FUndoCurY = AItem.FUndoCurY;
-  FOldUndoCurX0 = AItem.FOldUndoCurX0;
-  FOldUndoCurY0 = AItem.FOldUndoCurY0;
-  FOldUndoCurX = AItem.FOldUndoCurX;
-  FOldUndoCurY = AItem.FOldUndoCurY;
-  FUndoSelStartX = AItem.FUndoSelStartX;
-  FUndoSelStartY = AItem.FUndoSelStartY;
-  FUndoSelEndX = AItem.FUndoSelEndX;
-  FUndoSelEndY = AItem.FUndoSelEndY;
-  FOldUndoSelStartX = AItem.FOldUndoSelStartX;
-  FOldUndoSelStartY = AItem.FOldUndoSelStartY;
-  FOldUndoSelEndX = AItem.FOldUndoSelEndX;
-  FOldUndoSelEndY = AItem.FOldUndoSelEndY;
-  FUndoText = AItem.FUndoText;
-  FColumn = AItem.FColumn;
-  FDiffEnabledLocal = AItem.FDiffEnabledLocal;
-  FDiffEnabledRemote = AItem.FDiffEnabledRemote;
-  FDiffKindLocal = AItem.FDiffKindLocal;
-  FDiffKindRemote = AItem.FDiffKindRemote;
-  FDisabledLines = AItem.FDisabledLines;
-  FEndString = AItem.FEndString;
-  FExpandAbbreviation = AItem.FExpandAbbreviation;
-  FInsideAbbreviation = AItem.FInsideAbbreviation;
-  FStartString = AItem.FStartString;
-  FUnicodeText = AItem.FUnicodeText;
-  FZipText = AItem.FZipText;
-  FKeptMarks = AItem.FKeptMarks;
-  FKeptSavedSince = AItem.FKeptSavedSince;
+  if (&AItem != this) {
+    // Every stored value (the action text as the source's setter left it, the kept marks), but
+    // not this operation's kind nor the host event it was given.
+    const TUndoKind kind = FKind;
+    TGetMemoEvent event = std::move(FOnGetMemoEvent);
+    TUndo::operator=(AItem);
+    FKind = kind;
+    FOnGetMemoEvent = std::move(event);
+  }
   FMasterMemo = AMemo;
 }
 
+std::unique_ptr<TUndo> TUndo::Copy() const {
+  std::unique_ptr<TUndo> copy = NewInstance();
+  copy->Assign(*this, FMasterMemo);
+  copy->FOnGetMemoEvent = FOnGetMemoEvent;
+  return copy;
+}
+
 std::unique_ptr<TUndo> TUndo::Clone(TUndoHost* AMemo) const {
+  // Filled for AMemo: a class's own Assign may take what it needs from the editor it is for.
   std::unique_ptr<TUndo> copy = NewInstance();
   copy->Assign(*this, AMemo);
   return copy;
@@ -164,13 +143,33 @@ int TUndo::CaretColumn(TUndoHost* memo, int x, int y) const {
   return FColumn ? memo->ToRealCursorPos(y, x, std::wstring()) : x;
 }
 
-void TUndo::Undo() {
+void TUndo::Undo() { Play(TUndoDirection::Back); }
+
+void TUndo::Redo() { Play(TUndoDirection::Forward); }
+
+void TUndo::Perform(TUndoDirection Direction) {
+  if (Direction == TUndoDirection::Back)
+    PerformUndo();
+  else
+    PerformRedo();
+}
+
+void TUndo::Play(TUndoDirection Direction) {
   TUndoHost* memo = GetMemo();
   if (!memo) return;
+  const bool back = Direction == TUndoDirection::Back;
+  // The caret stands at the step's far end while the work runs and goes to its near end
+  // afterwards: an undo goes from the end of the change to its start, a redo the other way.
+  int& fromX = back ? FUndoCurX : FUndoCurX0;
+  int& fromY = back ? FUndoCurY : FUndoCurY0;
+  int& toX = back ? FUndoCurX0 : FUndoCurX;
+  int& toY = back ? FUndoCurY0 : FUndoCurY;
+  // Classes that place the caret themselves after their undo keep it and their selection.
+  const bool ownCaret = back && PlacesOwnCaret();
   memo->DetachLinesOnChange();
   WithFinish(
       [&] {
-        const int x0 = FUndoCurX0, y0 = FUndoCurY0;
+        const int x = toX, y = toY;
         memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
         memo->GetWrappedPos(FUndoCurX, FUndoCurY);
         WrapSelection(memo);
@@ -178,59 +177,29 @@ void TUndo::Undo() {
         // lone line break, whose row the fold may legitimately keep hidden.
         if (memo->IsLineHidden(FUndoCurY0) && FUndoText != L"\r")
           memo->OpenNodesOnHiddenLine(FUndoCurY0);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX, FUndoCurY), FUndoCurY, false);
+        memo->SetTextCursor(CaretColumn(memo, fromX, fromY), fromY, false);
 
         const bool columnMode = memo->GetColumnMode();
         memo->SetColumnModeValue(FColumn);
-        WithFinish([&] { PerformUndo(); }, [&] { memo->SetColumnMode(columnMode); });
+        WithFinish([&] { Perform(Direction); }, [&] { memo->SetColumnMode(columnMode); });
 
-        // The work may have rewrapped rows: convert the caret before the step again.
-        FUndoCurX0 = x0;
-        FUndoCurY0 = y0;
-        memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
-        if (!PlacesOwnCaret()) {
-          if (memo->IsLineHidden(FUndoCurY0)) {
-            const int row = memo->GetPrevVisibleLine(FUndoCurY0, FUndoCurY0 - 1);
-            memo->SetTextCursor(memo->GetLineLength(row), row, false);
-          } else {
-            memo->SetTextCursor(CaretColumn(memo, FUndoCurX0, FUndoCurY0), FUndoCurY0, false);
-          }
+        // The work may have rewrapped rows: convert the caret's place after the step again.
+        toX = x;
+        toY = y;
+        memo->GetWrappedPos(toX, toY);
+        if (ownCaret) return;
+        if (back && memo->IsLineHidden(toY)) {
+          // Undone, the caret stays visible: at the end of the row shown above a folded one.
+          const int row = memo->GetPrevVisibleLine(toY, toY - 1);
+          memo->SetTextCursor(memo->GetLineLength(row), row, false);
+        } else {
+          memo->SetTextCursor(CaretColumn(memo, toX, toY), toY, false);
         }
       },
       [&] {
         RestoreFromCopies();
         memo->AttachLinesOnChange();
-        if (!PlacesOwnCaret()) memo->ClearSelection(true);
-      });
-}
-
-void TUndo::Redo() {
-  TUndoHost* memo = GetMemo();
-  if (!memo) return;
-  memo->DetachLinesOnChange();
-  WithFinish(
-      [&] {
-        const int x = FUndoCurX, y = FUndoCurY;
-        memo->GetWrappedPos(FUndoCurX0, FUndoCurY0);
-        memo->GetWrappedPos(FUndoCurX, FUndoCurY);
-        WrapSelection(memo);
-        if (memo->IsLineHidden(FUndoCurY0) && FUndoText != L"\r")
-          memo->OpenNodesOnHiddenLine(FUndoCurY0);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX0, FUndoCurY0), FUndoCurY0, false);
-
-        const bool columnMode = memo->GetColumnMode();
-        memo->SetColumnModeValue(FColumn);
-        WithFinish([&] { PerformRedo(); }, [&] { memo->SetColumnMode(columnMode); });
-
-        FUndoCurX = x;
-        FUndoCurY = y;
-        memo->GetWrappedPos(FUndoCurX, FUndoCurY);
-        memo->SetTextCursor(CaretColumn(memo, FUndoCurX, FUndoCurY), FUndoCurY, false);
-      },
-      [&] {
-        RestoreFromCopies();
-        memo->AttachLinesOnChange();
-        memo->ClearSelection(true);
+        if (!ownCaret) memo->ClearSelection(true);
       });
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "memo/UndoHost.h"
@@ -94,11 +95,15 @@ struct TUndoRowMark {
 
 class TQvMemoStrings;
 class TUndo;
+
+// The way a step is played: back (undo) or forward (redo).
+enum class TUndoDirection : uint8_t { Back, Forward };
 // Asks the host for the current editor; copied into every kept operation, called by nobody here.
 using TGetMemoEvent = std::function<void(TUndoHost*& memo)>;
 
-// One recorded editing step. A concrete class fills PerformUndo and PerformRedo, NewInstance
-// (the parameterless construction used for copying) and, when it has fields of its own, Assign.
+// One recorded editing step. A concrete class derives through TUndoStep (below), which gives it
+// NewInstance, Copy and Assign from its own copy construction, and fills PerformUndo and
+// PerformRedo.
 class TUndo : public TObject {
 public:
   // The parameterless construction: Action from the catalogue, nothing stored, no editor.
@@ -107,8 +112,6 @@ public:
   // logical positions.
   TUndo(TUndoKind Kind, TUndoHost* aMemo, int curx0, int cury0, int curx, int cury,
         const std::wstring& AText, bool bColumn);
-  TUndo(const TUndo&) = delete;
-  TUndo& operator=(const TUndo&) = delete;
   ~TUndo() override;
 
   // Refills an operation made with the parameterless construction; the stored selection, the
@@ -118,16 +121,28 @@ public:
 
   // True when this operation absorbed NewUndo (the newer one); the caller then frees NewUndo.
   virtual bool Append(TUndo& NewUndo);
-  // Makes this operation a copy of AItem (an operation of the same class) for the editor AMemo.
+  // Makes this operation a copy of AItem (an operation of the same class) for the editor AMemo;
+  // from an operation of another class only what every operation stores is taken.
   virtual void Assign(const TUndo& AItem, TUndoHost* AMemo);
-  // The step backwards and forwards inside the frame (caret, wrapping, column mode, fold).
+  // The step backwards and forwards inside the frame (caret, wrapping, column mode, fold):
+  // Play in that direction.
   virtual void Undo();
   virtual void Redo();
+  // The frame, written once for both directions: converts the stored positions into rows of the
+  // current wrapping, runs Perform in the step's column mode and places the caret. Classes with
+  // a frame of their own (or none) replace it.
+  virtual void Play(TUndoDirection Direction);
   // The class's own work.
   virtual void PerformUndo() = 0;
   virtual void PerformRedo() = 0;
+  // PerformUndo or PerformRedo, as Direction says.
+  void Perform(TUndoDirection Direction);
   // A new, empty operation of this object's class.
   virtual std::unique_ptr<TUndo> NewInstance() const = 0;
+  // A copy of this operation, made by its class's copy construction (TUndoStep): every field,
+  // lists by content, with this operation's editor and host event. A class derived otherwise
+  // is copied as NewInstance filled by Assign.
+  virtual std::unique_ptr<TUndo> Copy() const;
 
   // Partner flags: the drag-and-drop half (pastes and selection deletions) and the
   // unique-lines half (sorting and duplicate-line deletion). False unless a class has them.
@@ -136,7 +151,7 @@ public:
   // The multi-cursor brackets give the editor back the cursors they stored; others do nothing.
   virtual void RestoreCursorList() {}
 
-  // A copy of this operation for AMemo: NewInstance, then Assign.
+  // A copy of this operation for AMemo (NewInstance filled by Assign), sharing nothing with it.
   std::unique_ptr<TUndo> Clone(TUndoHost* AMemo) const;
 
   // ---- The marks of the lines a step takes out (QvMemoUndo.Marks.cpp) ----
@@ -215,6 +230,11 @@ public:
   void UseLogicalPositions() { RestoreFromCopies(); }
 
 protected:
+  // Only a concrete class copies itself whole (TUndoStep); a copy of the base part alone would
+  // be an operation of no class.
+  TUndo(const TUndo&) = default;
+  TUndo& operator=(const TUndo&) = default;
+
   // Stores the caret values as logical positions and takes their copies.
   void StoreCaret(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury);
   // Puts the four caret and four selection values back from their copies.
@@ -275,6 +295,7 @@ public:
 
   // Stores the selection as logical positions and takes its copies.
   void SetSelection(TUndoHost* aMemo, int StartX, int StartY, int EndX, int EndY);
+  // What every operation stores and, from another selection-keeping operation, its options.
   void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
 
   bool GetUndoBackspace() const { return FUndoBackspace; }
@@ -285,6 +306,41 @@ public:
 protected:
   bool FUndoBackspace = false;
   bool FUndoDelChar = false;
+};
+
+// The base of every concrete operation class Self (derived from Base): its parameterless
+// construction (NewInstance), its copy (Copy) and Assign come from Self's own copy construction
+// and assignment, so that a field a class adds is copied without a line written for it.
+template <class Self, class Base = TUndo>
+class TUndoStep : public Base {
+public:
+  using Base::Base;
+
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<Self>(); }
+  std::unique_ptr<TUndo> Copy() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
+
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override {
+    const Self* item = SameStep(AItem);
+    if (!item) {
+      Base::Assign(AItem, AMemo);
+      return;
+    }
+    if (item == this) {
+      this->SetMasterMemo(AMemo);
+      return;
+    }
+    // The copy is for AMemo, and keeps the host event it was given (a clone has none).
+    TGetMemoEvent event = this->GetOnGetMemoEvent();
+    static_cast<Self&>(*this) = *item;
+    this->SetOnGetMemoEvent(std::move(event));
+    this->SetMasterMemo(AMemo);
+  }
+
+protected:
+  // Item when it is an operation of exactly this class, else null.
+  static const Self* SameStep(const TUndo& Item) {
+    return typeid(Item) == typeid(Self) ? static_cast<const Self*>(&Item) : nullptr;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -23,8 +23,7 @@ class TUndoEditor;
 class TBlockUndo : public TUndo {
 public:
   using TUndo::TUndo;
-  void Undo() override;
-  void Redo() override;
+  void Play(TUndoDirection Direction) override;
 
 protected:
   // The block in rows and columns of the current wrapping.
@@ -53,28 +52,25 @@ protected:
 
 // Rows commented. StartString the line-comment string or the block-comment start that was
 // put in; EndString the block-comment end, empty for line comments.
-class TBlockCommentUndo : public TBlockUndo {
+class TBlockCommentUndo : public TUndoStep<TBlockCommentUndo, TBlockUndo> {
 public:
-  TBlockCommentUndo() : TBlockUndo(ukBlockComment) {}
+  TBlockCommentUndo() : TUndoStep(ukBlockComment) {}
   TBlockCommentUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TBlockUndo(ukBlockComment, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
+      : TUndoStep(ukBlockComment, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TBlockCommentUndo>(); }
 };
 
 // Comment strings removed. A block comment keeps the rows and 1-based positions its start and
 // end stood at; line comments keep in Lines one entry per row they were taken from: the row,
 // optionally "." and the 1-based position, then "|".
-class TBlockUnCommentUndo : public TBlockUndo {
+class TBlockUnCommentUndo : public TUndoStep<TBlockUnCommentUndo, TBlockUndo> {
 public:
-  TBlockUnCommentUndo() : TBlockUndo(ukBlockUnComment) {}
+  TBlockUnCommentUndo() : TUndoStep(ukBlockUnComment) {}
   TBlockUnCommentUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TBlockUndo(ukBlockUnComment, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+      : TUndoStep(ukBlockUnComment, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TBlockUnCommentUndo>(); }
 
   int GetStartX() const { return FStartX; }
   int GetStartY() const { return FStartY; }
@@ -99,42 +95,38 @@ private:
 };
 
 // Rows indented. UndoText "$" for one tab per row, else the number of blanks per row.
-class TBlockIndentUndo : public TBlockUndo {
+class TBlockIndentUndo : public TUndoStep<TBlockIndentUndo, TBlockUndo> {
 public:
-  TBlockIndentUndo() : TBlockUndo(ukBlockIndent) {}
+  TBlockIndentUndo() : TUndoStep(ukBlockIndent) {}
   TBlockIndentUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, const std::wstring& AText)
-      : TBlockUndo(ukBlockIndent, aMemo, curx0, cury0, curx, cury, AText, false) {}
+      : TUndoStep(ukBlockIndent, aMemo, curx0, cury0, curx, cury, AText, false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TBlockIndentUndo>(); }
 };
 
 // Rows unindented. UndoText one entry per processed row, each ended by ";": "$" a tab was
 // taken, a number that many blanks, "0" nothing.
-class TBlockUnIndentUndo : public TBlockUndo {
+class TBlockUnIndentUndo : public TUndoStep<TBlockUnIndentUndo, TBlockUndo> {
 public:
-  TBlockUnIndentUndo() : TBlockUndo(ukBlockUnIndent) {}
+  TBlockUnIndentUndo() : TUndoStep(ukBlockUnIndent) {}
   TBlockUnIndentUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, const std::wstring& AText)
-      : TBlockUndo(ukBlockUnIndent, aMemo, curx0, cury0, curx, cury, AText, false) {}
+      : TUndoStep(ukBlockUnIndent, aMemo, curx0, cury0, curx, cury, AText, false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TBlockUnIndentUndo>(); }
 };
 
 // Rows re-indented by their fold structure. UndoText "&"; IndentList one entry per processed
 // row (continuation rows skipped): the length of the indentation put in, "=", and the leading
 // blank text taken out ("0=" for a row left empty). Equal start and end rows mean the whole
 // document was processed.
-class TIndentByFoldUndo : public TSelUndo {
+class TIndentByFoldUndo : public TUndoStep<TIndentByFoldUndo, TSelUndo> {
 public:
-  TIndentByFoldUndo() : TSelUndo(ukIndentByFold) {}
+  TIndentByFoldUndo() : TUndoStep(ukIndentByFold) {}
   TIndentByFoldUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TSelUndo(ukIndentByFold, aMemo, curx0, cury0, curx, cury, L"&", false) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+      : TUndoStep(ukIndentByFold, aMemo, curx0, cury0, curx, cury, L"&", false) {}
   void PerformUndo() override;
   // Runs the re-indenting again over the same rows.
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TIndentByFoldUndo>(); }
   std::vector<std::wstring>& IndentList() { return FIndentList; }
   const std::vector<std::wstring>& IndentList() const { return FIndentList; }
 

@@ -40,16 +40,13 @@ inline constexpr wchar_t kZeroWidth = 14;
 // row numbers each ended by "|", then "#1") and its change records (handed over in the text
 // form of ZipText, kept flat: see SetChangeRecords), and carries the change history of every
 // logical line across.
-class TReplaceAllUndo : public TUndo {
+class TReplaceAllUndo : public TUndoStep<TReplaceAllUndo, TUndo> {
  public:
-  TReplaceAllUndo() : TUndo(ukReplaceAll) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TReplaceAllUndo() : TUndoStep(ukReplaceAll) {}
   // The caret keeps its row and visual column; the selection is cleared.
-  void Undo() override;
-  void Redo() override;
+  void Play(TUndoDirection Direction) override;
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TReplaceAllUndo>(); }
 
   // ---- Recording replace all (the search worker fills these while it replaces) ----
   // The change history of the logical lines before the replacements, one entry per line.
@@ -120,7 +117,6 @@ class TReplaceAllUndo : public TUndo {
   void SetTrimEnd(bool Value) { FTrimEnd = Value; }
 
  private:
-  void Frame(bool bUndo);
   // The kind: the first character of UndoText (replace all when it is empty).
   wchar_t Kind() const;
   // Replace all and trailing blanks are undone and redone from the record alone; false for
@@ -225,20 +221,18 @@ class TRemovedRowMarks {
 
 // Blank rows deleted in a range: UndoText holds their numbers, each followed by "|"; BlankLines
 // their texts (which may hold spaces or tabs) in the same order.
-class TDeleteBlankLinesUndo : public TSelUndo {
+class TDeleteBlankLinesUndo : public TUndoStep<TDeleteBlankLinesUndo, TSelUndo> {
  public:
-  TDeleteBlankLinesUndo() : TSelUndo(ukDeleteBlankLines) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDeleteBlankLinesUndo() : TUndoStep(ukDeleteBlankLines) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteBlankLinesUndo>(); }
   std::vector<std::wstring>& BlankLines() { return FBlankLines; }
   const std::vector<std::wstring>& BlankLines() const { return FBlankLines; }
   // Records a removed row: its text and the line break before it (kept on the row).
   void AddBlankLine(const TQvMemoStrings& Lines, int Row);
 
  protected:
-  using TSelUndo::TSelUndo;
+  using TUndoStep::TUndoStep;
   // Puts the removed rows back, last first, each with its change mark; with bFlagAbove the row
   // above each is flagged.
   void InsertBack(bool bFlagAbove);
@@ -251,13 +245,11 @@ class TDeleteBlankLinesUndo : public TSelUndo {
 };
 
 // Runs of blank rows compressed; the same record, and whether one blank row of each run stayed.
-class TCompressLinesUndo : public TDeleteBlankLinesUndo {
+class TCompressLinesUndo : public TUndoStep<TCompressLinesUndo, TDeleteBlankLinesUndo> {
  public:
-  TCompressLinesUndo() : TDeleteBlankLinesUndo(ukCompressLines) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TCompressLinesUndo() : TUndoStep(ukCompressLines) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TCompressLinesUndo>(); }
   bool GetPreserveOneBlankLine() const { return FPreserveOneBlankLine; }
   void SetPreserveOneBlankLine(bool Value) { FPreserveOneBlankLine = Value; }
 
@@ -268,13 +260,11 @@ class TCompressLinesUndo : public TDeleteBlankLinesUndo {
 // Empty rows removed at the end of the document: UndoText is their number; Marks the marks of
 // the removed rows and Breaks the line break before each (1 CR, 2 LF, 3 CR LF), entry 0 the
 // last row.
-class TDeleteTrailingBlankLinesUndo : public TSelUndo {
+class TDeleteTrailingBlankLinesUndo : public TUndoStep<TDeleteTrailingBlankLinesUndo, TSelUndo> {
  public:
-  TDeleteTrailingBlankLinesUndo() : TSelUndo(ukDeleteTrailingBlankLines) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDeleteTrailingBlankLinesUndo() : TUndoStep(ukDeleteTrailingBlankLines) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteTrailingBlankLinesUndo>(); }
   // Records the next removed row (from the bottom): its marks and the break before it.
   void AddRow(const TQvMemoStrings& Lines, int Row);
   TRemovedRowMarks Marks;
@@ -285,13 +275,11 @@ class TDeleteTrailingBlankLinesUndo : public TSelUndo {
 // then the row's text), CR LF between all of them.
 // Marks keeps each deleted row's bookmark number (-1 for none), line mark and change mark, in
 // the same order, so that undo gives the rows back marked.
-class TDelBookmarkedLinesUndo : public TSelUndo {
+class TDelBookmarkedLinesUndo : public TUndoStep<TDelBookmarkedLinesUndo, TSelUndo> {
  public:
-  TDelBookmarkedLinesUndo() : TSelUndo(ukDelBookmarkedLines) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDelBookmarkedLinesUndo() : TUndoStep(ukDelBookmarkedLines) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDelBookmarkedLinesUndo>(); }
   struct TMarks {
     int Bookmark;
     bool Linemark;
@@ -303,13 +291,11 @@ class TDelBookmarkedLinesUndo : public TSelUndo {
 // Rows deleted one by one (duplicate lines): one "row=text" entry per row, in the order removed.
 // With Unique it is the second half of a sort that dropped duplicates, undone and redone
 // together with it.
-class TDeleteLinesUndo : public TSelUndo {
+class TDeleteLinesUndo : public TUndoStep<TDeleteLinesUndo, TSelUndo> {
  public:
-  TDeleteLinesUndo() : TSelUndo(ukDeleteLines) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDeleteLinesUndo() : TUndoStep(ukDeleteLines) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteLinesUndo>(); }
   bool GetUnique() const override { return Unique; }
 
   bool Unique = false;
@@ -335,13 +321,14 @@ struct TSortDroppedRow {
 // Rows of a range put in a new order. nLines[i] is the index before the sort of the row the sort
 // put at UndoSelStartY + i. wStrings holds the rows the sort itself dropped as duplicates (nLines
 // still covers them); with Unique a TDeleteLinesUndo recorded the dropping instead.
-class TSortUndo : public TSelUndo {
+class TSortUndo : public TUndoStep<TSortUndo, TSelUndo> {
  public:
-  TSortUndo() : TSelUndo(ukSort) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TSortUndo() : TUndoStep(ukSort) {}
+  // The dropped rows are copied by content: two steps share nothing.
+  TSortUndo(const TSortUndo& Other);
+  TSortUndo& operator=(const TSortUndo& Other);
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TSortUndo>(); }
   bool GetUnique() const override { return Unique; }
 
   bool Unique = false;

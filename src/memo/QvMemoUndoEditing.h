@@ -15,32 +15,30 @@
 class TUndoEditor;
 
 // Characters typed at one place; UndoText holds them in text order.
-class TInsertCharUndo : public TUndo {
+class TInsertCharUndo : public TUndoStep<TInsertCharUndo, TUndo> {
 public:
-  TInsertCharUndo() : TUndo(ukInsertChar) {}
+  TInsertCharUndo() : TUndoStep(ukInsertChar) {}
   TInsertCharUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, const std::wstring& AText)
-      : TUndo(ukInsertChar, aMemo, curx0, cury0, curx, cury, AText, false) {}
+      : TUndoStep(ukInsertChar, aMemo, curx0, cury0, curx, cury, AText, false) {}
   // Absorbs a newer keystroke that starts where this one ended.
   bool Append(TUndo& NewUndo) override;
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TInsertCharUndo>(); }
 };
 
 // One character typed over another (overwrite mode). UndoText is the character replaced,
 // UnicodeText the one typed over it; (UndoCurX0, UndoCurY0) is where it stands and the caret
 // ends one column further. Each overtyped character is a step of its own: undoing a run of
 // them one by one gives back the old characters one by one.
-class TOverwriteCharUndo : public TUndo {
+class TOverwriteCharUndo : public TUndoStep<TOverwriteCharUndo, TUndo> {
 public:
-  TOverwriteCharUndo() : TUndo(ukOverwriteChar) {}
+  TOverwriteCharUndo() : TUndoStep(ukOverwriteChar) {}
   TOverwriteCharUndo(TUndoHost* aMemo, int x, int y, const std::wstring& Replaced, const std::wstring& Typed)
-      : TUndo(ukOverwriteChar, aMemo, x, y, x + static_cast<int>(Typed.size()), y, Replaced, false) {
+      : TUndoStep(ukOverwriteChar, aMemo, x, y, x + static_cast<int>(Typed.size()), y, Replaced, false) {
     SetUnicodeText(Typed);
   }
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TOverwriteCharUndo>(); }
 
 private:
   void Exchange(bool bForward);
@@ -48,17 +46,15 @@ private:
 
 // Characters removed with Delete or Backspace; UndoText holds them in text order, CR standing
 // for a joined line break.
-class TDeleteCharUndo : public TUndo {
+class TDeleteCharUndo : public TUndoStep<TDeleteCharUndo, TUndo> {
 public:
   // In the deleted text: a joined line break that was a lone CR ("\r" stands for CR LF and
   // "\n" for a lone LF).
   static constexpr wchar_t kLoneCR = 0xFDD0;
-  TDeleteCharUndo() : TUndo(ukDeleteChar) {}
+  TDeleteCharUndo() : TUndoStep(ukDeleteChar) {}
   bool Append(TUndo& NewUndo) override;
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteCharUndo>(); }
   bool GetIsBackspace() const { return FIsBackspace; }
   void SetIsBackspace(bool Value) { FIsBackspace = Value; }
   // Delete in virtual space first fills the row up to the caret, then joins the next row:
@@ -81,25 +77,22 @@ private:
 };
 
 // A row inserted before row UndoCurY, holding UndoText.
-class TInsertLineUndo : public TUndo {
+class TInsertLineUndo : public TUndoStep<TInsertLineUndo, TUndo> {
 public:
-  TInsertLineUndo() : TUndo(ukInsertLine) {}
+  TInsertLineUndo() : TUndoStep(ukInsertLine) {}
   // The row line holding Text was inserted with the caret in column curx.
   TInsertLineUndo(TUndoHost* aMemo, int curx, int line, const std::wstring& Text)
-      : TUndo(ukInsertLine, aMemo, curx, line - 1, curx, line, Text, false) {}
+      : TUndoStep(ukInsertLine, aMemo, curx, line - 1, curx, line, Text, false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TInsertLineUndo>(); }
 };
 
 // One logical line, or the selected rows, deleted.
-class TDeleteLineUndo : public TSelUndo {
+class TDeleteLineUndo : public TUndoStep<TDeleteLineUndo, TSelUndo> {
 public:
-  TDeleteLineUndo() : TSelUndo(ukDeleteLine) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDeleteLineUndo() : TUndoStep(ukDeleteLine) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteLineUndo>(); }
   // The line breaks before and after the removed rows (CR LF, a lone LF or a lone CR; empty:
   // none there), so that a document of mixed breaks gets its own breaks back.
   void SetBreaks(std::wstring Before, std::wstring After) {
@@ -114,24 +107,21 @@ private:
 
 // Trailing blanks a changed row lost when the caret left it; UndoText holds them,
 // (UndoCurX0, UndoCurY0) and (UndoCurX, UndoCurY) are both the caret column and the row.
-class TRemoveTrailingUndo : public TSelUndo {
+class TRemoveTrailingUndo : public TUndoStep<TRemoveTrailingUndo, TSelUndo> {
 public:
-  TRemoveTrailingUndo() : TSelUndo(ukRemoveTrailing) {}
+  TRemoveTrailingUndo() : TUndoStep(ukRemoveTrailing) {}
   TRemoveTrailingUndo(TUndoHost* aMemo, int curx, int line, const std::wstring& Blanks)
-      : TSelUndo(ukRemoveTrailing, aMemo, curx, line, curx, line, Blanks, false) {}
+      : TUndoStep(ukRemoveTrailing, aMemo, curx, line, curx, line, Blanks, false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TRemoveTrailingUndo>(); }
 };
 
 // A stream text inserted where nothing was selected; UnicodeText is the text.
-class TPasteUndo : public TUndo {
+class TPasteUndo : public TUndoStep<TPasteUndo, TUndo> {
 public:
-  TPasteUndo() : TUndo(ukPaste) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TPasteUndo() : TUndoStep(ukPaste) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TPasteUndo>(); }
   bool GetDragDrop() const override { return FDragDrop; }
   void SetDragDrop(bool Value) { FDragDrop = Value; }
   bool GetInsertAtBOL() const { return FInsertAtBOL; }
@@ -148,13 +138,11 @@ private:
 
 // A selection replaced by a text. The text slot (UnicodeText, or ZipText when that is empty)
 // always holds the text the next undo or redo puts in.
-class TReplaceUndo : public TSelUndo {
+class TReplaceUndo : public TUndoStep<TReplaceUndo, TSelUndo> {
 public:
-  TReplaceUndo() : TSelUndo(ukReplace) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TReplaceUndo() : TUndoStep(ukReplace) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TReplaceUndo>(); }
   bool GetInsertAtBOL() const { return FInsertAtBOL; }
   void SetInsertAtBOL(bool Value) { FInsertAtBOL = Value; }
   bool GetOverwriteReplace() const { return FOverwriteReplace; }
@@ -168,13 +156,11 @@ private:
 };
 
 // A stream selection deleted; UnicodeText is the deleted text.
-class TDeleteBufUndo : public TSelUndo {
+class TDeleteBufUndo : public TUndoStep<TDeleteBufUndo, TSelUndo> {
 public:
-  TDeleteBufUndo() : TSelUndo(ukDeleteBuf) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TDeleteBufUndo() : TUndoStep(ukDeleteBuf) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDeleteBufUndo>(); }
   bool GetDragDrop() const override { return FDragDrop; }
   void SetDragDrop(bool Value) { FDragDrop = Value; }
 
@@ -187,13 +173,11 @@ private:
 
 // A column block deleted (or one character per row of a zero-width block). UndoText holds the
 // removed pieces row by row: the character index, #3, the characters, then LF LF.
-class TColDeleteBufUndo : public TSelUndo {
+class TColDeleteBufUndo : public TUndoStep<TColDeleteBufUndo, TSelUndo> {
 public:
-  TColDeleteBufUndo() : TSelUndo(ukColDeleteBuf) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TColDeleteBufUndo() : TUndoStep(ukColDeleteBuf) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColDeleteBufUndo>(); }
   bool GetDragDrop() const override { return FDragDrop; }
   void SetDragDrop(bool Value) { FDragDrop = Value; }
 
@@ -206,7 +190,6 @@ private:
 class TColWriteUndo : public TSelUndo {
 public:
   using TSelUndo::TSelUndo;
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   bool GetAddedTrailingSpaces() const { return FAddedTrailingSpaces; }
   void SetAddedTrailingSpaces(bool Value) { FAddedTrailingSpaces = Value; }
   const std::vector<int>& GetFilled() const { return FFilled; }
@@ -227,13 +210,11 @@ protected:
 
 // A text written into a block without width (typing or pasting at a column). UndoText is the
 // text as it was given.
-class TColPasteUndo : public TColWriteUndo {
+class TColPasteUndo : public TUndoStep<TColPasteUndo, TColWriteUndo> {
 public:
-  TColPasteUndo() : TColWriteUndo(ukColPaste) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TColPasteUndo() : TUndoStep(ukColPaste) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColPasteUndo>(); }
   bool GetDragDrop() const override { return FDragDrop; }
   void SetDragDrop(bool Value) { FDragDrop = Value; }
 
@@ -245,13 +226,11 @@ private:
 // (each row's part ended by CR); DeletedBlock the removed characters as they really were, in
 // the format of TColDeleteBufUndo, which is what undo puts back (tabs included); CString the
 // new text.
-class TColReplaceUndo : public TColWriteUndo {
+class TColReplaceUndo : public TUndoStep<TColReplaceUndo, TColWriteUndo> {
 public:
-  TColReplaceUndo() : TColWriteUndo(ukColReplace) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TColReplaceUndo() : TUndoStep(ukColReplace) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TColReplaceUndo>(); }
   const std::wstring& GetCString() const { return FCString; }
   void SetCString(const std::wstring& Value) { FCString = Value; }
   // The new text went into every row (distinct from the base's AllColumns).

@@ -12,20 +12,18 @@
 #include "memo/QvMemoUndoEditor.h"
 
 // The start and end of a macro playback. They carry nothing: their caret values are 0.
-class TMacroStartUndo : public TUndo {
+class TMacroStartUndo : public TUndoStep<TMacroStartUndo, TUndo> {
 public:
-  TMacroStartUndo() : TUndo(ukMacroStart) {}
+  TMacroStartUndo() : TUndoStep(ukMacroStart) {}
   void PerformUndo() override {}
   void PerformRedo() override {}
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMacroStartUndo>(); }
 };
 
-class TMacroEndUndo : public TUndo {
+class TMacroEndUndo : public TUndoStep<TMacroEndUndo, TUndo> {
 public:
-  TMacroEndUndo() : TUndo(ukMacroEnd) {}
+  TMacroEndUndo() : TUndoStep(ukMacroEnd) {}
   void PerformUndo() override {}
   void PerformRedo() override {}
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMacroEndUndo>(); }
 };
 
 // What the two multi-cursor brackets share: a copy of the editor's cursors (the start bracket
@@ -35,7 +33,6 @@ public:
   using TUndo::TUndo;
   void PerformUndo() override {}
   void PerformRedo() override {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
   // Keeps a copy of every position of ls, in order, as logical positions (the step's editor,
   // when set, converts them from its rows): the rows may wrap otherwise when they come back.
   void SetCursorList(const std::vector<TMultiCursorPos>& ls);
@@ -48,28 +45,24 @@ private:
   std::vector<TMultiCursorPos> FCursorList;
 };
 
-class TMultiEditStartUndo : public TMultiEditBracketUndo {
+class TMultiEditStartUndo : public TUndoStep<TMultiEditStartUndo, TMultiEditBracketUndo> {
 public:
-  TMultiEditStartUndo() : TMultiEditBracketUndo(ukMultiEditStart) {}
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMultiEditStartUndo>(); }
+  TMultiEditStartUndo() : TUndoStep(ukMultiEditStart) {}
 };
 
-class TMultiEditEndUndo : public TMultiEditBracketUndo {
+class TMultiEditEndUndo : public TUndoStep<TMultiEditEndUndo, TMultiEditBracketUndo> {
 public:
-  TMultiEditEndUndo() : TMultiEditBracketUndo(ukMultiEditEnd) {}
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMultiEditEndUndo>(); }
+  TMultiEditEndUndo() : TUndoStep(ukMultiEditEnd) {}
 };
 
 // A change of the document's code page. With a row copy (wList) the rows were converted, and
 // undo puts the copy back; without one only the code page and byte-order mark changed, and
 // undo leaves the document modified until it is saved.
-class TConvertCodepageUndo : public TSelUndo {
+class TConvertCodepageUndo : public TUndoStep<TConvertCodepageUndo, TSelUndo> {
 public:
-  TConvertCodepageUndo() : TSelUndo(ukConvertCodepage) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  TConvertCodepageUndo() : TUndoStep(ukConvertCodepage) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TConvertCodepageUndo>(); }
 
   bool asciiFrom = false, asciiTo = false;  // rows held as raw 8-bit characters before, after
   bool bomFrom = false, bomTo = false;      // a byte-order mark is written, before and after
@@ -80,10 +73,9 @@ public:
 
 // A switch between text and hex editing of a modified document. Undo reports the beginning of
 // hex editing, redo its end; as its caret values are 0 the caret goes to the document start.
-class TEnterHexEditUndo : public TUndo {
+class TEnterHexEditUndo : public TUndoStep<TEnterHexEditUndo, TUndo> {
 public:
-  TEnterHexEditUndo() : TUndo(ukEnterHexEdit) {}
+  TEnterHexEditUndo() : TUndoStep(ukEnterHexEdit) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TEnterHexEditUndo>(); }
 };

@@ -10,24 +10,22 @@
 #include "memo/QvMemoUndo.h"
 
 // The stored selection is the moved block at its new place.
-class TMoveLinesUpUndo : public TSelUndo {
+class TMoveLinesUpUndo : public TUndoStep<TMoveLinesUpUndo, TSelUndo> {
 public:
-  TMoveLinesUpUndo() : TSelUndo(ukMoveLinesUp) {}
+  TMoveLinesUpUndo() : TUndoStep(ukMoveLinesUp) {}
   TMoveLinesUpUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TSelUndo(ukMoveLinesUp, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
+      : TUndoStep(ukMoveLinesUp, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMoveLinesUpUndo>(); }
 };
 
-class TMoveLinesDownUndo : public TSelUndo {
+class TMoveLinesDownUndo : public TUndoStep<TMoveLinesDownUndo, TSelUndo> {
 public:
-  TMoveLinesDownUndo() : TSelUndo(ukMoveLinesDown) {}
+  TMoveLinesDownUndo() : TUndoStep(ukMoveLinesDown) {}
   TMoveLinesDownUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TSelUndo(ukMoveLinesDown, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
+      : TUndoStep(ukMoveLinesDown, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMoveLinesDownUndo>(); }
 };
 
 // UndoText lists the cut points in the order they were made, each as "line|position|": the
@@ -35,15 +33,13 @@ public:
 // one line follow each other with consecutive line numbers (each cuts the line the one before
 // made), and are undone and redone together, so that a line cut into many pieces costs time in
 // proportion to its length.
-class TSplitLinesUndo : public TSelUndo {
+class TSplitLinesUndo : public TUndoStep<TSplitLinesUndo, TSelUndo> {
 public:
-  TSplitLinesUndo() : TSelUndo(ukSplitLines) {}
+  TSplitLinesUndo() : TUndoStep(ukSplitLines) {}
   TSplitLinesUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, const std::wstring& Record)
-      : TSelUndo(ukSplitLines, aMemo, curx0, cury0, curx, cury, Record, false) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+      : TUndoStep(ukSplitLines, aMemo, curx0, cury0, curx, cury, Record, false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TSplitLinesUndo>(); }
   // The soft breaks of word wrap were made hard: word wrap goes off and on with the change.
   bool GetHardWrap() const { return FHardWrap; }
   void SetHardWrap(bool Value) { FHardWrap = Value; }
@@ -59,15 +55,13 @@ private:
 // ZipText: the lines before the join (CR LF between them); the stored selection runs from
 // column 0 of the first joined row to the end of the last. The result spans NumLines + 1
 // lines (more than one when blank lines were kept).
-class TJoinLinesUndo : public TSelUndo {
+class TJoinLinesUndo : public TUndoStep<TJoinLinesUndo, TSelUndo> {
 public:
-  TJoinLinesUndo() : TSelUndo(ukJoinLines) {}
+  TJoinLinesUndo() : TUndoStep(ukJoinLines) {}
   TJoinLinesUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TSelUndo(ukJoinLines, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+      : TUndoStep(ukJoinLines, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TJoinLinesUndo>(); }
   int GetNumLines() const { return FNumLines; }
   void SetNumLines(int Value) { FNumLines = Value; }
   bool GetNoSpace() const { return FNoSpace; }
@@ -87,27 +81,24 @@ private:
 // The caret's logical line copied a number of times below itself. UndoText is the number of
 // copies in decimal; UndoCurY0 is the copied line, UndoCurY lies on the last copy. Undo takes
 // the copies out, redo puts that many copies of the line as it then is back below it.
-class TDuplicateLinesExUndo : public TUndo {
+class TDuplicateLinesExUndo : public TUndoStep<TDuplicateLinesExUndo, TUndo> {
 public:
-  TDuplicateLinesExUndo() : TUndo(ukDuplicateLinesEx) {}
+  TDuplicateLinesExUndo() : TUndoStep(ukDuplicateLinesEx) {}
   TDuplicateLinesExUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury, int Copies)
-      : TUndo(ukDuplicateLinesEx, aMemo, curx0, cury0, curx, cury, std::to_wstring(Copies), false) {}
+      : TUndoStep(ukDuplicateLinesEx, aMemo, curx0, cury0, curx, cury, std::to_wstring(Copies), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TDuplicateLinesExUndo>(); }
 };
 
 // ZipText: the old text of every changed row, each followed by CR LF; UndoText: the changed
 // rows' indexes, each followed by "|". The stored selection and the caret pair are the range.
-class TAlignColumnsUndo : public TSelUndo {
+class TAlignColumnsUndo : public TUndoStep<TAlignColumnsUndo, TSelUndo> {
 public:
-  TAlignColumnsUndo() : TSelUndo(ukAlignColumns) {}
+  TAlignColumnsUndo() : TUndoStep(ukAlignColumns) {}
   TAlignColumnsUndo(TUndoHost* aMemo, int curx0, int cury0, int curx, int cury)
-      : TSelUndo(ukAlignColumns, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
-  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+      : TUndoStep(ukAlignColumns, aMemo, curx0, cury0, curx, cury, std::wstring(), false) {}
   void PerformUndo() override;
   void PerformRedo() override;
-  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TAlignColumnsUndo>(); }
   const std::wstring& GetSeparatorString() const { return FSeparatorString; }
   void SetSeparatorString(const std::wstring& Value) { FSeparatorString = Value; }
   bool GetUseTab() const { return FUseTab; }
