@@ -1,6 +1,8 @@
-#include "memo/QvMemoCaretSet.h"
-
+// <windows.h> comes first: it names LoadCursor as a macro, and every file that includes the
+// caret set's header sees it so (the editor's headers include it before).
 #include <windows.h>
+
+#include "memo/QvMemoCaretSet.h"
 
 #include <algorithm>
 #include <string_view>

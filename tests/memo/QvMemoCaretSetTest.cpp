@@ -3,6 +3,7 @@
 // between the halves of a surrogate pair), collapsing and extending the selection, and the extra
 // cursors (kept in text order, merged where they overlap, brought back after an edit).
 #include <gtest/gtest.h>
+#include <windows.h>  // before the caret set's header, as in the editor's files (LoadCursor is a macro)
 
 #include <algorithm>
 #include <string>
