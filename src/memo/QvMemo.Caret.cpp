@@ -51,8 +51,7 @@ void TQvCustomMemo::SetCurX(int Value) {
       a = a > FCaretSet.CurX ? NextCursorStop(a, false, -1) : PrevCursorStop(a, false);
   }
   if (clampToRow && a > len) a = len;
-  if (FLines) a = OutsidePair(*FLines, FCaretSet.CurY, a);
-  FCaretSet.CurX = a;
+  FCaretSet.PlaceCaretColumn(CaretText(), a);
   const int oldLeftCol = FViewport.GetLeftCol();
   if (!FSelectionDrag) MakeCursorVisible(true, !(FDoNotScroll || FMoveCaretXY));
   StatusChanged();
@@ -72,18 +71,19 @@ void TQvCustomMemo::SetCurY(int Value) {
   const int old = FCaretSet.CurY;
   int a = std::min(Value, count - 1);
   const int vx = FromRealCursorPos(old, FCaretSet.CurX);
-  FCaretSet.PreviousCurY = old;
   if (FKeyUp) a = a + 1 - FCaretScrollVDistance;
   if (FKeyDown) a = a + FCaretScrollVDistance - 1;
-  FCaretSet.CurY = std::clamp(a, 0, count - 1);
+  FCaretSet.MoveCaretRow(CaretText(), a);
   if (FCaretSet.CurY != old && old >= 0 && old < count) {
     TMemoRefreshFlag noRefresh(*this, false);
     if (!FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing && !TrailingTrimHeld()) RemoveTrailing(old);
     HideHint();
   }
-  if (!FMoveCaretXY) FCaretSet.CurX = OutsidePair(*FLines, FCaretSet.CurY, ToRealCursorPos(FCaretSet.CurY, vx, std::wstring()));
+  if (!FMoveCaretXY)
+    FCaretSet.PlaceCaretColumn(CaretText(), ToRealCursorPos(FCaretSet.CurY, vx, std::wstring()));
   // A hidden row is no caret position.
-  while (FCaretSet.CurY > 0 && FLines->GetHiddenLine(FCaretSet.CurY)) --FCaretSet.CurY;
+  while (FCaretSet.CurY > 0 && FLines->GetHiddenLine(FCaretSet.CurY))
+    FCaretSet.SetCaretRow(FCaretSet.CurY - 1);
   if (!HasSelection()) UpdateLineAndBraces(std::min(old, FCaretSet.CurY), std::max(old, FCaretSet.CurY));
   FHasCursorMoved = true;
   if (!FDoNotScroll) MakeCursorVisible(!FMoveCaretXY, true);
@@ -100,8 +100,7 @@ void TQvCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {
     SetCurY(aCurY);
     SetCurX(aCurX);
   } else {
-    FCaretSet.CurX = aCurX;
-    FCaretSet.CurY = aCurY;
+    FCaretSet.PlaceCaret(aCurX, aCurY);
   }
   ClearSelection(true);
 }
@@ -109,8 +108,7 @@ void TQvCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {
 void TQvCustomMemo::ClearSelection(bool bRedraw) {
   FAutoHighlightWordString.clear();
   const bool had = HasSelection();
-  FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.CollapseToCaret();
   if (had && bRedraw) {
     FOffsetScrollMode = osmNone;
     SelectionChanged();
@@ -120,8 +118,7 @@ void TQvCustomMemo::ClearSelection(bool bRedraw) {
 
 void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool bInvalidateOnly,
                                     bool bAllowSmartHighlight) {
-  FCaretSet.SelEndX = FCaretSet.CurX;
-  FCaretSet.SelEndY = FCaretSet.CurY;
+  FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.CurY);
   FAutoHighlightWordString.clear();
   bool handled = false;
   if (bAllowSmartHighlight && FSmartHighlightOptions.Enabled) {
@@ -148,7 +145,7 @@ void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool 
     Invalidate();
     return;
   }
-  if (bSetOldCurX) FCaretSet.OldCurX = CaretPixel();
+  if (bSetOldCurX) FCaretSet.KeepColumn(CaretPixel());
   if (!handled) {
     if (bInvalidateAll) {
       FOffsetScrollMode = osmNotAllow;
@@ -170,8 +167,7 @@ void TQvCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool 
       InvalidateLines(first, std::max(FCaretSet.PrevSelY, FCaretSet.SelEndY));
     }
   }
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.NoteSelectionDrawn();
   if (FOnSelectionChange) FOnSelectionChange(this, false);
 }
 
@@ -187,17 +183,12 @@ void TQvCustomMemo::SelectAll(bool Silent) {
   const int last = FLines->GetCount() - 1;
   if (FColumnMode) {
     const int vx = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
-    FCaretSet.SelStartY = 0;
-    FCaretSet.SelStartX = ToRealCursorPos(0, vx, std::wstring());
-    FCaretSet.SelEndY = last;
-    FCaretSet.SelEndX = ToRealCursorPos(last, vx, std::wstring());
+    FCaretSet.SetSelection(ToRealCursorPos(0, vx, std::wstring()), 0,
+                           ToRealCursorPos(last, vx, std::wstring()), last);
   } else {
-    FCaretSet.SelStartX = FCaretSet.SelStartY = 0;
-    FCaretSet.SelEndY = last;
-    FCaretSet.SelEndX = WLineLength(last);
+    FCaretSet.SetSelection(0, 0, WLineLength(last), last);
     if (!Silent) {
-      FCaretSet.CurY = FCaretSet.SelEndY;
-      FCaretSet.CurX = FCaretSet.SelEndX;
+      FCaretSet.PlaceCaret(FCaretSet.SelEndX, FCaretSet.SelEndY);
       ShowCaret(true);
     }
   }
@@ -205,9 +196,8 @@ void TQvCustomMemo::SelectAll(bool Silent) {
     FSuspendPainting = oldSuspend;
     return;
   }
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
-  FCaretSet.OldCurX = CaretPixel();
+  FCaretSet.NoteSelectionDrawn();
+  FCaretSet.KeepColumn(CaretPixel());
   FSuspendPainting = oldSuspend;
   Invalidate();
   if (FOnSelectionChange) FOnSelectionChange(this, false);
@@ -215,17 +205,16 @@ void TQvCustomMemo::SelectAll(bool Silent) {
 }
 
 void TQvCustomMemo::SetSelection(int Start, int len, bool bSilent) {
-  PosFromText(Start, FCaretSet.SelStartX, FCaretSet.SelStartY);
-  PosFromText(static_cast<int64_t>(Start) + len, FCaretSet.SelEndX, FCaretSet.SelEndY);
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  PosFromText(Start, sx, sy);
+  PosFromText(static_cast<int64_t>(Start) + len, ex, ey);
+  FCaretSet.SetSelection(sx, sy, ex, ey);
   if (!bSilent) Invalidate();
   SelectionChanged();
 }
 
 void TQvCustomMemo::SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind) {
-  FCaretSet.SelStartX = StartX;
-  FCaretSet.SelStartY = StartY;
-  FCaretSet.SelEndX = EndX;
-  FCaretSet.SelEndY = EndY;
+  FCaretSet.SetSelection(StartX, StartY, EndX, EndY);
   if (bFind) {
     const bool oldFindScroll = FFindScroll;
     FFindScroll = true;
@@ -233,23 +222,18 @@ void TQvCustomMemo::SetSelection2(int StartX, int StartY, int EndX, int EndY, bo
     SetCurX(EndX);
     FFindScroll = oldFindScroll;
   } else {
-    FCaretSet.CurX = EndX;
-    FCaretSet.CurY = EndY;
+    FCaretSet.PlaceCaret(EndX, EndY);
     // Set without being shown (a block edit or its undo restoring its rows' selection): the
     // next frame puts the system caret there.
     FRepositionCaret = true;
   }
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.NoteSelectionDrawn();
   if (bRedraw) Invalidate();
   SelectionChanged();
 }
 
 void TQvCustomMemo::SetSelectionSilent(int StartX, int StartY, int EndX, int EndY) {
-  FCaretSet.SelStartX = StartX;
-  FCaretSet.SelStartY = StartY;
-  FCaretSet.SelEndX = EndX;
-  FCaretSet.SelEndY = EndY;
+  FCaretSet.SetSelection(StartX, StartY, EndX, EndY);
 }
 
 void TQvCustomMemo::GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const {
@@ -273,8 +257,7 @@ int TQvCustomMemo::GetSelLength() const {
 void TQvCustomMemo::SetSelStart(int Value) {
   int x = 0, y = 0;
   PosFromText(Value, x, y);
-  FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX = x;
-  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY = y;
+  FCaretSet.CollapseTo(x, y);
   Invalidate();
 }
 
@@ -282,8 +265,7 @@ void TQvCustomMemo::SetSelLength(int Value) {
   int x = 0, y = 0;
   PosFromText(static_cast<int64_t>(GetSelStart()) + Value, x, y);
   // The caret goes with the active end, so that a following Shift move extends from there.
-  FCaretSet.SelEndX = FCaretSet.PrevSelX = FCaretSet.CurX = x;
-  FCaretSet.SelEndY = FCaretSet.PrevSelY = FCaretSet.CurY = y;
+  FCaretSet.ExtendTo(x, y);
   Invalidate();
 }
 
@@ -311,17 +293,14 @@ bool TQvCustomMemo::IsInSelection(int X, int Line) const {
 void TQvCustomMemo::SetSelStartPos(int line, int col, int length) {
   if (!FLines || line < 0 || line >= FLines->GetCount()) return;
   const int x = ToRealCursorPos(line, col, std::wstring());
-  FCaretSet.SelStartX = x;
-  FCaretSet.SelStartY = FCaretSet.SelEndY = line;
-  FCaretSet.SelEndX = x + length;
+  FCaretSet.SetSelection(x, line, x + length, line);
   // Like a find: the found text is brought towards the middle of the view.
   const bool oldFindScroll = FFindScroll;
   FFindScroll = true;
   SetCurY(line);
   SetCurX(FCaretSet.SelEndX);
   FFindScroll = oldFindScroll;
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.NoteSelectionDrawn();
   Invalidate();
 }
 

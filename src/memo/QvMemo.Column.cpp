@@ -68,8 +68,7 @@ void TQvCustomMemo::SetColumnMode(bool Value) {
     // A Ctrl+click keeps the caret of the block as its first cursor before the mode ends, so
     // the extra cursors are clamped too.
     ClampPlacesToRowEnds();
-    if (FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount())
-      FCaretSet.CurX = std::clamp(FCaretSet.CurX, 0, FLines->GetLineLength(FCaretSet.CurY));
+    FCaretSet.ClampCaretColumn(CaretText());
   }
   if (FOnColumnModeChange) FOnColumnModeChange(nullptr, Value);
   // Blocks need equal cells: a proportional face is measured on a fixed-pitch stand-in while the
@@ -124,8 +123,7 @@ std::wstring TQvCustomMemo::GetColLineText(int AStartX, int AStartY, int AEndY, 
 void TQvCustomMemo::MoveColumnSelection(int vx, int sy, int ey) {
   const int sx = ToRealCursorPos(sy, vx, std::wstring()), ex = ToRealCursorPos(ey, vx, std::wstring());
   SetSelectionSilent(sx, sy, ex, ey);
-  FCaretSet.CurX = ex;
-  FCaretSet.CurY = ey;
+  FCaretSet.PlaceCaret(ex, ey);
   // The caret is set without being shown: the next frame puts the system caret there.
   FRepositionCaret = true;
 }
@@ -202,7 +200,7 @@ void TQvCustomMemo::DeleteColSelection(const TColumnDeleteOptions& Options) {
   MoveColumnSelection(vx, sy, ey);
   SelectionChanged();
   if (Options.Repaint && FLetRefresh) Invalidate();
-  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+  FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
   if (Options.Undo) {
     auto undo = std::make_unique<TColDeleteBufUndo>();
     undo->SetUndoData(this, caretVx, caretY, vx, FCaretSet.CurY, text, true);
@@ -299,24 +297,22 @@ void TQvCustomMemo::SetColSelText(const std::wstring& AValue, const TColumnWrite
   if (entries.size() > 1) {
     endCol = FromRealCursorPos(endRow, c + static_cast<int>(w));
     if (!FPasteDoNotMoveCursor) {
-      FCaretSet.CurY = sy;
-      FCaretSet.CurX = OutsidePair(*FLines, sy, ToRealCursorPos(sy, endCol, std::wstring()));
+      FCaretSet.SetCaretRow(sy);
+      FCaretSet.SetCaretColumn(OutsidePair(*FLines, sy, ToRealCursorPos(sy, endCol, std::wstring())));
     }
   } else {
     endCol = vsx + static_cast<int>(entries.front().size());
     if (!FPasteDoNotMoveCursor) {
-      FCaretSet.CurY = sy;
-      FCaretSet.CurX = c + static_cast<int>(entries.front().size());
+      FCaretSet.PlaceCaret(c + static_cast<int>(entries.front().size()), sy);
     }
   }
   if (!FSelectionDrag) ClearSelection(false);
-  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+  FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
 
   if (Options.Select) {
     SetSelectionSilent(ToRealCursorPos(sy, vsx, std::wstring()), sy, ToRealCursorPos(endRow, endCol, std::wstring()),
                        endRow);
-    FCaretSet.CurY = endRow;
-    FCaretSet.CurX = FCaretSet.SelEndX;
+    FCaretSet.PlaceCaret(FCaretSet.SelEndX, endRow);
   } else if (!FSelectionDrag && Options.AllColumns) {
     MoveColumnSelection(endCol == vsx ? endCol + 1 : endCol, sy, ey);
   }

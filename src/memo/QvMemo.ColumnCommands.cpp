@@ -40,13 +40,9 @@ void TQvMemo::acnColumnInsertBefore(const std::wstring& s) {
   }
   const std::wstring text = RowsOf(s, sy, ey);
   // A zero-width block at the start column over the selected rows: the text goes in front.
-  FCaretSet.SelStartX = FCaretSet.SelEndX = sx;
-  FCaretSet.SelStartY = sy;
-  FCaretSet.SelEndY = ey;
-  FCaretSet.CurX = sx;
-  FCaretSet.CurY = ey;
-  FCaretSet.PrevSelX = sx;
-  FCaretSet.PrevSelY = ey;
+  FCaretSet.SetSelection(sx, sy, sx, ey);
+  FCaretSet.PlaceCaret(sx, ey);
+  FCaretSet.SetDrawnCaret(sx, ey);
   const bool wasColumn = FColumnMode;
   FColumnMode = true;
   struct TRestore {

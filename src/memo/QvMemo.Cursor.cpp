@@ -48,17 +48,12 @@ void TQvMemo::LineHomeEnd(bool bHome, TShiftState Shift, bool bIgnoreSoftBreaks)
 
 void TQvMemo::MoveEachCaret(const std::function<void()>& Move) {
   if (FAllowMultiEditMode && !FCaretSet.MultiCursors.empty()) {
-    for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
-      FCaretSet.CurY = c.aCurY;
-      FCaretSet.CurX = c.aCurX;
-      FCaretSet.PrevSelX = FCaretSet.SelStartX = FCaretSet.SelEndX = c.aCurX;
-      FCaretSet.PrevSelY = FCaretSet.SelStartY = FCaretSet.SelEndY = c.aCurY;
-      FCaretSet.OldCurX = TextLength(c.aCurY, c.aCurX, false, false);
+    for (size_t i = 0; i < FCaretSet.MultiCursors.size(); ++i) {
+      const TMultiCursorPos& c = FCaretSet.MultiCursors[i];
+      FCaretSet.CollapseTo(c.aCurX, c.aCurY);
+      FCaretSet.KeepColumn(TextLength(c.aCurY, c.aCurX, false, false));
       Move();
-      c.aCurY = FCaretSet.CurY;
-      c.aCurX = FCaretSet.CurX;
-      c.aSelStartX = c.aSelEndX = c.aCurX;
-      c.aSelStartY = c.aSelEndY = c.aCurY;
+      FCaretSet.StoreCaretInCursor(i);
     }
     Invalidate();
     return;
@@ -89,7 +84,7 @@ void TQvMemo::acnDocumentBeginning() {
   FDocMapDrawType = dmrRepaint;
   ResetLeftCol();
   SetTextCursor(0, 0, true);
-  FCaretSet.OldCurX = 0;
+  FCaretSet.KeepColumn(0);
   RecordMacroStep(cmdGoDocHome);
 }
 
@@ -99,7 +94,7 @@ void TQvMemo::acnDocumentEnd() {
   FDocMapDrawType = dmrRepaint;
   const int last = std::max(GetInternalLines()->GetCount() - 1, 0);
   SetTextCursor(WLineLength(last), last, true);
-  FCaretSet.OldCurX = CaretPixel();
+  FCaretSet.KeepColumn(CaretPixel());
   RecordMacroStep(cmdGoDocEnd);
 }
 
@@ -235,7 +230,7 @@ bool TQvMemo::acnGotoLine(int line, int column, bool bExtendSelection) {
     reached = true;
   }
   if (!bExtendSelection) ClearSelection(true);
-  FCaretSet.OldCurX = CaretPixel();
+  FCaretSet.KeepColumn(CaretPixel());
   RecordMacroStep(cmdGoLine);
   return reached;
 }

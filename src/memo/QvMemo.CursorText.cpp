@@ -55,13 +55,11 @@ std::wstring TQvMemo::GetWordAtCursor(bool bWiden) {
   if (!bWiden) return row.substr(static_cast<size_t>(sx), static_cast<size_t>(ex - sx));
   while (sx > 0 && !IsSymbolBoundary(row[static_cast<size_t>(sx - 1)])) --sx;
   while (ex < len && !IsSymbolBoundary(row[static_cast<size_t>(ex)])) ++ex;
-  FCaretSet.SelStartX = sx;
-  FCaretSet.SelEndX = ex;
-  FCaretSet.CurX = ex;
-  FCaretSet.CurY = sy;
-  FCaretSet.OldCurX = CaretPixel();
-  FCaretSet.PrevSelX = ex;
-  FCaretSet.PrevSelY = sy;
+  FCaretSet.SetAnchor(sx, FCaretSet.SelStartY);
+  FCaretSet.SetActiveEnd(ex, FCaretSet.SelEndY);
+  FCaretSet.PlaceCaret(ex, sy);
+  FCaretSet.KeepColumn(CaretPixel());
+  FCaretSet.SetDrawnCaret(ex, sy);
   Invalidate();
   return row.substr(static_cast<size_t>(sx), static_cast<size_t>(ex - sx));
 }

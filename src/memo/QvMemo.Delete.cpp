@@ -102,7 +102,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
         undo->SetUndoData(this, OldX, OldY, at, row, std::wstring(1, c), false);
         ChangeLineHistory(row);
         FUndoList->Add(std::move(undo));
-        if (!forward) FCaretSet.CurX = at;
+        if (!forward) FCaretSet.SetCaretColumn(at);
       }
       InvalidateWrap(row, row, false, true, true);
     } else {
@@ -142,7 +142,7 @@ void TQvCustomMemo::DeleteChar(int OldX, int OldY) {
       FUndoList->Add(std::move(undo));
       ClearLineStylesFrom(std::max(OldY - 1, 0));
       if (FWordWrap || FForceWrap) InvalidateWrap(row, row, false, true, true);
-      FCaretSet.CurX = x;
+      FCaretSet.SetCaretColumn(x);
     }
   }
   UpdateInvalidate = true;
@@ -182,7 +182,7 @@ void TQvCustomMemo::Backspace() {
   if (FCaretSet.CurY == oldY && FCaretSet.CurX > 0 && FCaretSet.CurX < WLineLength(FCaretSet.CurY) &&
       IS_LOW_SURROGATE(WCharAt(FCaretSet.CurY, FCaretSet.CurX + 1)) &&
       IS_HIGH_SURROGATE(WCharAt(FCaretSet.CurY, FCaretSet.CurX)))
-    --FCaretSet.CurX;
+    FCaretSet.SetCaretColumn(FCaretSet.CurX - 1);
   FHideCaret = false;
   if (FCaretSet.CurX == oldX && FCaretSet.CurY == oldY) {
     ShowCaret(true);
@@ -267,20 +267,19 @@ void TQvCustomMemo::DeleteSelection(const TDeleteOptions& Options) {
     const size_t rest = std::min(static_cast<size_t>(ex), last.size());
     FLines->Put(sy, first.substr(0, head) + last.substr(rest));
     if (!Options.KeepCaret) {
-      FCaretSet.CurY = sy;
+      FCaretSet.SetCaretRow(sy);
       if (FHexView)
-        FCaretSet.CurX = sx;
+        FCaretSet.SetCaretColumn(sx);
       else
         SetCurX(sx);
-      FCaretSet.CurX = sx;
+      FCaretSet.SetCaretColumn(sx);
     } else if (Options.MultiDelete) {
-      FCaretSet.CurX = sx;
-      FCaretSet.CurY = sy;
+      FCaretSet.PlaceCaret(sx, sy);
     }
     {
       TMemoLinesDetached detached(*this);
       ClearSelection(Options.Repaint);
-      FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+      FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
       const bool wrapped = FLines->GetLineAttribute(sy)->GetWrapped();
       if (ey > sy) FLines->DeleteLinesSilent(sy + 1, ey, false);
       FLines->GetLineAttribute(sy)->SetWrapped(wrapped);
@@ -332,7 +331,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
   const bool sel = HasSelection();
   if (!sel && index < 0) {
     index = FCaretSet.CurY;
-    FCaretSet.CurX = 0;
+    FCaretSet.SetCaretColumn(0);
   }
   TMemoHaltWorker halt(*this);
   auto undo = std::make_unique<TDeleteLineUndo>();
@@ -355,8 +354,8 @@ bool TQvCustomMemo::DeleteLine(int index) {
       text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
       first = sy;
       last = ey;
-      FCaretSet.CurY = first;
-      FCaretSet.CurX = 0;  // the caret's own row is gone
+      FCaretSet.SetCaretRow(first);
+      FCaretSet.SetCaretColumn(0);  // the caret's own row is gone
     } else {
       index = std::clamp(index, 0, count - 1);
       first = index;
@@ -393,7 +392,7 @@ bool TQvCustomMemo::DeleteLine(int index) {
   }
   // The caret first comes back into the rows that are left: the cleared selection stands on it.
   const int lastRow = FLines->GetCount() - 1;
-  if (FCaretSet.CurY > lastRow) FCaretSet.CurY = lastRow;
+  if (FCaretSet.CurY > lastRow) FCaretSet.SetCaretRow(lastRow);
   if (!FNoUpdate) ClearSelection(true);
   undo->SetUndoData(this, caretX, first, FCaretSet.CurX, FCaretSet.CurY, text, false);
   FUndoList->Add(std::move(undo));

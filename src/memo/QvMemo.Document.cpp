@@ -146,8 +146,7 @@ void TQvCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
       SetCurX(0);
       SetCurY(0);
     } else {
-      FCaretSet.CurX = 0;
-      FCaretSet.CurY = 0;
+      FCaretSet.PlaceCaret(0, 0);
     }
   };
   caretHome();
@@ -158,7 +157,7 @@ void TQvCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
   ClearLineStyles();
   ClearBookmarks(false);
   caretHome();
-  FCaretSet.SelStartX = FCaretSet.SelStartY = FCaretSet.SelEndX = FCaretSet.SelEndY = 0;
+  FCaretSet.SetSelection(0, 0, 0, 0);
   // Rows come back only through LinesChanged: without bInvalidate the store stays empty.
   FLines->ClearQuick();
   if (bInvalidate) {

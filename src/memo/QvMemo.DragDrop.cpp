@@ -38,8 +38,7 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
   const int len = static_cast<int>(text.size());
   if (text.empty()) return;
   SelectionMouseDown(TMouseButton::mbLeft, 0, false, x, Y);
-  FCaretSet.CurX = std::max(FCaretSet.CurX, 0);
-  FCaretSet.CurY = std::max(FCaretSet.CurY, 0);
+  FCaretSet.PlaceCaret(std::max(FCaretSet.CurX, 0), std::max(FCaretSet.CurY, 0));
 
   if (bDel) {
     const int top = std::min(src->GetTopLine(), sy);
@@ -47,8 +46,7 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
     src->TextPosFromXY(sx, sy, top, p1);
     src->TextPosFromXY(src->FCaretSet.CurX, src->FCaretSet.CurY, top, p2);
     src->SetSelectionSilent(sx, sy, ex, ey);
-    src->FCaretSet.CurX = ex;
-    src->FCaretSet.CurY = ey;
+    src->FCaretSet.PlaceCaret(ex, ey);
     // Dropped inside the dragged text itself: nothing moves.
     if (same && p1 < p2 && p2 < p1 + len) return;
     if (src->FColumnMode)
@@ -60,8 +58,7 @@ void TQvCustomMemo::DropText(int x, int Y, bool bDel, TQvCustomMemo* SourceMemo,
       if (p1 < p2) p2 -= src->FColumnMode ? len - 2 * (ey - sy) : len;
       int line = 0, col = 0;
       LineColFromCharPos(p2, top, line, col);
-      FCaretSet.CurX = col;
-      FCaretSet.CurY = line;
+      FCaretSet.PlaceCaret(col, line);
       ClearSelection(false);
     }
     if (!same) src->Invalidate();

@@ -237,14 +237,12 @@ bool TQvCustomMemo::FindText(const std::wstring& SearchStr, TQvFindOptions Optio
 
 void TQvCustomMemo::ShowFoundText(int Line, int X, int EndLine, int EndX, bool bMultiLine) {
   OpenHiddenLines(Line, EndLine);
-  FCaretSet.SelStartX = X;
-  FCaretSet.SelStartY = Line;
+  FCaretSet.SetAnchor(X, Line);
   if (RefreshAllowed()) {
     SetCurY(EndLine);
     SetCurX(EndX);
   } else {
-    FCaretSet.CurX = EndX;
-    FCaretSet.CurY = EndLine;
+    FCaretSet.PlaceCaret(EndX, EndLine);
   }
   ExpandSelection(bMultiLine, true, false, false);
 }
@@ -301,22 +299,17 @@ void TQvCustomMemo::ShowFindSelection(int64_t nStart, int nLength) {
   FLines->GetXYFromCharPos(std::max<int64_t>(nStart, 0), x1, y1, false, 0, 2);
   FLines->GetXYFromCharPos(std::max<int64_t>(nStart + std::max(nLength, 0), 0), x2, y2, false, 0, 2);
   OpenHiddenLines(y1, y2);
-  FCaretSet.SelStartX = x1;
-  FCaretSet.SelStartY = y1;
-  FCaretSet.SelEndX = x2;
-  FCaretSet.SelEndY = y2;
+  FCaretSet.SetSelection(x1, y1, x2, y2);
   {
     TFlagScope scroll(FFindScroll);
     if (RefreshAllowed()) {
       SetCurY(y2);
       SetCurX(x2);
     } else {
-      FCaretSet.CurX = x2;
-      FCaretSet.CurY = y2;
+      FCaretSet.PlaceCaret(x2, y2);
     }
   }
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.NoteSelectionDrawn();
   Invalidate();
 }
 
@@ -357,12 +350,11 @@ void TQvCustomMemo::IncrementSearch(TObject* Sender, bool& bFound) {
   }
   FFindForm->SetEditColor(clWindow);
   if (!FFindForm->GetStartFromCursor()) {
-    FCaretSet.CurX = FCaretSet.CurY = 0;
+    FCaretSet.PlaceCaret(0, 0);
   } else if (HasSelection()) {
     int sx = FCaretSet.SelStartX, sy = FCaretSet.SelStartY, ex = FCaretSet.SelEndX, ey = FCaretSet.SelEndY;
     OrderSelection(sx, sy, ex, ey, false);
-    FCaretSet.CurX = sx;
-    FCaretSet.CurY = sy;
+    FCaretSet.PlaceCaret(sx, sy);
   }
   ClearSelection(false);
   bFound = FindText(text, IncrementOptions() + TQvFindOptions{frDownward}, 0, 0, 0, -1, true);
@@ -398,8 +390,7 @@ void TQvCustomMemo::IncrementSearchNext(TObject* Sender, bool bDown, bool& bFoun
       (FSearchContinueMessage.empty() ||
        MessageDlg(FSearchContinueMessage, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)) {
     const int last = FLines->GetCount() - 1;
-    FCaretSet.CurY = bDown ? 0 : last;
-    FCaretSet.CurX = bDown ? 0 : FLines->GetLineLength(last);
+    FCaretSet.PlaceCaret(bDown ? 0 : FLines->GetLineLength(last), bDown ? 0 : last);
     ClearSelection(false);
     if (FSearchContinueBeep) MessageBeep(MB_ICONASTERISK);
     bFound = FindText(text, options, 0, 0, 0, -1, true);
@@ -407,11 +398,9 @@ void TQvCustomMemo::IncrementSearchNext(TObject* Sender, bool bDown, bool& bFoun
   if (!bFound) {
     MessageBeep(MB_ICONASTERISK);
     FFindForm->SetEditColor(kNotFoundColor);
-    FCaretSet.CurX = cx;
-    FCaretSet.CurY = cy;
+    FCaretSet.PlaceCaret(cx, cy);
     SetSelectionSilent(sx, sy, ex, ey);
-    FCaretSet.PrevSelX = cx;
-    FCaretSet.PrevSelY = cy;
+    FCaretSet.SetDrawnCaret(cx, cy);
   }
   Invalidate();
 }

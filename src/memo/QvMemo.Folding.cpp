@@ -71,7 +71,7 @@ void TQvCustomMemo::CaretToTopAfterClose() {
   int row = std::clamp(GetTopLine(), 0, FLines->GetCount() - 1);
   while (row > 0 && FLines->GetHiddenLine(row)) --row;
   if (row != GetTopLine()) SetTopLine(row);
-  FCaretSet.CurY = row;
+  FCaretSet.SetCaretRow(row);
 }
 
 int TQvCustomMemo::SetFoldRows(int Index, int End, bool AHide) {

@@ -180,8 +180,7 @@ void TQvCustomMemo::OpenColorDialog() {
   const int from = std::clamp(info.PosX - 1, 0, len);
   const int to = std::clamp(info.PosX + info.PosLen - 1, from, len);
   SetSelectionSilent(from, info.PosY, to, info.PosY);
-  FCaretSet.CurY = info.PosY;
-  FCaretSet.CurX = to;
+  FCaretSet.PlaceCaret(to, info.PosY);
   ExpandSelection(false, true, false, true);
   if (FOnShowColorDialog) FOnShowColorDialog(this);
 }

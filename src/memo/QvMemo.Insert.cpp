@@ -196,7 +196,7 @@ void TQvCustomMemo::InsertSelection(const std::wstring& Text, const TInsertOptio
     InvalidateWrap(y, FCaretSet.CurY, false, true, true);
   }
   if (!FSelectionDrag && !Options.Select) ClearSelection(false);
-  FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+  FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
   if (!keepStyle && !FBinaryMode && !FHexView) {
     FUpdateSyntax = true;
     SetUpdateFolding(true);
@@ -306,13 +306,13 @@ int TQvCustomMemo::InsertChar(wchar_t C) {
     FMaxLength = std::max(FMaxLength, newLen);
     const int newX = at + static_cast<int>(text.size());
     if (FHexView) {
-      FCaretSet.CurX = newX;
+      FCaretSet.SetCaretColumn(newX);
     } else {
       FLetRefresh = true;
       SetCurX(newX);
-      FCaretSet.CurX = newX;  // a lone half of a pair typed so far is still a caret position
+      FCaretSet.SetCaretColumn(newX);  // a lone half of a pair typed so far is still a caret position
     }
-    FCaretSet.OldCurX = TextLength(row, FCaretSet.CurX, false, false);
+    FCaretSet.KeepColumn(TextLength(row, FCaretSet.CurX, false, false));
     ClearSelection(false);
     ChangeLineHistory(row);
 
@@ -474,7 +474,8 @@ void TQvCustomMemo::InsertTagShortcut(const std::wstring& W, int dx, TMacroCmd M
   SetCurX(bx + d);
   if (FColumnMode) {
     // Typing goes on in every row of the block, at the offset the tag asked for.
-    FCaretSet.SelStartX = FCaretSet.SelEndX = FCaretSet.CurX;
+    FCaretSet.SetAnchor(FCaretSet.CurX, FCaretSet.SelStartY);
+    FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.SelEndY);
   } else {
     ClearSelection(true);
   }

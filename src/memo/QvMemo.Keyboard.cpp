@@ -540,7 +540,7 @@ void TQvCustomMemo::ApplyAutoCorrect() {
   if (newWord == word) return;
   // Through the insert core, so the change is one undoable replace step with its change history.
   SetSelectionSilent(start, FCaretSet.CurY, end, FCaretSet.CurY);
-  FCaretSet.CurX = end;
+  FCaretSet.SetCaretColumn(end);
   InsertSelection(newWord);
 }
 

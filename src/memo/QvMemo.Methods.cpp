@@ -217,14 +217,9 @@ bool TQvMemo::acnSelectCurrentProcedure() {
     if (!a.GetNodeHead() || a.ceListItem != ceMethod) continue;
     const int end = GetNodeEndFromTopLine(r, true);
     if (end <= r) return false;
-    FCaretSet.SelStartX = 0;
-    FCaretSet.SelStartY = r;
-    FCaretSet.SelEndX = WLineLength(end);
-    FCaretSet.SelEndY = end;
-    FCaretSet.CurX = FCaretSet.SelEndX;
-    FCaretSet.CurY = end;
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.SetSelection(0, r, WLineLength(end), end);
+    FCaretSet.PlaceCaret(FCaretSet.SelEndX, end);
+    FCaretSet.NoteSelectionDrawn();
     return true;
   }
   return false;

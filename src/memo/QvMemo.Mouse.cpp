@@ -85,7 +85,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     TMultiCursorPos first;
     StoreMultiCursor(first);
     first.aSelectMode = CanCopy();
-    FCaretSet.MultiCursors.push_back(first);
+    FCaretSet.AppendCursor(first);
     FMultiEditMode = true;
     ShowCaret(false);
   }
@@ -140,18 +140,14 @@ void TQvCustomMemo::EndPanning() {
 
 void TQvCustomMemo::SelectCaretRow() {
   const int last = FLines->GetCount() - 1;
-  FCaretSet.SelStartX = 0;
-  FCaretSet.SelStartY = FCaretSet.CurY;
+  FCaretSet.SetAnchor(0, FCaretSet.CurY);
   if (FCaretSet.CurY < last) {
-    FCaretSet.CurX = 0;
-    FCaretSet.CurY = FCaretSet.CurY + 1;
+    FCaretSet.PlaceCaret(0, FCaretSet.CurY + 1);
   } else {
-    FCaretSet.CurX = WLineLength(FCaretSet.CurY);
+    FCaretSet.SetCaretColumn(WLineLength(FCaretSet.CurY));
   }
-  FCaretSet.SelEndX = FCaretSet.CurX;
-  FCaretSet.SelEndY = FCaretSet.CurY;
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.CurY);
+  FCaretSet.NoteSelectionDrawn();
   FLastDblClick = 0;
   FDoubleClick = false;
   SelectionChanged();
@@ -179,7 +175,7 @@ bool TQvCustomMemo::SelectionMouseDown(TMouseButton Button, TShiftState Shift, b
     RecordStep(cmdCaretMoveY, row - FCaretSet.CurY, std::wstring());
     RecordStep(cmdCaretMoveX, col - FCaretSet.CurX, std::wstring());
     SetTextCursor(col, row, false);
-    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+    FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
     // Synchronised editing ends with a press outside its block.
     if (FSyncEdit && !InSyncRows(FCaretSet.CurY)) EndSyncEdit();
     if (Button == TMouseButton::mbLeft && CheckFoldHighlight()) Invalidate();
@@ -251,35 +247,29 @@ void TQvCustomMemo::GutterRowSelection(int Row, TShiftState Shift) {
           ax = WLineLength(ay);
         }
       }
-      FCaretSet.SelStartX = ax;
-      FCaretSet.SelStartY = ay;
-      FCaretSet.CurX = 0;
-      FCaretSet.CurY = Row;
-      FCaretSet.SelEndX = 0;
-      FCaretSet.SelEndY = Row;
+      FCaretSet.SetAnchor(ax, ay);
+      FCaretSet.PlaceCaret(0, Row);
+      FCaretSet.SetActiveEnd(0, Row);
       extend = false;
       anchored = true;
-      FCaretSet.PrevSelX = FCaretSet.CurX;
-      FCaretSet.PrevSelY = FCaretSet.CurY;
+      FCaretSet.NoteSelectionDrawn();
     } else {
       int r = Row;
       if (FWordWrap || FForceWrap)
         while (r < last && GetWrapped(r + 1)) ++r;
-      RowEndAfter(r, FCaretSet.CurX, FCaretSet.CurY);
+      int x = 0, y = 0;
+      RowEndAfter(r, x, y);
+      FCaretSet.PlaceCaret(x, y);
     }
   } else {
-    FCaretSet.CurY = Row;
-    FCaretSet.CurX = WLineLength(Row);
+    FCaretSet.PlaceCaret(WLineLength(Row), Row);
   }
   if (extend) {
     ExpandSelection(true, true, false, true);
   } else if (!anchored) {
-    FCaretSet.SelStartX = 0;
-    FCaretSet.SelStartY = Row;
-    FCaretSet.SelEndX = FCaretSet.CurX;
-    FCaretSet.SelEndY = FCaretSet.CurY;
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.SetAnchor(0, Row);
+    FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.CurY);
+    FCaretSet.NoteSelectionDrawn();
   }
   FLeftButtonDown = true;
   FTimerInterval = 50;
@@ -303,19 +293,19 @@ void TQvCustomMemo::GutterDragTo(int Line, int X) {
   // Whole rows from the pressed row to the row under the pointer, both included.
   Line = std::clamp(Line, 0, FLines->GetCount() - 1);
   if (Line >= FGutterRow) {
-    FCaretSet.SelStartX = 0;
-    FCaretSet.SelStartY = FGutterRow;
-    RowEndAfter(Line, FCaretSet.CurX, FCaretSet.CurY);
+    FCaretSet.SetAnchor(0, FGutterRow);
+    int x = 0, y = 0;
+    RowEndAfter(Line, x, y);
+    FCaretSet.PlaceCaret(x, y);
   } else {
-    RowEndAfter(FGutterRow, FCaretSet.SelStartX, FCaretSet.SelStartY);
-    FCaretSet.CurX = 0;
-    FCaretSet.CurY = Line;
+    int x = 0, y = 0;
+    RowEndAfter(FGutterRow, x, y);
+    FCaretSet.SetAnchor(x, y);
+    FCaretSet.PlaceCaret(0, Line);
   }
   if (X < 1 && FViewport.GetLeftCol() > 0) ResetLeftCol();
-  FCaretSet.SelEndX = FCaretSet.CurX;
-  FCaretSet.SelEndY = FCaretSet.CurY;
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.CurY);
+  FCaretSet.NoteSelectionDrawn();
   SelectionChanged();
   Invalidate();
 }
@@ -348,20 +338,14 @@ void TQvCustomMemo::WordDragTo(int X, int Y) {
   const bool before = line < s.y || (line == s.y && col < s.x);
   const bool after = line > e.y || (line == e.y && col > e.x);
   if (before) {
-    FCaretSet.SelStartX = e.x;
-    FCaretSet.SelStartY = e.y;
-    FCaretSet.CurY = line;
-    FCaretSet.CurX = WordStartAt(line, std::min(col + 1, WLineLength(line)));
+    FCaretSet.SetAnchor(e.x, e.y);
+    FCaretSet.PlaceCaret(WordStartAt(line, std::min(col + 1, WLineLength(line))), line);
   } else if (after) {
-    FCaretSet.SelStartX = s.x;
-    FCaretSet.SelStartY = s.y;
-    FCaretSet.CurY = line;
-    FCaretSet.CurX = WordEndAt(line, std::max(col - 1, 0));
+    FCaretSet.SetAnchor(s.x, s.y);
+    FCaretSet.PlaceCaret(WordEndAt(line, std::max(col - 1, 0)), line);
   } else {
-    FCaretSet.SelStartX = s.x;
-    FCaretSet.SelStartY = s.y;
-    FCaretSet.CurX = e.x;
-    FCaretSet.CurY = e.y;
+    FCaretSet.SetAnchor(s.x, s.y);
+    FCaretSet.PlaceCaret(e.x, e.y);
   }
   ExpandSelection(false, true, false, true);
 }
@@ -410,7 +394,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   }
   if (FSelectionDrag && FAllowDragText) return;
   const int last = FLines->GetCount() - 1;
-  FCaretSet.CurY = std::min(FCaretSet.CurY, last);
+  FCaretSet.SetCaretRow(std::min(FCaretSet.CurY, last));
   if (FCaretVisible) ShowCaret(false);
 
   const RECT text = EditorRect(true, -1);
@@ -458,8 +442,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
     const TFullPos p = CharXYFromXY(x, text.top + GetRowFromLine(t) * H);
     col = std::max(p.x, 0);
   }
-  FCaretSet.CurY = t;
-  FCaretSet.CurX = FColumnMode ? col : std::min(col, WLineLength(t));
+  FCaretSet.PlaceCaret(FColumnMode ? col : std::min(col, WLineLength(t)), t);
   ExpandSelection(false, true, false, true);
 }
 
@@ -505,14 +488,14 @@ void TQvCustomMemo::OnScrollTimer(TObject* /*Sender*/) {
   }
   if (horzOut) {
     if (px < band.left)
-      FCaretSet.CurX = std::max(FCaretSet.CurX - s, 0);
+      FCaretSet.SetCaretColumn(std::max(FCaretSet.CurX - s, 0));
     else
-      FCaretSet.CurX =
-          FColumnMode ? FCaretSet.CurX + s : std::min(FCaretSet.CurX + s, WLineLength(targetLine));
+      FCaretSet.SetCaretColumn(FColumnMode ? FCaretSet.CurX + s
+                                           : std::min(FCaretSet.CurX + s, WLineLength(targetLine)));
   }
   if (targetLine != FCaretSet.CurY) {
-    FCaretSet.CurY = targetLine;
-    if (!FColumnMode) FCaretSet.CurX = std::min(FCaretSet.CurX, WLineLength(FCaretSet.CurY));
+    FCaretSet.SetCaretRow(targetLine);
+    if (!FColumnMode) FCaretSet.SetCaretColumn(std::min(FCaretSet.CurX, WLineLength(FCaretSet.CurY)));
   }
   MakeCursorVisible(true, true);
   ExpandSelection(true, true, false, true);
@@ -608,15 +591,11 @@ void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {
   }
   ClearSelection(false);
   if (by > ay || b > a) {
-    FCaretSet.SelStartX = a;
-    FCaretSet.SelStartY = ay;
-    FCaretSet.CurX = b;
-    FCaretSet.CurY = by;
-    FCaretSet.SelEndX = b;
-    FCaretSet.SelEndY = by;
-    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.SetAnchor(a, ay);
+    FCaretSet.PlaceCaret(b, by);
+    FCaretSet.SetActiveEnd(b, by);
+    FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
+    FCaretSet.NoteSelectionDrawn();
   }
   SelectionChanged();
   ExpandSelection(false, true, true, true);

@@ -52,7 +52,7 @@ void TQvCustomMemo::FinishMove(bool bExtend) {
     ExpandSelection(true, true, false, true);
   } else {
     ClearSelection(true);
-    FCaretSet.OldCurX = CaretPixel();
+    FCaretSet.KeepColumn(CaretPixel());
   }
 }
 
@@ -93,13 +93,13 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     bool done = false;
     if (FCaretSet.CurX + dx < 0) {
       if (!FWordWrap && !FBackSpace && (!FNotepadCursor || FColumnMode)) {
-        FCaretSet.CurX = 0;
+        FCaretSet.SetCaretColumn(0);
       } else if (FCaretSet.CurY > 0) {
         const int row = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - 1);
         SetCurY(row);
         SetCurX(WLineLength(row));
       } else {
-        FCaretSet.CurX = 0;
+        FCaretSet.SetCaretColumn(0);
       }
       FBackSpace = false;
       dx = 0;
@@ -154,7 +154,7 @@ void TQvCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     ClearSelection(true);
   // Synchronised editing: the caret may have entered another word.
   if (FSyncEdit && FindSyncWords()) Invalidate();
-  if (dx != 0) FCaretSet.OldCurX = CaretPixel();
+  if (dx != 0) FCaretSet.KeepColumn(CaretPixel());
 }
 
 void TQvCustomMemo::MovePage(int dP, TShiftState shift) {

@@ -20,21 +20,6 @@
 
 namespace {
 
-// The text offset of (x, y) with every line break counted as two characters.
-int64_t Offset(const TQvCustomMemo& m, int x, int y) {
-  int64_t pos = 0;
-  m.TextFromPos(x, y, pos, 2);
-  return pos;
-}
-
-// The ordered ends of a cursor's selection as text offsets.
-void CursorRange(const TQvCustomMemo& m, const TMultiCursorPos& c, int64_t& from, int64_t& to) {
-  int sx = c.aSelStartX, sy = c.aSelStartY, ex = c.aSelEndX, ey = c.aSelEndY;
-  OrderSelection(sx, sy, ex, ey, false);
-  from = Offset(m, sx, sy);
-  to = Offset(m, ex, ey);
-}
-
 std::wstring WithoutLeadingBlanks(const std::wstring& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == L'\t' || s[i] == L' ' || s[i] == 0x00A0)) ++i;
@@ -51,47 +36,8 @@ void TQvCustomMemo::SetMultiEditMode(bool Value) {
 }
 
 void TQvCustomMemo::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY) {
-  TMultiCursorPos n;
-  n.aCurX = aCurX;
-  n.aCurY = aCurY;
-  n.aSelStartX = aStartX;
-  n.aSelStartY = aStartY;
-  n.aSelEndX = aEndX;
-  n.aSelEndY = aEndY;
-  n.aSelectMode = aStartY != aEndY || aStartX != aEndX;
-  int64_t newStart = 0, newEnd = 0;
-  CursorRange(*this, n, newStart, newEnd);
-
-  for (auto it = FCaretSet.MultiCursors.begin(); it != FCaretSet.MultiCursors.end(); ++it) {
-    TMultiCursorPos& e = *it;
-    if (n.aSelectMode) {
-      int64_t exStart = 0, exEnd = 0;
-      CursorRange(*this, e, exStart, exEnd);
-      const bool overlap = (exStart >= newStart && exStart < newEnd) || (exEnd > newStart && exEnd <= newEnd) ||
-                           (exStart <= newStart && exEnd >= newEnd);
-      if (overlap) {
-        // The new selection takes the old cursor's place, its caret at the selection's end.
-        e.aCurX = aEndX;
-        e.aCurY = aEndY;
-        e.aSelStartX = aStartX;
-        e.aSelStartY = aStartY;
-        e.aSelEndX = aEndX;
-        e.aSelEndY = aEndY;
-        e.aSelectMode = n.aSelectMode;
-        return;
-      }
-    } else if (e.aCurX == aCurX && e.aCurY == aCurY) {
-      // A second click on a cursor takes it away.
-      FCaretSet.MultiCursors.erase(it);
-      return;
-    }
-    if (e.aCurY > aCurY || (e.aCurY == aCurY && e.aCurX > aCurX)) {
-      FCaretSet.MultiCursors.insert(it, n);
-      return;
-    }
-  }
-  FCaretSet.MultiCursors.push_back(n);
-  if (FOnSelectionChange) FOnSelectionChange(this, true);
+  const TCursorAdd added = FCaretSet.AddCursor(CaretText(), aStartX, aStartY, aEndX, aEndY, aCurX, aCurY);
+  if (added == TCursorAdd::Appended && FOnSelectionChange) FOnSelectionChange(this, true);
 }
 
 void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
@@ -114,7 +60,7 @@ void TQvCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) {
                                  return c.aSelStartY == sy || (c.aSelStartY <= sy && sy < c.aSelEndY);
                                });
         if (it != FCaretSet.MultiCursors.end()) {
-          FCaretSet.MultiCursors.erase(it);
+          FCaretSet.RemoveCursor(static_cast<size_t>(it - FCaretSet.MultiCursors.begin()));
         } else {
           AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
         }
@@ -136,7 +82,7 @@ void TQvCustomMemo::ExitMultiEditMode() {
     InvalidateWrap(std::min(first.aSelStartY, first.aSelEndY), FCaretSet.MultiCursors.back().aCurY, true,
                    true, false);
   }
-  FCaretSet.MultiCursors.clear();
+  FCaretSet.ClearCursors();
   FMultiEditMode = false;
   if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(false);
   if (FSmartHighlightOptions.Enabled) FAutoHighlightWordString.clear();
@@ -148,13 +94,7 @@ void TQvCustomMemo::ExitMultiEditMode() {
 // ---- Loading and storing a cursor ------------------------------------------------------------------
 
 void TQvCustomMemo::LoadMultiCursor(const TMultiCursorPos& c) {
-  FCaretSet.CurY = c.aCurY;
-  FCaretSet.CurX = c.aCurX;
-  FCaretSet.OldCurX = TextLength(c.aCurY, c.aCurX, false, false);
-  FCaretSet.SelStartX = c.aSelStartX;
-  FCaretSet.SelStartY = c.aSelStartY;
-  FCaretSet.SelEndX = c.aSelEndX;
-  FCaretSet.SelEndY = c.aSelEndY;
+  FCaretSet.LoadWorkingCursor(c, TextLength(c.aCurY, c.aCurX, false, false));
 }
 
 void TQvCustomMemo::StoreMultiCursor(TMultiCursorPos& c) const {
@@ -166,52 +106,13 @@ void TQvCustomMemo::StoreMultiCursor(TMultiCursorPos& c) const {
   c.aCurY = FCaretSet.CurY;
 }
 
-void TQvCustomMemo::ClampWorkingCursor() {
-  const int last = std::max(FLines->GetCount() - 1, 0);
-  FCaretSet.CurY = std::clamp(FCaretSet.CurY, 0, last);
-  FCaretSet.SelStartY = std::clamp(FCaretSet.SelStartY, 0, last);
-  FCaretSet.SelEndY = std::clamp(FCaretSet.SelEndY, 0, last);
-  FCaretSet.CurX = std::max(FCaretSet.CurX, 0);
-  FCaretSet.SelStartX = std::max(FCaretSet.SelStartX, 0);
-  FCaretSet.SelEndX = std::max(FCaretSet.SelEndX, 0);
-  if (!FColumnMode) {
-    FCaretSet.SelStartX = std::min(FCaretSet.SelStartX, WLineLength(FCaretSet.SelStartY));
-    FCaretSet.SelEndX = std::min(FCaretSet.SelEndX, WLineLength(FCaretSet.SelEndY));
-  }
-}
+void TQvCustomMemo::ClampWorkingCursor() { FCaretSet.ClampToText(CaretText(), FColumnMode); }
 
 // Each edit corrects only the cursors after it: where a later cursor's edit removed the rows or
 // the text under an earlier cursor (their selections overlapped), the earlier cursor is brought
 // back inside the text, and cursors that then coincide become one.
 void TQvCustomMemo::KeepCursorsInTheText() {
-  const int last = std::max(FLines->GetCount() - 1, 0);
-  const bool rowEnds = !FColumnMode && (FNotepadCursor || FWordWrap || FForceWrap);
-  auto clamp = [&](int& x, int& y) {
-    if (y > last) {
-      y = last;
-      x = WLineLength(last);
-    }
-    y = std::max(y, 0);
-    x = std::max(x, 0);
-    if (rowEnds) x = std::min(x, WLineLength(y));
-  };
-  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
-    clamp(c.aCurX, c.aCurY);
-    clamp(c.aSelStartX, c.aSelStartY);
-    clamp(c.aSelEndX, c.aSelEndY);
-  }
-  auto same = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
-    return a.aCurX == b.aCurX && a.aCurY == b.aCurY && a.aSelStartX == b.aSelStartX && a.aSelStartY == b.aSelStartY &&
-           a.aSelEndX == b.aSelEndX && a.aSelEndY == b.aSelEndY;
-  };
-  for (size_t i = 1; i < FCaretSet.MultiCursors.size();) {
-    const auto end = FCaretSet.MultiCursors.begin() + static_cast<std::ptrdiff_t>(i);
-    if (std::any_of(FCaretSet.MultiCursors.begin(), end,
-                    [&](const TMultiCursorPos& e) { return same(e, *end); }))
-      FCaretSet.MultiCursors.erase(end);
-    else
-      ++i;
-  }
+  FCaretSet.KeepCursorsInText(CaretText(), !FColumnMode && (FNotepadCursor || FWordWrap || FForceWrap));
 }
 
 // ---- Editing batches ---------------------------------------------------------------------------------
@@ -239,14 +140,12 @@ void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bSto
     for (size_t i = 0; i < FCaretSet.MultiCursors.size(); ++i) {
       LoadMultiCursor(FCaretSet.MultiCursors[i]);
       if (Correction != TMultiEditCorrection::None) {
-        FCaretSet.SelStartY += R;
-        FCaretSet.SelEndY += R;
-        FCaretSet.CurY += R;
+        FCaretSet.ShiftRows(R);
         const int shift = Correction == TMultiEditCorrection::OnePerCursor ? -K : C;
         const bool s = FCaretSet.SelStartY == Ps, e = FCaretSet.SelEndY == Pe, c = FCaretSet.CurY == Pc;
-        if (s) FCaretSet.SelStartX += shift;
-        if (e) FCaretSet.SelEndX += shift;
-        if (c) FCaretSet.CurX += shift;
+        if (s) FCaretSet.SetAnchor(FCaretSet.SelStartX + shift, FCaretSet.SelStartY);
+        if (e) FCaretSet.SetActiveEnd(FCaretSet.SelEndX + shift, FCaretSet.SelEndY);
+        if (c) FCaretSet.SetCaretColumn(FCaretSet.CurX + shift);
         if (Correction == TMultiEditCorrection::RowsAndColumns &&
             (FCaretSet.SelStartY != FCaretSet.SelEndY || !(s || e || c)))
           C = 0;
@@ -257,10 +156,7 @@ void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bSto
       const int L0 = WLineLength(FCaretSet.CurY);
       const int N0 = FLines->GetCount();
       Step(i);
-      if (bStoreBack) {
-        StoreMultiCursor(FCaretSet.MultiCursors[i]);
-        FCaretSet.MultiCursors[i].aSelectMode = false;
-      }
+      if (bStoreBack) FCaretSet.StoreCursor(i, false);
       if (Correction == TMultiEditCorrection::None) continue;
       R += FLines->GetCount() - N0;
       if (Correction == TMultiEditCorrection::RowsAndColumns) {
@@ -355,14 +251,12 @@ void TQvCustomMemo::MultiEditSmartPasteText(const std::wstring& str, bool bInser
 // ---- Moving every cursor ---------------------------------------------------------------------------
 
 void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode) {
-  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
-    LoadMultiCursor(c);
+  for (size_t i = 0; i < FCaretSet.MultiCursors.size(); ++i) {
+    LoadMultiCursor(FCaretSet.MultiCursors[i]);
     ClampWorkingCursor();
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.NoteSelectionDrawn();
     Move();
-    StoreMultiCursor(c);
-    c.aSelectMode = SelectMode();
+    FCaretSet.StoreCursor(i, SelectMode());
   }
   Invalidate();
 }
@@ -378,10 +272,7 @@ void TQvCustomMemo::RunMultiEditBlockStep(const std::function<void()>& Step) {
   if (FCaretSet.MultiCursors.empty()) return;
   RunMultiEditBatch(TMultiEditCorrection::None, false, [&](size_t i) {
     Step();
-    TMultiCursorPos& c = FCaretSet.MultiCursors[i];
-    const bool selectMode = c.aSelectMode;
-    StoreMultiCursor(c);
-    c.aSelectMode = selectMode;
+    FCaretSet.StoreCursorKeepingMode(i);
   });
   Invalidate();
 }
@@ -405,7 +296,7 @@ void TQvCustomMemo::MultiEditMoveCursors(int ax, int ay, TShiftState shift, bool
   MoveEveryCursor(
       [&] {
         MoveCursor(ax, ay, shift, bSkipWordSymbols, bOnlyBeginningOfWord, false);
-        FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+        FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
       },
       [&] { return CanCopy() || HasSelection(); });
   if (FMultiCursorTimer) FMultiCursorTimer->SetEnabled(true);
@@ -427,11 +318,9 @@ void TQvCustomMemo::MultiEditSelectLine() {
   if (FCaretSet.MultiCursors.empty()) return;
   MoveEveryCursor(
       [&] {
-        FCaretSet.SelStartX = 0;
-        FCaretSet.SelStartY = FCaretSet.CurY;
-        FCaretSet.CurX = WLineLength(FCaretSet.CurY);
-        FCaretSet.SelEndX = FCaretSet.CurX;
-        FCaretSet.SelEndY = FCaretSet.CurY;
+        FCaretSet.SetAnchor(0, FCaretSet.CurY);
+        FCaretSet.SetCaretColumn(WLineLength(FCaretSet.CurY));
+        FCaretSet.SetActiveEnd(FCaretSet.CurX, FCaretSet.CurY);
         ExpandSelection(false, true, false, true);
       },
       [] { return true; });

@@ -105,8 +105,7 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     if (ex > 0) ex = WLineLength(ey);
     const std::wstring text = FLines->GetText(sy, ey, 1, ex, FBinaryMode, false, false, false);
     SetSelectionSilent(ex, ey, ex, ey);
-    FCaretSet.CurX = ex;
-    FCaretSet.CurY = ey;
+    FCaretSet.PlaceCaret(ex, ey);
     ClearSelection(false);
     int newStart = ey;
     if (ex > 0) {
@@ -115,10 +114,8 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     } else {
       InsertText(text, false);
     }
-    FCaretSet.SelStartX = 0;
-    FCaretSet.SelStartY = newStart;
-    FCaretSet.CurY = ey + (ey - sy) + (ex > 0 ? 1 : 0);
-    FCaretSet.CurX = ex;
+    FCaretSet.SetAnchor(0, newStart);
+    FCaretSet.PlaceCaret(ex, ey + (ey - sy) + (ex > 0 ? 1 : 0));
     ExpandSelection(false, true, false, true);
     RecordStep(cmdDuplicateLine, 0, std::wstring());
     return;
@@ -132,8 +129,7 @@ void TQvCustomMemo::DuplicateCurrentLine() {
     std::wstring text;
     for (int r = first; r <= last; ++r) text += FLines->Get(r);
     SetSelectionSilent(WLineLength(last), last, WLineLength(last), last);
-    FCaretSet.CurX = WLineLength(last);
-    FCaretSet.CurY = last;
+    FCaretSet.PlaceCaret(WLineLength(last), last);
     InsertText(L"\r\n" + text, false);
     SetCurX(x);
   } else {
@@ -161,17 +157,7 @@ void TQvCustomMemo::Undo() {
 // Selection ends and extra cursors past the ends of their rows end at them (the caret is the
 // caller's: it may need to move through the caret setters).
 void TQvCustomMemo::ClampPlacesToRowEnds() {
-  const int count = FLines ? FLines->GetCount() : 0;
-  auto clampX = [&](int& x, int y) {
-    if (y >= 0 && y < count) x = std::clamp(x, 0, FLines->GetLineLength(y));
-  };
-  clampX(FCaretSet.SelStartX, FCaretSet.SelStartY);
-  clampX(FCaretSet.SelEndX, FCaretSet.SelEndY);
-  for (TMultiCursorPos& c : FCaretSet.MultiCursors) {
-    clampX(c.aSelStartX, c.aSelStartY);
-    clampX(c.aSelEndX, c.aSelEndY);
-    clampX(c.aCurX, c.aCurY);
-  }
+  FCaretSet.ClampMarksToRowEnds(CaretText());
 }
 
 // A step made without word wrap (a column block, text typed past a row's end, cursors there)
@@ -183,11 +169,10 @@ void TQvCustomMemo::KeepCaretInRows() {
   if (!FWordWrap && !FForceWrap && !(FNotepadCursor && !FColumnMode)) return;
   ClampPlacesToRowEnds();
   const int x = FCaretSet.CurX;
-  if (FCaretSet.CurY >= 0 && FCaretSet.CurY < FLines->GetCount())
-    FCaretSet.CurX = std::clamp(FCaretSet.CurX, 0, FLines->GetLineLength(FCaretSet.CurY));
+  FCaretSet.ClampCaretColumn(CaretText());
   if (FCaretSet.CurX != x) {
     const int cx = FCaretSet.CurX;
-    FCaretSet.CurX = x;
+    FCaretSet.SetCaretColumn(x);
     SetTextCursor(cx, FCaretSet.CurY, false);
   }
 }
@@ -205,5 +190,5 @@ void TQvCustomMemo::Redo() {
   KeepCaretInRows();
   // A group redone after multi-cursor editing had ended brings back its text, not the mode:
   // its cursors would stay behind unseen and be moved by the arrows.
-  if (!FMultiEditMode) FCaretSet.MultiCursors.clear();
+  if (!FMultiEditMode) FCaretSet.ClearCursors();
 }

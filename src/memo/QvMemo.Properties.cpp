@@ -335,14 +335,7 @@ void TQvCustomMemo::SetWordWrap(bool Value) {
   if (Value && FLines && FLines->GetCount() > 0) {
     // A wrapped row is no place for a caret past its end (virtual space before): the caret
     // and the selection stop at the rows' ends.
-    const int last = FLines->GetCount() - 1;
-    auto clamp = [&](int& x, int& y) {
-      y = std::clamp(y, 0, last);
-      x = std::clamp(x, 0, FLines->GetLineLength(y));
-    };
-    clamp(FCaretSet.CurX, FCaretSet.CurY);
-    clamp(FCaretSet.SelStartX, FCaretSet.SelStartY);
-    clamp(FCaretSet.SelEndX, FCaretSet.SelEndY);
+    FCaretSet.ClampToRowEnds(CaretText());
   }
   if (modified != GetModified()) FModified = wasModifiedFlag;
 }

@@ -69,7 +69,7 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
     int col = std::max(FViewport.GetLeftCol(), 0);
     if (x > right && FScrollMode == smStrict && FScrollBars != ssHorizontal && FScrollBars != ssBoth) {
       // No bar to show the view moved: the caret stops at the right edge instead.
-      FCaretSet.CurX = CharXFromPos(FCaretSet.CurY, right, std::wstring());
+      FCaretSet.SetCaretColumn(CharXFromPos(FCaretSet.CurY, right, std::wstring()));
     } else {
       col = FViewport.LeftColShowing(x, cols, W, {FLeftButtonDown, FFindScroll, FCaretScrollDistance});
       // The caret went past the widest text seen: the bar's range grows with it.
@@ -118,7 +118,7 @@ void TQvCustomMemo::MakeCursorVisible(bool bHorizontal, bool bVertical) {
     } else if (FCaretSet.CurY >= last && GetRowFromLine(FCaretSet.CurY) >= rows - 1) {
       if (FScrollMode == smStrict && FScrollBars != ssVertical && FScrollBars != ssBoth) {
         // Held inside the window: the caret stays on the last row shown.
-        FCaretSet.CurY = last;
+        FCaretSet.SetCaretRow(last);
       } else if (FFindScroll) {
         target = GetPrevVisibleLine(FCaretSet.CurY, FCaretSet.CurY - rows / 2);
       } else {

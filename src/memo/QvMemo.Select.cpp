@@ -75,14 +75,12 @@ void TQvMemo::acnSelectNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord, bo
 void TQvMemo::ExtendTo(int x, int y, bool bInvalidateAll) {
   // The anchor stays where the selection started (the caret, when nothing was selected).
   if (!HasSelection()) {
-    FCaretSet.SelStartX = FCaretSet.CurX;
-    FCaretSet.SelStartY = FCaretSet.CurY;
+    FCaretSet.SetAnchor(FCaretSet.CurX, FCaretSet.CurY);
   }
   const int ax = FCaretSet.SelStartX, ay = FCaretSet.SelStartY;
   if (y >= 0) SetCurY(y);
   if (x >= 0) SetCurX(x);
-  FCaretSet.SelStartX = ax;
-  FCaretSet.SelStartY = ay;
+  FCaretSet.SetAnchor(ax, ay);
   ExpandSelection(bInvalidateAll, true, true, false);
   KeepExtending();
 }
@@ -94,8 +92,7 @@ void TQvMemo::SelectPage(bool bDown) {
   FOffsetScrollMode = osmNotAllow;
   FDocMapDrawType = dmrRepaint;
   if (!HasSelection()) {
-    FCaretSet.SelStartX = FCaretSet.CurX;
-    FCaretSet.SelStartY = FCaretSet.CurY;
+    FCaretSet.SetAnchor(FCaretSet.CurX, FCaretSet.CurY);
   }
   const int ax = FCaretSet.SelStartX, ay = FCaretSet.SelStartY;
   const int b = GetLastVisibleLine();
@@ -114,8 +111,7 @@ void TQvMemo::SelectPage(bool bDown) {
     throw;
   }
   FFindScroll = old;
-  FCaretSet.SelStartX = ax;
-  FCaretSet.SelStartY = ay;
+  FCaretSet.SetAnchor(ax, ay);
   ExpandSelection(true, true, true, false);
   KeepExtending();
   RecordMacroStep(bDown ? cmdSelectPageDn : cmdSelectPageUp);
@@ -206,15 +202,12 @@ void TQvMemo::acnBlockSelectDown() { BlockSelect(0, 1); }
 // ---- Making selections ---------------------------------------------------------------------------
 
 void TQvMemo::SelectSpan(int sx, int sy, int ex, int ey, bool bInvalidateAll) {
-  FCaretSet.SelStartX = sx;
-  FCaretSet.SelStartY = sy;
-  FCaretSet.PrevSelX = sx;
-  FCaretSet.PrevSelY = sy;
+  FCaretSet.SetAnchor(sx, sy);
+  FCaretSet.SetDrawnCaret(sx, sy);
   SetCurY(ey);
   SetCurX(ex);
   // The caret setters may collapse a selection they find; the range is set again around them.
-  FCaretSet.SelStartX = sx;
-  FCaretSet.SelStartY = sy;
+  FCaretSet.SetAnchor(sx, sy);
   SetLetRefresh(true);
   ExpandSelection(bInvalidateAll, true, true, false);
   KeepExtending();
@@ -223,8 +216,7 @@ void TQvMemo::SelectSpan(int sx, int sy, int ex, int ey, bool bInvalidateAll) {
 void TQvMemo::KeepExtending() {
   // A repaint-only expansion leaves the last selection point behind; the next Shift move
   // extends from the caret it left.
-  FCaretSet.PrevSelX = FCaretSet.CurX;
-  FCaretSet.PrevSelY = FCaretSet.CurY;
+  FCaretSet.NoteSelectionDrawn();
   if (FOnSelectionChange) FOnSelectionChange(this, false);
 }
 
@@ -438,7 +430,7 @@ void TQvMemo::acnMultiSelectionSkipWord() {
   if (HasSelection()) {
     FHighlightSelectionWord = GetSelText();
   } else if (!FCaretSet.MultiCursors.empty()) {
-    FCaretSet.MultiCursors.pop_back();
+    FCaretSet.RemoveLastCursor();
   }
   if (FHighlightSelectionWord.empty()) return;
   if (FindOccurrence(FHighlightSelectionWord, true) && !FCaretSet.MultiCursors.empty())
@@ -446,13 +438,13 @@ void TQvMemo::acnMultiSelectionSkipWord() {
 }
 
 void TQvMemo::acnMultiSelectionUndoAddWord() {
-  std::vector<TMultiCursorPos>& list = FCaretSet.MultiCursors;
+  const std::vector<TMultiCursorPos>& list = FCaretSet.Cursors();
   if (list.empty()) return;
   auto caretInside = [&](const TMultiCursorPos& c) {
     return c.aSelStartY == FCaretSet.CurY && c.aSelStartX <= FCaretSet.CurX && FCaretSet.CurX <= c.aSelEndX;
   };
   if (caretInside(list.back())) {
-    list.pop_back();
+    FCaretSet.RemoveLastCursor();
     if (list.empty())
       ExitMultiEditMode();
     else if (FOnSelectionChange)

@@ -11,9 +11,10 @@ void TQvCustomMemo::OverwriteWithString(const std::wstring& AString) {
   // Only the characters of the caret's row after the start are covered; a start in the blanks
   // after the row's end covers nothing.
   const int rowLen = WLineLength(FCaretSet.CurY);
-  FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.CurY;
-  FCaretSet.SelEndX = FCaretSet.SelStartX + std::min(first, std::max(0, rowLen - FCaretSet.SelStartX));
-  FCaretSet.CurX = FCaretSet.SelEndX;
+  FCaretSet.SetAnchor(FCaretSet.SelStartX, FCaretSet.CurY);
+  FCaretSet.SetActiveEnd(FCaretSet.SelStartX + std::min(first, std::max(0, rowLen - FCaretSet.SelStartX)),
+                         FCaretSet.CurY);
+  FCaretSet.SetCaretColumn(FCaretSet.SelEndX);
   InsertSelection(AString);
 }
 

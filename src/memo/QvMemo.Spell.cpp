@@ -107,10 +107,7 @@ std::wstring TQvCustomMemo::SpellWordAt(int cx, int cy, bool bSelect) {
   if (bSelect) {
     // The fields only: the spelling menu selects the word it is about to replace, and the
     // caret stays where the user clicked.
-    FCaretSet.SelStartY = cy;
-    FCaretSet.SelEndY = cy;
-    FCaretSet.SelStartX = start - 1;
-    FCaretSet.SelEndX = q - 1;
+    FCaretSet.SetSelection(start - 1, cy, q - 1, cy);
   }
   return word;
 }

@@ -178,11 +178,9 @@ void TQvCustomMemo::SplitLongRows(bool bAll, bool bIndentWrap, const TSplitFit& 
       cx = FLines->GetLineLength(endRow);
       cy = endRow;
     }
-    FCaretSet.CurX = cx;
-    FCaretSet.CurY = cy;
+    FCaretSet.PlaceCaret(cx, cy);
     SetTextCursor(FCaretSet.CurX, FCaretSet.CurY, false);
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.NoteSelectionDrawn();
     if (!record.empty()) {
       auto undo =
           std::make_unique<TSplitLinesUndo>(this, curX0, curY0, FCaretSet.CurX, FCaretSet.CurY, record);
@@ -265,8 +263,7 @@ void TQvCustomMemo::UnWrap(bool bRepaint) {
       ResetTopLine();
     }
     if (bRepaint) {
-      FCaretSet.CurX = cx;
-      FCaretSet.CurY = cy;
+      FCaretSet.PlaceCaret(cx, cy);
       SetRegionNodes(true);
       ClearLineStylesFrom(0);
       Invalidate();

@@ -85,7 +85,7 @@ void TQvCustomMemo::DrawSyncBlock() {
     FSyncBlockEndX = ex;
   } else {
     RecordSyncStep();
-    FCaretSet.SelStartX = FCaretSet.SelStartY = FCaretSet.SelEndX = FCaretSet.SelEndY = 0;
+    FCaretSet.SetSelection(0, 0, 0, 0);
     d = TSyncData();
     FSyncModified = false;
     FSyncSavedPending = false;

@@ -440,7 +440,7 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
         GetSelLength() == 0) {
       if (FShowDocumentMap) FDocMapDrawType = dmrRepaint;
       SetCursor(FOpenCurX, FOpenCurY, true);
-      FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
+      FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
     }
   }
 

@@ -100,16 +100,13 @@ void TQvCustomMemo::SetTextCursor(int cx, int cy, bool bClearSelection) {
 }
 
 void TQvCustomMemo::SetTextCursorValues(int aCurX, int aCurY) {
-  FCaretSet.CurX = aCurX;
-  FCaretSet.CurY = aCurY;
+  FCaretSet.PlaceCaret(aCurX, aCurY);
 }
 
-void TQvCustomMemo::KeepCaretColumn() { FCaretSet.OldCurX = CaretPixel(); }
+void TQvCustomMemo::KeepCaretColumn() { FCaretSet.KeepColumn(CaretPixel()); }
 
 void TQvCustomMemo::SetLineSelection(int line, int ax, int ALen) {
-  FCaretSet.SelStartY = FCaretSet.SelEndY = line;
-  FCaretSet.SelStartX = ax;
-  FCaretSet.SelEndX = ax + ALen;
+  FCaretSet.SetSelection(ax, line, ax + ALen, line);
 }
 
 void TQvCustomMemo::GetUnwrappedLinePos(int& cy) {

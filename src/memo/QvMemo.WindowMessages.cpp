@@ -269,7 +269,7 @@ void TQvCustomMemo::ShowCaret(bool bShow) {
   }
   if (FHexView) return;
   if (FNotepadCursor && !FColumnMode && FLines && FCaretSet.CurX > WLineLength(FCaretSet.CurY)) {
-    FCaretSet.CurX = WLineLength(FCaretSet.CurY);
+    FCaretSet.SetCaretColumn(WLineLength(FCaretSet.CurY));
     if (FOnCursorChange) FOnCursorChange(this);
   }
   auto hide = [this] {

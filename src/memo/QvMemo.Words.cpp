@@ -108,13 +108,10 @@ std::wstring TQvCustomMemo::WordAtCursorPos(int& Pos, bool bSetSelection) {
     SpanAround(row, FCaretSet.CurX, [this](wchar_t c) { return IsWhiteSpace(c); }, Start, End);
   Pos = Start;
   if (bSetSelection) {
-    FCaretSet.SelStartX = Start - 1;
-    FCaretSet.SelEndX = End;
-    FCaretSet.SelStartY = FCaretSet.SelEndY = FCaretSet.CurY;
-    FCaretSet.CurX = End;
-    FCaretSet.OldCurX = TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false);
-    FCaretSet.PrevSelX = FCaretSet.CurX;
-    FCaretSet.PrevSelY = FCaretSet.CurY;
+    FCaretSet.SetSelection(Start - 1, FCaretSet.CurY, End, FCaretSet.CurY);
+    FCaretSet.SetCaretColumn(End);
+    FCaretSet.KeepColumn(TextLength(FCaretSet.CurY, FCaretSet.CurX, false, false));
+    FCaretSet.NoteSelectionDrawn();
   }
   return Span(row, Start, End);
 }
@@ -207,14 +204,11 @@ std::wstring TQvCustomMemo::IdentifierAtCursor() const {
 void TQvCustomMemo::TripleClickSelectLine() {
   if (!FLines || FLines->GetCount() == 0) return;
   const int row = std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1);
-  FCaretSet.SelStartX = 0;
-  FCaretSet.SelStartY = row;
+  FCaretSet.SetAnchor(0, row);
   if (row + 1 < FLines->GetCount()) {
-    FCaretSet.SelEndX = 0;
-    FCaretSet.SelEndY = row + 1;
+    FCaretSet.SetActiveEnd(0, row + 1);
   } else {
-    FCaretSet.SelEndX = WLineLength(row);
-    FCaretSet.SelEndY = row;
+    FCaretSet.SetActiveEnd(WLineLength(row), row);
   }
   SetCurY(FCaretSet.SelEndY);
   SetCurX(FCaretSet.SelEndX);

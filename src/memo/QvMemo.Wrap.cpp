@@ -309,7 +309,8 @@ void TQvCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllo
         RewrapLines(start, last, points);
         SetSelectionSilent(sx, sy, ex, ey);
         SetCaretFields(cx, cy);
-        if (FCaretSet.PrevSelY >= FLines->GetCount()) FCaretSet.PrevSelY = FLines->GetCount() - 1;
+        if (FCaretSet.PrevSelY >= FLines->GetCount())
+          FCaretSet.SetDrawnCaret(FCaretSet.PrevSelX, FLines->GetCount() - 1);
         PlaceTopLineIndex(std::clamp(top, 0, FLines->GetCount() - 1));
       }
       FLetRefresh = true;
@@ -455,8 +456,7 @@ void TQvCustomMemo::RewrapKeepingView(int start, int last, int* Next, const TWra
   }
   SetSelectionSilent(sx, sy, ex, ey);
   SetCaretFields(cx, cy);
-  FCaretSet.PrevSelX = px;
-  FCaretSet.PrevSelY = py;
+  FCaretSet.SetDrawnCaret(px, py);
   PlaceTopLineIndex(std::clamp(top, 0, std::max(FLines->GetCount() - 1, 0)));
   if (FLines->GetCount() != count) SyncVScrollPos();
 }

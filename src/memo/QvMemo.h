@@ -599,7 +599,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
 
   // ---- Plain properties (read and write their field) ----
   int GetaCurX() const { return FCaretSet.aCurX; }
-  void SetaCurX(int Value) { FCaretSet.aCurX = Value; }
+  void SetaCurX(int Value) { FCaretSet.SetPublishedCurX(Value); }
   QV_MEMO_PROP(bool, AlwaysShowFoldNodes)
   QV_MEMO_PROP(bool, AutoCloseBraces)
   QV_MEMO_PROP(TColor, BackgroundColor)
@@ -634,7 +634,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   QV_MEMO_PROP(bool, NewDocument)
   QV_MEMO_PROP(bool, NotepadCursor)
   int GetPreviousCurY() const { return FCaretSet.PreviousCurY; }
-  void SetPreviousCurY(int Value) { FCaretSet.PreviousCurY = Value; }
+  void SetPreviousCurY(int Value) { FCaretSet.SetPreviousRow(Value); }
   QV_MEMO_PROP(bool, RecordMacro)
   QV_MEMO_PROP(bool, ResetUndoBuffer)
   QV_MEMO_PROP(bool, SelectionMode)
@@ -2192,6 +2192,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // column, selection ends within their rows outside column mode).
   void ClampWorkingCursor();
   void KeepCursorsInTheText();
+  // The rows as the caret set's rules read them.
+  TMemoStringsCaretText CaretText() const { return TMemoStringsCaretText(FLines.get()); }
   // Moves every cursor with Move; SelectMode gives each cursor's aSelectMode afterwards.
   void MoveEveryCursor(const std::function<void()>& Move, const std::function<bool()>& SelectMode);
  public:

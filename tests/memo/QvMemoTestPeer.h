@@ -75,10 +75,8 @@ class TQvMemoTestPeer {
   static void SetSizeMove(TQvCustomMemo& m, bool Value) { m.FSizeMove = Value; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
-    m.FCaretSet.PrevSelX = ex;
-    m.FCaretSet.PrevSelY = ey;
-    m.FCaretSet.CurX = ex;
-    m.FCaretSet.CurY = ey;
+    m.FCaretSet.SetDrawnCaret(ex, ey);
+    m.FCaretSet.PlaceCaret(ex, ey);
   }
 };
 
