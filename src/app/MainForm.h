@@ -7,12 +7,13 @@
 // close requested (FormCloseQuery: unregisters, writes shortcuts, bounds and the settings file)
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
-// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one text
-// per start, for the command-line timer; text that any program sends the same way (code 1009)
+// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one list
+// of items per start, for the command-line timer; text that any program sends the same way (code 1009)
 // is pasted into the current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
-// (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
+// (TQvMemo) filling it and its document object (TDocument, Document.h), which reads and writes
+// the file. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
 // at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
 // MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
 // events and options, the status bar, the menus with their actions, spelling and the
