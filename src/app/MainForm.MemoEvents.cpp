@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Language.h"
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/MemoSettingsFile.h"
 #include "app/ShellGlobals.h"
@@ -138,7 +139,7 @@ void TMainForm::MemoDebugWrite(TObject*, const std::wstring&, bool) {}
 void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring& sSpellLanguage) {
   // The editor takes the window's chosen dictionary as its spell language.
   sSpellLanguage = FSpellLanguage;
-  auto* memo = dynamic_cast<TQvMemo*>(Control);
+  TQvMemo* memo = TDocument::EditorOf(Control);
   if (memo && memo->GetClosing()) memo = nullptr;
   if (memo == FActiveMemo) return;
   if (FActiveMemo) FActiveMemo->RemoveFreeNotification(this);
@@ -164,7 +165,7 @@ void TMainForm::CaretToPoint(TQvMemo* Memo, int X, int Y, bool ClearSelection) {
 }
 
 void TMainForm::MemoStartDrag(TObject* Sender, std::unique_ptr<TDragObject>&) {
-  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  TQvMemo* memo = TDocument::EditorOf(Sender);
   if (!memo || !memo->HandleAllocated()) return;
   // The platform reports the start only once the pointer has left the drag distance with the
   // button held: that is the drag detection. Nothing selected leaves nothing to drag.
@@ -215,8 +216,8 @@ void TMainForm::EndSelectionDrag(TQvMemo* Memo) {
 }
 
 void TMainForm::MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-  auto* target = dynamic_cast<TQvMemo*>(Sender);
-  auto* source = dynamic_cast<TQvMemo*>(Source);
+  TQvMemo* target = TDocument::EditorOf(Sender);
+  TQvMemo* source = TDocument::EditorOf(Source);
   Accept = target && source;
   if (!Accept || State == TDragState::dsDragLeave) return;
   source->SetSelectionDrag(true);
@@ -226,8 +227,8 @@ void TMainForm::MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDr
 }
 
 void TMainForm::MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
-  auto* target = dynamic_cast<TQvMemo*>(Sender);
-  auto* source = dynamic_cast<TQvMemo*>(Source);
+  TQvMemo* target = TDocument::EditorOf(Sender);
+  TQvMemo* source = TDocument::EditorOf(Source);
   if (!target || !source) return;
   CaretToPoint(target, X, Y, false);
   if (target->CanFocus() && !target->Focused()) target->SetFocus();
@@ -239,7 +240,7 @@ void TMainForm::MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
 }
 
 void TMainForm::MemoEndDrag(TObject* Sender, TObject* Target, int, int) {
-  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  TQvMemo* memo = TDocument::EditorOf(Sender);
   // A system drag of this editor's text reports its own end.
   if (!memo || memo == FTextDragSource) return;
   memo->SetSelectionDrag(false);

@@ -7,12 +7,13 @@
 // close requested (FormCloseQuery: unregisters, writes shortcuts, bounds and the settings file)
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
-// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one text
-// per start, for the command-line timer; text that any program sends the same way (code 1009)
+// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one list
+// of items per start, for the command-line timer; text that any program sends the same way (code 1009)
 // is pasted into the current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
-// (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
+// (TQvMemo) filling it and its document object (TDocument, Document.h), which reads and writes
+// the file. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
 // at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
 // MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
 // events and options, the status bar, the menus with their actions, spelling and the
@@ -88,6 +89,8 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName);
 class TQvCustomMemo;
 class TQvMemo;
 class TStatusBar;
+class TDocument;
+struct TDocumentSave;
 
 // ---- The command line ------------------------------------------------------------------------
 // The switches of one command line at the moment a file is met.
@@ -108,6 +111,10 @@ struct TParamStep {
   std::wstring FileName;
   TParamSwitches Switches;
 };
+
+// One command line as its items: switches ("/R") and file names, each whole (blanks, quotes and
+// "|" inside a name are the name's).
+using TParamList = std::vector<std::wstring>;
 
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
@@ -173,11 +180,15 @@ class TMainForm : public TForm {
   void LanguageItemClick(TObject* Sender);
 
   // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
-  // The steps of one command line (items each followed by "|"; an empty item ends it).
-  // Plain names are opened last, sorted, with the switches of the whole text; a name with "*" in
-  // its last component opens the matching files at once, with the switches met so far. "/L:n"
-  // sets Line (kept when absent); "/L:" and "/CP=" with text that is no whole number are skipped.
+  // The steps of one command line. Plain names are opened last, sorted, with the switches of the
+  // whole line; a name with "*" in its last component opens the matching files at once, with
+  // the switches met so far. "/L:n" sets Line (kept when absent); "/L:" and "/CP=" with text
+  // that is no whole number are skipped. Empty items name nothing.
+  static std::vector<TParamStep> PlanParams(const TParamList& Items, int& Line);
+  // The same for a command line as text (items each followed by "|"; an empty item ends it).
   static std::vector<TParamStep> PlanParams(const std::wstring& Params, int& Line);
+  // The items of a command line sent as text: each followed by "|"; an empty item ends it.
+  static TParamList SplitParamText(const std::wstring& Params);
   // Adds the files (not folders) of dir matching sFilter to List, with the folder when
   // bIncludeDir; an empty dir is the current one. Sub-folders are never searched.
   static void GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool bRecursive, bool bIncludeDir,
@@ -446,7 +457,7 @@ class TMainForm : public TForm {
   void CloseParamFile(const std::wstring& FileName);
   // Opens or closes the files of one command line. Target: the editor it leaves current when it
   // opened anything (else null); Line: the number its "/L:" asks for (left as it is without).
-  void ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line);
+  void ProcessCommandLine(const TParamList& Items, TQvMemo*& Target, int& Line);
 
   // ---- Life cycle ----
   void RegisterInstanceWindow();
@@ -464,8 +475,13 @@ class TMainForm : public TForm {
   // Line (found by a checked write that stopped there): UTF-8 instead (Yes, which the document
   // then holds), write anyway (No), or not at all (Cancel: False). True to write again.
   bool ConfirmEncodable(TQvMemo& Memo, int Line, bool& bCheck);
+  // Writes the document of Memo to FileName through its document object, after the checks
+  // before a write; with Adopt the file becomes the document's, no longer modified.
   bool WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
-                     const std::wstring& BackupFolder);
+                     const std::wstring& BackupFolder, bool Adopt = false);
+  // How the window takes part in a write of Memo: its questions and its progress.
+  TDocumentSave SaveOptions(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                            const std::wstring& BackupFolder);
   void ShowSaveError();
   // A name that is not empty, does not begin with "*" and names an existing file.
   static bool HasFile(const std::wstring& FileName);
@@ -552,9 +568,9 @@ class TMainForm : public TForm {
   HWND FWndHandle = nullptr;  // the handle registered in the single-instance block
   WINDOWPLACEMENT FWindata{};
   bool FMaximized = false;
-  // The pending command lines, one text per start (items each followed by "|"): the switches
-  // and the line number of one apply to its own files only.
-  std::vector<std::wstring> FParamStrings;
+  // The pending command lines, one per start: the switches and the line number of one apply to
+  // its own files only.
+  std::vector<TParamList> FParamStrings;
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
@@ -622,6 +638,9 @@ class TMainForm : public TForm {
   // Chooses and applies a document's highlighter by its extension, unless the user chose one by
   // hand; FileTypeText gets the status bar's text for the document type.
   void SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText);
+  // The same for a document opened in ASCII mode (Ascii) or not, whatever FOpenAs holds.
+  void SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText,
+                        bool Ascii);
   void FindSyntax(TQvMemo& Memo, const std::wstring& Ext, std::wstring& Name, std::wstring& LoadedName);
   // Loads the syntax file of highlighter Name ([Name] File, the user's folder first); a file that
   // cannot be read is reported and leaves the document plain. Writes the group counts back.
