@@ -1,6 +1,7 @@
-// The editor's answers to the line store, the undo list and the undo steps (MemoStringsHost.h,
-// UndoHost.h, QvMemoUndoEditor.h) that no other concern file gives: measurements for wrapping,
-// notifications, messages, traces, and the forwarders that name what an undo step may do.
+// The editor's answers to the line store, the undo list, the undo steps and the syntax loader
+// (MemoStringsHost.h, UndoHost.h, QvMemoUndoEditor.h, QvSyntaxTarget.h) that no other concern
+// file gives: measurements for wrapping, notifications, messages, traces, and the forwarders
+// that name what an undo step or a syntax load may do.
 #include <algorithm>
 
 #include "memo/QvMemo.h"
@@ -221,3 +222,23 @@ void TQvCustomMemo::ConvertCodePage(uint32_t cp) {
 void TQvCustomMemo::BeginHexEdit() { OnBeginHexEdit(); }
 
 void TQvCustomMemo::EndHexEdit() { OnEndHexEdit(); }
+
+void TQvCustomMemo::PutEmbeddedSyntaxSet(TScriptType Slot, std::shared_ptr<TQvCustomMemoStyles> Styles) {
+  switch (Slot) {
+    case scHtml: SetHtmlStyle(std::move(Styles)); break;
+    case scASP: SetHtmlStyleASP(std::move(Styles)); break;
+    case scPHP: SetHtmlStylePHP(std::move(Styles)); break;
+    case scJS: SetHtmlStyleJS(std::move(Styles)); break;
+    case scVB: SetHtmlStyleVB(std::move(Styles)); break;
+    case scCSS: SetHtmlStyleCSS(std::move(Styles)); break;
+    case scCF: SetHtmlStyleCF(std::move(Styles)); break;
+    case scSVG: SetHtmlStyleSVG(std::move(Styles)); break;
+    case scHyperscript: SetHtmlStyleHyperscriptField(std::move(Styles)); break;
+    case scNone: break;
+  }
+}
+
+void TQvCustomMemo::MarkSyntaxHtml() {
+  SetIsHtml(true);
+  GetAutoCompletion().ShowImages = true;
+}

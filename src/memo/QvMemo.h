@@ -43,6 +43,7 @@
 #include "memo/QvMemoTypes.h"
 #include "memo/QvMemoUndo.h"
 #include "memo/QvMemoUndoEditor.h"
+#include "memo/QvSyntaxTarget.h"
 #include "memo/QvMemoWorker.h"
 #include "memo/UndoHost.h"
 #include "platform/Events.h"
@@ -185,7 +186,7 @@ class THashedStringList;
 class IMemoFindBar;
 class TShape;
 
-class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor {
+class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor, public ISyntaxTarget {
   // What the editor shares with its background worker (requests, states, tick counters). First
   // of all members: the fields below that live in it are bound to it as they are made.
   std::shared_ptr<TMemoWorkerState> FWorkerState = std::make_shared<TMemoWorkerState>();
@@ -1954,6 +1955,23 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void DebugWrite(const std::wstring& ws, bool bHeading) override;
   void ReadLanguageValue(const std::wstring& section, const std::wstring& key, std::wstring& value) override;
   int GetLineLength(int line) override { return WLineLength(line); }
+  // ---- What a syntax load sets in the editor (QvSyntaxTarget.h) ----
+  TQvCustomMemoStyles* SyntaxSet() const override { return GetSyntaxStyles(); }
+  std::shared_ptr<TQvCustomMemoStyles> TakeSyntaxSet() override { return TakeSyntaxStyles(); }
+  void PutSyntaxSet(std::shared_ptr<TQvCustomMemoStyles> Styles) override { SetSyntaxStyles(std::move(Styles)); }
+  void PutWorkerSyntaxSet(std::shared_ptr<TQvCustomMemoStyles> Styles) override {
+    SetSyntaxStylesThread(std::move(Styles));
+  }
+  void PutEmbeddedSyntaxSet(TScriptType Slot, std::shared_ptr<TQvCustomMemoStyles> Styles) override;
+  void SetEmbeddedAspName(const std::wstring& Name) override { SetASPLanguage(Name); }
+  bool GetEmbeddedSyntaxes() const override { return GetHtmlMultiSyntax(); }
+  void SetEmbeddedSyntaxes(bool Value) override { SetHtmlMultiSyntax(Value); }
+  void SetSyntaxCaseSensitive(bool Value) override { SetCaseSensitive(Value); }
+  void SetSyntaxTagsCaseSensitive(bool Value) override { SetTagsCaseSensitive(Value); }
+  void SetSyntaxUrlAware(bool Value) override { SetUrlAware(Value); }
+  void SetSyntaxXml(bool Value) override { SetXML(Value); }
+  void MarkSyntaxHtml() override;
+  bool IsSyntaxHtml() const override { return GetIsHtml(); }
   // ---- What the undo steps ask of the editor (QvMemoUndoEditor.h) ----
   TQvMemoStrings* UndoLines() override { return FLines.get(); }
   int WrapStartRow(int row) const override;

@@ -234,10 +234,10 @@ void TQvSyntax::ConvertToNew(const std::wstring& FileName, TQvMemIniFile& syx, T
   flushGroup();
 }
 
-void TQvSyntax::SetScriptSyntax(TQvCustomMemo& Memo, int /*nLanguage*/, const std::wstring& Filename) {
+void TQvSyntax::SetScriptSyntax(ISyntaxTarget& Memo, int /*nLanguage*/, const std::wstring& Filename) {
   std::shared_ptr<TQvCustomMemoStyles> styles;
-  if (Memo.GetSyntaxStyles()) {
-    styles = Memo.TakeSyntaxStyles();
+  if (Memo.SyntaxSet()) {
+    styles = Memo.TakeSyntaxSet();
   } else {
     styles = std::make_shared<TQvCustomMemoStyles>(nullptr, Filename);
   }
@@ -312,14 +312,14 @@ void TQvSyntax::SetScriptSyntax(TQvCustomMemo& Memo, int /*nLanguage*/, const st
     }
     for (const wchar_t* f : kFunctions) ini->WriteString(L"Hints", std::to_wstring(++hint), f);
   }
-  Memo.SetSyntaxStyles(styles);
-  Memo.SetSyntaxStylesThread(styles->Clone());
+  Memo.PutSyntaxSet(styles);
+  Memo.PutWorkerSyntaxSet(styles->Clone());
 }
 
-void TQvSyntax::SetSynFileSyntax(TQvCustomMemo& Memo, const std::wstring& Filename) {
+void TQvSyntax::SetSynFileSyntax(ISyntaxTarget& Memo, const std::wstring& Filename) {
   auto styles = std::make_shared<TQvCustomMemoStyles>(nullptr, Filename);
-  Memo.SetSyntaxStylesThread(nullptr);
-  Memo.SetSyntaxStyles(nullptr);
+  Memo.PutWorkerSyntaxSet(nullptr);
+  Memo.PutSyntaxSet(nullptr);
   TQvCustomMemoStyles& s = *styles;
   s.SetLineCommentA(L";");
   s.SetLineCommentB(L"//");
@@ -362,9 +362,9 @@ void TQvSyntax::SetSynFileSyntax(TQvCustomMemo& Memo, const std::wstring& Filena
   for (const wchar_t* o : kOldOptions) options->KeyWords.Add(o);
   s.GetKeyWords().push_back(std::move(headers));
   s.GetKeyWords().push_back(std::move(options));
-  Memo.SetCaseSensitive(false);
-  Memo.SetTagsCaseSensitive(false);
-  Memo.SetUrlAware(true);
+  Memo.SetSyntaxCaseSensitive(false);
+  Memo.SetSyntaxTagsCaseSensitive(false);
+  Memo.SetSyntaxUrlAware(true);
   if (TIniFileW* ini = s.GetSynIni(); ini && FileExists(ini->GetFileName())) {
     ini->EraseSection(L"UserMenu");
     int n = 0;
@@ -378,6 +378,6 @@ void TQvSyntax::SetSynFileSyntax(TQvCustomMemo& Memo, const std::wstring& Filena
   }
   s.SetSyntaxName(L"SynFile");
   s.SetFileName(Filename);
-  Memo.SetSyntaxStyles(styles);
-  Memo.SetSyntaxStylesThread(styles->Clone());
+  Memo.PutSyntaxSet(styles);
+  Memo.PutWorkerSyntaxSet(styles->Clone());
 }

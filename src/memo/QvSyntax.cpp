@@ -114,7 +114,7 @@ bool EditorOnly(TSection s) {
 }
 
 // Sets one [Options] key; unknown keys are ignored.
-void ReadOption(TQvCustomMemo& Memo, TQvCustomMemoStyles& S, const std::wstring& Key, const std::wstring& Value) {
+void ReadOption(ISyntaxTarget& Memo, TQvCustomMemoStyles& S, const std::wstring& Key, const std::wstring& Value) {
   using Str = void (TQvCustomMemoStyles::*)(const std::wstring&);
   static const std::pair<const wchar_t*, Str> kText[] = {
       {L"LineCommentA", &TQvCustomMemoStyles::SetLineCommentA},
@@ -185,19 +185,19 @@ void ReadOption(TQvCustomMemo& Memo, TQvCustomMemoStyles& S, const std::wstring&
   } else if (Key == L"Case") {
     if (Value == L"1") {
       S.SetKeywordCase(true);
-      Memo.SetCaseSensitive(true);
+      Memo.SetSyntaxCaseSensitive(true);
     }
   } else if (Key == L"CaseTags") {
     if (Value == L"1") {
       S.SetTagCase(true);
-      Memo.SetTagsCaseSensitive(true);
+      Memo.SetSyntaxTagsCaseSensitive(true);
     }
   } else if (Key == L"HighlightUrl") {
-    if (Value == L"1") Memo.SetUrlAware(true);
+    if (Value == L"1") Memo.SetSyntaxUrlAware(true);
   } else if (Key == L"AutoCompleteTags") {
     if (Value == L"1") {
       S.SetAutoCompleteTags(true);
-      Memo.SetXML(true);
+      Memo.SetSyntaxXml(true);
     }
   } else if (Key == L"AutoCompleteSort") {
     S.SetAutoCompleteSort(Value == L"0" ? 0 : Value == L"2" ? 2 : 1);
@@ -214,7 +214,7 @@ void ReadOption(TQvCustomMemo& Memo, TQvCustomMemoStyles& S, const std::wstring&
   }
 }
 
-void StartOptions(TQvCustomMemo& Memo, TQvCustomMemoStyles& S) {
+void StartOptions(ISyntaxTarget& Memo, TQvCustomMemoStyles& S) {
   S.SetCharSymbol(0);
   S.SetStringSymbol(0);
   S.SetString2Symbol(0);
@@ -233,10 +233,10 @@ void StartOptions(TQvCustomMemo& Memo, TQvCustomMemoStyles& S) {
   S.SetOnlyLineCommentIfFirstCharB(0);
   S.SetAutoCompleteSort(1);
   S.SetHereDocSymbol(L"");
-  Memo.SetCaseSensitive(false);
-  Memo.SetTagsCaseSensitive(false);
-  Memo.SetUrlAware(false);
-  Memo.SetXML(false);
+  Memo.SetSyntaxCaseSensitive(false);
+  Memo.SetSyntaxTagsCaseSensitive(false);
+  Memo.SetSyntaxUrlAware(false);
+  Memo.SetSyntaxXml(false);
 }
 
 void ReadFoldOption(TQvCustomMemoStyles& S, const std::wstring& Key, const std::wstring& Value) {
@@ -401,7 +401,7 @@ void TQvSyntax::Clear() {
   Blocks.Clear();
 }
 
-void TQvSyntax::ReadLines(TQvCustomMemo* Memo, TQvCustomMemoStyles& S, const TStringList& Lines) {
+void TQvSyntax::ReadLines(ISyntaxTarget* Memo, TQvCustomMemoStyles& S, const TStringList& Lines) {
   const int count = Lines.GetCount();
   int i = 0;
   while (i < count) {
@@ -430,8 +430,7 @@ void TQvSyntax::ReadLines(TQvCustomMemo* Memo, TQvCustomMemoStyles& S, const TSt
         break;
       case TSection::Tags:
         if (Memo) {
-          Memo->SetIsHtml(true);
-          Memo->GetAutoCompletion().ShowImages = true;
+          Memo->MarkSyntaxHtml();
         }
         break;
       default: break;
@@ -468,33 +467,33 @@ void TQvSyntax::ReadLines(TQvCustomMemo* Memo, TQvCustomMemoStyles& S, const TSt
   }
 }
 
-void TQvSyntax::LoadStyleFromFile(TQvCustomMemo* Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
+void TQvSyntax::LoadStyleFromFile(ISyntaxTarget* Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
                                   int /*ASPLang*/, const std::wstring& sASP) {
   auto styles = std::make_shared<TQvCustomMemoStyles>(nullptr, FileName);
   if (Memo) {
     // The worker's set goes first, so it never holds one the editor has let go of.
-    Memo->SetSyntaxStylesThread(nullptr);
-    Memo->SetSyntaxStyles(nullptr);
+    Memo->PutWorkerSyntaxSet(nullptr);
+    Memo->PutSyntaxSet(nullptr);
     if (!FileExists(FileName)) return;
-    const bool multi = Memo->GetHtmlMultiSyntax();
-    Memo->SetHtmlMultiSyntax(false);
+    const bool multi = Memo->GetEmbeddedSyntaxes();
+    Memo->SetEmbeddedSyntaxes(false);
     const std::wstring name = AnsiLowerCase(ExtractFileName(FileName));
     if (name == L"html.syx" && !FHtmlMultiLoading) {
       try {
         LoadHtmlSubSyntaxes(*Memo, *styles, FileName, sASP);
       } catch (...) {
-        Memo->SetHtmlMultiSyntax(multi);
+        Memo->SetEmbeddedSyntaxes(multi);
         throw;
       }
-      Memo->SetHtmlMultiSyntax(multi);
+      Memo->SetEmbeddedSyntaxes(multi);
     } else if (name == L"aspx.syx" && !FHtmlMultiLoading) {
       try {
         LoadAspxSubSyntaxes(*Memo, FileName);
       } catch (...) {
-        Memo->SetHtmlMultiSyntax(multi);
+        Memo->SetEmbeddedSyntaxes(multi);
         throw;
       }
-      Memo->SetHtmlMultiSyntax(multi);
+      Memo->SetEmbeddedSyntaxes(multi);
     }
   }
 
@@ -510,8 +509,8 @@ void TQvSyntax::LoadStyleFromFile(TQvCustomMemo* Memo, const std::wstring& FileN
   styles->SetAutoCompleteTags(false);
   styles->SetAddProjectClassesToCompletion(false);
   if (Memo) {
-    Memo->SetCaseSensitive(false);
-    Memo->SetTagsCaseSensitive(false);
+    Memo->SetSyntaxCaseSensitive(false);
+    Memo->SetSyntaxTagsCaseSensitive(false);
     styles->SetAllowCmdIN(false);
     styles->SetAllowCmdLF(false);
     styles->SetAllowCmdEF(false);
@@ -535,24 +534,15 @@ void TQvSyntax::LoadStyleFromFile(TQvCustomMemo* Memo, const std::wstring& FileN
   styles->SetSyntaxName(SyntaxName);
   // The worker gets its own copy, published last, once the set is complete.
   std::shared_ptr<TQvCustomMemoStyles> threadCopy = styles->Clone();
-  Memo->SetSyntaxStyles(styles);
-  Memo->SetSyntaxStylesThread(std::move(threadCopy));
-  if (Memo->GetIsHtml()) Memo->SetHtmlStyle(styles);
+  Memo->PutSyntaxSet(styles);
+  Memo->PutWorkerSyntaxSet(std::move(threadCopy));
+  if (Memo->IsSyntaxHtml()) Memo->PutEmbeddedSyntaxSet(scHtml, styles);
 }
 
-void TQvSyntax::LoadHtmlSubSyntaxes(TQvCustomMemo& Memo, TQvCustomMemoStyles& Styles, const std::wstring& FileName,
+void TQvSyntax::LoadHtmlSubSyntaxes(ISyntaxTarget& Memo, TQvCustomMemoStyles& Styles, const std::wstring& FileName,
                                     const std::wstring& sASP) {
-  using Setter = void (TQvCustomMemo::*)(std::shared_ptr<TQvCustomMemoStyles>);
-  struct Slot {
-    Setter set;  // null: the hyperscript field
-    TScriptType type;
-  };
-  static const Slot kSlots[8] = {
-      {&TQvCustomMemo::SetHtmlStyleASP, scASP}, {&TQvCustomMemo::SetHtmlStylePHP, scPHP},
-      {&TQvCustomMemo::SetHtmlStyleJS, scJS},   {&TQvCustomMemo::SetHtmlStyleVB, scVB},
-      {&TQvCustomMemo::SetHtmlStyleCSS, scCSS}, {&TQvCustomMemo::SetHtmlStyleCF, scCF},
-      {&TQvCustomMemo::SetHtmlStyleSVG, scSVG}, {nullptr, scHyperscript},
-  };
+  // The languages of HtmlMulti.ini's keys "1" to "8", in key order.
+  static const TScriptType kSlots[8] = {scASP, scPHP, scJS, scVB, scCSS, scCF, scSVG, scHyperscript};
   TFlagScope loading(FHtmlMultiLoading, true);
   // The host set is HTML however the sub-syntaxes went.
   struct TFinally {
@@ -568,20 +558,16 @@ void TQvSyntax::LoadHtmlSubSyntaxes(TQvCustomMemo& Memo, TQvCustomMemoStyles& St
     if (name.empty() || !FileExists(dir + name)) continue;
     const std::wstring path = FileExists(udir + name) ? udir + name : dir + name;
     LoadStyleFromFile(&Memo, path, name, 1, L"");
-    std::shared_ptr<TQvCustomMemoStyles> sub = Memo.TakeSyntaxStyles();
-    Memo.SetSyntaxStylesThread(nullptr);
+    std::shared_ptr<TQvCustomMemoStyles> sub = Memo.TakeSyntaxSet();
+    Memo.PutWorkerSyntaxSet(nullptr);
     if (!sub) continue;
-    const Slot& slot = kSlots[i - 1];
-    sub->SetScriptType(slot.type);
-    if (slot.set)
-      (Memo.*slot.set)(std::move(sub));
-    else
-      Memo.SetHtmlStyleHyperscriptField(std::move(sub));
-    if (i == 1) Memo.SetASPLanguage(name);
+    sub->SetScriptType(kSlots[i - 1]);
+    Memo.PutEmbeddedSyntaxSet(kSlots[i - 1], std::move(sub));
+    if (i == 1) Memo.SetEmbeddedAspName(name);
   }
 }
 
-void TQvSyntax::LoadAspxSubSyntaxes(TQvCustomMemo& Memo, const std::wstring& FileName) {
+void TQvSyntax::LoadAspxSubSyntaxes(ISyntaxTarget& Memo, const std::wstring& FileName) {
   TFlagScope loading(FHtmlMultiLoading, true);
   const std::wstring dir = ExtractFilePath(FileName);
   TIniFileW ini(dir + L"ASPXMulti.ini");
@@ -590,19 +576,19 @@ void TQvSyntax::LoadAspxSubSyntaxes(TQvCustomMemo& Memo, const std::wstring& Fil
     const std::wstring name = ini.ReadString(L"Highlighters", Key, L"");
     if (name.empty() || !FileExists(dir + name)) return nullptr;
     LoadStyleFromFile(&Memo, dir + name, name, 1, L"");
-    std::shared_ptr<TQvCustomMemoStyles> sub = Memo.TakeSyntaxStyles();
-    Memo.SetSyntaxStylesThread(nullptr);
+    std::shared_ptr<TQvCustomMemoStyles> sub = Memo.TakeSyntaxSet();
+    Memo.PutWorkerSyntaxSet(nullptr);
     return sub;
   };
   std::shared_ptr<TQvCustomMemoStyles> code = load(L"CodeLang1");
   if (!code) return;
-  Memo.SetHtmlStyleASP(code);
-  Memo.SetHtmlStyleJS(code);
-  if (auto vb = load(L"CodeLang2")) Memo.SetHtmlStyleVB(std::move(vb));
-  if (auto css = load(L"1")) Memo.SetHtmlStyleCSS(std::move(css));
+  Memo.PutEmbeddedSyntaxSet(scASP, code);
+  Memo.PutEmbeddedSyntaxSet(scJS, code);
+  if (auto vb = load(L"CodeLang2")) Memo.PutEmbeddedSyntaxSet(scVB, std::move(vb));
+  if (auto css = load(L"1")) Memo.PutEmbeddedSyntaxSet(scCSS, std::move(css));
 }
 
-void TQvSyntax::LoadStyleFromFile(TQvCustomMemo& Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
+void TQvSyntax::LoadStyleFromFile(ISyntaxTarget& Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
                                   TStringList& SampleList, TStringList& InfoList) {
   if (!FileExists(FileName)) return;
   struct TFinally {
@@ -613,7 +599,7 @@ void TQvSyntax::LoadStyleFromFile(TQvCustomMemo& Memo, const std::wstring& FileN
   LoadStyleFromFile(&Memo, FileName, SyntaxName, 0, L"");
   SampleList.Clear();
   InfoList.Clear();
-  TQvCustomMemoStyles* styles = Memo.GetSyntaxStyles();
+  TQvCustomMemoStyles* styles = Memo.SyntaxSet();
   TIniFileW* ini = styles ? styles->GetSynIni() : nullptr;
   if (!ini) return;
   auto fill = [&](const wchar_t* Section, TStringList& List) {

@@ -14,8 +14,8 @@
 // named by "HtmlMulti.ini" and "ASPXMulti.ini" beside them, into the editor's sub-syntax slots.
 #include <string>
 
-#include "memo/QvMemo.h"
 #include "memo/QvMemoStyles.h"
+#include "memo/QvSyntaxTarget.h"
 #include "platform/Component.h"
 #include "platform/StringList.h"
 
@@ -34,31 +34,31 @@ class TQvSyntax : public TComponent {
   // Loads FileName (a full path) into Memo, or only into the lists when Memo is null. SyntaxName
   // is stored in the style set. sASP, when not empty, is the file to use for the ASP slot of an
   // HTML load. ASPLang is not read. Errors propagate as exceptions.
-  void LoadStyleFromFile(TQvCustomMemo* Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
+  void LoadStyleFromFile(ISyntaxTarget* Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
                          int ASPLang, const std::wstring& sASP);
   // Loads FileName into Memo without sub-syntaxes and fills InfoList and SampleList from the
   // "Comment" and "Sample" sections ("1", "2", ... up to the first missing number) of its
   // companion file. Nothing happens when the file does not exist.
-  void LoadStyleFromFile(TQvCustomMemo& Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
+  void LoadStyleFromFile(ISyntaxTarget& Memo, const std::wstring& FileName, const std::wstring& SyntaxName,
                          TStringList& SampleList, TStringList& InfoList);
 
   // Turns a syntax file of the older single-file format into the sections of a ".syx" file (syx)
   // and of its companion INI file (Ini); the caller saves both.
   void ConvertToNew(const std::wstring& FileName, TQvMemIniFile& syx, TQvMemIniFile& Ini);
   // Gives the editor the built-in definition of the automation script language.
-  void SetScriptSyntax(TQvCustomMemo& Memo, int nLanguage, const std::wstring& Filename);
+  void SetScriptSyntax(ISyntaxTarget& Memo, int nLanguage, const std::wstring& Filename);
   // Gives the editor the built-in definition for editing syntax files of the older format.
-  void SetSynFileSyntax(TQvCustomMemo& Memo, const std::wstring& Filename);
+  void SetSynFileSyntax(ISyntaxTarget& Memo, const std::wstring& Filename);
 
   // Names of the keyword groups, tag groups and blocks of the last file read, in file order
   // (after an HTML load: those of the HTML file itself, which is read last).
   TStringList KeyWords, Tags, Blocks;
 
  private:
-  void LoadHtmlSubSyntaxes(TQvCustomMemo& Memo, TQvCustomMemoStyles& Styles, const std::wstring& FileName,
+  void LoadHtmlSubSyntaxes(ISyntaxTarget& Memo, TQvCustomMemoStyles& Styles, const std::wstring& FileName,
                            const std::wstring& sASP);
-  void LoadAspxSubSyntaxes(TQvCustomMemo& Memo, const std::wstring& FileName);
-  void ReadLines(TQvCustomMemo* Memo, TQvCustomMemoStyles& Styles, const TStringList& Lines);
+  void LoadAspxSubSyntaxes(ISyntaxTarget& Memo, const std::wstring& FileName);
+  void ReadLines(ISyntaxTarget* Memo, TQvCustomMemoStyles& Styles, const TStringList& Lines);
 
   bool FHtmlMultiLoading = false;  // sub-syntaxes are being loaded: a nested load takes none
   std::wstring FStandardFileExtensions;
