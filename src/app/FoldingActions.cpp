@@ -5,7 +5,7 @@
 
 #include "app/EditorActions.h"
 #include "app/FoldingActions.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ActnList.h"
 #include "platform/Win.h"
 

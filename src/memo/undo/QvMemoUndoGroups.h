@@ -1,0 +1,89 @@
+#pragma once
+// The undo operations that stand for no text edit of their own: the brackets around a macro
+// playback and around a multi-cursor edit (the undo list takes everything between a pair back
+// as one step), the change of a document's code page or byte-order mark, and the switch
+// between text and hex editing.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "memo/undo/QvMemoUndo.h"
+#include "memo/undo/QvMemoUndoEditor.h"
+
+// The start and end of a macro playback. They carry nothing: their caret values are 0.
+class TMacroStartUndo : public TUndo {
+public:
+  TMacroStartUndo() : TUndo(ukMacroStart) {}
+  void PerformUndo() override {}
+  void PerformRedo() override {}
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMacroStartUndo>(); }
+};
+
+class TMacroEndUndo : public TUndo {
+public:
+  TMacroEndUndo() : TUndo(ukMacroEnd) {}
+  void PerformUndo() override {}
+  void PerformRedo() override {}
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMacroEndUndo>(); }
+};
+
+// What the two multi-cursor brackets share: a copy of the editor's cursors (the start bracket
+// the cursors before the edit, the end bracket those after it).
+class TMultiEditBracketUndo : public TUndo {
+public:
+  using TUndo::TUndo;
+  void PerformUndo() override {}
+  void PerformRedo() override {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  // Keeps a copy of every position of ls, in order, as logical positions (the step's editor,
+  // when set, converts them from its rows): the rows may wrap otherwise when they come back.
+  void SetCursorList(const std::vector<TMultiCursorPos>& ls);
+  const std::vector<TMultiCursorPos>& GetCursorList() const { return FCursorList; }
+  // The editor gets the stored cursors back in its rows as they wrap now; its caret and
+  // selection take the last of them. Nothing is repainted.
+  void RestoreCursorList() override;
+
+private:
+  std::vector<TMultiCursorPos> FCursorList;
+};
+
+class TMultiEditStartUndo : public TMultiEditBracketUndo {
+public:
+  TMultiEditStartUndo() : TMultiEditBracketUndo(ukMultiEditStart) {}
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMultiEditStartUndo>(); }
+};
+
+class TMultiEditEndUndo : public TMultiEditBracketUndo {
+public:
+  TMultiEditEndUndo() : TMultiEditBracketUndo(ukMultiEditEnd) {}
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TMultiEditEndUndo>(); }
+};
+
+// A change of the document's code page. With a row copy (wList) the rows were converted, and
+// undo puts the copy back; without one only the code page and byte-order mark changed, and
+// undo leaves the document modified until it is saved.
+class TConvertCodepageUndo : public TSelUndo {
+public:
+  TConvertCodepageUndo() : TSelUndo(ukConvertCodepage) {}
+  void Assign(const TUndo& AItem, TUndoHost* AMemo) override;
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TConvertCodepageUndo>(); }
+
+  bool asciiFrom = false, asciiTo = false;  // rows held as raw 8-bit characters before, after
+  bool bomFrom = false, bomTo = false;      // a byte-order mark is written, before and after
+  int cpFrom = 0, cpTo = 0;                 // the line store's code page before and after
+  // The text of every row before the conversion, row 0 first; absent when nothing converted.
+  std::optional<std::vector<std::wstring>> wList;
+};
+
+// A switch between text and hex editing of a modified document. Undo reports the beginning of
+// hex editing, redo its end; as its caret values are 0 the caret goes to the document start.
+class TEnterHexEditUndo : public TUndo {
+public:
+  TEnterHexEditUndo() : TUndo(ukEnterHexEdit) {}
+  void PerformUndo() override;
+  void PerformRedo() override;
+  std::unique_ptr<TUndo> NewInstance() const override { return std::make_unique<TEnterHexEditUndo>(); }
+};
