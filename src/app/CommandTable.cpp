@@ -4,7 +4,7 @@
 
 #include "app/EditorActions.h"
 #include "app/KeyboardShortcuts.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Win.h"
 
 namespace {

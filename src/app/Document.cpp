@@ -3,7 +3,7 @@
 
 #include <unordered_map>
 
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Math.h"
 #include "platform/Win.h"

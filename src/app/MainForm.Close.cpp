@@ -8,7 +8,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
 #include "search/MemoRegExHooks.h"

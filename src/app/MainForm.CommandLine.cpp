@@ -13,7 +13,7 @@
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"

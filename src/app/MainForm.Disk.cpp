@@ -13,7 +13,7 @@
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
 #include "common/QvUniUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Menus.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/ImgSize.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Input.h"

@@ -6,7 +6,7 @@
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ShortCutPass.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "common/CharsetMap.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Input.h"
 #include "platform/OleDropTarget.h"

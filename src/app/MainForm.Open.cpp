@@ -19,7 +19,7 @@
 #include "app/ShellGlobals.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"

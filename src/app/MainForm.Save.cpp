@@ -22,7 +22,7 @@
 #include "common/CharsetMap.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"

@@ -10,7 +10,7 @@
 #include "app/SearchPanel.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "search/SearchEngine.h"

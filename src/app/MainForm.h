@@ -137,10 +137,9 @@ bool IsTextBoxKey(TShortCut Key);
 
 class TMainForm : public TForm {
  public:
+  // ---- Life cycle (MainForm.cpp) -------------------------------------------------------------
   explicit TMainForm(TComponent* AOwner = nullptr);
   ~TMainForm() override;
-
-  // ---- Life cycle (MainForm.cpp) -------------------------------------------------------------
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -199,7 +198,8 @@ class TMainForm : public TForm {
   // The pending text as a window that hands files to another one sets it: one command line.
   void SetParamStrings(const std::wstring& Value);
 
-  // ---- Single instance and messages between instances (MainForm.Instance.cpp) ------------------
+  // ---- Single instance and messages between instances (MainForm.Instance.cpp; accessors whose
+  //      bodies are in MainForm.CommandLine.cpp, MainForm.cpp, HtmlColorNames.cpp) ----
   // The pending command lines, one after the other.
   std::wstring GetParamStrings() const;
   bool GetOpenInNewWindow() const { return FOpenInNewWindow; }
@@ -241,7 +241,8 @@ class TMainForm : public TForm {
   bool SaveToDisk(TWinControl* Editor);
   // Asks for a name (FileName, else the document's own) and the encoding, then writes.
   bool SaveFileAs(const std::wstring& FileName, TWinControl* Editor);
-  // ---- Document editors: events, settings, fonts and tabs, status bar -------------------------
+  // ---- Document editors: events, settings, fonts and tabs, status bar (MainForm.MemoEvents.cpp,
+  //      MainForm.Fonts.cpp, MainForm.StatusBar.cpp, HtmlColorNames.cpp) ----
   // (MainForm.MemoEvents.cpp, MainForm.Fonts.cpp, MainForm.StatusBar.cpp)
   // Connects the editor's, its line store's and its undo list's events to this window's Memo...
   // handlers; nullptr means the current editor.
@@ -296,7 +297,7 @@ class TMainForm : public TForm {
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
 
-  // ---- Saving documents, continued ----
+  // ---- Saving documents, continued (MainForm.Save.cpp) ----
   // Every modified document in tab order, a name asked for those without a file; False when a
   // write failed (the others are saved all the same).
   bool SaveAll();
@@ -337,7 +338,7 @@ class TMainForm : public TForm {
   // The hint of a tab sheet: path, state, characters, rows, file size and time.
   void TabShowHint(TObject* Sender, std::wstring& HintText);
 
-  // ---- Main menu, context menu and their actions (MainForm.Menu.cpp) ---------------------------
+  // ---- Main menu, context menu and their actions (MainForm.Menu.cpp, MainForm.Commands.cpp) ----
   TMainMenu* GetMainMenu() const { return MainMenu; }
   // A menu about to open: captions from the language, states from the actions (File also
   // builds its New file-type menu and the recent files, Environment refreshes the languages).
@@ -432,6 +433,9 @@ class TMainForm : public TForm {
   void SpellSuggestionClick(TObject* Sender);
   TMenuItem* GetSpellersMenu() const { return emiSpellers; }
   const std::wstring& GetSpellLanguage() const { return FSpellLanguage; }
+
+  // ---- Shortcut keys, window creation, notifications and the window procedure (MainForm.Menu.cpp,
+  //      MainForm.cpp, MainForm.MemoEvents.cpp, MainForm.Instance.cpp) ----
   // Runs the action whose shortcut the key is, when it may run now; False leaves the key to the
   // control it is for.
   bool IsShortCut(WPARAM Key, LPARAM KeyData);
@@ -442,7 +446,7 @@ class TMainForm : public TForm {
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // ---- Command line ----
+  // ---- Command line (MainForm.CommandLine.cpp) ----
   // At the first showing: the program's own arguments join the pending text (before any that a
   // second start delivered earlier) and the timer is started when something is pending. The
   // files of the start are not left to wait for the timer's interval: a message posted behind
@@ -459,7 +463,7 @@ class TMainForm : public TForm {
   // opened anything (else null); Line: the number its "/L:" asks for (left as it is without).
   void ProcessCommandLine(const TParamList& Items, TQvMemo*& Target, int& Line);
 
-  // ---- Life cycle ----
+  // ---- Life cycle (MainForm.cpp, MainForm.Instance.cpp) ----
   void RegisterInstanceWindow();
   void UnregisterInstanceWindow();
   void WriteSettingsFile();
@@ -468,7 +472,7 @@ class TMainForm : public TForm {
   int WindowDpi();
   void TellEditorsOfSizeMove(bool Entering);
 
-  // ---- Saving documents ----
+  // ---- Saving documents (MainForm.Save.cpp) ----
   // The document editor Editor stands for (nullptr: the current one), or nullptr.
   TQvMemo* DocumentOf(TWinControl* Editor);
   // Asks about characters the document's code page cannot hold, the first one on logical line
@@ -490,7 +494,7 @@ class TMainForm : public TForm {
   // The caption of the document's tab after a new name.
   void RenameDocumentTab(TQvMemo& Memo);
 
-  // ---- The tab bar's events ----
+  // ---- The tab bar's events (MainForm.Tabs.cpp) ----
   void SetTabBarEvents();
   // Editor becomes the window's current editor.
   void MakeCurrent(TQvMemo* Memo);
@@ -503,8 +507,8 @@ class TMainForm : public TForm {
   int FX = 0, FY = 0;               // where it went down
   bool FTabColorsEnabled = false;   // tabs take [TabColors] colours
 
-  // ---- Main menu and its actions ----
-  // The actions of the command table, made in its order (MainForm.Commands.cpp).
+  // ---- Main menu and its actions (MainForm.Commands.cpp, MainForm.Menu.cpp, MainForm.Spell.cpp) ----
+  // The actions of the command table, made in its order.
   void CreateCommands();
   TCommandCheck FCommandCheck;
   void ForEachDocument(const std::function<void(TQvMemo&)>& Visit);
@@ -558,7 +562,7 @@ class TMainForm : public TForm {
   TMenuItem* LanguagesMenu = nullptr;      // owned by this window, like its items
   std::vector<std::wstring> FLanguageIds;  // the language of each item of LanguagesMenu
 
-  // ---- Messages ----
+  // ---- Messages (MainForm.Instance.cpp) ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
   LRESULT WMQueryEndSession(WPARAM wParam, LPARAM lParam);
 
@@ -807,7 +811,7 @@ class TMainForm : public TForm {
   TTimer* ParamsTimer = nullptr;       // owned by this window
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
 
-  // ---- Document editors and the status bar ----
+  // ---- Document editors and the status bar (MainForm.StatusBar.cpp, MainForm.MemoEvents.cpp) ----
   // The editor of the active tab, which the status texts describe.
   TQvMemo* CurrentMemo() { return GetMemoControl(-1); }
   TQvMemo* ResolveMemo(TQvMemo* Memo);  // nullptr: the current editor
@@ -888,7 +892,8 @@ class TMainForm : public TForm {
   HANDLE FRecoveryOwner = nullptr;   // the recovery folder's mutex (first window)
   bool FOwnsRecovery = false;        // this window holds it
 
-  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
+  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks (MainForm.Documents.cpp,
+  //      MainForm.Open.cpp, MainForm.Save.cpp, MainForm.Menu.cpp) ----
   //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)
  public:
   // The New command: an empty document "New<n>" with the default extension, encoding and mark.
@@ -957,7 +962,8 @@ class TMainForm : public TForm {
   static std::wstring FileLinkText(const std::wstring& DocumentPath, const std::wstring& File);
   // The tab bar is about to remove Page: its editor leaves the drop target and the lookups.
   void OnRemoveTab(TObject* Sender, TElTabSheet* Page);
-  // Dragging an editor's selection (connected by SetMemoEvents, MainForm.MemoEvents.cpp). Once
+  // ---- Dragging an editor's selection (MainForm.MemoEvents.cpp, MainForm.Drop.cpp) ----
+  // Connected by SetMemoEvents. Once
   // the pointer has moved far enough with the button held, the selection goes into a system
   // drag that any editor of the program, or another program, may take; the in-process drag
   // events serve a drag between editors when no system drag could run.
@@ -980,6 +986,8 @@ class TMainForm : public TForm {
   };
   std::unique_ptr<TOleDropTarget, TDropTargetDeleter> FDropTarget;
 
+  // ---- Disk checks, the save dialog, Format and New commands (MainForm.Disk.cpp, MainForm.Save.cpp,
+  //      MainForm.Documents.cpp) ----
   TTimer* ExternalTimer();
   int AskDiskQuestion(const std::wstring& Text, bool WithAlways);
   // Status panel 1, the Newline check, the encoding panel for the current document.
@@ -1021,7 +1029,7 @@ class TMainForm : public TForm {
   TAction* NewDocAction = nullptr;
   TAction* OpenAction = nullptr;
 
-  // ---- Extra main windows, moving tabs between windows, the application hooks ----------------
+  // ---- Extra main windows, moving tabs between windows, the application hooks (MainForm.Windows.cpp) --
   //      (MainForm.Windows.cpp)
  public:
   // The first main window (the one with an owner), nullptr while there is none.

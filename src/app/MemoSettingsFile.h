@@ -2,7 +2,7 @@
 // Where the editor's options live in the settings file: the one reader that fills a
 // TMemoSettings from it, with the keys and defaults the settings dialog writes. A missing key or
 // a damaged value gives the option's default; reading never fails and never writes.
-#include "memo/QvMemoSettings.h"
+#include "memo/editor/QvMemoSettings.h"
 
 class TCustomIniFile;
 

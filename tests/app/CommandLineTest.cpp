@@ -11,7 +11,7 @@
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/Document.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 

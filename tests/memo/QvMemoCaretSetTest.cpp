@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoCaretSet.h"
+#include "memo/undo/QvMemoCaretSet.h"
 
 namespace {
 

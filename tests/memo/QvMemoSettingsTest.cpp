@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoSettings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/editor/QvMemoSettings.h"
 
 using memotest::NewMemoOnForm;
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/Forms.h"
 #include "platform/Thread.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "QvMemoUndoTestHost.h"
-#include "memo/QvMemoUndoDocument.h"
-#include "memo/QvMemoUndoEditing.h"
-#include "memo/QvMemoUndoGroups.h"
-#include "memo/QvMemoUndoLines.h"
+#include "memo/undo/QvMemoUndoDocument.h"
+#include "memo/undo/QvMemoUndoEditing.h"
+#include "memo/undo/QvMemoUndoGroups.h"
+#include "memo/undo/QvMemoUndoLines.h"
 
 using namespace undotest;
 

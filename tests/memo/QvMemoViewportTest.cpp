@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "memo/QvMemoViewport.h"
+#include "memo/editor/QvMemoViewport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "QvMemoMouse.h"
 #include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Clipbrd.h"
 #include "platform/Streams.h"
 
