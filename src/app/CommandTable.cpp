@@ -81,7 +81,9 @@ TCommandCheck CreateCommandActions(TComponent* Owner, TActionList& List, std::sp
       });
     else if (run.Window && Host.Window)
       action->SetOnExecute([Window = Host.Window, run](TObject*) { run.Window(*Window); });
-    const TCommandUpdate update = row.Update;
+    // A row without a handler stays disabled whatever its rule says: the action's own update
+    // disables an action that nothing runs.
+    const TCommandUpdate update = run.Served() ? row.Update : TCommandUpdate(TCommandRule::None);
     if (update.Rule == TCommandRule::Window) {
       if (update.Window && Host.Window)
         action->SetOnUpdate(
