@@ -3,7 +3,7 @@
 // characters with a backslash escape. Benchmarks that paint add their colours and symbols on top.
 #include <memory>
 
-#include "memo/QvMemoStyles.h"
+#include "memo/syntax/QvMemoStyles.h"
 
 namespace bench {
 

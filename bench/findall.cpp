@@ -13,8 +13,8 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchText.h"
 #include "search/ReplaceAllText.h"

@@ -32,7 +32,7 @@
 
 #include "BenchSupport.h"
 #include "app/SearchResults.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Application.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/RegEx.h"
 #include "search/SearchEngine.h"
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "memo/QvMemoStrings.h"
+#include "memo/store/QvMemoStrings.h"
 #include "BenchSupport.h"
 #include "platform/Win.h"
 

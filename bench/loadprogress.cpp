@@ -23,7 +23,7 @@
 #include "BenchSupport.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"

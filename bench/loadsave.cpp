@@ -42,9 +42,9 @@
 #include <vector>
 
 #include "../tests/memo/QvMemoStringsTestHost.h"
-#include "memo/RowBlocks.h"
-#include "memo/RowBlocksAhead.h"
-#include "memo/RowBlocksAppend.h"
+#include "memo/store/RowBlocks.h"
+#include "memo/store/RowBlocksAhead.h"
+#include "memo/store/RowBlocksAppend.h"
 #include "common/CharsetMap.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"

@@ -15,7 +15,7 @@
 
 #include "BenchSupport.h"
 #include "app/CrashRecovery.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Forms.h"

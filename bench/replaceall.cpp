@@ -27,9 +27,9 @@
 
 #include "BenchSupport.h"
 #include "app/SearchResults.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/Forms.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"

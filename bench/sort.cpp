@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "memo/QvMemo.h"
-#include "memo/SuperSort.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/editor/SuperSort.h"
 #include "platform/FileUtils.h"
 #include "platform/Forms.h"
 #include "platform/Streams.h"

@@ -16,7 +16,7 @@
 
 #include "BenchSupport.h"
 #include "BenchSyntax.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"

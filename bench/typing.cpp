@@ -14,8 +14,8 @@
 
 #include "BenchSupport.h"
 #include "BenchSyntax.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoStyles.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "BenchSupport.h"
 #include "BenchSyntax.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/Forms.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "BenchSupport.h"
 #include "analysis/BackgroundThread.h"
-#include "memo/QvMemo.h"
-#include "memo/QvSyntax.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/Forms.h"
 #include "platform/Thread.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"

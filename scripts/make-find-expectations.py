@@ -168,7 +168,7 @@ ORDER_PATTERNS = [
 # The real texts: a source file of the tree, and prose in many scripts (the code-page samples
 # read in their code pages), the syntax samples and the view sample; now and then a row ends in
 # blanks, as rows do in files edited elsewhere.
-ORDER_CODE = "src/memo/QvMemoUndo.Document.cpp"
+ORDER_CODE = "src/memo/undo/QvMemoUndo.Document.cpp"
 CODE_PAGES = {"cp20866": "koi8_r", "cp28592": "iso8859_2", "ja-html-eucjp": "euc_jp", "ja-html-jis": "iso2022_jp",
               "ja-html-sjis": "shift_jis", "ja-man-eucjp": "euc_jp", "ja-man-jis": "iso2022_jp",
               "ja-man-sjis": "shift_jis"}

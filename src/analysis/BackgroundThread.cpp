@@ -7,7 +7,7 @@
 #include "analysis/FoldJobs.h"
 #include "analysis/TagJobs.h"
 
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Thread.h"
 
 class TBackgroundThread::TRunner : public TThread {

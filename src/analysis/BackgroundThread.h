@@ -19,7 +19,7 @@
 #include "analysis/JobSnapshot.h"
 #include "analysis/RowRuns.h"
 #include "analysis/SyntaxJobs.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/Win.h"
 
 class TQvCustomMemo;

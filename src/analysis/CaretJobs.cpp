@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
 #include "platform/Thread.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoStyles.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/syntax/QvMemoStyles.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
 #include "platform/Thread.h"
 #include "platform/Win.h"

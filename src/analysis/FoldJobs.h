@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 
 class TQvCustomMemo;
 class TQvCustomMemoStyles;

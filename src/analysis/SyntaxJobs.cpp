@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoRowStates.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoRowStates.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Win.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/JobSnapshot.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/Object.h"
 #include "platform/StringList.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/SyncObjs.h"
 #include "platform/Thread.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/EditCfg.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 // The editor as the EditorConfig reader sees it.
 class TMemoEditorConfigTarget : public TEditorConfigTarget {

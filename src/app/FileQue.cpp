@@ -8,8 +8,8 @@
 
 #include "app/SafeFileWrite.h"
 #include "common/MemIni.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"

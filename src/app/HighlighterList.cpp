@@ -8,7 +8,7 @@
 
 #include "app/Language.h"
 #include "common/QvIniFiles.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 #include "platform/FileUtils.h"
 #include "platform/SysUtils.h"
 

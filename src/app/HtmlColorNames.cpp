@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "common/QvIniFiles.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 

@@ -6,7 +6,7 @@
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "app/Styles.h"
 #include "platform/Application.h"
 #include "platform/Win.h"

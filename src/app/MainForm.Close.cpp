@@ -3,11 +3,12 @@
 // cancelled save keeps the document open), No discards, Cancel keeps everything open. Closing
 // all asks every question before it removes a single tab, so a cancel leaves them all open.
 #include "app/FileQue.h"
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
 #include "search/MemoRegExHooks.h"
@@ -26,8 +27,8 @@ void EndIncrementalSearchStatus(TStatusBar* Bar) {
 
 bool TMainForm::QuerySaveDocument(TWinControl* Editor) {
   if (PageControl1->GetPageCount() == 0) return true;
-  TQvMemo* memo = dynamic_cast<TQvMemo*>(Editor);
-  if (!memo) memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1));
+  TQvMemo* memo = DocumentOf(Editor);
+  if (!memo) memo = GetMemoControl(-1);
   if (!memo || !memo->GetModified()) return true;
   std::wstring caption, text;
   ReadWideString(L"Messages", L"021", L"Message", caption);
@@ -44,16 +45,16 @@ bool TMainForm::QuerySaveDocument(TWinControl* Editor) {
 
 bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Editor) {
   if (MacroHoldsDocuments()) return false;
-  TQvMemo* memo = dynamic_cast<TQvMemo*>(Sender);
-  if (!memo) memo = dynamic_cast<TQvMemo*>(Editor);
-  if (!memo && !Sheet) memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1));
+  TQvMemo* memo = TDocument::EditorOf(Sender);
+  if (!memo) memo = TDocument::EditorOf(Editor);
+  if (!memo && !Sheet) memo = GetMemoControl(-1);
   bool removed = false;
   if (QuerySaveDocument(memo)) {
     if (PageControl1->GetPageCount() > 0 && PageControl1->GetActivePage()) {
       // The tab of the document asked about: the one given, else the one holding the editor,
       // so that a document of another tab never takes the active one with it.
       TElTabSheet* page = Sheet;
-      if (!page && memo) page = dynamic_cast<TElTabSheet*>(memo->GetParent());
+      if (!page && memo) page = TDocument::TabOf(memo);
       if (!page) page = PageControl1->GetActivePage();
       if (memo) {
         RememberDocumentState(memo);
@@ -62,7 +63,10 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
         // A document whose changes were discarded does not go to the recent files.
         if (!memo->GetModified() && !path.empty() && memo->GetAddToMRU()) MRU->AddFile(path);
       }
-      FreePage(page);
+      if (TDocument* document = TDocument::OfTab(page))
+        document->Close();
+      else
+        FreePage(page);
       EndIncrementalSearchStatus(StatusBar);
       removed = true;
       if (FFileQ) FFileQ->SaveFile();
@@ -83,7 +87,7 @@ bool TMainForm::CloseTab(TObject* Sender, TElTabSheet* Sheet, TWinControl* Edito
 bool TMainForm::QuerySaveDocuments() {
   bool yesToAll = false;
   for (int i = 0; i < PageControl1->GetPageCount(); ++i) {
-    TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(i));
+    TQvMemo* memo = GetMemoControl(i);
     if (!memo || !memo->GetModified()) continue;
     if (!yesToAll) {
       PageControl1->SetActivePage(PageControl1->GetPage(i));
@@ -119,7 +123,7 @@ bool TMainForm::CloseAllDocuments(bool ApplyNoTabRules) {
     try {
       for (int i = PageControl1->GetPageCount() - 1; i >= 0; --i) {
         TElTabSheet* page = PageControl1->GetPage(i);
-        if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(i))) {
+        if (TQvMemo* memo = GetMemoControl(i)) {
           RememberDocumentState(memo);
           memo->StopTimersAndThreads(false);
           const std::wstring name = !memo->GetServerPath().empty() ? memo->GetServerPath() : memo->GetFilePath();

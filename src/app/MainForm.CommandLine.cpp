@@ -13,7 +13,7 @@
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
@@ -102,16 +102,29 @@ void SortNames(std::vector<std::wstring>& Names) {
 
 }  // namespace
 
-std::vector<TParamStep> TMainForm::PlanParams(const std::wstring& Params, int& Line) {
-  std::vector<TParamStep> steps;
-  std::vector<std::wstring> names;
-  TParamSwitches switches;
+TParamList TMainForm::SplitParamText(const std::wstring& Params) {
+  TParamList items;
   size_t start = 0;
   while (start <= Params.size()) {
     const size_t bar = Params.find(L'|', start);
-    const std::wstring item = Params.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+    std::wstring item = Params.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
     if (item.empty()) break;
     start = bar == std::wstring::npos ? Params.size() + 1 : bar + 1;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::vector<TParamStep> TMainForm::PlanParams(const std::wstring& Params, int& Line) {
+  return PlanParams(SplitParamText(Params), Line);
+}
+
+std::vector<TParamStep> TMainForm::PlanParams(const TParamList& Items, int& Line) {
+  std::vector<TParamStep> steps;
+  std::vector<std::wstring> names;
+  TParamSwitches switches;
+  for (const std::wstring& item : Items) {
+    if (item.empty()) continue;
     if (item[0] == L'/') {
       ApplySwitch(item, switches, Line);
     } else if (IsFilePattern(item)) {
@@ -145,12 +158,13 @@ void TMainForm::GetDirList(const std::wstring& dir, std::vector<std::wstring>& L
 
 void TMainForm::SetParamStrings(const std::wstring& Value) {
   FParamStrings.clear();
-  if (!Value.empty()) FParamStrings.push_back(Value);
+  if (TParamList items = SplitParamText(Value); !items.empty()) FParamStrings.push_back(std::move(items));
 }
 
 std::wstring TMainForm::GetParamStrings() const {
   std::wstring all;
-  for (const std::wstring& line : FParamStrings) all += line;
+  for (const TParamList& line : FParamStrings)
+    for (const std::wstring& item : line) all += item + L"|";
   return all;
 }
 
@@ -159,13 +173,11 @@ void TMainForm::TakeStartArguments() {
     FParamStrings.clear();
     return;
   }
-  const std::vector<std::wstring> args = ProgramArguments();
-  std::wstring own;
-  for (const std::wstring& arg : args) own += arg + L"|";
-  if (!args.empty()) FOpenInNewWindow = false;
+  TParamList own = ProgramArguments();
+  if (!own.empty()) FOpenInNewWindow = false;
   // A second start may have delivered its files before this window was first shown; they are
   // kept, after this start's own, so that nothing the user asked for is dropped.
-  if (!own.empty()) FParamStrings.insert(FParamStrings.begin(), own);
+  if (!own.empty()) FParamStrings.insert(FParamStrings.begin(), std::move(own));
   if (FParamStrings.empty()) return;
   ParamsTimer->SetEnabled(true);
   // The timer's interval gathers the files of several later starts; the start's own files have
@@ -200,7 +212,7 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
   // The pending text is taken whole now: what a second start delivers while this run asks a
   // question stays pending (its delivery has started the timer again), instead of being
   // cleared with this run's text at the end.
-  std::vector<std::wstring> lines = std::exchange(FParamStrings, std::vector<std::wstring>());
+  std::vector<TParamList> lines = std::exchange(FParamStrings, std::vector<TParamList>());
   // The files of a start meant for a new main window (Ctrl held at a second start) go there
   // whole; this window's tabs stay as they are.
   if (openInNewWindow) {
@@ -210,15 +222,16 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
     return;
   }
   // A command line beginning with "/MULTI" goes to a new main window of its own.
-  std::vector<std::wstring> here;
-  for (std::wstring& line : lines) {
-    if (!StartsWithSwitch(line, L"/MULTI")) {
+  std::vector<TParamList> here;
+  for (TParamList& line : lines) {
+    if (line.empty() || !StartsWithSwitch(line.front(), L"/MULTI")) {
       here.push_back(std::move(line));
       continue;
     }
-    line.erase(0, std::min<size_t>(line.size(), 7));  // the switch and its separator
+    line.erase(line.begin());
     TMainForm* form = CreateExtraWindow({});
-    form->SetParamStrings(line);
+    form->FParamStrings.clear();
+    if (!line.empty()) form->FParamStrings.push_back(std::move(line));
     form->ProcessParams(false);
   }
   if (here.empty() && !lines.empty()) return;
@@ -228,7 +241,7 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
   {
     // One layout of the tab bar for all the files; the end runs the tab change once.
     TTabBarUpdate update(*PageControl1);
-    for (const std::wstring& line : here) {
+    for (const TParamList& line : here) {
       TQvMemo* target = nullptr;
       int lineNumber = 0;
       ProcessCommandLine(line, target, lineNumber);
@@ -253,8 +266,8 @@ void TMainForm::ProcessParams(bool openInNewWindow) {
   }
 }
 
-void TMainForm::ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line) {
-  const std::vector<TParamStep> steps = PlanParams(Params, Line);
+void TMainForm::ProcessCommandLine(const TParamList& Items, TQvMemo*& Target, int& Line) {
+  const std::vector<TParamStep> steps = PlanParams(Items, Line);
   bool opened = false;
   for (const TParamStep& step : steps) {
     const TParamSwitches& s = step.Switches;

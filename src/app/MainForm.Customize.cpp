@@ -10,8 +10,8 @@
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/ComCtrls.h"
 #include "platform/Graphics.h"
 

@@ -8,11 +8,12 @@
 #include <cmath>
 
 #include "app/Language.h"
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
 #include "common/QvUniUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Menus.h"
@@ -155,7 +156,7 @@ void TMainForm::CheckFileTimeStamps() {
     if (answer == dqYes || answer == dqYesToAll) {
       // Give the other program time to finish writing.
       Sleep(200);
-      memo->ReloadFile(false);
+      TDocument::OfEditor(memo)->Reload();
     }
     memo->SetFileTimeStamp(FileTimeUtc(path));
   }
@@ -178,13 +179,7 @@ bool TMainForm::ReloadCurrentDocument(uint32_t CodePage) {
   // happen.
   if (!QuerySaveDocument(memo)) return false;
   const bool readOnly = memo->GetReadOnly();
-  if (CodePage != 0) {
-    // DOS characters are a view of the bytes in an OEM code page: a chosen code page reads them
-    // as what they are in it.
-    memo->SetIsASCII(false);
-    memo->GetLines()->SetCodePage(CodePage);
-  }
-  memo->ReloadFile(false);
+  TDocument::OfEditor(memo)->Reload(CodePage);
   memo->SetReadOnly(readOnly);
   ShowCurrentDocumentType();
   memo->SetModified(false);

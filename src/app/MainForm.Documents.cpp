@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/Document.h"
 #include "app/EditorActions.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
@@ -11,10 +12,10 @@
 #include "app/StatusPanelTexts.h"
 #include "app/ShellGlobals.h"
 #include "common/CharsetMap.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoRoutines.h"
-#include "memo/QvMemoUndo.h"
-#include "memo/QvMemoUndoGroups.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoRoutines.h"
+#include "memo/undo/QvMemoUndo.h"
+#include "memo/undo/QvMemoUndoGroups.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/FileUtils.h"
@@ -86,6 +87,8 @@ TQvMemo* TMainForm::NewDocumentEditor(TElTabSheet* Sheet) {
   memo->SetThemeLight(static_cast<TColor>(0xFFFFFF));
   memo->SetThemeDark(clBtnShadow);
   memo->SetThemeFace(clBtnFace);
+  // The tab's document: owned by the sheet, it goes wherever the tab goes.
+  new TDocument(*Sheet, *memo);
   return memo;
 }
 
@@ -173,7 +176,7 @@ TSysTextType TMainForm::NewDocumentLineBreaks() const {
 
 bool TMainForm::IsValidMemo(TWinControl* Control) {
   try {
-    auto* memo = dynamic_cast<TQvMemo*>(Control);
+    TQvMemo* memo = TDocument::EditorOf(Control);
     return memo && memo->GetEnabled() && !memo->GetClosing() && memo->GetParent();
   } catch (...) {
     return false;
@@ -186,19 +189,14 @@ TQvMemo* TMainForm::GetMemoControl(int tabIndex) {
   if (!PageControl1 || PageControl1->GetPageCount() == 0) return nullptr;
   TElTabSheet* sheet = tabIndex < 0 ? PageControl1->GetActivePage() : PageControl1->GetPage(tabIndex);
   if (!sheet || sheet->IsDestroying()) return nullptr;
-  for (int i = 0; i < sheet->GetControlCount(); ++i) {
-    TWinControl* control = sheet->GetControl(i);
-    if (IsValidMemo(control)) return static_cast<TQvMemo*>(control);
-  }
-  return nullptr;
+  TQvMemo* memo = TDocument::EditorOfTab(sheet);
+  return IsValidMemo(memo) ? memo : nullptr;
 }
 
 int TMainForm::FindDocMemo(const std::wstring& s) {
   for (int page = 0; page < GetPageCount(); ++page) {
-    TElTabSheet* sheet = PageControl1->GetPage(page);
-    for (int i = 0; i < sheet->GetControlCount(); ++i)
-      if (auto* memo = dynamic_cast<TQvMemo*>(sheet->GetControl(i)); memo && SamePath(memo->GetFilePath(), s))
-        return page;
+    if (TDocument* document = TDocument::OfTab(PageControl1->GetPage(page)); document && SamePath(document->GetPath(), s))
+      return page;
   }
   return -1;
 }

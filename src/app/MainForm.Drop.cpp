@@ -4,12 +4,13 @@
 // an anchor in HTML and XML documents, else as its title and address; text from another program
 // goes in whole at the drop point; text dragged from one of the window's editors moves there,
 // or is copied with Ctrl.
+#include "app/Document.h"
 #include "app/MainForm.h"
 
 #include <vector>
 
 #include "common/ImgSize.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Input.h"
@@ -114,9 +115,7 @@ TOleDropTarget* TMainForm::GetDropTarget() {
 void TMainForm::OnRemoveTab(TObject*, TElTabSheet* Page) {
   // Called while the page goes away (also from its destructor): nothing may escape.
   try {
-    for (int i = 0; Page && i < Page->GetControlCount(); ++i) {
-      auto* memo = dynamic_cast<TQvMemo*>(Page->GetControl(i));
-      if (!memo) continue;
+    if (TQvMemo* memo = TDocument::EditorOfTab(Page)) {
       // A window the system still held as a target would keep its handle's number registered
       // here, and a later window given the same number could not be registered.
       if (FDropTarget && memo->HandleAllocated()) FDropTarget->Unregister(memo->GetHandle());

@@ -5,7 +5,7 @@
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 

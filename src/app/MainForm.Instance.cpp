@@ -6,7 +6,7 @@
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ShortCutPass.h"
 
 namespace {
@@ -94,7 +94,8 @@ LRESULT TMainForm::WMCopyData(const COPYDATASTRUCT* Data) {
   if (Data->dwData == cdCommandLine) {
     FOpenInNewWindow =
         (GetKeyState(VK_CONTROL) < 0) || (SettingsIni && SettingsIni->ReadBool(L"Window", L"OpenInNewWindow", false));
-    if (!text.empty()) FParamStrings.push_back(text);
+    // The items travel as text, each followed by "|"; they are taken apart here, once.
+    if (TParamList items = SplitParamText(text); !items.empty()) FParamStrings.push_back(std::move(items));
     // Several starts within the timer's interval are handled together; a window not shown yet
     // only keeps the text. While a question is open the files wait for its answer (the timer
     // tries again until then).

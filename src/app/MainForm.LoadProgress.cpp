@@ -19,7 +19,7 @@
 #include "app/MainForm.h"
 #include "app/Language.h"
 #include "app/SaveProgress.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/SysUtils.h"
 

@@ -12,9 +12,9 @@
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoMacroHolder.h"
-#include "memo/QvMemoMacroPlayer.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/editor/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroPlayer.h"
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/StringList.h"
@@ -119,27 +119,6 @@ class TMainForm::TMacroWindowSteps : public IMacroWindow {
 };
 
 // ---- The commands ---------------------------------------------------------------------------------
-
-void TMainForm::CreateMacroActions() {
-  // Each state asks MacroHoldsDocuments first: a recording whose editor went ends there.
-  MacroQuickRecAction = NewAction(
-      L"MacroQuickRecAction", ShortCut('R', scCtrl | scShift),
-      [this](TObject* Sender) { MacroQuickRecActionExecute(Sender); },
-      [this](TObject*) { MacroQuickRecAction->SetEnabled(!MacroHoldsDocuments() && IsMemoEditable()); });
-  MacroStopAction = NewAction(
-      L"MacroStopAction", 0, [this](TObject* Sender) { MacroStopActionExecute(Sender); },
-      [this](TObject*) {
-        MacroStopAction->SetEnabled(MacroHoldsDocuments() && FMacroRecording && IsMemoEditable());
-      });
-  MacroPlayAction = NewAction(
-      L"MacroPlayAction", ShortCut('M', scCtrl), [this](TObject* Sender) { MacroPlayActionExecute(Sender); },
-      [this](TObject*) {
-        TQvMemo* memo = DocumentOf(nullptr);
-        MacroPlayAction->SetEnabled(!MacroHoldsDocuments() && IsMemoEditable() && memo->GetMacroHolder() &&
-                                    memo->GetMacroHolder()->GetLoaded());
-      });
-  for (TAction* action : {MacroQuickRecAction, MacroStopAction, MacroPlayAction}) action->SetCategory(L"Macro");
-}
 
 void TMainForm::UpdateMacroActions() {
   for (TAction* action : {MacroQuickRecAction, MacroStopAction, MacroPlayAction})

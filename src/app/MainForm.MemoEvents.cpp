@@ -1,15 +1,15 @@
 // The one place where a document's editor is wired to the main window (its events) and filled
 // from the settings file (its options), the EditorConfig charset and the read-only switch.
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "app/Language.h"
+#include "app/Document.h"
 #include "app/MainForm.h"
+#include "app/MemoSettingsFile.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
 #include "common/CharsetMap.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Input.h"
 #include "platform/OleDropTarget.h"
@@ -23,29 +23,6 @@
 namespace {
 
 constexpr wchar_t kEditorMisc[] = L"EditorMisc";
-constexpr wchar_t kCustomize[] = L"Customize";
-constexpr wchar_t kSave[] = L"Save";
-constexpr wchar_t kHexGeneral[] = L"Hex General";
-
-// The characters that end a word besides the built-in ones, unless the user chose others.
-constexpr wchar_t kDefaultEditDelimiters[] =
-    L"~\u2013\u2014\u2022\u203C\u2026\u2018\u2019\u201C\u201D\u201B\u201F\u00BF\u201A\u201E\u2032\u2033"
-    L"\u2034\u00AB\u00BB\u2039\u203A\u00A1";
-
-bool Flag(const wchar_t* Section, const wchar_t* Key, bool Default) {
-  return SettingsIni->ReadBool(Section, Key, Default);
-}
-int Number(const wchar_t* Section, const wchar_t* Key, int Default) {
-  return SettingsIni->ReadInteger(Section, Key, Default);
-}
-// Keys the settings dialog stores as text: a text that is no whole number gives the default.
-int NumberText(const wchar_t* Section, const wchar_t* Key, int Default) {
-  return StrToIntDefault(SettingsIni->ReadString(Section, Key, std::to_wstring(Default)), Default);
-}
-
-TColor Colour(const wchar_t* Section, const wchar_t* Key, int Default) {
-  return static_cast<TColor>(Number(Section, Key, Default));
-}
 
 }  // namespace
 
@@ -100,7 +77,7 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
 }
 
 void TMainForm::MemoMouseWheel(TShiftState Shift, const wchar_t* ZoomAction) {
-  if (!(Shift & ssCtrl) || !SettingsIni || !Flag(kEditorMisc, L"AllowWheelZoom", true)) return;
+  if (!(Shift & ssCtrl) || !SettingsIni || !SettingsIni->ReadBool(kEditorMisc, L"AllowWheelZoom", true)) return;
   auto* action = dynamic_cast<TAction*>(FindComponent(ZoomAction));
   if (!action || !action->HasOnExecute()) return;
   action->Update();
@@ -109,140 +86,11 @@ void TMainForm::MemoMouseWheel(TShiftState Shift, const wchar_t* ZoomAction) {
 
 void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   if (!Memo || !SettingsIni) return;
-  TQvMemo& m = *Memo;
-
-  if (m.GetBinaryMode()) {
-    m.SetHexBytesPerRow(Number(kHexGeneral, L"BinaryBytesPerRow", 16));
-    m.SetHexBytesPerColumn(Number(kHexGeneral, L"BinaryBytesPerColumn", 1));
-    m.SetHexTextAsAscii(Flag(kHexGeneral, L"BinaryAscii", false));
-  } else {
-    m.SetHexBytesPerRow(Number(kHexGeneral, L"TextBytesPerRow", 16));
-    m.SetHexBytesPerColumn(Number(kHexGeneral, L"TextBytesPerColumn", 1));
-    m.SetHexTextAsAscii(Flag(kHexGeneral, L"TextAscii", false));
-  }
-
-  const double scale = MonitorPPI() / 96.0;
-  m.SetHighlightCurrentNode(Flag(kEditorMisc, L"HighlightStructure", true));
-  m.SetHighlightCurrentNodeAll(Flag(kEditorMisc, L"HighlightStructVertHorz", true));
-  m.SetHighlightCurrentNodeMin(Number(kEditorMisc, L"HighlightMinNumLines", 3));
-  m.SetIndentGuideWidth(static_cast<int>(std::nearbyint(Number(kEditorMisc, L"IndentGuideWidth", 2) * scale)));
-  m.SetTripleClickToSelectLine(Flag(kEditorMisc, L"TripleClickSelectLine", true));
-  m.SetUserDelimiters(SettingsIni->ReadString(kEditorMisc, L"EditDelimiters", kDefaultEditDelimiters));
-  m.SetOverwritePasteMode(Flag(kEditorMisc, L"OverwritePasteMode", false));
-  m.SetDocumentmapHideScrollbar(Flag(kEditorMisc, L"DocumentMapHideScrollbar", false));
-  m.SetDocumentMapWidth(static_cast<int>(std::floor(SettingsIni->ReadFloat(L"Options EditMisc", L"DocumentmapWidth", 180.0))));
-  m.SetMapHintCtrl(Flag(kEditorMisc, L"DocumentMapHintWithCtrl", false));
-  m.SetAllowURLClick(Flag(kEditorMisc, L"URLAware", false));
-  m.SetEncloseSelectionWithParenthesis(Flag(kEditorMisc, L"EncloseSelectionWithBraces", true));
-  m.SetEncloseSelectionWithQuotes(Flag(kEditorMisc, L"EncloseSelectionWithQuotes", false));
-  m.SetNavigationHistoryOffset(NumberText(kEditorMisc, L"NavigationHistoryOffset", 0));
-  const int quality = Number(kCustomize, L"MemoFontQuality", 0);
-  m.SetFontQuality(quality >= 0 && quality <= static_cast<int>(TFontQuality::fqClearTypeNatural)
-                       ? static_cast<TFontQuality>(quality)
-                       : TFontQuality::fqDefault);
-  m.SetSpellLineColor(static_cast<TColor>(Number(kEditorMisc, L"SpellLineColor", 0x0000FF)));
-  m.SetSpellLineWidth(Number(kEditorMisc, L"SpellLineWidth", 1));
-  m.SetIndentLineWidth(static_cast<int>(std::floor(Number(kEditorMisc, L"IndentLineWidth", 1) * scale)));
-  m.SetHandleCSV(Flag(kEditorMisc, L"HandleCSV", true));
-  m.SetGreedyVerticalScroll(Flag(kEditorMisc, L"GreedyVerticalScroll", true));
-  m.SetHomeEndKeysIgnoreSoftBreaks(Flag(kEditorMisc, L"HomeEndKeysIgnoreSoftBreaks", false));
-  m.SetHomeKeyToLineStart(Flag(kEditorMisc, L"HomeKeyToLineStart", false));
-  m.SetWordCompleteActive(Flag(kEditorMisc, L"WordCompletion", false));
-  m.SetEndTagsAtCompletion(Flag(kEditorMisc, L"EndTagsAtCompletion", false));
-  m.SetSystemSelectionColors(Flag(kEditorMisc, L"Syscolors", false));
-  m.SetAllowDragText(!Flag(kEditorMisc, L"Disdrag", false));
-  m.SetAllowMultiEditMode(Flag(kEditorMisc, L"AllowMultipleEditing", true));
-  m.SetCopyLineToClipboard(Flag(kEditorMisc, L"CopyLineToClipboard", false));
-  m.SetCaretScrollDistance(Number(kEditorMisc, L"Distance", 10));
-  m.SetCaretScrollVDistance(Number(kEditorMisc, L"VDistance", 1));
-  m.SetCaretWidth(Number(kEditorMisc, L"CaretWidth", 1));
-  m.SetAllowNodes(Flag(kEditorMisc, L"AllowFolding", true));
-  m.SetAlwaysShowFoldNodes(Flag(kEditorMisc, L"AlwaysShowFoldIcons", false));
-  m.SetFoldComments(Flag(kEditorMisc, L"FoldComments", false));
-  m.SetAllowFoldHint(Flag(kEditorMisc, L"DisplayFoldHint", true));
-  m.SetOnlyDisplayNamedFolds(Flag(kEditorMisc, L"OnlyDisplayNamedFolds", false));
-  m.SetIgnoreSmallFolds(Flag(kEditorMisc, L"IgnoreFolds", false));
-  m.SetIgnoreSmallFoldsNr(Number(kEditorMisc, L"IgnoreFoldsNr", 5));
-  m.SetNodeColor(static_cast<TColor>(Number(kCustomize, L"FoldBorderColor", 0x808080)));
-  m.SetPasteDoNotMoveCursor(Flag(kEditorMisc, L"PasteNotMoveCursor", false));
-  m.SetAutoIndent(Flag(kEditorMisc, L"Indent", true));
-  m.SetShowCursorLine(Flag(kEditorMisc, L"ShowCursorLine", false));
-  const bool indentLines = Flag(kEditorMisc, L"IndentLines", false);
-  m.SetShowIndentLines(indentLines);
-  m.SetShowIndentLineOnActiveNode(indentLines && Flag(kEditorMisc, L"ShowIndentLineOnActiveNode", false));
-  m.SetShowIndentLinesDotted(Flag(kEditorMisc, L"IndentLinesDotted", true));
-  m.SetShowIndentLinesDashed(Flag(kEditorMisc, L"IndentLinesDashed", false));
-  m.SetAutoCloseBraces(Flag(kEditorMisc, L"AutoCloseBraces", true));
-  m.SetAutoCloseBracesText(Flag(kEditorMisc, L"AutoCloseBracesText", false));
-  m.SetAutoCloseBlocks(Flag(kEditorMisc, L"AutoCloseBlock", true));
-  m.SetIndentLineColor1(Colour(kCustomize, L"IndentColor1", 0x30DA30));
-  m.SetIndentLineColor2(Colour(kCustomize, L"IndentColor2", 0xFF99CC));
-  m.SetIndentLineColor3(Colour(kCustomize, L"IndentColor3", 0xFFAA7F));
-  TSmartHighlightOptions smart;
-  smart.Enabled = Flag(kEditorMisc, L"SmartHighlightEnable", true);
-  smart.CaseSensitive = Flag(kEditorMisc, L"SmartHighlightCase", false);
-  smart.OnlyWholeWords = Flag(kEditorMisc, L"SmartHighlightWholeWords", true);
-  m.SetSmartHighlightOptions(smart);
-  m.SetHighlightWordsColor(Colour(kEditorMisc, L"HighlightColorWords", 0x0000FF));
-  m.SetHighlightWordsColorText(Colour(kEditorMisc, L"HighlightColorWordsText", 0x00FFFF));
-  m.SetAutoHighlightWordsColor(Colour(kEditorMisc, L"AutoHighlightColorWords", 0xFFCC00));
-  m.SetAutoHighlightWordsColorText(Colour(kEditorMisc, L"AutoHighlightColorWordsText", 0xFFFFFF));
-  m.SetHighlightSelectionColor(Colour(kEditorMisc, L"HighlightColorSelection", 0x50B450));
-  m.SetHighlightFindColor(Colour(kEditorMisc, L"HighlightColorFind", 0x0078FF));
-  m.SetHighlightSelectionColorText(Colour(kEditorMisc, L"HighlightColorSelectionText", 0xFFFFFF));
-  m.SetHighlightFindColorText(Colour(kEditorMisc, L"HighlightColorFindText", 0xFFFFFF));
-  m.SetSmartBackspace(Flag(kEditorMisc, L"SmartBackspace", false));
-  m.SetSmartPaste(Flag(kEditorMisc, L"SmartPaste", false));
-  m.SetShowRuler(Flag(kEditorMisc, L"ShowRuler", false));
-  m.SetLineNumbers(Flag(kEditorMisc, L"ShowLineNumbers", true));
-  m.SetShowDocumentMap(Flag(kEditorMisc, L"ShowDocumentMap", false));
-  m.SetWrapAtRightMargin(Flag(kEditorMisc, L"WrapAtRightMargin", false));
-  m.SetWrapAtColumn(Flag(kEditorMisc, L"WrapAtColumn", false));
-  m.SetWrapAtColumnValue(Number(kEditorMisc, L"WrapAtColumnValue", 80));
-  m.SetWrapAtAbsoluteMargin(Flag(kEditorMisc, L"WrapAtAbsoluteMargin", false));
-  m.SetHardWrapAtRightMargin(Flag(kEditorMisc, L"HardWrapAtRightMargin", false));
-  m.SetNotepadCursor(Flag(kEditorMisc, L"NotepadCursor", true));
-  m.SetResetUndoBuffer(Flag(kEditorMisc, L"ResetUndo", false));
-  m.SetKeepTrailing(Flag(kEditorMisc, L"KeepTrailing", false));
-  m.SetSelectionMoveCaret(Flag(kEditorMisc, L"SelectionMoveCaret", false));
-  m.SetIndentWrappedLines(Flag(kEditorMisc, L"IndentWrappedLines", true));
-  m.SetForcewrapLength(std::max(Number(kEditorMisc, L"MaxColumnWidth", 8192), 512));
-  m.SetAutoHideVertScrollBar(Flag(kEditorMisc, L"AutoHideVertScrollbar", false));
-  m.SetAutoHideHorzScrollBar(Flag(kEditorMisc, L"AutoHideHorzScrollbar", false));
-
-  SetFontAndTabs(Memo, m.GetUseAltFont());
-
-  const bool spaces = Flag(kEditorMisc, L"ShowWhiteSpaces", false);
-  m.SetShowSpaces(spaces);
-  m.SetShowTabs(spaces);
-  m.SetCtrlColorFollowSyntax(Flag(kEditorMisc, L"CtrlFollowSyntax", false));
-  m.SetShowCRLF(Flag(kEditorMisc, L"ShowLineBreaks", false));
-  ApplyColorValueHighlight(m);
-  m.SetHtmlMultiSyntax(Flag(kEditorMisc, L"HtmlMultiSyntax", true));
-  m.SetAllowSyntaxInStrings(Flag(kEditorMisc, L"AllowSyntaxInStrings", false));
-  m.SetDetectUTF8(Flag(kEditorMisc, L"DetectUTF8", true));
-  m.SetDetectAll(Flag(kEditorMisc, L"DetectAll", false));
-  // 0 and 50001 (detect) both mean the system ANSI code page for new text.
-  const int encoding = Number(kEditorMisc, L"DefaultOpenEncoding", 0);
-  m.SetDefaultEncoding(encoding == 0 || encoding == 50001 ? static_cast<int>(GetACP()) : encoding);
-  TAutoCompletion& completion = m.GetAutoCompletion();
-  completion.Active = true;
-  completion.Delay = NumberText(kEditorMisc, L"AutoCompleteDelayValue", 500);
-  m.SetSaveWithoutTrailingSpaces(Flag(kSave, L"RemoveTrailing", false));
-  m.SetAllowTrailingBlankLineAtSave(Flag(kSave, L"SaveWithOneTrailingBlankLine", false));
-  m.SetSaveTabsAsSpaces(Flag(kSave, L"TabsToSpaces", false));
-  m.SetSaveWithoutTrailingBlankLines(Flag(kSave, L"RemoveTrailingBlankLines", false));
-  m.SetSaveAndRemoveCharacters(Flag(kSave, L"RemoveCharacters", false));
-  m.SetRemoveCharsString(SettingsIni->ReadString(kSave, L"RemoveCharactersString", L""));
-  m.SetMaxBackupFiles(NumberText(kSave, L"BackupMax", 3));
-  m.SetWrapAtComplexBreakpoints(Flag(kEditorMisc, L"WrapAtComplexBreakpoints", false));
-  // "∞" (and anything after it) means no limit; an empty text keeps the editor's size.
-  const std::wstring undo = SettingsIni->ValueExists(kEditorMisc, L"UndoRedoSize")
-                                ? SettingsIni->ReadString(kEditorMisc, L"UndoRedoSize", L"")
-                                : std::wstring(L"100");
-  if (!undo.empty()) m.SetUndoSize(undo[0] == L'\u221E' ? INT_MAX : StrToIntDefault(undo, 100));
-  m.SetListFontSize(Number(kCustomize, L"GUIFontSize", 8));
-  m.SetListFontName(L"Tahoma");
+  // The editor takes the options that differ from what it holds; the fonts, tabs and
+  // colour values follow the document's kind, which may have changed with its name.
+  ApplyMemoSettings(*Memo, ReadMemoSettings(*SettingsIni, MonitorPPI()));
+  SetFontAndTabs(Memo, Memo->GetUseAltFont());
+  ApplyColorValueHighlight(*Memo);
 }
 
 void TMainForm::ApplyEditorConfigCharset(TQvMemo* Memo) {
@@ -291,7 +139,7 @@ void TMainForm::MemoDebugWrite(TObject*, const std::wstring&, bool) {}
 void TMainForm::MemoFocused(TObject*, TWinControl* Control, std::wstring& sSpellLanguage) {
   // The editor takes the window's chosen dictionary as its spell language.
   sSpellLanguage = FSpellLanguage;
-  auto* memo = dynamic_cast<TQvMemo*>(Control);
+  TQvMemo* memo = TDocument::EditorOf(Control);
   if (memo && memo->GetClosing()) memo = nullptr;
   if (memo == FActiveMemo) return;
   if (FActiveMemo) FActiveMemo->RemoveFreeNotification(this);
@@ -317,7 +165,7 @@ void TMainForm::CaretToPoint(TQvMemo* Memo, int X, int Y, bool ClearSelection) {
 }
 
 void TMainForm::MemoStartDrag(TObject* Sender, std::unique_ptr<TDragObject>&) {
-  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  TQvMemo* memo = TDocument::EditorOf(Sender);
   if (!memo || !memo->HandleAllocated()) return;
   // The platform reports the start only once the pointer has left the drag distance with the
   // button held: that is the drag detection. Nothing selected leaves nothing to drag.
@@ -368,8 +216,8 @@ void TMainForm::EndSelectionDrag(TQvMemo* Memo) {
 }
 
 void TMainForm::MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-  auto* target = dynamic_cast<TQvMemo*>(Sender);
-  auto* source = dynamic_cast<TQvMemo*>(Source);
+  TQvMemo* target = TDocument::EditorOf(Sender);
+  TQvMemo* source = TDocument::EditorOf(Source);
   Accept = target && source;
   if (!Accept || State == TDragState::dsDragLeave) return;
   source->SetSelectionDrag(true);
@@ -379,8 +227,8 @@ void TMainForm::MemoDragOver(TObject* Sender, TObject* Source, int X, int Y, TDr
 }
 
 void TMainForm::MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
-  auto* target = dynamic_cast<TQvMemo*>(Sender);
-  auto* source = dynamic_cast<TQvMemo*>(Source);
+  TQvMemo* target = TDocument::EditorOf(Sender);
+  TQvMemo* source = TDocument::EditorOf(Source);
   if (!target || !source) return;
   CaretToPoint(target, X, Y, false);
   if (target->CanFocus() && !target->Focused()) target->SetFocus();
@@ -392,7 +240,7 @@ void TMainForm::MemoDragDrop(TObject* Sender, TObject* Source, int X, int Y) {
 }
 
 void TMainForm::MemoEndDrag(TObject* Sender, TObject* Target, int, int) {
-  auto* memo = dynamic_cast<TQvMemo*>(Sender);
+  TQvMemo* memo = TDocument::EditorOf(Sender);
   // A system drag of this editor's text reports its own end.
   if (!memo || memo == FTextDragSource) return;
   memo->SetSelectionDrag(false);

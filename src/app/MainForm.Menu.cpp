@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "app/EditorActions.h"
-#include "app/FoldingActions.h"
 #include "app/HighlighterList.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
-#include "memo/QvSyntax.h"
-#include "memo/QvMemo.h"
+#include "memo/syntax/QvSyntax.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
@@ -393,162 +392,11 @@ bool IsFilledMenu(const std::wstring& Name) {
 // =================================================================================================
 // Actions
 
-TAction* TMainForm::NewAction(const std::wstring& Name, TShortCut Key, TNotifyEvent OnExecute, TNotifyEvent OnUpdate) {
-  auto* action = new TAction(this);
-  action->SetName(Name);
-  action->SetShortCut(Key);
-  action->SetOnExecute(std::move(OnExecute));
-  action->SetOnUpdate(std::move(OnUpdate));
-  ActionList1->AddAction(action);
-  return action;
-}
-
-void TMainForm::CreateFileActions() {
-  NewDocAction = NewAction(
-      L"NewAction", ShortCut('N', scCtrl), [this](TObject* Sender) { emfNewClick(Sender); },
-      [this](TObject*) { NewDocAction->SetEnabled(true); });
-  OpenAction = NewAction(
-      L"OpenAction", ShortCut('O', scCtrl), [this](TObject* Sender) { emfOpenClick(Sender); },
-      [this](TObject*) { OpenAction->SetEnabled(true); });
-  SaveAction = NewAction(
-      L"SaveAction", ShortCut('S', scCtrl), [this](TObject*) { FileSave(nullptr); },
-      [this](TObject* Sender) { SaveActionUpdate(Sender); });
-  SaveAsAction = NewAction(
-      L"SaveAsAction", ShortCut('S', scCtrl | scAlt), [this](TObject*) { SaveFileAs(std::wstring(), nullptr); },
-      [this](TObject*) { SaveAsAction->SetEnabled(PageControl1->GetPageCount() > 0); });
-  SaveAllAction = NewAction(
-      L"SaveAllAction", ShortCut('S', scCtrl | scShift), [this](TObject*) { SaveAll(); },
-      [this](TObject* Sender) { SaveAllActionUpdate(Sender); });
-  CloseAction = NewAction(
-      L"CloseAction", ShortCut(VK_F4, scCtrl), [this](TObject* Sender) { CloseActionExecute(Sender); },
-      [this](TObject*) { CloseAction->SetEnabled(PageControl1->GetPageCount() > 0); });
-  CloseAction->SecondaryShortCuts().push_back({L"Ctrl+W", ShortCut('W', scCtrl)});
-  CloseAllAction = NewAction(
-      L"CloseAllAction", ShortCut('W', scCtrl | scShift), [this](TObject* Sender) { CloseAllActionExecute(Sender); },
-      [this](TObject*) { CloseAllAction->SetEnabled(PageControl1->GetPageCount() > 0); });
-  ExitAction = NewAction(
-      L"ExitAction", 0, [this](TObject* Sender) { ExitActionExecute(Sender); },
-      [this](TObject*) { ExitAction->SetEnabled(true); });
-  ReadOnlyAction = NewAction(
-      L"ReadOnlyAction", 0,
-      [this](TObject*) {
-        if (TQvMemo* memo = DocumentOf(nullptr)) SetReadOnlyState(!memo->GetReadOnly(), memo);
-      },
-      [this](TObject*) {
-        TQvMemo* memo = DocumentOf(nullptr);
-        ReadOnlyAction->SetEnabled(::IsMemoEditable(memo));
-        ReadOnlyAction->SetChecked(memo && memo->GetReadOnly());
-      });
-  for (const wchar_t* name : {L"NewAction", L"OpenAction", L"SaveAction", L"SaveAsAction", L"SaveAllAction",
-                              L"CloseAction", L"CloseAllAction", L"ExitAction"})
-    dynamic_cast<TAction*>(FindComponent(name))->SetCategory(L"File");
-  ReadOnlyAction->SetCategory(L"Edit");
-}
-
 bool TMainForm::IsMemoEditable() { return ::IsMemoEditable(DocumentOf(nullptr)); }
-
-namespace {
-
-// The view switches: each shows or hides a part of every editor and is remembered in
-// [EditorMisc] at once.
-struct TViewSwitch {
-  const wchar_t* Action;
-  const wchar_t* Key;
-  bool Default;
-  void (*Apply)(TQvMemo&, bool);
-};
-const TViewSwitch kViewSwitches[] = {
-    {L"ShowCursorLineAction", L"ShowCursorLine", false, [](TQvMemo& m, bool on) { m.SetShowCursorLine(on); }},
-    {L"ShowIndentLinesAction", L"IndentLines", false, [](TQvMemo& m, bool on) { m.SetShowIndentLines(on); }},
-    {L"ShowRulerAction", L"ShowRuler", false, [](TQvMemo& m, bool on) { m.SetShowRuler(on); }},
-    {L"ShowLineNumbersAction", L"ShowLineNumbers", true, [](TQvMemo& m, bool on) { m.SetLineNumbers(on); }},
-    {L"ShowWhiteSpacesAction", L"ShowWhiteSpaces", false,
-     [](TQvMemo& m, bool on) {
-       m.SetShowSpaces(on);
-       m.SetShowTabs(on);
-     }},
-    {L"ShowLineBreaksAction", L"ShowLineBreaks", false, [](TQvMemo& m, bool on) { m.SetShowCRLF(on); }},
-    {L"ShowDocumentMapAction", L"ShowDocumentMap", false, [](TQvMemo& m, bool on) { m.SetShowDocumentMap(on); }},
-};
-
-}  // namespace
 
 void TMainForm::ForEachDocument(const std::function<void(TQvMemo&)>& Visit) {
   for (int i = 0; i < GetPageCount(); ++i)
     if (TQvMemo* memo = GetMemoControl(i)) Visit(*memo);
-}
-
-void TMainForm::CreateViewActions() {
-  for (const TViewSwitch& view : kViewSwitches) {
-    TAction* action = nullptr;
-    action = NewAction(
-        view.Action, 0,
-        [this, &view](TObject*) {
-          const bool on = !SettingsIni->ReadBool(L"EditorMisc", view.Key, view.Default);
-          SettingsIni->WriteBool(L"EditorMisc", view.Key, on);
-          ForEachDocument([&](TQvMemo& memo) {
-            view.Apply(memo, on);
-            memo.Invalidate();
-          });
-        },
-        [this, &view, &action](TObject* Sender) {
-          auto* self = static_cast<TAction*>(Sender);
-          self->SetEnabled(IsMemoEditable());
-          self->SetChecked(SettingsIni && SettingsIni->ReadBool(L"EditorMisc", view.Key, view.Default));
-        });
-    action->SetCategory(L"View");
-  }
-  // The annotation bar: a panel beside every document's editor, made or removed at once.
-  NewAction(
-      L"ShowAnnotationBarAction", 0,
-      [this](TObject*) {
-        const bool on = !SettingsIni->ReadBool(L"EditorMisc", L"ShowAnnotationBar", false);
-        SettingsIni->WriteBool(L"EditorMisc", L"ShowAnnotationBar", on);
-        const int ppi = GetCurrentPPI();
-        ForEachDocument([ppi](TQvMemo& memo) { ApplyAnnotationBar(memo, ppi); });
-      },
-      [this](TObject* Sender) {
-        auto* self = static_cast<TAction*>(Sender);
-        self->SetEnabled(IsMemoEditable());
-        self->SetChecked(SettingsIni && SettingsIni->ReadBool(L"EditorMisc", L"ShowAnnotationBar", false));
-      })
-      ->SetCategory(L"View");
-  // Word wrap and the alternative font belong to the document, not to the settings.
-  NewAction(
-      L"WordwrapModeAction", 0,
-      [this](TObject*) {
-        if (TQvMemo* memo = DocumentOf(nullptr)) memo->SetWordWrap(!memo->GetWordWrap());
-      },
-      [this](TObject* Sender) {
-        auto* self = static_cast<TAction*>(Sender);
-        TQvMemo* memo = DocumentOf(nullptr);
-        self->SetEnabled(IsMemoEditable());
-        self->SetChecked(memo && memo->GetWordWrap());
-      })
-      ->SetCategory(L"View");
-  // Zoom: one step for all editors, remembered in [EditorMisc] EditorFontIncrease.
-  struct TZoom {
-    const wchar_t* Name;
-    int Step;  // 0: back to no step
-  };
-  static const TZoom kZoom[] = {{L"ZoomInAction", 1}, {L"ZoomOutAction", -1}, {L"ZoomResetAction", 0}};
-  for (const TZoom& zoom : kZoom) {
-    NewAction(
-        zoom.Name, 0,
-        [this, &zoom](TObject*) {
-          const int value = zoom.Step == 0 ? 0 : SettingsIni->ReadInteger(L"EditorMisc", L"EditorFontIncrease", 0) + zoom.Step;
-          // Zooming out stops where the smallest font would go below one point: steps past it
-          // would change nothing and would have to be zoomed back in one by one.
-          bool floor = false;
-          if (zoom.Step < 0)
-            ForEachDocument([&](TQvMemo& memo) { floor = floor || memo.GetFont().GetSize() + value < 1; });
-          if (floor) return;
-          SettingsIni->WriteInteger(L"EditorMisc", L"EditorFontIncrease", value);
-          ForEachDocument([&](TQvMemo& memo) { memo.SetFontIncreaseValue(value); });
-        },
-        [this](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(GetPageCount() > 0); })
-        ->SetCategory(L"View");
-  }
 }
 
 // Each window adds its own handler to the application's idle cycle and takes it off when it goes,
@@ -653,16 +501,7 @@ void TMainForm::BuildMenuTree(TMenuItem* Root, const TMenuRow* Rows, size_t Coun
 TMenuItem* TMainForm::MenuEntry(const std::wstring& Name) const { return dynamic_cast<TMenuItem*>(FindComponent(Name)); }
 
 void TMainForm::CreateMainMenu() {
-  CreateFileActions();
-  CreateEditorActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
-  CreateCaretActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
-  CreateViewActions();
-  CreateTextToolActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
-  CreateFoldingActions(this, *ActionList1, [this] { return DocumentOf(nullptr); });
-  CreateMacroActions();
-  CreateSearchActions();
-  // Last: the commands no creator above made.
-  CreateRemainingActions();
+  CreateCommands();
   MainMenu = new TMainMenu(this);
   BuildMenuTree(MainMenu->GetItems(), kMainMenu, std::size(kMainMenu));
   PopupMenu = new TPopupMenu(this);

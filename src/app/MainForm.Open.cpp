@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Document.h"
 #include "app/Language.h"
 #include "app/EditorConfigTarget.h"
 #include "app/MainForm.h"
@@ -18,7 +19,7 @@
 #include "app/ShellGlobals.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
@@ -132,13 +133,8 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
   std::wstring statusText;
   try {
     memo = NewDocumentEditor(sheet);
-    if (binary) {
-      memo->SetBinaryMode(true);
-      memo->SetIsOpenedAsBinaryFile(true);
-    }
-    TQvMemoStrings* lines = memo->GetLines();
-    lines->SetSysTextType(OpenLineBreaks());
-    memo->SetCodePageXML(-1);
+    TDocumentOpen how;
+    how.LineBreaks = OpenLineBreaks();
     if (!binary && Request.CodePage == 50001) {
       // The encoding a markup file declares inside itself, from its first bytes.
       const std::wstring ext = LowerCase(ExtractFileExt(path));
@@ -150,52 +146,35 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
         for (unsigned char c : firstBytes.substr(0, 4096)) head += static_cast<wchar_t>(c);
         const int declared = xml ? CheckXMLTagEncoding(head, 50001) : CheckHTMLTagEncoding(head, 50001);
         // A name that decides nothing leaves detection to the read.
-        memo->SetCodePageXML(declared == 50001 ? -1 : declared);
+        how.DeclaredCodePage = declared == 50001 ? -1 : declared;
       }
     }
-    ConnectDocument(memo);
-    memo->SetProcessShortcuts(false);
-    memo->SetFilePath(shown);
-    memo->SetProcessShortcuts(true);
-    // Binary files and the hex view take the plain highlighter and say they are binary.
-    // The highlighter choice sees the mode of this open (DOS text is the ASCII one).
-    const TOpenAs chosenMode = FOpenAs;
-    FOpenAs = decision.IsAscii ? oaASCII : Request.Mode;
-    SetSyntaxForFile(binary ? L".txt" : LowerCase(ExtractFileExt(shown)), *memo, true, statusText);
-    FOpenAs = chosenMode;
-    if (binary) statusText = LanguageText(L"Templates", L"0005");
-    const bool editorConfig = SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true);
-    if (editorConfig) {
-      if (!FEditorConfig) FEditorConfig = std::make_unique<TEditorConfig>();
-      TMemoEditorConfigTarget target(*memo);
-      FEditorConfig->ReadPropertiesFor(&target);
-    }
-    SetMemoOptions(memo);
-    memo->SetFileTimeStamp(FileTimeUtc(path));
-
-    memo->SetIsASCII(decision.IsAscii);
-    // The code page of the read is set once: an EditorConfig charset this program knows decides
-    // the encoding and its mark; any other value is ignored, so that it never forces the ANSI
-    // code page onto a file of another encoding.
-    uint32_t codePage = decision.CodePage;
-    bool charsetBom = false;
-    const bool charsetKnown =
-        editorConfig && EditorConfigCharsetCodePage(memo->GetEdCfg_Charset(), codePage, charsetBom);
-    memo->SetUseBOM(charsetBom);
-    lines->SetCodePage(codePage);
-    {
-      // A large file shows its tab and the read's progress first; whatever way the read ends,
-      // the editor is shown again and the bar leaves its simple mode before anything else.
-      struct TProgressEnd {
-        TMainForm& Form;
-        TQvMemo* Memo;
-        ~TProgressEnd() { Form.EndLoadProgress(Memo); }
-      } progressEnd{*this, memo};
+    how.EditorConfig = SettingsIni->ReadBool(L"EditorMisc", L"CheckForEditorConfig", true);
+    how.Prepare = [&](TQvMemo& Editor) {
+      ConnectDocument(&Editor);
+      // Binary files and the hex view take the plain highlighter and say they are binary.
+      // The highlighter choice sees the mode of this open (DOS text is the ASCII one).
+      const bool ascii = decision.IsAscii || Request.Mode == oaASCII;
+      SetSyntaxForFile(binary ? L".txt" : LowerCase(ExtractFileExt(shown)), Editor, true, statusText, ascii);
+      if (binary) statusText = LanguageText(L"Templates", L"0005");
+      if (how.EditorConfig) {
+        if (!FEditorConfig) FEditorConfig = std::make_unique<TEditorConfig>();
+        TMemoEditorConfigTarget target(Editor);
+        FEditorConfig->ReadPropertiesFor(&target);
+      }
+      SetMemoOptions(&Editor);
+    };
+    // A large file shows its tab and the read's progress first; whatever way the read ends,
+    // the editor is shown again and the bar leaves its simple mode before anything else.
+    struct TProgressEnd {
+      TMainForm& Form;
+      TQvMemo* Memo;
+      ~TProgressEnd() { Form.EndLoadProgress(Memo); }
+    } progressEnd{*this, memo};
+    how.BeforeRead = [&] {
       if (FileSizeOf(path) >= kLoadProgressBytes) BeginLoadProgress(sheet, memo, path);
-      lines->LoadFromFile(path, true);
-    }
-    // The read records the mark the file has; the project's charset says what it should have.
-    if (charsetKnown) memo->SetUseBOM(charsetBom);
+    };
+    TDocument::OfTab(sheet)->Open(Request, decision, how);
   } catch (const TLoadCancelled&) {
     // The window was asked to close during the read: the half-read document goes without a
     // word, and the close the read held back comes now.
@@ -213,12 +192,8 @@ bool TMainForm::LoadFile(const TOpenRequest& Request) {
   }
 
   TQvMemoStrings* lines = memo->GetLines();
-  const std::wstring eol = memo->GetEdCfgEndOfLine();
-  // The lines take the break a save will write, as the line-break commands give it.
-  if (!eol.empty()) lines->SetNewlineType(eol == L"crlf" ? sttWindows : eol == L"lf" ? sttUnix : sttMac);
   const TSysTextType breaks = lines->GetSysTextType();
   statusText += L" " + LanguageText(L"Messages", LineBreakTextKey(breaks), LineBreakTextDefault(breaks));
-  memo->SetAddToMRU(!Request.NoRecentList);
   MRU->AddFile(path);
   SetCaption(L"Fenwix - " + shown);
   SetPanelText(1, statusText);
@@ -255,7 +230,7 @@ bool TMainForm::ActivateOpenDocument(const std::wstring& Path, bool Reload) {
   if (page < 0) return false;
   PageControl1->SetActivePageIndex(page);
   TQvMemo* memo = GetMemoControl(page);
-  if (Reload && memo) memo->ReloadFile(false);
+  if (Reload && memo) TDocument::OfEditor(memo)->Reload();
   if (PageControl1->CanFocus()) PageControl1->SetFocus();
   if (memo && memo->CanFocus()) memo->SetFocus();
   return true;
@@ -350,8 +325,10 @@ void TMainForm::emfOpenClick(TObject*) {
       PageControl1->BeginUpdate();
       try {
         for (const std::wstring& file : files) {
-          FOpenAs = mode;
-          LoadFile(file, codePage, dialog.GetReadOnly(), true, false, noRecent);
+          TOpenRequest request =
+              MakeOpenRequest(file, codePage, dialog.GetReadOnly(), true, false, noRecent, std::wstring(), false);
+          request.Mode = mode;
+          LoadFile(request);
         }
       } catch (const std::exception&) {
         PageControl1->EndUpdate();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/Language.h"
 #include "app/OpenSaveDlg.h"
@@ -21,7 +22,7 @@
 #include "common/CharsetMap.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -30,9 +31,6 @@
 namespace {
 
 constexpr uint32_t kUTF8 = 65001;
-
-// A save can wait this long for the file system before it reads the file's time.
-void WaitAfterWrite() { Sleep(50); }
 
 // The background analysis halted for a save's whole course, its checks included: it would
 // otherwise go on reading (and copying) rows beside them. Released only when it ran before.
@@ -53,21 +51,6 @@ class THaltForSave {
  private:
   TQvMemo& FMemo;
   bool FWasHalted;
-};
-
-// The line store's check of a write on for one write.
-class TCheckedWrite {
- public:
-  TCheckedWrite(TQvMemoStrings& Lines, bool bCheck) : FLines(Lines), FBefore(Lines.GetCheckEncodable()) {
-    Lines.SetCheckEncodable(bCheck);
-  }
-  ~TCheckedWrite() { FLines.SetCheckEncodable(FBefore); }
-  TCheckedWrite(const TCheckedWrite&) = delete;
-  TCheckedWrite& operator=(const TCheckedWrite&) = delete;
-
- private:
-  TQvMemoStrings& FLines;
-  bool FBefore;
 };
 
 }  // namespace
@@ -157,7 +140,7 @@ bool TMainForm::ConfirmEncodable(TQvMemo& Memo, int Line, bool& bCheck) {
 }
 
 bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
-                              const std::wstring& BackupFolder) {
+                              const std::wstring& BackupFolder, bool Adopt) {
   THaltForSave halt(Memo);
   // Zero-width characters are offered for removal first (one undo step); either answer saves.
   std::wstring zeroWidth;
@@ -167,31 +150,24 @@ bool TMainForm::WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool 
     if (Prompt(L"Fenwix", question + L"\r\n\r\n" + zeroWidth, mbYesNo, TMsgDlgType::mtConfirmation) == mrYes)
       Memo.acnRemoveZeroWidthSpaces();
   }
-  TQvMemoStrings& lines = *Memo.GetLines();
-  bool check = true;
-  for (;;) {
-    bool written;
-    int line;
-    {
-      TCheckedWrite checked(lines, check);
-      TSaveProgress progress(*this, GetStatusBar(), lines, ExtractFileName(FileName));
-      // The document's own file: its save with the clean-ups and backups the settings ask for.
-      written = FileName == Memo.GetFilePath()
-                    ? Memo.SaveDocument(bBackup, bBackupExt, false, false, BackupFolder, false, false)
-                    : Memo.SaveToFile(FileName, bBackup, bBackupExt, false, false, BackupFolder, false, false);
-      line = lines.GetUnencodableLine();
-    }
-    if (written || !check || line < 0) return written;
-    if (!ConfirmEncodable(Memo, line, check)) return false;
-  }
+  const TDocumentSave options = SaveOptions(Memo, FileName, bBackup, bBackupExt, BackupFolder);
+  return Adopt ? TDocument::SaveEditor(Memo, FileName, options) : TDocument::WriteEditor(Memo, FileName, options);
 }
 
-TDateTime TMainForm::FileTimeUtc(const std::wstring& FileName) {
-  FILETIME ft{};
-  SYSTEMTIME st{};
-  if (!FileAge(FileName, ft) || !FileTimeToSystemTime(&ft, &st)) return 0;
-  return SystemTimeToDateTime(st);
+TDocumentSave TMainForm::SaveOptions(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                                     const std::wstring& BackupFolder) {
+  TDocumentSave options;
+  options.Backup = bBackup;
+  options.BackupExt = bBackupExt;
+  options.BackupFolder = BackupFolder;
+  options.Unencodable = [this, &Memo](int Line, bool& Check) { return ConfirmEncodable(Memo, Line, Check); };
+  options.WatchWrite = [this, FileName](TQvMemoStrings& Lines) -> std::shared_ptr<void> {
+    return std::make_shared<TSaveProgress>(*this, GetStatusBar(), Lines, ExtractFileName(FileName));
+  };
+  return options;
 }
+
+TDateTime TMainForm::FileTimeUtc(const std::wstring& FileName) { return FileWriteTimeUtc(FileName); }
 
 bool TMainForm::HasFile(const std::wstring& FileName) {
   return !FileName.empty() && FileName[0] != L'*' && FileExists(FileName);
@@ -207,7 +183,10 @@ void TMainForm::ShowSaveError() {
 // Save
 
 TQvMemo* TMainForm::DocumentOf(TWinControl* Editor) {
-  return Editor ? dynamic_cast<TQvMemo*>(Editor) : GetMemoControl(-1);
+  if (!Editor) return GetMemoControl(-1);
+  if (TQvMemo* memo = TDocument::EditorOf(Editor)) return memo;
+  // An editor of no tab (made by a caller of its own) is still saved.
+  return dynamic_cast<TQvMemo*>(Editor);
 }
 
 void TMainForm::RenameDocumentTab(TQvMemo& Memo) {
@@ -217,18 +196,14 @@ void TMainForm::RenameDocumentTab(TQvMemo& Memo) {
     caption += c;
     if (c == L'&') caption += L'&';
   }
-  if (auto* sheet = dynamic_cast<TElTabSheet*>(Memo.GetParent())) sheet->SetCaption(caption);
+  if (TElTabSheet* sheet = TDocument::TabOf(&Memo)) sheet->SetCaption(caption);
 }
 
 bool TMainForm::SaveToDisk(TWinControl* Editor) {
   TQvMemo* memo = DocumentOf(Editor);
   if (!memo) return false;
   if (!HasFile(memo->GetFilePath())) return SaveFileAs(std::wstring(), memo);
-  if (!WriteDocument(*memo, memo->GetFilePath(), false, false, std::wstring())) return false;
-  WaitAfterWrite();
-  memo->SetFileTimeStamp(FileTimeUtc(memo->GetFilePath()));
-  memo->SetModified(false);
-  return true;
+  return WriteDocument(*memo, memo->GetFilePath(), false, false, std::wstring(), true);
 }
 
 // A read-only file is written only when the settings allow it; otherwise the user picks a name,
@@ -383,7 +358,7 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
   TEncodingChoice encoding(*memo, *FOpenSaveDialog);
   bool written = false;
   try {
-    written = WriteDocument(*memo, chosen, false, false, std::wstring());
+    written = WriteDocument(*memo, chosen, false, false, std::wstring(), true);
   } catch (const std::exception&) {
     encoding.Restore();
     ShowSaveError();
@@ -393,10 +368,6 @@ bool TMainForm::SaveFileAs(const std::wstring& FileName, TWinControl* Editor) {
     encoding.Restore();
     return false;
   }
-  WaitAfterWrite();
-  memo->SetFileTimeStamp(FileTimeUtc(chosen));
-  memo->SetFilePath(chosen);
-  memo->SetModified(false);
   ApplyLineBreaksAfterSaveAs(*memo, oldExt);
   // Panel 1 names the document's type and line breaks, as the tab shows them; the extension
   // alone (the dialog's default) is no line-break type.
@@ -431,14 +402,10 @@ bool TMainForm::SaveAll() {
         if (AskSaveName(*memo, name, L"Save As")) {
           const std::wstring chosen = FOpenSaveDialog->GetFileName();
           TEncodingChoice encoding(*memo, *FOpenSaveDialog);
-          const bool written = WriteDocument(*memo, chosen, backup, backupExt, backupFolder);
-          WaitAfterWrite();
           // The document takes the new name only once its text is there.
+          const bool written = WriteDocument(*memo, chosen, backup, backupExt, backupFolder, true);
           if (!written) encoding.Restore();
           if (written) {
-            memo->SetFileTimeStamp(FileTimeUtc(chosen));
-            memo->SetModified(false);
-            memo->SetFilePath(chosen);
             RenameDocumentTab(*memo);
           } else {
             result = false;
@@ -449,14 +416,7 @@ bool TMainForm::SaveAll() {
         // As a single save does: the file itself is never written over.
         if (!SaveFileAs(memo->GetFilePath(), memo)) result = false;
       } else {
-        const bool written = WriteDocument(*memo, memo->GetFilePath(), backup, backupExt, backupFolder);
-        WaitAfterWrite();
-        if (written) {
-          if (FileExists(memo->GetFilePath())) memo->SetFileTimeStamp(FileTimeUtc(memo->GetFilePath()));
-          memo->SetModified(false);
-        } else {
-          result = false;
-        }
+        if (!WriteDocument(*memo, memo->GetFilePath(), backup, backupExt, backupFolder, true)) result = false;
       }
     } catch (const std::exception&) {
       ShowSaveError();

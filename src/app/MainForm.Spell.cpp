@@ -8,7 +8,7 @@
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
 #include "common/MemIni.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"

@@ -7,7 +7,7 @@
 #include "app/StatusPanelTexts.h"
 #include "common/CharsetMap.h"
 #include "common/QvUniUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Input.h"
 #include "platform/Math.h"

@@ -13,9 +13,9 @@
 #include "app/ShellUtils.h"
 #include "app/ThemeLookup.h"
 #include "common/QvIniFiles.h"
-#include "memo/QvMemo.h"
-#include "memo/QvSyntax.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvSyntax.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 #include "platform/ComCtrls.h"
 #include "platform/Menus.h"
 #include "platform/FileUtils.h"
@@ -343,11 +343,16 @@ void TMainForm::ApplyHighlighter(TQvMemo& Memo, const std::wstring& LoadedName, 
 // Choosing
 
 void TMainForm::SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText) {
+  SetSyntaxForFile(Ext, Memo, UpdateMenu, FileTypeText, FOpenAs == oaASCII);
+}
+
+void TMainForm::SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText,
+                                 bool Ascii) {
   (void)UpdateMenu;  // the check mark follows once the window has its highlighter menu
   if (Memo.GetManualHighlighter()) return;
   const std::wstring blank = SettingsIni->ReadString(kEditorMisc, L"BlankHighlighter", L"");
   if (Memo.GetSyntaxStyles()) Memo.FreeSyntaxStyles();
-  if (FOpenAs == oaASCII || Ext == L".nfo" || Ext == L".diz" || (Ext.empty() && blank == L"1")) {
+  if (Ascii || Ext == L".nfo" || Ext == L".diz" || (Ext.empty() && blank == L"1")) {
     Memo.SetUrlAware(true);
     ApplyHighlighter(Memo, L"", true);
     FileTypeText = LanguageText(L"Templates", L"0002", L"ASCII");

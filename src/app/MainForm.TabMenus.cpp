@@ -9,7 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Clipbrd.h"
 #include "platform/ComCtrls.h"
 #include "platform/Menus.h"

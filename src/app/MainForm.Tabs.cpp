@@ -5,10 +5,11 @@
 // new one) and the hint of a tab.
 #include <cstdlib>
 
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
 #include "platform/Input.h"
@@ -102,7 +103,7 @@ void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) 
 // The editor of the tab being left is no longer the active one: the worker leaves it alone and
 // its document map's frame goes away with it.
 void TMainForm::LeaveActiveEditor() {
-  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
+  if (TQvMemo* memo = GetMemoControl(-1)) {
     memo->SetMemoActive(false);
     memo->SetActivePage(false);
   }
@@ -182,7 +183,7 @@ void TMainForm::PageControl1DrawTab(TObject*, TCanvas& Canvas, TElTabSheet* Page
 
 void TMainForm::DrawTab(int TabIndex, TCanvas& Canvas, const RECT& Rect) {
   if (FIsCreatingNewDocument) return;
-  TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(TabIndex));
+  TQvMemo* memo = GetMemoControl(TabIndex);
   if (!memo) return;
   TColor top = PageControl1->GetInactiveTabColor(), bottom = top;
   const std::wstring ext = Lower(ExtractFileExt(memo->GetFilePath()));
@@ -269,7 +270,7 @@ void TMainForm::PageControl1MouseDown(TObject*, TMouseButton Button, TShiftState
     FTab = hit;
   }
   if (FTab) PageControl1->SetActivePage(FTab);
-  if (TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(-1))) {
+  if (TQvMemo* memo = GetMemoControl(-1)) {
     try {
       if (memo->CanFocus()) memo->SetFocus();
     } catch (const std::exception&) {
@@ -416,9 +417,9 @@ void TMainForm::TabShowHint(TObject* Sender, std::wstring& HintText) {
   HintText.clear();
   PageControl1->SetHint(std::wstring());
   if (FClosingApplication) return;
-  auto* sheet = dynamic_cast<TElTabSheet*>(Sender);
-  if (!sheet) return;
-  TQvMemo* memo = dynamic_cast<TQvMemo*>(GetMemoControl(PageControl1->IndexOfPage(sheet)));
+  TDocument* document = TDocument::OfTab(Sender);
+  if (!document) return;
+  TQvMemo* memo = GetMemoControl(PageControl1->IndexOfPage(&document->GetSheet()));
   if (!memo) return;
   auto text = [this](const wchar_t* Key, const wchar_t* Default) {
     std::wstring t;

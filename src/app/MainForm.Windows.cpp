@@ -10,10 +10,11 @@
 // finds at the moment, so no window's end can leave it pointing at a freed window.
 #include <algorithm>
 
+#include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellUtils.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/OleDropTarget.h"
@@ -38,11 +39,7 @@ void InstallWheelHook() {
 }
 
 // The editor a tab sheet holds, nullptr when it holds none.
-TQvMemo* EditorOfSheet(TElTabSheet* Sheet) {
-  for (int i = 0; Sheet && i < Sheet->GetControlCount(); ++i)
-    if (auto* memo = dynamic_cast<TQvMemo*>(Sheet->GetControl(i))) return memo;
-  return nullptr;
-}
+TQvMemo* EditorOfSheet(TElTabSheet* Sheet) { return TDocument::EditorOfTab(Sheet); }
 
 // The popups that serve Control (document-map preview, hints, completion) belong to the window
 // that shows it: they stay above it and go with it.
@@ -275,7 +272,7 @@ bool TMainForm::MsgHandler(MSG& Msg) {
     SendMessageW(control->GetHandle(), WM_MOUSEWHEEL, Msg.wParam, Msg.lParam);
     return true;
   }
-  if (!dynamic_cast<TListBox*>(control) && !dynamic_cast<TQvMemo*>(control)) return false;
+  if (!dynamic_cast<TListBox*>(control) && !TDocument::EditorOf(control)) return false;
   const bool down = static_cast<short>(HIWORD(Msg.wParam)) < 0;
   UINT lines = 3;
   if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;

@@ -1,5 +1,6 @@
 #include "app/EditorActions.h"
 #include "app/FileQue.h"
+#include "app/Document.h"
 #include "app/MainForm.h"
 
 #include "app/KeyboardShortcuts.h"
@@ -11,8 +12,8 @@
 #include "app/ShellUtils.h"
 #include "common/EditCfg.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
-#include "memo/QvSyntax.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/FileUtils.h"
@@ -310,9 +311,7 @@ void TMainForm::FormAfterMonitorDpiChanged(TObject*, int OldDPI, int NewDPI) {
   // Every editor measures its fonts and sizes again; the settings the window scales for the
   // monitor (guide widths, the annotation bar) are applied again at the new DPI.
   for (int page = 0; page < GetPageCount(); ++page) {
-    TElTabSheet* sheet = PageControl1->GetPage(page);
-    for (int i = 0; sheet && i < sheet->GetControlCount(); ++i)
-      if (auto* memo = dynamic_cast<TQvMemo*>(sheet->GetControl(i))) memo->UpdateDPI(NewDPI, OldDPI);
+    if (TQvMemo* memo = TDocument::EditorOfTab(PageControl1->GetPage(page))) memo->UpdateDPI(NewDPI, OldDPI);
   }
   ForEachDocument([&](TQvMemo& memo) {
     const bool refreshing = memo.GetLetRefresh();
@@ -326,16 +325,8 @@ void TMainForm::FormAfterMonitorDpiChanged(TObject*, int OldDPI, int NewDPI) {
 void TMainForm::TellEditorsOfSizeMove(bool Entering) {
   if (!PageControl1) return;
   for (int page = 0; page < PageControl1->GetPageCount(); ++page) {
-    TElTabSheet* sheet = PageControl1->GetPage(page);
-    if (!sheet || sheet->GetControlCount() == 0) continue;
-    // The document's editor: the first enabled one, else whatever the tab holds last.
-    TWinControl* control = nullptr;
-    for (int i = 0; i < sheet->GetControlCount(); ++i) {
-      control = sheet->GetControl(i);
-      if (dynamic_cast<TQvMemo*>(control) && control->GetEnabled()) break;
-    }
     // An inactive editor skips the work of painting while the window is dragged or sized.
-    if (auto* memo = dynamic_cast<TQvMemo*>(control)) {
+    if (TQvMemo* memo = TDocument::EditorOfTab(PageControl1->GetPage(page))) {
       memo->SetMemoActive(!Entering);
       // The editor rewraps for its new width once the sizing ends, not at every step of it.
       if (Entering)

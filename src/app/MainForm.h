@@ -7,12 +7,13 @@
 // close requested (FormCloseQuery: unregisters, writes shortcuts, bounds and the settings file)
 // -> closed (FormClose: freed) -> destroyed (FormDestroy: the shared objects go).
 //
-// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one text
-// per start, for the command-line timer; text that any program sends the same way (code 1009)
+// A second start's command line arrives as WM_COPYDATA and is kept in FParamStrings, one list
+// of items per start, for the command-line timer; text that any program sends the same way (code 1009)
 // is pasted into the current document at once.
 //
 // The window holds the documents: a tab bar (PageControl1) whose every sheet holds one editor
-// (TQvMemo) filling it. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
+// (TQvMemo) filling it and its document object (TDocument, Document.h), which reads and writes
+// the file. Opening a file goes through LoadFile (MainForm.Open.cpp, with the look
 // at the file's bytes in MainForm.Detect.cpp and the progress of a long read in
 // MainForm.LoadProgress.cpp); saving, closing, the tab bar's events, the wiring of an editor's
 // events and options, the status bar, the menus with their actions, spelling and the
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/ActnList.h"
+#include "app/CommandTable.h"
 #include "app/OpenDecision.h"
 #include "app/ShellUtils.h"
 #include "platform/Dialogs.h"
@@ -87,6 +89,8 @@ std::wstring AbsoluteDocumentPath(const std::wstring& FileName);
 class TQvCustomMemo;
 class TQvMemo;
 class TStatusBar;
+class TDocument;
+struct TDocumentSave;
 
 // ---- The command line ------------------------------------------------------------------------
 // The switches of one command line at the moment a file is met.
@@ -108,6 +112,10 @@ struct TParamStep {
   TParamSwitches Switches;
 };
 
+// One command line as its items: switches ("/R") and file names, each whole (blanks, quotes and
+// "|" inside a name are the name's).
+using TParamList = std::vector<std::wstring>;
+
 // The bounds a window opens with: [Window] "Left"/"Top" in device pixels (moved to 0 when off
 // the virtual screen or within 100 pixels of its far edge), "Width"/"Height" in 96-DPI units
 // (three quarters of the virtual screen by default) scaled by the monitor's DPI.
@@ -121,7 +129,7 @@ int MenuStyleFor(int Stored, int Major, int Minor);
 void SortTabs(TElPageControl& Tabs);
 // Adds the 148 named colours of CSS as lines "name=#rrggbb" (HtmlColorNames.cpp).
 void FillHTMLColorNames(TStrings& Names);
-// Every command of the main window: name, category and default shortcut (MainForm.Search.cpp).
+// Every command of the main window: name, category and default shortcut (MainForm.Commands.cpp).
 std::vector<std::tuple<std::wstring, std::wstring, TShortCut>> WindowCommandTable();
 // A key that a one-line text box uses itself (typing, moving, deleting, the clipboard), so
 // that no command takes it while such a box has the focus (MainForm.Search.cpp).
@@ -129,10 +137,9 @@ bool IsTextBoxKey(TShortCut Key);
 
 class TMainForm : public TForm {
  public:
+  // ---- Life cycle (MainForm.cpp) -------------------------------------------------------------
   explicit TMainForm(TComponent* AOwner = nullptr);
   ~TMainForm() override;
-
-  // ---- Life cycle (MainForm.cpp) -------------------------------------------------------------
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -172,11 +179,15 @@ class TMainForm : public TForm {
   void LanguageItemClick(TObject* Sender);
 
   // ---- Command line, own and from a second start (MainForm.CommandLine.cpp) ---------------------
-  // The steps of one command line (items each followed by "|"; an empty item ends it).
-  // Plain names are opened last, sorted, with the switches of the whole text; a name with "*" in
-  // its last component opens the matching files at once, with the switches met so far. "/L:n"
-  // sets Line (kept when absent); "/L:" and "/CP=" with text that is no whole number are skipped.
+  // The steps of one command line. Plain names are opened last, sorted, with the switches of the
+  // whole line; a name with "*" in its last component opens the matching files at once, with
+  // the switches met so far. "/L:n" sets Line (kept when absent); "/L:" and "/CP=" with text
+  // that is no whole number are skipped. Empty items name nothing.
+  static std::vector<TParamStep> PlanParams(const TParamList& Items, int& Line);
+  // The same for a command line as text (items each followed by "|"; an empty item ends it).
   static std::vector<TParamStep> PlanParams(const std::wstring& Params, int& Line);
+  // The items of a command line sent as text: each followed by "|"; an empty item ends it.
+  static TParamList SplitParamText(const std::wstring& Params);
   // Adds the files (not folders) of dir matching sFilter to List, with the folder when
   // bIncludeDir; an empty dir is the current one. Sub-folders are never searched.
   static void GetDirList(const std::wstring& dir, std::vector<std::wstring>& List, bool bRecursive, bool bIncludeDir,
@@ -187,7 +198,8 @@ class TMainForm : public TForm {
   // The pending text as a window that hands files to another one sets it: one command line.
   void SetParamStrings(const std::wstring& Value);
 
-  // ---- Single instance and messages between instances (MainForm.Instance.cpp) ------------------
+  // ---- Single instance and messages between instances (MainForm.Instance.cpp; accessors whose
+  //      bodies are in MainForm.CommandLine.cpp, MainForm.cpp, HtmlColorNames.cpp) ----
   // The pending command lines, one after the other.
   std::wstring GetParamStrings() const;
   bool GetOpenInNewWindow() const { return FOpenInNewWindow; }
@@ -229,7 +241,8 @@ class TMainForm : public TForm {
   bool SaveToDisk(TWinControl* Editor);
   // Asks for a name (FileName, else the document's own) and the encoding, then writes.
   bool SaveFileAs(const std::wstring& FileName, TWinControl* Editor);
-  // ---- Document editors: events, settings, fonts and tabs, status bar -------------------------
+  // ---- Document editors: events, settings, fonts and tabs, status bar (MainForm.MemoEvents.cpp,
+  //      MainForm.Fonts.cpp, MainForm.StatusBar.cpp, HtmlColorNames.cpp) ----
   // (MainForm.MemoEvents.cpp, MainForm.Fonts.cpp, MainForm.StatusBar.cpp)
   // Connects the editor's, its line store's and its undo list's events to this window's Memo...
   // handlers; nullptr means the current editor.
@@ -284,7 +297,7 @@ class TMainForm : public TForm {
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
 
-  // ---- Saving documents, continued ----
+  // ---- Saving documents, continued (MainForm.Save.cpp) ----
   // Every modified document in tab order, a name asked for those without a file; False when a
   // write failed (the others are saved all the same).
   bool SaveAll();
@@ -325,7 +338,7 @@ class TMainForm : public TForm {
   // The hint of a tab sheet: path, state, characters, rows, file size and time.
   void TabShowHint(TObject* Sender, std::wstring& HintText);
 
-  // ---- Main menu, context menu and their actions (MainForm.Menu.cpp) ---------------------------
+  // ---- Main menu, context menu and their actions (MainForm.Menu.cpp, MainForm.Commands.cpp) ----
   TMainMenu* GetMainMenu() const { return MainMenu; }
   // A menu about to open: captions from the language, states from the actions (File also
   // builds its New file-type menu and the recent files, Environment refreshes the languages).
@@ -336,6 +349,10 @@ class TMainForm : public TForm {
   void emMenuClick(TObject* Sender);
   // The common enabling test of editing commands for the current document.
   bool IsMemoEditable();
+  // The command table (MainForm.Commands.cpp) and its check as the actions were made: no
+  // duplicate names, and the commands that nothing serves yet (they show disabled).
+  static std::span<const TCommandRow> CommandRows();
+  const TCommandCheck& GetCommandCheck() const { return FCommandCheck; }
   // The editor's context menu; PopupMenuPopup runs as it opens (captions, states, spelling).
   TPopupMenu* GetPopupMenu() const { return PopupMenu; }
   void PopupMenuPopup(TObject* Sender);
@@ -416,6 +433,9 @@ class TMainForm : public TForm {
   void SpellSuggestionClick(TObject* Sender);
   TMenuItem* GetSpellersMenu() const { return emiSpellers; }
   const std::wstring& GetSpellLanguage() const { return FSpellLanguage; }
+
+  // ---- Shortcut keys, window creation, notifications and the window procedure (MainForm.Menu.cpp,
+  //      MainForm.cpp, MainForm.MemoEvents.cpp, MainForm.Instance.cpp) ----
   // Runs the action whose shortcut the key is, when it may run now; False leaves the key to the
   // control it is for.
   bool IsShortCut(WPARAM Key, LPARAM KeyData);
@@ -426,7 +446,7 @@ class TMainForm : public TForm {
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // ---- Command line ----
+  // ---- Command line (MainForm.CommandLine.cpp) ----
   // At the first showing: the program's own arguments join the pending text (before any that a
   // second start delivered earlier) and the timer is started when something is pending. The
   // files of the start are not left to wait for the timer's interval: a message posted behind
@@ -441,9 +461,9 @@ class TMainForm : public TForm {
   void CloseParamFile(const std::wstring& FileName);
   // Opens or closes the files of one command line. Target: the editor it leaves current when it
   // opened anything (else null); Line: the number its "/L:" asks for (left as it is without).
-  void ProcessCommandLine(const std::wstring& Params, TQvMemo*& Target, int& Line);
+  void ProcessCommandLine(const TParamList& Items, TQvMemo*& Target, int& Line);
 
-  // ---- Life cycle ----
+  // ---- Life cycle (MainForm.cpp, MainForm.Instance.cpp) ----
   void RegisterInstanceWindow();
   void UnregisterInstanceWindow();
   void WriteSettingsFile();
@@ -452,15 +472,20 @@ class TMainForm : public TForm {
   int WindowDpi();
   void TellEditorsOfSizeMove(bool Entering);
 
-  // ---- Saving documents ----
+  // ---- Saving documents (MainForm.Save.cpp) ----
   // The document editor Editor stands for (nullptr: the current one), or nullptr.
   TQvMemo* DocumentOf(TWinControl* Editor);
   // Asks about characters the document's code page cannot hold, the first one on logical line
   // Line (found by a checked write that stopped there): UTF-8 instead (Yes, which the document
   // then holds), write anyway (No), or not at all (Cancel: False). True to write again.
   bool ConfirmEncodable(TQvMemo& Memo, int Line, bool& bCheck);
+  // Writes the document of Memo to FileName through its document object, after the checks
+  // before a write; with Adopt the file becomes the document's, no longer modified.
   bool WriteDocument(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
-                     const std::wstring& BackupFolder);
+                     const std::wstring& BackupFolder, bool Adopt = false);
+  // How the window takes part in a write of Memo: its questions and its progress.
+  TDocumentSave SaveOptions(TQvMemo& Memo, const std::wstring& FileName, bool bBackup, bool bBackupExt,
+                            const std::wstring& BackupFolder);
   void ShowSaveError();
   // A name that is not empty, does not begin with "*" and names an existing file.
   static bool HasFile(const std::wstring& FileName);
@@ -469,7 +494,7 @@ class TMainForm : public TForm {
   // The caption of the document's tab after a new name.
   void RenameDocumentTab(TQvMemo& Memo);
 
-  // ---- The tab bar's events ----
+  // ---- The tab bar's events (MainForm.Tabs.cpp) ----
   void SetTabBarEvents();
   // Editor becomes the window's current editor.
   void MakeCurrent(TQvMemo* Memo);
@@ -482,11 +507,10 @@ class TMainForm : public TForm {
   int FX = 0, FY = 0;               // where it went down
   bool FTabColorsEnabled = false;   // tabs take [TabColors] colours
 
-  // ---- Main menu and its actions ----
-  TAction* NewAction(const std::wstring& Name, TShortCut Key, TNotifyEvent OnExecute, TNotifyEvent OnUpdate);
-  void CreateFileActions();
-  // The view switches, word wrap and zoom.
-  void CreateViewActions();
+  // ---- Main menu and its actions (MainForm.Commands.cpp, MainForm.Menu.cpp, MainForm.Spell.cpp) ----
+  // The actions of the command table, made in its order.
+  void CreateCommands();
+  TCommandCheck FCommandCheck;
   void ForEachDocument(const std::function<void(TQvMemo&)>& Visit);
   void CreateMainMenu();
   // Adds the entries of a menu table under Root and records where their captions come from.
@@ -538,7 +562,7 @@ class TMainForm : public TForm {
   TMenuItem* LanguagesMenu = nullptr;      // owned by this window, like its items
   std::vector<std::wstring> FLanguageIds;  // the language of each item of LanguagesMenu
 
-  // ---- Messages ----
+  // ---- Messages (MainForm.Instance.cpp) ----
   LRESULT WMCopyData(const COPYDATASTRUCT* Data);
   LRESULT WMQueryEndSession(WPARAM wParam, LPARAM lParam);
 
@@ -548,9 +572,9 @@ class TMainForm : public TForm {
   HWND FWndHandle = nullptr;  // the handle registered in the single-instance block
   WINDOWPLACEMENT FWindata{};
   bool FMaximized = false;
-  // The pending command lines, one text per start (items each followed by "|"): the switches
-  // and the line number of one apply to its own files only.
-  std::vector<std::wstring> FParamStrings;
+  // The pending command lines, one per start: the switches and the line number of one apply to
+  // its own files only.
+  std::vector<TParamList> FParamStrings;
   bool FOpenInNewWindow = false;
   int FKeyboardCodePage = 0;
   std::unique_ptr<TStringList> FHTMLColorNames;
@@ -594,7 +618,6 @@ class TMainForm : public TForm {
 
  private:
   class TMacroWindowSteps;
-  void CreateMacroActions();
   void UpdateMacroActions();
   // True while the search worker's replace-all run still holds Memo.
   bool SearchRunHolds(TQvMemo& Memo);
@@ -619,6 +642,9 @@ class TMainForm : public TForm {
   // Chooses and applies a document's highlighter by its extension, unless the user chose one by
   // hand; FileTypeText gets the status bar's text for the document type.
   void SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText);
+  // The same for a document opened in ASCII mode (Ascii) or not, whatever FOpenAs holds.
+  void SetSyntaxForFile(const std::wstring& Ext, TQvMemo& Memo, bool UpdateMenu, std::wstring& FileTypeText,
+                        bool Ascii);
   void FindSyntax(TQvMemo& Memo, const std::wstring& Ext, std::wstring& Name, std::wstring& LoadedName);
   // Loads the syntax file of highlighter Name ([Name] File, the user's folder first); a file that
   // cannot be read is reported and leaves the document plain. Writes the group counts back.
@@ -785,7 +811,7 @@ class TMainForm : public TForm {
   TTimer* ParamsTimer = nullptr;       // owned by this window
   TQvMRUList* MRU = nullptr;           // the recent-files list, owned by this window
 
-  // ---- Document editors and the status bar ----
+  // ---- Document editors and the status bar (MainForm.StatusBar.cpp, MainForm.MemoEvents.cpp) ----
   // The editor of the active tab, which the status texts describe.
   TQvMemo* CurrentMemo() { return GetMemoControl(-1); }
   TQvMemo* ResolveMemo(TQvMemo* Memo);  // nullptr: the current editor
@@ -866,7 +892,8 @@ class TMainForm : public TForm {
   HANDLE FRecoveryOwner = nullptr;   // the recovery folder's mutex (first window)
   bool FOwnsRecovery = false;        // this window holds it
 
-  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks ----------------
+  // ---- New, Open and the dialogs, the Format menu's encoding and line breaks (MainForm.Documents.cpp,
+  //      MainForm.Open.cpp, MainForm.Save.cpp, MainForm.Menu.cpp) ----
   //      (MainForm.Open.cpp, MainForm.Documents.cpp, MainForm.Save.cpp, MainForm.Menu.cpp)
  public:
   // The New command: an empty document "New<n>" with the default extension, encoding and mark.
@@ -935,7 +962,8 @@ class TMainForm : public TForm {
   static std::wstring FileLinkText(const std::wstring& DocumentPath, const std::wstring& File);
   // The tab bar is about to remove Page: its editor leaves the drop target and the lookups.
   void OnRemoveTab(TObject* Sender, TElTabSheet* Page);
-  // Dragging an editor's selection (connected by SetMemoEvents, MainForm.MemoEvents.cpp). Once
+  // ---- Dragging an editor's selection (MainForm.MemoEvents.cpp, MainForm.Drop.cpp) ----
+  // Connected by SetMemoEvents. Once
   // the pointer has moved far enough with the button held, the selection goes into a system
   // drag that any editor of the program, or another program, may take; the in-process drag
   // events serve a drag between editors when no system drag could run.
@@ -958,6 +986,8 @@ class TMainForm : public TForm {
   };
   std::unique_ptr<TOleDropTarget, TDropTargetDeleter> FDropTarget;
 
+  // ---- Disk checks, the save dialog, Format and New commands (MainForm.Disk.cpp, MainForm.Save.cpp,
+  //      MainForm.Documents.cpp) ----
   TTimer* ExternalTimer();
   int AskDiskQuestion(const std::wstring& Text, bool WithAlways);
   // Status panel 1, the Newline check, the encoding panel for the current document.
@@ -999,7 +1029,7 @@ class TMainForm : public TForm {
   TAction* NewDocAction = nullptr;
   TAction* OpenAction = nullptr;
 
-  // ---- Extra main windows, moving tabs between windows, the application hooks ----------------
+  // ---- Extra main windows, moving tabs between windows, the application hooks (MainForm.Windows.cpp) --
   //      (MainForm.Windows.cpp)
  public:
   // The first main window (the one with an owner), nullptr while there is none.
@@ -1119,11 +1149,6 @@ class TMainForm : public TForm {
   bool FocusInTextBox() const;
 
  private:
-  // Find, Replace, Find next and previous, and the search commands not yet served (disabled).
-  void CreateSearchActions();
-  // Every command of the window that no creator made: made without a handler, so it shows
-  // disabled, with its category and default shortcut.
-  void CreateRemainingActions();
   void ConnectSearchEngine();
   // Makes the search panel, its splitter and the results area on first use.
   void EnsureSearchPanel();

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "memo/QvMemoFindBar.h"
+#include "memo/editor/QvMemoFindBar.h"
 #include "platform/Controls.h"
 
 class TButton;

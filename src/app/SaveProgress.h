@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "memo/QvMemoStrings.h"
+#include "memo/store/QvMemoStrings.h"
 
 class TStatusBar;
 class TWinControl;

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "common/QvIniFiles.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Clipbrd.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/QvUniUtils.h"
-#include "memo/FreshPages.h"
+#include "memo/store/FreshPages.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/Thread.h"

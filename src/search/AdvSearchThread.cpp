@@ -8,10 +8,10 @@
 #include <deque>
 #include <exception>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoRoutines.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoRoutines.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
 #include "platform/Win.h"

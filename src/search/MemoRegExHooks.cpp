@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/RegEx.h"
 
 namespace {

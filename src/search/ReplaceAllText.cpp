@@ -13,8 +13,8 @@
 #endif
 
 #include "common/QvUniUtils.h"
-#include "memo/FreshPages.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/store/FreshPages.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchText.h"
 

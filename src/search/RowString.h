@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "memo/FreshPages.h"
+#include "memo/store/FreshPages.h"
 
 class TRowString {
  public:

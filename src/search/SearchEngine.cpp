@@ -5,9 +5,9 @@
 
 #include "common/QvUniUtils.h"
 #include "common/TextRows.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoMacroHolder.h"
-#include "memo/QvMemoRoutines.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/editor/QvMemoMacroHolder.h"
+#include "memo/store/QvMemoRoutines.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
 #include "search/AdvSearchThread.h"

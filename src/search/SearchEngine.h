@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoFindOptions.h"
+#include "memo/editor/QvMemoFindOptions.h"
 #include "search/PatternWalk.h"
 
 class TQvCustomMemo;

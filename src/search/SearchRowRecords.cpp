@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "memo/FreshPages.h"
+#include "memo/store/FreshPages.h"
 #include "search/AdvSearchText.h"
 #include "search/AdvSearchTypes.h"
 #include "search/ReplaceAllText.h"

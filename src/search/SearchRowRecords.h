@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/FreshPages.h"
+#include "memo/store/FreshPages.h"
 #include "search/ReplaceAllText.h"
 #include "search/RowString.h"
 

@@ -16,8 +16,8 @@
 #include "analysis/RealWorkerScope.h"
 #include "analysis/BackgroundThread.h"
 #include "memo/QvMemoTestPeer.h"
-#include "memo/QvSyntax.h"
-#include "memo/SpellDictionary.h"
+#include "memo/syntax/QvSyntax.h"
+#include "memo/editor/SpellDictionary.h"
 #include "platform/FileUtils.h"
 #include "platform/Thread.h"
 

@@ -9,7 +9,7 @@
 
 #include "../TestSupport.h"
 #include "../memo/QvMemoTestPeer.h"
-#include "memo/QvSyntax.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/FileUtils.h"
 #include "platform/Win.h"
 // After windows.h.

@@ -1,7 +1,7 @@
 #pragma once
 // Installs the real background worker, with short waits, for the editors made during the scope.
 #include "analysis/BackgroundThread.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 class TRealWorkerScope {
  public:

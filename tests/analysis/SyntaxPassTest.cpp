@@ -7,7 +7,7 @@
 
 #include "JobsTestSupport.h"
 #include "analysis/SyntaxJobs.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DocumentWindow.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"

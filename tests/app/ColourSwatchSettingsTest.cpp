@@ -5,7 +5,7 @@
 
 #include "DocumentWindow.h"
 #include "TestSupport.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 namespace {
 

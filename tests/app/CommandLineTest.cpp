@@ -11,7 +11,7 @@
 #include "app/MainForm.h"
 #include "app/RunOnce.h"
 #include "app/SettingsFolder.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 
 namespace {
@@ -75,6 +75,29 @@ TEST(CommandLine, SwitchesApplyToThePlainNamesOfTheWholeText) {
       // A "*" in a folder part is no pattern.
       {L"C:\\x*\\a.txt|", L"open C:\\x*\\a.txt; ", 10},
   });
+}
+
+// A command line given as its items (the program's own arguments) keeps every item whole: a
+// "|", a blank or a quote inside a name is the name's, and an empty item names nothing.
+TEST(CommandLine, ItemsOfAListStayWhole) {
+  struct TCase {
+    TParamList Items;
+    std::wstring Steps;
+    int Line;
+  } cases[] = {
+      {{L"C:\\my docs\\b c.txt", L"C:\\x\\\"q\".txt"}, L"open C:\\my docs\\b c.txt; open C:\\x\\\"q\".txt; ", 10},
+      {{L"/R", L"C:\\d\\a|b.txt", L"/L:4"}, L"open C:\\d\\a|b.txt ro; ", 4},
+      {{L"a.txt", L"", L"b.txt", L"/CP=932"}, L"open a.txt cp=932; open b.txt cp=932; ", 10},
+      {{L"/L:2|x.txt"}, L"", 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first item: " << testing::PrintToString(c.Items.front()));
+    int line = 10;
+    std::wstring out;
+    for (const TParamStep& step : TMainForm::PlanParams(c.Items, line)) out += Describe(step) + L"; ";
+    EXPECT_EQ(out, c.Steps);
+    EXPECT_EQ(line, c.Line);
+  }
 }
 
 TEST(CommandLine, BadSwitchesAreSkippedAndTheFilesStillOpen) {
@@ -182,6 +205,31 @@ TEST_F(CommandLineWindow, TheProgramsOwnFilesOpenRightAfterTheFirstShowingWithou
   serve(0, WM_TIMER - 1);
   serve(WM_TIMER + 1, 0xFFFF);
   EXPECT_EQ(Form->GetPageCount(), 0);
+}
+
+// The program's own arguments reach the plan as they came: an empty argument does not end the
+// list, a name with a blank stays one name, and their "/L:2" moves the caret of their own file
+// only, not that of a file a second start delivered.
+TEST_F(CommandLineWindow, TheProgramsOwnArgumentsAreItemsOfTheirOwn) {
+  const std::wstring a = MakeFile(L"my file.txt", "1\r\n2\r\n3\r\n");
+  const std::wstring b = MakeFile(L"b.txt", "1\r\n2\r\n3\r\n");
+  const std::wstring c = MakeFile(L"c.txt", "1\r\n2\r\n3\r\n");
+  SetProgramArguments(std::vector<std::wstring>{L"/L:2", b, L"", a});
+  struct TNone {
+    ~TNone() { SetProgramArguments(std::vector<std::wstring>{}); }
+  } none;
+  Create();
+  Deliver(c + L"|");
+  Form->Show();
+  Form->GetParamsTimer()->SetEnabled(false);
+  Form->ProcessParams(false);
+  ASSERT_EQ(Form->GetPageCount(), 3) << "every named file opened";
+  TQvMemo* ma = Form->GetMemoControl(Form->FindDocMemo(a));
+  TQvMemo* mc = Form->GetMemoControl(Form->FindDocMemo(c));
+  ASSERT_NE(ma, nullptr);
+  ASSERT_NE(mc, nullptr);
+  EXPECT_EQ(ma->GetCurY(), 1) << "the start's line reached the last of its own files";
+  EXPECT_EQ(mc->GetCurY(), 0) << "the delivered file has no line";
 }
 
 TEST_F(CommandLineWindow, ThePendingFilesOpenWithTheirSwitchesAndTheCaretGoesToTheLine) {

@@ -4,7 +4,7 @@
 
 #include "DocumentWindow.h"
 #include "common/CharsetMap.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Menus.h"
 

@@ -2,7 +2,7 @@
 // with the window's caption and status; the mouse closes tabs (middle button, Shift with the
 // right button); a tab shows its document's state as a coloured square and a hint.
 #include "ScriptedDocuments.h"
-#include "memo/QvMemoMapHandle.h"
+#include "memo/editor/QvMemoMapHandle.h"
 #include "platform/Graphics.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/MainForm.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 
 namespace {

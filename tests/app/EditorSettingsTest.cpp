@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DocumentWindow.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/WindowTestSupport.h"
 #include "platform/SysUtils.h"
 

@@ -6,7 +6,7 @@
 
 #include "ScriptedDocuments.h"
 #include "app/HighlighterList.h"
-#include "memo/QvSyntax.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/Menus.h"
 
 namespace {

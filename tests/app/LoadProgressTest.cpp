@@ -8,7 +8,7 @@
 
 #include "DocumentWindow.h"
 #include "app/RunOnce.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ScriptedDocuments.h"
-#include "memo/QvMemoClipboardAppend.h"
+#include "memo/editor/QvMemoClipboardAppend.h"
 #include "memo/QvMemoKeys.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Application.h"
 #include "platform/Clipbrd.h"
 #include "platform/Menus.h"

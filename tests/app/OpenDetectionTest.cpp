@@ -6,7 +6,7 @@
 #include "app/OpenSaveDlg.h"
 #include "common/CharsetMap.h"
 #include "common/CodePageDetect.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/StringList.h"
 
 namespace {

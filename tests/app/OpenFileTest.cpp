@@ -6,7 +6,7 @@
 
 #include "app/EditorConfigTarget.h"
 #include "app/OpenSaveDlg.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "DocumentWindow.h"
 #include "EndToEnd.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 namespace {
 

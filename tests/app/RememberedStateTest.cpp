@@ -4,8 +4,8 @@
 
 #include "ScriptedDocuments.h"
 #include "app/FileQue.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Application.h"
 
 namespace {

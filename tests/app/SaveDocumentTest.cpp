@@ -11,7 +11,7 @@
 #include "FileDialogAnswers.h"
 #include "app/SettingsFolder.h"
 #include "app/ShellGlobals.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 

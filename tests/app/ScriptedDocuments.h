@@ -9,7 +9,7 @@
 #include "DocumentWindow.h"
 #include "FileDialogAnswers.h"
 #include "common/QvMRUList.h"
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 #include "platform/ComCtrls.h"
 
 class ScriptedDocuments : public DocumentWindow {

@@ -10,9 +10,9 @@
 #include "TestSupport.h"
 #include "app/ThemeLookup.h"
 #include "common/MemIni.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStyles.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoStyles.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 #include "platform/Menus.h"
 
 namespace {

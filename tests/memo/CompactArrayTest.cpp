@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "memo/CompactArray.h"
-#include "memo/QvMemoTypes.h"
+#include "memo/store/CompactArray.h"
+#include "memo/store/QvMemoTypes.h"
 
 namespace {
 

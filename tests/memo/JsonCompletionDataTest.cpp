@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "memo/JsonCSS.h"
-#include "memo/JsonHTML.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/syntax/JsonCSS.h"
+#include "memo/syntax/JsonHTML.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/FileUtils.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "memo/MemoBrackets.h"
+#include "memo/editor/MemoBrackets.h"
 
 namespace {
 

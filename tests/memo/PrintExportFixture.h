@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoRenderer.Print.h"
-#include "memo/QvMemoRenderer.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/render/QvMemoRenderer.Print.h"
+#include "memo/render/QvMemoRenderer.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "TestSupport.h"
 
 namespace printfixture {

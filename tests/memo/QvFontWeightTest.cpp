@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "memo/QvFontWeight.h"
+#include "memo/render/QvFontWeight.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
+#include "memo/editor/QvGutter.h"
 
 using memotest::NewMemoOnForm;
 

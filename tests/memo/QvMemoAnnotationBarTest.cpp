@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/ExtCtrls.h"
 
 using memotest::NewMemoOnForm;

@@ -10,8 +10,8 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
-#include "memo/QvMemoUndoBlocks.h"
+#include "memo/syntax/QvMemoStyles.h"
+#include "memo/undo/QvMemoUndoBlocks.h"
 
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;

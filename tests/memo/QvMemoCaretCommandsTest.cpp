@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 
 using memotest::NewMemoOnForm;
 using memotest::Show;

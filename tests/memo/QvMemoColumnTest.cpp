@@ -8,9 +8,9 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Clipbrd.h"
-#include "memo/QvMemoUndoEditing.h"
+#include "memo/undo/QvMemoUndoEditing.h"
 #include "platform/Dialogs.h"
 
 using memotest::NewMemo;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoMacroHolder.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/editor/QvMemoMacroHolder.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/Exception.h"
 
 using memotest::NewMemo;

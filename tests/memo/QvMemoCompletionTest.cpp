@@ -8,8 +8,8 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
-#include "memo/QvMemoPopups.h"
+#include "memo/editor/QvGutter.h"
+#include "memo/editor/QvMemoPopups.h"
 #include "platform/ExtCtrls.h"
 
 using memotest::NewMemoOnForm;

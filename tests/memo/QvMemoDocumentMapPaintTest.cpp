@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
-#include "memo/QvMemoMapHandle.h"
-#include "memo/QvMemoPopups.h"
+#include "memo/editor/QvGutter.h"
+#include "memo/editor/QvMemoMapHandle.h"
+#include "memo/editor/QvMemoPopups.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Input.h"
 #include "platform/StdCtrls.h"

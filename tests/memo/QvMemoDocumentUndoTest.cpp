@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoUndoEditing.h"
+#include "memo/undo/QvMemoUndoEditing.h"
 #include "platform/Dialogs.h"
 
 using memotest::NewMemo;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoFindBar.h"
+#include "memo/editor/QvMemoFindBar.h"
 #include "platform/Dialogs.h"
 
 using memotest::NewMemo;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/editor/QvGutter.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/GdiPlus.h"
 
 using memotest::NewMemo;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/syntax/QvMemoStyles.h"
 
 using memotest::NewMemoOnForm;
 using memotest::Rows;

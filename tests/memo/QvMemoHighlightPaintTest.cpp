@@ -7,7 +7,7 @@
 
 #include "QvMemoTestPeer.h"
 #include "common/QvIniFiles.h"
-#include "memo/QvGutter.h"
+#include "memo/editor/QvGutter.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TMemoOnForm;

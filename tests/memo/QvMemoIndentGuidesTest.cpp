@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoRoutines.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/store/QvMemoRoutines.h"
+#include "memo/syntax/QvMemoStyles.h"
 
 namespace {
 

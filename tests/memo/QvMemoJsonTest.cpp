@@ -12,7 +12,7 @@
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Win.h"
 

@@ -4,7 +4,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Clipbrd.h"
 
 using memotest::NewMemoOnForm;

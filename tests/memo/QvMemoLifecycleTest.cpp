@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoMacroHolder.h"
-#include "memo/QvMemoRoutines.h"
+#include "memo/editor/QvMemoMacroHolder.h"
+#include "memo/store/QvMemoRoutines.h"
 
 using memotest::NewMemo;
 using memotest::TFakeWorkerScope;

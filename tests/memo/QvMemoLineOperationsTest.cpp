@@ -7,7 +7,7 @@
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Clipbrd.h"
 
 using memotest::NewMemo;

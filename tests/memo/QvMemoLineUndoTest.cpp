@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoUndoLines.h"
+#include "memo/undo/QvMemoUndoLines.h"
 
 using memotest::NewMemo;
 

@@ -1,4 +1,4 @@
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Playing macros into an editor: what each kind of step does, the whole playback as one undo
 // step, the steps that are the main window's, recorded keys played back elsewhere, and macro
 // files a hostile hand wrote.
-#include "memo/QvMemoMacroPlayer.h"
+#include "memo/editor/QvMemoMacroPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
-#include "memo/QvMemoUndo.h"
+#include "memo/undo/QvMemoUndo.h"
 #include "platform/Clipbrd.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"

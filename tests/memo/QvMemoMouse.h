@@ -1,6 +1,6 @@
 #pragma once
 // Client points of text positions for the mouse tests, from the pinned 8 x 16 cells.
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 namespace memotest {
 

@@ -12,8 +12,8 @@
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoUndoGroups.h"
-#include "memo/QvMemoUndoEditing.h"
+#include "memo/undo/QvMemoUndoGroups.h"
+#include "memo/undo/QvMemoUndoEditing.h"
 #include "platform/Clipbrd.h"
 
 using memotest::At;

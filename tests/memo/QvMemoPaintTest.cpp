@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
+#include "memo/editor/QvGutter.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TMemoOnForm;

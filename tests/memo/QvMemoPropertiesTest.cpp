@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvGutter.h"
+#include "memo/editor/QvGutter.h"
 #include "platform/StdCtrls.h"
 
 using memotest::NewMemo;

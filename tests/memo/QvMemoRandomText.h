@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
 
 namespace memotest {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoRenderer.Options.h"
-#include "memo/QvMemoRenderer.Swatches.h"
-#include "memo/QvMemoRenderer.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/render/QvMemoRenderer.Options.h"
+#include "memo/render/QvMemoRenderer.Swatches.h"
+#include "memo/render/QvMemoRenderer.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "PrintExportFixture.h"
 #include "TestSupport.h"
 

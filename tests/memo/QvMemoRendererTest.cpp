@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QvMemoRenderer.h"
+#include "memo/render/QvMemoRenderer.h"
 
 namespace {
 

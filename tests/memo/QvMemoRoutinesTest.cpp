@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "memo/QvMemoRoutines.h"
+#include "memo/store/QvMemoRoutines.h"
 #include "platform/StringList.h"
 #include "TestSupport.h"
 

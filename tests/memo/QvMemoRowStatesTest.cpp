@@ -13,7 +13,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoRowStates.h"
+#include "memo/store/QvMemoRowStates.h"
 #include "platform/Streams.h"
 
 using memotest::NewMemo;

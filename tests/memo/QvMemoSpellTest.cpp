@@ -14,7 +14,7 @@
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
-#include "memo/SpellDictionary.h"
+#include "memo/editor/SpellDictionary.h"
 
 using memotest::NewMemo;
 using memotest::NewMemoOnForm;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "memo/MemoStringsHost.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/store/MemoStringsHost.h"
+#include "memo/store/QvMemoStrings.h"
 
 namespace memotest {
 

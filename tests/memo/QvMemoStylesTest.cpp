@@ -7,8 +7,8 @@
 
 #include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/syntax/QvMemoStyles.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 #include "platform/Exception.h"
 
 namespace {

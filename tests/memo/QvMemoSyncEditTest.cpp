@@ -9,7 +9,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/Clipbrd.h"
 
 using memotest::At;

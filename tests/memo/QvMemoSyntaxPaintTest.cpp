@@ -10,7 +10,7 @@
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
 #include "ShippedSyntaxSpans.h"
-#include "memo/QvGutter.h"
+#include "memo/editor/QvGutter.h"
 
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;

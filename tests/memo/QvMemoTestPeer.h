@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "memo/QvMemo.h"
-#include "memo/QvMemoWorker.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/syntax/QvMemoWorker.h"
 #include "platform/Forms.h"
 #include "platform/Thread.h"
 
@@ -32,9 +32,9 @@ class TQvMemoTestPeer {
   static int& MaxLength(TQvCustomMemo& m) { return m.FMaxLength; }
   static int& MaxTextWidth(TQvCustomMemo& m) { return m.FMaxTextWidth; }
   static int& GutterWidth(TQvCustomMemo& m) { return m.FGutterWidth; }
-  static int& LeftCol(TQvCustomMemo& m) { return m.FViewport.LeftCol; }
-  static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.VScrollMax; }
-  static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.VScrollPage; }
+  static int& LeftCol(TQvCustomMemo& m) { return m.FViewport.FLeftCol; }
+  static int& VScrollMax(TQvCustomMemo& m) { return m.FViewport.FVScrollMax; }
+  static int& VScrollPage(TQvCustomMemo& m) { return m.FViewport.FVScrollPage; }
   static bool& StylesLoaded(TQvCustomMemo& m) { return m.FStylesLoaded; }
   static bool& HexView(TQvCustomMemo& m) { return m.FHexView; }
   static bool& Html(TQvCustomMemo& m) { return m.FHtml; }
@@ -75,10 +75,8 @@ class TQvMemoTestPeer {
   static void SetSizeMove(TQvCustomMemo& m, bool Value) { m.FSizeMove = Value; }
   static void SetSelectionFields(TQvCustomMemo& m, int sx, int sy, int ex, int ey) {
     m.SetSelectionSilent(sx, sy, ex, ey);
-    m.FCaretSet.PrevSelX = ex;
-    m.FCaretSet.PrevSelY = ey;
-    m.FCaretSet.CurX = ex;
-    m.FCaretSet.CurY = ey;
+    m.FCaretSet.SetDrawnCaret(ex, ey);
+    m.FCaretSet.PlaceCaret(ex, ey);
   }
 };
 

@@ -8,8 +8,8 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStyles.h"
-#include "memo/QvSyntaxTypes.h"
+#include "memo/syntax/QvMemoStyles.h"
+#include "memo/syntax/QvSyntaxTypes.h"
 #include "platform/Timer.h"
 
 using memotest::NewMemoOnForm;

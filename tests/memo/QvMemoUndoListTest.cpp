@@ -144,7 +144,7 @@ TEST(UndoList, SetLimitClearsWhenTheValueDiffers) {
     bool cleared;
   } cases[] = {
       {100, 5, 10, true},   // raised to 10, emptied
-      {10, 5, 10, true},    // compared before the raise: emptied again
+      {10, 5, 10, false},   // the raised value is compared: no change, the steps stay
       {100, 100, 100, false},
       {100, 50, 50, true},
   };

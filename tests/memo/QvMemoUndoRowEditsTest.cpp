@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoUndoRowEdits.h"
+#include "memo/undo/QvMemoUndoRowEdits.h"
 
 using memotest::NewMemo;
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoUndo.h"
-#include "memo/QvMemoUndoEditing.h"
-#include "memo/QvMemoUndoLines.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/undo/QvMemoUndo.h"
+#include "memo/undo/QvMemoUndoEditing.h"
+#include "memo/undo/QvMemoUndoLines.h"
 
 using memotest::NewMemo;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoUndo.h"
+#include "memo/undo/QvMemoUndo.h"
 #include "platform/Exception.h"
 
 namespace undotest {

@@ -8,7 +8,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoTestPeer.h"
-#include "memo/MemoIme.h"
+#include "memo/editor/MemoIme.h"
 #include "platform/Clipbrd.h"
 
 using memotest::NewMemoOnForm;

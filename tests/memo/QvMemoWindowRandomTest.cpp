@@ -31,7 +31,7 @@
 #include "QvMemoMouse.h"
 #include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Application.h"
 #include "platform/Clipbrd.h"
 #include "platform/Dialogs.h"

@@ -12,7 +12,7 @@
 #include "QvMemoMouse.h"
 #include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/store/QvMemoStrings.h"
 #include "platform/Clipbrd.h"
 #include "platform/Streams.h"
 
@@ -30,6 +30,15 @@ std::string Rows(TQvCustomMemo& m) {
   std::string out;
   for (int i = 0; i < m.GetLines()->GetCount(); ++i) out += (i ? "|" : "") + Narrow(m.GetLines()->Get(i));
   return out;
+}
+
+// "" when the caret stands on no pair of surrogates, else where it splits one.
+std::string PairSplitByCaret(TQvCustomMemo& m) {
+  const std::wstring row = m.GetLines()->Get(m.GetCurY());
+  const size_t x = static_cast<size_t>(std::max(m.GetCurX(), 0));
+  if (x > 0 && x < row.size() && IS_HIGH_SURROGATE(row[x - 1]) && IS_LOW_SURROGATE(row[x]))
+    return "caret (" + std::to_string(x) + ", " + std::to_string(m.GetCurY()) + ") between the halves of a pair";
+  return "";
 }
 
 // Under word wrap the rows are those the text wraps into afresh.
@@ -376,4 +385,96 @@ TEST(QvMemoWindowRandomUndo, UndoAfterLinesCameBackAboveTheTopRowUnderWordWrap) 
          m.Undo();
        }},
   });
+}
+
+// Ctrl+L without word wrap puts a copy of the caret's line below it and keeps the caret's column.
+// Redone under word wrap, the copy goes in before the first row of the line below, also where
+// that column lies in a later row of it; put in before that later row, the copy cut the line in two.
+TEST(QvMemoWindowRandomUndo, LineDuplicatedWithoutWordWrapRedoneUnderIt) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  const auto duplicate = [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), 'L', ssCtrl, wchar_t(12)); };
+  const auto wrap = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetWordWrap(true);
+    ASSERT_GT(m.GetLines()->GetCount(), 4) << "the long lines break into several rows";
+  };
+  const auto onSecondLine = [](TQvMemo& m, TFakeKeyboard&) { m.SetCursor(60, 1, true); };
+  RunCases({
+      {"a long line below", L"top\r\n" + words + L"\r\n" + words + L"\r\nend", onSecondLine, duplicate,
+       L"top\r\n" + words + L"\r\n" + words + L"\r\n" + words + L"\r\nend", wrap},
+      {"the last line", L"top\r\n" + words, onSecondLine, duplicate, L"top\r\n" + words + L"\r\n" + words, wrap},
+  });
+}
+
+// A paste in column mode writes one row of the clipboard into every row of the block, and text
+// of several rows into as many rows. Rows the clipboard parts with a lone LF or CR are rows too:
+// taken for one row, only the first went in (an empty one when the text began with the break),
+// and the caret moved one column on, between the halves of the pair that row began with.
+TEST(QvMemoWindowRandomUndo, ColumnPasteOfRowsPartedByALoneBreak) {
+  const auto paste = [](const wchar_t* clip) {
+    return [clip](TQvMemo& m, TFakeKeyboard& kb) {
+      Clipboard().SetAsText(clip);
+      kb.Press(m.GetHandle(), VK_INSERT, ssShift);
+      EXPECT_EQ("", PairSplitByCaret(m));
+    };
+  };
+  const auto columnMode = [](TQvMemo& m, TFakeKeyboard&) {
+    m.SetSmartPaste(true);
+    m.SetColumnMode(true);
+    m.SetCursor(0, 1, true);
+  };
+  const std::wstring text = L"//\r\n\U0001F600b";
+  RunCases({
+      {"LF first", text, columnMode, paste(L"\nab"), L"//\r\n\U0001F600b\r\nab"},
+      {"LF between", text, columnMode, paste(L"xy\nab"), L"//\r\nxy\U0001F600b\r\nab"},
+      {"CR between", text, columnMode, paste(L"xy\rab"), L"//\r\nxy\U0001F600b\r\nab"},
+      {"CR LF between", text, columnMode, paste(L"xy\r\nab"), L"//\r\nxy\U0001F600b\r\nab"},
+  });
+}
+
+// Text put at the start and end of the selected lines under word wrap: lines near a full row
+// take another row, so the rows below hold other lines afterwards. The selection's last row, read
+// as a line after the edit, named a line above the last, and the redo left out the lines below it.
+TEST(QvMemoWindowRandomUndo, TextInsertedAtLineEndsWhereLinesTakeAnotherRow) {
+  std::wstring text, want;
+  for (int n = 1; n <= 120; ++n) {
+    const std::wstring line(static_cast<size_t>(n), L'a');
+    text += line + L"\r\n";
+    want += L"<" + line + L">\r\n";
+  }
+  RunCases({
+      {"every line selected", text + L"end",
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWordWrap(true);
+         ASSERT_GT(m.GetLines()->GetCount(), 121) << "the long lines break into several rows";
+         m.SetSelection2(0, 0, 0, m.GetLines()->GetCount() - 1, false, false);
+       },
+       [](TQvMemo& m, TFakeKeyboard&) {
+         const int rows = m.GetLines()->GetCount();
+         m.acnInsertText(L"<", L">", false, false, false, true, 0);
+         ASSERT_GT(m.GetLines()->GetCount(), rows) << "lines take another row";
+       },
+       want + L"end"},
+  });
+}
+
+// Tabs turned into spaces under word wrap cut a line of tabs into rows of spaces. Removing the
+// trailing blanks leaves the line empty: one empty row. The rewrap took a line with no text for
+// one that needed no cut, and its emptied rows stayed, which a later column step counted as lines.
+TEST(QvMemoWindowRandomUndo, BlankLineOfSeveralRowsLosesItsBlanksIntoOneRow) {
+  for (int tabs : {12, 20}) {
+    SCOPED_TRACE(std::to_string(tabs) + " tabs");
+    RunCases({
+        {"trailing blanks removed", L"x\r\n" + std::wstring(static_cast<size_t>(tabs), L'\t') + L"\r\nend",
+         [](TQvMemo& m, TFakeKeyboard&) {
+           m.SetWordWrap(true);
+           m.acnConvertTabsToSpaces(false);
+           ASSERT_GT(m.GetLines()->GetCount(), 3) << "the spaces take several rows";
+         },
+         [](TQvMemo& m, TFakeKeyboard&) {
+           m.acnRemoveTrailingWhiteSpaces(false);
+           EXPECT_EQ("x||end", Rows(m));
+         },
+         L"x\r\n\r\nend"},
+    });
+  }
 }

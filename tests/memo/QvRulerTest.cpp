@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvRuler.h"
+#include "memo/render/QvRuler.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "QvMemoTestPeer.h"
 #include "common/MemIni.h"
 #include "common/QvIniFiles.h"
-#include "memo/QvSyntax.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/Exception.h"
 
 namespace {

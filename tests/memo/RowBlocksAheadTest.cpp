@@ -12,9 +12,9 @@
 
 #include "QvMemoStringsTestHost.h"
 #include "RowBlocksModel.h"
-#include "memo/RowBlocks.h"
-#include "memo/RowBlocksAhead.h"
-#include "memo/RowBlocksAppend.h"
+#include "memo/store/RowBlocks.h"
+#include "memo/store/RowBlocksAhead.h"
+#include "memo/store/RowBlocksAppend.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
-#include "memo/RowBlocks.h"
-#include "memo/RowBlocksAppend.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/store/RowBlocks.h"
+#include "memo/store/RowBlocksAppend.h"
 #include "RowBlocksModel.h"
 
 namespace {

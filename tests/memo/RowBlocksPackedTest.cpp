@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
-#include "memo/RowBlocks.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/store/RowBlocks.h"
 #include "RowBlocksModel.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
-#include "memo/RowBlocks.h"
-#include "memo/RowBlocksPatch.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/store/RowBlocks.h"
+#include "memo/store/RowBlocksPatch.h"
 #include "RowBlocksModel.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "RowBlocksModel.h"
-#include "memo/QvMemoTypes.h"
-#include "memo/RowBlocks.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/store/RowBlocks.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
-#include "memo/RowBlocks.h"
+#include "memo/store/QvMemoTypes.h"
+#include "memo/store/RowBlocks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvSyntax.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/FileUtils.h"
 
 namespace spans {

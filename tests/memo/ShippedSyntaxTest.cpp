@@ -7,7 +7,7 @@
 
 #include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
-#include "memo/QvSyntax.h"
+#include "memo/syntax/QvSyntax.h"
 #include "platform/FileUtils.h"
 
 using memotest::Kinds;

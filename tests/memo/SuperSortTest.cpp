@@ -15,8 +15,8 @@
 
 #include "QvMemoTestPeer.h"
 #include "TestSupport.h"
-#include "memo/QvMemoUndoDocument.h"
-#include "memo/SuperSort.h"
+#include "memo/undo/QvMemoUndoDocument.h"
+#include "memo/editor/SuperSort.h"
 #include "platform/Exception.h"
 #include "platform/SysUtils.h"
 #include "platform/Win.h"

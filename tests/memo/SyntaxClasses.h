@@ -7,7 +7,7 @@
 #include <string>
 
 #include "QvMemoTestPeer.h"
-#include "memo/QvMemoRenderer.h"
+#include "memo/render/QvMemoRenderer.h"
 
 namespace syntaxclasses {
 

@@ -14,8 +14,8 @@
 
 #include "HangGuard.h"
 #include "TestSupport.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
 #include "memo/QvMemoTestPeer.h"
 #include "search/AdvSearchText.h"
 #include "search/ReplaceAllText.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "memo/QvMemoFindBar.h"
+#include "memo/editor/QvMemoFindBar.h"
 #include "memo/QvMemoTestPeer.h"
 #include "search/MemoRegExHooks.h"
 #include "search/PatternBlockStyles.h"

@@ -3,7 +3,7 @@
 // events are asked about.
 #include <memory>
 
-#include "memo/QvMemo.h"
+#include "memo/editor/QvMemo.h"
 
 // The block itself: "#re" names a pattern block, its ends are expressions.
 inline std::unique_ptr<TBlock> PatternBlock() {

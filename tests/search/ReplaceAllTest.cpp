@@ -13,11 +13,11 @@
 
 #include "TestSupport.h"
 #include "common/QvUniUtils.h"
-#include "memo/FreshPages.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
+#include "memo/store/FreshPages.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
 #include "memo/QvMemoTestPeer.h"
-#include "memo/QvMemoUndoDocument.h"
+#include "memo/undo/QvMemoUndoDocument.h"
 #include "platform/Exception.h"
 #include "platform/RegEx.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memo/QvMemoMacroHolder.h"
+#include "memo/editor/QvMemoMacroHolder.h"
 #include "memo/QvMemoTestPeer.h"
 
 using memotest::NewMemo;

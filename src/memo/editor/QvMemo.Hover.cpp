@@ -1,0 +1,186 @@
+// The pointer over the editor without a button: its shape (the I-beam over text, the arrow over
+// a selection that can be dragged and over the document map, the gutter's own cursor over the
+// line numbers) and the fold preview shown while it rests on the glyph of a closed fold.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "memo/editor/QvMemo.h"
+#include "platform/Forms.h"
+#include "platform/Math.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// The gutter's cursor, registered with the screen by the program's resources.
+constexpr TCursor crGutter = 1;
+
+}  // namespace
+
+TCursor TQvCustomMemo::GetCursorAt(int X, int Y) {
+  if (FClosing || !FLines) return crArrow;
+  RECT area = EditorRect(true, -1);
+  area.left -= 3;
+  if (!PtInRect(&area, POINT{X, Y})) {
+    const int numbersRight = area.left + 3 - FMargin - FViewport.GetCell().H + 2;
+    return X >= area.left + 3 - FGutterWidth && X <= numbersRight ? crGutter : crArrow;
+  }
+  if (FShowDocumentMap && X > EditorRect(false, -1).right + FGutterWidth + 2) return crArrow;
+  const TFullPos p = CharXYFromXY(X, Y, false, false);
+  if (p.Y < 0 || p.Y >= FLines->GetCount()) return crIBeam;
+  if (!FDoubleClick && HasSelection() && IsInSelection(std::max(p.x, 0), p.Y)) return crArrow;
+  return crIBeam;
+}
+
+// ---- The fold preview ----------------------------------------------------------------------------
+
+// The preview's window: the rows it was given, drawn in the editor's font and colours.
+class TFoldHintWindow : public TPopupWindow {
+ public:
+  using TPopupWindow::TPopupWindow;
+  std::vector<std::wstring> Lines;
+  TFont TextFont;
+  TColor Back = 0xFFFFFF, Frame = 0x808080;
+  int RowHeight = 16;
+
+ protected:
+  void Paint() override {
+    TCanvas& c = Canvas();
+    const RECT r = GetClientRect();
+    c.Brush().SetColor(Frame);
+    c.FillRect(r);
+    c.Brush().SetColor(Back);
+    c.FillRect(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    c.Font().Assign(TextFont);
+    for (size_t i = 0; i < Lines.size(); ++i) c.TextOut(4, 2 + static_cast<int>(i) * RowHeight, Lines[i]);
+  }
+};
+
+namespace {
+
+constexpr int kFoldHintRows = 10;
+
+}  // namespace
+
+void TQvCustomMemo::HoverAt(int X, int Y) {
+  const int H = FViewport.GetCell().H;
+  if (!FLines || H <= 0) return;
+  const RECT text = EditorRect(true, -1);
+  const int row = (Y - text.top) >= 0 ? (Y - text.top) / H : -1;
+  const int line = std::max(GetLineFromRow(row, true), 0);
+  if (FAllowFoldHint && row >= 0 && line < FLines->GetCount()) {
+    const TAttribute& a = *FLines->GetLineAttribute(line);
+    // Only a closed fold has rows to preview: an open one shows them already.
+    if ((a.GetNodeHead() && a.GetNodeClosed()) || (a.GetRgn_Begin() && a.GetRgn_Closed())) {
+      // The glyph's square: B pixels ending at the row's text left less the margin, from one
+      // pixel below the row's top.
+      const int B = static_cast<int>(Round(15.0 * FCurrentDPI / 96.0));
+      const int right = EditorRect(true, line).left - FMargin;
+      const int top = text.top + row * H + 1;
+      if (X >= right - B && X < right && Y >= top && Y < top + B) {
+        ShowFoldHint(line, std::wstring());
+        return;
+      }
+    }
+  }
+  HideFoldHint();
+}
+
+void TQvCustomMemo::ShowFoldHint(int index, const std::wstring& Text) {
+  if (FClosing || !FLines || index < 0 || index >= FLines->GetCount() || !HandleAllocated()) return;
+  std::vector<std::wstring> lines;
+  if (!Text.empty()) {
+    lines = SplitColumnRows(Text);
+  } else {
+    // The fold's rows after its head; a head whose end is unknown shows what follows it.
+    int last = GetNodeEndFromTopLine(index, false);
+    if (last <= index) last = FLines->GetCount() - 1;
+    last = std::min(last, index + kFoldHintRows);
+    for (int r = index + 1; r <= last; ++r) lines.push_back(StringToVisual(FLines->Get(r)));
+  }
+  if (lines.empty()) {
+    HideFoldHint();
+    return;
+  }
+  // Resting on the same glyph keeps the window as it is.
+  if (FFoldHint && FFoldHint->GetVisible() && FFoldHintRow == index && FFoldHint->Lines == lines) return;
+  if (!FFoldHint) {
+    FFoldHint = new TFoldHintWindow(this);
+    FFoldHint->SetControl(this);
+  }
+  FFoldHintRow = index;
+  FFoldHint->Lines = std::move(lines);
+  FFoldHint->TextFont.Assign(Canvas().Font());
+  FFoldHint->Back = FBkColor;
+  FFoldHint->Frame = FBlockLineColor;
+  FFoldHint->RowHeight = std::max(FViewport.GetCell().H, 1);
+  size_t widest = 0;
+  for (const std::wstring& l : FFoldHint->Lines) widest = std::max(widest, l.size());
+  const int w = static_cast<int>(widest) * std::max(FViewport.GetCell().W, 1) + 8;
+  const int h = static_cast<int>(FFoldHint->Lines.size()) * FFoldHint->RowHeight + 4;
+  // Under the head row, at its text's left edge.
+  const RECT text = EditorRect(true, index);
+  POINT p{text.left, EditorRect(true, -1).top + (GetRowFromLine(index) + 1) * FViewport.GetCell().H};
+  ::ClientToScreen(GetHandle(), &p);
+  FFoldHint->ShowAt(p.x, p.y, w, h);
+}
+
+void TQvCustomMemo::HideFoldHint() {
+  FFoldHintRow = -1;
+  if (!FFoldHint) return;
+  if (FFoldHint->GetVisible()) FFoldHint->SetVisible(false);
+  FFoldHint->Lines.clear();
+}
+
+TPopupWindow* TQvCustomMemo::GetFoldHint() const { return FFoldHint; }
+
+const std::vector<std::wstring>& TQvCustomMemo::GetFoldHintLines() const {
+  static const std::vector<std::wstring> kNone;
+  return FFoldHint ? FFoldHint->Lines : kNone;
+}
+
+// ---- Document map drag and the colour hint -----------------------------------------------------------
+
+void TQvCustomMemo::ScrollToDocumentMapY(int Y) {
+  const int H = FDocumentMapInfo.LineHeight;
+  if (H <= 0) return;
+  const int vmax = FViewport.GetVScrollMax(), page = FViewport.GetVScrollPage(), pos = FViewport.GetVScrollPos();
+  const int height = GetClientHeight();
+  int delta = 0;
+  if (static_cast<long long>(vmax) * H > height) {
+    // The map is taller than the control: the pointer's place between the half bands at the
+    // top and the bottom is the place in the document.
+    const double d = (H + static_cast<double>(H) * page) / 2.0;
+    const double span = height - 2.0 * d;
+    if (span <= 0) return;
+    delta = static_cast<int>(std::floor(vmax / span * (Y - d))) - pos;
+  } else {
+    delta = static_cast<int>(std::floor(static_cast<double>(Y - FDocumentMapInfo.PageStartTop) / H - page / 2.0));
+  }
+  DoScroll(TMemoScrollBar::sbVertical, delta);
+}
+
+void TQvCustomMemo::OnColorHintTimer(TObject* /*Sender*/) {
+  if (FColorHintTimer) FColorHintTimer->SetEnabled(false);
+  if (FClosing) {
+    HideHint();
+    HideImageHint();
+    return;
+  }
+  // The colour hint is shown here, over a colour literal under the pointer, once it exists.
+}
+
+void TQvCustomMemo::OpenColorDialog() {
+  if (FClosing || !FLines) return;
+  const TColorHintInfo& info = FColorHintInfo;
+  if (info.PosY < 0 || info.PosY >= FLines->GetCount()) return;
+  // The literal's place counts from 1; it is kept inside its row.
+  const int len = WLineLength(info.PosY);
+  const int from = std::clamp(info.PosX - 1, 0, len);
+  const int to = std::clamp(info.PosX + info.PosLen - 1, from, len);
+  SetSelectionSilent(from, info.PosY, to, info.PosY);
+  FCaretSet.PlaceCaret(to, info.PosY);
+  ExpandSelection(false, true, false, true);
+  if (FOnShowColorDialog) FOnShowColorDialog(this);
+}
