@@ -10,7 +10,7 @@
 #include "../TestSupport.h"
 #include "QvMemoTestPeer.h"
 #include "ShippedSyntaxSpans.h"
-#include "memo/MemoBraceMatch.h"
+#include "memo/editor/MemoBraceMatch.h"
 
 using memotest::NewMemo;
 

@@ -1,4 +1,4 @@
-#include "memo/MemoBraceMatch.h"
+#include "memo/editor/MemoBraceMatch.h"
 
 #include <algorithm>
 

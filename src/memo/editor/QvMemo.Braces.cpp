@@ -4,10 +4,10 @@
 // and the syntax's rules.
 #include <map>
 
-#include "memo/MemoBraceMatch.h"
-#include "memo/QvMemo.h"
-#include "memo/QvMemoStrings.h"
-#include "memo/QvMemoStyles.h"
+#include "memo/editor/MemoBraceMatch.h"
+#include "memo/editor/QvMemo.h"
+#include "memo/store/QvMemoStrings.h"
+#include "memo/syntax/QvMemoStyles.h"
 #include "platform/SyncObjs.h"
 
 namespace {

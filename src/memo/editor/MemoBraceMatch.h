@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QvMemoTypes.h"
+#include "memo/store/QvMemoTypes.h"
 
 // A highlighted character: x is its 1-based place in row Y; (-1, -1) is none.
 struct TMatchPos {
