@@ -275,7 +275,8 @@ TBraceFound FindBracePair(const IBraceSource& Source, const TBraceQuery& Q) {
   // a string.
   auto scanFrom = [&](int Index, int Kind) {
     const TLineStyle s = CharState(row, Index);
-    TScan scan{Source, Kind, Q.Html, s.inString, s.inString ? StringQuote(row, Index) : L'\0', Q.Rules != nullptr};
+    // A web page's counted brackets include those outside its scripts, which never count.
+    TScan scan{Source, Kind, Q.Html, s.inString, s.inString ? StringQuote(row, Index) : L'\0', Q.Rules != nullptr && !Q.Html};
     return std::pair{BracketCounts(Source, Kind, s, s.inString, Q.Html), scan};
   };
   auto closing = [&](int Index) {  // the closer at Index matched backwards
