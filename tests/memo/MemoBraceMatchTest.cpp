@@ -158,6 +158,7 @@ TEST(MemoBraceMatch, TheWhenInsideModeLeavesThePairToTheWorker) {
   EXPECT_EQ(2, TQvMemoTestPeer::LeftBrace(*m).x);
   m->SetHighlightBracesWhenInside(false);
   m->SetHighlightBraces(false);
+  TQvMemoTestPeer::LeftBrace(*m) = TBracePoint{2, 0, 1};
   EXPECT_TRUE(m->CheckBraces(2, 0));  // matching off: the old pair goes
   EXPECT_EQ(-1, TQvMemoTestPeer::LeftBrace(*m).x);
 }
@@ -209,6 +210,13 @@ TEST(MemoBraceMatch, RealCSourcesAgreeWithAStackMatcherOverTheSameColouring) {
     // Every 3rd pair, from each end, keeps the run short.
     for (size_t k = 0; k < pairs.size(); k += 3) {
       const auto& [o, c] = pairs[k];
+      // A quote beside the caret is matched before a bracket: leave those places out.
+      auto quoteAfter = [&](const TAt& at) {
+        const std::wstring row = lines.Get(at.Row);
+        const size_t i = static_cast<size_t>(at.Col) + 1;
+        return i < row.size() && (row[i] == L'"' || row[i] == L'\'');
+      };
+      if (quoteAfter(o) || quoteAfter(c)) continue;
       SCOPED_TRACE(testing::Message() << std::string(file, file + wcslen(file)) << " opener " << o.Row + 1 << ":"
                                       << o.Col + 1 << " closer " << c.Row + 1 << ":" << c.Col + 1);
       TLit lit = Check(*m, o.Col + 1, o.Row);
