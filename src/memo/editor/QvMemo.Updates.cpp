@@ -467,11 +467,3 @@ void TQvCustomMemo::UpdateFoldData(bool bRedraw) {
   }
 }
 
-// Brace matching comes with the syntax tokenizer; until then no pair is found here and the
-// highlighted pair is cleared (with HighlightBracesWhenInside the worker's pair stays).
-bool TQvCustomMemo::CheckBraces(int /*x*/, int /*y*/) {
-  if (FHighlightBracesWhenInside || FClosing) return false;
-  FLeftBrace = TBracePoint();
-  FRightBrace = TBracePoint();
-  return false;
-}

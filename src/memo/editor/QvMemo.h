@@ -1449,6 +1449,12 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void FinishWrapSlices();
   void CancelWrapSlices();
 
+  // ===== Brace matching beside the caret (QvMemo.Braces.cpp) ===================================
+  // With the adjacent mode (HighlightBracesWhenInside off): the bracket or quote beside column x
+  // of row y (negative: the caret) and its partner become the highlighted pair; a bracket without
+  // a partner keeps the partner at -1. True when the pair changed.
+  virtual bool CheckBraces(int x, int y);
+
   // ===== Derived display state kept current: braces, folds, tags, per-file state =============
   // ===== (QvMemo.Updates.cpp)                                                     =============
   // The worker computes brace pairs, fold structure, code-explorer tags and the word to mark in
@@ -1461,9 +1467,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual void UpdateLineAndBraces(int oldline, int newline, bool bChange = false);
   // The worker's brace pair: the old and new rows repaint.
   void UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRight);
-  // Looks for the brace pair at (x, y) (negative: the caret) and makes it the highlighted pair;
-  // true when one was found.
-  virtual bool CheckBraces(int x, int y);
   // After an edit of row line: whether the fold or region structure changed (a closed fold or
   // region that the edit touched is opened). bInvalidate has no effect.
   virtual void UpdateRegion(int line, bool bForce, bool bInvalidate);

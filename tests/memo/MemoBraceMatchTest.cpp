@@ -1,0 +1,234 @@
+// The bracket or quote beside the caret and its partner: the search over a table of rows without
+// a syntax, the same through a hidden editor with the shipped syntaxes (comments, strings, escape
+// runs, web pages), and on real C sources against a plain stack matcher over the same colouring.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "QvMemoTestPeer.h"
+#include "ShippedSyntaxSpans.h"
+#include "memo/editor/MemoBraceMatch.h"
+
+using memotest::NewMemo;
+
+namespace {
+
+// Rows without a syntax: no states, no counted brackets, every bracket counts.
+class TTableSource final : public IBraceSource {
+ public:
+  explicit TTableSource(std::vector<std::wstring> Rows) : FRows(std::move(Rows)) {}
+  int RowCount() const override { return static_cast<int>(FRows.size()); }
+  std::wstring Row(int row) const override { return FRows[static_cast<size_t>(row)]; }
+  std::vector<TLineStyle> RowStates(int) const override { return {}; }
+  bool RowBrackets(int, int, std::wstring&) const override { return false; }
+  const TBraceRules* RulesFor(TScriptType) const override { return nullptr; }
+
+ private:
+  std::vector<std::wstring> FRows;
+};
+
+struct TPairCase {
+  std::vector<std::wstring> Rows;
+  int X, Y;
+  bool Found;
+  TMatchPos Left, Right;  // 1-based columns
+};
+
+TEST(MemoBraceMatch, TheBracketBesideTheCaretFindsItsPartnerOverRows) {
+  const TPairCase cases[] = {
+      {{L"a(b)c"}, 1, 0, true, {2, 0}, {4, 0}},            // after an opener
+      {{L"a(b)c"}, 4, 0, true, {2, 0}, {4, 0}},            // after a closer
+      {{L"a(b)c"}, 3, 0, true, {2, 0}, {4, 0}},            // before a closer
+      {{L"(x)(y)"}, 3, 0, true, {1, 0}, {3, 0}},           // ")|(": the closer on the left
+      {{L"((a))"}, 1, 0, true, {1, 0}, {5, 0}},            // "(|(": the left one, forwards
+      {{L"{[(])}"}, 1, 0, true, {1, 0}, {6, 0}},           // other kinds do not count
+      {{L"f(", L"  g(x),", L")"}, 1, 2, true, {2, 0}, {1, 2}},  // over rows, nested
+      {{L"f(", L"  g(x),", L")"}, 2, 0, true, {2, 0}, {1, 2}},
+      {{L"(a"}, 1, 0, true, {1, 0}, {}},                   // no partner: the partner stays -1
+      {{L"a)"}, 2, 0, true, {}, {2, 0}},
+      {{L"abc"}, 1, 0, false, {}, {}},                     // no bracket beside the caret
+      {{L"()"}, 3, 0, false, {}, {}},                      // past the row's end
+      {{L"()"}, 0, 1, false, {}, {}},                      // past the last row
+  };
+  for (const TPairCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Y << " col " << c.X << " of " << testing::PrintToString(c.Rows));
+    TTableSource source(c.Rows);
+    TBraceQuery q;
+    q.X = c.X;
+    q.Y = c.Y;
+    const TBraceFound f = FindBracePair(source, q);
+    EXPECT_EQ(c.Found, f.Found);
+    EXPECT_EQ(c.Left, f.Pair.Left);
+    EXPECT_EQ(c.Right, f.Pair.Right);
+  }
+}
+
+TEST(MemoBraceMatch, AnOddRunOfEscapesEscapesBothWays) {
+  for (int run = 0; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    const std::wstring s = L"a" + std::wstring(static_cast<size_t>(run), L'\\') + L"\"";
+    EXPECT_EQ(run % 2 == 1, IsEscapedAt(s, static_cast<int>(s.size()) - 1, L"\\"));
+  }
+  EXPECT_FALSE(IsEscapedAt(L"\\\"", 1, L""));  // a syntax without an escape character
+}
+
+// ---- Through the editor, with the shipped syntaxes --------------------------------------------
+
+std::unique_ptr<TQvMemo> Loaded(const std::wstring& text, const wchar_t* syx) {
+  auto m = NewMemo(text);
+  spans::LoadShipped(*m, syx);
+  spans::Settle(*m);
+  m->SetHighlightBracesWhenInside(false);
+  return m;
+}
+
+struct TLit {
+  TMatchPos Left, Right;
+};
+
+TLit Check(TQvMemo& m, int x, int y) {
+  m.CheckBraces(x, y);
+  const TBracePoint l = TQvMemoTestPeer::LeftBrace(m), r = TQvMemoTestPeer::RightBrace(m);
+  return {{l.x, l.Y}, {r.x, r.Y}};
+}
+
+TEST(MemoBraceMatch, CommentsAndStringsDecideWhichBracketsCount) {
+  const std::wstring text =
+      L"f(a, /* ) */ b,\r\n"  // 0: a closer in a comment
+      L"  \"(\" // )\r\n"      // 1: one in a string, one in a line comment
+      L"  c)\r\n"              // 2
+      L"x = /* ( */ y;\r\n"    // 3
+      L"s = \"(a)\";";         // 4
+  auto m = Loaded(text, L"Cpp.syx");
+  const struct {
+    int X, Y;
+    TMatchPos Left, Right;
+  } cases[] = {
+      {2, 0, {2, 0}, {4, 2}},  // the partner three rows down, past the comment, string and line comment
+      {4, 2, {2, 0}, {4, 2}},
+      {8, 3, {}, {}},          // beside a bracket in a comment: nothing lit
+      {6, 4, {6, 4}, {8, 4}},  // the caret in a string: the brackets of that string pair up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << ":" << c.Y);
+    const TLit lit = Check(*m, c.X, c.Y);
+    EXPECT_EQ(c.Left, lit.Left);
+    EXPECT_EQ(c.Right, lit.Right);
+  }
+}
+
+TEST(MemoBraceMatch, QuotesPairOverEscapeRuns) {
+  for (int run = 0; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    // s = "x\\..\"y";  with `run` backslashes before the inner quote
+    const std::wstring row = L"s = \"x" + std::wstring(static_cast<size_t>(run), L'\\') + L"\"y\";";
+    auto m = Loaded(row, L"Cpp.syx");
+    const int open = 4;                                       // 0-based place of the opening quote
+    const int inner = 6 + run;                                // the inner quote
+    const int last = static_cast<int>(row.size()) - 2;        // the last quote
+    const int close = run % 2 == 1 ? last : inner;            // where the string really ends
+    // Before the opening quote: forwards to the end; after the closing one: back to the start.
+    TLit lit = Check(*m, open, 0);
+    EXPECT_EQ((TMatchPos{open + 1, 0}), lit.Left);
+    EXPECT_EQ((TMatchPos{close + 1, 0}), lit.Right);
+    lit = Check(*m, close + 1, 0);
+    EXPECT_EQ((TMatchPos{open + 1, 0}), lit.Left);
+    EXPECT_EQ((TMatchPos{close + 1, 0}), lit.Right);
+  }
+}
+
+TEST(MemoBraceMatch, InAWebPageOnlyScriptBracketsCount) {
+  auto m = Loaded(L"<p>(a)</p><script>f(1);</script>", L"html.syx");
+  TLit lit = Check(*m, 4, 0);  // after the "(" of the paragraph's text
+  EXPECT_EQ(TMatchPos{}, lit.Left);
+  EXPECT_EQ(TMatchPos{}, lit.Right);
+  lit = Check(*m, 20, 0);  // after "f("
+  EXPECT_EQ((TMatchPos{20, 0}), lit.Left);
+  EXPECT_EQ((TMatchPos{22, 0}), lit.Right);
+}
+
+TEST(MemoBraceMatch, TheWhenInsideModeLeavesThePairToTheWorker) {
+  auto m = Loaded(L"f(x)", L"Cpp.syx");
+  m->SetHighlightBracesWhenInside(true);
+  TQvMemoTestPeer::LeftBrace(*m) = TBracePoint{2, 0, 1};
+  EXPECT_FALSE(m->CheckBraces(2, 0));
+  EXPECT_EQ(2, TQvMemoTestPeer::LeftBrace(*m).x);
+  m->SetHighlightBracesWhenInside(false);
+  m->SetHighlightBraces(false);
+  TQvMemoTestPeer::LeftBrace(*m) = TBracePoint{2, 0, 1};
+  EXPECT_TRUE(m->CheckBraces(2, 0));  // matching off: the old pair goes
+  EXPECT_EQ(-1, TQvMemoTestPeer::LeftBrace(*m).x);
+}
+
+// ---- Real sources against a stack matcher --------------------------------------------------------
+
+std::wstring DepsSource(const std::wstring& rel) {
+  return testsupport::WinePath(FENWIX_FIXTURES) + L"\\..\\..\\.deps\\src\\" + rel;
+}
+
+TEST(MemoBraceMatch, RealCSourcesAgreeWithAStackMatcherOverTheSameColouring) {
+  const wchar_t* const files[] = {
+      L"pcre2-10.42/src/pcre2_match.c",   L"pcre2-10.42/src/pcre2_compile.c",
+      L"pcre2-10.42/src/pcre2_dfa_match.c", L"pcre2-10.42/src/pcre2test.c",
+      L"pcre2-10.42/src/pcre2grep.c",     L"hunspell-1.7.1/src/hunspell/hunspell.cxx",
+      L"hunspell-1.7.1/src/hunspell/affixmgr.cxx",
+  };
+  int checked = 0;
+  for (const wchar_t* file : files) {
+    const std::string bytes = testsupport::ReadBytes(DepsSource(file));
+    if (bytes == "<missing>") GTEST_SKIP() << "no .deps/src: run scripts/setup.sh";
+    auto m = Loaded(spans::CrLf(bytes), L"Cpp.syx");
+    TQvMemoStrings& lines = *m->GetLines();
+    // The stack matcher: per kind, brackets outside comments and strings as the rows' states
+    // colour them.
+    struct TAt {
+      int Row, Col;
+    };
+    std::array<std::vector<TAt>, 3> open;
+    std::vector<std::pair<TAt, TAt>> pairs;  // opener, closer (closer Row -1: none)
+    for (int r = 0; r < lines.GetCount(); ++r) {
+      const std::wstring row = lines.Get(r);
+      bool cached = false;
+      const TStyle style = m->GetLineStyle(r, cached);
+      const std::vector<TLineStyle> states(style.LineStyleList.begin(), style.LineStyleList.end());
+      for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+        const int ko = OpeningBracketKind(row[static_cast<size_t>(i)]), kc = ClosingBracketKind(row[static_cast<size_t>(i)]);
+        if (!ko && !kc) continue;
+        const TLineStyle s = StateAtColumn(states, i);
+        if (s.inComment || s.inLineComment || s.inString) continue;
+        if (ko) {
+          open[static_cast<size_t>(ko - 1)].push_back({r, i});
+        } else if (!open[static_cast<size_t>(kc - 1)].empty()) {
+          pairs.push_back({open[static_cast<size_t>(kc - 1)].back(), {r, i}});
+          open[static_cast<size_t>(kc - 1)].pop_back();
+        }
+      }
+    }
+    // Every 3rd pair, from each end, keeps the run short.
+    for (size_t k = 0; k < pairs.size(); k += 3) {
+      const auto& [o, c] = pairs[k];
+      // A quote beside the caret is matched before a bracket: leave those places out.
+      auto quoteAfter = [&](const TAt& at) {
+        const std::wstring row = lines.Get(at.Row);
+        const size_t i = static_cast<size_t>(at.Col) + 1;
+        return i < row.size() && (row[i] == L'"' || row[i] == L'\'');
+      };
+      if (quoteAfter(o) || quoteAfter(c)) continue;
+      SCOPED_TRACE(testing::Message() << std::string(file, file + wcslen(file)) << " opener " << o.Row + 1 << ":"
+                                      << o.Col + 1 << " closer " << c.Row + 1 << ":" << c.Col + 1);
+      TLit lit = Check(*m, o.Col + 1, o.Row);
+      ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
+      ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
+      lit = Check(*m, c.Col + 1, c.Row);
+      ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
+      ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
