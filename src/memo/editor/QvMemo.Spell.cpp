@@ -218,6 +218,69 @@ bool TQvCustomMemo::SpellPassFromThread(TMemoWorkerLink& Link, const TSpellPassH
   return true;
 }
 
+// ---- The spelling check's walk -------------------------------------------------------------------
+// The check keeps a position of its own (FcPosX, FcPosY), so that walking the document leaves the
+// caret alone. A word starts after a blank, or where a delimiter and another character meet;
+// Uniscribe's word stops may end a step earlier, and a run of delimiters is crossed in one step.
+// At the document's ends the position stays put, so a walk that asks for one more word ends.
+
+void TQvCustomMemo::MoveToSpellWord(int dx, int dY) {
+  (void)dY;
+  if (dx == 0 || !FLines || FLines->GetCount() == 0) return;
+  FcPosY = std::clamp(FcPosY, 0, FLines->GetCount() - 1);
+  FcPosX = std::max(FcPosX, -1);
+  const std::wstring t = FLines->Get(FcPosY);
+  const int n = static_cast<int>(t.size());
+  auto blank = [&](int i) { return t[static_cast<size_t>(i)] == L' ' || t[static_cast<size_t>(i)] == L'\t'; };
+  auto delimiter = [&](int i) { return IsDelimiter(t[static_cast<size_t>(i)]); };
+  // Asked only where t[i] is no blank.
+  auto wordStart = [&](int i) { return blank(i - 1) || delimiter(i - 1) != delimiter(i); };
+
+  if (dx > 0) {
+    int i = FcPosX + 1;
+    if (FColumnMode && i > n) return;
+    const int b = FcPosX >= 0 ? std::max(NextCursorStop(i, true, FcPosY), i) : i;
+    while (i > 0 && i < n) {
+      if (!blank(i) && wordStart(i)) break;
+      ++i;
+    }
+    int c = std::min(b, i);
+    while (c > 0 && c < n && delimiter(c - 1) && delimiter(c)) ++c;
+    if (c >= n) {
+      const int next = GetNextVisibleLine(FcPosY, FcPosY + 1);
+      if (next > FcPosY && !FLines->GetHiddenLine(next)) {
+        FcPosY = next;
+        const std::wstring r = FLines->Get(next);
+        c = static_cast<int>(std::min(r.find_first_not_of(L" \t"), r.size()));
+      } else {
+        c = n;  // the last row's end: a further step finds nothing more
+      }
+    }
+    FcPosX = c;
+    return;
+  }
+
+  if (FColumnMode && FcPosX == 0) return;
+  const int start = std::min(FcPosX - 1, n - 1);
+  const int c = std::min(PrevCursorStop(start, true, FcPosY), start);
+  int i = start;
+  while (i >= 1 && i < n) {
+    if (!blank(i) && wordStart(i)) break;
+    --i;
+  }
+  int j = std::max(c, i);
+  while (j > 0 && j < n && delimiter(j - 1) && delimiter(j)) --j;
+  if (j < 0) {
+    if (FcPosY > 0) {
+      --FcPosY;
+      j = FLines->GetLineLength(FcPosY);
+    } else {
+      j = 0;  // the document's start: a further step finds nothing more
+    }
+  }
+  FcPosX = j;
+}
+
 // ---- Underlines ----------------------------------------------------------------------------------
 
 void TQvCustomMemo::DrawSpellErrors(TCanvas& Canvas, int Line, const RECT& Rect) {

@@ -162,11 +162,12 @@ int TQvCustomMemo::NextCursorStop(int X, bool bWord, int Line) {
   return len;
 }
 
-int TQvCustomMemo::PrevCursorStop(int X, bool bWord) {
-  const int len = WLineLength(FCaretSet.CurY);
+int TQvCustomMemo::PrevCursorStop(int X, bool bWord, int Line) {
+  if (Line < 0) Line = FCaretSet.CurY;
+  const int len = WLineLength(Line);
   const int n0 = std::min(X, len);
   if (X <= 0 || len == 0 || n0 >= len) return n0;
-  const int n = RowDisplayBuffer(FCaretSet.CurY);
+  const int n = RowDisplayBuffer(Line);
   TScriptAnalysis ssa(nullptr, FWB.data(), n, SSA_BREAK | SSA_TAB, FTabInt);
   const SCRIPT_LOGATTR* attrs = ssa.Ok() ? ssa.LogAttr() : nullptr;
   if (!attrs) return n0;

@@ -358,6 +358,37 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetBookmarkListValue(int index, bool Value) override;
   bool GetBookmarkListValue(int index) const;
 
+  // ===== Text and bookmark accessors, small utilities (QvMemo.Accessors.cpp) =======================
+  // The selection's ends in text order as offsets in the whole text, each line break counted as
+  // LineBreakLength characters; both 0 while the editor is closing.
+  void GetSelection(int64_t& Start, int64_t& Stop, int LineBreakLength) const;
+  // The document as HTML in the Html list, every line followed by "<br>", joined into one string.
+  std::wstring GetAsHtml();
+  // The numbered bookmark on row index: -1 for none and for a row outside the store.
+  int GetBookmark(int index) const;
+  // The leading quoted string of Text with its quotes (the whole text when the quote is not
+  // closed), else its first blank-delimited word.
+  static std::wstring ExtractQuotedWord(const std::wstring& Text);
+  // The 0-based column where the token left of the caret begins.
+  int FindBeginOfToken() const;
+  // The 1-based position of Opener at the start of Line (after tabs, blanks and no-break spaces
+  // with bSkipBlanks); 0 when it does not stand there.
+  static int FindCommentAtLineStart(const std::wstring& Opener, const std::wstring& Line, bool bSkipBlanks);
+  // Enabled, not closing and placed in a window: the main window may act on it.
+  bool IsValid() const;
+  // A row of First..Last (both included, inside the store) opens or closes a fold or a region.
+  virtual bool HasFoldBoundaryInRange(int First, int Last) const;
+  // ---- The spelling check's walk (QvMemo.Spell.cpp) ----
+  // Its own position (column, row), apart from the caret, moved one word forward (dx > 0) or
+  // back (dx < 0); dY is not used.
+  void MoveToSpellWord(int dx, int dY);
+  int GetSpellPosX() const { return FcPosX; }
+  int GetSpellPosY() const { return FcPosY; }
+  void SetSpellPos(int X, int Y) {
+    FcPosX = X;
+    FcPosY = Y;
+  }
+
   // ===== Edit-control messages (QvMemo.Messages.cpp) ============================================
   // The six standard edit-control messages; other messages go to the base.
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
@@ -391,9 +422,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetVisibleRowMax() { return GetVisibleInfo(1); }
   int GetLastVisiblePos() { return GetVisibleInfo(2); }
   int GetLastVisibleLine() { return GetVisibleInfo(3); }
-  // Caret stops, so that a surrogate pair or a cluster is never split.
+  // Caret stops, so that a surrogate pair or a cluster is never split (Line -1: the caret row).
   int NextCursorStop(int X, bool bWord, int Line);
-  int PrevCursorStop(int X, bool bWord);
+  int PrevCursorStop(int X, bool bWord, int Line = -1);
   SIZE ClientSize();
 
   // ===== Rows, lines and visibility (QvMemo.Rows.cpp) ===========================================
@@ -2469,6 +2500,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FHaltBkThread = true;                    // the worker must not run a job
   bool FClosing = false;                        // destruction has begun
   TCriticalSection FLock;                       // Lock / Unlock
+  int FcPosX = 0, FcPosY = 0;                   // the spelling check's position (MoveToSpellWord)
   // Requests to the worker.
   TWorkerShared<bool> FUpdateSyntax{FWorkerState->UpdateSyntax, false};
   TWorkerShared<bool> FUpdateFolding{FWorkerState->UpdateFolding, false};
