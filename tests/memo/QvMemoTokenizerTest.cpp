@@ -217,6 +217,15 @@ TEST(QvMemoTokenizer, HereDocumentsAndBlocks) {
       {L"x <<EOT\r\nbody\r\nEOT\r\ny", 1, -2},
       {L"x <<EOT\r\nbody\r\nEOT\r\ny", 2, -1},   // the word ends it at the row start
       {L"x <<\"END\"\r\nEND", 1, -1},          // a quoted word loses its quotes
+      {L"x <<'END' tail\r\nEND", 0, -2},       // so does one in apostrophes, before more text
+      {L"x <<'END' tail\r\nEND", 1, -1},
+      {L"x <<\"E N\r\nE N", 0, -2},            // an unclosed quote: the rest of the row
+      {L"x <<\"E N\r\nE N", 1, -1},
+      {L"x <<-END\r\nEND", 0, -2},             // a leading "-" is no part of the word
+      {L"x <<-END\r\nEND", 1, -1},
+      {L"x << END more\r\nEND", 0, -2},        // the first word after the blanks
+      {L"x << END more\r\nEND", 1, -1},
+      {L"x <<\"\"\r\ny", 0, -1},               // an empty word opens nothing
       {L"a [[ b\r\nc ]] d", 0, 1},
       {L"a [[ b\r\nc ]] d", 1, -1},
       {L"a \\[[ b", 0, -1},                      // an escaped start does not open

@@ -34,15 +34,6 @@ int FirstTextColumn(const std::wstring& s) {
   return i == std::wstring::npos ? static_cast<int>(s.size()) : static_cast<int>(i);
 }
 
-// The 0-based column at which s stands at the start of row after tabs, blanks and no-break
-// spaces; -1 when it does not.
-int CommentAtRowStart(const std::wstring& row, const std::wstring& s) {
-  if (s.empty()) return -1;
-  size_t i = 0;
-  while (i < row.size() && (row[i] == L' ' || row[i] == L'\t' || row[i] == kNoBreakSpace)) ++i;
-  return row.compare(i, s.size(), s) == 0 ? static_cast<int>(i) : -1;
-}
-
 // Commenting inserts only the part of a line-comment string before its first "|".
 std::wstring BeforeBar(const std::wstring& s) { return s.substr(0, s.find(L'|')); }
 
@@ -349,7 +340,7 @@ void TQvCustomMemo::UnCommentBlock(const std::wstring& Value, const std::wstring
 
   if (!HasSelection()) {
     const int row = WalkStart(*FLines, std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1));
-    const int at = CommentAtRowStart(FLines->Get(row), cs);
+    const int at = FindCommentAtLineStart(cs, FLines->Get(row), true) - 1;
     if (at < 0 || !Enabled(*FLines, row)) return;
     const int col = FCaretSet.CurX;
     SetSelection2(at, row, at + ls, row, false, false);
@@ -430,7 +421,7 @@ void TQvCustomMemo::ToggleCommentBlock() {
     const std::wstring row =
         FLines->Get(WalkStart(*FLines, std::clamp(FCaretSet.CurY, 0, FLines->GetCount() - 1)));
     for (const std::wstring& lc : {st->GetLineCommentA(), st->GetLineCommentB()}) {
-      if (CommentAtRowStart(row, lc) >= 0) {
+      if (FindCommentAtLineStart(lc, row, true) > 0) {
         UnCommentBlock(lc, std::wstring());
         return;
       }

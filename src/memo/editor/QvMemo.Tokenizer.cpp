@@ -1456,15 +1456,14 @@ bool TQvCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
         if (blockId < 0 && bracketId < 0 && at(p, O->hereSym)) {
           std::wstring rest = S.substr(p + O->hereSym.size(), len - p - O->hereSym.size());
           while (!rest.empty() && IsBlank(rest.front())) rest.erase(rest.begin());
-          std::wstring word;
-          if (!rest.empty() && (rest[0] == L'"' || rest[0] == L'\'')) {
-            const size_t close = rest.find(rest[0], 1);
-            word = rest.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
-          } else {
-            size_t k = 0;
-            while (k < rest.size() && !IsBlank(rest[k])) ++k;
-            word = rest.substr(0, k);
-            if (!word.empty() && word[0] == L'-') word.erase(word.begin());
+          // The word loses its quotes ("EOT" and 'EOT' end at EOT) or a leading "-" (<<-EOT).
+          std::wstring word = ExtractQuotedWord(rest);
+          if (!word.empty() && (word[0] == L'"' || word[0] == L'\'')) {
+            const wchar_t quote = word[0];
+            word.erase(word.begin());
+            if (!word.empty() && word.back() == quote) word.pop_back();
+          } else if (!word.empty() && word[0] == L'-') {
+            word.erase(word.begin());
           }
           while (!word.empty() && IsBlank(word.back())) word.pop_back();
           if (!word.empty()) {
