@@ -177,7 +177,7 @@ TSysTextType TMainForm::NewDocumentLineBreaks() const {
 bool TMainForm::IsValidMemo(TWinControl* Control) {
   try {
     TQvMemo* memo = TDocument::EditorOf(Control);
-    return memo && memo->GetEnabled() && !memo->GetClosing() && memo->GetParent();
+    return memo && memo->IsValid();
   } catch (...) {
     return false;
   }
