@@ -78,6 +78,14 @@ TEST(MemoUtilities, SpellWalkLeavesTheCaretAloneAndStartsFromItsOwnPosition) {
   EXPECT_EQ(TPos(8, 0), TPos(m->GetSpellPosX(), m->GetSpellPosY()));
 }
 
+// Rows hidden in a closed fold are stepped over; with only hidden rows below, the walk ends.
+TEST(MemoUtilities, SpellWalkSkipsHiddenRows) {
+  auto m = NewMemo(L"a\r\nb\r\nc\r\nd\r\ne");
+  m->SetAllowNodes(true);
+  for (int r : {1, 2, 4}) m->SetHiddenLine(r, true);
+  EXPECT_EQ((std::vector<TPos>{{0, 0}, {0, 3}, {1, 3}}), Walk(*m, 0, 0, 1));
+}
+
 // In column mode a step does not leave its row: nothing past the row's end or back from column 0.
 TEST(MemoUtilities, SpellWalkInColumnModeStaysOnItsRow) {
   auto m = NewMemo(L"ab\r\ncd");
@@ -140,15 +148,14 @@ TEST(MemoUtilities, TextWithSingleBreaksAndOffsetsBackToPositions) {
 
 // The plain HTML form: markup characters as entities, every line followed by "<br>".
 TEST(MemoUtilities, DocumentAsHtmlEscapesAndBreaksEveryLine) {
-  auto m = NewMemo(L"a<b & c>\r\n\tx \"q\"\r\n");
-  m->SetTabOptions(false, true);
+  auto m = NewMemo();
+  m->SetTabOptions(false, true);  // the tab stays a tab
   TQvMemoTestPeer::SetText(*m, L"a<b & c>\r\n\tx \"q\"\r\n");
   EXPECT_EQ(L"a&lt;b &amp; c&gt;<br>\tx \"q\"<br><br>", m->GetAsHtml());
 
   auto empty = NewMemo();
   empty->SetMemoText(L"");
-  const std::wstring html = empty->GetAsHtml();
-  EXPECT_TRUE(html.empty() || html == L"<br>") << testing::PrintToString(html);
+  EXPECT_EQ(L"<br>", empty->GetAsHtml());  // an empty document is one empty line
 }
 
 // ---- Bookmarks -----------------------------------------------------------------------------------
