@@ -314,8 +314,10 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       const TRowData* d = &row;
       for (int r = y - 1; r >= 0 && kind < 0; --r) {
         if (stop()) return;
-        if (!rows.Read(r, r > 0 ? rpBraces : rpText, row)) return;
-        if (r > 0) {
+        // Without a syntax no tokenizer counted the rows' brackets: their text is read.
+        const bool counted = r > 0 && In.HasStyles;
+        if (!rows.Read(r, counted ? rpBraces : rpText, row)) return;
+        if (counted) {
           // The row's brackets in code, kept by the tokenizer, pass it in one step unless the
           // pair opens on it.
           std::array<int, 3> c = counter;
@@ -352,6 +354,11 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       if (!scanRowFwd(*caret, fwd, y)) {
         for (int r = y + 1; r < rows.Count(); ++r) {
           if (stop()) return;
+          if (!In.HasStyles) {
+            if (!rows.Read(r, rpText, row)) return;
+            if (scanRowFwd(row, 0, r)) break;
+            continue;
+          }
           if (!rows.Read(r, rpBraces, row)) return;
           int c = count;
           bool reaches = false;
