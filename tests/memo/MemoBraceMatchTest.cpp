@@ -12,6 +12,7 @@
 #include "ShippedSyntaxSpans.h"
 #include "memo/editor/MemoBraceMatch.h"
 #include "memo/render/QvMemoRenderer.h"
+#include "platform/Streams.h"
 
 using memotest::NewMemo;
 
@@ -162,6 +163,36 @@ TEST(MemoBraceMatch, TheWhenInsideModeLeavesThePairToTheWorker) {
   TQvMemoTestPeer::LeftBrace(*m) = TBracePoint{2, 0, 1};
   EXPECT_TRUE(m->CheckBraces(2, 0));  // matching off: the old pair goes
   EXPECT_EQ(-1, TQvMemoTestPeer::LeftBrace(*m).x);
+}
+
+// A file's rows keep the brackets their scan counted in a table beside the rows until a row gets
+// an attribute of its own; one made by a reader that only looks at a flag (the painter reads
+// every shown row's link flag so) must not hide them, or the search passes that row as if it
+// held no bracket and pairs with the wrong one.
+TEST(MemoBraceMatch, ARowGivenAnAttributeAfterItsScanKeepsItsCountedBrackets) {
+  const std::string text =
+      "f(a,\r\n"    // 0
+      "  g(b,\r\n"  // 1
+      "    c),\r\n" // 2
+      "  d)";        // 3
+  auto m = NewMemo(L"");
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int64_t>(text.size()));
+  in.Seek(0, soBeginning);
+  m->GetLines()->SetCodePage(1252);
+  m->GetLines()->LoadFromFile(L"", true, &in);  // as a file is opened: the rows get no attribute
+  spans::LoadShipped(*m, L"Cpp.syx");
+  spans::Settle(*m);
+  m->SetHighlightBracesWhenInside(false);
+  ASSERT_EQ(nullptr, m->GetLines()->PeekLineAttribute(2));
+  m->GetLines()->GetLineAttribute(2)->GetURL();
+  ASSERT_NE(nullptr, m->GetLines()->PeekLineAttribute(2));
+  TLit lit = Check(*m, 4, 3);  // after the last ")"
+  EXPECT_EQ((TMatchPos{2, 0}), lit.Left);
+  EXPECT_EQ((TMatchPos{4, 3}), lit.Right);
+  lit = Check(*m, 2, 0);  // after the first "("
+  EXPECT_EQ((TMatchPos{2, 0}), lit.Left);
+  EXPECT_EQ((TMatchPos{4, 3}), lit.Right);
 }
 
 // A document without a syntax lights the pair too: each lit bracket is drawn on the pair's
@@ -336,3 +367,4 @@ TEST(MemoBraceMatch, RealScriptsAndStyleSheetsAgreeWithAStackMatcherOverTheSameC
 }
 
 }  // namespace
+
