@@ -407,6 +407,12 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
 bool ApplyMatchingBraces(TQvCustomMemo& Memo, const TBraceResult& Result, TCaretJobState& State) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!Result.Ran || !lines) return false;
+  // The editor lights only a bracket beside the caret now (the worker learns of a switch at its
+  // next look at the editor's options): the pair is not handed over, and the next one will be.
+  if (!Memo.GetHighlightBracesWhenInside() || !Memo.GetHighlightBraces()) {
+    State.ForgetBraces = true;
+    return false;
+  }
   if (!Result.Stamp.StillHolds(*lines)) {
     State.ForgetBraces = true;
     Memo.SetHasCursorMoved(true);

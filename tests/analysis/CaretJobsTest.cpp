@@ -163,6 +163,22 @@ TEST(CaretJobs, ThePairOfAPlainDocumentIsFoundOverRows) {
   }
 }
 
+// A pair found while the editor switched to lighting only the bracket beside the caret is not
+// handed over (it would replace that bracket's pair), and the next one after the switch back is.
+TEST(CaretJobs, APairIsNotHandedOverOnceTheEditorLightsOnlyTheBracketBesideTheCaret) {
+  TJobEditor e(L"f(a) + (b)", L"Cpp.syx");
+  TCaretJobState state;
+  const TBraceResult r = CheckMatchingBraces(*e.Link, At(e, 8, 0), state, nullptr);
+  ASSERT_TRUE(r.Ran);
+  e.Memo->SetHighlightBracesWhenInside(false);
+  TQvMemoTestPeer::LeftBrace(*e.Memo) = TBracePoint{2, 0, 1};  // the pair beside the caret
+  TQvMemoTestPeer::RightBrace(*e.Memo) = TBracePoint{4, 0, 1};
+  EXPECT_FALSE(ApplyMatchingBraces(*e.Memo, r, state));
+  EXPECT_EQ(2, TQvMemoTestPeer::LeftBrace(*e.Memo).x);
+  e.Memo->SetHighlightBracesWhenInside(true);
+  EXPECT_TRUE(CheckMatchingBraces(*e.Link, At(e, 8, 0), state, nullptr).Ran) << "the same pair is not handed over again";
+}
+
 TEST(CaretJobs, ABracketPairIsHandedOverOnlyWhenItChanges) {
   TJobEditor e(L"(a) (b", L"Cpp.syx");
   TCaretJobState state;

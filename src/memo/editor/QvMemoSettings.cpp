@@ -153,6 +153,9 @@ void ApplyMemoSettings(TQvMemo& Memo, const TMemoSettings& S) {
       Memo.ClearLineAndBraces(true);
       Memo.CheckBraces(-1, -1);
     }
+    // The worker reads the mode with the document's other options before a pass: one is asked
+    // for, so that it stops or starts looking around the caret.
+    Memo.SetUpdateFolding(true);
   }
   put(S.HtmlMultiSyntax, &TQvMemo::GetHtmlMultiSyntax, &TQvMemo::SetHtmlMultiSyntax);
   put(S.AllowSyntaxInStrings, &TQvMemo::GetAllowSyntaxInStrings, &TQvMemo::SetAllowSyntaxInStrings);
