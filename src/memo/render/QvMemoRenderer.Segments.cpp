@@ -1775,7 +1775,7 @@ void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TS
     // The lit brackets of the row are segments of their own, so that they take the pair's
     // colours (a syntax's segmenter cuts every bracket out by itself).
     int cuts[2], n = 0;
-    if (!P.DocumentMap && !(P.IsUrl && FView.AllowURLClick) && !st)
+    if (P.Mode == dmScreen && !P.DocumentMap && !(P.IsUrl && FView.AllowURLClick) && !st)
       for (const auto& [x, y] : {std::pair{FView.LeftBraceX, FView.LeftBraceY}, std::pair{FView.RightBraceX, FView.RightBraceY}})
         if (y == P.Line && x - 1 - P.Column >= 0 && x - 1 - P.Column < Len) cuts[n++] = x - 1 - P.Column;
     if (n == 2 && cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
