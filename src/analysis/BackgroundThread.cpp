@@ -152,8 +152,12 @@ bool TBackgroundThread::TakeSnapshot(TJobSnapshot& Out) {
   } catch (...) {
     return false;
   }
-  if (taken) FOptions = Out;
-  return taken;
+  if (!taken) return false;
+  // Back in the mode that lights the pair around the caret: the pair handed over before the
+  // switch is no longer lit, so the next one is handed over even when it is the same.
+  if (Out.HighlightBracesWhenInside && !FOptions.HighlightBracesWhenInside) FCaretState->ForgetBraces = true;
+  FOptions = Out;
+  return true;
 }
 
 void TBackgroundThread::HandOff(std::function<void(TQvCustomMemo&)> Proc) {

@@ -314,8 +314,10 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       const TRowData* d = &row;
       for (int r = y - 1; r >= 0 && kind < 0; --r) {
         if (stop()) return;
-        if (!rows.Read(r, r > 0 ? rpBraces : rpText, row)) return;
-        if (r > 0) {
+        // Without a syntax no tokenizer counted the rows' brackets: their text is read.
+        const bool counted = r > 0 && In.HasStyles;
+        if (!rows.Read(r, counted ? rpBraces : rpText, row)) return;
+        if (counted) {
           // The row's brackets in code, kept by the tokenizer, pass it in one step unless the
           // pair opens on it.
           std::array<int, 3> c = counter;
@@ -352,6 +354,11 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
       if (!scanRowFwd(*caret, fwd, y)) {
         for (int r = y + 1; r < rows.Count(); ++r) {
           if (stop()) return;
+          if (!In.HasStyles) {
+            if (!rows.Read(r, rpText, row)) return;
+            if (scanRowFwd(row, 0, r)) break;
+            continue;
+          }
           if (!rows.Read(r, rpBraces, row)) return;
           int c = count;
           bool reaches = false;
@@ -400,6 +407,12 @@ TBraceResult CheckMatchingBraces(TMemoWorkerLink& Link, const TCaretInputs& In, 
 bool ApplyMatchingBraces(TQvCustomMemo& Memo, const TBraceResult& Result, TCaretJobState& State) {
   TQvMemoStrings* lines = Memo.GetLines();
   if (!Result.Ran || !lines) return false;
+  // The editor lights only a bracket beside the caret now (the worker learns of a switch at its
+  // next look at the editor's options): the pair is not handed over, and the next one will be.
+  if (!Memo.GetHighlightBracesWhenInside() || !Memo.GetHighlightBraces()) {
+    State.ForgetBraces = true;
+    return false;
+  }
   if (!Result.Stamp.StillHolds(*lines)) {
     State.ForgetBraces = true;
     Memo.SetHasCursorMoved(true);

@@ -135,6 +135,7 @@ TMemoSettings ReadMemoSettings(TCustomIniFile& Ini, int PPI) {
   s.ShowSpaces = s.ShowTabs = r.Flag(kEditorMisc, L"ShowWhiteSpaces", false);
   s.CtrlColorFollowSyntax = r.Flag(kEditorMisc, L"CtrlFollowSyntax", false);
   s.ShowCRLF = r.Flag(kEditorMisc, L"ShowLineBreaks", false);
+  s.HighlightBracesWhenInside = r.Flag(kEditorMisc, L"AlwaysHighlightBraces", true);
   s.HtmlMultiSyntax = r.Flag(kEditorMisc, L"HtmlMultiSyntax", true);
   s.AllowSyntaxInStrings = r.Flag(kEditorMisc, L"AllowSyntaxInStrings", false);
   s.DetectUTF8 = r.Flag(kEditorMisc, L"DetectUTF8", true);

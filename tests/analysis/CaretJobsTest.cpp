@@ -139,6 +139,46 @@ TEST(CaretJobs, BracketsOfRowsWithoutAnAttributeCount) {
   }
 }
 
+// A document without a syntax has no counted brackets: the pair is found over its rows' text.
+TEST(CaretJobs, ThePairOfAPlainDocumentIsFoundOverRows) {
+  TJobEditor e(L"see f(a,\r\n  [b],\r\n  c) done");
+  ASSERT_EQ(nullptr, e.Memo->GetSyntaxStyles());
+  const struct {
+    const char* Name;
+    int X, Y;
+    int LX, LY, RX, RY;
+  } cases[] = {
+      {"before the opener", 5, 0, 6, 0, 4, 2},
+      {"after the closer", 4, 2, 6, 0, 4, 2},
+      {"between the rows", 0, 1, 6, 0, 4, 2},
+      {"inside the square pair", 3, 1, 3, 1, 5, 1},
+  };
+  TCaretJobState state;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    state.LeftX = state.LeftY = state.RightX = state.RightY = -3;
+    const TBraceResult r = CheckMatchingBraces(*e.Link, At(e, c.X, c.Y), state, nullptr);
+    ASSERT_TRUE(r.Ran);
+    EXPECT_EQ((std::vector<int>{c.LX, c.LY, c.RX, c.RY}), (std::vector<int>{r.LeftX, r.LeftY, r.RightX, r.RightY}));
+  }
+}
+
+// A pair found while the editor switched to lighting only the bracket beside the caret is not
+// handed over (it would replace that bracket's pair), and the next one after the switch back is.
+TEST(CaretJobs, APairIsNotHandedOverOnceTheEditorLightsOnlyTheBracketBesideTheCaret) {
+  TJobEditor e(L"f(a) + (b)", L"Cpp.syx");
+  TCaretJobState state;
+  const TBraceResult r = CheckMatchingBraces(*e.Link, At(e, 8, 0), state, nullptr);
+  ASSERT_TRUE(r.Ran);
+  e.Memo->SetHighlightBracesWhenInside(false);
+  TQvMemoTestPeer::LeftBrace(*e.Memo) = TBracePoint{2, 0, 1};  // the pair beside the caret
+  TQvMemoTestPeer::RightBrace(*e.Memo) = TBracePoint{4, 0, 1};
+  EXPECT_FALSE(ApplyMatchingBraces(*e.Memo, r, state));
+  EXPECT_EQ(2, TQvMemoTestPeer::LeftBrace(*e.Memo).x);
+  e.Memo->SetHighlightBracesWhenInside(true);
+  EXPECT_TRUE(CheckMatchingBraces(*e.Link, At(e, 8, 0), state, nullptr).Ran) << "the same pair is not handed over again";
+}
+
 TEST(CaretJobs, ABracketPairIsHandedOverOnlyWhenItChanges) {
   TJobEditor e(L"(a) (b", L"Cpp.syx");
   TCaretJobState state;
@@ -303,3 +343,4 @@ TEST(CaretJobs, HostileDocumentsEndWithoutFailing) {
     ASSERT_NO_THROW(CheckFoldRange(*e.Link, in, nullptr));
   }
 }
+

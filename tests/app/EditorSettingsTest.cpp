@@ -127,6 +127,8 @@ const std::vector<TEditorSetting>& Table() {
       {L"EditorMisc", L"ShowWhiteSpaces", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowSpaces() && m.GetShowTabs()); }},
       {L"EditorMisc", L"CtrlFollowSyntax", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetCtrlColorFollowSyntax()); }},
       {L"EditorMisc", L"ShowLineBreaks", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetShowCRLF()); }},
+      {L"EditorMisc", L"AlwaysHighlightBraces", L"0", 1, 0,
+       [](TQvMemo& m) { return N(m.GetHighlightBracesWhenInside()); }},
       // A plain text has no highlighter styles: colour values are never shown as colours there.
       {L"EditorMisc", L"HighlightColors", L"1", 0, 0, [](TQvMemo& m) { return N(m.GetHighlightColorValues()); }},
       {L"EditorMisc", L"HtmlMultiSyntax", L"0", 1, 0, [](TQvMemo& m) { return N(m.GetHtmlMultiSyntax()); }},

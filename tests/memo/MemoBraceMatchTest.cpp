@@ -11,6 +11,8 @@
 #include "QvMemoTestPeer.h"
 #include "ShippedSyntaxSpans.h"
 #include "memo/editor/MemoBraceMatch.h"
+#include "memo/render/QvMemoRenderer.h"
+#include "platform/Streams.h"
 
 using memotest::NewMemo;
 
@@ -163,10 +165,125 @@ TEST(MemoBraceMatch, TheWhenInsideModeLeavesThePairToTheWorker) {
   EXPECT_EQ(-1, TQvMemoTestPeer::LeftBrace(*m).x);
 }
 
+// A file's rows keep the brackets their scan counted in a table beside the rows until a row gets
+// an attribute of its own; one made by a reader that only looks at a flag (the painter reads
+// every shown row's link flag so) must not hide them, or the search passes that row as if it
+// held no bracket and pairs with the wrong one.
+TEST(MemoBraceMatch, ARowGivenAnAttributeAfterItsScanKeepsItsCountedBrackets) {
+  const std::string text =
+      "f(a,\r\n"    // 0
+      "  g(b,\r\n"  // 1
+      "    c),\r\n" // 2
+      "  d)";        // 3
+  auto m = NewMemo(L"");
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int64_t>(text.size()));
+  in.Seek(0, soBeginning);
+  m->GetLines()->SetCodePage(1252);
+  m->GetLines()->LoadFromFile(L"", true, &in);  // as a file is opened: the rows get no attribute
+  spans::LoadShipped(*m, L"Cpp.syx");
+  spans::Settle(*m);
+  m->SetHighlightBracesWhenInside(false);
+  ASSERT_EQ(nullptr, m->GetLines()->PeekLineAttribute(2));
+  m->GetLines()->GetLineAttribute(2)->GetURL();
+  ASSERT_NE(nullptr, m->GetLines()->PeekLineAttribute(2));
+  TLit lit = Check(*m, 4, 3);  // after the last ")"
+  EXPECT_EQ((TMatchPos{2, 0}), lit.Left);
+  EXPECT_EQ((TMatchPos{4, 3}), lit.Right);
+  lit = Check(*m, 2, 0);  // after the first "("
+  EXPECT_EQ((TMatchPos{2, 0}), lit.Left);
+  EXPECT_EQ((TMatchPos{4, 3}), lit.Right);
+}
+
+// A document without a syntax lights the pair too: each lit bracket is drawn on the pair's
+// background in the pair's text colour (the error colours without a partner), nothing else is.
+TEST(MemoBraceMatch, APlainDocumentPaintsThePairInThePairsColours) {
+  auto f = memotest::NewMemoOnForm(L"x(ab)y\r\nz(", 400, 200);
+  TQvMemo& m = *f.Memo;
+  m.SetHighlightBracesWhenInside(false);
+  f.Form->Show();
+  std::vector<TSegmentTrace> segments;
+  TQvMemoTestPeer::Renderer(m).SetSegmentObserver([&](const TSegmentTrace& t) { segments.push_back(t); });
+  // Per character of row `line`: 'P' on the pair's colours, 'E' on the error ones, '.' else.
+  auto lit = [&](int line) {
+    segments.clear();
+    InvalidateRect(m.GetHandle(), nullptr, FALSE);
+    UpdateWindow(m.GetHandle());
+    std::string out(m.GetLines()->Get(line).size(), '?');
+    for (const TSegmentTrace& t : segments) {
+      if (t.Line != line) continue;
+      const char c = t.Back == 0xCC6734 && t.Color == 0xFFFFFF ? 'P' : t.Back == 0x0000FF && t.Color == 0 ? 'E' : '.';
+      for (size_t k = 0; k < t.Text.size() && t.Column + k < out.size(); ++k) out[t.Column + k] = c;
+    }
+    return out;
+  };
+  m.CheckBraces(2, 0);
+  EXPECT_EQ(".P..P.", lit(0));
+  EXPECT_EQ("..", lit(1));
+  m.CheckBraces(2, 1);  // "(" without a partner
+  EXPECT_EQ("......", lit(0));
+  EXPECT_EQ(".E", lit(1));
+  m.CheckBraces(0, 0);  // no bracket beside: nothing lit
+  EXPECT_EQ("......", lit(0));
+  TQvMemoTestPeer::Renderer(m).SetSegmentObserver(nullptr);
+  f.Form->Hide();
+}
+
 // ---- Real sources against a stack matcher --------------------------------------------------------
 
 std::wstring DepsSource(const std::wstring& rel) {
   return testsupport::WinePath(FENWIX_FIXTURES) + L"\\..\\..\\.deps\\src\\" + rel;
+}
+
+// Checks the brackets of one file, loaded with syntax Syx, against a stack matcher over the
+// same colouring: every 3rd pair from both of its ends. Adds the pairs checked to Checked.
+void AgreesWithAStackMatcher(const std::string& Bytes, const wchar_t* Syx, const std::string& Name, int& Checked) {
+  auto m = Loaded(spans::CrLf(Bytes), Syx);
+  TQvMemoStrings& lines = *m->GetLines();
+  // The stack matcher: per kind, brackets outside comments and strings as the rows' states
+  // colour them; a block coloured whole (a regular expression, a template string) is no code.
+  struct TAt {
+    int Row, Col;
+  };
+  std::array<std::vector<TAt>, 3> open;
+  std::vector<std::pair<TAt, TAt>> pairs;  // opener, closer
+  for (int r = 0; r < lines.GetCount(); ++r) {
+    const std::wstring row = lines.Get(r);
+    bool cached = false;
+    const TStyle style = m->GetLineStyle(r, cached);
+    const std::vector<TLineStyle> states(style.LineStyleList.begin(), style.LineStyleList.end());
+    for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+      const int ko = OpeningBracketKind(row[static_cast<size_t>(i)]), kc = ClosingBracketKind(row[static_cast<size_t>(i)]);
+      if (!ko && !kc) continue;
+      const TLineStyle s = StateAtColumn(states, i);
+      if (s.inComment || s.inLineComment || s.inString || s.inBlockForce) continue;
+      if (ko) {
+        open[static_cast<size_t>(ko - 1)].push_back({r, i});
+      } else if (!open[static_cast<size_t>(kc - 1)].empty()) {
+        pairs.push_back({open[static_cast<size_t>(kc - 1)].back(), {r, i}});
+        open[static_cast<size_t>(kc - 1)].pop_back();
+      }
+    }
+  }
+  for (size_t k = 0; k < pairs.size(); k += 3) {
+    const auto& [o, c] = pairs[k];
+    // A quote beside the caret is matched before a bracket: leave those places out.
+    auto quoteAfter = [&](const TAt& at) {
+      const std::wstring row = lines.Get(at.Row);
+      const size_t i = static_cast<size_t>(at.Col) + 1;
+      return i < row.size() && (row[i] == L'"' || row[i] == L'\'');
+    };
+    if (quoteAfter(o) || quoteAfter(c)) continue;
+    SCOPED_TRACE(testing::Message() << Name << " opener " << o.Row + 1 << ":" << o.Col + 1 << " closer " << c.Row + 1
+                                    << ":" << c.Col + 1);
+    TLit lit = Check(*m, o.Col + 1, o.Row);
+    ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
+    ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
+    lit = Check(*m, c.Col + 1, c.Row);
+    ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
+    ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
+    ++Checked;
+  }
 }
 
 TEST(MemoBraceMatch, RealCSourcesAgreeWithAStackMatcherOverTheSameColouring) {
@@ -180,55 +297,74 @@ TEST(MemoBraceMatch, RealCSourcesAgreeWithAStackMatcherOverTheSameColouring) {
   for (const wchar_t* file : files) {
     const std::string bytes = testsupport::ReadBytes(DepsSource(file));
     if (bytes == "<missing>") GTEST_SKIP() << "no .deps/src: run scripts/setup.sh";
-    auto m = Loaded(spans::CrLf(bytes), L"Cpp.syx");
-    TQvMemoStrings& lines = *m->GetLines();
-    // The stack matcher: per kind, brackets outside comments and strings as the rows' states
-    // colour them.
-    struct TAt {
-      int Row, Col;
-    };
-    std::array<std::vector<TAt>, 3> open;
-    std::vector<std::pair<TAt, TAt>> pairs;  // opener, closer (closer Row -1: none)
-    for (int r = 0; r < lines.GetCount(); ++r) {
-      const std::wstring row = lines.Get(r);
-      bool cached = false;
-      const TStyle style = m->GetLineStyle(r, cached);
-      const std::vector<TLineStyle> states(style.LineStyleList.begin(), style.LineStyleList.end());
-      for (int i = 0; i < static_cast<int>(row.size()); ++i) {
-        const int ko = OpeningBracketKind(row[static_cast<size_t>(i)]), kc = ClosingBracketKind(row[static_cast<size_t>(i)]);
-        if (!ko && !kc) continue;
-        const TLineStyle s = StateAtColumn(states, i);
-        if (s.inComment || s.inLineComment || s.inString) continue;
-        if (ko) {
-          open[static_cast<size_t>(ko - 1)].push_back({r, i});
-        } else if (!open[static_cast<size_t>(kc - 1)].empty()) {
-          pairs.push_back({open[static_cast<size_t>(kc - 1)].back(), {r, i}});
-          open[static_cast<size_t>(kc - 1)].pop_back();
-        }
-      }
-    }
-    // Every 3rd pair, from each end, keeps the run short.
-    for (size_t k = 0; k < pairs.size(); k += 3) {
-      const auto& [o, c] = pairs[k];
-      // A quote beside the caret is matched before a bracket: leave those places out.
-      auto quoteAfter = [&](const TAt& at) {
-        const std::wstring row = lines.Get(at.Row);
-        const size_t i = static_cast<size_t>(at.Col) + 1;
-        return i < row.size() && (row[i] == L'"' || row[i] == L'\'');
-      };
-      if (quoteAfter(o) || quoteAfter(c)) continue;
-      SCOPED_TRACE(testing::Message() << std::string(file, file + wcslen(file)) << " opener " << o.Row + 1 << ":"
-                                      << o.Col + 1 << " closer " << c.Row + 1 << ":" << c.Col + 1);
-      TLit lit = Check(*m, o.Col + 1, o.Row);
-      ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
-      ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
-      lit = Check(*m, c.Col + 1, c.Row);
-      ASSERT_EQ((TMatchPos{o.Col + 1, o.Row}), lit.Left);
-      ASSERT_EQ((TMatchPos{c.Col + 1, c.Row}), lit.Right);
-      ++checked;
-    }
+    AgreesWithAStackMatcher(bytes, L"Cpp.syx", std::string(file, file + wcslen(file)), checked);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(checked, 1000);
 }
 
+// The same over the scripts and style sheets of packages the setup installs (the web helpers of
+// the Sphinx and docutils documentation writers, jQuery, Underscore, highlight.js's themes).
+TEST(MemoBraceMatch, RealScriptsAndStyleSheetsAgreeWithAStackMatcherOverTheSameColouring) {
+  const struct {
+    const char* Path;
+    const wchar_t* Syx;
+  } files[] = {
+      {"/usr/share/javascript/jquery/jquery.js", L"JScript.syx"},
+      {"/usr/share/javascript/underscore/underscore.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/searchtools.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/doctools.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/language_data.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/sphinx_highlight.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/_sphinx_javascript_frameworks_compat.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/css3-mediaqueries.js", L"JScript.syx"},
+      {"/usr/share/javascript/sphinxdoc/1.0/sidebar.js", L"JScript.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/default/slides.js", L"JScript.syx"},
+      {"/usr/share/docutils/writers/html4css1/html4css1.css", L"css.syx"},
+      {"/usr/share/docutils/writers/html5_polyglot/math.css", L"css.syx"},
+      {"/usr/share/docutils/writers/html5_polyglot/minimal.css", L"css.syx"},
+      {"/usr/share/docutils/writers/html5_polyglot/plain.css", L"css.syx"},
+      {"/usr/share/docutils/writers/html5_polyglot/responsive.css", L"css.syx"},
+      {"/usr/share/docutils/writers/html5_polyglot/tuftig.css", L"css.syx"},
+      {"/usr/share/docutils/writers/pep_html/pep.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/default/pretty.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/default/framing.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/default/outline.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/default/print.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/big-black/pretty.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/medium-white/pretty.css", L"css.syx"},
+      {"/usr/share/docutils/writers/s5_html/themes/small-black/pretty.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/nord.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/night-owl.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/purebasic.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/grayscale.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/atom-one-dark-reasonable.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/a11y-light.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/gruvbox-dark.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/vs2015.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/isbl-editor-dark.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/shades-of-purple.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/hybrid.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/atelier-cave-light.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/agate.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/gradient-dark.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/atom-one-light.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/routeros.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/xcode.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/railscasts.css", L"css.syx"},
+      {"/usr/share/javascript/highlight.js/styles/an-old-hope.css", L"css.syx"},
+  };
+  int scripts = 0, sheets = 0;
+  for (const auto& f : files) {
+    const std::string bytes = testsupport::ReadBytes(testsupport::WinePath(f.Path));
+    if (bytes == "<missing>")
+      GTEST_SKIP() << f.Path << " is missing: scripts/setup.sh installs the packages that hold it";
+    AgreesWithAStackMatcher(bytes, f.Syx, f.Path, std::wstring(f.Syx) == L"css.syx" ? sheets : scripts);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(scripts, 1000);
+  EXPECT_GT(sheets, 300);
+}
+
 }  // namespace
+

@@ -194,3 +194,32 @@ TEST(QvMemoSettings, ASmallUndoSizeGivenAgainKeepsTheUndoSteps) {
   ApplyMemoSettings(m, s);
   EXPECT_FALSE(m.CanUndo()) << "a new size starts a new list";
 }
+
+// Switching the bracket mode leaves no pair of the other mode lit: to the adjacent mode, the
+// bracket beside the caret and its partner at once; to the mode around the caret, nothing until
+// the worker has looked again.
+TEST(QvMemoSettings, SwitchingTheBracketModeLeavesNoPairOfTheOtherModeLit) {
+  auto f = NewMemoOnForm(L"f(a) + (b)", 400, 300);
+  TQvMemo& m = *f.Memo;
+  TMemoSettings s;
+  ApplyMemoSettings(m, s);
+  ASSERT_TRUE(m.GetHighlightBracesWhenInside());
+  m.SetCurY(0);
+  m.SetCurX(2);  // after "f("
+  TQvMemoTestPeer::LeftBrace(m) = TBracePoint{8, 0, 1};  // the worker's pair of another place
+  TQvMemoTestPeer::RightBrace(m) = TBracePoint{10, 0, 1};
+
+  s.HighlightBracesWhenInside = false;
+  ApplyMemoSettings(m, s);
+  EXPECT_FALSE(m.GetHighlightBracesWhenInside());
+  EXPECT_EQ(2, TQvMemoTestPeer::LeftBrace(m).x);
+  EXPECT_EQ(4, TQvMemoTestPeer::RightBrace(m).x);
+
+  m.SetHasCursorMoved(false);
+  s.HighlightBracesWhenInside = true;
+  ApplyMemoSettings(m, s);
+  EXPECT_TRUE(m.GetHighlightBracesWhenInside());
+  EXPECT_EQ(-1, TQvMemoTestPeer::LeftBrace(m).x);
+  EXPECT_EQ(-1, TQvMemoTestPeer::RightBrace(m).x);
+  EXPECT_TRUE(m.GetHasCursorMoved()) << "the worker is not asked to look again";
+}

@@ -107,16 +107,19 @@ TStyle TQvCustomMemo::GetLineStyleLocked(int index) {
 void TQvCustomMemo::GetRowBracesLocked(int index, std::wstring (&Braces)[3]) {
   for (std::wstring& b : Braces) b.clear();
   if (!FLines || index < 0 || index >= FLines->GetCount()) return;
+  // Fields still in the row table come from the row's last scan: a scan of a row with an
+  // attribute writes them into it and drops these. The row may have been given its attribute
+  // since by a reader of the store that only wanted a flag (the painter does), which does not
+  // move them over, so they are asked first.
+  int indent = 0;
+  if (FRowStates) {
+    FRowStates->Follow(FLines->GetCount());
+    if (FRowStates->PeekFields(index, Braces, indent)) return;
+  }
   if (const TAttribute* a = FLines->PeekLineAttribute(index)) {
     Braces[0] = a->Braces1.str();
     Braces[1] = a->Braces2.str();
     Braces[2] = a->Braces3.str();
-    return;
-  }
-  int indent = 0;
-  if (FRowStates) {
-    FRowStates->Follow(FLines->GetCount());
-    FRowStates->PeekFields(index, Braces, indent);
   }
 }
 

@@ -287,6 +287,11 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     V.BraceHighlightBold = M.FBraceHighlightBold;
     V.BraceHighlightRectangle = M.FBraceHighlightRectangle;
     V.BraceHighlightUnderline = M.FBraceHighlightUnderline;
+    // A document without a syntax lights its pair in the colours a theme gives by default.
+    V.BraceHighlightColor = 0xCC6734;
+    V.BraceHighlightTextColor = 0xFFFFFF;
+    V.BraceHighlightColorE = 0x0000FF;
+    V.BraceHighlightTextColorE = 0x000000;
   }
 
   const TQvCustomMemoStyles* ScriptStyles(TScriptType Type) override {

@@ -140,6 +140,23 @@ void ApplyMemoSettings(TQvMemo& Memo, const TMemoSettings& S) {
   put(S.ShowTabs, &TQvMemo::GetShowTabs, &TQvMemo::SetShowTabs);
   put(S.CtrlColorFollowSyntax, &TQvMemo::GetCtrlColorFollowSyntax, &TQvMemo::SetCtrlColorFollowSyntax);
   put(S.ShowCRLF, &TQvMemo::GetShowCRLF, &TQvMemo::SetShowCRLF);
+  if (Memo.GetHighlightBracesWhenInside() != S.HighlightBracesWhenInside) {
+    // The pair lit by the mode left behind must not stay lit: it is cleared while the adjacent
+    // mode still rules it, and the adjacent mode looks beside the caret at once, while the
+    // worker looks around the caret at its next turn.
+    if (S.HighlightBracesWhenInside) {
+      Memo.ClearLineAndBraces(true);
+      Memo.SetHighlightBracesWhenInside(true);
+      Memo.SetHasCursorMoved(true);
+    } else {
+      Memo.SetHighlightBracesWhenInside(false);
+      Memo.ClearLineAndBraces(true);
+      Memo.CheckBraces(-1, -1);
+    }
+    // The worker reads the mode with the document's other options before a pass: one is asked
+    // for, so that it stops or starts looking around the caret.
+    Memo.SetUpdateFolding(true);
+  }
   put(S.HtmlMultiSyntax, &TQvMemo::GetHtmlMultiSyntax, &TQvMemo::SetHtmlMultiSyntax);
   put(S.AllowSyntaxInStrings, &TQvMemo::GetAllowSyntaxInStrings, &TQvMemo::SetAllowSyntaxInStrings);
   put(S.DetectUTF8, &TQvMemo::GetDetectUTF8, &TQvMemo::SetDetectUTF8);

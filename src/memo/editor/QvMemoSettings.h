@@ -107,6 +107,9 @@ struct TMemoSettings {
   bool ShowTabs = false;
   bool CtrlColorFollowSyntax = false;
   bool ShowCRLF = false;
+  // The pair of brackets around the caret is lit (the worker finds it); off, only a bracket
+  // beside the caret and its partner.
+  bool HighlightBracesWhenInside = true;
   bool SmartHighlightEnabled = true;
   bool SmartHighlightCaseSensitive = false;
   bool SmartHighlightWholeWords = true;

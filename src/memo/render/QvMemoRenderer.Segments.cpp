@@ -1772,7 +1772,21 @@ void TMemoRenderer::DrawSegments(TMemoRowPaint& P, const wchar_t* S, int Len, TS
   if (!st || st->GetSyntaxName().empty() || (P.IsUrl && FView.AllowURLClick)) {
     P.Styles = nullptr;
     P.Markup = false;
-    EmitSegment(P, S, 0, Len, Style);
+    // The lit brackets of the row are segments of their own, so that they take the pair's
+    // colours (a syntax's segmenter cuts every bracket out by itself).
+    int cuts[2], n = 0;
+    if (P.Mode == dmScreen && !P.DocumentMap && !(P.IsUrl && FView.AllowURLClick) && !st)
+      for (const auto& [x, y] : {std::pair{FView.LeftBraceX, FView.LeftBraceY}, std::pair{FView.RightBraceX, FView.RightBraceY}})
+        if (y == P.Line && x - 1 - P.Column >= 0 && x - 1 - P.Column < Len) cuts[n++] = x - 1 - P.Column;
+    if (n == 2 && cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
+    if (n == 2 && cuts[0] == cuts[1]) n = 1;
+    int from = 0;
+    for (int k = 0; k < n; ++k) {
+      EmitSegment(P, S, from, cuts[k] - from, Style);
+      EmitSegment(P, S, cuts[k], 1, Style);
+      from = cuts[k] + 1;
+    }
+    EmitSegment(P, S, from, Len - from, Style);
     return;
   }
   TRowSegmenter(*this, P, S, Len, Style, *st).Run();

@@ -798,6 +798,12 @@ constexpr TColor kLevelColours[13] = {
 
 }  // namespace
 
+namespace {
+bool AtBrace(const TMemoPaintView& V, const TMemoRowPaint& P);
+bool Unmatched(const TMemoPaintView& V);
+void PlainBraceColours(const TMemoPaintView& V, TMemoRowPaint& P, TColor& Text, TColor& Back, TFontStyles& FontStyle);
+}  // namespace
+
 void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   using namespace rowflag;
   TCanvas& C = *P.Canvas;
@@ -878,6 +884,8 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   } else if (P.IsUrl) {
     text = FView.UrlColor;
     style |= static_cast<TFontStyles>(TFontStyle::fsUnderline);
+  } else if (P.BufLen == 1 && !P.DocumentMap && !P.SyncRow && AtBrace(FView, P)) {
+    PlainBraceColours(FView, P, text, back, style);
   }
   if (P.ControlSign) style = 0;
   // A weight of its own only for a bold segment: 0 and 700 are the font's plain bold.
@@ -964,6 +972,25 @@ bool AtBrace(const TMemoPaintView& V, const TMemoRowPaint& P) {
 }
 bool Unmatched(const TMemoPaintView& V) {
   return (V.LeftBraceX < 0 && V.LeftBraceY < 0) || (V.RightBraceX < 0 && V.RightBraceY < 0);
+}
+// A lit bracket of a document without a syntax: the pair's background (the error one without a
+// partner) with the pair's text colour, or the chosen bold, underline or frame instead; no
+// bracket levels, as such a document colours no brackets.
+void PlainBraceColours(const TMemoPaintView& V, TMemoRowPaint& P, TColor& Text, TColor& Back, TFontStyles& FontStyle) {
+  const bool unmatched = Unmatched(V);
+  if (V.BraceHighlightRectangle) {
+    P.BraceFrame = true;
+    return;
+  }
+  const TColor back = unmatched ? V.BraceHighlightColorE : V.BraceHighlightColor;
+  if (IsSet(back)) Back = back;
+  if (V.BraceHighlightUnderline) {
+    FontStyle = static_cast<TFontStyles>(TFontStyle::fsUnderline);
+    return;
+  }
+  if (V.BraceHighlightBold) FontStyle = static_cast<TFontStyles>(TFontStyle::fsBold);
+  const TColor text = unmatched ? V.BraceHighlightTextColorE : V.BraceHighlightTextColor;
+  if (IsSet(text)) Text = text;
 }
 }  // namespace
 
