@@ -294,6 +294,29 @@ TEST(QvMemoFindLists, SelectionAndWordLists) {
   }
 }
 
+// The find fields of a row hold a line of a long multi-line find and the wrap part of a long
+// wrapped row; copying the attribute keeps them, and clearing an empty find list leaves them.
+TEST(QvMemoFindLists, RowFindFieldsHoldLargeValuesAndClearWithTheList) {
+  auto m = NewMemo(L"a\r\nb\r\nc");
+  TAttribute* a = m->GetLineAttributes(1);
+  a->FindId = 300;
+  a->FindWrapPos = 200;
+  a->FindWrapLen = 16384;
+  m->GetLines()->SetLineAttribute(2, *a);
+  const TAttributeRef copy = m->GetLines()->GetLineAttribute(2);
+  EXPECT_EQ(300, copy->FindId);
+  EXPECT_EQ(200, copy->FindWrapPos);
+  EXPECT_EQ(16384, copy->FindWrapLen);
+  m->RemoveHighlightFindsFromList();  // nothing listed: the rows keep their fields
+  EXPECT_EQ(300, m->GetLineAttributes(1)->FindId);
+  m->AddHighlightFindToList(L"x", false, false, false);
+  m->RemoveHighlightFindsFromList();
+  for (int r : {1, 2}) {
+    const TAttributeRef row = m->GetLines()->GetLineAttribute(r);
+    EXPECT_EQ(0, row->FindId + row->FindWrapPos + row->FindWrapLen) << r;
+  }
+}
+
 TEST(QvMemoFindLists, FindListAndExpressions) {
   auto m = NewMemo(L"x");
   m->AddHighlightFindToList(L"first\r\nsecond", true, false, true);
