@@ -317,6 +317,30 @@ TEST(QvMemoFindLists, RowFindFieldsHoldLargeValuesAndClearWithTheList) {
   }
 }
 
+// A language server's range counts under the pointer on its own row, over its columns only.
+TEST(QvMemoFindLists, TokenHighlightedUnderThePointer) {
+  auto f = memotest::NewMemoOnForm(L"alpha\r\nx total y\r\nz");
+  TQvMemo& m = *f.Memo;
+  TQvMemoTestPeer::GutterWidth(m) = 0;
+  const RECT r = m.EditorRect(true, -1);
+  auto at = [&](int Column, int Row) { return POINT{r.left + Column * 8 + 2, r.top + Row * 16 + 8}; };
+  EXPECT_FALSE(m.IsTokenHighlighted(at(3, 1).x, at(3, 1).y)) << "no range reported";
+  TLSPRange range;
+  range.start.line = 1;
+  range.start.character = 2;
+  range.end.line = 1;
+  range.end.character = 7;  // "total"
+  m.LSPHighlightList().push_back(range);
+  struct {
+    int Column, Row;
+    bool Hit;
+  } cases[] = {{2, 1, true}, {4, 1, true}, {6, 1, true}, {0, 1, false}, {9, 1, false}, {4, 0, false}, {4, 2, false}};
+  for (const auto& c : cases) {
+    const POINT p = at(c.Column, c.Row);
+    EXPECT_EQ(c.Hit, m.IsTokenHighlighted(p.x, p.y)) << c.Column << "," << c.Row;
+  }
+}
+
 TEST(QvMemoFindLists, FindListAndExpressions) {
   auto m = NewMemo(L"x");
   m->AddHighlightFindToList(L"first\r\nsecond", true, false, true);
