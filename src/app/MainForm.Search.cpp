@@ -251,3 +251,31 @@ void TMainForm::QuickFind() {
   bar->SetHexView(memo->GetHexView(), memo->GetBinaryMode());
   bar->ShowBar(QuickFindBarRight(*memo));
 }
+
+void TMainForm::GoToOccurrence(bool bNext) {
+  TQvMemo* memo = DocumentOf(nullptr);
+  if (!memo) return;
+  auto search = [&](std::wstring& Word) {
+    return bNext ? memo->acnNextOccurrence(Word) : memo->acnPreviousOccurrence(Word);
+  };
+  std::wstring word;
+  // Nothing at the caret to look for: no question either.
+  if (search(word) || word.empty()) return;
+  if (SettingsIni && !SettingsIni->ReadBool(L"Search", L"Continue", true)) return;
+  if (!SettingsIni || SettingsIni->ReadBool(L"Search", L"ContinueMessage", true)) {
+    std::wstring question;
+    ReadWideString(L"Messages", L"088", L"Message", question);
+    if (Prompt(std::wstring(), question, mbYesNo, TMsgDlgType::mtConfirmation) != mrYes) return;
+    // The document may have gone while the question was open.
+    if (DocumentOf(nullptr) != memo) return;
+  }
+  TQvMemoStrings* lines = memo->GetInternalLines();
+  if (!lines || lines->GetCount() == 0) return;
+  if (bNext) {
+    memo->SetTextCursor(0, 0, true);
+  } else {
+    const int last = lines->GetCount() - 1;
+    memo->SetTextCursor(lines->GetLineLength(last), last, true);
+  }
+  search(word);
+}

@@ -1156,6 +1156,10 @@ class TMainForm : public TForm {
   // it is shown, given the word at the caret.
   void QuickFind();
   TQFindForm* QuickFindBar(TQvMemo& Memo);
+  // The next (previous) occurrence of the selection or the word at the caret; at the document's
+  // end (start) the search goes on from the other end as [Search] Continue and ContinueMessage
+  // say (asking first when the second is on).
+  void GoToOccurrence(bool bNext);
   // The histories and toggles are written back as the window closes.
   void WriteSearchSettings();
   std::unique_ptr<TSearchEngine> FSearch;

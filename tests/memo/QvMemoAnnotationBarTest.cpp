@@ -71,6 +71,7 @@ TEST(AnnotationBar, MarksLandOnTheirRows) {
   m.GetLineAttributes(19)->SetChangeSaved(true);
   m.GetLineAttributes(7)->Bookmark = 3;
   m.GetLineAttributes(8)->FindId = 2;
+  m.GetLineAttributes(2)->FindId = 200;  // a line of a long multi-line find
   // The caret's fold, rows 16 to 18: its head and end rows are marked, not the row inside.
   m.GetLineAttributes(16)->SetNodeHead(true);
   m.GetLineAttributes(18)->SetNodeEnd(true);
@@ -96,6 +97,7 @@ TEST(AnnotationBar, MarksLandOnTheirRows) {
       {"numbered bookmark, right column", W - 3, y(7) + 2, ColorToRGB(m.GetBookmarkColor())},
       {"found text, middle column", W / 2, y(8) + 2, ColorToRGB(m.GetHighlightFindColor())},
       {"found text stays in its column", W - 3, y(8) + 1, bk},
+      {"found text of a find line past the 127th", W / 2, y(2) + 2, ColorToRGB(m.GetHighlightFindColor())},
       {"head of the caret's fold, middle column", W / 2, y(16) + 1, ColorToRGB(m.GetSelBkColor())},
       {"end of the caret's fold, middle column", W / 2, y(18) + 1, ColorToRGB(m.GetSelBkColor())},
       {"inside the caret's fold", W / 2, y(17) + 1, bk},

@@ -294,6 +294,53 @@ TEST(QvMemoFindLists, SelectionAndWordLists) {
   }
 }
 
+// The find fields of a row hold a line of a long multi-line find and the wrap part of a long
+// wrapped row; copying the attribute keeps them, and clearing an empty find list leaves them.
+TEST(QvMemoFindLists, RowFindFieldsHoldLargeValuesAndClearWithTheList) {
+  auto m = NewMemo(L"a\r\nb\r\nc");
+  TAttribute* a = m->GetLineAttributes(1);
+  a->FindId = 300;
+  a->FindWrapPos = 200;
+  a->FindWrapLen = 16384;
+  m->GetLines()->SetLineAttribute(2, *a);
+  const TAttributeRef copy = m->GetLines()->GetLineAttribute(2);
+  EXPECT_EQ(300, copy->FindId);
+  EXPECT_EQ(200, copy->FindWrapPos);
+  EXPECT_EQ(16384, copy->FindWrapLen);
+  m->RemoveHighlightFindsFromList();  // nothing listed: the rows keep their fields
+  EXPECT_EQ(300, m->GetLineAttributes(1)->FindId);
+  m->AddHighlightFindToList(L"x", false, false, false);
+  m->RemoveHighlightFindsFromList();
+  for (int r : {1, 2}) {
+    const TAttributeRef row = m->GetLines()->GetLineAttribute(r);
+    EXPECT_EQ(0, row->FindId + row->FindWrapPos + row->FindWrapLen) << r;
+  }
+}
+
+// A language server's range counts under the pointer on its own row, over its columns only.
+TEST(QvMemoFindLists, TokenHighlightedUnderThePointer) {
+  auto f = memotest::NewMemoOnForm(L"alpha\r\nx total y\r\nz");
+  TQvMemo& m = *f.Memo;
+  TQvMemoTestPeer::GutterWidth(m) = 0;
+  const RECT r = m.EditorRect(true, -1);
+  auto at = [&](int Column, int Row) { return POINT{r.left + Column * 8 + 2, r.top + Row * 16 + 8}; };
+  EXPECT_FALSE(m.IsTokenHighlighted(at(3, 1).x, at(3, 1).y)) << "no range reported";
+  TLSPRange range;
+  range.start.line = 1;
+  range.start.character = 2;
+  range.end.line = 1;
+  range.end.character = 7;  // "total"
+  m.LSPHighlightList().push_back(range);
+  struct {
+    int Column, Row;
+    bool Hit;
+  } cases[] = {{2, 1, true}, {4, 1, true}, {6, 1, true}, {0, 1, false}, {9, 1, false}, {4, 0, false}, {4, 2, false}};
+  for (const auto& c : cases) {
+    const POINT p = at(c.Column, c.Row);
+    EXPECT_EQ(c.Hit, m.IsTokenHighlighted(p.x, p.y)) << c.Column << "," << c.Row;
+  }
+}
+
 TEST(QvMemoFindLists, FindListAndExpressions) {
   auto m = NewMemo(L"x");
   m->AddHighlightFindToList(L"first\r\nsecond", true, false, true);

@@ -232,6 +232,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int GetHighlightFindRows() const { return FHighlightFinds ? FHighlightFinds->GetCount() : 0; }
   THashedStringList& HighlightSelections() { return *FHighlightSelections; }
   THashedStringList& HighlightWords() { return *FHighlightWords; }
+  // The word highlights are painted as whole words only (set by the word highlight command).
+  bool GetHighlightWholeWords() const { return FHighlightWholeWords; }
   // Highlighted expressions, each with its options as the entry's object (owned).
   TStringList& HighlightExpressionList() { return *FHighlightExpressionList; }
   TStringList& GetTodoList() { return *FTodoList; }
@@ -2363,6 +2365,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Fields ==================================================================================
   // ---- Owned lists (made by the constructor, freed by the destructor) ----
   std::unique_ptr<THashedStringList> FHighlightFinds, FHighlightSelections, FHighlightWords;
+  bool FHighlightWholeWords = false;
   // The syntax's style expressions are compiled into FStyleRegExList (GUI thread) and
   // FStyleRegExThreadList (worker) by the tokenizer, on first use.
   std::unique_ptr<TStringList> FHighlightExpressionList;
@@ -2917,6 +2920,17 @@ class TQvMemo : public TQvCustomMemo {
   // or the word at the caret (W returns what was searched).
   bool acnNextOccurrence(std::wstring& W);
   bool acnPreviousOccurrence(std::wstring& W);
+
+  // ===== Highlight commands (QvMemo.HighlightCommands.cpp) =======================================
+  // The selection (one row or more) or the word at the caret added to its highlight list; with
+  // bInstant as a temporary entry (U+007F at its end) and without a repaint.
+  void acnHighlightSelection(bool bInstant);
+  void acnHighlightText(bool bInstant);
+  // The word at the caret (or the selection) taken from its list; a text not listed empties it.
+  void acnUnHighlightSelection();
+  void acnUnHighlightText();
+  void acnUnHighlightFoundText();
+  void acnUnhighlightAll();
   void acnInsert();
   // Moves the caret by whole rows onto the rows the window shows.
   void MakeCaretVisible();

@@ -285,9 +285,11 @@ class TTextAttribute : public TObject {
 
   // Public fields, as the editor reads and writes them.
   int8_t Bookmark = -1;          // numbered bookmark of the row; -1 none
-  int8_t FindId = 0;             // search-highlight match in the row; 0 none
-  int8_t FindWrapLen = 0;        // length of a highlighted match continuing into this row
-  int8_t FindWrapPos = 0;        // position of such a match
+  // The find fields: an entry of the find list is an int, and a wrapped row, which alone
+  // carries the wrap fields, is at most 16384 characters long.
+  int32_t FindId = 0;            // search-highlight match in the row (1-based entry); 0 none
+  int16_t FindWrapLen = 0;       // length of a highlighted match continuing into this row
+  int16_t FindWrapPos = 0;       // position of such a match
   int8_t TextDiffKind = 0;       // comparison kind; 0 none
   bool Enabled = true;           // False: placeholder row, not part of the text
   bool ExpandingClip = false;
