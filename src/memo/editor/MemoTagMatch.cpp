@@ -171,7 +171,6 @@ bool SkipSection(const TDoc& D, TPos& P) {
   } else {
     return false;
   }
-  TPos at;
   // The tokenizer has coloured a comment's inside already; the literal end is what counts.
   const std::wstring_view c(close);
   for (int r = P.r; r < D.Rows(); ++r) {
