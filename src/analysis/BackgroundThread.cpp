@@ -242,8 +242,12 @@ void TBackgroundThread::RunJob(TJobKind Kind, const TTickFlags& Flags) {
       shared.Counters[wcTagMax] = tagMax;
       break;
     }
-    // No editor highlights tag pairs: the request is answered so that it does not come back.
-    case TJobKind::CheckTagsToHighlight: shared.UpdateCheckTagsToHighlight = false; break;
+    // The pair is found and painted on the GUI thread, which also clears the request; cleared
+    // here too so that the job is not chosen again before the GUI thread has run it.
+    case TJobKind::CheckTagsToHighlight:
+      shared.UpdateCheckTagsToHighlight = false;
+      HandOff([](TQvCustomMemo& m) { m.CheckTagsToHighlight(); });
+      break;
     case TJobKind::CurrentNode:
       analysis::RunCurrentNodeJob(FLink, [this] { return Cancelled(); });
       // With the current block highlighted its brackets are looked for too.

@@ -363,3 +363,23 @@ TEST(BackgroundWorker, AWorkerThatEndedIsReplacedOnRelease) {
   m.CheckForNodes(0);
   EXPECT_TRUE(ServeUntil([&] { return PassDone(m); }));
 }
+
+// The tag job: once the caret rests in a page's tag, the pair is found and stored on the GUI
+// thread, and the request is answered.
+TEST(BackgroundWorker, TheTagPairAtTheCaretIsFoundWhenTheCaretRests) {
+  TRealWorkerScope scope;
+  TMemoOnForm f = NewMemoOnForm();
+  TQvSyntax loader;
+  loader.LoadStyleFromFile(f.Memo, SyntaxFolder() + L"html.syx", L"html.syx", 1, L"");
+  f.Memo->GetLines()->SetText(L"<div>\r\n  <b>x</b>\r\n</div>");
+  f.Memo->LinesChanged(false, true, true);
+  f.Memo->SuspendThread(false);
+  TQvMemo& m = *f.Memo;
+  ASSERT_TRUE(m.GetIsHtml());
+  ASSERT_TRUE(ServeUntil([&] { return PassDone(m); }));
+  m.SetCursor(2, 0, true);
+  ASSERT_TRUE(m.GetUpdateCheckTagsToHighlight());
+  EXPECT_TRUE(ServeUntil([&] { return m.GetTagPosData().EndY == 2; })) << "no tag pair";
+  EXPECT_EQ(1, m.GetTagPosData().EndX);
+  EXPECT_FALSE(m.GetUpdateCheckTagsToHighlight());
+}

@@ -45,7 +45,7 @@ TEST(QvMemoMatching, TheCaretJumpsToTheOtherEndOfTheHighlightedPair) {
     if (c.Fold) TQvMemoTestPeer::SetCurrentFold(*m, 0, 2);
     m->SetCursor(c.X, c.Y, true);
     m->SetSelectionSilent(0, c.Y, c.X, c.Y);
-    m->MoveToMatchingBrace();
+    m->MoveToMatchingTag();
     EXPECT_EQ(c.WantX, m->GetCurX());
     EXPECT_EQ(c.WantY, m->GetCurY());
     if (c.WantX != c.X || c.WantY != c.Y) EXPECT_FALSE(m->HasSelection());
@@ -62,7 +62,7 @@ TEST(QvMemoMatching, FoldJumpsLandOnTheFirstNonBlankUnlessItIsALoneCloser) {
     auto m = NewMemo(std::wstring(L"begin\r\n  body\r\n") + c.Last);
     TQvMemoTestPeer::SetCurrentFold(*m, 0, 2);
     m->SetCursor(3, 0, true);
-    m->MoveToMatchingBrace();
+    m->MoveToMatchingTag();
     EXPECT_EQ(2, m->GetCurY());
     EXPECT_EQ(c.WantX, m->GetCurX());
   }

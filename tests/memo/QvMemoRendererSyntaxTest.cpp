@@ -159,10 +159,12 @@ class TSyntaxSource : public IMemoRenderSource, public IMemoRenderOptions {
     return it == Languages.end() ? nullptr : it->second;
   }
   TMemoRowPlace RowPlace(int Line) override { return TMemoRowPlace{Client(), Line, 0}; }
+  std::vector<int> ClosedRegionHeads;
   int RowText(int Line, std::wstring& Buf, TMemoRowText& Row) override {
     Buf = Rows[static_cast<size_t>(Line)];
     Row = TMemoRowText{};
     Row.Length = static_cast<int>(Buf.size());
+    Row.ClosedRegionHead = std::find(ClosedRegionHeads.begin(), ClosedRegionHeads.end(), Line) != ClosedRegionHeads.end();
     return Row.Length;
   }
   bool NoteRowLength(int) override { return false; }
@@ -1072,6 +1074,60 @@ TEST(QvMemoRendererSyntax, APageExportsItsScriptsInTheirLanguagesColours) {
   // "int" is a keyword of the script's set, "script" a tag of the page's.
   EXPECT_NE(html.find(L"color: #0000FF;\">int</span>"), std::wstring::npos) << testing::PrintToString(html);
   EXPECT_NE(html.find(L"color: #808000;\">&lt;script</span>"), std::wstring::npos) << testing::PrintToString(html);
+}
+
+// The highlighted tag pair: the names (with the start tag's "<" and ">") in the first colour,
+// the rest of the start tag in the second, over any class; the content keeps the row's colour.
+TEST(QvMemoRendererSyntax, TheHighlightedTagPairTakesItsColours) {
+  constexpr TColor kName = 0xFFB9DC, kInside = 0xCCFFCC;
+  TPage page({L"<div class=\"a\">x</div>", L"<p", L" id=\"b\"", L">y</p>"});
+  TMemoPaintView& v = page.Rig.Source.View;
+  v.InTagHighlightColor = kName;
+  v.InTagHighlightColor2 = kInside;
+  auto backs = [&](int Line) {
+    std::wstring out;
+    for (const TSegmentTrace& t : page.Rig.Segments)
+      if (t.Line == Line) out.append(t.Text.size(), t.Back == kName ? L'N' : t.Back == kInside ? L'I' : L'.');
+    return out;
+  };
+  // One row: "<div" named, the attribute inside, ">" named, the content plain, "</div>" named.
+  v.TagStartY = 0, v.TagStartX = 1, v.TagStartLen = 3;
+  v.TagStartEndY = 0, v.TagStartEndX = 15;
+  v.TagEndY = 0, v.TagEndX = 17, v.TagEndLen = 6;
+  page.Rig.Paint();
+  const std::wstring one = backs(0);
+  EXPECT_EQ(L"NNNN", one.substr(0, 4)) << testing::PrintToString(one);
+  EXPECT_EQ(std::wstring(1, L'N'), one.substr(14, 1)) << testing::PrintToString(one);
+  EXPECT_EQ(L'.', one[15]) << testing::PrintToString(one);
+  EXPECT_EQ(L"NNNNNN", one.substr(16)) << testing::PrintToString(one);
+  EXPECT_NE(std::wstring::npos, one.substr(5, 9).find(L'I')) << testing::PrintToString(one);
+  EXPECT_EQ(std::wstring::npos, one.substr(4, 10).find(L'.')) << testing::PrintToString(one);
+  // A start tag over three rows: its middle row is inside throughout.
+  v.TagStartY = 1, v.TagStartX = 1, v.TagStartLen = 1;
+  v.TagStartEndY = 3, v.TagStartEndX = 1;
+  v.TagEndY = 3, v.TagEndX = 3, v.TagEndLen = 4;
+  page.Rig.Paint();
+  EXPECT_EQ(L"NN", backs(1));
+  EXPECT_EQ(std::wstring(7, L'I'), backs(2));
+  EXPECT_EQ(L"N.NNNN", backs(3));
+  // Without its end tag the names are not lit.
+  v.TagEndY = v.TagEndX = -1, v.TagEndLen = 0;
+  page.Rig.Paint();
+  EXPECT_EQ(L"..", backs(1));
+}
+
+TEST(QvMemoRendererSyntax, TheHeadOfAClosedRegionShowsInTheRegionColour) {
+  TRig rig({L"int x; // note", L"int y;"});
+  rig.Source.View.RgnColor = 0x123456;
+  rig.Source.ClosedRegionHeads = {0};
+  rig.Paint();
+  for (const TSegmentTrace& t : rig.Segments) {
+    if (t.Line == 0) {
+      EXPECT_EQ(0x123456u, static_cast<unsigned>(t.Color)) << testing::PrintToString(t.Text);
+    } else if (t.Text == L"int") {
+      EXPECT_EQ(ColourOf(L'K'), t.Color);
+    }
+  }
 }
 
 }  // namespace

@@ -317,6 +317,7 @@ TEST(QvMemoUpdates, BracesHighlightedFromInsideAreLeftToTheWorker) {
 
 TEST(QvMemoUpdates, TypingInsideTheOpeningTagMovesThePositionsBehindTheCaret) {
   auto m = memotest::NewMemo(L"<div class=\"a\">text</div>\r\nx");
+  m->SetIsHtml(true);
   m->SetHighlightHtml(true);
   m->SetHighlightXML(true);
   TTagPosData t;
@@ -334,11 +335,23 @@ TEST(QvMemoUpdates, TypingInsideTheOpeningTagMovesThePositionsBehindTheCaret) {
   m->SetCursor(25, 0, true);
   EXPECT_FALSE(m->UpdateTagPosData(2));
 
-  // Both highlights must be on.
+  // A page answers to the HTML switch alone.
   m->SetHighlightXML(false);
   m->SetCursor(3, 0, true);
+  EXPECT_TRUE(m->UpdateTagPosData(2));
+  EXPECT_EQ(18, m->GetTagPosData().StartEndX);
+  m->SetHighlightXML(true);
+  m->SetHighlightHtml(false);
   EXPECT_FALSE(m->UpdateTagPosData(2));
-  EXPECT_EQ(16, m->GetTagPosData().StartEndX);
+  EXPECT_EQ(18, m->GetTagPosData().StartEndX);
+  // An XML document to the XML switch; a document of neither kind to none.
+  m->SetIsHtml(false);
+  m->SetXML(true);
+  m->SetHighlightXML(false);
+  m->SetHighlightHtml(true);
+  EXPECT_FALSE(m->UpdateTagPosData(2));
+  m->SetXML(false);
+  EXPECT_FALSE(m->UpdateTagPosData(2));
 }
 
 // ---- Folds after an edit --------------------------------------------------------------------------

@@ -286,7 +286,7 @@ void TQvMemo::acnFindPreviousNode() { FindNode(-1); }
 
 void TQvMemo::acnMatchingBrace() {
   if (!CommandAllowed(cgHex | cgMultiEdit)) return;
-  MoveToMatchingBrace();
+  MoveToMatchingTag();
 }
 
 // ---- Edit points -------------------------------------------------------------------------------------

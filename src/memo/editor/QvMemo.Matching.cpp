@@ -28,7 +28,7 @@ int FoldJumpColumn(const std::wstring& row) {
 
 }  // namespace
 
-void TQvCustomMemo::MoveToMatchingBrace() {
+void TQvCustomMemo::MoveToMatchingTag() {
   if (FClosing || !FLines || FLines->GetCount() == 0) return;
   const int x = FCaretSet.CurX, y = FCaretSet.CurY;
   auto jump = [this](int cx, int cy) {

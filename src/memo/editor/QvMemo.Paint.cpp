@@ -292,6 +292,21 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     V.BraceHighlightTextColor = 0xFFFFFF;
     V.BraceHighlightColorE = 0x0000FF;
     V.BraceHighlightTextColorE = 0x000000;
+    const TTagPosData& t = M.FTagPosData;
+    V.TagStartY = t.StartY, V.TagStartX = t.StartX, V.TagStartLen = t.StartLen;
+    V.TagStartEndY = t.StartEndY, V.TagStartEndX = t.StartEndX;
+    V.TagEndY = t.EndY, V.TagEndX = t.EndX, V.TagEndLen = t.EndLen;
+    // A syntax's own tag colours win over the editor's, those of the document's kind.
+    V.InTagHighlightColor = M.FInTagHighlightColor;
+    V.InTagHighlightColor2 = M.FInTagHighlightColor2;
+    // (A set the theme never coloured holds 0 there.)
+    if (const TQvCustomMemoStyles* s = M.FStyles.get(); s && (M.FHtml || M.FXML)) {
+      const TColor c1 = M.FHtml ? s->GetHTMLTagHighlightColor1() : s->GetXMLTagHighlightColor1();
+      const TColor c2 = M.FHtml ? s->GetHTMLTagHighlightColor2() : s->GetXMLTagHighlightColor2();
+      if (c1 != 0 && c1 != clNone && c1 != static_cast<TColor>(0x1FFFFFFF)) V.InTagHighlightColor = c1;
+      if (c2 != 0 && c2 != clNone && c2 != static_cast<TColor>(0x1FFFFFFF)) V.InTagHighlightColor2 = c2;
+    }
+    V.RgnColor = M.FRgnColor;
   }
 
   const TQvCustomMemoStyles* ScriptStyles(TScriptType Type) override {
@@ -413,6 +428,7 @@ class TQvCustomMemo::TRenderSource final : public IMemoRenderSource, public IMem
     Row.UrlContinues = lines.GetLineAttribute(Line)->GetURL();
     Row.Hidden = M.FoldingActive() && lines.GetHiddenLine(Line);
     Row.InSyncBlock = M.InSyncRows(Line);
+    Row.ClosedRegionHead = M.IsClosedRegion(Line);
     return n;
   }
 

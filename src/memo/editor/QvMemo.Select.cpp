@@ -3,6 +3,7 @@
 // of a word's occurrences. Extending moves the caret and keeps the anchor.
 #include <algorithm>
 
+#include "memo/editor/MemoTagMatch.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/editor/QvMemoMacroHolder.h"
 #include "memo/store/QvMemoRoutines.h"
@@ -265,133 +266,198 @@ void TQvMemo::acnSelectParagraph() {
   RecordMacroStep(cmdSelectParagraph);
 }
 
-// ---- Brace pairs ----------------------------------------------------------------------------------
+// ---- Brace pairs and tags -------------------------------------------------------------------------
+
+namespace {
+
+bool PosLess(int y1, int x1, int y2, int x2) { return y1 < y2 || (y1 == y2 && x1 < x2); }
+
+// A document without a tokenizer's states: nothing is comment or string.
+class TPlainTagSource final : public ITagSource {
+ public:
+  explicit TPlainTagSource(TQvMemoStrings& Lines) : FLines(Lines) {}
+  int RowCount() const override { return FLines.GetCount(); }
+  std::wstring Row(int row) const override { return FLines.Get(row); }
+  std::vector<TLineStyle> RowStates(int) const override { return {}; }
+
+ private:
+  TQvMemoStrings& FLines;
+};
+
+// The tag pair whose start or end tag has its "<" at column x of row y: through the editor's
+// tag matcher in an HTML or XML document with a syntax, else over the bare text.
+bool TagPairAt(TQvMemo& M, int x, int y, TTagPosData& Out) {
+  if (M.GetSyntaxStyles() && (M.GetIsHtml() || M.GetXML())) {
+    M.SetTagPosData(TTagPosData());
+    M.CheckMatchingTags(x, y, true);
+    Out = M.GetTagPosData();
+  } else {
+    TPlainTagSource source(*M.GetInternalLines());
+    TTagQuery q;
+    q.X = x;
+    q.Y = y;
+    q.Html = true;
+    const TTagFound f = FindTagPair(source, q);
+    if (!f.Found) return false;
+    const TTagPair& p = f.Pair;
+    Out.StartY = p.StartY, Out.StartX = p.StartX, Out.StartLen = p.StartLen;
+    Out.StartEndY = p.StartEndY, Out.StartEndX = p.StartEndX, Out.StartEndLen = p.StartEndLen;
+    Out.EndY = p.EndY, Out.EndX = p.EndX, Out.EndLen = p.EndLen;
+  }
+  return Out.StartY >= 0 && Out.StartEndY >= 0 && Out.EndY >= 0;
+}
+
+// The first tag pair, looking left from the caret at each "<", that encloses the caret (after
+// the start tag's "<" and before the end tag's ">" ends); WithEnd: only a pair with an end tag
+// of its own.
+bool EnclosingTagPair(TQvMemo& M, bool WithEnd, TTagPosData& Out) {
+  TQvMemoStrings& lines = *M.GetInternalLines();
+  const int cx = M.GetCurX(), cy = M.GetCurY();
+  if (cy < 0 || cy >= lines.GetCount()) return false;
+  for (int y = cy; y >= 0; --y) {
+    const std::wstring row = lines.Get(y);
+    for (int i = y == cy ? std::min(cx - 1, static_cast<int>(row.size()) - 1) : static_cast<int>(row.size()) - 1; i >= 0; --i) {
+      if (row[static_cast<size_t>(i)] != L'<') continue;
+      TTagPosData t;
+      if (!TagPairAt(M, i, y, t)) continue;
+      const bool ownEnd = t.EndY == t.StartEndY && t.EndX == t.StartEndX;
+      if (WithEnd && ownEnd) continue;
+      const int endY = t.EndY, endX = t.EndX - 1 + t.EndLen;
+      if (PosLess(t.StartY, t.StartX - 1, cy, cx) && PosLess(cy, cx, endY, endX)) {
+        Out = t;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 void TQvMemo::AcnSelectBraceEnclosed(bool bIncludeBraces) {
   if (!CommandAllowed(cgHex)) return;
   TQvMemoStrings* lines = GetInternalLines();
   const int count = lines->GetCount();
   if (FCaretSet.CurY < 0 || FCaretSet.CurY >= count) return;
-  // The nearest opening character on the left of the caret, paired with the first closing
-  // character at or after the caret, without counting nesting.
-  static const std::wstring kOpen = L"\"([{";
-  int oy = -1, ox = -1;
-  for (int y = FCaretSet.CurY; y >= 0 && oy < 0; --y) {
-    const std::wstring row = lines->Get(y);
-    int i = y == FCaretSet.CurY ? std::min(FCaretSet.CurX, static_cast<int>(row.size())) - 1
-                                : static_cast<int>(row.size()) - 1;
-    for (; i >= 0; --i)
-      if (kOpen.find(row[static_cast<size_t>(i)]) != std::wstring::npos) {
-        oy = y;
-        ox = i;
-        break;
-      }
-  }
-  if (oy < 0) return;
-  const wchar_t open = lines->Get(oy)[static_cast<size_t>(ox)];
-  int cy = -1, cx = -1;
-  for (int y = FCaretSet.CurY; y < count && cy < 0; ++y) {
-    const std::wstring row = lines->Get(y);
-    for (int i = y == FCaretSet.CurY ? std::max(FCaretSet.CurX, 0) : 0; i < static_cast<int>(row.size()); ++i) {
-      const wchar_t c = row[static_cast<size_t>(i)];
-      if (c == L')' || c == L']' || c == L'}' || (c == L'"' && open == L'"')) {
-        cy = y;
-        cx = i;
-        break;
-      }
+  // The start or end tag the caret stands in, with or without its "<" and ">"; false when the
+  // caret is in no tag of an enclosing pair.
+  auto selectTagUnderCaret = [this](bool bIncludeBraces) {
+    TTagPosData t;
+    const bool found = EnclosingTagPair(*this, false, t);
+    SetTagPosData(TTagPosData());
+    if (!found) return false;
+    const int cx = FCaretSet.CurX, cy = FCaretSet.CurY;
+    int sy, sx, ey, ex;
+    const int startEnd = t.StartEndX - 1 + t.StartEndLen;
+    if (!PosLess(t.StartEndY, startEnd, cy, cx)) {
+      sy = t.StartY, sx = t.StartX - 1, ey = t.StartEndY, ex = startEnd;
+    } else if (cy == t.EndY && cx >= t.EndX - 1 && cx <= t.EndX - 1 + t.EndLen) {
+      sy = ey = t.EndY, sx = t.EndX - 1, ex = t.EndX - 1 + t.EndLen;
+    } else {
+      return false;
+    }
+    if (!bIncludeBraces) {
+      ++sx;  // past the "<"
+      ex -= GetInternalLines()->Get(ey).compare(static_cast<size_t>(std::max(ex - 2, 0)), 2, L"/>") == 0 ? 2 : 1;
+    }
+    if (!PosLess(sy, sx, ey, ex)) return false;
+    SelectSpan(sx, sy, ex, ey, true);
+    return true;
+  };
+  // In a page or an XML document, outside a script's brackets, the braces are the tags.
+  if (GetSyntaxStyles() && (FHtml || FXML)) {
+    TLineStyle st;
+    GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX, st);
+    if (FHtml && (st.ScriptType == scHtml || st.ScriptType == scNone) && st.BracketId < 1) {
+      if (!((st.inTag || FTagPosData.StartY >= 0) && selectTagUnderCaret(bIncludeBraces))) AcnSelectTag(bIncludeBraces);
+      return;
+    }
+    if (FXML && !FHtml && st.BracketId < 1) {
+      if (bIncludeBraces || !st.inTag || !selectTagUnderCaret(bIncludeBraces)) AcnSelectTag(bIncludeBraces);
+      return;
     }
   }
-  if (cy < 0) return;
+  int oy = -1, ox = -1, cy = -1, cx = -1;
+  if (GetSyntaxStyles()) {
+    // Each opening character on the left, nearest first, asks the bracket matcher for its
+    // partner (in the adjacent mode, whatever the editor's own mode); the first pair around the
+    // caret wins.
+    const bool whenInside = FHighlightBracesWhenInside, braces = FHighlightBraces;
+    FHighlightBracesWhenInside = false;
+    FHighlightBraces = true;
+    static const std::wstring kOpen = L"\"'([{";
+    for (int y = FCaretSet.CurY; y >= 0 && oy < 0; --y) {
+      const std::wstring row = lines->Get(y);
+      for (int i = y == FCaretSet.CurY ? std::min(FCaretSet.CurX, static_cast<int>(row.size())) - 1
+                                       : static_cast<int>(row.size()) - 1;
+           i >= 0 && oy < 0; --i) {
+        if (kOpen.find(row[static_cast<size_t>(i)]) == std::wstring::npos) continue;
+        // The caret before the character, else after it, whichever has it as the left end.
+        for (int at : {i, i + 1}) {
+          CheckBraces(at, y);
+          if (FLeftBrace.x != i + 1 || FLeftBrace.Y != y) continue;
+          if (FRightBrace.x >= 1 && !PosLess(FCaretSet.CurY, FCaretSet.CurX, y, i + 1) &&
+              !PosLess(FRightBrace.Y, FRightBrace.x - 1, FCaretSet.CurY, FCaretSet.CurX)) {
+            oy = y, ox = i, cy = FRightBrace.Y, cx = FRightBrace.x - 1;
+          }
+          break;
+        }
+        FLeftBrace = FRightBrace = TBracePoint();
+      }
+    }
+    FHighlightBracesWhenInside = whenInside;
+    FHighlightBraces = braces;
+    FLeftBrace = FRightBrace = TBracePoint();
+    FTagPosData = TTagPosData();
+    if (oy < 0 || (oy == cy && ox == cx)) return;
+  } else {
+    // The nearest opening character on the left of the caret, paired with the first closing
+    // character at or after the caret, without counting nesting.
+    static const std::wstring kOpen = L"\"([{";
+    for (int y = FCaretSet.CurY; y >= 0 && oy < 0; --y) {
+      const std::wstring row = lines->Get(y);
+      int i = y == FCaretSet.CurY ? std::min(FCaretSet.CurX, static_cast<int>(row.size())) - 1
+                                  : static_cast<int>(row.size()) - 1;
+      for (; i >= 0; --i)
+        if (kOpen.find(row[static_cast<size_t>(i)]) != std::wstring::npos) {
+          oy = y;
+          ox = i;
+          break;
+        }
+    }
+    if (oy < 0) return;
+    const wchar_t open = lines->Get(oy)[static_cast<size_t>(ox)];
+    for (int y = FCaretSet.CurY; y < count && cy < 0; ++y) {
+      const std::wstring row = lines->Get(y);
+      for (int i = y == FCaretSet.CurY ? std::max(FCaretSet.CurX, 0) : 0; i < static_cast<int>(row.size()); ++i) {
+        const wchar_t c = row[static_cast<size_t>(i)];
+        if (c == L')' || c == L']' || c == L'}' || (c == L'"' && open == L'"')) {
+          cy = y;
+          cx = i;
+          break;
+        }
+      }
+    }
+    if (cy < 0) return;
+  }
   if (bIncludeBraces)
     SelectSpan(ox, oy, cx + 1, cy, true);
   else
     SelectSpan(ox + 1, oy, cx, cy, true);
 }
 
-// ---- Tags -----------------------------------------------------------------------------------------
-
-namespace {
-
-struct TTagAt {
-  int Y = -1, X = -1, EndY = -1, EndX = -1;  // "<" and one past ">"
-  std::wstring Name;
-  bool Closing = false, SelfClosing = false;
-};
-
-}  // namespace
-
-// The tags of the document in order, as a flat list (a tag does not span rows here).
-static std::vector<TTagAt> ScanTags(TQvMemoStrings& lines) {
-  std::vector<TTagAt> tags;
-  for (int y = 0; y < lines.GetCount(); ++y) {
-    const std::wstring row = lines.Get(y);
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (row[i] != L'<') continue;
-      size_t j = i + 1;
-      TTagAt t;
-      if (j < row.size() && row[j] == L'/') {
-        t.Closing = true;
-        ++j;
-      }
-      const size_t nameStart = j;
-      while (j < row.size() && (iswalnum(row[j]) || row[j] == L'-' || row[j] == L'_' || row[j] == L':' || row[j] == L'.'))
-        ++j;
-      if (j == nameStart) continue;
-      const size_t close = row.find(L'>', j);
-      if (close == std::wstring::npos) continue;
-      t.Name = row.substr(nameStart, j - nameStart);
-      t.SelfClosing = close > 0 && row[close - 1] == L'/';
-      t.Y = y;
-      t.X = static_cast<int>(i);
-      t.EndY = y;
-      t.EndX = static_cast<int>(close) + 1;
-      tags.push_back(t);
-      i = close;
-    }
-  }
-  return tags;
-}
-
-namespace {
-bool PosLess(int y1, int x1, int y2, int x2) { return y1 < y2 || (y1 == y2 && x1 < x2); }
-}  // namespace
-
 void TQvMemo::AcnSelectTag(bool bIncludeTags) {
   if (!CommandAllowed(cgHex)) return;
   TQvMemoStrings* lines = GetInternalLines();
-  const std::vector<TTagAt> tags = ScanTags(*lines);
-  const int cy = FCaretSet.CurY, cx = FCaretSet.CurX;
-  // The innermost pair whose start tag begins before the caret and whose end tag ends after it.
-  int bestOpen = -1, bestClose = -1;
-  for (int i = 0; i < static_cast<int>(tags.size()); ++i) {
-    const TTagAt& t = tags[static_cast<size_t>(i)];
-    if (t.Closing || t.SelfClosing) continue;
-    if (!PosLess(t.Y, t.X, cy, cx + 1)) break;
-    int depth = 0, match = -1;
-    for (int k = i + 1; k < static_cast<int>(tags.size()); ++k) {
-      const TTagAt& u = tags[static_cast<size_t>(k)];
-      if (u.SelfClosing || _wcsicmp(u.Name.c_str(), t.Name.c_str()) != 0) continue;
-      if (!u.Closing) {
-        ++depth;
-      } else if (depth-- == 0) {
-        match = k;
-        break;
-      }
-    }
-    if (match < 0) continue;
-    const TTagAt& e = tags[static_cast<size_t>(match)];
-    if (PosLess(e.EndY, e.EndX, cy, cx)) continue;
-    bestOpen = i;
-    bestClose = match;
-  }
-  if (bestOpen < 0) return;
-  const TTagAt& o = tags[static_cast<size_t>(bestOpen)];
-  const TTagAt& c = tags[static_cast<size_t>(bestClose)];
+  TTagPosData t;
+  const bool found = EnclosingTagPair(*this, true, t);
+  SetTagPosData(TTagPosData());
+  if (!found) return;
   int sy, sx, ey, ex;
   if (bIncludeTags) {
-    sy = o.Y, sx = o.X, ey = c.EndY, ex = c.EndX;
+    sy = t.StartY, sx = t.StartX - 1, ey = t.EndY, ex = t.EndX - 1 + t.EndLen;
   } else {
-    sy = o.EndY, sx = o.EndX, ey = c.Y, ex = c.X;
+    sy = t.StartEndY, sx = t.StartEndX - 1 + t.StartEndLen, ey = t.EndY, ex = t.EndX - 1;
     // Blanks at both ends of the content stay outside, row by row.
     for (;;) {
       const std::wstring row = lines->Get(sy);

@@ -269,7 +269,9 @@ void TQvCustomMemo::UpdateCachedLineStyle(int line, const TStyle& Style, bool bF
 // ---- The highlighted tag pair -------------------------------------------------------------------
 
 bool TQvCustomMemo::UpdateTagPosData(int a) {
-  if (!FHighlightHtml || !FHighlightXML || !FLines || FCaretSet.CurY < 0 ||
+  // Each kind of document answers to its own switch.
+  const bool on = (FHtml && FHighlightHtml) || (FXML && FHighlightXML);
+  if (!on || !FLines || FCaretSet.CurY < 0 ||
       FCaretSet.CurY >= FLines->GetCount())
     return false;
   const int cx = FCaretSet.CurX, cy = FCaretSet.CurY;

@@ -1554,7 +1554,22 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   virtual bool HasNodesInRange(int from, int to);
   // The caret to the other end of the highlighted tag pair, else of the highlighted bracket
   // pair, else of the current fold; the selection is cleared.
-  virtual void MoveToMatchingBrace();
+  virtual void MoveToMatchingTag();
+
+  // ===== Tag pairs of HTML and XML documents (QvMemo.Tags.cpp) ==================================
+  // The tag pair (or "<?".."?>", "<%".."%>" pair) at caret column x of row y (-1: the caret's)
+  // into the tag data; without bForce only when tag matching is on for the document's kind.
+  // True when the pair changed.
+  bool CheckMatchingTags(int x, int y, bool bForce);
+  // The worker's tag job: the pair at the caret, and the rows of the old and new pair repainted.
+  void CheckTagsToHighlight();
+  // Whether column X of row Y lies on a tag's name (after "<" or "</") or inside a tag of an
+  // HTML document; IsInsideTagAt also inside a style attribute's value.
+  bool IsHTMLTagAt(int X, int Y);
+  bool IsInsideTagAt(int X, int Y);
+  // The colours of the highlighted tag pair: the names, and the inside of the start tag.
+  QV_MEMO_PROP(TColor, InTagHighlightColor)
+  QV_MEMO_PROP(TColor, InTagHighlightColor2)
 
   // ===== Completion popup, map preview and small view updates (QvMemo.Completion.cpp) =========
   // Refilters the completion popup by the typed text (a dotted prefix typed before is kept),
@@ -2545,6 +2560,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TBracePoint FLeftBrace, FRightBrace;          // the highlighted brace pair
   TTagPosData FTagPosData;                      // the highlighted tag pair
   std::array<int, 21> FTaglines{};              // rows with tag-highlight marks, -1 empty
+  TColor FInTagHighlightColor = 0xFFB9DC, FInTagHighlightColor2 = 0xCCFFCC;
   std::wstring FHighlightMatchingWord;
   int FHighlightMatchingWordStart = -1, FHighlightMatchingWordEnd = -1;
 
@@ -2727,7 +2743,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   int FOpenCurX = 0, FOpenCurY = 0;             // caret to restore
   POINT FOpenSelStart{0, 0}, FOpenSelEnd{0, 0};  // selection to restore
   bool FOpenAndFoldAll = false, FOpenAndFoldNested = false;
-  bool FHighlightHtml = false, FHighlightXML = false;  // the tag pair is highlighted
+  bool FHighlightHtml = true, FHighlightXML = true;  // the tag pair is highlighted
   bool FCanUpdatePreviewFile = false;           // the preview of the document is due
   bool FShowIndentLines = false;                // indentation guides are drawn
   int FSkipLine = -1;                           // the tokenizer's skipped row

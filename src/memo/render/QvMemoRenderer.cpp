@@ -796,6 +796,32 @@ constexpr TColor kLevelColours[13] = {
     RGB(255, 140, 0),  RGB(65, 105, 225), RGB(34, 139, 34),  RGB(106, 90, 205), RGB(255, 140, 0),
     RGB(65, 105, 225), RGB(34, 139, 34), RGB(106, 90, 205)};
 
+// The colour of the highlighted tag pair at 0-based Column of row Line: the names (with the
+// start tag's "<" and its closing ">") in InTagHighlightColor while both tags exist, the rest
+// of the start tag in InTagHighlightColor2; false outside the pair.
+bool TagHighlightColor(const TMemoPaintView& V, int Line, int Column, TColor& Colour) {
+  const int c = Column + 1;
+  const bool hasEnd = V.TagEndY >= 0 && V.TagEndX >= 0, hasStart = V.TagStartY >= 0 && V.TagStartX >= 0;
+  if (hasEnd && ((Line == V.TagStartY && c >= V.TagStartX && c <= V.TagStartX + V.TagStartLen) ||
+                 (Line == V.TagStartEndY && c == V.TagStartEndX))) {
+    Colour = V.InTagHighlightColor;
+    return true;
+  }
+  if (hasStart && Line == V.TagEndY && c >= V.TagEndX && c < V.TagEndX + V.TagEndLen) {
+    Colour = V.InTagHighlightColor;
+    return true;
+  }
+  if (!hasStart || V.TagStartEndY < 0) return false;
+  const bool inside =
+      (Line == V.TagStartY && c > V.TagStartX + V.TagStartLen &&
+       (V.TagStartEndY > V.TagStartY || c < V.TagStartEndX)) ||
+      (Line > V.TagStartY && Line < V.TagStartEndY) ||
+      (Line == V.TagStartEndY && V.TagStartEndY > V.TagStartY && c < V.TagStartEndX);
+  if (!inside) return false;
+  Colour = V.InTagHighlightColor2;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -817,10 +843,16 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   TColor base = P.RowBk;
   if (st && !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow && IsSet(st->GetTextColorBK()))
     base = st->GetTextColorBK();
+  // The highlighted tag pair takes the place of the row's colours, except in a synchronised
+  // block, and keeps it against the class colours.
+  TColor tagColour = clNone;
+  const bool tagHighlighted = st && !P.DocumentMap && !P.SyncRow && P.Mode == dmScreen &&
+                              TagHighlightColor(FView, P.Line, P.Column, tagColour) && IsSet(tagColour);
+  if (tagHighlighted) base = tagColour;
   TColor back = base;
   int weight = 0;  // the class's boldness
   FSegmentAnalyses->Boldness = 0;
-  const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow;
+  const bool classBack = !P.DocumentMap && !P.CurrentLineHighlighted && !P.SyncRow && !tagHighlighted;
   auto entry = [&](TColor Text, TColor Bk, TFontStyles FontStyle, int Boldness) {
     if (IsSet(Text)) text = Text;
     if (classBack && IsSet(Bk)) back = Bk;
@@ -887,6 +919,9 @@ void TMemoRenderer::SetSegmentColours(TMemoRowPaint& P, const TStyle& Style) {
   } else if (P.BufLen == 1 && !P.DocumentMap && !P.SyncRow && AtBrace(FView, P)) {
     PlainBraceColours(FView, P, text, back, style);
   }
+  if (tagHighlighted) back = tagColour;
+  // The head of a closed region shows in the region colour whatever its classes.
+  if (st && P.Mode == dmScreen && !P.DocumentMap && P.Row.ClosedRegionHead) text = FView.RgnColor;
   if (P.ControlSign) style = 0;
   // A weight of its own only for a bold segment: 0 and 700 are the font's plain bold.
   const bool bold = (style & static_cast<TFontStyles>(TFontStyle::fsBold)) != 0;

@@ -107,6 +107,13 @@ struct TMemoPaintView {
   // The editor's brace colours, taken when the syntax has none.
   TColor BraceHighlightColor = clNone, BraceHighlightColorE = clNone, BraceHighlightTextColor = clNone,
          BraceHighlightTextColorE = clNone;
+  // The highlighted tag pair (1-based columns, rows; -1 rows and 0 lengths: none): the start
+  // tag's name, the ">" or "/>" that ends it, the end tag; the names take InTagHighlightColor,
+  // the rest of the start tag InTagHighlightColor2.
+  int TagStartY = -1, TagStartX = -1, TagStartLen = 0, TagStartEndY = -1, TagStartEndX = -1, TagEndY = -1,
+      TagEndX = -1, TagEndLen = 0;
+  TColor InTagHighlightColor = clNone, InTagHighlightColor2 = clNone;
+  TColor RgnColor = clGray;  // the text of a row that heads a closed region
   // The word highlighted wherever it stands whole as a segment on rows Start..End
   std::wstring HighlightMatchingWord;
   int HighlightMatchingWordStart = -1, HighlightMatchingWordEnd = -1;
@@ -151,6 +158,7 @@ struct TMemoRowText {
   bool UrlContinues = false;  // a link from the row above runs on into this row
   bool Hidden = false;        // folded away
   bool InSyncBlock = false;   // inside the synchronised-editing block
+  bool ClosedRegionHead = false;  // heads a closed region: drawn in the region colour
 };
 
 // A row's place: TextRect as the editor's text area for the row, its screen row under the top
