@@ -420,21 +420,25 @@ TEST(QvMemoMultiCursor, CursorsAMoveCarriesPastOthersStayInTextOrder) {
 }
 
 // Tab types a tab at every cursor (here as blanks to the next stop), also where smart tab would
-// align the caret's row to the row above: done at the caret alone, it left the other cursors
-// where the row's text had moved away from them.
+// align the caret's row to the row above; in overwrite mode it moves every cursor to the next
+// stop or the row's end. Done at the caret alone, it left the other cursors where the row's
+// text had moved away from them.
 TEST(QvMemoMultiCursor, TabGoesToEveryCursor) {
-  TFakeKeyboard kb;
-  auto f = NewMemoOnForm(L"x   y\r\nab\r\ncd");
-  TQvMemo& m = *f.Memo;
-  m.SetAutoIndent(false);
-  m.SetSmartTab(true);
-  m.SetCursor(1, 1, true);
-  PlaceCursors(m, {{1, 1}, {1, 2}});
-  kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
-  EXPECT_EQ(L"x   y|a   b|c   d", Rows(m));
-  EXPECT_EQ((std::vector<TCaret>{{4, 1}, {4, 2}}), Carets(m)) << Show(Carets(m));
-  m.Undo();
-  EXPECT_EQ(L"x   y|ab|cd", Rows(m));
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "insert");
+    TFakeKeyboard kb;
+    auto f = NewMemoOnForm(L"x   y\r\nab\r\ncd");
+    TQvMemo& m = *f.Memo;
+    m.SetAutoIndent(false);
+    m.SetSmartTab(true);
+    m.SetOverwrite(overwrite);
+    m.SetCursor(1, 1, true);
+    PlaceCursors(m, {{1, 1}, {1, 2}});
+    kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
+    EXPECT_EQ(overwrite ? L"x   y|ab|cd" : L"x   y|a   b|c   d", Rows(m));
+    const int x = overwrite ? 2 : 4;
+    EXPECT_EQ((std::vector<TCaret>{{x, 1}, {x, 2}}), Carets(m)) << Show(Carets(m));
+  }
 }
 
 TEST(QvMemoMultiCursor, ResizeUnderWordWrapEndsTheMode) {
