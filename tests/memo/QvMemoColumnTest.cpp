@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QvMemoKeys.h"
+#include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
 #include "memo/editor/QvMemoMacroHolder.h"
 #include "platform/Clipbrd.h"
@@ -275,3 +276,77 @@ TEST(QvMemoColumn, CopiedOperationsKeepTheirOwnFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// "" when no half of a surrogate pair stands alone in the rows, else where one does.
+std::string LoneHalf(TQvCustomMemo& m) {
+  for (int y = 0; y < m.GetLines()->GetCount(); ++y) {
+    const std::wstring row = m.GetLines()->Get(y);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const bool high = IS_HIGH_SURROGATE(row[i]), low = IS_LOW_SURROGATE(row[i]);
+      const bool paired = high ? i + 1 < row.size() && IS_LOW_SURROGATE(row[i + 1])
+                               : !low || (i > 0 && IS_HIGH_SURROGATE(row[i - 1]));
+      if (!paired) return "lone half at (" + std::to_string(i) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// A pair of surrogates takes two columns. A block made by Alt+Shift+Down onto a row that begins
+// with a pair takes the pair whole or leaves it whole where an edge of the block falls between
+// its halves (from column 1), and Backspace or Delete in a block of no width beside the pair
+// (columns 2 and 0) take the whole pair: writing into the block, deleting it or cutting it never
+// leaves half a character.
+TEST(QvMemoColumn, ABlockNeverSplitsAPair) {
+  TFakeKeyboard kb;
+  const auto key = [&](WORD vk, wchar_t ch = 0) {
+    return [&, vk, ch](TQvMemo& m) { kb.Press(m.GetHandle(), vk, 0, ch); };
+  };
+  const auto paste = [](const wchar_t* text, bool smart) {
+    return [text, smart](TQvMemo& m) {
+      Clipboard().SetAsText(text);
+      m.SetSmartPaste(smart);
+      SendMessageW(m.GetHandle(), WM_PASTE, 0, 0);
+    };
+  };
+  struct TCase {
+    const char* Name;
+    int Column;  // of the caret on the first row before Alt+Shift+Down
+    std::function<void(TQvMemo&)> Op;
+    std::wstring Want;
+  };
+  const std::wstring pair = L"\U0001F600";
+  const TCase cases[] = {
+      {"typed key", 1, key('X', L'x'), L"xbc|x" + pair + L"de"},
+      {"Delete", 1, key(VK_DELETE), L"bc|" + pair + L"de"},
+      {"smart paste of one row", 1, paste(L"12", true), L"12bc|12" + pair + L"de"},
+      {"paste of two rows", 1, paste(L"12\r\n34", false), L"12bc|34" + pair + L"de"},
+      {"cut", 1,
+       [](TQvMemo& m) {
+         SendMessageW(m.GetHandle(), WM_CUT, 0, 0);
+         EXPECT_EQ(L"a\r\n", Clipboard().GetAsText()) << "the pair stays out of the block";
+       },
+       L"bc|" + pair + L"de"},
+      {"Backspace after the pair", 2, key(VK_BACK, L'\b'), L"ac|de"},
+      {"Delete before the pair", 0, key(VK_DELETE), L"bc|de"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(L"abc\r\n" + pair + L"de");
+    TQvMemo& m = *f.Memo;
+    m.SetProcessShortcuts(true);
+    m.SetCursor(c.Column, 0, true);
+    kb.Press(m.GetHandle(), VK_DOWN, ssAlt | ssShift);
+    ASSERT_TRUE(m.GetColumnMode());
+    c.Op(m);
+    EXPECT_EQ(memotest::Narrow(c.Want), memotest::Narrow(Rows(m)));
+    EXPECT_EQ("", LoneHalf(m));
+    m.Undo();
+    EXPECT_EQ(memotest::Narrow(L"abc|" + pair + L"de"), memotest::Narrow(Rows(m)));
+    m.Redo();
+    EXPECT_EQ(memotest::Narrow(c.Want), memotest::Narrow(Rows(m)));
+  }
+}

@@ -11,6 +11,7 @@
 
 #include "QvMemoKeys.h"
 #include "QvMemoMouse.h"
+#include "QvMemoRandomText.h"
 #include "QvMemoTestPeer.h"
 #include "memo/undo/QvMemoUndoGroups.h"
 #include "memo/undo/QvMemoUndoEditing.h"
@@ -398,6 +399,48 @@ TEST(QvMemoMultiCursor, ArrowsMoveEveryCursorAndEscEndsTheMode) {
   EXPECT_TRUE(m.GetMultiCursorList().empty());
 }
 
+// A move can carry a cursor past another: Down takes the first cursor onto the last row, behind
+// the cursor that stands there and cannot go further. The list stays in text order, which the
+// edit at every cursor relies on: an edit corrects the cursors after it, and a cursor listed
+// later but standing earlier on the row was pushed on by the characters typed behind it.
+TEST(QvMemoMultiCursor, CursorsAMoveCarriesPastOthersStayInTextOrder) {
+  TFakeKeyboard kb;
+  auto f = NewMemoOnForm(L"abcdefgh\r\nxyz uvwxyz");
+  TQvMemo& m = *f.Memo;
+  m.SetAutoIndent(false);
+  PlaceCursors(m, {{6, 0}, {1, 1}});
+  kb.Press(m.GetHandle(), VK_DOWN);
+  const std::vector<TCaret> moved = Carets(m);
+  ASSERT_EQ(2u, moved.size());
+  ASSERT_EQ(6, std::max(moved[0].x, moved[1].x)) << Show(moved) << ": the first cursor went down a row";
+  EXPECT_EQ((std::vector<TCaret>{{1, 1}, {6, 1}}), moved) << Show(moved);
+  Type(m, L'Q');
+  EXPECT_EQ(L"abcdefgh|xQyz uvQwxyz", Rows(m));
+  EXPECT_EQ((std::vector<TCaret>{{2, 1}, {8, 1}}), Carets(m)) << Show(Carets(m));
+}
+
+// Tab types a tab at every cursor (here as blanks to the next stop), also where smart tab would
+// align the caret's row to the row above; in overwrite mode it moves every cursor to the next
+// stop or the row's end. Done at the caret alone, it left the other cursors where the row's
+// text had moved away from them.
+TEST(QvMemoMultiCursor, TabGoesToEveryCursor) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "insert");
+    TFakeKeyboard kb;
+    auto f = NewMemoOnForm(L"x   y\r\nab\r\ncd");
+    TQvMemo& m = *f.Memo;
+    m.SetAutoIndent(false);
+    m.SetSmartTab(true);
+    m.SetOverwrite(overwrite);
+    m.SetCursor(1, 1, true);
+    PlaceCursors(m, {{1, 1}, {1, 2}});
+    kb.Press(m.GetHandle(), VK_TAB, 0, L'\t');
+    EXPECT_EQ(overwrite ? L"x   y|ab|cd" : L"x   y|a   b|c   d", Rows(m));
+    const int x = overwrite ? 2 : 4;
+    EXPECT_EQ((std::vector<TCaret>{{x, 1}, {x, 2}}), Carets(m)) << Show(Carets(m));
+  }
+}
+
 TEST(QvMemoMultiCursor, ResizeUnderWordWrapEndsTheMode) {
   auto f = NewMemoOnForm(L"abc\r\ndef");
   TQvMemo& m = *f.Memo;
@@ -601,3 +644,57 @@ TEST(QvMemoGroupUndo, HexEditStepReportsBeginOnUndoAndEndOnRedo) {
 }
 
 }  // namespace
+
+// Under word wrap an edit that joins two words puts the joined word on one row, the next or the
+// one before: characters move between the rows of the line though no row is added. Later cursors
+// on the line keep their places in the text (logical line and offset), not their old rows and
+// columns, which now name other characters.
+TEST(QvMemoMultiCursor, CursorsKeepTheirPlacesInALineAnEditRewraps) {
+  const std::wstring text = L"one two three four five six seven eight nine ten eleven twelve";
+  struct TCase {
+    const char* Name;
+    bool Overwrite;
+    std::vector<TCaret> Start;  // rows: "...seven eight |nine ten eleven twelve"
+    UINT Key;
+    wchar_t Char;
+    std::wstring WantRows;
+    std::vector<TCaret> WantPlaces;  // offsets in the one logical line
+  };
+  const TCase cases[] = {
+      {"overwriting the space before the row's break", true, {{39, 0}, {5, 1}, {9, 1}}, VK_OEM_1, L'x',
+       L"one two three four five six seven |eightxnine xen xleven twelve", {{40, 0}, {46, 0}, {50, 0}}},
+      {"backspace over the row's last space", false, {{40, 0}, {7, 1}, {12, 1}}, VK_BACK, L'\b',
+       L"one two three four five six seven eightnine |tn elven twelve", {{39, 0}, {45, 0}, {49, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto f = NewMemoOnForm(text);
+    TQvMemo& m = *f.Memo;
+    m.SetAutoIndent(false);
+    m.SetWordWrap(true);
+    ASSERT_EQ(L"one two three four five six seven eight |nine ten eleven twelve", Rows(m));
+    m.SetOverwrite(c.Overwrite);
+    TFakeKeyboard kb;
+    // By the mouse: the first caret, then Ctrl+clicks on the others.
+    m.SetCursor(c.Start[0].x, c.Start[0].y, true);
+    for (size_t k = 1; k < c.Start.size(); ++k) {
+      kb.Hold(ssCtrl);
+      const POINT p = At(m, c.Start[k].x, c.Start[k].y);
+      SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+      SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+      kb.Hold(0);
+    }
+    ASSERT_EQ(c.Start.size(), m.GetMultiCursorList().size());
+    kb.Press(m.GetHandle(), c.Key, 0, c.Char);
+    EXPECT_EQ(memotest::Narrow(c.WantRows), memotest::Narrow(Rows(m)));
+    std::vector<TCaret> places;
+    for (const TMultiCursorPos& p : m.GetMultiCursorList()) {
+      int x = p.aCurX, y = p.aCurY;
+      m.GetUnwrappedPos(x, y);
+      places.push_back({x, y});
+    }
+    EXPECT_EQ(c.WantPlaces, places) << Show(places);
+    m.Undo();
+    EXPECT_EQ(memotest::Narrow(text), memotest::Narrow(memotest::Text(m)));
+  }
+}

@@ -42,6 +42,13 @@ std::wstring RemoveColumnBlock(TQvCustomMemo& m, int sy, int ey, int vsx, int ve
       i = m.ToRealCursorPos(row, vsx, std::wstring());
       l = bDelChar ? i + 1 : m.ToRealCursorPos(row, vex, std::wstring());
     }
+    // The one character Backspace or Delete takes is a pair of surrogates whole.
+    const auto pairAt = [&](int k) {
+      return k >= 0 && k + 1 < len && IS_HIGH_SURROGATE(s[static_cast<size_t>(k)]) &&
+             IS_LOW_SURROGATE(s[static_cast<size_t>(k) + 1]);
+    };
+    if (bBackSpace && pairAt(i - 1)) --i;
+    if (bDelChar && !bBackSpace && pairAt(i)) ++l;
     if (i < 0 || i >= len) {
       text += L"\n\n";
       continue;

@@ -115,6 +115,13 @@ int TQvCustomMemo::ToRealStringPos(int vx, const std::wstring& W, int indx, int 
       ++v;
     }
   }
+  // A pair of surrogates takes two columns, and the column between them is no position in
+  // the text: it stands before the pair, as the caret does. Otherwise a block's edge on that
+  // column would write, delete or copy half a character.
+  const int at = indx + i;
+  if (i > 0 && at < ALen && IS_HIGH_SURROGATE(W[static_cast<size_t>(at - 1)]) &&
+      IS_LOW_SURROGATE(W[static_cast<size_t>(at)]))
+    --i;
   return i;
 }
 

@@ -336,6 +336,8 @@ void TQvCustomMemo::TabKey(TShiftState Shift) {
     // A selection over several rows is indented as a block, never replaced by a tab.
     if (!FColumnMode && !FBinaryMode && severalRows)
       IndentSelectedBlock(true);
+    else if (MultiCursorActive())
+      InsertTab();  // at every cursor: aligned to the row above or overtyped, it went to one alone
     else if (FOverwrite && !HasSelection())
       OverwriteChar(L'\t');
     else if (!SmartTabInsert())

@@ -7,7 +7,9 @@
 // ordinary single-cursor operation (which records its own undo step), and stores the result
 // back. Edits at earlier cursors move the text under later ones, so a later cursor is corrected
 // by the rows the earlier edits added or removed and, on the row the previous cursor left its
-// caret in, by the characters that row grew or shrank by.
+// caret in, by the characters that row grew or shrank by. Under wrapping those rows are logical
+// lines, since an edit moves characters between the rows of its line. The correction relies on
+// the list being in text order, which adding and moving cursors keep.
 #include <algorithm>
 
 #include "common/QvUniUtils.h"
@@ -15,6 +17,7 @@
 #include "memo/editor/QvMemo.Guards.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/store/QvMemoRoutines.h"
+#include "memo/store/QvMemoStrings.h"
 #include "memo/undo/QvMemoUndoGroups.h"
 #include "platform/Timer.h"
 
@@ -24,6 +27,75 @@ std::wstring WithoutLeadingBlanks(const std::wstring& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == L'\t' || s[i] == L' ' || s[i] == 0x00A0)) ++i;
   return s.substr(i);
+}
+
+// A place of a cursor while a batch runs under wrapping: a logical line and the offset inside
+// it. RowStart keeps which of the two rows the place was on where a wrapped line's row ends and
+// the next begins, so that a cursor nothing moved comes back to the row it stood on.
+struct TLinePlace {
+  int X = 0, Y = 0;
+  bool RowStart = false;
+};
+
+TLinePlace ToLinePlace(TQvMemoStrings& lines, int x, int y) {
+  TLinePlace p;
+  if (y >= 0 && y < lines.GetCount()) {
+    p.RowStart = x <= 0 && lines.IsLineWrapped(y);
+    // A column past the end of a row that the line goes on from names no character of it.
+    if (lines.IsLineWrapped(y + 1)) x = std::min(x, lines.GetLineLength(y));
+  }
+  lines.GetUnwrappedPos(x, y);
+  p.X = x;
+  p.Y = y;
+  return p;
+}
+
+void ToRow(TQvMemoStrings& lines, const TLinePlace& p, int& x, int& y) {
+  x = p.X;
+  y = p.Y;
+  lines.GetWrappedPos(x, y);
+  if (p.RowStart && lines.IsLineWrapped(y + 1) && x == lines.GetLineLength(y)) {
+    x = 0;
+    ++y;
+  }
+}
+
+// The length of the logical line row belongs to, all its rows together.
+int LogicalLineLength(const TQvMemoStrings& lines, int row) {
+  if (row < 0 || row >= lines.GetCount()) return 0;
+  int r = lines.GetWrappedMainLineNumber(row), n = lines.GetLineLength(r);
+  while (lines.IsLineWrapped(r + 1)) n += lines.GetLineLength(++r);
+  return n;
+}
+
+int LogicalLineCount(TQvMemoStrings& lines) {
+  int x = 0, y = lines.GetCount() - 1;
+  if (y < 0) return 0;
+  lines.GetUnwrappedPos(x, y);
+  return y + 1;
+}
+
+// A cursor's three places: anchor, active end, caret.
+struct TCursorPlaces {
+  TLinePlace Start, End, Caret;
+};
+
+// A move can carry a cursor past another (Down onto the last row, behind a cursor that stays
+// there). Cursors that are carets alone go back into text order, as cursors are added: the
+// edits at every cursor correct only the cursors after each edit. Cursors with selections keep
+// their order, since selections that overlap have no order in the text.
+void PutCaretsInTextOrder(TMemoCaretSet& set) {
+  const std::vector<TMultiCursorPos>& list = set.Cursors();
+  const auto before = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+    return a.aCurY < b.aCurY || (a.aCurY == b.aCurY && a.aCurX < b.aCurX);
+  };
+  const auto selects = [](const TMultiCursorPos& c) {
+    return c.aSelStartX != c.aSelEndX || c.aSelStartY != c.aSelEndY;
+  };
+  if (std::is_sorted(list.begin(), list.end(), before) || std::any_of(list.begin(), list.end(), selects)) return;
+  std::vector<TMultiCursorPos> sorted = list;
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  set.SetCursors(sorted);
 }
 
 }  // namespace
@@ -132,42 +204,100 @@ void TQvCustomMemo::AddMultiEditBracket(bool bStart) {
 void TQvCustomMemo::RunMultiEditBatch(TMultiEditCorrection Correction, bool bStoreBack,
                                       const std::function<void(size_t)>& Step) {
   if (FCaretSet.MultiCursors.empty() || !FLines || !FUndoList) return;
+  if (Correction != TMultiEditCorrection::None) PutCaretsInTextOrder(FCaretSet);
   AddMultiEditBracket(true);
   TMemoLinesDetached detached(*this);
+  // Under wrapping an edit rewraps its line: characters move between the line's rows though no
+  // row is added or removed, and a later cursor's row and column would name other characters.
+  // The corrections then work on logical lines and offsets inside them, and every cursor is
+  // turned back into a row and a column in the rows the last edit left.
+  TQvMemoStrings& lines = *FLines;
+  const bool byLines = Correction != TMultiEditCorrection::None && (FWordWrap || FForceWrap);
+  std::vector<TCursorPlaces> places;
+  if (byLines) {
+    places.reserve(FCaretSet.MultiCursors.size());
+    for (const TMultiCursorPos& c : FCaretSet.MultiCursors)
+      places.push_back({ToLinePlace(lines, c.aSelStartX, c.aSelStartY), ToLinePlace(lines, c.aSelEndX, c.aSelEndY),
+                        ToLinePlace(lines, c.aCurX, c.aCurY)});
+  }
+  const auto lineLength = [&](int row) { return byLines ? LogicalLineLength(lines, row) : WLineLength(row); };
+  const auto lineCount = [&] { return byLines ? LogicalLineCount(lines) : lines.GetCount(); };
   try {
     int R = 0, C = 0, K = 1;
     int Ps = -1, Pe = -1, Pc = -1;
     for (size_t i = 0; i < FCaretSet.MultiCursors.size(); ++i) {
-      LoadMultiCursor(FCaretSet.MultiCursors[i]);
+      TMultiCursorPos c = FCaretSet.MultiCursors[i];
+      TCursorPlaces at;
+      if (byLines && i < places.size()) at = places[i];
       if (Correction != TMultiEditCorrection::None) {
-        FCaretSet.ShiftRows(R);
+        // In logical lines while wrapping, else in rows (which are then the lines).
+        TLinePlace s = at.Start, e = at.End, k = at.Caret;
+        if (!byLines) {
+          s = {c.aSelStartX, c.aSelStartY};
+          e = {c.aSelEndX, c.aSelEndY};
+          k = {c.aCurX, c.aCurY};
+        }
+        s.Y += R;
+        e.Y += R;
+        k.Y += R;
         const int shift = Correction == TMultiEditCorrection::OnePerCursor ? -K : C;
-        const bool s = FCaretSet.SelStartY == Ps, e = FCaretSet.SelEndY == Pe, c = FCaretSet.CurY == Pc;
-        if (s) FCaretSet.SetAnchor(FCaretSet.SelStartX + shift, FCaretSet.SelStartY);
-        if (e) FCaretSet.SetActiveEnd(FCaretSet.SelEndX + shift, FCaretSet.SelEndY);
-        if (c) FCaretSet.SetCaretColumn(FCaretSet.CurX + shift);
-        if (Correction == TMultiEditCorrection::RowsAndColumns &&
-            (FCaretSet.SelStartY != FCaretSet.SelEndY || !(s || e || c)))
-          C = 0;
+        const bool sameS = s.Y == Ps, sameE = e.Y == Pe, sameC = k.Y == Pc;
+        if (sameS) s.X += shift;
+        if (sameE) e.X += shift;
+        if (sameC) k.X += shift;
+        if (Correction == TMultiEditCorrection::RowsAndColumns && (s.Y != e.Y || !(sameS || sameE || sameC))) C = 0;
+        if (byLines) {
+          ToRow(lines, s, c.aSelStartX, c.aSelStartY);
+          ToRow(lines, e, c.aSelEndX, c.aSelEndY);
+          ToRow(lines, k, c.aCurX, c.aCurY);
+        } else {
+          c.aSelStartX = s.X;
+          c.aSelStartY = s.Y;
+          c.aSelEndX = e.X;
+          c.aSelEndY = e.Y;
+          c.aCurX = k.X;
+          c.aCurY = k.Y;
+        }
       }
+      LoadMultiCursor(c);
       // A cursor whose selection overlapped the one before it lost part of its text to that
       // edit: what is left of it stays inside the text.
       ClampWorkingCursor();
-      const int L0 = WLineLength(FCaretSet.CurY);
-      const int N0 = FLines->GetCount();
+      const int L0 = lineLength(FCaretSet.CurY);
+      const int N0 = lineCount();
       Step(i);
       if (bStoreBack) FCaretSet.StoreCursor(i, false);
       if (Correction == TMultiEditCorrection::None) continue;
-      R += FLines->GetCount() - N0;
+      TCursorPlaces done{{FCaretSet.SelStartX, FCaretSet.SelStartY},
+                         {FCaretSet.SelEndX, FCaretSet.SelEndY},
+                         {FCaretSet.CurX, FCaretSet.CurY}};
+      if (byLines) {
+        done = {ToLinePlace(lines, FCaretSet.SelStartX, FCaretSet.SelStartY),
+                ToLinePlace(lines, FCaretSet.SelEndX, FCaretSet.SelEndY),
+                ToLinePlace(lines, FCaretSet.CurX, FCaretSet.CurY)};
+        if (bStoreBack && i < places.size()) places[i] = done;
+      }
+      R += lineCount() - N0;
       if (Correction == TMultiEditCorrection::RowsAndColumns) {
-        const int L1 = WLineLength(FCaretSet.CurY);
+        const int L1 = lineLength(FCaretSet.CurY);
         C = L1 == L0 ? 0 : C + (L1 - L0);
       } else {
-        K = (FCaretSet.SelStartY == Ps || FCaretSet.SelEndY == Pe || FCaretSet.CurY == Pc) ? K + 1 : 1;
+        K = (done.Start.Y == Ps || done.End.Y == Pe || done.Caret.Y == Pc) ? K + 1 : 1;
       }
-      Ps = FCaretSet.SelStartY;
-      Pe = FCaretSet.SelEndY;
-      Pc = FCaretSet.CurY;
+      Ps = done.Start.Y;
+      Pe = done.End.Y;
+      Pc = done.Caret.Y;
+    }
+    // Edits at later cursors rewrapped the rows of the earlier ones too.
+    if (byLines && bStoreBack) {
+      std::vector<TMultiCursorPos> list = FCaretSet.MultiCursors;
+      for (size_t i = 0; i < places.size() && i < list.size(); ++i) {
+        TMultiCursorPos& c = list[i];
+        ToRow(lines, places[i].Start, c.aSelStartX, c.aSelStartY);
+        ToRow(lines, places[i].End, c.aSelEndX, c.aSelEndY);
+        ToRow(lines, places[i].Caret, c.aCurX, c.aCurY);
+      }
+      FCaretSet.SetCursors(list);
     }
     if (Correction != TMultiEditCorrection::None) KeepCursorsInTheText();
   } catch (...) {
@@ -258,6 +388,7 @@ void TQvCustomMemo::MoveEveryCursor(const std::function<void()>& Move, const std
     Move();
     FCaretSet.StoreCursor(i, SelectMode());
   }
+  PutCaretsInTextOrder(FCaretSet);
   Invalidate();
 }
 
