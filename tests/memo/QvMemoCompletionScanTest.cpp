@@ -256,6 +256,14 @@ TEST(QvMemoCompletionScan, VariableClassComesFromItsNearestAssignmentAbove) {
   std::wstring cls;
   EXPECT_TRUE(m->FindClassOfVariable(L"s.", cls, 21, L"python"));
   EXPECT_FALSE(m->FindClassOfVariable(L"s.", cls, 22, L"python"));
+  // Nor past the head of a method: an assignment above it belongs to another scope.
+  {
+    TAttributeRef head = m->GetLines()->GetLineAttribute(5);
+    head->SetNodeHead(true);
+    head->ceListItem = ceMethod;
+  }
+  EXPECT_TRUE(m->FindClassOfVariable(L"s.", cls, 5, L"python"));
+  EXPECT_FALSE(m->FindClassOfVariable(L"s.", cls, 10, L"python"));
 }
 
 TEST(QvMemoCompletionScan, BracketContentsAreStrippedOnlyWhenBalanced) {

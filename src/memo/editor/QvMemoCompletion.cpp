@@ -234,8 +234,8 @@ void TQvCustomMemo::LeftAutoCompleteWordAtCursor(const std::wstring& SyntaxName,
     if (end > 1 && copy[end - 1] == L' ') {
       start = end - 1;
     } else {
-      // The index expression or call arguments before a member are no part of the lookup key;
-      // a bracket without its partner leaves the text alone.
+      // The lookup key leaves out the index expression or call arguments before a member; a
+      // bracket without its partner leaves the text alone.
       const std::wstring left = copy.substr(0, end);
       const size_t sq = left.rfind(L"].");
       const size_t pa = sq == std::wstring::npos ? left.rfind(L").") : std::wstring::npos;
