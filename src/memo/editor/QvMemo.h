@@ -1613,6 +1613,39 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
       std::function<void(TObject* Sender, const std::wstring& Abbreviation, std::wstring& Expansion)>;
   QV_MEMO_EVENT(TMemoExpandAbbreviationEvent, OnExpandAbbreviation)
 
+  // ===== Completion text scanners (QvMemoCompletion.cpp) ========================================
+  // What completion reads of the text, without a window: the word or expression left of the
+  // caret, the document's words that start with a prefix, and the kind of value a JavaScript or
+  // Python variable holds. Columns count characters from 0 (the caret column is the number of
+  // characters left of the caret).
+  // The text left of column x of row Y back to the nearest stop: with bCheckTokenBoundary at a
+  // blank, quote, bracket, ";" or ">"; else with bNoTokenCheck at a blank only; else at a blank,
+  // "(", ">" or "{". bIgnoreLeftSpace keeps one blank right left of x at the end of the result.
+  void LeftWordAtXY(int x, int Y, std::wstring& Result, bool bIgnoreLeftSpace = false, bool bNoTokenCheck = false,
+                    bool bCheckTokenBoundary = false) const;
+  void LeftWordAtCursor(bool bCheckTokenBoundary, bool bNoTokenCheck, std::wstring& Result,
+                        bool bIgnoreLeftSpace = false) const;
+  // The expression left of the caret that keyword lists are looked up by ("list[].add" for
+  // "list[i].add", "color:" in the CSS family).
+  void LeftAutoCompleteWordAtCursor(const std::wstring& SyntaxName, std::wstring& Result);
+  // The run of letters ending at the caret.
+  void LeftAbbreviationAtCursor(std::wstring& Result);
+  // Appends the document's words that start with Prefix (without case; sorted, one of each
+  // spelling, the word at the caret left out); returns List's count afterwards.
+  int GetWordCompletionList(const std::wstring& Prefix, TStringList& List);
+  // The kind of value ("string.", "list.", ...) the variable before the first "." of Expression
+  // was given in the rows above Row (-1: the caret row), for "JScript" and "python".
+  bool FindClassOfVariable(const std::wstring& Expression, std::wstring& Class, int Row, const std::wstring& SyntaxName);
+  // Text with the contents of square brackets, then of parentheses, taken out ("a[1](x)" gives
+  // "a[]()"); unbalanced brackets leave it as it is.
+  static std::wstring StripBracketContent(const std::wstring& Text);
+
+ private:
+  struct TWordCompletionCache;
+  std::shared_ptr<TWordCompletionCache> FWordCompletionCache;  // the last word scan, by store change count
+
+ public:
+
   // ===== Document map (QvMemo.DocumentMap.cpp) ==================================================
   // The miniature of the whole document beside the text area: painted by the frame into its own
   // bitmap and from there into the back bitmap at the text area's right; the page handle (a
