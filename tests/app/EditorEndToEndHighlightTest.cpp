@@ -15,15 +15,6 @@ namespace {
 
 using namespace e2e;
 
-// The pixels of Colour inside a rectangle of the shot.
-int PixelsOf(const TScreenShot& Shot, const RECT& R, uint32_t Colour) {
-  int n = 0;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x)
-      if (Shot.At(x, y) == Colour) ++n;
-  return n;
-}
-
 // The colour most pixels of the rectangle show.
 uint32_t MostOf(const TScreenShot& Shot, const RECT& R) {
   std::map<uint32_t, int> counts;
@@ -67,14 +58,9 @@ TEST_F(EditorEndToEnd, AWordIsHighlightedByKeyAndItsOccurrencesAreWalkedAroundTh
   const RECT home = CaretRect(editor);
   ASSERT_TRUE(press(L"End"));
   const RECT end = CaretRect(editor);
-  const int h = home.bottom - home.top + 2;  // the caret leaves a pixel free above and below
-  const int cw = (end.left - home.left) / static_cast<int>(rows[0].size());
-  ASSERT_GT(h, 2) << "no caret";
-  ASSERT_GT(cw, 0);
-  auto wordAt = [&](int Row, int Column, int Length) {
-    const int top = home.top - 1;
-    return RECT{home.left + Column * cw, top + Row * h, home.left + (Column + Length) * cw, top + (Row + 1) * h};
-  };
+  const TCellGrid grid = CellGrid(home, end, rows[0].size());
+  ASSERT_TRUE(grid.Valid()) << "no caret";
+  auto wordAt = [&](int Row, int Column, int Length) { return grid.Cells(Row, Column, Length); };
   const RECT betas[] = {wordAt(0, 6, 4), wordAt(1, 0, 4), wordAt(2, 6, 4)};
   const RECT others[] = {wordAt(0, 0, 5), wordAt(0, 11, 5), wordAt(1, 5, 5), wordAt(2, 0, 5)};
 
@@ -91,7 +77,7 @@ TEST_F(EditorEndToEnd, AWordIsHighlightedByKeyAndItsOccurrencesAreWalkedAroundTh
     colour = MostOf(lit, betas[1]);
     if (colour == back) return false;
     for (const RECT& r : betas)
-      if (PixelsOf(lit, r, colour) < cw * h / 2) return false;
+      if (PixelsOf(lit, r, colour) < grid.Width * grid.Height / 2) return false;
     return true;
   });
   EXPECT_TRUE(shown) << "the occurrences were not highlighted: " << shot(L"lit.bmp");

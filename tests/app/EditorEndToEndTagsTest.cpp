@@ -61,14 +61,9 @@ TEST_F(EditorEndToEndTags, TheStartTagAtTheCaretAndItsEndTagRowsBelowAreLit) {
   ASSERT_TRUE(Keys(L"End"));
   WaitUntil([] { return false; }, 350);
   const RECT end = CaretRect(editor);
-  const int h = home.bottom - home.top + 2;
-  const int cw = (end.left - home.left) / static_cast<int>(rows[0].size());
-  ASSERT_GT(h, 2) << "no caret";
-  ASSERT_GT(cw, 0);
-  auto cells = [&](int Row, int Column, int Count) {
-    const int top = home.top - 1;
-    return RECT{home.left + Column * cw, top + Row * h, home.left + (Column + Count) * cw, top + (Row + 1) * h};
-  };
+  const TCellGrid grid = CellGrid(home, end, rows[0].size());
+  ASSERT_TRUE(grid.Valid()) << "no caret";
+  auto cells = [&](int Row, int Column, int Count) { return grid.Cells(Row, Column, Count); };
   // The plain background: right of the text on a row the caret is not on.
   auto plain = [&](const TScreenShot& s) { return MainColour(s, cells(7, 12, 6)); };
 

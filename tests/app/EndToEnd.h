@@ -308,6 +308,37 @@ inline RECT CaretRect(HWND Editor) {
   return info.rcCaret;
 }
 
+// The character cells of an editor's text, measured from the caret at the start of its first row
+// (Home) and at its end, Length characters later (End). The caret leaves a pixel of its row free
+// above and below.
+struct TCellGrid {
+  RECT Home{};
+  int Height = 0, Width = 0;
+  bool Valid() const { return Height > 2 && Width > 0; }
+  RECT Cells(int Row, int Column, int Count) const {
+    const int top = Home.top - 1;
+    return RECT{Home.left + Column * Width, top + Row * Height, Home.left + (Column + Count) * Width,
+                top + (Row + 1) * Height};
+  }
+};
+
+inline TCellGrid CellGrid(const RECT& Home, const RECT& End, size_t Length) {
+  TCellGrid g;
+  g.Home = Home;
+  g.Height = Home.bottom - Home.top + 2;
+  g.Width = Length ? (End.left - Home.left) / static_cast<int>(Length) : 0;
+  return g;
+}
+
+// The pixels of Colour inside a rectangle of the shot.
+inline int PixelsOf(const TScreenShot& Shot, const RECT& R, uint32_t Colour) {
+  int n = 0;
+  for (int y = R.top; y < R.bottom; ++y)
+    for (int x = R.left; x < R.right; ++x)
+      if (Shot.At(x, y) == Colour) ++n;
+  return n;
+}
+
 // The program's status bar: the child of the main window that spans its bottom edge.
 inline HWND StatusBarOf(HWND Main) {
   struct TFind {

@@ -22,15 +22,6 @@ uint32_t OnScreen(TColor C) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// The pixels of Colour inside a rectangle of the shot.
-int PixelsOf(const TScreenShot& Shot, const RECT& R, uint32_t Colour) {
-  int n = 0;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x)
-      if (Shot.At(x, y) == Colour) ++n;
-  return n;
-}
-
 // The editor that holds the program's caret.
 HWND CaretEditor(HWND Main) {
   GUITHREADINFO info{};
@@ -97,15 +88,10 @@ TEST_F(EditorEndToEndWordHighlight, AClickedWordIsHighlightedInItsFunctionOnly) 
   ASSERT_TRUE(Keys(L"End"));
   WaitUntil([] { return false; }, 350);
   const RECT end = CaretRect(editor);
-  // The caret leaves a pixel of its row free above and below.
-  const int h = home.bottom - home.top + 2;
-  const int cw = (end.left - home.left) / static_cast<int>(rows[0].size());
-  ASSERT_GT(h, 2) << "no caret";
-  ASSERT_GT(cw, 0);
-  auto wordAt = [&](int Row, int Column) {
-    const int top = home.top - 1;
-    return RECT{home.left + Column * cw, top + Row * h, home.left + (Column + 5) * cw, top + (Row + 1) * h};
-  };
+  const TCellGrid grid = CellGrid(home, end, rows[0].size());
+  ASSERT_TRUE(grid.Valid()) << "no caret";
+  const int h = grid.Height, cw = grid.Width;
+  auto wordAt = [&](int Row, int Column) { return grid.Cells(Row, Column, 5); };
 
   // A real click in the middle of "total" on row 4.
   POINT click{home.left + 10 * cw + cw / 2, home.top - 1 + 4 * h + h / 2};

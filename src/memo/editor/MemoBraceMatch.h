@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "memo/editor/MemoRowSource.h"
 #include "memo/store/QvMemoTypes.h"
 
 // A highlighted character: x is its 1-based place in row Y; (-1, -1) is none.
@@ -38,14 +39,8 @@ struct TBraceRules {
   std::wstring Escape;
 };
 
-class IBraceSource {
+class IBraceSource : public IRowSource {
  public:
-  virtual ~IBraceSource() = default;
-  virtual int RowCount() const = 0;
-  virtual std::wstring Row(int row) const = 0;
-  // The tokenizer's state changes within the row (each valid from its column cx on); empty
-  // without a syntax.
-  virtual std::vector<TLineStyle> RowStates(int row) const = 0;
   // The brackets of one kind the tokenizer counted in the row (outside comments and strings),
   // in order; false when the row has not been counted, so its characters are read instead.
   virtual bool RowBrackets(int row, int kind, std::wstring& out) const = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/editor/MemoRowSource.h"
 #include "memo/store/QvMemoTypes.h"
 
 // The pair found; columns are 1-based, rows from 0; -1 rows and 0 lengths mean none.
@@ -20,15 +21,8 @@ struct TTagPair {
   bool operator==(const TTagPair&) const = default;
 };
 
-class ITagSource {
- public:
-  virtual ~ITagSource() = default;
-  virtual int RowCount() const = 0;
-  virtual std::wstring Row(int row) const = 0;
-  // The tokenizer's state changes within the row (each valid from its column cx on); empty
-  // when nothing is known of it (then nothing is taken as comment or string).
-  virtual std::vector<TLineStyle> RowStates(int row) const = 0;
-};
+// Rows and their states are all the tag search reads.
+using ITagSource = IRowSource;
 
 struct TTagQuery {
   int X = 0, Y = 0;  // the caret: column (between X-1 and X) and row

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "memo/editor/MemoBraceMatch.h"
+#include "memo/editor/MemoRowSource.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/store/QvMemoStrings.h"
 #include "memo/syntax/QvMemoStyles.h"
@@ -28,18 +29,10 @@ TBraceRules RulesOf(TQvCustomMemoStyles& S) {
   return r;
 }
 
-class TMemoBraceSource final : public IBraceSource {
+class TMemoBraceSource final : public TMemoRowSource<IBraceSource> {
  public:
-  explicit TMemoBraceSource(TQvCustomMemo& Memo) : FMemo(Memo) {}
+  using TMemoRowSource::TMemoRowSource;
 
-  int RowCount() const override { return FMemo.GetLines()->GetCount(); }
-  std::wstring Row(int row) const override { return FMemo.GetLines()->Get(row); }
-  std::vector<TLineStyle> RowStates(int row) const override {
-    if (!FMemo.GetSyntaxStyles()) return {};
-    bool cached = false;
-    const TStyle style = FMemo.GetLineStyle(row, cached);
-    return {style.LineStyleList.begin(), style.LineStyleList.end()};
-  }
   bool RowBrackets(int row, int kind, std::wstring& out) const override {
     bool cached = false;
     FMemo.GetLineStyle(row, cached);
@@ -62,7 +55,6 @@ class TMemoBraceSource final : public IBraceSource {
   }
 
  private:
-  TQvCustomMemo& FMemo;
   mutable std::map<const TQvCustomMemoStyles*, TBraceRules> FRules;
 };
 

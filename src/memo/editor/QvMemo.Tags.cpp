@@ -4,27 +4,14 @@
 // position tests completion and hints ask: on a tag's name, inside a tag.
 #include <algorithm>
 
+#include "memo/editor/MemoRowSource.h"
 #include "memo/editor/MemoTagMatch.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/editor/QvMemoPopups.h"
 
 namespace {
 
-class TMemoTagSource final : public ITagSource {
- public:
-  explicit TMemoTagSource(TQvCustomMemo& Memo) : FMemo(Memo) {}
-  int RowCount() const override { return FMemo.GetLines()->GetCount(); }
-  std::wstring Row(int row) const override { return FMemo.GetLines()->Get(row); }
-  std::vector<TLineStyle> RowStates(int row) const override {
-    if (!FMemo.GetSyntaxStyles()) return {};
-    bool cached = false;
-    const TStyle style = FMemo.GetLineStyle(row, cached);
-    return {style.LineStyleList.begin(), style.LineStyleList.end()};
-  }
-
- private:
-  TQvCustomMemo& FMemo;
-};
+using TMemoTagSource = TMemoRowSource<ITagSource>;
 
 TTagPosData ToPosData(const TTagPair& p) {
   TTagPosData t;

@@ -2980,6 +2980,8 @@ class TQvMemo : public TQvCustomMemo {
   void acnUnHighlightText();
   void acnUnHighlightFoundText();
   void acnUnhighlightAll();
+
+  // ===== Navigation and scrolling commands, continued (QvMemo.Cursor.cpp) =======================
   void acnInsert();
   // Moves the caret by whole rows onto the rows the window shows.
   void MakeCaretVisible();
