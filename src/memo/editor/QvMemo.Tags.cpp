@@ -85,13 +85,12 @@ void TQvCustomMemo::CheckTagsToHighlight() {
   if (!CheckMatchingTags(-1, -1, false)) return;
   const int rows = FLines->GetCount();
   auto repaint = [&](int a, int b) {
-    if (a < 0 && b < 0) return;
+    if ((a < 0 && b < 0) || rows <= 0) return;
     if (a < 0) a = b;
     if (b < 0) b = a;
-    a = std::clamp(std::min(a, b), 0, rows - 1);
-    b = std::clamp(std::max(a, b), 0, rows - 1);
-    for (int row = a; row <= b; ++row) DrawAnnotationLine(row);
-    InvalidateLines(a, b);
+    const int first = std::clamp(std::min(a, b), 0, rows - 1), last = std::clamp(std::max(a, b), 0, rows - 1);
+    for (int row = first; row <= last; ++row) DrawAnnotationLine(row);
+    InvalidateLines(first, last);
   };
   repaint(oldStart, oldStartEnd);
   repaint(oldEnd, oldEnd);
