@@ -15,18 +15,6 @@ namespace {
 
 using namespace e2e;
 
-// The colour most pixels of the rectangle show.
-uint32_t MostOf(const TScreenShot& Shot, const RECT& R) {
-  std::map<uint32_t, int> counts;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x) ++counts[Shot.At(x, y)];
-  uint32_t best = 0;
-  int most = -1;
-  for (const auto& [c, n] : counts)
-    if (n > most) best = c, most = n;
-  return best;
-}
-
 TEST_F(EditorEndToEnd, AWordIsHighlightedByKeyAndItsOccurrencesAreWalkedAroundTheDocument) {
   const std::vector<std::string> rows = {
       "alpha beta gamma",  // 0

@@ -76,25 +76,6 @@ bool MeasureCells(HWND Editor, int Chars, TCells& C) {
   return C.W > 0;
 }
 
-int CountIn(const TScreenShot& Shot, const RECT& R, uint32_t Colour) {
-  int n = 0;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x) n += Shot.At(x, y) == Colour;
-  return n;
-}
-
-// The colour that fills most of a rectangle.
-uint32_t MostIn(const TScreenShot& Shot, const RECT& R) {
-  std::map<uint32_t, int> n;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x) ++n[Shot.At(x, y)];
-  uint32_t best = 0;
-  int most = -1;
-  for (const auto& [c, k] : n)
-    if (k > most) best = c, most = k;
-  return best;
-}
-
 bool Dark(uint32_t C) { return ((C >> 16) & 0xFF) + ((C >> 8) & 0xFF) + (C & 0xFF) < 240; }
 
 // A caret bar: one pixel column near X whose pixels are dark from the row's second pixel row to
@@ -119,7 +100,7 @@ TEST_F(EditorEndToEndRender, ACtrlClickKeepsTheFirstSelectionAndShowsTheNewCurso
   TCells cells;
   ASSERT_TRUE(MeasureCells(editor, 10, cells));
   const TScreenShot plain = ShootClient(editor);
-  const uint32_t background = MostIn(plain, RECT{cells.X0 + 20 * cells.W, cells.Top, cells.X0 + 30 * cells.W,
+  const uint32_t background = MostOf(plain, RECT{cells.X0 + 20 * cells.W, cells.Top, cells.X0 + 30 * cells.W,
                                                   cells.Top + cells.H});
 
   // A double click on "beta" selects it: its cells take the selection's fill.
@@ -128,7 +109,7 @@ TEST_F(EditorEndToEndRender, ACtrlClickKeepsTheFirstSelectionAndShowsTheNewCurso
                       L"click --repeat 2 --delay 80 1"));
   const TScreenShot selected = ShootClient(editor);
   const RECT word{cells.Cell(6, 0).left, cells.Top, cells.Cell(9, 0).right, cells.Top + cells.H};
-  const uint32_t fill = MostIn(selected, word);
+  const uint32_t fill = MostOf(selected, word);
   ASSERT_NE(fill, background) << "the double click selected nothing";
 
   // Ctrl+click before "delta": the word stays selected as the first cursor's, and a caret bar
@@ -139,10 +120,10 @@ TEST_F(EditorEndToEndRender, ACtrlClickKeepsTheFirstSelectionAndShowsTheNewCurso
   TScreenShot after;
   EXPECT_TRUE(WaitUntil([&] {
     after = ShootClient(editor);
-    return MostIn(after, word) == fill && BarNear(after, d.left, d.top, cells.H);
-  })) << "selection kept: " << (MostIn(after, word) == fill) << ", bar: " << BarNear(after, d.left, d.top, cells.H);
+    return MostOf(after, word) == fill && BarNear(after, d.left, d.top, cells.H);
+  })) << "selection kept: " << (MostOf(after, word) == fill) << ", bar: " << BarNear(after, d.left, d.top, cells.H);
   // The bar is one pixel wide: the cell before it keeps the background at its right edge.
-  EXPECT_GT(CountIn(after, cells.Cell(5, 1), background), cells.W * cells.H / 2);
+  EXPECT_GT(PixelsOf(after, cells.Cell(5, 1), background), cells.W * cells.H / 2);
   EXPECT_TRUE(Press(L"Escape"));
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
@@ -222,8 +203,8 @@ TEST_F(EditorEndToEndRender, AStyleSheetShowsItsColoursAndASwatchBehindAColourVa
       if (shot.At(x, y) == kRed) left = std::min(left, x), right = std::max(right, x);
   const RECT box{left, swatch.first, right + 1, swatch.second + 1};
   const int area = (box.right - box.left) * (box.bottom - box.top);
-  EXPECT_GT(CountIn(shot, box, kRed), area / 3);
-  EXPECT_GT(CountIn(shot, RECT{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, 0xFFFFFF), 0)
+  EXPECT_GT(PixelsOf(shot, box, kRed), area / 3);
+  EXPECT_GT(PixelsOf(shot, RECT{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, 0xFFFFFF), 0)
       << "no text on the swatch";
   // The property name "color" in a keyword group's colour of the theme, left of the swatch.
   std::map<uint32_t, int> seen;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,28 @@ inline int PixelsOf(const TScreenShot& Shot, const RECT& R, uint32_t Colour) {
     for (int x = R.left; x < R.right; ++x)
       if (Shot.At(x, y) == Colour) ++n;
   return n;
+}
+
+// The colour that covers most of a rectangle of the shot (a cell's background beats its ink).
+inline uint32_t MostOf(const TScreenShot& Shot, const RECT& R) {
+  std::map<uint32_t, int> counts;
+  for (int y = R.top; y < R.bottom; ++y)
+    for (int x = R.left; x < R.right; ++x) ++counts[Shot.At(x, y)];
+  uint32_t best = 0;
+  int most = -1;
+  for (const auto& [c, n] : counts)
+    if (n > most) best = c, most = n;
+  return best;
+}
+
+// The editor that holds the program's caret; null when none does.
+inline HWND CaretEditor(HWND Main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Main, nullptr), &info) || !info.hwndCaret) return nullptr;
+  wchar_t cls[64] = {};
+  GetClassNameW(info.hwndCaret, cls, 64);
+  return std::wstring(cls) == L"TQvMemo" ? info.hwndCaret : nullptr;
 }
 
 // The program's status bar: the child of the main window that spans its bottom edge.

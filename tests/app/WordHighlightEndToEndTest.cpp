@@ -22,16 +22,6 @@ uint32_t OnScreen(TColor C) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// The editor that holds the program's caret.
-HWND CaretEditor(HWND Main) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Main, nullptr), &info) || !info.hwndCaret) return nullptr;
-  wchar_t cls[64] = {};
-  GetClassNameW(info.hwndCaret, cls, 64);
-  return std::wstring(cls) == L"TQvMemo" ? info.hwndCaret : nullptr;
-}
-
 TEST_F(EditorEndToEndWordHighlight, AClickedWordIsHighlightedInItsFunctionOnly) {
   const std::vector<std::string> rows = {
       "int total = 0;",          // 0: outside
