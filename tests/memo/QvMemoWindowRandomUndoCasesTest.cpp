@@ -100,6 +100,15 @@ void RunCases(const std::vector<TCase>& cases) {
   }
 }
 
+// A Ctrl+click on a cell through the window procedure: with multi-cursor editing it adds a cursor.
+void CtrlClick(TQvMemo& m, TFakeKeyboard& kb, int col, int row) {
+  kb.Hold(ssCtrl);
+  const POINT p = At(m, col, row);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+  SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+  kb.Hold(0);
+}
+
 }  // namespace
 
 // Under word wrap a line of spaces and one character can break into a row of spaces alone and
@@ -477,4 +486,53 @@ TEST(QvMemoWindowRandomUndo, BlankLineOfSeveralRowsLosesItsBlanksIntoOneRow) {
          L"x\r\n\r\nend"},
     });
   }
+}
+
+// A character overtyped without word wrap that opens a row once the line wraps: the place of a
+// row's first character is also the end of the row above, where the undo found no typed
+// character and gave nothing back. Overtyped under word wrap, a space at a row's end taken by a
+// letter moves the word to the next row, and its undo wraps the line back.
+TEST(QvMemoWindowRandomUndo, OvertypedCharacterAtARowsStartUndoneUnderWordWrap) {
+  const std::wstring words = L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  const std::wstring text = words + L"\r\n" + words + L"\r\nend";
+  // Where the second row of a wrapped line begins in the line.
+  const auto secondRowStart = [](TQvMemo& m) {
+    m.SetWordWrap(true);
+    EXPECT_TRUE(m.GetLines()->IsLineWrapped(1)) << "the first line wraps";
+    const int at = m.GetLines()->GetLineLength(0);
+    m.SetWordWrap(false);
+    return at;
+  };
+  const auto typeBrace = [](TQvMemo& m, TFakeKeyboard& kb) { kb.Type(m.GetHandle(), L"{"); };
+  const auto wrap = [](TQvMemo& m, TFakeKeyboard&) { m.SetWordWrap(true); };
+  RunCases({
+      {"one cursor", text,
+       [&](TQvMemo& m, TFakeKeyboard&) {
+         m.SetCursor(secondRowStart(m), 1, true);
+         m.SetOverwrite(true);
+       },
+       typeBrace, {}, wrap},
+      {"a cursor on each line", text,
+       [&](TQvMemo& m, TFakeKeyboard& kb) {
+         const int at = secondRowStart(m);
+         m.SetCursor(at, 0, true);
+         CtrlClick(m, kb, at, 1);
+         ASSERT_EQ(2u, m.GetMultiCursorList().size());
+         m.SetOverwrite(true);
+       },
+       typeBrace, {}, wrap},
+      {"a row's last space overtyped under word wrap", text,
+       [](TQvMemo& m, TFakeKeyboard&) {
+         m.SetWordWrap(true);
+         const std::wstring row = m.GetLines()->Get(0);
+         ASSERT_EQ(L' ', row.back()) << "the row breaks after a space";
+         m.SetCursor(static_cast<int>(row.size()) - 1, 0, true);
+         m.SetOverwrite(true);
+       },
+       [](TQvMemo& m, TFakeKeyboard& kb) {
+         const std::wstring row = m.GetLines()->Get(0);
+         kb.Type(m.GetHandle(), L"x");
+         ASSERT_NE(row.size(), m.GetLines()->Get(0).size()) << "the joined word moves to the next row";
+       }},
+  });
 }

@@ -237,13 +237,22 @@ void TOverwriteCharUndo::Exchange(bool bForward) {
   OnEditor(*this, !bForward, true, [&](TUndoEditor& m) {
     TQvMemoStrings* lines = m.UndoLines();
     if (!lines) return;
-    // The typed character stands where the replaced one stood: the one edit either way.
-    const std::vector<TRowEdit> edit{{FUndoCurY0, FUndoCurX0, FUndoText, FUnicodeText}};
-    for (int row : ApplyRowEdits(*lines, edit, bForward)) {
-      m.ChangeLineHistory(row);
-      m.ResetStylesFrom(row);
-      m.RepaintRows(row, row);
+    // The frame leaves a place at a row's end on that row; under word wrap the character there
+    // opens the next row of the line.
+    int x = FUndoCurX0, y = FUndoCurY0;
+    while (y >= 0 && y + 1 < lines->GetCount() && x >= lines->GetLineLength(y) && lines->IsLineWrapped(y + 1)) {
+      x -= lines->GetLineLength(y);
+      ++y;
     }
+    // The typed character stands where the replaced one stood: the one edit either way.
+    const std::vector<TRowEdit> edit{{y, x, FUndoText, FUnicodeText}};
+    if (ApplyRowEdits(*lines, edit, bForward).empty()) return;
+    // A space exchanged for a letter or back moves the places where the line breaks.
+    const int first = m.WrapStartRow(y);
+    if (m.GetWordWrap()) m.RewrapRows(first, LineEndRow(*lines, first));
+    m.ChangeLineHistory(first);
+    m.ResetStylesFrom(first);
+    m.RepaintRows(first, LineEndRow(*lines, first));
   });
 }
 
