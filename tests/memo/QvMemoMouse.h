@@ -1,5 +1,6 @@
 #pragma once
 // Client points of text positions for the mouse tests, from the pinned 8 x 16 cells.
+#include "QvMemoKeys.h"
 #include "memo/editor/QvMemo.h"
 
 namespace memotest {
@@ -11,5 +12,14 @@ inline POINT At(TQvCustomMemo& m, int col, int row) {
 }
 
 inline LPARAM Lp(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+// A Ctrl+click on a cell through the window procedure: with multi-cursor editing it adds a cursor.
+inline void CtrlClick(TQvMemo& m, TFakeKeyboard& kb, int col, int row) {
+  kb.Hold(ssCtrl);
+  const POINT p = At(m, col, row);
+  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
+  SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
+  kb.Hold(0);
+}
 
 }  // namespace memotest

@@ -724,15 +724,6 @@ TEST(QvMemoWindowRandom, EveryStepUndoesAndRedoesExactlyAndKeepsCaretsInTheText)
 
 namespace {
 
-// A Ctrl+click on a cell through the window procedure: with multi-cursor editing it adds a cursor.
-void CtrlClick(TQvMemo& m, TFakeKeyboard& kb, int col, int row) {
-  kb.Hold(ssCtrl);
-  const POINT p = At(m, col, row);
-  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-  SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-  kb.Hold(0);
-}
-
 // Cases the random walk found, each reduced to the step that went wrong: the step leaves the
 // caret, the selection and the cursors inside the text, reports nothing, one undo gives back
 // the text before it and one redo the text after it (Between runs between the two).

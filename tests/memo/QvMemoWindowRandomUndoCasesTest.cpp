@@ -100,15 +100,6 @@ void RunCases(const std::vector<TCase>& cases) {
   }
 }
 
-// A Ctrl+click on a cell through the window procedure: with multi-cursor editing it adds a cursor.
-void CtrlClick(TQvMemo& m, TFakeKeyboard& kb, int col, int row) {
-  kb.Hold(ssCtrl);
-  const POINT p = At(m, col, row);
-  SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Lp(p));
-  SendMessageW(m.GetHandle(), WM_LBUTTONUP, MK_CONTROL, Lp(p));
-  kb.Hold(0);
-}
-
 }  // namespace
 
 // Under word wrap a line of spaces and one character can break into a row of spaces alone and
