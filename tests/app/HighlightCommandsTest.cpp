@@ -31,17 +31,7 @@ std::vector<std::wstring> Entries(const THashedStringList& L) {
 
 class HighlightCommands : public ScriptedDocuments {
  protected:
-  // A shortcut as the message loop meets it: posted, so that the window's shortcut pass sees it
-  // before the editor does.
-  void Shortcut(TQvMemo* Memo, WORD Vk, TShiftState Shift) {
-    Keys.Hold(Shift);
-    PostMessageW(Memo->GetHandle(), WM_KEYDOWN, Vk, 1);
-    Application->ProcessMessages();
-    PostMessageW(Memo->GetHandle(), WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
-    Application->ProcessMessages();
-    Keys.Down.clear();
-  }
-  TAction* Action(const wchar_t* Name) { return dynamic_cast<TAction*>(Form->FindComponent(Name)); }
+  void Shortcut(TQvMemo* Memo, WORD Vk, TShiftState Shift) { PostShortcut(Memo, Keys, Vk, Shift); }
   bool Run(const wchar_t* Name) {
     TAction* a = Action(Name);
     if (!a) return false;

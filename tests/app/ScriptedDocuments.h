@@ -9,8 +9,22 @@
 #include "DocumentWindow.h"
 #include "FileDialogAnswers.h"
 #include "common/QvMRUList.h"
+#include "memo/QvMemoKeys.h"
 #include "memo/editor/QvMemo.h"
+#include "platform/ActnList.h"
+#include "platform/Application.h"
 #include "platform/ComCtrls.h"
+
+// A shortcut as the message loop meets it: posted, so that the window's shortcut pass sees it
+// before the editor does.
+inline void PostShortcut(TQvMemo* Memo, memotest::TFakeKeyboard& Keys, WORD Vk, TShiftState Shift) {
+  Keys.Hold(Shift);
+  PostMessageW(Memo->GetHandle(), WM_KEYDOWN, Vk, 1);
+  Application->ProcessMessages();
+  PostMessageW(Memo->GetHandle(), WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
+  Application->ProcessMessages();
+  Keys.Down.clear();
+}
 
 class ScriptedDocuments : public DocumentWindow {
  protected:
@@ -49,6 +63,8 @@ class ScriptedDocuments : public DocumentWindow {
     EXPECT_TRUE(memo->GetModified());
     return memo;
   }
+  // A command of the window by its name.
+  TAction* Action(const wchar_t* Name) { return dynamic_cast<TAction*>(Form->FindComponent(Name)); }
   std::wstring File(const std::wstring& Name) { return Dir.File(Name); }
   TElPageControl& Tabs() { return *Form->GetPageControl(); }
   // The Yes/No questions asked so far.
