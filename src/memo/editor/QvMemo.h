@@ -71,6 +71,7 @@ class TTimer;
 class TWheelPanning;
 class TQvMemoTestPeer;
 class TAutoForm;
+class TImageList;
 class TQvDocumentMapPreviewWindow;
 class TPanel;
 
@@ -1643,6 +1644,103 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
  private:
   struct TWordCompletionCache;
   std::shared_ptr<TWordCompletionCache> FWordCompletionCache;  // the last word scan, by store change count
+
+ public:
+
+  // ===== Completion requests (QvMemoCompletion.Collect.cpp, QvMemoCompletion.Html.cpp) ==========
+  // When a list is built, which candidates go into it for the context at the caret, which text it
+  // is filtered by and where the text a pick replaces begins. Collection needs no window: it runs
+  // on a hidden editor; only the last step shows the popup.
+  // Builds the candidate list for the caret and shows the popup; bKeepList uses the list a caller
+  // filled (unless it is empty). Callers set the request flags first.
+  void ShowFormAutoCompletion(bool bKeepList);
+  // The auto-complete timer's handler: what to show once typing has paused.
+  void AutoCompleteTimerTimer(TObject* Sender);
+  // Ch is one of the style's trigger characters (skipped with bOnlyServerTriggers) or a server's.
+  bool IsTriggerChar(wchar_t Ch, bool bOnlyServerTriggers) const;
+  // The CSS context at the caret: the property being given a value ("color:") and the value
+  // word typed so far, or no property and the property name being typed.
+  void CSSPropertyAtCursor(std::wstring& Property, std::wstring& Value);
+  // The request flags and the anchor of the current list, read by the list keys and by tests.
+  bool GetSpaceComplete() const { return FSpaceComplete; }
+  void SetSpaceComplete(bool Value) { FSpaceComplete = Value; }
+  bool GetWordComplete() const { return FWordComplete; }
+  void SetWordComplete(bool Value) { FWordComplete = Value; }
+  bool GetLetShowAutoCompletion() const { return FLetShowAutoCompletion; }
+  void SetLetShowAutoCompletion(bool Value) { FLetShowAutoCompletion = Value; }
+  bool GetAutoCompleteDot() const { return FAutoCompleteDot; }
+  void SetAutoCompleteDot(bool Value) { FAutoCompleteDot = Value; }
+  POINT GetDotPoint() const { return FDotPoint; }
+  void SetDotPoint(POINT Value) { FDotPoint = Value; }
+  QV_MEMO_PROP_STR(AutoCompletionToken)
+  QV_MEMO_PROP_STR(UserMenuListString)
+  QV_MEMO_PROP_STR(AutoSyntaxName)
+  QV_MEMO_PROP(bool, AutoCompleteIncludeEmmet)
+  QV_MEMO_PROP(bool, TerminalMode)
+  QV_MEMO_PROP(int, TerminalPromptLength)
+  std::vector<std::wstring>& GetLSPTriggerArray() { return FLSPTriggerArray; }
+  // The caret stands in a tag (by the syntax state, or by a "<" reached walking left over a name).
+  bool IsInTagAtCaret();
+  // The caret stands right after "<" and a partial tag name.
+  bool IsAfterTagOpen();
+  // The collectors of the HTML/SVG and CSS/LESS/SASS families; each returns whether the popup
+  // may be shown. Public so that collection can be checked without showing anything.
+  bool CollectHTMLCompletion(bool bKeepList);
+  bool CollectCSSCompletion(bool bKeepList);
+
+  // Sender, the token ("#emmet#" asks for abbreviations, snippets and clips), the list to append
+  // to, bUserMenu.
+  using TMemoGetAutoCompletionListEvent =
+      std::function<void(TObject* Sender, const std::wstring& AToken, TStringList& AList, bool bUserMenu)>;
+  // Sender, the token, var Show.
+  using TMemoBeforeAutoCompletionEvent = std::function<void(TObject* Sender, const std::wstring& AToken, bool& Show)>;
+  // Sender, the entry, the class, the heading row, the caret row, var bDone.
+  using TMemoClassCompletionEntryEvent = std::function<void(TObject* Sender, const std::wstring& AEntry,
+                                                            const std::wstring& sClass, int nStart, int nStop, bool& bDone)>;
+  // Sender, var the image list of the popup.
+  using TMemoGetAutoCompleteImagesEvent = std::function<void(TObject* Sender, TImageList*& Images)>;
+  // Sender, the entry, var the result, bOutput.
+  using TMemoAutoMacroExecuteEvent =
+      std::function<void(TObject* Sender, const std::wstring& AEntry, std::wstring& Result, bool bOutput)>;
+  // Sender, var/the popup's height.
+  using TMemoAutoCompletionHeightEvent = std::function<void(TObject* Sender, int& Height)>;
+  QV_MEMO_EVENT(TMemoGetAutoCompletionListEvent, OnGetAutoCompletionList)
+  QV_MEMO_EVENT(TMemoBeforeAutoCompletionEvent, OnBeforeAutoCompletion)
+  QV_MEMO_EVENT(TNotifyEvent, OnStartAutoCompletion)
+  QV_MEMO_EVENT(TMemoClassCompletionEntryEvent, OnClassCompletionEntry)
+  QV_MEMO_EVENT(TMemoGetAutoCompleteImagesEvent, OnGetAutoCompleteImages)
+  QV_MEMO_EVENT(TNotifyEvent, OnMemoCompletionLSP)
+  QV_MEMO_EVENT(TNotifyEvent, OnAutoCompletion)
+  QV_MEMO_EVENT(TNotifyEvent, OnCanceltAutoCompletion)
+  QV_MEMO_EVENT(TNotifyEvent, OnExpandAbbreviationAtCursor)
+  QV_MEMO_EVENT(TMemoAutoMacroExecuteEvent, OnAutoMacroExecute)
+  QV_MEMO_EVENT(TMemoAutoCompletionHeightEvent, OnGetAutoCompletionHeight)
+  QV_MEMO_EVENT(TMemoAutoCompletionHeightEvent, OnSaveAutoCompletionHeight)
+
+ private:
+  // ---- Completion state (one request at a time; see ShowFormAutoCompletion) ----
+  bool FSpaceComplete = false;                  // an explicit request (Ctrl+Space, the commands)
+  bool FWordComplete = false;                   // a word-completion request
+  POINT FDotPoint{0, 0};                        // (column, row) where the text a pick replaces begins
+  std::wstring FAutoCompletionToken;            // the token the list was built for
+  std::wstring FUserMenuListString;             // the filter while the user menu is shown
+  std::wstring FAutoSyntaxName;                 // "html", "svg", "css" or empty
+  bool FAutoCompleteIncludeEmmet = true;        // ordinary lists also offer Emmet entries
+  bool FTerminalMode = false;                   // file-name completion from FFolderList
+  int FTerminalPromptLength = 0;
+  std::vector<std::wstring> FLSPTriggerArray;   // a language server's trigger strings
+  TMemoGetAutoCompletionListEvent FOnGetAutoCompletionList;
+  TMemoBeforeAutoCompletionEvent FOnBeforeAutoCompletion;
+  TNotifyEvent FOnStartAutoCompletion;
+  TMemoClassCompletionEntryEvent FOnClassCompletionEntry;
+  TMemoGetAutoCompleteImagesEvent FOnGetAutoCompleteImages;
+  TNotifyEvent FOnMemoCompletionLSP;
+  TNotifyEvent FOnAutoCompletion;
+  TNotifyEvent FOnCanceltAutoCompletion;
+  TNotifyEvent FOnExpandAbbreviationAtCursor;
+  TMemoAutoMacroExecuteEvent FOnAutoMacroExecute;
+  TMemoAutoCompletionHeightEvent FOnGetAutoCompletionHeight;
+  TMemoAutoCompletionHeightEvent FOnSaveAutoCompletionHeight;
 
  public:
 
