@@ -61,7 +61,7 @@ const std::vector<TEditorSetting>& Table() {
       {L"EditorMisc", L"HomeEndKeysIgnoreSoftBreaks", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHomeEndKeysIgnoreSoftBreaks()); }},
       {L"EditorMisc", L"HomeKeyToLineStart", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetHomeKeyToLineStart()); }},
       {L"EditorMisc", L"WordCompletion", L"1", 0, 1,
-       [](TQvMemo& m) { return N(m.GetWordCompleteActive() && m.GetAutoCompletion().WordCompletion); }},
+       [](TQvMemo& m) { return N(m.GetWordCompleteActive() && m.GetAutoCompletion().WordComplete); }},
       {L"EditorMisc", L"EndTagsAtCompletion", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetEndTagsAtCompletion()); }},
       {L"EditorMisc", L"Syscolors", L"1", 0, 1, [](TQvMemo& m) { return N(m.GetSystemSelectionColors()); }},
       {L"EditorMisc", L"Disdrag", L"1", 1, 0, [](TQvMemo& m) { return N(m.GetAllowDragText()); }},

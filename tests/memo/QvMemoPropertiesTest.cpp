@@ -202,9 +202,9 @@ TEST(QvMemoProperties, GutterColoursAndWordCompletionLiveInTheirObjects) {
 
   EXPECT_FALSE(m->GetWordCompleteActive());
   m->SetWordCompleteActive(true);
-  EXPECT_TRUE(m->GetAutoCompletion().WordCompletion);
+  EXPECT_TRUE(m->GetAutoCompletion().WordComplete);
   m->SetWordCompleteActive(false);
-  EXPECT_FALSE(m->GetAutoCompletion().WordCompletion);
+  EXPECT_FALSE(m->GetAutoCompletion().WordComplete);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class TQvMemoTestPeer {
   static int& CurFoldStart(TQvCustomMemo& m) { return m.FCurFoldStart; }
   static int& CurFoldEnd(TQvCustomMemo& m) { return m.FCurFoldEnd; }
   static TTimer* AutoCompleteTimer(TQvCustomMemo& m) { return m.FAutoCompleteTimer; }
+  static int& ClipTabs(TQvCustomMemo& m) { return m.FClipTabs; }
   static int& WheelLines(TQvCustomMemo& m) { return m.FWheelLinesOverride; }
   static int& ScrollTimerInterval(TQvCustomMemo& m) { return m.FTimerInterval; }
   static TTimer* ScrollVTimerOff(TQvCustomMemo& m) { return m.FScrollVTimerOff; }

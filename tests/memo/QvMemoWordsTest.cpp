@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QvMemoTestPeer.h"
+#include "memo/syntax/QvMemoStyles.h"
 
 using memotest::NewMemo;
 
@@ -65,6 +66,19 @@ TEST(QvMemoWords, TokenLeftOfAPoint) {
   EXPECT_EQ(L"meth", m->TokenAtLeftOfXY(13, 0, false, false, L""));
   EXPECT_EQ(L"obj.meth", m->TokenAtLeftOfXY(13, 0, false, false, L"."));
   EXPECT_EQ(L"", m->TokenAtLeftOfXY(20, 0, false, false, L""));
+  // An open completion list's anchor bounds the token on the left, even where it lies right
+  // of the point.
+  m->SetDotPoint(POINT{9, 0});
+  EXPECT_EQ(L"meth", m->TokenAtLeftOfXY(13, 0, true, false, L"."));
+  EXPECT_EQ(L"", m->TokenAtLeftOfXY(7, 0, true, false, L""));
+  // Word completion reads words as the syntax does: only its symbols and blanks end them.
+  auto w = NewMemo(L"x = my-name.len");
+  auto styles = std::make_shared<TQvCustomMemoStyles>();
+  styles->SetSymbols(L"=.");
+  w->SetSyntaxStyles(styles);
+  EXPECT_EQ(L"name", w->TokenAtLeftOfXY(11, 0, false, false, L""));
+  EXPECT_EQ(L"my-name", w->TokenAtLeftOfXY(11, 0, false, true, L""));
+  EXPECT_EQ(L"len", w->TokenAtLeftOfXY(15, 0, false, true, L""));
 }
 
 TEST(QvMemoWords, TripleClickSelectsTheLine) {

@@ -22,6 +22,13 @@ constexpr WORD kVkAlt = VK_MENU;
 
 bool ExactlyShift(TShiftState Shift, TShiftState Want) { return (Shift & (ssShift | ssAlt | ssCtrl)) == Want; }
 
+// A one-shot timer counts afresh.
+void RestartTimer(TTimer* Timer) {
+  if (!Timer) return;
+  Timer->SetEnabled(false);
+  Timer->SetEnabled(true);
+}
+
 bool IsNameChar(wchar_t c) { return c > L' ' && c != L'=' && c != L'>' && c != L'<' && c != L'"' && c != L'\''; }
 
 // Column x of Row lies inside the quoted value of a style attribute of a tag that starts on the
@@ -96,11 +103,7 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
       if (!FProcessShortcuts) break;
       if (ExactlyShift(Shift, ssCtrl)) {
         // Ctrl+Space opens the completion list; the space the key also makes is not typed.
-        if (!FReadOnly && FAutoCompletion.Active) {
-          FLetShowAutoCompletion = false;
-          FAutoCompleteDot = false;
-          // The list itself is shown here once the completion popup's filling exists.
-        }
+        if (!FReadOnly && FAutoCompletion.Active) ShowRequestedCompletion(true, false);
       }
       // Ctrl+Shift+Space: the parameter hint, once it exists.
       break;
@@ -437,16 +440,14 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
 
 // ---- Completion triggers ------------------------------------------------------------------------------
 
-void TQvCustomMemo::ArmAutoCompletion(wchar_t /*Key*/) {
-  // The timer decides what to show when it fires (completion list, tag or attribute list).
-  if (FAutoCompleteTimer) {
-    FAutoCompleteTimer->SetEnabled(false);
-    FAutoCompleteTimer->SetEnabled(true);
-  }
+void TQvCustomMemo::ArmAutoCompletion(wchar_t Key) {
+  // A key list is asked for: word completion stays on only for a member after a dot.
+  if (Key != L'.') FAutoCompletion.WordComplete = false;
+  RestartTimer(FAutoCompleteTimer);
 }
 
 void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
-  if (!FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  if (FRecordMacro || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
   auto inTag = [this] {
     TLineStyle state;
     GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX, state);
@@ -462,20 +463,28 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
       ArmAutoCompletion(Key);
       return;
     }
+  } else if (FAutoCompletion.Active && IsTriggerChar(Key, false)) {
+    ArmAutoCompletion(Key);
+    return;
   }
-  if (!FRecordMacro && FWordCompleteActive && Key > L' ' && Key != 127) {
+  if (FWordCompleteActive && !FTerminalMode && Key > L' ' && Key != 127) {
     // Word completion takes every printable character; the rules below are not tried.
     const TQvCustomMemoStyles* st = FHtml ? FHtmlStyle.get() : FStyles.get();
     if (!st) st = FStyles.get();
-    const bool wordChar = st ? st->GetSymbols().find(Key) == std::wstring::npos && Key != L'\'' && Key != L'"'
-                             : !IsWordDelimiter(Key);
-    if (wordChar) ArmAutoCompletion(Key);
+    const bool wordChar = (st && st->GetSymbols().find(Key) == std::wstring::npos && Key != L'\'' && Key != L'"') ||
+                          !IsWordDelimiter(Key);
+    if (wordChar) {
+      FAutoCompletion.UserMenu = false;
+      FAutoCompletion.WordComplete = true;
+      RestartTimer(FAutoCompleteTimer);
+    }
     return;
   }
-  // An arrow ("->") asks for the members of what stands before it.
-  if (!FRecordMacro && FAutoCompletion.Active && FStyles && Key == L'>' && x > 1 &&
-      x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-')
-    ArmAutoCompletion(Key);
+  if (!FAutoCompletion.Active || !FStyles) return;
+  // An arrow ("->") asks for the members of what stands before it; a language server names
+  // characters of its own.
+  const bool arrow = Key == L'>' && x > 1 && x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-';
+  if (arrow || (Key != L'>' && IsTriggerChar(Key, true))) RestartTimer(FAutoCompleteTimer);
 }
 
 // ---- Small services ----------------------------------------------------------------------------------

@@ -183,8 +183,8 @@ TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {
 
 void TQvCustomMemo::CreateTimers() {
   // Timers whose work belongs to windows not built yet (the document-map preview, the
-  // abbreviation and completion help hints, the colour hint, the automatic completion list)
-  // only stop themselves until those windows land.
+  // abbreviation and completion help hints, the colour hint) only stop themselves until those
+  // windows land.
   auto stopper = [](TTimer*& slot) {
     return [&slot](TObject*) {
       if (slot) slot->SetEnabled(false);
@@ -203,7 +203,7 @@ void TQvCustomMemo::CreateTimers() {
   FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
   FScrollVTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollVertTimerOff(Sender); });
   FScrollHTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollHorzTimerOff(Sender); });
-  FAutoCompleteTimer = NewTimer(1000, stopper(FAutoCompleteTimer));
+  FAutoCompleteTimer = NewTimer(1000, [this](TObject* Sender) { AutoCompleteTimerTimer(Sender); });
 }
 
 void TQvCustomMemo::StopTimersAndThreads(bool bFreeThreads) {

@@ -439,5 +439,5 @@ TColor TQvCustomMemo::GetGutterTextColor() const { return FGutter->GetTextColor(
 // Word completion offers the document's words in the completion list.
 void TQvCustomMemo::SetWordCompleteActive(bool Value) {
   FWordCompleteActive = Value;
-  FAutoCompletion.WordCompletion = Value;
+  FAutoCompletion.WordComplete = Value;
 }

@@ -170,16 +170,24 @@ std::wstring TQvCustomMemo::TokenAtXY(int x, int Y, bool bSymbolBoundary) const 
   return TrimBlanks(row.substr(static_cast<size_t>(left), static_cast<size_t>(right - left - 1)));
 }
 
-std::wstring TQvCustomMemo::TokenAtLeftOfXY(int x, int Y, bool /*bCheckLeftPoint*/, bool /*bWordComplete*/,
+std::wstring TQvCustomMemo::TokenAtLeftOfXY(int x, int Y, bool bCheckLeftPoint, bool bWordComplete,
                                             const std::wstring& strAllow) const {
   if (!FLines || Y < 0 || Y >= FLines->GetCount()) return std::wstring();
   const std::wstring row = FLines->Get(Y);
   if (x < 0 || x > static_cast<int>(row.size())) return std::wstring();
-  // Completion's start column and the syntax's symbols join in once those exist.
+  // Word completion reads words as the syntax does: everything but its symbols and blanks.
+  const TQvCustomMemoStyles* styles = bWordComplete && FHtml ? FHtmlStyle.get() : FStyles.get();
+  const bool bySymbols = bWordComplete && styles && !styles->GetSymbols().empty();
+  const std::wstring symbols = bySymbols ? styles->GetSymbols() + L" \t'\u00A0\u00B7" : std::wstring();
   int Start = x + 1;
   for (int i = x; i >= 1; --i) {
+    // Not left of where the open completion list was anchored.
+    if (bCheckLeftPoint && i <= FDotPoint.x + 1) {
+      Start = std::min<int>(FDotPoint.x + 1, x + 1);
+      break;
+    }
     const wchar_t c = row[static_cast<size_t>(i - 1)];
-    if (!IsWordDelimiter(c) || In(strAllow, c))
+    if ((bySymbols && !In(symbols, c)) || !IsWordDelimiter(c) || In(strAllow, c))
       Start = i;
     else
       break;

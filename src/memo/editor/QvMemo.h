@@ -1658,6 +1658,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void AutoCompleteTimerTimer(TObject* Sender);
   // Ch is one of the style's trigger characters (skipped with bOnlyServerTriggers) or a server's.
   bool IsTriggerChar(wchar_t Ch, bool bOnlyServerTriggers) const;
+  // Builds the candidate list for the context at the caret (the collectors below and the
+  // HTML/CSS ones) and sets the anchor and the text the list is filtered by; false: nothing
+  // to show. Callers set the request flags first, as ShowFormAutoCompletion's callers do.
+  bool CollectCompletionList(bool bKeepList);
+  // Delay in ms before an automatic list opens; a negative value turns automatic lists off
+  // (Active false, Delay 0). The auto-complete timer takes the new interval.
+  void SetAutoCompletionDelay(int Value);
+  // The typed text the current list is filtered by.
+  const std::wstring& GetCompletionPrefix() const { return FCompletionPrefix; }
+  // Serves a request asked for (Ctrl+Space, the commands): the anchor and the typed-character
+  // block reset, FSpaceComplete = bSpace for the call and cleared after it however it ends.
+  void ShowRequestedCompletion(bool bSpace, bool bKeepList);
   // The CSS context at the caret: the property being given a value ("color:") and the value
   // word typed so far, or no property and the property name being typed.
   void CSSPropertyAtCursor(std::wstring& Property, std::wstring& Value);
@@ -1741,6 +1753,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   TMemoAutoMacroExecuteEvent FOnAutoMacroExecute;
   TMemoAutoCompletionHeightEvent FOnGetAutoCompletionHeight;
   TMemoAutoCompletionHeightEvent FOnSaveAutoCompletionHeight;
+  std::wstring FCompletionPrefix;               // the typed text the list is filtered by
+  bool FExplicitRequest = false;                // asked for (Ctrl+Space, a command) when collection began
+  // The collectors of abbreviations and of everything but HTML, SVG and CSS; the class members
+  // of the variable before a trigger, found by its declaration above the caret.
+  bool CollectAbbreviationCompletion();
+  bool CollectWordCompletion(bool bKeepList, TQvCustomMemoStyles& Styles);
+  bool LoadClassMemberList(const std::wstring& Token, int HeadingRow, TQvCustomMemoStyles& Styles);
+  // The host's entries for Token (OnGetAutoCompletionList), the style's user menu and the
+  // document's words starting with Prefix (those not listed yet; returns how many) join the list.
+  void AskHostForEntries(const std::wstring& Token, bool bUserMenu);
+  void AddUserMenu(TQvCustomMemoStyles& Styles);
+  int AddDocumentWords(const std::wstring& Prefix);
 
  public:
 
@@ -3078,6 +3102,15 @@ class TQvMemo : public TQvCustomMemo {
   void acnUnHighlightText();
   void acnUnHighlightFoundText();
   void acnUnhighlightAll();
+
+  // ---- Completion commands (QvMemoCompletion.Collect.cpp) ----
+  // The list on request: the whole user menu, the abbreviations, the document's words; none
+  // while read-only, comparing, in the hex view or recording a macro.
+  void acnAutoComplete();
+  void acnAutoCompleteEmmet();
+  void acnShowWordComplete();
+  // Shows the list a host has filled (with the user menu); bSpace: as an explicit request.
+  void ShowCompletion(bool bSpace);
 
   // ===== Navigation and scrolling commands, continued (QvMemo.Cursor.cpp) =======================
   void acnInsert();

@@ -165,9 +165,9 @@ void ApplyMemoSettings(TQvMemo& Memo, const TMemoSettings& S) {
   const int encoding = S.DefaultEncoding == 0 || S.DefaultEncoding == 50001 ? static_cast<int>(GetACP())
                                                                             : S.DefaultEncoding;
   if (static_cast<int>(Memo.GetDefaultEncoding()) != encoding) Memo.SetDefaultEncoding(encoding);
-  TAutoCompletion& completion = Memo.GetAutoCompletion();
-  completion.Active = true;
-  completion.Delay = S.AutoCompleteDelay;
+  // A negative delay turns automatic lists off.
+  Memo.GetAutoCompletion().Active = true;
+  Memo.SetAutoCompletionDelay(S.AutoCompleteDelay);
   // EditorConfig may claim the switch for the document; the setter knows whether it does.
   Memo.SetSaveWithoutTrailingSpaces(S.SaveWithoutTrailingSpaces);
   put(S.AllowTrailingBlankLineAtSave, &TQvMemo::GetAllowTrailingBlankLineAtSave,

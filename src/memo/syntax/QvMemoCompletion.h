@@ -26,16 +26,19 @@ struct TLSPCompletionItem {
   TLSPMarkupContent GetDocumentation() const { return documentation; }
 };
 
-// The completion settings of an editor.
+// The completion settings of an editor and the flags of the request being served.
 struct TAutoCompletion {
-  std::wstring FontName = L"Tahoma";
-  TColor Color = clWindow;
-  int Height = 220;
+  bool Abbreviations = false;    // the list offers abbreviations (cleared when the popup hides)
+  bool StopTag = false;          // the list holds closing tags
+  bool ShowImages = false;       // the list draws item images (the collectors switch it on)
+  bool Active = true;            // typing opens lists by itself
+  int Height = 220;              // kept for the settings; the popup sizes itself
   int Width = 250;
-  bool Active = true;
-  int Delay = 500;               // ms after typing before the list opens
-  bool DropDownSizing = true;
-  bool WordCompletion = false;
-  bool Abbreviations = false;    // the list offers abbreviations (with their expansion hint)
-  bool ShowImages = false;       // the list shows kind images (a syntax with tags turns it on)
+  int Delay = 500;               // ms after typing before the list opens (see SetAutoCompletionDelay)
+  TColor Color = clWindow;
+  std::wstring FontName = L"Tahoma";
+  int FontSize = 8;
+  bool SizeDropDown = true;      // kept for the settings; the popup sizes itself
+  bool UserMenu = false;         // the request shows the whole user menu (kept while the popup is open)
+  bool WordComplete = false;     // the document's words instead of key lists
 };
