@@ -38,4 +38,7 @@ struct TAutoCompletion {
   bool WordCompletion = false;
   bool Abbreviations = false;    // the list offers abbreviations (with their expansion hint)
   bool ShowImages = false;       // the list shows kind images (a syntax with tags turns it on)
+  bool UserMenu = false;         // the open list is the whole user menu (an explicit request)
+  bool StopTag = false;          // the open list holds closing tags
+  bool WordComplete = false;     // the open list completes words of the document
 };
