@@ -270,6 +270,24 @@ void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FOnClick) FOnClick(this);
 }
 
+void TListBox::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (GetCount() == 0) return;
+  const int page = std::max(VisibleRows() - 1, 1);
+  int to = FItemIndex;
+  switch (Key) {
+    case VK_UP: to = FItemIndex - 1; break;
+    case VK_DOWN: to = FItemIndex + 1; break;
+    case VK_PRIOR: to = FItemIndex - page; break;
+    case VK_NEXT: to = FItemIndex + page; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = GetCount() - 1; break;
+    default: return;
+  }
+  SetItemIndex(std::clamp(to, 0, GetCount() - 1));
+  Key = 0;
+}
+
 bool TListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
   SetTopIndex(FTopIndex + (WheelDelta > 0 ? -3 : 3));

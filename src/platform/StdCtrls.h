@@ -138,6 +138,8 @@ class TListBox : public TCustomControl {
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+  // After OnKeyDown: Up, Down, Page Up, Page Down, Home and End move the selection.
+  void KeyDown(WORD& Key, TShiftState Shift) override;
 
  private:
   void ItemsChanged();

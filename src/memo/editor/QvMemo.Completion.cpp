@@ -64,13 +64,6 @@ TAutoForm& TQvCustomMemo::GetFormAutoCompletion() {
   return *FormAutoCompletion;
 }
 
-void TQvCustomMemo::HideFormAutoCompletion() {
-  if (FClosing) return;
-  if (FAutoCompletionHintTimer) FAutoCompletionHintTimer->SetEnabled(false);
-  if (FormAutoCompletion && FormAutoCompletion->GetVisible()) FormAutoCompletion->Hide();
-  HideHint();
-}
-
 void TQvCustomMemo::SetFuzzyAutoCompleteSearch(bool Value) {
   if (Value == FFuzzyAutoCompleteSearch) return;
   FFuzzyAutoCompleteSearch = Value;

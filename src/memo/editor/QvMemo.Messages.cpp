@@ -8,6 +8,12 @@
 
 LRESULT TQvCustomMemo::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_KEYUP:
+      // While the completion list shows, its keys are the list's.
+      if (RouteKeyToCompletionList(Msg, wParam, lParam)) return 0;
+      return WindowMessage(Msg, wParam, lParam);
     case EM_GETSEL: return EmGetSel(wParam, lParam);
     case EM_SETSEL: EmSetSel(wParam, lParam); return 0;
     case EM_GETLINECOUNT: return FLines ? FLines->GetCount() : 0;

@@ -11,3 +11,9 @@ void TQvCustomMemo::HideHint() {}
 void TQvCustomMemo::HideImageHint() {}
 void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& /*AString*/, bool /*bEmmet*/, bool /*bWordInText*/,
                                         TObject* /*item*/) {}
+
+// ---- Completion: replaced by the parameter hints and the snippet expansion --------------------------
+
+void TQvCustomMemo::PresentParameterHint() {}
+void TQvCustomMemo::InsertSnippet(const std::wstring& /*Snippet*/) {}
+void TQvCustomMemo::InsertExpandedAbbreviation(const std::wstring& /*Value*/, bool /*bMultiCursorTabs*/) {}

@@ -1588,8 +1588,6 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The ruler shows the caret's column again (x: the caret's previous pixel column).
   void UpdateRulerCaret(int x);
   void UpdateGutterBounds();
-  // Hides the completion popup and its hints.
-  void HideFormAutoCompletion();
   void HideDocumentMapPreview();
   // The candidates of the current completion: strings with null or TQvBitmap objects (owned).
   TStringList& GetAutoCompleteList() { return *FAutoCompleteList; }
@@ -1646,6 +1644,62 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::shared_ptr<TWordCompletionCache> FWordCompletionCache;  // the last word scan, by store change count
 
  public:
+
+  // ===== Completion keys (QvMemo.CompletionKeys.cpp) ===========================================
+  // What the keys and the mouse do while the completion popup is open, how the picked entry goes
+  // into the text and how the popup closes. The popup never takes the focus: the editor keeps it
+  // and hands every key pressed while the popup shows (its key-down, the character it makes and
+  // its release) to the list, as if the list had the focus.
+  // Hides the popup and its hints and forgets the list's anchor and modes; the host is told the
+  // popup's height.
+  void HideFormAutoCompletion();
+  // The list's key and mouse handlers, wired by SetFormAutoCompletionEvents whenever the popup
+  // opens.
+  void ListBoxKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void ListBoxKeyPress(TObject* Sender, wchar_t& Key);
+  void ListBoxKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  void ListBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void SetFormAutoCompletionEvents();
+  // Unwires the list's key-down and leave handlers, so that closing the popup raises nothing.
+  void KillAutoCompletionEvents();
+  // The list's leave handler: leaving the list does not close the popup by itself.
+  void HideAutoCompletionOnExit(TObject* Sender);
+  // From the caret rightwards over identifier characters (letters, digits, "-", "_"): the column
+  // of the first other character (Bracket: that character when it is "(", "[" or "{", else 0),
+  // or the row's length.
+  int FindBracketOrIdentifierEnd(wchar_t& Bracket) const;
+  // Hands a macro entry to the host (OnAutoMacroExecute); with bOutput a result goes in at the
+  // caret. Result: what the host returned.
+  void ShowAutoCompleteDialog(const std::wstring& sEntry, bool bOutput, std::wstring& Result);
+  // Inserts the list's selected entry (Enter and Tab, bByMouse for a click) and closes the list.
+  // False when the key is left to others (a click with no entry selected).
+  bool PickAutoCompletionEntry(bool bByMouse, TShiftState Shift);
+  // The text the last pick put into the document (empty when it put none).
+  const std::wstring& GetLastPickedText() const { return FLastPickedText; }
+
+ private:
+  // The editor's window procedure hands key messages here first; true when the list took one.
+  bool RouteKeyToCompletionList(UINT Msg, WPARAM wParam, LPARAM lParam);
+  bool CompletionListShown() const;
+  // The filter after the caret moved or a character went in or out (see the definition).
+  std::wstring CompletionFilterAtCaret(const std::wstring& Allow);
+  bool CompletionInStyleSheet();
+  // Text in place of (sx, sy)..(ex, ey) as one undo step; the caret ends after it.
+  void ReplaceCompletionRange(int sx, int sy, int ex, int ey, const std::wstring& Text);
+  // A character the list let through goes on to the editor as if typed.
+  void TypeAfterCompletion(wchar_t Key);
+  bool FListOwnsKey = false;        // the key being pressed went to the list: so do its character and release
+  std::wstring FLastPickedText;
+
+ public:
+  // ---- Stand-ins until the hints and snippets work lands (QvMemo.StandIns.cpp) ----
+  // The parameter hint of the call at the caret after a pick (the hints work shows it only while
+  // automatic parameter hints are on and allowed).
+  void PresentParameterHint();
+  // A server's snippet with its placeholders as tab stops, in place of the selection.
+  void InsertSnippet(const std::wstring& Snippet);
+  // An abbreviation's expansion in place of the selection.
+  void InsertExpandedAbbreviation(const std::wstring& Value, bool bMultiCursorTabs);
 
   // ===== Completion requests (QvMemoCompletion.Collect.cpp, QvMemoCompletion.Html.cpp) ==========
   // When a list is built, which candidates go into it for the context at the caret, which text it

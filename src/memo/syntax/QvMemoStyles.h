@@ -30,6 +30,8 @@ struct TQvCompletionItem {
   TLSPMarkupContent documentationMarkup;  // the same with its kind
   int kind = 0;
   std::wstring insertText;
+  struct { std::wstring newText; } textEdit;  // the text a server wants in place of the typed word
+  int insertTextFormat = 1;                   // 2: insertText is a snippet with placeholders
 };
 
 // One completion list entry: the object of a completion list's string (the string is the label
