@@ -105,6 +105,8 @@ TEST(QvMemoCompletionHtml, TagsAttributesAndValuesFollowTheCaret) {
                  // Right after the opening quote: the values of that attribute, at the caret.
                  {L"<a target=\"|", Automatic, false, {L"_blank", L"_top"}, {L"href"}, 11},
                  {L"<p dir=\"|\">", Explicit, false, {L"rtl", L"auto"}, {L"class"}, 8},
+                 // After a closing quote the next attribute follows.
+                 {L"<a target=\"_blank\"|", Automatic, false, {L"href"}, {L"_blank"}, 18},
                  // Closing tags after "</"; void elements have none.
                  {L"<div></|", Automatic, false, {L"div", L"a"}, {L"br", L"img"}, 7},
                  // A tag name being typed: tag names, or with end tags when nothing follows
@@ -246,6 +248,7 @@ TEST(QvMemoCompletionHtml, TheCaretsPlaceInATag) {
       {L"<a hr|", true, false},
       {L"<div\r\n  cla|", true, false},  // by the row state only
       {L"<p>te|", false, false},
+      {L"<p>|", false, false},  // right after a tag's end
       {L"a < b|", false, false},
       {L"|", false, false},
   };
@@ -288,6 +291,14 @@ TEST(QvMemoCompletionCss, PropertiesAndTheirValues) {
   ASSERT_TRUE(partial->CollectCSSCompletion(false));
   EXPECT_EQ(L"marg", partial->GetUserMenuListString());
   EXPECT_EQ(4, partial->GetDotPoint().x);
+  // A word request: the document's words and the property names, from the word's start.
+  auto words = Editor(L"/* colorful */\r\np { colo|", L"css.syx");
+  Request(*words, Word);
+  ASSERT_TRUE(words->CollectCSSCompletion(false));
+  EXPECT_TRUE(Has(*words, L"colorful"));
+  EXPECT_TRUE(Has(*words, L"color"));
+  EXPECT_EQ(L"colo", words->GetUserMenuListString());
+  EXPECT_EQ(4, words->GetDotPoint().x);
 }
 
 TEST(QvMemoCompletionCss, StyleAttributesOfAPageOfferTheSameLists) {

@@ -40,6 +40,29 @@ void SetUserMenu(TQvCustomMemo&, bool) {}
 void SetStopTag(TQvCustomMemo&, bool) {}
 void SetTypedPrefix(TQvCustomMemo&, const std::wstring&) {}
 
+// An automatic request (neither explicit nor for words) is put to the host first; a veto ends it
+// without leaving an anchor.
+bool HostVetoes(TQvCustomMemo& Memo, bool bAutomatic, const std::wstring& Token) {
+  const auto& ask = Memo.GetOnBeforeAutoCompletion();
+  if (!bAutomatic || !ask) return false;
+  bool show = true;
+  ask(&Memo, Token, show);
+  if (!show) Memo.SetAutoCompleteDot(false);
+  return !show;
+}
+
+// Empties the popup's list box and the candidate list (unless the caller's list is kept). The
+// list box points at the candidates' objects, so it lets go of them first.
+void ClearCandidates(TAutoForm* Form, TStringList& List, bool bKeepList) {
+  if (Form) Form->List().GetItems().Clear();
+  if (!bKeepList) List.Clear();
+}
+
+// The host's entries for Key (an empty key with bUserMenu: its whole menu).
+void AskHost(TQvCustomMemo& Memo, TStringList& List, const std::wstring& Key, bool bUserMenu) {
+  if (const auto& add = Memo.GetOnGetAutoCompletionList()) add(&Memo, Key, List, bUserMenu);
+}
+
 // The style set of the caret's language: the embedded one in an HTML page (CSS inside a style
 // element or attribute), else the editor's own.
 TQvCustomMemoStyles* StylesAtCaret(TQvCustomMemo& Memo) {
@@ -167,22 +190,11 @@ bool TQvCustomMemo::CollectHTMLCompletion(bool bKeepList) {
     FAutoCompleteDot = false;
     return false;
   }
-  if (!bExplicit && !bWord && FOnBeforeAutoCompletion) {
-    bool show = true;
-    FOnBeforeAutoCompletion(this, token, show);
-    if (!show) {
-      FAutoCompleteDot = false;
-      return false;
-    }
-  }
+  if (HostVetoes(*this, !bExplicit && !bWord, token)) return false;
 
   TStringList& list = *FAutoCompleteList;
-  // The list box points at the candidates' objects: it lets go of them first.
-  if (FormAutoCompletion) FormAutoCompletion->List().GetItems().Clear();
-  if (!bKeepList) list.Clear();
-  auto askHost = [this, &list](const std::wstring& Key, bool bUserMenu) {
-    if (FOnGetAutoCompletionList) FOnGetAutoCompletionList(this, Key, list, bUserMenu);
-  };
+  ClearCandidates(FormAutoCompletion, list, bKeepList);
+  auto askHost = [this, &list](const std::wstring& Key, bool bUserMenu) { AskHost(*this, list, Key, bUserMenu); };
   // The whole menu: the syntax's user menu and every tag with its end tag.
   auto wholeMenu = [&] {
     if (styles) styles->LoadHTMLUserMenu(list, L"", L"", false, false, false);
@@ -206,7 +218,6 @@ bool TQvCustomMemo::CollectHTMLCompletion(bool bKeepList) {
     }
     settings.ShowImages = true;
     if (WordCompleteOf(settings) && !prefix.empty()) GetWordCompletionList(token, list);
-    token.clear();
   } else if (bAllowed && styles) {
     SetStopTag(*this, bClosingMode);
     settings.ShowImages = true;
@@ -235,7 +246,6 @@ bool TQvCustomMemo::CollectHTMLCompletion(bool bKeepList) {
       styles->LoadHTMLUserMenu(list, tagName, key, false, false, false);
       if (!bInTag && bExplicit && list.GetCount() == before) {
         wholeMenu();
-        token.clear();
         if (!bWord) {
           if (prefix.empty()) FDotPoint = startOf(std::wstring());
           SetUserMenu(*this, true);
@@ -267,22 +277,12 @@ bool TQvCustomMemo::CollectCSSCompletion(bool bKeepList) {
     FAutoCompleteDot = true;
   }
   SetTypedPrefix(*this, value);
-  if (!bExplicit && !bWord && FOnBeforeAutoCompletion) {
-    bool show = true;
-    FOnBeforeAutoCompletion(this, property, show);
-    if (!show) {
-      FAutoCompleteDot = false;
-      return false;
-    }
-  }
+  if (HostVetoes(*this, !bExplicit && !bWord, property)) return false;
 
   TStringList& list = *FAutoCompleteList;
-  if (FormAutoCompletion) FormAutoCompletion->List().GetItems().Clear();
-  if (!bKeepList) list.Clear();
+  ClearCandidates(FormAutoCompletion, list, bKeepList);
   TQvCustomMemoStyles* styles = StylesAtCaret(*this);
-  auto askHost = [this, &list](const std::wstring& Key, bool bUserMenu) {
-    if (FOnGetAutoCompletionList) FOnGetAutoCompletionList(this, Key, list, bUserMenu);
-  };
+  auto askHost = [this, &list](const std::wstring& Key, bool bUserMenu) { AskHost(*this, list, Key, bUserMenu); };
   // Every property name with the syntax's user menu.
   auto propertyNames = [&] {
     if (styles) styles->LoadCSSUserMenu(list, L"");
@@ -306,16 +306,13 @@ bool TQvCustomMemo::CollectCSSCompletion(bool bKeepList) {
   if (bExplicit && !FAutoCompleteDot && bAllowed) {
     propertyNames();
     askHost(L"", true);
-    if (!bWord) {
-      if (value.empty()) FDotPoint = startOf(std::wstring());
-      SetUserMenu(*this, true);
-    }
+    // Anchored at the value's start (the caret when nothing is typed), filtered by the value.
+    if (!bWord) SetUserMenu(*this, true);
     FSpaceComplete = false;
     FWordComplete = false;
     FAutoCompleteDot = true;
     settings.ShowImages = true;
     addDocumentWords();
-    property.clear();
     FUserMenuListString = value;
   } else if (bAllowed) {
     settings.ShowImages = true;
@@ -331,10 +328,7 @@ bool TQvCustomMemo::CollectCSSCompletion(bool bKeepList) {
     if (bExplicit && list.GetCount() == before) {
       propertyNames();
       askHost(L"", true);
-      if (!bWord) {
-        if (value.empty()) FDotPoint = startOf(std::wstring());
-        SetUserMenu(*this, true);
-      }
+      if (!bWord) SetUserMenu(*this, true);
     }
     addDocumentWords();
   }
