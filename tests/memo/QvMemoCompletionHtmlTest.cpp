@@ -75,13 +75,15 @@ struct TListCase {
   int DotX;  // expected FDotPoint column (its row is the caret's); -1: not checked
 };
 
+bool Collect(TQvMemo& m, bool bCss) { return bCss ? m.CollectCSSCompletion(false) : m.CollectHTMLCompletion(false); }
+
 void CheckCases(const std::wstring& Syx, const std::vector<TListCase>& Cases, bool bCss) {
   for (const TListCase& c : Cases) {
     SCOPED_TRACE(Narrow(c.Text));
     auto m = Editor(c.Text, Syx);
     m->SetEndTagsAtCompletion(c.EndTags);
     Request(*m, c.Kind);
-    EXPECT_TRUE(bCss ? m->CollectCSSCompletion(false) : m->CollectHTMLCompletion(false));
+    EXPECT_TRUE(Collect(*m, bCss));
     for (const std::wstring& e : c.Present) EXPECT_TRUE(Has(*m, e)) << Narrow(e);
     for (const std::wstring& e : c.Absent) EXPECT_FALSE(Has(*m, e)) << Narrow(e);
     if (c.DotX >= 0) {
@@ -204,37 +206,59 @@ TEST(QvMemoCompletionHtml, WordRequestsListTheDocumentsWords) {
 }
 
 TEST(QvMemoCompletionHtml, NothingIsCollectedWhereNoListBelongs) {
-  // Completion switched off: an automatic request collects nothing.
-  for (const wchar_t* text : {L"<a hr|", L"<a target=\"|", L"</|", L"<di|"}) {
-    SCOPED_TRACE(Narrow(text));
-    auto m = Editor(text, L"html.syx");
-    m->GetAutoCompletion().Active = false;
+  enum TSetting { ActiveOff, Vetoed, NoEmmet, Plain };
+  const struct {
+    const wchar_t* Text;
+    const wchar_t* Syx;
+    TSetting Setting;
+    const wchar_t* Asked;  // the token the host's veto saw
+    bool Ends;             // the request ends without a list and without an anchor
+  } cases[] = {
+      // Completion switched off: an automatic request collects nothing.
+      {L"<a hr|", L"html.syx", ActiveOff, L"", false},
+      {L"<a target=\"|", L"html.syx", ActiveOff, L"", false},
+      {L"</|", L"html.syx", ActiveOff, L"", false},
+      {L"<di|", L"html.syx", ActiveOff, L"", false},
+      {L"p { color: re| }", L"css.syx", ActiveOff, L"", false},
+      // The host vetoes an automatic list, asked with the tag name or the property.
+      {L"<a hr|", L"html.syx", Vetoed, L"a", true},
+      {L"p { color: re| }", L"css.syx", Vetoed, L"color:", true},
+      // Nothing typed in text (and no Emmet entries wanted), or in a rule.
+      {L"<p>x</p> |", L"html.syx", NoEmmet, L"", true},
+      {L"p { | }", L"css.syx", Plain, L"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.Text));
+    auto m = Editor(c.Text, c.Syx);
+    m->GetAutoCompletion().Active = c.Setting != ActiveOff;
+    m->SetAutoCompleteIncludeEmmet(c.Setting != NoEmmet);
+    std::wstring asked;
+    if (c.Setting == Vetoed) {
+      m->SetOnBeforeAutoCompletion([&](TObject*, const std::wstring& Token, bool& Show) {
+        asked = Token;
+        Show = false;
+      });
+    }
     Request(*m, Automatic);
-    m->CollectHTMLCompletion(false);
+    const bool shown = Collect(*m, std::wstring(c.Syx) == L"css.syx");
     EXPECT_EQ(0, m->GetAutoCompleteList().GetCount());
+    EXPECT_EQ(c.Asked, asked);
+    if (c.Ends) {
+      EXPECT_FALSE(shown);
+      EXPECT_FALSE(m->GetAutoCompleteDot());
+    }
   }
-  // The host vetoes an automatic list: no list and no anchor left behind.
+  // Explicit requests are not put to the host.
   auto m = Editor(L"<a hr|", L"html.syx");
-  std::wstring vetoed;
-  m->SetOnBeforeAutoCompletion([&](TObject*, const std::wstring& Token, bool& Show) {
-    vetoed = Token;
+  bool asked = false;
+  m->SetOnBeforeAutoCompletion([&](TObject*, const std::wstring&, bool& Show) {
+    asked = true;
     Show = false;
   });
-  Request(*m, Automatic);
-  EXPECT_FALSE(m->CollectHTMLCompletion(false));
-  EXPECT_EQ(L"a", vetoed);
-  EXPECT_FALSE(m->GetAutoCompleteDot());
-  // Explicit requests are not put to the host.
-  vetoed = L"none";
   Request(*m, Explicit);
   EXPECT_TRUE(m->CollectHTMLCompletion(false));
-  EXPECT_EQ(L"none", vetoed);
-  // Without Emmet entries, an automatic request with nothing left of the caret in text ends.
-  auto plain = Editor(L"<p>x</p> |", L"html.syx");
-  plain->SetAutoCompleteIncludeEmmet(false);
-  Request(*plain, Automatic);
-  EXPECT_FALSE(plain->CollectHTMLCompletion(false));
-  EXPECT_FALSE(plain->GetAutoCompleteDot());
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(Has(*m, L"href"));
 }
 
 TEST(QvMemoCompletionHtml, TheCaretsPlaceInATag) {
@@ -312,31 +336,6 @@ TEST(QvMemoCompletionCss, StyleAttributesOfAPageOfferTheSameLists) {
              true);
 }
 
-TEST(QvMemoCompletionCss, NothingIsCollectedWhereNoListBelongs) {
-  // Completion switched off.
-  auto off = Editor(L"p { color: re| }", L"css.syx");
-  off->GetAutoCompletion().Active = false;
-  Request(*off, Automatic);
-  off->CollectCSSCompletion(false);
-  EXPECT_EQ(0, off->GetAutoCompleteList().GetCount());
-  // Nothing typed and no explicit request.
-  auto empty = Editor(L"p { | }", L"css.syx");
-  Request(*empty, Automatic);
-  EXPECT_FALSE(empty->CollectCSSCompletion(false));
-  EXPECT_FALSE(empty->GetAutoCompleteDot());
-  // The host's veto is asked with the property.
-  auto vetoed = Editor(L"p { color: re| }", L"css.syx");
-  std::wstring asked;
-  vetoed->SetOnBeforeAutoCompletion([&](TObject*, const std::wstring& Token, bool& Show) {
-    asked = Token;
-    Show = false;
-  });
-  Request(*vetoed, Automatic);
-  EXPECT_FALSE(vetoed->CollectCSSCompletion(false));
-  EXPECT_EQ(L"color:", asked);
-  EXPECT_FALSE(vetoed->GetAutoCompleteDot());
-}
-
 TEST(QvMemoCompletionCss, PropertyAndValueAtTheCaret) {
   const struct {
     const wchar_t* Text;
@@ -389,10 +388,10 @@ TEST(QvMemoCompletionHtml, ACaretBeyondTheRowEndsTextIsLeftAlone) {
       EXPECT_EQ(L"", property);
       EXPECT_EQ(L"", value);
       for (TRequest kind : {Automatic, Explicit, Word}) {
-        Request(*m, kind);
-        m->CollectHTMLCompletion(false);
-        Request(*m, kind);
-        m->CollectCSSCompletion(false);
+        for (bool bCss : {false, true}) {
+          Request(*m, kind);
+          Collect(*m, bCss);
+        }
       }
       EXPECT_EQ(c.Text, m->GetLines()->GetTextStr());
     }
