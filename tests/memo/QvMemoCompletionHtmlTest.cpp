@@ -116,7 +116,7 @@ TEST(QvMemoCompletionHtml, TagsAttributesAndValuesFollowTheCaret) {
                  {L"<di|", Automatic, false, {L"div", L"dialog"}, {L"href"}, -1},
                  {L"<di|", Automatic, true, {L"div"}, {L"href"}, -1},
                  {L"<|", Automatic, true, {L"div", L"br"}, {}, -1},
-                 // Ctrl+Space in text: every tag (with its end tag), anchored at the caret.
+                 // Ctrl+Space in text: every tag (with its end tag), inserted at the caret.
                  {L"<p>text |", Explicit, false, {L"div", L"span"}, {L"href"}, 8},
                  // An entity being typed is replaced from its "&".
                  {L"a &am|", Explicit, false, {L"div"}, {}, 2},
