@@ -197,10 +197,9 @@ def check_syx(path):
         fault(path, 1, "no '[StandardExtensions]' section")
 
 
-def check_ini_like(path, expect_utf16):
-    text, encoding = read_text(path)
-    if expect_utf16 and encoding != "utf-16":
-        fault(path, 1, "must be UTF-16 little-endian with a byte-order mark")
+def read_ini(path, text):
+    """The sections of an INI text as {section: {key: (value, line)}}. A key given again in its
+    section (in any letter case) is a fault: the system's INI reader returns the first only."""
     sections, current = {}, None
     for n, line in enumerate(text.splitlines(), 1):
         if not line.strip() or line.startswith(";"):
@@ -210,10 +209,20 @@ def check_ini_like(path, expect_utf16):
             current = sections.setdefault(m.group(1), {})
         elif "=" in line and current is not None:
             k, v = line.split("=", 1)
-            current[k] = v
+            if k.lower() in (x.lower() for x in current):
+                fault(path, n, f"key '{k}' is given twice in its section (only the first is read)")
+            else:
+                current[k] = (v, n)
         else:
             fault(path, n, "line is neither a section nor a key")
     return sections
+
+
+def check_ini_like(path, expect_utf16):
+    text, encoding = read_text(path)
+    if expect_utf16 and encoding != "utf-16":
+        fault(path, 1, "must be UTF-16 little-endian with a byte-order mark")
+    return {name: {k: v for k, (v, _) in keys.items()} for name, keys in read_ini(path, text).items()}
 
 
 # The kind letters completion has images for (digits too); "-" makes an entry without one.
@@ -222,35 +231,17 @@ KEY_LIST_SECTIONS = ("AutoComplete", "TagComplete")
 
 
 def check_companion(path):
-    """A syntax's companion file, read as the editor reads it: a key appears once per section
-    (the system's INI reader returns the first only), key-list items are separated by "#" and one
-    more character, an item starting with "@" includes the key named before its "|", any other
-    item is label|value+kind."""
+    """A syntax's companion file, read as the editor reads it: key-list items are separated by
+    "#" and one more character, an item starting with "@" includes the key named before its "|",
+    any other item is label|value+kind."""
     text, encoding = read_text(path)
     if encoding != "ascii":
         fault(path, 1, "must be ASCII")
-    sections, current, where = {}, None, {}
-    for n, line in enumerate(text.splitlines(), 1):
-        if not line.strip() or line.startswith(";"):
-            continue
-        m = re.fullmatch(r"\[([^\]]+)\]", line)
-        if m:
-            current = sections.setdefault(m.group(1), {})
-            continue
-        if "=" not in line or current is None:
-            fault(path, n, "line is neither a section nor a key")
-            continue
-        k, v = line.split("=", 1)
-        if k.lower() in (x.lower() for x in current):
-            fault(path, n, f"key '{k}' is given twice in its section (only the first is read)")
-            continue
-        current[k] = v
-        where[(id(current), k)] = n
+    sections = read_ini(path, text)
     for name in KEY_LIST_SECTIONS:
         keys = sections.get(name, {})
         lower = {k.lower() for k in keys}
-        for k, v in keys.items():
-            n = where[(id(keys), k)]
+        for k, (v, n) in keys.items():
             items, at = [], 0
             while at < len(v):
                 h = v.find("#", at)
@@ -271,9 +262,9 @@ def check_companion(path):
                 kind = rest[plus + 1:].strip()[-1:] if plus >= 0 else ""
                 if kind and kind not in KIND_LETTERS:
                     fault(path, n, f"item '{item}' of '{k}' has the unknown kind '{kind}'")
-    for k, v in sections.get("UserMenu", {}).items():
+    for k, (v, n) in sections.get("UserMenu", {}).items():
         if not v.split("|", 1)[0].strip():
-            fault(path, where[(id(sections["UserMenu"]), k)], f"user-menu line '{k}' has no label")
+            fault(path, n, f"user-menu line '{k}' has no label")
 
 
 def main():
