@@ -69,6 +69,7 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   // as View > Zoom does.
   Memo->SetOnMouseWheelUp([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomInAction"); });
   Memo->SetOnMouseWheelDown([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomOutAction"); });
+  // Completion asks the window for entries and their order, the list's height and its icons.
   Memo->SetOnGetAutoCompletionList(
       [this](TObject* Sender, const std::wstring& AToken, TStringList& AList, bool bUserMenu) {
         MemoGetAutoCompletionList(Sender, AToken, AList, bUserMenu);
