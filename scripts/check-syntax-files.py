@@ -8,8 +8,11 @@ unclosed section would swallow the next header), "[StandardExtensions]" followed
 line, keys known to their section, [Block] and [Fold] entries after their opening "Name" / "Id",
 valid Boolean, flag, level and kind values, keyword words without blanks, duplicates or empty
 pieces, and regular expressions that compile. Also "HtmlMulti.ini" (keys 1 to 8 naming shipped
-files) and "_list.ver" (UTF-16 with a mark, one section with a "Name" per highlighter). Prints
-each fault with file and line and exits with 1 when there is any.
+files), "_list.ver" (UTF-16 with a mark, one section with a "Name" per highlighter) and the
+companion ".ini" of a syntax (completion key lists whose items all have a label and a known kind
+and whose "@" includes name keys of their section, user-menu lines with a label, no key given
+twice in a section, ASCII only). Prints each fault with file and line and exits with 1 when there
+is any.
 """
 import os
 import re
@@ -194,10 +197,9 @@ def check_syx(path):
         fault(path, 1, "no '[StandardExtensions]' section")
 
 
-def check_ini_like(path, expect_utf16):
-    text, encoding = read_text(path)
-    if expect_utf16 and encoding != "utf-16":
-        fault(path, 1, "must be UTF-16 little-endian with a byte-order mark")
+def read_ini(path, text):
+    """The sections of an INI text as {section: {key: (value, line)}}. A key given again in its
+    section (in any letter case) is a fault: the system's INI reader returns the first only."""
     sections, current = {}, None
     for n, line in enumerate(text.splitlines(), 1):
         if not line.strip() or line.startswith(";"):
@@ -207,10 +209,62 @@ def check_ini_like(path, expect_utf16):
             current = sections.setdefault(m.group(1), {})
         elif "=" in line and current is not None:
             k, v = line.split("=", 1)
-            current[k] = v
+            if k.lower() in (x.lower() for x in current):
+                fault(path, n, f"key '{k}' is given twice in its section (only the first is read)")
+            else:
+                current[k] = (v, n)
         else:
             fault(path, n, "line is neither a section nor a key")
     return sections
+
+
+def check_ini_like(path, expect_utf16):
+    text, encoding = read_text(path)
+    if expect_utf16 and encoding != "utf-16":
+        fault(path, 1, "must be UTF-16 little-endian with a byte-order mark")
+    return {name: {k: v for k, (v, _) in keys.items()} for name, keys in read_ini(path, text).items()}
+
+
+# The kind letters completion has images for (digits too); "-" makes an entry without one.
+KIND_LETTERS = set("lvpemfotncxabghiuw0123456789-")
+KEY_LIST_SECTIONS = ("AutoComplete", "TagComplete")
+
+
+def check_companion(path):
+    """A syntax's companion file, read as the editor reads it: key-list items are separated by
+    "#" and one more character, an item starting with "@" includes the key named before its "|",
+    any other item is label|value+kind."""
+    text, encoding = read_text(path)
+    if encoding != "ascii":
+        fault(path, 1, "must be ASCII")
+    sections = read_ini(path, text)
+    for name in KEY_LIST_SECTIONS:
+        keys = sections.get(name, {})
+        lower = {k.lower() for k in keys}
+        for k, (v, n) in keys.items():
+            items, at = [], 0
+            while at < len(v):
+                h = v.find("#", at)
+                h = len(v) if h < 0 else h
+                items.append(v[at:h])
+                at = h + 2
+            for item in items:
+                if item.startswith("@"):
+                    target = item.split("|", 1)[0]
+                    if target.lower() not in lower:
+                        fault(path, n, f"'{k}' includes '{target}', which is not a key of [{name}]")
+                    continue
+                label, bar, rest = item.partition("|")
+                if not bar or not label.strip():
+                    fault(path, n, f"item '{item}' of '{k}' has no label")
+                    continue
+                plus = rest.find("+")
+                kind = rest[plus + 1:].strip()[-1:] if plus >= 0 else ""
+                if kind and kind not in KIND_LETTERS:
+                    fault(path, n, f"item '{item}' of '{k}' has the unknown kind '{kind}'")
+    for k, (v, n) in sections.get("UserMenu", {}).items():
+        if not v.split("|", 1)[0].strip():
+            fault(path, n, f"user-menu line '{k}' has no label")
 
 
 def main():
@@ -218,6 +272,11 @@ def main():
     for f in names:
         check_syx(os.path.join(FOLDER, f))
     bases = {os.path.splitext(f)[0].lower(): f for f in names}
+
+    for base, f in sorted(bases.items()):
+        companion = os.path.join(FOLDER, os.path.splitext(f)[0] + ".ini")
+        if os.path.exists(companion):
+            check_companion(companion)
 
     multi = os.path.join(FOLDER, "HtmlMulti.ini")
     if os.path.exists(multi):

@@ -69,6 +69,17 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
   // as View > Zoom does.
   Memo->SetOnMouseWheelUp([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomInAction"); });
   Memo->SetOnMouseWheelDown([this](TObject*, TShiftState Shift, int) { MemoMouseWheel(Shift, L"ZoomOutAction"); });
+  // Completion asks the window for entries and their order, the list's height and its icons.
+  Memo->SetOnGetAutoCompletionList(
+      [this](TObject* Sender, const std::wstring& AToken, TStringList& AList, bool bUserMenu) {
+        MemoGetAutoCompletionList(Sender, AToken, AList, bUserMenu);
+      });
+  Memo->SetOnGetAutoCompletionHeight(
+      [this](TObject* Sender, int& Height) { MemoGetAutoCompletionHeight(Sender, Height); });
+  Memo->SetOnSaveAutoCompletionHeight(
+      [this](TObject* Sender, int& Height) { MemoSaveAutoCompletionHeight(Sender, Height); });
+  Memo->SetOnGetAutoCompleteImages(
+      [this](TObject* Sender, TImageList*& Images) { MemoGetAutoCompleteImages(Sender, Images); });
   Memo->SetOnIncrementalChange([this](TObject*, const std::wstring& SearchString, bool Active) {
     if (StatusBar)
       ShowIncrementalSearchStatus(*StatusBar, LanguageText(L"FindReplace", L"052", L"Incremental search:"),
@@ -89,6 +100,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   // The editor takes the options that differ from what it holds; the fonts, tabs and
   // colour values follow the document's kind, which may have changed with its name.
   ApplyMemoSettings(*Memo, ReadMemoSettings(*SettingsIni, MonitorPPI()));
+  Memo->SetAutoCompleteIncludeEmmet(SettingsIni->ReadBool(kEditorMisc, L"AutoCompleteListIncludeEmmet", true));
   SetFontAndTabs(Memo, Memo->GetUseAltFont());
   ApplyColorValueHighlight(*Memo);
 }

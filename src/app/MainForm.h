@@ -45,6 +45,7 @@ class TStrings;
 class TQvMRUList;
 class TQvCustomMemo;
 class TStatusBar;
+class TImageList;
 class TStatusPanel;
 struct TCharacterView;
 class TQvMemo;
@@ -296,6 +297,22 @@ class TMainForm : public TForm {
   void MemoURLClick(TObject* Sender, const std::wstring& URL);
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
+
+  // ---- Completion (MainForm.Completion.cpp) ----
+  // The editor asks for entries of AToken ("#emmet#": abbreviations and snippets) to append to
+  // AList. Nothing while a macro is recorded, or for an empty token unless the user menu is
+  // asked for; otherwise AList ends sorted when the editor's highlighter asks for a sorted list
+  // (AutoCompleteSort 1) and unsorted for 0 and 2.
+  void MemoGetAutoCompletionList(TObject* Sender, const std::wstring& AToken, TStringList& AList, bool bUserMenu);
+  // The popup's height kept in [TextMemo] AutoFormHeight (Height: the default on the way in);
+  // neither reads nor writes while the application closes.
+  void MemoGetAutoCompletionHeight(TObject* Sender, int& Height);
+  void MemoSaveAutoCompletionHeight(TObject* Sender, int& Height);
+  // The icons of the completion popup for the window's monitor (none: entries without icons).
+  void MemoGetAutoCompleteImages(TObject* Sender, TImageList*& Images);
+  TImageList* CompletionImages();
+  // The abbreviations command: the editor's completion list in abbreviation mode.
+  static void ShowAbbreviationList(TQvMemo& Memo);
 
   // ---- Saving documents, continued (MainForm.Save.cpp) ----
   // Every modified document in tab order, a name asked for those without a file; False when a
