@@ -46,5 +46,4 @@ void TMainForm::MemoGetAutoCompleteImages(TObject*, TImageList*& Images) { Image
 // Fenwix has no completion icons yet: the popup draws its entries without images.
 TImageList* TMainForm::CompletionImages() { return nullptr; }
 
-// Stand-in until the editor's abbreviation-mode command exists.
-void TMainForm::ShowAbbreviationList(TQvMemo&) {}
+void TMainForm::ShowAbbreviationList(TQvMemo& Memo) { Memo.acnAutoCompleteEmmet(); }

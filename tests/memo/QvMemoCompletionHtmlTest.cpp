@@ -51,7 +51,7 @@ enum TRequest { Automatic, Explicit, Word };
 void Request(TQvMemo& m, TRequest Kind) {
   m.SetSpaceComplete(Kind == Explicit);
   m.SetWordComplete(Kind == Word);
-  m.GetAutoCompletion().WordCompletion = Kind == Word;
+  m.GetAutoCompletion().WordComplete = Kind == Word;
   m.SetAutoCompleteDot(Kind == Automatic);
   m.SetDotPoint(POINT{m.GetCurX(), m.GetCurY()});
 }

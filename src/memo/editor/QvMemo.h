@@ -1721,6 +1721,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void SetAutoCompletionDelay(int Value);
   // The typed text the current list is filtered by.
   const std::wstring& GetCompletionPrefix() const { return FCompletionPrefix; }
+  void SetCompletionPrefix(const std::wstring& Value) { FCompletionPrefix = Value; }
   // Serves a request asked for (Ctrl+Space, the commands): the anchor and the typed-character
   // block reset, FSpaceComplete = bSpace for the call and cleared after it however it ends.
   void ShowRequestedCompletion(bool bSpace, bool bKeepList);

@@ -29,16 +29,15 @@ std::wstring CSSValueLeftOf(const std::wstring& Row, int x, int From) {
 }
 
 // The completion settings' word-completion flag.
-bool& WordCompleteOf(TAutoCompletion& Settings) { return Settings.WordCompletion; }
+bool& WordCompleteOf(TAutoCompletion& Settings) { return Settings.WordComplete; }
 
-// The request state the dispatch and the list keys keep beside the editor's fields: the
-// settings' UserMenu flag (the whole user menu was asked for), their StopTag flag (the list holds
-// closing tags) and the typed text the list is filtered by. Reading and writing them goes
-// through these alone; this editor keeps none of them yet, so UserMenu reads as not asked.
-bool UserMenuOf(const TQvCustomMemo&) { return false; }
-void SetUserMenu(TQvCustomMemo&, bool) {}
-void SetStopTag(TQvCustomMemo&, bool) {}
-void SetTypedPrefix(TQvCustomMemo&, const std::wstring&) {}
+// The request state the dispatch and the list keys keep: the settings' UserMenu flag (the whole
+// user menu was asked for), their StopTag flag (the list holds closing tags) and the typed text
+// the list is filtered by.
+bool UserMenuOf(TQvCustomMemo& Memo) { return Memo.GetAutoCompletion().UserMenu; }
+void SetUserMenu(TQvCustomMemo& Memo, bool Value) { Memo.GetAutoCompletion().UserMenu = Value; }
+void SetStopTag(TQvCustomMemo& Memo, bool Value) { Memo.GetAutoCompletion().StopTag = Value; }
+void SetTypedPrefix(TQvCustomMemo& Memo, const std::wstring& Value) { Memo.SetCompletionPrefix(Value); }
 
 // An automatic request (neither explicit nor for words) is put to the host first; a veto ends it
 // without leaving an anchor.
