@@ -33,7 +33,8 @@ const wchar_t kCompanion[] =
 // The shipped python syntax beside a companion file of our own.
 struct TPythonSyntax {
   TPythonSyntax() {
-    testsupport::WriteBytes(Dir.File(L"python.syx"), testsupport::ReadBytes(spans::SyntaxFolder() + L"python.syx"));
+    testsupport::WriteBytes(Dir.File(L"python.syx"),
+                            testsupport::ReadBytes(spans::SyntaxFolder() + L"python.syx"));
     testsupport::WriteBytes(Dir.File(L"python.ini"), "\xFF\xFE" + testsupport::Utf16LE(kCompanion));
   }
   void LoadInto(TQvCustomMemo& m) const {
@@ -75,22 +76,23 @@ std::wstring Joined(const TStrings& l) {
 // Answers (entries separated by blanks; abbreviations for "#emmet#").
 struct THost {
   void Attach(TQvCustomMemo& m) {
-    m.SetOnGetAutoCompletionList([this](TObject*, const std::wstring& Token, TStringList& List, bool bUserMenu) {
-      Asked += (Asked.empty() ? L"" : L" ") + Token + (bUserMenu ? L"/1" : L"/0");
-      const auto answer = Answers.find(Token);
-      if (answer == Answers.end()) return;
-      std::wstring entry;
-      for (wchar_t c : answer->second + L" ") {
-        if (c != L' ') {
-          entry += c;
-          continue;
-        }
-        auto* b = new TQvBitmap();
-        b->IsEmmet = Token == L"#emmet#";
-        List.AddObject(entry, b);
-        entry.clear();
-      }
-    });
+    m.SetOnGetAutoCompletionList(
+        [this](TObject*, const std::wstring& Token, TStringList& List, bool bUserMenu) {
+          Asked += (Asked.empty() ? L"" : L" ") + Token + (bUserMenu ? L"/1" : L"/0");
+          const auto answer = Answers.find(Token);
+          if (answer == Answers.end()) return;
+          std::wstring entry;
+          for (wchar_t c : answer->second + L" ") {
+            if (c != L' ') {
+              entry += c;
+              continue;
+            }
+            auto* b = new TQvBitmap();
+            b->IsEmmet = Token == L"#emmet#";
+            List.AddObject(entry, b);
+            entry.clear();
+          }
+        });
   }
   std::wstring Asked;
   std::map<std::wstring, std::wstring> Answers;
@@ -108,7 +110,9 @@ void Request(TQvCustomMemo& m, TRequest r) {
       m.SetAutoCompleteDot(true);
       m.SetDotPoint(POINT{m.GetCurX(), m.GetCurY()});
       break;
-    case Explicit: m.SetSpaceComplete(true); break;
+    case Explicit:
+      m.SetSpaceComplete(true);
+      break;
     case Word:
       m.SetWordComplete(true);
       m.GetAutoCompletion().WordComplete = true;
@@ -120,6 +124,15 @@ void Request(TQvCustomMemo& m, TRequest r) {
   }
 }
 
+// A shown form holding a python editor with Marked placed in it.
+memotest::TMemoOnForm ShownPython(const TPythonSyntax& Syntax, const std::wstring& Marked) {
+  memotest::TMemoOnForm f = NewMemoOnForm();
+  Syntax.LoadInto(*f.Memo);
+  Place(*f.Memo, Marked);
+  f.Form->Show();
+  return f;
+}
+
 std::vector<std::wstring> Shown(TQvCustomMemo& m) {
   std::vector<std::wstring> r;
   TListBox& list = m.GetFormAutoCompletion().List();
@@ -127,7 +140,9 @@ std::vector<std::wstring> Shown(TQvCustomMemo& m) {
   return r;
 }
 
-bool PopupShown(TQvCustomMemo& m) { return m.GetFormAutoCompletion().GetVisible(); }
+bool PopupShown(TQvCustomMemo& m) {
+  return m.GetFormAutoCompletion().GetVisible();
+}
 
 using TTexts = std::vector<std::wstring>;
 
@@ -147,25 +162,25 @@ TEST(QvMemoCompletionCollect, TheContextAtTheCaretDecidesTheListItsFilterAndAnch
     wchar_t CharB = 0;  // the syntax's second trigger character
   };
   const TCase cases[] = {
-      {"a dot lists the keys of the word before it", L"import os\nos.|", Auto, true, L"path getcwd getenv", L"", 3,
-       L"os./0 #emmet#/1"},
-      {"asked for after a dot: the text after it filters", L"os.ge|", Explicit, true, L"path getcwd getenv", L"ge",
-       3, L"os./0 #emmet#/1"},
+      {"a dot lists the keys of the word before it", L"import os\nos.|", Auto, true, L"path getcwd getenv",
+       L"", 3, L"os./0 #emmet#/1"},
+      {"asked for after a dot: the text after it filters", L"os.ge|", Explicit, true, L"path getcwd getenv",
+       L"ge", 3, L"os./0 #emmet#/1"},
       {"a dictionary's members by the value given above", L"s = {'a': 1}\ns.|", Auto, true, L"keys values",
        L"dictionary.", 2, L"s./0 dictionary./0 #emmet#/1"},
       {"word completion at a row start takes the word typed", L"println printer\npri|", Word, true,
        L"print len printer println", L"pri", -1, L"#emmet#/1"},
-      {"word completion ignores the rest of the row", L"printer\npri| = 1", Word, true, L"print len printer", L"pri",
-       -1, L"#emmet#/1"},
-      {"asked for at an empty place: the user menu at the caret", L"x = |", Explicit, true, L"print len", L"", -1,
-       L"/1 #emmet#/1"},
+      {"word completion ignores the rest of the row", L"printer\npri| = 1", Word, true, L"print len printer",
+       L"pri", -1, L"#emmet#/1"},
+      {"asked for at an empty place: the user menu at the caret", L"x = |", Explicit, true, L"print len", L"",
+       -1, L"/1 #emmet#/1"},
       {"nothing known leaves no anchor", L"zz.|", Auto, false, L"", L"", -1, L"zz./0 #emmet#/1"},
       {"unbalanced brackets are looked up as typed", L"f(a.b)).|", Auto, false, L"", L"", -1,
        L"f(a.b))./0 #emmet#/1"},
-      {"abbreviations: the letters typed filter them", L"x = di|", Abbreviations, true, L"div dialog", L"di", 4,
-       L"#emmet#/1"},
-      {"a keyword and a blank look up the word typed after them", L"x = new Fo|", Explicit, true, L"File Form",
-       L"fo", 8, L"new /0 #emmet#/1", L' '},
+      {"abbreviations: the letters typed filter them", L"x = di|", Abbreviations, true, L"div dialog", L"di",
+       4, L"#emmet#/1"},
+      {"a keyword and a blank look up the word typed after them", L"x = new Fo|", Explicit, true,
+       L"File Form", L"fo", 8, L"new /0 #emmet#/1", L' '},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -184,7 +199,9 @@ TEST(QvMemoCompletionCollect, TheContextAtTheCaretDecidesTheListItsFilterAndAnch
     EXPECT_EQ(c.Entries, TrimRight(entries));
     EXPECT_EQ(c.Prefix, m->GetCompletionPrefix());
     EXPECT_EQ(c.DotX >= 0, m->GetAutoCompleteDot());
-    if (c.DotX >= 0) EXPECT_EQ(c.DotX, m->GetDotPoint().x);
+    if (c.DotX >= 0) {
+      EXPECT_EQ(c.DotX, m->GetDotPoint().x);
+    }
     EXPECT_EQ(c.Asked, host.Asked);
   }
 }
@@ -226,7 +243,8 @@ TEST(QvMemoCompletionCollect, ClassMembersComeFromTheVariablesDeclaration) {
     bool Result;
     const wchar_t* Entries;
   } cases[] = {
-      {"type before the name", L"StringBuilder sb = new StringBuilder();\nsb.|", true, true, L"append toString"},
+      {"type before the name", L"StringBuilder sb = new StringBuilder();\nsb.|", true, true,
+       L"append toString"},
       {"type after a colon", L"  sb: stringbuilder\nsb.|", true, true, L"append toString"},
       {"no declaration", L"sb = make()\nsb.|", true, false, L""},
       {"a name inside another word is no declaration", L"xsb = StringBuilder()\nsb.|", true, false, L""},
@@ -238,7 +256,8 @@ TEST(QvMemoCompletionCollect, ClassMembersComeFromTheVariablesDeclaration) {
     python.LoadInto(*m);
     int entries = 0;
     if (c.HostAsked)
-      m->SetOnClassCompletionEntry([&](TObject*, const std::wstring&, const std::wstring&, int, int, bool&) { ++entries; });
+      m->SetOnClassCompletionEntry(
+          [&](TObject*, const std::wstring&, const std::wstring&, int, int, bool&) { ++entries; });
     Place(*m, c.Text);
     Request(*m, Auto);
     EXPECT_EQ(c.Result, m->CollectCompletionList(false));
@@ -276,7 +295,8 @@ TEST(QvMemoCompletionCollect, EmmetEntriesOnlyWhereAbbreviationsCanStand) {
     Place(*m, c.Text);
     m->GetAutoCompleteList().Add(L"kept");
     m->CollectCompletionList(c.Keep);
-    EXPECT_EQ(c.Asked, host.Asked.find(L"#emmet#") != std::wstring::npos) << testing::PrintToString(host.Asked);
+    EXPECT_EQ(c.Asked, host.Asked.find(L"#emmet#") != std::wstring::npos)
+        << testing::PrintToString(host.Asked);
   }
 }
 
@@ -294,14 +314,12 @@ TEST(QvMemoCompletionCollect, TheTimerCompletesOnlyOutsideCommentsAndStrings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto f = NewMemoOnForm();
+    auto f = ShownPython(python, c.Text);
     TQvMemo& m = *f.Memo;
-    python.LoadInto(m);
     m.SetLSPSyncronized(true);
     int asked = 0;
     m.SetOnMemoCompletionLSP([&](TObject*) { ++asked; });
-    Place(m, c.Text);
-    f.Form->Show();
+    spans::Settle(m);  // as painting leaves the rows after a key
     m.AutoCompleteTimerTimer(nullptr);
     EXPECT_EQ(c.Asked ? 1 : 0, asked);
   }
@@ -383,12 +401,9 @@ TEST(QvMemoCompletionCollect, TypedTriggersSetTheRequestKind) {
 
 TEST(QvMemoCompletionCollect, CtrlSpaceOpensTheFilteredListAndTypesNothing) {
   TPythonSyntax python;
-  auto f = NewMemoOnForm();
+  auto f = ShownPython(python, L"import os\nos.ge|");
   TQvMemo& m = *f.Memo;
-  python.LoadInto(m);
   m.SetProcessShortcuts(true);
-  Place(m, L"import os\nos.ge|");
-  f.Form->Show();
   TFakeKeyboard kb;
   kb.Press(m.GetHandle(), VK_SPACE, ssCtrl, L' ');
   EXPECT_TRUE(PopupShown(m));
@@ -402,11 +417,8 @@ TEST(QvMemoCompletionCollect, CtrlSpaceOpensTheFilteredListAndTypesNothing) {
 
 TEST(QvMemoCompletionCollect, ADotTypedOpensTheKeysWhenTheTimerFires) {
   TPythonSyntax python;
-  auto f = NewMemoOnForm();
+  auto f = ShownPython(python, L"import os\nos|");
   TQvMemo& m = *f.Memo;
-  python.LoadInto(m);
-  Place(m, L"import os\nos|");
-  f.Form->Show();
   TFakeKeyboard kb;
   kb.Type(m.GetHandle(), L".");
   ASSERT_TRUE(TQvMemoTestPeer::AutoCompleteTimer(m)->GetEnabled());
@@ -439,12 +451,9 @@ TEST(QvMemoCompletionCollect, NothingOpensWhereCompletionMustNotRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto f = NewMemoOnForm();
+    auto f = ShownPython(python, L"pr|");
     TQvMemo& m = *f.Memo;
-    python.LoadInto(m);
     m.SetProcessShortcuts(true);
-    Place(m, L"pr|");
-    f.Form->Show();
     c.Set(m);
     TFakeKeyboard kb;
     kb.Press(m.GetHandle(), VK_SPACE, ssCtrl, L' ');
@@ -459,13 +468,11 @@ TEST(QvMemoCompletionCollect, NothingOpensWhereCompletionMustNotRun) {
 
 TEST(QvMemoCompletionCollect, CommandsOpenTheirLists) {
   TPythonSyntax python;
-  auto f = NewMemoOnForm();
+  auto f = ShownPython(python, L"");
   TQvMemo& m = *f.Memo;
-  python.LoadInto(m);
   THost host;
   host.Answers = {{L"#emmet#", L"div dialog span"}};
   host.Attach(m);
-  f.Form->Show();
 
   // The whole user menu, filtered by the word typed.
   Place(m, L"pr|");

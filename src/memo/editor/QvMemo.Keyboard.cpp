@@ -483,7 +483,8 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
   if (!FAutoCompletion.Active || !FStyles) return;
   // An arrow ("->") asks for the members of what stands before it; a language server names
   // characters of its own.
-  const bool arrow = Key == L'>' && x > 1 && x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-';
+  const bool arrow =
+      Key == L'>' && x > 1 && x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-';
   if (arrow || (Key != L'>' && IsTriggerChar(Key, true))) RestartTimer(FAutoCompleteTimer);
 }
 

@@ -37,15 +37,20 @@ bool Contains(const std::wstring& Text, const wchar_t* Part) {
   return AnsiLowerCase(Text).find(Part) != std::wstring::npos;
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
 
 // The editor's window is on the screen (a control that is only flagged visible, or whose form
 // is hidden, is not).
-bool OnScreen(TQvCustomMemo& m) { return m.HandleAllocated() && IsWindowVisible(m.GetHandle()); }
+bool OnScreen(TQvCustomMemo& m) {
+  return m.HandleAllocated() && IsWindowVisible(m.GetHandle());
+}
 
 // Word occurs in Row with a character of Before (or the row start) left of it and a character of
 // After (or the row end) right of it.
-bool StandsIn(const std::wstring& Row, const std::wstring& Word, const std::wstring& Before, const std::wstring& After) {
+bool StandsIn(const std::wstring& Row, const std::wstring& Word, const std::wstring& Before,
+              const std::wstring& After) {
   if (Word.empty()) return false;
   for (size_t p = Row.find(Word); p != std::wstring::npos; p = Row.find(Word, p + 1)) {
     const size_t e = p + Word.size();
@@ -103,9 +108,12 @@ void TQvCustomMemo::AutoCompleteTimerTimer(TObject* /*Sender*/) {
     ShowFormAutoCompletion(false);
     return;
   }
-  if (!FAutoCompletion.Active || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount()) return;
+  if (!FAutoCompletion.Active || !FLines || FCaretSet.CurY < 0 || FCaretSet.CurY >= FLines->GetCount())
+    return;
+  // The state of the character typed last, left of the caret: at a row's end the state list
+  // has already closed a line comment or an open string.
   TLineStyle state;
-  GetSyntaxStateAt(FCaretSet.CurY, FCaretSet.CurX, state);
+  GetSyntaxStateAt(FCaretSet.CurY, std::max(FCaretSet.CurX - 1, 0), state);
   if (state.inComment || state.inLineComment || state.inString) {
     // In HTML an attribute value (a string in a tag) and a style attribute's CSS still complete.
     const bool value = FHtml && ((state.inString && state.inTag) || ScriptTypeAtCursor() == scCSS);
@@ -139,7 +147,8 @@ void TQvCustomMemo::ShowFormAutoCompletion(bool bKeepList) {
   FUserMenuListString.clear();
   FAutoCompleteString.clear();
   const TQvMemo* full = dynamic_cast<const TQvMemo*>(this);
-  if ((!FAutoCompletion.Active && !FAutoCompletion.WordComplete && !(FAutoCompletion.UserMenu && FSpaceComplete)) ||
+  if ((!FAutoCompletion.Active && !FAutoCompletion.WordComplete &&
+       !(FAutoCompletion.UserMenu && FSpaceComplete)) ||
       FReadOnly || (full && full->GetTextDiffMode())) {
     FAutoCompleteDot = false;
     return;
@@ -176,7 +185,8 @@ void TQvCustomMemo::ShowFormAutoCompletion(bool bKeepList) {
       list.SetShowImages(true);
     }
   }
-  const bool filter = (FWordCompleteActive || (FExplicitRequest && !FUserMenuListString.empty())) && !prefix.empty();
+  const bool filter =
+      (FWordCompleteActive || (FExplicitRequest && !FUserMenuListString.empty())) && !prefix.empty();
 
   // The list's key, click and exit handlers are connected here (SetFormAutoCompletionEvents).
   if (FOnStartAutoCompletion) FOnStartAutoCompletion(this);
@@ -235,12 +245,14 @@ bool TQvCustomMemo::CollectCompletionList(bool bKeepList) {
 
   // Abbreviations, snippets and clips from the host; none inside an HTML tag, and in a style
   // sheet none once a property's value is being written.
-  bool emmet = FAutoCompleteIncludeEmmet && !bKeepList && !FAutoCompletion.Abbreviations && FOnGetAutoCompletionList;
+  bool emmet =
+      FAutoCompleteIncludeEmmet && !bKeepList && !FAutoCompletion.Abbreviations && FOnGetAutoCompletionList;
   if (emmet && (FAutoSyntaxName == L"html" || FAutoSyntaxName == L"svg")) emmet = !IsInTagAtCaret();
   if (emmet && (name == L"css" || name == L"less" || name == L"sass") && FLines && FCaretSet.CurY >= 0 &&
       FCaretSet.CurY < FLines->GetCount()) {
     const std::wstring row = FLines->Get(FCaretSet.CurY);
-    emmet = row.substr(0, std::min<size_t>(row.size(), std::max(FCaretSet.CurX, 0))).find(L':') == std::wstring::npos;
+    emmet = row.substr(0, std::min<size_t>(row.size(), std::max(FCaretSet.CurX, 0))).find(L':') ==
+            std::wstring::npos;
   }
   if (emmet) AskHostForEntries(L"#emmet#", true);
   return result;
@@ -273,7 +285,9 @@ bool TQvCustomMemo::CollectWordCompletion(bool bKeepList, TQvCustomMemoStyles& S
   const int x = FCaretSet.CurX, y = FCaretSet.CurY;
   const std::wstring row = FLines && y >= 0 && y < FLines->GetCount() ? FLines->Get(y) : std::wstring();
   const POINT caret{x, y};
-  auto startOf = [&](const std::wstring& text) { return POINT{std::max(x - static_cast<int>(text.size()), 0), y}; };
+  auto startOf = [&](const std::wstring& text) {
+    return POINT{std::max(x - static_cast<int>(text.size()), 0), y};
+  };
 
   std::wstring token, prefix;
   wchar_t trigger = 0;
@@ -429,8 +443,9 @@ bool TQvCustomMemo::CollectWordCompletion(bool bKeepList, TQvCustomMemoStyles& S
     // Nothing known for the expression: the host or the declaration above may know its class.
     FAutoCompleteDot = false;
     const wchar_t last = token.empty() ? 0 : token.back();
-    const bool member = last != 0 && (last == Styles.GetAutoCompleteCharA() || last == Styles.GetAutoCompleteCharB() ||
-                                      last == Styles.GetAutoCompleteCharC() || last == L'>');
+    const bool member =
+        last != 0 && (last == Styles.GetAutoCompleteCharA() || last == Styles.GetAutoCompleteCharB() ||
+                      last == Styles.GetAutoCompleteCharC() || last == L'>');
     if (!member || !FOnClassCompletionEntry) return false;
     TQvMemo* full = dynamic_cast<TQvMemo*>(this);
     const int heading = full ? full->FindMethodStartLine(y) : -1;
@@ -442,7 +457,8 @@ bool TQvCustomMemo::CollectWordCompletion(bool bKeepList, TQvCustomMemoStyles& S
   return true;
 }
 
-bool TQvCustomMemo::LoadClassMemberList(const std::wstring& Token, int HeadingRow, TQvCustomMemoStyles& Styles) {
+bool TQvCustomMemo::LoadClassMemberList(const std::wstring& Token, int HeadingRow,
+                                        TQvCustomMemoStyles& Styles) {
   if (Token.size() < 2 || !FLines) return false;
   TStringList keys;
   Styles.LoadSection(L"AutoComplete", keys);
@@ -458,8 +474,7 @@ bool TQvCustomMemo::LoadClassMemberList(const std::wstring& Token, int HeadingRo
       if (!StandsIn(row, lowVariable, L" \t", L" \t:=")) continue;
       for (int k = 0; k < keys.GetCount() && key.empty(); ++k) {
         const std::wstring candidate = keys.Get(k);
-        if (candidate.size() <= 3 || candidate.front() != L'(' || !candidate.ends_with(L")."))
-          continue;
+        if (candidate.size() <= 3 || candidate.front() != L'(' || !candidate.ends_with(L").")) continue;
         const std::wstring type = AnsiLowerCase(candidate.substr(1, candidate.size() - 3));
         if (StandsIn(row, type, L" \t:=", L" \t(.;")) key = candidate;
       }
@@ -488,7 +503,8 @@ int TQvCustomMemo::AddDocumentWords(const std::wstring& Prefix) {
   if (words.GetCount() == 0) return 0;
   // A word the list holds already (a keyword, or a word of an earlier step) is not repeated.
   std::unordered_set<std::wstring> listed;
-  for (int i = 0; i < FAutoCompleteList->GetCount(); ++i) listed.insert(AnsiLowerCase(FAutoCompleteList->Get(i)));
+  for (int i = 0; i < FAutoCompleteList->GetCount(); ++i)
+    listed.insert(AnsiLowerCase(FAutoCompleteList->Get(i)));
   int added = 0;
   for (int i = 0; i < words.GetCount(); ++i) {
     const std::wstring w = words.Get(i);
