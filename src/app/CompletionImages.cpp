@@ -60,56 +60,38 @@ constexpr TIcon kIcons[kCompletionImageCount] = {
 // Pixels left in this colour become see-through.
 constexpr TColor kKey = RGBColor(255, 0, 255);
 
-class TGdiObject {
- public:
-  explicit TGdiObject(HGDIOBJ Handle) : FHandle(Handle) {}
-  ~TGdiObject() {
-    if (FHandle) DeleteObject(FHandle);
-  }
-  TGdiObject(const TGdiObject&) = delete;
-  TGdiObject& operator=(const TGdiObject&) = delete;
-  HGDIOBJ Get() const { return FHandle; }
-
- private:
-  HGDIOBJ FHandle;
-};
-
-void DrawShape(HDC DC, const TIcon& Icon, int S) {
+void DrawShape(TCanvas& C, const TIcon& Icon, int S) {
   const int m = S >= 24 ? 2 : 1;  // margin
   const RECT box{m, m, S - m, S - m};
-  TGdiObject brush(CreateSolidBrush(ColorToRGB(Icon.Colour)));
-  TGdiObject pen(CreatePen(PS_SOLID, 1, ColorToRGB(BlendColorPercent(Icon.Colour, clBlack, 70))));
-  HGDIOBJ oldBrush = SelectObject(DC, brush.Get());
-  HGDIOBJ oldPen = SelectObject(DC, pen.Get());
+  C.Brush().SetColor(Icon.Colour);
+  C.Pen().SetColor(BlendColorPercent(Icon.Colour, clBlack, 70));
   const int r = S / 4;
   switch (Icon.Shape) {
     case TIconShape::Square:
-      RoundRect(DC, box.left, box.top, box.right, box.bottom, r, r);
+      RoundRect(C.Lock(), box.left, box.top, box.right, box.bottom, r, r);
       break;
     case TIconShape::Circle:
-      Ellipse(DC, box.left, box.top, box.right, box.bottom);
+      Ellipse(C.Lock(), box.left, box.top, box.right, box.bottom);
       break;
     case TIconShape::Diamond: {
       const int c = S / 2;
       const POINT p[] = {{c, box.top}, {box.right - 1, c}, {c, box.bottom - 1}, {box.left, c}};
-      Polygon(DC, p, 4);
+      Polygon(C.Lock(), p, 4);
       break;
     }
     case TIconShape::Page: {
-      // A sheet with its top-right corner folded.
+      // A sheet with its top-right corner folded and a few lines of text.
       const int fold = S / 4;
       const int l = box.left + S / 8, rgt = box.right - S / 8 - 1, b = box.bottom - 1;
-      TGdiObject outline(CreatePen(PS_SOLID, 1, ColorToRGB(RGBColor(90, 90, 90))));
-      SelectObject(DC, outline.Get());
+      C.Pen().SetColor(RGBColor(90, 90, 90));
       const POINT sheet[] = {{l, box.top}, {rgt - fold, box.top}, {rgt, box.top + fold}, {rgt, b}, {l, b}};
-      Polygon(DC, sheet, 5);
+      Polygon(C.Lock(), sheet, 5);
       const POINT corner[] = {{rgt - fold, box.top}, {rgt - fold, box.top + fold}, {rgt, box.top + fold}};
-      Polyline(DC, corner, 3);
+      Polyline(C.Lock(), corner, 3);
       for (int y = box.top + fold + S / 6; y < b - 1; y += std::max(S / 6, 2)) {
-        MoveToEx(DC, l + 2, y, nullptr);
-        LineTo(DC, rgt - 1, y);
+        C.MoveTo(l + 2, y);
+        C.LineTo(rgt - 1, y);
       }
-      SelectObject(DC, pen.Get());
       break;
     }
     case TIconShape::Star: {
@@ -121,7 +103,7 @@ void DrawShape(HDC DC, const TIcon& Icon, int S) {
         const double rad = i % 2 ? inner : outer;
         p[i] = POINT{static_cast<LONG>(Round(cx + rad * std::cos(a))), static_cast<LONG>(Round(cy + rad * std::sin(a)))};
       }
-      Polygon(DC, p, 10);
+      Polygon(C.Lock(), p, 10);
       break;
     }
     case TIconShape::Swatch: {
@@ -132,31 +114,30 @@ void DrawShape(HDC DC, const TIcon& Icon, int S) {
       const RECT parts[] = {{box.left, box.top, cx, cx}, {cx, box.top, box.right, cx},
                             {box.left, cx, cx, box.bottom}, {cx, cx, box.right, box.bottom}};
       for (int i = 0; i < 4; ++i) {
-        TGdiObject fill(CreateSolidBrush(ColorToRGB(quarters[i])));
-        FillRect(DC, &parts[i], static_cast<HBRUSH>(fill.Get()));
+        C.Brush().SetColor(quarters[i]);
+        C.FillRect(parts[i]);
       }
-      TGdiObject frame(CreateSolidBrush(ColorToRGB(RGBColor(60, 60, 60))));
-      FrameRect(DC, &box, static_cast<HBRUSH>(frame.Get()));
+      C.Brush().SetColor(RGBColor(60, 60, 60));
+      C.FrameRect(box);
       break;
     }
   }
-  SelectObject(DC, oldBrush);
-  SelectObject(DC, oldPen);
 }
 
-void DrawSign(HDC DC, const TIcon& Icon, int S) {
+void DrawSign(TCanvas& C, const TIcon& Icon, int S) {
   const std::wstring sign = Icon.Sign;
   if (sign.empty()) return;
-  // Two characters take a narrower face than one.
-  const int height = static_cast<int>(Round(S * (sign.size() > 1 ? 0.6 : 0.72)));
-  TGdiObject font(CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma"));
-  HGDIOBJ old = SelectObject(DC, font.Get());
-  SetBkMode(DC, TRANSPARENT);
-  SetTextColor(DC, RGB(255, 255, 255));
+  // Two characters take a smaller face than one; no smoothing, so no pixel is half key colour.
+  TFont& font = C.Font();
+  font.SetName(L"Tahoma");
+  font.SetHeight(-static_cast<int>(Round(S * (sign.size() > 1 ? 0.6 : 0.72))));
+  font.SetStyle(static_cast<TFontStyles>(TFontStyle::fsBold));
+  font.SetQuality(TFontQuality::fqNonAntialiased);
+  font.SetColor(clWhite);
+  HDC dc = C.Lock();
+  SetBkMode(dc, TRANSPARENT);
   RECT r{0, 0, S, S};
-  DrawTextW(DC, sign.c_str(), static_cast<int>(sign.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(DC, old);
+  DrawTextW(dc, sign.c_str(), static_cast<int>(sign.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 std::unique_ptr<TImageList> MakeImages(int S) {
@@ -168,9 +149,8 @@ std::unique_ptr<TImageList> MakeImages(int S) {
     TCanvas& c = picture.Canvas();
     c.Brush().SetColor(kKey);
     c.FillRect(RECT{0, 0, S, S});
-    HDC dc = c.Lock();
-    DrawShape(dc, icon, S);
-    DrawSign(dc, icon, S);
+    DrawShape(c, icon, S);
+    DrawSign(c, icon, S);
     GdiFlush();
     // Everything still in the key colour is see-through; the rest is drawn whole.
     const uint32_t key = (uint32_t(RedOf(kKey)) << 16) | (uint32_t(GreenOf(kKey)) << 8) | BlueOf(kKey);

@@ -46,37 +46,26 @@ SIZE TAutoCompletionListBox::AutoAdaptSize(int /*MaxHeight*/) {
 }
 
 int TAutoCompletionListBox::GetKindImageIndex(int Kind) {
-  switch (Kind) {
-    case 1:  // text
-      return 30;
-    case 2:  // method
-    case 3:  // function
-    case 4:  // constructor
-      return 15;
-    case 5:  // field
-    case 6:  // variable
-      return 2;
-    case 7:   // class
-    case 8:   // interface
-    case 22:  // struct
-      return 19;
-    case 10:  // property
-      return 14;
-    case 14:  // keyword
-      return 0;
-    case 15:  // snippet
-      return 12;
-    case 16:  // colour
-      return 17;
-    case 17:  // file
-      return 28;
-    case 21:  // constant
-      return 1;
-    case 23:  // event
-      return 3;
-    default:
-      return 16;
-  }
+  // The completion item kinds of the language-server protocol that have an image of their own.
+  struct TKindImage {
+    int Kind, Image;
+  };
+  static constexpr TKindImage kImages[] = {
+      {1, 30},                    // text
+      {2, 15},  {3, 15}, {4, 15},  // method, function, constructor
+      {5, 2},   {6, 2},            // field, variable
+      {7, 19},  {8, 19}, {22, 19},  // class, interface, struct
+      {10, 14},                   // property
+      {14, 0},                    // keyword
+      {15, 12},                   // snippet
+      {16, 17},                   // colour
+      {17, 28},                   // file
+      {21, 1},                    // constant
+      {23, 3},                    // event
+  };
+  for (const TKindImage& k : kImages)
+    if (k.Kind == Kind) return k.Image;
+  return 16;
 }
 
 void TAutoCompletionListBox::Paint() {
@@ -84,19 +73,26 @@ void TAutoCompletionListBox::Paint() {
   TListBox::Paint();
 }
 
-void TAutoCompletionListBox::UpdateScrollBar() {
-  if (!HandleAllocated()) return;
+namespace {
+
+SCROLLINFO ScrollInfoAsking(UINT Mask) {
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  si.nMin = 0;
+  si.fMask = Mask;
+  return si;
+}
+
+}  // namespace
+
+void TAutoCompletionListBox::UpdateScrollBar() {
+  if (!HandleAllocated()) return;
+  const UINT mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SCROLLINFO si = ScrollInfoAsking(mask);
   si.nMax = std::max(GetCount() - 1, 0);
   // A page as large as the list hides the bar.
   si.nPage = static_cast<UINT>(GetCount() > VisibleRows() ? VisibleRows() : si.nMax + 1);
   si.nPos = GetTopIndex();
-  SCROLLINFO now{};
-  now.cbSize = sizeof(now);
-  now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SCROLLINFO now = ScrollInfoAsking(mask);
   if (GetScrollInfo(GetHandle(), SB_VERT, &now) && now.nMin == si.nMin && now.nMax == si.nMax &&
       now.nPage == si.nPage && now.nPos == si.nPos)
     return;
@@ -115,9 +111,7 @@ void TAutoCompletionListBox::Scrolled(WORD Code) {
     case SB_BOTTOM: top = GetCount(); break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
+      SCROLLINFO si = ScrollInfoAsking(SIF_TRACKPOS);
       if (GetScrollInfo(GetHandle(), SB_VERT, &si)) top = si.nTrackPos;
       break;
     }
