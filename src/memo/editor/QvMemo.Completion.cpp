@@ -59,7 +59,11 @@ class TCompletionRefill {
 TAutoForm& TQvCustomMemo::GetFormAutoCompletion() {
   if (!FormAutoCompletion) {
     FormAutoCompletion = new TAutoForm(this);
-    FormAutoCompletion->SetBounds(0, 0, FAutoCompletion.Width, FAutoCompletionHeight);
+    // The host remembers the height the user left the popup at.
+    int height = 220;
+    if (FOnGetAutoCompletionHeight) FOnGetAutoCompletionHeight(this, height);
+    FAutoCompletionHeight = height;
+    FormAutoCompletion->SetBounds(0, 0, FAutoCompletion.Width, height);
   }
   return *FormAutoCompletion;
 }
@@ -95,7 +99,30 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
     if (match) items.AddObject(entry, object);
   }
 
-  const SIZE size = list.AutoAdaptSize(FAutoCompletionHeight);
+  SizeAndPlaceFormAutoCompletion();
+
+  list.SetTopIndex(0);
+  list.SetItemIndex(0);
+  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer) {
+    FAbbreviationHintTimer->SetEnabled(false);
+    FAbbreviationHintTimer->SetEnabled(true);
+  }
+}
+
+void TQvCustomMemo::SizeAndPlaceFormAutoCompletion() {
+  TAutoForm& form = GetFormAutoCompletion();
+  TAutoCompletionListBox& list = form.List();
+  TFont& font = list.Font();
+  if (FCurrentDPI > 0) font.SetPixelsPerInch(FCurrentDPI);
+  font.SetName(FListFontName);
+  font.SetSize(FListFontSize);
+  font.SetQuality(FFontQuality);
+
+  SIZE size = list.AutoAdaptSize(FAutoCompletionHeight);
+  // A long entry must not make the popup wider than most of the editor.
+  const int widest = GetWidth() * 3 / 4;
+  if (size.cx > widest && widest > 0) size.cx = widest;
+
   const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   const int v = FromRealCursorPos(FCaretSet.CurY, FCaretSet.CurX);
   int left = TextLength(FCaretSet.CurY, v, false, false) + FGutter->GetWidth() - W * FViewport.GetLeftCol();
@@ -105,13 +132,35 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
   if (top + size.cy > R.bottom) top = top - size.cy - H - 1;
   if (top < R.top) top = R.top;
   form.PlaceInEditor(left, top, size.cx, size.cy, false);
+}
 
-  list.SetTopIndex(0);
-  list.SetItemIndex(0);
-  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer) {
-    FAbbreviationHintTimer->SetEnabled(false);
-    FAbbreviationHintTimer->SetEnabled(true);
+void TQvCustomMemo::ColorFormAutoCompletion(const TQvCustomMemoStyles* Style) {
+  TAutoCompletionListBox& list = GetFormAutoCompletion().List();
+  // A fuzzy filter tints the list green, so a list that matches loosely looks different.
+  auto tinted = [this](TColor Bk) {
+    return FFuzzyAutoCompleteSearch ? BlendColorPercent(RGBColor(40, 160, 40), Bk, 20) : Bk;
+  };
+  TColor bk;
+  if (Style) {
+    list.SetColorSel(Style->GetSelColor());
+    list.SetColorSelBk(Style->GetSelBkColor());
+    bk = tinted(Style->GetBkColor());
+    list.SetColorText(Style->GetTextColor());
+    if (!Style->GetKeyWords().empty())
+      list.SetColorKey1(Style->GetKeyWords().front()->Color);
+    else if (!Style->GetTags().empty())
+      list.SetColorKey1(Style->GetTags().front()->Color);
+    else
+      list.SetColorKey1(Style->GetStringStyle().GetTextColor());
+  } else {
+    list.SetColorSel(FSelColor);
+    list.SetColorSelBk(FSelBkColor);
+    bk = tinted(FBkColor);
+    list.SetColorText(FFont->GetColor());
   }
+  list.SetColorBk(bk);
+  list.SetColor(bk);
+  list.Invalidate();
 }
 
 void TQvCustomMemo::UpdateCompletionItem(const TLSPCompletionItem& AItem) {

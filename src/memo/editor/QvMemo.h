@@ -1576,6 +1576,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Refilters the completion popup by the typed text (a dotted prefix typed before is kept),
   // sizes it and places it at the caret; an empty result hides it and gives the focus back.
   void UpdateCompletionList(const std::wstring& text);
+  // Gives the popup's list the list font (ListFontName, ListFontSize, the editor font's
+  // quality), sizes the popup to its entries (at most three quarters of the editor's width) and
+  // places it under the caret, above it when there is no room below, inside the text area.
+  void SizeAndPlaceFormAutoCompletion();
+  // The popup's colours from Style (the style the list was collected for; null: the editor's
+  // own colours): selection, background (tinted green with a fuzzy filter), text, and the key
+  // colour of an entry's trailing part (first keyword group, else first tag group, else strings).
+  void ColorFormAutoCompletion(const TQvCustomMemoStyles* Style);
   // A resolved completion item's detail and documentation go into its list entry.
   void UpdateCompletionItem(const TLSPCompletionItem& AItem);
   // The pointer rests over the document map at (X, Y): the preview of that line is shown,
