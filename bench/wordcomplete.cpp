@@ -51,14 +51,15 @@ int main(int argc, char** argv) {
 
   std::printf("%d MB, %d rows; read pass %.1f ms (checksum %zu), one key %.3f ms\n", megabytes, rows,
               readPass * 1e3, sum % 1000, key * 1e3);
-  // The first requests after loading, until one takes less than a tenth of the read pass.
+  // The first requests after loading (for a prefix that finds nothing, so that the figures show
+  // the reading alone), until one takes less than a tenth of the read pass.
   std::printf("first requests after loading, ms:");
   for (int i = 0; i < 100; ++i) {
     memo->InsertChar(L'x');
     memo->Backspace();
     TStringList list;
     t = std::chrono::steady_clock::now();
-    memo->GetWordCompletionList(L"do", list);
+    memo->GetWordCompletionList(L"zz", list);
     const double s = bench::Seconds(t);
     std::printf(" %.0f", s * 1e3);
     if (s < readPass / 10) break;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -198,8 +197,10 @@ class TPieceBuilder {
 
   // The piece of rows From..From+Rows-1; false when it must be left to the scan.
   bool Build(const TQvMemoStrings& Lines, int From, int Rows, TIndexPiece& Piece) {
-    FAt.clear();
-    FSpellings.clear();
+    FLines = &Lines;
+    FFrom = From;
+    FSlots.assign(4096, 0);
+    FUsed = 0;
     Piece.Pool.clear();
     Piece.Words.clear();
     for (int r = 0; r < Rows; ++r) {
@@ -258,38 +259,62 @@ class TPieceBuilder {
     return true;
   }
 
-  // The word at W whose key is in FKey.
+  static size_t Hash(std::wstring_view Key) {
+    size_t h = 14695981039346656037ull;
+    for (wchar_t c : Key) h = (h ^ static_cast<size_t>(c)) * 1099511628211ull;
+    return h;
+  }
+
+  // The word at W whose key is in FKey. The piece's words are found again through an open
+  // table of their places in Piece.Words (plus one; 0 is a free slot), their keys in the pool,
+  // so that a word costs no allocation of its own.
   template <class C>
   void Add(const C* W, int RowIndex, size_t Col, size_t Shared, TIndexPiece& Piece) {
-    const std::wstring& Key = FKey;
-    const auto it = FAt.find(FKey);
-    if (it == FAt.end()) {
-      FAt.emplace(FKey, static_cast<uint32_t>(Piece.Words.size()));
-      TIndexWord w;
-      w.Key = static_cast<uint32_t>(Piece.Pool.size());
-      w.Len = static_cast<uint32_t>(Key.size());
-      w.Row = static_cast<uint32_t>(RowIndex);
-      w.Col = static_cast<uint32_t>(Col);
-      w.Shared = static_cast<uint32_t>(Shared);
-      Piece.Pool.append(Key);
-      Piece.Words.push_back(w);
-      FSpellings.emplace_back(Key.size(), L'\0');
-      for (size_t j = 0; j < Key.size(); ++j) FSpellings.back()[j] = Wide(W[j]);
-      return;
-    }
-    TIndexWord& w = Piece.Words[it->second];
-    if (w.Mixed) return;
-    const std::wstring& first = FSpellings[it->second];
-    for (size_t j = 0; j < Key.size(); ++j)
-      if (first[j] != Wide(W[j])) {
-        w.Mixed = true;
+    const std::wstring_view key = FKey;
+    size_t mask = FSlots.size() - 1;
+    size_t at = Hash(key) & mask;
+    while (const uint32_t slot = FSlots[at]) {
+      TIndexWord& w = Piece.Words[slot - 1];
+      if (Piece.KeyOf(w) == key) {
+        if (!w.Mixed) {
+          // Another spelling than the first, read from the first one's row.
+          const TRowChars first = FLines->GetStoredChars(FFrom + static_cast<int>(w.Row));
+          for (size_t j = 0; j < key.size(); ++j)
+            if (first[w.Col + j] != Wide(W[j])) {
+              w.Mixed = true;
+              break;
+            }
+        }
         return;
       }
+      at = (at + 1) & mask;
+    }
+    TIndexWord w;
+    w.Key = static_cast<uint32_t>(Piece.Pool.size());
+    w.Len = static_cast<uint32_t>(key.size());
+    w.Row = static_cast<uint32_t>(RowIndex);
+    w.Col = static_cast<uint32_t>(Col);
+    w.Shared = static_cast<uint32_t>(Shared);
+    Piece.Pool.append(key);
+    Piece.Words.push_back(w);
+    FSlots[at] = static_cast<uint32_t>(Piece.Words.size());
+    if (++FUsed * 2 > FSlots.size()) {
+      // Half full: twice the slots, every word placed again.
+      FSlots.assign(FSlots.size() * 2, 0);
+      mask = FSlots.size() - 1;
+      for (uint32_t i = 0; i < Piece.Words.size(); ++i) {
+        size_t k = Hash(Piece.KeyOf(Piece.Words[i])) & mask;
+        while (FSlots[k]) k = (k + 1) & mask;
+        FSlots[k] = i + 1;
+      }
+    }
   }
 
   const std::vector<uint8_t>& FDelimiter;
-  std::unordered_map<std::wstring, uint32_t> FAt;
-  std::vector<std::wstring> FSpellings;  // the first spelling of each word, while building
+  const TQvMemoStrings* FLines = nullptr;
+  int FFrom = 0;
+  std::vector<uint32_t> FSlots;
+  size_t FUsed = 0;
   std::vector<size_t> FStarts;
   std::wstring FRun, FKey;
 };
