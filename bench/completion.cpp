@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
   const HWND editor = memo->GetHandle();
   SetFocus(editor);
 
-  auto typeKeys = [&](HWND Popup) {
-    std::vector<double> ms;
-    for (int i = 0; i < keys; ++i) {
+  auto typeKeys = [&](HWND Popup, int Count, std::vector<double>& Ms) {
+    for (int i = 0; i < Count; ++i) {
       const bool letter = i % 2 == 0;
       const auto from = std::chrono::steady_clock::now();
       if (letter)
@@ -105,16 +104,12 @@ int main(int argc, char** argv) {
         UpdateWindow(Popup);
         Pump();
       }
-      ms.push_back(bench::Seconds(from) * 1e3);
+      Ms.push_back(bench::Seconds(from) * 1e3);
     }
-    return Summary(ms);
   };
 
-  // Typing with the list closed.
-  const TTimes closed = typeKeys(nullptr);
-
-  // The request that opens the list: the document's words for the prefix; the first one reads
-  // the document into the word index as far as its time allows, the next ones follow edits.
+  // The request that opens the list: the document's words for the prefix; the first ones read
+  // the document into the word index as far as their time allows, the next ones follow edits.
   std::vector<double> requests;
   int words = 0;
   for (int i = 0; i < 8; ++i) {
@@ -129,15 +124,31 @@ int main(int argc, char** argv) {
   memo->SetAutoCompleteDot(false);
   memo->UpdateCompletionList(L"valu");
   TAutoForm& popup = memo->GetFormAutoCompletion();
-  popup.PlaceInEditor(popup.GetEditorLeft(), popup.GetEditorTop(), popup.GetWidth(), popup.GetHeight(), true);
   const HWND popupWnd = popup.GetHandle();
-  UpdateWindow(popupWnd);
-  Pump();
-  const bool shown = IsWindowVisible(popupWnd) != 0;
+  auto show = [&](bool bShow) {
+    if (bShow)
+      popup.PlaceInEditor(popup.GetEditorLeft(), popup.GetEditorTop(), popup.GetWidth(), popup.GetHeight(), true);
+    else
+      popup.Hide();
+    UpdateWindow(editor);
+    UpdateWindow(popupWnd);
+    Pump();
+  };
 
-  // Typing with the list open.
-  const TTimes open = typeKeys(popupWnd);
-  const bool stillShown = IsWindowVisible(popupWnd) != 0;
+  // Rounds of keys with the list closed and open in turns, so that a machine busy with other
+  // work slows both alike.
+  const int rounds = 8;
+  std::vector<double> closedMs, openMs;
+  bool shown = true, stillShown = true;
+  for (int r = 0; r < rounds; ++r) {
+    show(false);
+    typeKeys(nullptr, std::max(keys / rounds, 2), closedMs);
+    show(true);
+    shown = shown && IsWindowVisible(popupWnd) != 0;
+    typeKeys(popupWnd, std::max(keys / rounds, 2), openMs);
+    stillShown = stillShown && IsWindowVisible(popupWnd) != 0;
+  }
+  const TTimes closed = Summary(closedMs), open = Summary(openMs);
 
   std::printf("word request for \"valu\" (%d words), ms:", words);
   for (double r : requests) std::printf(" %.1f", r);
