@@ -638,6 +638,15 @@ int TQvCustomMemo::GetWordCompletionList(const std::wstring& Prefix, TStringList
       pieces.reserve(index.Pieces.size() + 1);
       std::vector<std::pair<const TIndexWord*, std::wstring>> take;
       int from = 0;
+      // The piece's words from the index, or from its rows where the index cannot tell (the
+      // caret's own word lies in the caret's piece).
+      auto answer = [&](TIndexPiece&& Piece) {
+        const bool caretHere = caretY >= from && caretY < from + Piece.Rows;
+        if (Piece.State != TIndexPiece::Indexed || caretHere || !AddFromPiece(lines, from, Piece, scan, take))
+          scan.Rows(lines, from, from + Piece.Rows);
+        from += Piece.Rows;
+        pieces.push_back(std::move(Piece));
+      };
       for (TIndexPiece& piece : index.Pieces) {
         while (piece.State == TIndexPiece::Unread && piece.Rows > 0) {
           // Unread rows go into the index a piece at a time while the request has time for it.
@@ -645,20 +654,14 @@ int TQvCustomMemo::GetWordCompletionList(const std::wstring& Prefix, TStringList
             break;
           TIndexPiece part{std::min(piece.Rows, kPieceRows)};
           part.State = builder.Build(lines, from, part.Rows, part) ? TIndexPiece::Indexed : TIndexPiece::Plain;
-          if (part.State == TIndexPiece::Plain) part.Pool.clear(), part.Words.clear();
+          if (part.State == TIndexPiece::Plain) {
+            part.Pool.clear();
+            part.Words.clear();
+          }
           piece.Rows -= part.Rows;
-          const bool caretHere = caretY >= from && caretY < from + part.Rows;
-          if (part.State != TIndexPiece::Indexed || caretHere || !AddFromPiece(lines, from, part, scan, take))
-            scan.Rows(lines, from, from + part.Rows);
-          from += part.Rows;
-          pieces.push_back(std::move(part));
+          answer(std::move(part));
         }
-        if (piece.Rows == 0) continue;
-        const bool caretHere = caretY >= from && caretY < from + piece.Rows;
-        if (piece.State != TIndexPiece::Indexed || caretHere || !AddFromPiece(lines, from, piece, scan, take))
-          scan.Rows(lines, from, from + piece.Rows);
-        from += piece.Rows;
-        pieces.push_back(std::move(piece));
+        if (piece.Rows > 0) answer(std::move(piece));
       }
       index.Pieces = std::move(pieces);
     }
