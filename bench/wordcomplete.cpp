@@ -1,8 +1,10 @@
-// The document's words for a completion prefix on a large document: one request after a key
-// was typed (the store changed, so the rows are scanned again) and the same request repeated
-// without an edit (answered from the last scan). Beside them, measured in the same run: one
-// plain pass that reads every row (the least any whole-document scan costs) and one typed key.
-// A request after a key should stay within a small multiple of the read pass.
+// The document's words for a completion prefix on a large document: the first requests after
+// loading (each reads as much of the document into the word index as its time allows and scans
+// the rest), then one request after a key was typed (the index follows the edit) and the same
+// request repeated without an edit (answered from the last result). Beside them, measured in
+// the same run: one plain pass that reads every row (the least any whole-document scan costs)
+// and one typed key. Once the index holds the document, a request after a key should take a
+// few milliseconds, far below the read pass, unless the prefix finds thousands of words.
 //
 //   bench_wordcomplete [megabytes=100] [requests=5]
 #include <algorithm>
@@ -12,39 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "BenchSourceRows.h"
 #include "BenchSupport.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/store/QvMemoStrings.h"
 #include "platform/StringList.h"
-
-namespace {
-
-// Source-like rows whose names vary, so that a prefix finds many distinct words.
-std::wstring Document(size_t Chars, int& Rows) {
-  static const wchar_t* const kNames[] = {L"value", L"compute", L"index", L"name", L"other", L"document",
-                                          L"result", L"buffer", L"count", L"member"};
-  std::wstring text;
-  text.reserve(Chars + 256);
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7FFF;
-  };
-  Rows = 0;
-  while (text.size() < Chars) {
-    if (Rows++) text += L"\r\n";
-    text += L"    ";
-    text += kNames[next() % 10];
-    text += L"_" + std::to_wstring(next() % 5000) + L" = ";
-    text += kNames[next() % 10];
-    text += L"(" + std::wstring(kNames[next() % 10]) + L"_" + std::to_wstring(next() % 500) + L", obj.";
-    text += kNames[next() % 10];
-    text += L") + " + std::to_wstring(next());
-  }
-  return text;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
@@ -53,7 +27,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TQvMemo> memo(TQvMemo::Create(nullptr));
   memo->SetCellMetrics(8, 16, true);
   int rows = 0;
-  memo->GetLines()->SetText(Document(static_cast<size_t>(megabytes) * 1024 * 1024, rows));
+  memo->GetLines()->SetText(bench::SourceRows(static_cast<size_t>(megabytes) * 1024 * 1024, rows));
   TQvMemoStrings& lines = *memo->GetLines();
   const int row = rows / 2;
   memo->SetSelection2(0, row, 0, row, false, false);
@@ -77,6 +51,20 @@ int main(int argc, char** argv) {
 
   std::printf("%d MB, %d rows; read pass %.1f ms (checksum %zu), one key %.3f ms\n", megabytes, rows,
               readPass * 1e3, sum % 1000, key * 1e3);
+  // The first requests after loading (for a prefix that finds nothing, so that the figures show
+  // the reading alone), until one takes less than a tenth of the read pass.
+  std::printf("first requests after loading, ms:");
+  for (int i = 0; i < 100; ++i) {
+    memo->InsertChar(L'x');
+    memo->Backspace();
+    TStringList list;
+    t = std::chrono::steady_clock::now();
+    memo->GetWordCompletionList(L"zz", list);
+    const double s = bench::Seconds(t);
+    std::printf(" %.0f", s * 1e3);
+    if (s < readPass / 10) break;
+  }
+  std::printf("\n");
   std::printf("%-10s %8s %14s %14s %10s\n", "prefix", "words", "after key ms", "repeated ms", "/read");
   for (const wchar_t* prefix : {L"v", L"do", L"comp", L"obj.me", L"zz"}) {
     double afterKey = 0, repeated = 0;

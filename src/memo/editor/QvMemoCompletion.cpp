@@ -3,6 +3,7 @@
 // a JavaScript or Python variable was given, and an expression with its bracket contents taken
 // out. Everything here only reads the line store; which lists to show is decided elsewhere.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -69,6 +70,20 @@ std::wstring StripPair(const std::wstring& S, wchar_t Open, wchar_t Shut) {
 wchar_t Wide(char c) { return static_cast<unsigned char>(c); }
 wchar_t Wide(wchar_t c) { return c; }
 
+// A word's key: the word folded to lower case (ASCII by table, any other word whole by the
+// system), into a buffer that is used again, so that repeated words cost no allocation.
+template <class C>
+void FoldKey(const C* W, size_t N, std::wstring& Key) {
+  Key.resize(N);
+  bool ascii = true;
+  for (size_t j = 0; j < N; ++j) {
+    const wchar_t c = Wide(W[j]);
+    ascii = ascii && c < 0x80;
+    Key[j] = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
+  }
+  if (!ascii) CharLowerBuffW(Key.data(), static_cast<DWORD>(N));
+}
+
 // One word scan of GetWordCompletionList: the prefix in both cases, the delimiters as a table,
 // and where the caret's own word is.
 struct TWordScan {
@@ -81,23 +96,24 @@ struct TWordScan {
 
   bool IsDelimiter(wchar_t c) const { return Delimiter[c] != 0; }
 
-  // A word joins the list unless a spelling of it is there already; the key is folded in a
-  // buffer that is used again, so repeated words cost no allocation.
+  // A word joins the list unless a spelling of it is there already.
   template <class C>
   void Add(const C* W, size_t N) {
-    Key.resize(N);
-    bool ascii = true;
-    for (size_t j = 0; j < N; ++j) {
-      const wchar_t c = Wide(W[j]);
-      ascii = ascii && c < 0x80;
-      Key[j] = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
-    }
-    if (!ascii) CharLowerBuffW(Key.data(), static_cast<DWORD>(N));
+    FoldKey(W, N, Key);
     if (Seen.find(Key) != Seen.end()) return;
     Seen.insert(Key);
     std::wstring w(N, L'\0');
     for (size_t j = 0; j < N; ++j) w[j] = Wide(W[j]);
     Found.push_back(std::move(w));
+  }
+
+  // Whether W (at least as long as the prefix) starts with the prefix, letter by letter in
+  // either case.
+  template <class C>
+  bool Starts(const C* W) const {
+    for (size_t k = 0; k < Lower.size(); ++k)
+      if (Wide(W[k]) != Lower[k] && Wide(W[k]) != Upper[k]) return false;
+    return true;
   }
 
   // Occurrences of the prefix that start the row or follow a delimiter; the word runs on over
@@ -124,7 +140,297 @@ struct TWordScan {
       i = e;
     }
   }
+
+  void Rows(const TQvMemoStrings& Lines, int From, int To) {
+    for (int r = From; r < To; ++r) {
+      const TRowChars chars = Lines.GetStoredChars(r);
+      if (chars.Narrow)
+        Row(static_cast<const char*>(chars.Data), chars.Len, r);
+      else
+        Row(static_cast<const wchar_t*>(chars.Data), chars.Len, r);
+    }
+  }
 };
+
+// The document's words for any prefix, kept per piece of rows so that an edit only makes its
+// own piece read again: a large document is read once, and a request after a key costs a
+// lookup per piece instead of a pass over every character.
+//
+// Within a row, a run is what lies between delimiters other than "."; the scan's words start at
+// the run's start and (when "." is a delimiter) after each of its dots, and always end at the
+// run's end. A prefix that holds no such delimiter matches within one run, and the scan takes
+// the first start of the run that the prefix matches and passes over the rest of the run. So a
+// piece keeps each distinct word that some start of a run begins, by key, with where it first
+// stands and how much of a longer word of the same run (starting further left) it shares: a
+// prefix longer than that cannot match both, so that first occurrence is the scan's word. Cases
+// the piece cannot decide alone (a prefix short enough to match the longer word too, a word
+// written in more than one way whose first spelling does not match, the caret's piece) read the
+// piece's rows as the scan does.
+struct TIndexWord {
+  uint32_t Key = 0, Len = 0;  // the key in the piece's pool
+  uint32_t Row = 0, Col = 0;  // where the word first stands (Row from the piece's first row)
+  uint32_t Shared = 0;        // characters of that first one's key a longer word of its run starts with
+  bool Mixed = false;         // written in more than one way in the piece
+};
+
+struct TIndexPiece {
+  enum TState : uint8_t { Unread, Indexed, Plain };  // Plain: always read as the scan does
+  int Rows = 0;
+  TState State = Unread;
+  std::wstring Pool;
+  std::vector<TIndexWord> Words;  // by key
+
+  std::wstring_view KeyOf(const TIndexWord& W) const { return std::wstring_view(Pool).substr(W.Key, W.Len); }
+};
+
+// Rows of a piece, and the limits beyond which a piece is left to the scan (a row of thousands
+// of dots, or a run as long as a page, would make the words of one run cost their square).
+constexpr int kPieceRows = 1024;
+constexpr size_t kMaxRunStarts = 16;
+constexpr size_t kMaxRun = 1024;
+// A request reads unread pieces into the index for about this long; the rest it scans.
+constexpr double kIndexBudgetSeconds = 0.05;
+
+class TPieceBuilder {
+ public:
+  TPieceBuilder(const std::vector<uint8_t>& Delimiter) : FDelimiter(Delimiter) {}
+
+  // The piece of rows From..From+Rows-1; false when it must be left to the scan.
+  bool Build(const TQvMemoStrings& Lines, int From, int Rows, TIndexPiece& Piece) {
+    FLines = &Lines;
+    FFrom = From;
+    FSlots.assign(4096, 0);
+    FUsed = 0;
+    Piece.Pool.clear();
+    Piece.Words.clear();
+    for (int r = 0; r < Rows; ++r) {
+      const TRowChars chars = Lines.GetStoredChars(From + r);
+      const bool ok = chars.Narrow ? Row(static_cast<const char*>(chars.Data), chars.Len, r, Piece)
+                                   : Row(static_cast<const wchar_t*>(chars.Data), chars.Len, r, Piece);
+      if (!ok) return false;
+    }
+    std::sort(Piece.Words.begin(), Piece.Words.end(),
+              [&](const TIndexWord& a, const TIndexWord& b) { return Piece.KeyOf(a) < Piece.KeyOf(b); });
+    Piece.Pool.shrink_to_fit();
+    Piece.Words.shrink_to_fit();
+    return true;
+  }
+
+ private:
+  bool Splits(wchar_t c) const { return FDelimiter[c] != 0 && c != L'.'; }
+
+  template <class C>
+  bool Row(const C* T, size_t N, int RowIndex, TIndexPiece& Piece) {
+    const bool dotStarts = FDelimiter[L'.'] != 0;
+    size_t i = 0;
+    while (i < N) {
+      if (Splits(Wide(T[i]))) {
+        ++i;
+        continue;
+      }
+      const size_t run = i;
+      FStarts.clear();
+      while (i < N && !Splits(Wide(T[i]))) {
+        if (i == run || (dotStarts && Wide(T[i - 1]) == L'.')) FStarts.push_back(i - run);
+        ++i;
+      }
+      if (i - run > kMaxRun || FStarts.size() > kMaxRunStarts) return false;
+      FoldKey(T + run, i - run, FRun);
+      for (size_t j = 0; j < FStarts.size(); ++j) {
+        const size_t q = FStarts[j], len = FRun.size() - q;
+        if (len < 2) continue;
+        size_t shared = 0;
+        for (size_t k = 0; k < j; ++k) {
+          size_t m = 0;
+          const size_t p = FStarts[k];
+          while (q + m < FRun.size() && FRun[p + m] == FRun[q + m]) ++m;
+          shared = std::max(shared, m);
+        }
+        // The word's key as the scan folds it (the run's fold may differ where the run holds
+        // other letters than the word).
+        if (j == 0) {
+          FKey = FRun;
+        } else {
+          FoldKey(T + run + q, len, FKey);
+        }
+        Add(T + run + q, RowIndex, run + q, shared, Piece);
+      }
+    }
+    return true;
+  }
+
+  static size_t Hash(std::wstring_view Key) {
+    size_t h = 14695981039346656037ull;
+    for (wchar_t c : Key) h = (h ^ static_cast<size_t>(c)) * 1099511628211ull;
+    return h;
+  }
+
+  // The word at W whose key is in FKey. The piece's words are found again through an open
+  // table of their places in Piece.Words (plus one; 0 is a free slot), their keys in the pool,
+  // so that a word costs no allocation of its own.
+  template <class C>
+  void Add(const C* W, int RowIndex, size_t Col, size_t Shared, TIndexPiece& Piece) {
+    const std::wstring_view key = FKey;
+    size_t mask = FSlots.size() - 1;
+    size_t at = Hash(key) & mask;
+    while (const uint32_t slot = FSlots[at]) {
+      TIndexWord& w = Piece.Words[slot - 1];
+      if (Piece.KeyOf(w) == key) {
+        if (!w.Mixed) {
+          // Another spelling than the first, read from the first one's row.
+          const TRowChars first = FLines->GetStoredChars(FFrom + static_cast<int>(w.Row));
+          for (size_t j = 0; j < key.size(); ++j)
+            if (first[w.Col + j] != Wide(W[j])) {
+              w.Mixed = true;
+              break;
+            }
+        }
+        return;
+      }
+      at = (at + 1) & mask;
+    }
+    TIndexWord w;
+    w.Key = static_cast<uint32_t>(Piece.Pool.size());
+    w.Len = static_cast<uint32_t>(key.size());
+    w.Row = static_cast<uint32_t>(RowIndex);
+    w.Col = static_cast<uint32_t>(Col);
+    w.Shared = static_cast<uint32_t>(Shared);
+    Piece.Pool.append(key);
+    Piece.Words.push_back(w);
+    FSlots[at] = static_cast<uint32_t>(Piece.Words.size());
+    if (++FUsed * 2 > FSlots.size()) {
+      // Half full: twice the slots, every word placed again.
+      FSlots.assign(FSlots.size() * 2, 0);
+      mask = FSlots.size() - 1;
+      for (uint32_t i = 0; i < Piece.Words.size(); ++i) {
+        size_t k = Hash(Piece.KeyOf(Piece.Words[i])) & mask;
+        while (FSlots[k]) k = (k + 1) & mask;
+        FSlots[k] = i + 1;
+      }
+    }
+  }
+
+  const std::vector<uint8_t>& FDelimiter;
+  const TQvMemoStrings* FLines = nullptr;
+  int FFrom = 0;
+  std::vector<uint32_t> FSlots;
+  size_t FUsed = 0;
+  std::vector<size_t> FStarts;
+  std::wstring FRun, FKey;
+};
+
+// The pieces of the whole document, brought up to the store's changes before each request.
+struct TWordIndex {
+  const TQvMemoStrings* Lines = nullptr;
+  uint64_t ChangeCount = 0;
+  int Rows = 0;
+  std::wstring Delimiters;
+  std::vector<TIndexPiece> Pieces;
+
+  void Reset(const TQvMemoStrings& L, const std::wstring& D) {
+    Lines = &L;
+    Delimiters = D;
+    Pieces.clear();
+    Rows = L.GetCount();
+    if (Rows > 0) Pieces.push_back(TIndexPiece{Rows});
+    ChangeCount = L.GetChangeCount();
+  }
+
+  void Sync(const TQvMemoStrings& L, const std::wstring& D) {
+    const uint64_t now = L.GetChangeCount();
+    if (Lines != &L || Delimiters != D) return Reset(L, D);
+    if (now == ChangeCount) return;
+    int first = 0, kept = 0;
+    if (!L.ChangedSince(ChangeCount, first, kept)) return Reset(L, D);
+    Splice(first, kept, L.GetCount());
+    ChangeCount = now;
+  }
+
+  // Rows from First on, but for the last Kept, changed; the store now holds NewRows. The pieces
+  // they fall in (and small neighbours) become one unread piece.
+  void Splice(int First, int Kept, int NewRows) {
+    const int oldRows = Rows;
+    Rows = NewRows;
+    First = std::min({First, oldRows, NewRows});
+    Kept = std::max(0, std::min({Kept, oldRows - First, NewRows - First}));
+    if (Pieces.empty()) {
+      if (NewRows > 0) Pieces.push_back(TIndexPiece{NewRows});
+      return;
+    }
+    const int oldEnd = oldRows - Kept;
+    // The piece holding First (the last one when First is the end) and the one holding the
+    // last changed row; an insertion between two pieces counts to the later one.
+    size_t a = 0, b = 0;
+    int start = 0, bEnd = 0;
+    {
+      int at = 0;
+      a = Pieces.size() - 1;
+      for (size_t i = 0; i < Pieces.size(); ++i) {
+        if (at + Pieces[i].Rows > First) {
+          a = i;
+          break;
+        }
+        at += Pieces[i].Rows;
+      }
+      start = 0;
+      for (size_t i = 0; i < a; ++i) start += Pieces[i].Rows;
+      const int last = std::max(oldEnd - 1, First);
+      b = a;
+      bEnd = start + Pieces[a].Rows;
+      while (bEnd <= last && b + 1 < Pieces.size()) bEnd += Pieces[++b].Rows;
+    }
+    auto small = [](const TIndexPiece& P) { return P.State == TIndexPiece::Unread || P.Rows < kPieceRows / 4; };
+    if (a > 0 && small(Pieces[a - 1])) start -= Pieces[--a].Rows;
+    if (b + 1 < Pieces.size() && small(Pieces[b + 1])) bEnd += Pieces[++b].Rows;
+    const int rows = bEnd - start + (NewRows - oldRows);
+    Pieces.erase(Pieces.begin() + static_cast<std::ptrdiff_t>(a), Pieces.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    if (rows > 0) Pieces.insert(Pieces.begin() + static_cast<std::ptrdiff_t>(a), TIndexPiece{rows});
+  }
+};
+
+// Whether the index can answer for the scan's prefix: no character the prefix matches splits a
+// run, and each folds to the prefix's lower case letter (so that the words the prefix matches
+// lie among the keys that start with it).
+bool IndexAnswers(const TWordScan& Scan) {
+  std::wstring one;
+  for (size_t k = 0; k < Scan.Lower.size(); ++k) {
+    for (const wchar_t c : {Scan.Lower[k], Scan.Upper[k]}) {
+      if (Scan.IsDelimiter(c) && c != L'.') return false;
+      FoldKey(&c, 1, one);
+      if (one[0] != Scan.Lower[k]) return false;
+    }
+  }
+  return true;
+}
+
+// Adds the piece's words for the scan's prefix; false when the piece cannot decide and its rows
+// must be scanned.
+bool AddFromPiece(const TQvMemoStrings& Lines, int From, const TIndexPiece& Piece, TWordScan& Scan,
+                  std::vector<std::pair<const TIndexWord*, std::wstring>>& Take) {
+  const std::wstring_view prefix = Scan.Lower;
+  auto it = std::lower_bound(Piece.Words.begin(), Piece.Words.end(), prefix,
+                             [&](const TIndexWord& w, std::wstring_view p) { return Piece.KeyOf(w) < p; });
+  Take.clear();
+  for (; it != Piece.Words.end() && Piece.KeyOf(*it).starts_with(prefix); ++it) {
+    const TIndexWord& w = *it;
+    Scan.Key.assign(Piece.KeyOf(w));
+    if (Scan.Seen.find(Scan.Key) != Scan.Seen.end()) continue;
+    const TRowChars row = Lines.GetStoredChars(From + static_cast<int>(w.Row));
+    std::wstring spelling(w.Len, L'\0');
+    for (size_t j = 0; j < w.Len; ++j) spelling[j] = row[w.Col + j];
+    const bool matches = Scan.Starts(spelling.data());
+    if (matches && w.Shared < prefix.size()) {
+      Take.emplace_back(&w, std::move(spelling));
+    } else if (matches || w.Mixed) {
+      return false;
+    }
+  }
+  for (auto& [w, spelling] : Take) {
+    Scan.Seen.insert(std::wstring(Piece.KeyOf(*w)));
+    Scan.Found.push_back(std::move(spelling));
+  }
+  return true;
+}
 
 std::wstring CaseFolded(std::wstring S, bool bUpper) {
   if (!S.empty()) {
@@ -192,13 +498,15 @@ std::wstring ClassOfValue(const std::wstring& Value, const std::wstring& NextRow
 }  // namespace
 
 // The result of the last word scan, answered again while the store, the prefix, the caret and
-// the delimiters are the same (the list is asked for more than once per request).
+// the delimiters are the same (the list is asked for more than once per request), and the index
+// of the document's words that later requests are answered from.
 struct TQvCustomMemo::TWordCompletionCache {
   const TQvMemoStrings* Lines = nullptr;
   uint64_t ChangeCount = 0;
   std::wstring Prefix, Delimiters;
   int CaretX = 0, CaretY = 0;
   std::vector<std::wstring> Words;
+  TWordIndex Index;
 };
 
 void TQvCustomMemo::LeftWordAtXY(int x, int Y, std::wstring& Result, bool bIgnoreLeftSpace, bool bNoTokenCheck,
@@ -305,10 +613,11 @@ int TQvCustomMemo::GetWordCompletionList(const std::wstring& Prefix, TStringList
   delimiters += L" \t'\"";
   TQvMemoStrings& lines = *FLines;
   const int caretX = FCaretSet.CurX, caretY = FCaretSet.CurY;
-  TWordCompletionCache* cache = FWordCompletionCache.get();
-  const bool fresh = cache && cache->Lines == &lines && cache->ChangeCount == lines.GetChangeCount() &&
-                     cache->Prefix == Prefix && cache->Delimiters == delimiters && cache->CaretX == caretX &&
-                     cache->CaretY == caretY;
+  if (!FWordCompletionCache) FWordCompletionCache = std::make_shared<TWordCompletionCache>();
+  TWordCompletionCache& cache = *FWordCompletionCache;
+  const bool fresh = cache.Lines == &lines && cache.ChangeCount == lines.GetChangeCount() &&
+                     cache.Prefix == Prefix && cache.Delimiters == delimiters && cache.CaretX == caretX &&
+                     cache.CaretY == caretY;
   if (!fresh) {
     TWordScan scan;
     scan.Lower = CaseFolded(Prefix, false);
@@ -317,22 +626,56 @@ int TQvCustomMemo::GetWordCompletionList(const std::wstring& Prefix, TStringList
     scan.CaretX = caretX;
     scan.CaretY = caretY;
     const uint64_t changeCount = lines.GetChangeCount();
-    const int rows = lines.GetCount();
-    for (int r = 0; r < rows; ++r) {
-      const TRowChars chars = lines.GetStoredChars(r);
-      if (chars.Narrow)
-        scan.Row(static_cast<const char*>(chars.Data), chars.Len, r);
-      else
-        scan.Row(static_cast<const wchar_t*>(chars.Data), chars.Len, r);
+    TWordIndex& index = cache.Index;
+    index.Sync(lines, delimiters);
+    if (!IndexAnswers(scan)) {
+      scan.Rows(lines, 0, lines.GetCount());
+    } else {
+      // Pieces in document order, so that each word keeps the spelling found first.
+      const auto began = std::chrono::steady_clock::now();
+      TPieceBuilder builder(scan.Delimiter);
+      std::vector<TIndexPiece> pieces;
+      pieces.reserve(index.Pieces.size() + 1);
+      std::vector<std::pair<const TIndexWord*, std::wstring>> take;
+      int from = 0;
+      // The piece's words from the index, or from its rows where the index cannot tell (the
+      // caret's own word lies in the caret's piece).
+      auto answer = [&](TIndexPiece&& Piece) {
+        const bool caretHere = caretY >= from && caretY < from + Piece.Rows;
+        if (Piece.State != TIndexPiece::Indexed || caretHere || !AddFromPiece(lines, from, Piece, scan, take))
+          scan.Rows(lines, from, from + Piece.Rows);
+        from += Piece.Rows;
+        pieces.push_back(std::move(Piece));
+      };
+      for (TIndexPiece& piece : index.Pieces) {
+        while (piece.State == TIndexPiece::Unread && piece.Rows > 0) {
+          // Unread rows go into the index a piece at a time while the request has time for it.
+          if (std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() > kIndexBudgetSeconds)
+            break;
+          TIndexPiece part{std::min(piece.Rows, kPieceRows)};
+          part.State = builder.Build(lines, from, part.Rows, part) ? TIndexPiece::Indexed : TIndexPiece::Plain;
+          if (part.State == TIndexPiece::Plain) {
+            part.Pool.clear();
+            part.Words.clear();
+          }
+          piece.Rows -= part.Rows;
+          answer(std::move(part));
+        }
+        if (piece.Rows > 0) answer(std::move(piece));
+      }
+      index.Pieces = std::move(pieces);
     }
-    if (!FWordCompletionCache) FWordCompletionCache = std::make_shared<TWordCompletionCache>();
-    cache = FWordCompletionCache.get();
-    *cache = TWordCompletionCache{&lines, changeCount, Prefix, delimiters, caretX, caretY,
-                                  SortedWithoutCase(std::move(scan.Found))};
+    cache.Lines = &lines;
+    cache.ChangeCount = changeCount;
+    cache.Prefix = Prefix;
+    cache.Delimiters = delimiters;
+    cache.CaretX = caretX;
+    cache.CaretY = caretY;
+    cache.Words = SortedWithoutCase(std::move(scan.Found));
   }
   // A prefix that is already the document's only word needs no list.
-  if (cache->Words.size() == 1 && cache->Words[0] == Prefix) return List.GetCount();
-  for (const std::wstring& w : cache->Words) List.Add(w);
+  if (cache.Words.size() == 1 && cache.Words[0] == Prefix) return List.GetCount();
+  for (const std::wstring& w : cache.Words) List.Add(w);
   return List.GetCount();
 }
 

@@ -125,7 +125,7 @@ void TQvMemoStrings::SetRowWrapped(int Index, bool bWrapped) {
 }
 
 void TQvMemoStrings::RawInsertSlot(int Index, const TRowChars& S, uintptr_t Slot) {
-  NoteRowsChanged(Index);
+  NoteRowsChanged(Index, RowCount() - Index);
   FRows.Insert(Index, S, Slot);
   ShiftWrapMark(Index, 1);
   ++FVisibleCount;
@@ -143,7 +143,7 @@ void TQvMemoStrings::RawInsert(int Index, std::wstring_view S, std::unique_ptr<T
 
 void TQvMemoStrings::RawDelete(int Index, int n) {
   if (n <= 0) return;
-  NoteRowsChanged(Index);
+  NoteRowsChanged(Index, RowCount() - Index - n);
   FRows.ForEachSlot(Index, n, [&](uintptr_t slot) {
     const TAttribute* a = TRowBlocks::AttributeOf(slot);
     if (!a || !a->GetHidden()) --FVisibleCount;
@@ -389,7 +389,7 @@ std::unique_ptr<TAttribute> TQvMemoStrings::ClearLine(int index, bool bFreeObjec
   {
     TMonitorGuard guard(FLock);
     old.reset(AttrW(index));  // the caller may keep it, so it is a real object
-    NoteRowsChanged(index);
+    NoteRowsChanged(index, RowCount() - index - 1);
     FRows.SetText(index, std::wstring_view());
     if (old->GetHidden()) ++FVisibleCount;  // the fresh attribute is visible
     FRows.SetSlot(index, reinterpret_cast<uintptr_t>(fresh.release()));
@@ -688,6 +688,22 @@ void TQvMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
 
 // =================================================================================================
 // Readers of the background thread
+
+bool TQvMemoStrings::ChangedSince(uint64_t Since, int& First, int& Kept) const {
+  TMonitorGuard guard(FLock);
+  const uint64_t now = FChangeCount.load();
+  First = INT32_MAX;
+  Kept = INT32_MAX;
+  if (Since > now || now - Since > kChangeLogSize) return false;
+  for (uint64_t c = Since + 1; c <= now; ++c) {
+    const TChangeNote& note = FChangeLog[c % kChangeLogSize];
+    if (note.Count != c) return false;
+    // The rows kept at the end by every change are kept by all of them together.
+    First = std::min(First, note.First);
+    Kept = std::min(Kept, note.Kept);
+  }
+  return true;
+}
 
 std::wstring TQvMemoStrings::GetLineStringFromThread(int index) const {
   TMonitorGuard guard(FLock);

@@ -920,7 +920,7 @@ int TQvMemoStrings::RewrapRun(int Index, int Last, int MaxLines, const std::vect
   rows.resize(keep);
   {
     TMonitorGuard guard(FLock);
-    NoteRowsChanged(spliceFrom);
+    NoteRowsChanged(spliceFrom, RowCount() - spliceEnd);
     FRows.Splice(spliceFrom, spliceEnd - spliceFrom, rows);
     FVisibleCount += visible;
   }

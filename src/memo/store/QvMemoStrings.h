@@ -276,6 +276,12 @@ class TQvMemoStrings : public TElWideStringList {
     FFirstChangedRow = INT32_MAX;
     return row;
   }
+  // What the changes after change count Since may have touched, for a reader that keeps results
+  // per run of rows: rows from First on, except the last Kept rows of the store, which hold the
+  // same texts in the same order as at Since (rows inserted or deleted between shift them). False
+  // when the store no longer remembers that far back: every row counts as changed then. Any
+  // number of readers may ask, each from its own count.
+  bool ChangedSince(uint64_t Since, int& First, int& Kept) const;
   std::wstring GetLineStringFromThread(int index) const;
   // The caller holds GetLock while it uses a borrowed attribute.
   TAttributeRef GetLineAttributeFromThread(int Index) const;
@@ -614,7 +620,7 @@ class TQvMemoStrings : public TElWideStringList {
   // The slot word for an attribute handed over (null: a new row's flags).
   uintptr_t SlotOf(std::unique_ptr<TAttribute> A) const;
   void SetRowText(std::ptrdiff_t i, std::wstring_view S) {
-    NoteRowsChanged(static_cast<int>(i));
+    NoteRowsChanged(static_cast<int>(i), RowCount() - static_cast<int>(i) - 1);
     FRows.SetText(static_cast<int>(i), S);
   }
   // Rows from Index on moved by Delta (a negative Delta: -Delta rows deleted at Index).
@@ -630,8 +636,11 @@ class TQvMemoStrings : public TElWideStringList {
   void RowsReordered(int Row, int Last) {
     if (FWrapMark >= 0 && Last >= FWrapMark) FWrapMark = std::min(FWrapMark, std::max(Row, 0));
   }
-  void NoteRowsChanged(int FirstRow) {
-    ++FChangeCount;
+  // Rows from FirstRow on change; the last KeptRows rows of the store stay as they are (0: the
+  // change may reach the end).
+  void NoteRowsChanged(int FirstRow, int KeptRows = 0) {
+    const uint64_t count = ++FChangeCount;
+    FChangeLog[count % kChangeLogSize] = {count, std::max(FirstRow, 0), std::max(KeptRows, 0)};
     if (FirstRow < FFirstChangedRow) FFirstChangedRow = std::max(FirstRow, 0);
     NoteWalkBasesChanged(FirstRow);
   }
@@ -818,6 +827,13 @@ class TQvMemoStrings : public TElWideStringList {
   mutable TMonitor FLock;
   std::atomic<uint64_t> FChangeCount{0};  // GetChangeCount
   int FFirstChangedRow = INT32_MAX;       // TakeFirstChangedRow
+  // The last changes, by change count, for ChangedSince.
+  struct TChangeNote {
+    uint64_t Count = 0;
+    int First = 0, Kept = 0;
+  };
+  static constexpr size_t kChangeLogSize = 64;
+  TChangeNote FChangeLog[kChangeLogSize];
   mutable int FTopBaseChangedRow = INT32_MAX;  // lowest row changed since the top's line was worked out
   int FCursorChangedRow = INT32_MAX;           // lowest row changed since the wrap cursor was set
   int FWrapMark = -1;                     // GetWrapMark
