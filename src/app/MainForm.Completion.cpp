@@ -1,5 +1,6 @@
 // The main window's side of completion as you type: what it adds to an editor's list and how the
 // list is ordered, the popup's height kept between sessions, and the popup's icons.
+#include "app/CompletionImages.h"
 #include "app/Document.h"
 #include "app/MainForm.h"
 #include "app/ShellGlobals.h"
@@ -43,7 +44,7 @@ void TMainForm::MemoSaveAutoCompletionHeight(TObject*, int& Height) {
 
 void TMainForm::MemoGetAutoCompleteImages(TObject*, TImageList*& Images) { Images = CompletionImages(); }
 
-// Fenwix has no completion icons yet: the popup draws its entries without images.
-TImageList* TMainForm::CompletionImages() { return nullptr; }
+// The icons for the monitor the window is on (kept by CompletionImagesFor, never freed here).
+TImageList* TMainForm::CompletionImages() { return CompletionImagesFor(MonitorPPI()); }
 
 void TMainForm::ShowAbbreviationList(TQvMemo& Memo) { Memo.acnAutoCompleteEmmet(); }

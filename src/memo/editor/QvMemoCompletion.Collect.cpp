@@ -168,7 +168,11 @@ void TQvCustomMemo::ShowFormAutoCompletion(bool bKeepList) {
   list.Font().SetName(FAutoCompletion.FontName);
   list.Font().SetSize(FAutoCompletion.FontSize);
   list.SetShowImages(FAutoCompletion.ShowImages);
-  // The host's image list for the entries (OnGetAutoCompleteImages) is the popup's to ask for.
+  // The host's images, asked again at every opening (its monitor's size may have changed).
+  TImageList* images = list.GetCreationImageList();
+  if (FOnGetAutoCompleteImages) FOnGetAutoCompleteImages(this, images);
+  list.SetImageList(images);
+  list.SetHtml(FHtml);
 
   std::wstring prefix = FCompletionPrefix;
   if (FAutoCompletion.WordComplete && !FTerminalMode) {
@@ -188,12 +192,11 @@ void TQvCustomMemo::ShowFormAutoCompletion(bool bKeepList) {
   const bool filter =
       (FWordCompleteActive || (FExplicitRequest && !FUserMenuListString.empty())) && !prefix.empty();
 
-  // The list's key, click and exit handlers are connected here (SetFormAutoCompletionEvents).
+  SetFormAutoCompletionEvents();
   if (FOnStartAutoCompletion) FOnStartAutoCompletion(this);
-  list.Font().SetName(FListFontName);
-  list.Font().SetSize(FListFontSize);
-  list.Font().SetQuality(FFontQuality);
+  // Filtering also sizes the popup to its entries and places it at the caret.
   UpdateCompletionList(filter ? prefix : std::wstring());
+  ColorFormAutoCompletion(FHtml ? SyntaxStylesFromScriptType(ScriptTypeAtCursor()) : FStyles.get());
 
   if (list.GetCount() > 0 && OnScreen(*this) && !form.GetVisible()) {
     try {
