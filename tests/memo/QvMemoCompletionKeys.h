@@ -89,11 +89,14 @@ inline void OpenList(TQvCustomMemo& m, const std::vector<TEntry>& entries, int D
   m.SetFormAutoCompletionEvents();
   m.GetFormAutoCompletion().PlaceInEditor(0, 0, 120, 60, true);
   std::wstring typed;
-  if (DotX >= 0 && DotX <= m.GetCurX()) typed = m.GetLines()->Get(m.GetCurY()).substr(DotX, m.GetCurX() - DotX);
+  const std::wstring row = m.GetLines()->Get(m.GetCurY());
+  if (DotX >= 0 && DotX <= m.GetCurX() && DotX <= static_cast<int>(row.size()))
+    typed = row.substr(static_cast<size_t>(DotX), static_cast<size_t>(m.GetCurX() - DotX));
   m.UpdateCompletionList(typed);
 }
 
-// Keys by name in braces ("{Enter}", "{Left}", ...); every other character is typed as itself.
+// Keys by name in braces ("{Enter}", "{Left}", ...); every other character (a "{" not starting a
+// name too) is typed as itself.
 inline void PressKeys(memotest::TFakeKeyboard& kb, HWND Wnd, const std::wstring& Keys) {
   struct TNamed {
     const wchar_t* name;
@@ -109,15 +112,17 @@ inline void PressKeys(memotest::TFakeKeyboard& kb, HWND Wnd, const std::wstring&
       {L"End", VK_END, 0, 0},          {L"PgDn", VK_NEXT, 0, 0},        {L"PgUp", VK_PRIOR, 0, 0},
   };
   for (size_t i = 0; i < Keys.size(); ++i) {
-    if (Keys[i] == L'{') {
-      const size_t close = Keys.find(L'}', i);
-      const std::wstring name = Keys.substr(i + 1, close - i - 1);
+    const size_t close = Keys[i] == L'{' ? Keys.find(L'}', i) : std::wstring::npos;
+    const TNamed* key = nullptr;
+    if (close != std::wstring::npos)
       for (const TNamed& n : named)
-        if (name == n.name) kb.Press(Wnd, n.vk, n.shift, n.ch);
-      i = close;
+        if (Keys.compare(i + 1, close - i - 1, n.name) == 0) key = &n;
+    if (!key) {
+      kb.Type(Wnd, std::wstring(1, Keys[i]));  // "{" alone is typed
       continue;
     }
-    kb.Type(Wnd, std::wstring(1, Keys[i]));
+    kb.Press(Wnd, key->vk, key->shift, key->ch);
+    i = close;
   }
 }
 

@@ -65,6 +65,8 @@ TEST(QvMemoCompletionKeys, EveryKeyOfTheOpenList) {
       {"Up stops at the first", L"foo b|", kWords, 4, L"{Up}{Down}{Down}{Up}{Enter}", L"foo baz|", false},
       {"End and Home", L"foo b|", kWords, 4, L"{End}{Enter}", L"foo bob|", false},
       {"Home after End", L"foo b|", kWords, 4, L"{End}{Home}{Enter}", L"foo bar|", false},
+      {"Page Down stops at the last", L"foo b|", kWords, 4, L"{PgDn}{PgDn}{PgDn}{Enter}", L"foo bob|", false},
+      {"Page Up stops at the first", L"foo b|", kWords, 4, L"{End}{PgUp}{PgUp}{PgUp}{Enter}", L"foo bar|", false},
       {"Escape closes", L"foo ba|", kWords, 4, L"{Esc}", L"foo ba|", false},
       {"Space closes and is typed once", L"foo ba|", kWords, 4, L"{Space}", L"foo ba |", false},
       {"Right refilters", L"foo b|ob", kWords, 4, L"{Right}", L"foo bo|b", true},

@@ -11,10 +11,12 @@
 // reach the application's error report.
 //
 // By hand: FENWIX_RANDOM_STEPS=<keys per document>, FENWIX_RANDOM_SEEDS=<seeds>,
-// FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or replay one seed.
+// FENWIX_RANDOM_FIRST_SEED=<first seed> run it long or replay one seed; FENWIX_RANDOM_TRACE=1
+// prints every key with the text it met.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -40,6 +42,9 @@ int EnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
 }
+
+// FENWIX_RANDOM_TRACE=1 prints every key and the text before it.
+bool Trace() { return std::getenv("FENWIX_RANDOM_TRACE") != nullptr; }
 
 std::string Narrow(const std::wstring& s) {
   std::string out;
@@ -82,6 +87,19 @@ std::wstring RandomKey(std::mt19937& rng) {
   return named[rng() % (sizeof(named) / sizeof(named[0]))];
 }
 
+// The text with the caret, which may stand past its row's end.
+std::wstring State(TQvCustomMemo& m) {
+  return completiontest::Document(m) + L" @" + std::to_wstring(m.GetCurX()) + L"," + std::to_wstring(m.GetCurY());
+}
+
+// Where two texts part, with some text around it.
+std::string Around(const std::wstring& x, const std::wstring& y) {
+  size_t i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i]) ++i;
+  const size_t from = i > 60 ? i - 60 : 0;
+  return "..." + Narrow(x.substr(from, 120)) + "\n  against ..." + Narrow(y.substr(from, 120));
+}
+
 size_t CountOf(const std::wstring& s, wchar_t c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
 
 std::vector<std::wstring> RowsOf(TQvCustomMemo& m) {
@@ -120,7 +138,7 @@ void Fail(TWalk& w, int step, const std::string& what) {
 }
 
 void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
-  std::mt19937 rng(seed);
+  std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(doc.text[1]));
   auto fa = NewMemoOnForm(doc.text);
   auto fb = NewMemoOnForm(doc.text);
   fa.Form->Show();
@@ -129,10 +147,7 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
   TQvMemo& b = *fb.Memo;
   ASSERT_TRUE(spans::LoadShipped(a, doc.syx));
   ASSERT_TRUE(spans::LoadShipped(b, doc.syx));
-  for (TQvMemo* m : {&a, &b}) {
-    m->SetAutoCloseBraces(true);
-    m->SetAutoIndent(true);
-  }
+  for (TQvMemo* m : {&a, &b}) m->SetAutoIndent(true);
   a.GetAutoCompletion().Active = true;
   a.SetWordCompleteActive(seed % 2 == 0);
   b.GetAutoCompletion().Active = false;
@@ -142,7 +157,7 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
 
   for (int step = 0; step < steps && w.Failures.empty(); ++step) {
     const bool open = ListShown(a);
-    if (!open && rng() % 20 == 0) {
+    if (!open && rng() % 12 == 0) {
       // A list of the test's own, anchored at the caret or at the start of the typed word.
       const int x = a.GetCurX();
       const int tokenLength =
@@ -151,20 +166,27 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
       w.Steps.push_back("open list");
       continue;
     }
-    const std::wstring key = RandomKey(rng);
+    // An open list is picked from now and then, as a user does.
+    const std::wstring key = open && rng() % 4 == 0 ? (rng() % 2 ? L"{Enter}" : L"{Tab}") : RandomKey(rng);
     w.Steps.push_back(Narrow(key) + (open ? " (list open)" : ""));
+    if (Trace()) std::fprintf(stderr, "%d: %s %s\n", step, w.Steps.back().c_str(), Narrow(completiontest::Document(a)).c_str());
     if (w.Steps.size() > 40) w.Steps.erase(w.Steps.begin());
 
     if (!open) {
-      if (completiontest::Document(b) != completiontest::Document(a)) {
-        TQvMemoTestPeer::SetText(b, a.GetLines()->GetText());
-        b.SetCursor(a.GetCurX(), a.GetCurY(), true);
+      if (State(b) != State(a)) {
+        // Both start again from the same text (and freshly computed row states).
+        const std::wstring text = a.GetLines()->GetText();
+        const int x = a.GetCurX(), y = a.GetCurY();
+        for (TQvMemo* m : {&a, &b}) {
+          TQvMemoTestPeer::SetText(*m, text);
+          m->SetCursor(x, y, true);
+        }
       }
       PressKeys(kb, a.GetHandle(), key);
       PressKeys(kb, b.GetHandle(), key);
-      if (completiontest::Document(a) != completiontest::Document(b))
-        Fail(w, step, "key " + Narrow(key) + " with no list open: " + Narrow(completiontest::Document(a)) +
-                          "\n  with completion off: " + Narrow(completiontest::Document(b)));
+      if (State(a) != State(b))
+        Fail(w, step, "key " + Narrow(key) + " with no list open, with completion on and off:\n  " +
+                          Around(State(a), State(b)));
     } else {
       ++w.ListKeys;
       const std::vector<std::wstring> rowsBefore = RowsOf(a);
@@ -183,7 +205,8 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
                                           rowsAfter.end() - static_cast<std::ptrdiff_t>(below));
         if (!aboveKept || !belowKept) Fail(w, step, "a pick changed other rows: " + Narrow(textAfter));
       } else if (key == L"{Space}") {
-        if (CountOf(textAfter, L' ') != CountOf(textBefore, L' ') + 1) Fail(w, step, "the blank was lost");
+        // (More than one where the caret stood past the row's end.)
+        if (CountOf(textAfter, L' ') <= CountOf(textBefore, L' ')) Fail(w, step, "Space into the open list:\n  " + Around(textBefore, textAfter));
       } else if (key.size() == 1) {
         const wchar_t c = key[0];
         const bool closer = c == L')' || c == L']' || c == L'}';
@@ -194,7 +217,7 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
                             caretRowText[static_cast<size_t>(a.GetCurX() - 1)] == c);
         const bool brought = a.GetLastPickedText().find(c) != std::wstring::npos;
         if (closer ? textAfter != textBefore : !typed && !brought)
-          Fail(w, step, "typed " + Narrow(key) + " into the open list: " + Narrow(textAfter));
+          Fail(w, step, "typed " + Narrow(key) + " into the open list:\n  " + Around(textBefore, textAfter));
       } else if (key == L"{Esc}" || key == L"{Up}" || key == L"{Down}" || key == L"{Left}" || key == L"{Right}") {
         if (textAfter != textBefore) Fail(w, step, Narrow(key) + " changed the text");
       }

@@ -34,7 +34,7 @@ RECT TQvCustomMemo::VisibleBand() {
 void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FClosing) return;
   // A press in the text ends completion: the list's anchor is no longer where the caret goes.
-  HideFormAutoCompletion();
+  if (CompletionListShown()) HideFormAutoCompletion();
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (FHexView || !FLines) return;
   if (Button == TMouseButton::mbLeft && (Shift & ssDouble)) {
