@@ -338,8 +338,13 @@ bool TQvCustomMemo::PickAutoCompletionEntry(bool bByMouse, TShiftState Shift) {
     PresentParameterHint();
     return true;
   }
-  // The list highlights methods: an entry's whole text is its name.
+  // With methods highlighted an entry's whole text is its name; else the part before "=" (the
+  // part after it is the entry's image).
   std::wstring name = list.GetItems().Get(index);
+  if (!list.GetHighlightMethods()) {
+    const size_t eq = name.find(L'=');
+    if (eq != std::wstring::npos && eq > 0) name.resize(eq);
+  }
   TQvBitmap* item = dynamic_cast<TQvBitmap*>(list.GetItems().GetObject(index));
   const int y = FCaretSet.CurY;
   const std::wstring row = FLines->Get(y);
