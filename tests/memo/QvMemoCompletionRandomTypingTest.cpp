@@ -137,7 +137,7 @@ void Fail(TWalk& w, int step, const std::string& what) {
   if (w.Failures.size() < 5) w.Failures.push_back("step " + std::to_string(step) + ": " + what);
 }
 
-void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
+void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w, const TErrorReports& reports) {
   std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(doc.text[1]));
   auto fa = NewMemoOnForm(doc.text);
   auto fb = NewMemoOnForm(doc.text);
@@ -155,6 +155,7 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
   TTimer* timer = TQvMemoTestPeer::AutoCompleteTimer(a);
   memotest::TFakeKeyboard kb;
 
+  size_t reported = reports.Messages.size();
   for (int step = 0; step < steps && w.Failures.empty(); ++step) {
     const bool open = ListShown(a);
     if (!open && rng() % 12 == 0) {
@@ -227,6 +228,9 @@ void Walk(uint32_t seed, const TDocumentKind& doc, int steps, TWalk& w) {
       a.AutoCompleteTimerTimer(timer);
     }
     if (ListShown(b)) Fail(w, step, "a list opened with completion off");
+    // An exception is named with the step that raised it, so the walk can be replayed to it.
+    if (reports.Messages.size() > reported) Fail(w, step, reports.Messages.back());
+    reported = reports.Messages.size();
   }
 }
 
@@ -240,7 +244,7 @@ TEST(QvMemoCompletionRandomTyping, NoTypedKeyIsLost) {
   for (uint32_t seed = first; seed < first + static_cast<uint32_t>(seeds); ++seed) {
     for (const TDocumentKind& doc : kDocuments) {
       TWalk w;
-      Walk(seed, doc, steps, w);
+      Walk(seed, doc, steps, w, reports);
       std::ostringstream s;
       s << "seed " << seed << " in " << Narrow(doc.syx) << ": " << w.Picks << " picks, " << w.ListKeys
         << " keys into open lists, " << w.TimerFired << " timer runs";

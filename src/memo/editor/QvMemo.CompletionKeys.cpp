@@ -423,7 +423,8 @@ bool TQvCustomMemo::PickAutoCompletionEntry(bool bByMouse, TShiftState Shift) {
       // A typed "<" or "</" that the entry repeats is replaced with the token.
       if (!text.empty() && (text[0] == L'<' || text[0] == L'/')) {
         for (int k = 2; k >= 1; --k) {
-          if (sx < k || static_cast<int>(text.size()) < k) continue;
+          // (A caret past the row's end has nothing typed left of it.)
+          if (sx < k || sx > static_cast<int>(row.size()) || static_cast<int>(text.size()) < k) continue;
           const std::wstring before = row.substr(static_cast<size_t>(sx - k), static_cast<size_t>(k));
           if (before == text.substr(0, static_cast<size_t>(k)) && before.find_first_not_of(L"</") == std::wstring::npos) {
             sx -= k;
