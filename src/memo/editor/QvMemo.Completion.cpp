@@ -26,6 +26,25 @@ bool FuzzyMatch(const std::wstring& Text, const std::wstring& Entry) {
   return true;
 }
 
+// Entry begins with Prefix, without case. Typing into an open list of thousands of entries
+// checks every one at each key: ASCII is folded here, other characters only where they differ.
+bool StartsWithNoCase(const std::wstring& Entry, const std::wstring& Prefix) {
+  if (Entry.size() < Prefix.size()) return false;
+  auto asciiLower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; };
+  for (size_t i = 0; i < Prefix.size(); ++i) {
+    wchar_t a = Entry[i], b = Prefix[i];
+    if (a == b) continue;
+    if (a < 0x80 && b < 0x80) {
+      if (asciiLower(a) != asciiLower(b)) return false;
+      continue;
+    }
+    CharUpperBuffW(&a, 1);
+    CharUpperBuffW(&b, 1);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // Closes the list's update bracket however the refill ends, and hides an empty popup.
 class TCompletionRefill {
  public:
@@ -95,7 +114,7 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
     // Abbreviation expansions are offered only once something has been typed.
     if (bitmap && bitmap->IsEmmet && filter.empty()) continue;
     const bool match = filter.empty() || (FFuzzyAutoCompleteSearch ? FuzzyMatch(filter, entry)
-                                                                   : WNCPos(filter, entry, 1) == 1);
+                                                                   : StartsWithNoCase(entry, filter));
     if (match) items.AddObject(entry, object);
   }
 

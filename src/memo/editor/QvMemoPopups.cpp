@@ -35,8 +35,22 @@ SIZE TAutoCompletionListBox::AutoAdaptSize(int /*MaxHeight*/) {
   GetHandle();  // measuring needs the window's device context
   TCanvas& c = Canvas();
   c.Font().Assign(Font());
+  const TFont& f = c.Font();
+  const std::wstring font = f.GetName() + L"|" + std::to_wstring(f.GetSize()) + L"|" + std::to_wstring(f.GetHeight()) +
+                            L"|" + std::to_wstring(static_cast<int>(f.GetStyle())) + L"|" +
+                            std::to_wstring(static_cast<int>(f.GetQuality())) + L"|" +
+                            std::to_wstring(f.GetPixelsPerInch());
+  if (font != FWidthsFont || FTextWidths.size() > 100000) {
+    FTextWidths.clear();
+    FWidthsFont = font;
+  }
   int widest = 0;
-  for (int i = 0; i < GetCount(); ++i) widest = std::max(widest, c.TextWidth(GetItems().Get(i)));
+  for (int i = 0; i < GetCount(); ++i) {
+    const std::wstring& entry = GetItems().Get(i);
+    auto [at, added] = FTextWidths.try_emplace(entry, 0);
+    if (added) at->second = c.TextWidth(entry);
+    widest = std::max(widest, at->second);
+  }
   const int textHeight = c.TextHeight(L"Tg_");
   const int itemHeight = textHeight <= 14 ? 18 : textHeight + 4;
   SetItemHeight(itemHeight);

@@ -4,6 +4,7 @@
 // Both are top-most windows that never take the focus; the editor places them in its own client
 // coordinates.
 #include <string>
+#include <unordered_map>
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -71,6 +72,10 @@ class TAutoCompletionListBox : public TListBox {
   bool FHtml = false;
   bool FShowImages = false;
   int FIdentifierWidth = 0;
+  // Widths of entries measured before, in the font named by FWidthsFont: typing into an open
+  // list of thousands of entries sizes it again at every key.
+  std::unordered_map<std::wstring, int> FTextWidths;
+  std::wstring FWidthsFont;
   TImageList* FImageList = nullptr;   // not owned
   TImageList* FDrawImages = nullptr;  // not owned
 };
