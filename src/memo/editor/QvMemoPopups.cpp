@@ -260,6 +260,9 @@ void TAutoForm::PlaceInEditor(int Left, int Top, int W, int H, bool bShow) {
   FEditorLeft = Left;
   FEditorTop = Top;
   const POINT p = FMemo->ClientToScreen(POINT{Left, Top});
+  // Typing into the open list places it again at every key, mostly where it is: moving a shown
+  // window to the top again costs the window system a restacking each time.
+  if (GetVisible() && p.x == GetLeft() && p.y == GetTop() && W == GetWidth() && H == GetHeight()) return;
   if (GetVisible() || bShow)
     ShowAt(p.x, p.y, W, H);
   else
