@@ -16,6 +16,11 @@ class TTimer : public TComponent {
 
   bool GetEnabled() const { return FEnabled; }
   void SetEnabled(bool Value);
+  // Stops and starts again: the interval counts afresh from now.
+  void Restart() {
+    SetEnabled(false);
+    SetEnabled(true);
+  }
   uint32_t GetInterval() const { return FInterval; }
   void SetInterval(uint32_t Value);
   const TNotifyEvent& GetOnTimer() const { return FOnTimer; }

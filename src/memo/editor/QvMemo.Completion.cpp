@@ -122,10 +122,8 @@ void TQvCustomMemo::UpdateCompletionList(const std::wstring& text) {
 
   list.SetTopIndex(0);
   list.SetItemIndex(0);
-  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer) {
-    FAbbreviationHintTimer->SetEnabled(false);
-    FAbbreviationHintTimer->SetEnabled(true);
-  }
+  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer)
+    FAbbreviationHintTimer->Restart();
 }
 
 void TQvCustomMemo::SizeAndPlaceFormAutoCompletion() {

@@ -25,12 +25,6 @@ bool IsIdentifierChar(wchar_t c) {
   return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
 }
 
-void Restart(TTimer* Timer) {
-  if (!Timer) return;
-  Timer->SetEnabled(false);
-  Timer->SetEnabled(true);
-}
-
 bool IsListKey(WORD Key) {
   return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN;
 }
@@ -275,14 +269,15 @@ void TQvCustomMemo::ListBoxKeyPress(TObject* /*Sender*/, wchar_t& Key) {
   else
     InsertChar(ch);
   UpdateCompletionList(CompletionFilterAtCaret(L"!&@$-_"));
-  Restart(FAutoCompletionHintTimer);
+  if (FAutoCompletionHintTimer) FAutoCompletionHintTimer->Restart();
 }
 
 void TQvCustomMemo::ListBoxKeyUp(TObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
   if (!IsListKey(Key)) return;
   // The hints follow the selection.
-  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation) Restart(FAbbreviationHintTimer);
-  Restart(FAutoCompletionHintTimer);
+  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer)
+    FAbbreviationHintTimer->Restart();
+  if (FAutoCompletionHintTimer) FAutoCompletionHintTimer->Restart();
 }
 
 void TQvCustomMemo::ListBoxMouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int /*X*/, int /*Y*/) {
@@ -464,7 +459,7 @@ bool TQvCustomMemo::PickAutoCompletionEntry(bool bByMouse, TShiftState Shift) {
   const bool attribute = FHtml && inserted.find(L"=\"") != std::wstring::npos && ScriptTypeAtCursor() == scHtml;
   const bool property = styleSheet && inserted.find(L':') != std::wstring::npos;
   if (attribute || property) {
-    Restart(FAutoCompleteTimer);
+    if (FAutoCompleteTimer) FAutoCompleteTimer->Restart();
   } else if (!styleSheet || bByMouse) {
     ShowCaret(true);
     if (!bByMouse) PresentParameterHint();

@@ -22,13 +22,6 @@ constexpr WORD kVkAlt = VK_MENU;
 
 bool ExactlyShift(TShiftState Shift, TShiftState Want) { return (Shift & (ssShift | ssAlt | ssCtrl)) == Want; }
 
-// A one-shot timer counts afresh.
-void RestartTimer(TTimer* Timer) {
-  if (!Timer) return;
-  Timer->SetEnabled(false);
-  Timer->SetEnabled(true);
-}
-
 bool IsNameChar(wchar_t c) { return c > L' ' && c != L'=' && c != L'>' && c != L'<' && c != L'"' && c != L'\''; }
 
 // Column x of Row lies inside the quoted value of a style attribute of a tag that starts on the
@@ -443,7 +436,7 @@ void TQvCustomMemo::TypeCharacter(wchar_t Key, bool bHadSelection) {
 void TQvCustomMemo::ArmAutoCompletion(wchar_t Key) {
   // A key list is asked for: word completion stays on only for a member after a dot.
   if (Key != L'.') FAutoCompletion.WordComplete = false;
-  RestartTimer(FAutoCompleteTimer);
+  if (FAutoCompleteTimer) FAutoCompleteTimer->Restart();
 }
 
 void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
@@ -476,7 +469,7 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
     if (wordChar) {
       FAutoCompletion.UserMenu = false;
       FAutoCompletion.WordComplete = true;
-      RestartTimer(FAutoCompleteTimer);
+      if (FAutoCompleteTimer) FAutoCompleteTimer->Restart();
     }
     return;
   }
@@ -485,7 +478,7 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
   // characters of its own.
   const bool arrow =
       Key == L'>' && x > 1 && x <= static_cast<int>(row.size()) && row[static_cast<size_t>(x - 2)] == L'-';
-  if (arrow || (Key != L'>' && IsTriggerChar(Key, true))) RestartTimer(FAutoCompleteTimer);
+  if ((arrow || (Key != L'>' && IsTriggerChar(Key, true))) && FAutoCompleteTimer) FAutoCompleteTimer->Restart();
 }
 
 // ---- Small services ----------------------------------------------------------------------------------

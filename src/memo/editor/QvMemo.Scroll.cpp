@@ -369,16 +369,6 @@ void TQvCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
 
 // ---- Auto-hidden bars --------------------------------------------------------------------------
 
-namespace {
-
-void RestartTimer(TTimer* Timer) {
-  if (!Timer) return;
-  Timer->SetEnabled(false);
-  Timer->SetEnabled(true);
-}
-
-}  // namespace
-
 void TQvCustomMemo::ShowAutoHiddenScrollBar(TMemoScrollBar bar) {
   if (FClosing) return;
   const bool vertical = bar == TMemoScrollBar::sbVertical;
@@ -395,7 +385,7 @@ void TQvCustomMemo::ShowAutoHiddenScrollBar(TMemoScrollBar bar) {
     UpdateScrollBarControls();
     Invalidate();
   }
-  RestartTimer(vertical ? FScrollVTimerOff : FScrollHTimerOff);
+  if (TTimer* off = vertical ? FScrollVTimerOff : FScrollHTimerOff) off->Restart();
 }
 
 void TQvCustomMemo::ScrollVertChange(TObject* /*Sender*/) { ShowAutoHiddenScrollBar(TMemoScrollBar::sbVertical); }

@@ -202,19 +202,14 @@ void TQvCustomMemo::ShowFormAutoCompletion(bool bKeepList) {
     try {
       form.PlaceInEditor(form.GetEditorLeft(), form.GetEditorTop(), form.GetWidth(), form.GetHeight(), true);
       list.SetItemIndex(0);
-      if (FAutoCompletionHintTimer) {
-        FAutoCompletionHintTimer->SetEnabled(false);
-        FAutoCompletionHintTimer->SetEnabled(true);
-      }
+      if (FAutoCompletionHintTimer) FAutoCompletionHintTimer->Restart();
     } catch (...) {
       form.Hide();
       if (FAutoCompletionHintTimer) FAutoCompletionHintTimer->SetEnabled(false);
     }
   }
-  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer) {
-    FAbbreviationHintTimer->SetEnabled(false);
-    FAbbreviationHintTimer->SetEnabled(true);
-  }
+  if (FAutoCompletion.Abbreviations && FOnExpandAbbreviation && FAbbreviationHintTimer)
+    FAbbreviationHintTimer->Restart();
 }
 
 // ---- Collection -------------------------------------------------------------------------------
