@@ -6,6 +6,7 @@
 #include "memo/editor/QvGutter.h"
 #include "memo/editor/QvMemo.Guards.h"
 #include "memo/editor/QvMemo.h"
+#include "memo/editor/QvMemoHintWindow.h"
 #include "memo/editor/QvMemoMacroHolder.h"
 #include "memo/store/QvMemoRoutines.h"
 #include "memo/render/QvRuler.h"
@@ -116,6 +117,8 @@ void TQvCustomMemo::CreateOwnedLists() {
   FCursorLine->Pen().SetColor(clGray);
   FCursorLine->Pen().SetStyle(TPenStyle::psSolid);
   FCursorLine->Pen().SetMode(TPenMode::pmCopy);
+  // The hint window for parameter and code hints; hidden until a hint is due.
+  FHintForm = new TQvHintWindow(this);
 }
 
 // After the worker is gone (it reads the style expressions and fills the task list).
@@ -182,9 +185,7 @@ TTimer* TQvCustomMemo::NewTimer(uint32_t Interval, TNotifyEvent OnTimer) {
 }
 
 void TQvCustomMemo::CreateTimers() {
-  // Timers whose work belongs to windows not built yet (the document-map preview, the
-  // abbreviation and completion help hints, the colour hint) only stop themselves until those
-  // windows land.
+  // The abbreviation preview's timer only stops itself until the abbreviation work lands.
   auto stopper = [](TTimer*& slot) {
     return [&slot](TObject*) {
       if (slot) slot->SetEnabled(false);
@@ -193,14 +194,14 @@ void TQvCustomMemo::CreateTimers() {
   FoldNodeFadeTimer = NewTimer(1000, [this](TObject*) { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer = NewTimer(300, [this](TObject* Sender) { DocumentMapPreviewTimerTick(Sender); });
   FAbbreviationHintTimer = NewTimer(300, stopper(FAbbreviationHintTimer));
-  FAutoCompletionHintTimer = NewTimer(400, stopper(FAutoCompletionHintTimer));
+  FAutoCompletionHintTimer = NewTimer(400, [this](TObject* Sender) { OnAutoCompletionHintTimer(Sender); });
   FJSONTimer = NewTimer(5000, [this](TObject*) {
     FJSONTimer->SetEnabled(false);
     SetUpdateCodeExplorerTags(true);
   });
   FMultiCursorTimer = NewTimer(500, [this](TObject* Sender) { OnMultiCursorTimer(Sender); });
   FScrollTimer = NewTimer(1000, [this](TObject* Sender) { OnScrollTimer(Sender); });
-  FColorHintTimer = NewTimer(800, stopper(FColorHintTimer));
+  FColorHintTimer = NewTimer(800, [this](TObject* Sender) { OnColorHintTimer(Sender); });
   FScrollVTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollVertTimerOff(Sender); });
   FScrollHTimerOff = NewTimer(3000, [this](TObject* Sender) { ScrollHorzTimerOff(Sender); });
   FAutoCompleteTimer = NewTimer(1000, [this](TObject* Sender) { AutoCompleteTimerTimer(Sender); });

@@ -5,15 +5,7 @@
 // in their concern files, not here.
 #include "memo/editor/QvMemo.h"
 
-// ---- Popups: replaced by the hint, image-preview and help-insight windows --------------------------
+// ---- Completion: replaced by the snippet expansion --------------------------------------------------
 
-void TQvCustomMemo::HideHint() {}
-void TQvCustomMemo::HideImageHint() {}
-void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& /*AString*/, bool /*bEmmet*/, bool /*bWordInText*/,
-                                        TObject* /*item*/) {}
-
-// ---- Completion: replaced by the parameter hints and the snippet expansion --------------------------
-
-void TQvCustomMemo::PresentParameterHint() {}
 void TQvCustomMemo::InsertSnippet(const std::wstring& /*Snippet*/) {}
 void TQvCustomMemo::InsertExpandedAbbreviation(const std::wstring& /*Value*/, bool /*bMultiCursorTabs*/) {}

@@ -63,6 +63,7 @@ enum TMacroCmd : int;
 class TQvGutter;
 class TGdiGraphics;
 class TFoldHintWindow;
+class TQvHintWindow;
 class TPopupWindow;
 class TQvRuler;
 class TScrollBar;
@@ -1203,20 +1204,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Hover (QvMemo.Hover.cpp) ----
   // The pointer's shape at a client point.
   TCursor GetCursorAt(int X, int Y) override;
-  // The fold preview: a small window under row index showing Text, or without a text the rows
-  // the fold headed there holds (at most 10). Resting the pointer on a fold glyph shows it;
-  // moving off hides it.
-  void ShowFoldHint(int index, const std::wstring& Text);
-  void HideFoldHint();
-  // The preview window (null until first shown) and the rows it shows.
-  TPopupWindow* GetFoldHint() const;
-  const std::vector<std::wstring>& GetFoldHintLines() const;
-  QV_MEMO_PROP(bool, AllowFoldHint)
   bool GetSelectionDrag() const { return FSelectionDrag; }
   // Scrolls so that the document map's page band follows the pointer at client height Y.
   void ScrollToDocumentMapY(int Y);
-  // The colour hint's timer: the pointer has rested; the hint over a colour literal is due.
-  void OnColorHintTimer(TObject* Sender);
   // Selects the colour literal the colour hint describes and asks the host for its dialog.
   void OpenColorDialog();
   QV_MEMO_EVENT(TNotifyEvent, OnShowColorDialog)
@@ -1700,10 +1690,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   std::wstring FLastPickedText;
 
  public:
-  // ---- Stand-ins until the hints and snippets work lands (QvMemo.StandIns.cpp) ----
-  // The parameter hint of the call at the caret after a pick (the hints work shows it only while
-  // automatic parameter hints are on and allowed).
-  void PresentParameterHint();
+  // ---- Stand-ins until the snippets work lands (QvMemo.StandIns.cpp) ----
   // A server's snippet with its placeholders as tab stops, in place of the selection.
   void InsertSnippet(const std::wstring& Snippet);
   // An abbreviation's expansion in place of the selection.
@@ -1866,14 +1853,55 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool GetUpdateDocumentMapInvalidate() const { return FUpdateDocumentMapInvalidate; }
   void SetUpdateDocumentMapInvalidate(bool Value) { FUpdateDocumentMapInvalidate = Value; }
 
-  // ===== Stand-ins until their subsystems land (QvMemo.StandIns.cpp) ============================
-  // Empty bodies (or the neutral answer), each replaced by the work it names there; the real
-  // version defines the same member, so a stand-in left beside it fails the link.
-  // Popups.
+  // ===== Parameter hints (QvMemo.ParamHint.cpp) ===================================================
+  // The signature of the call the caret is in, above (or below) the caret, its current parameter
+  // in bold. Decides, builds, sizes, places and shows the hint, or hides it.
+  void PresentParameterHint(bool bUseHintString = false, bool bSignatureHelp = false);
+  // Hides the hint window and the hover window; forgets the hint's column.
   void HideHint();
-  void HideImageHint();
-  // The help hint beside the completion list for an entry or a word.
+  TQvHintWindow* GetHintForm() const { return FHintForm; }
+ private:
+  TQvHintWindow* FHintForm = nullptr;  // owned as a component of the control; made with it
+  int FHintLeft = -1;                  // column of the call's opening character; -1 none
+ public:
+  // ---- end of parameter hints ----
+
+  // ===== Code and help-insight hints (QvMemo.CodeHint.cpp) =========================================
+  // The description of a completion entry beside the list, or of the word under the resting
+  // pointer (AString empty).
   void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
+  // The completion hint timer: the entry selected in the list gets its description.
+  void OnAutoCompletionHintTimer(TObject* Sender);
+  // ---- end of code hints ----
+
+  // ===== Colour hint (QvMemo.ColorHint.cpp) ========================================================
+  // The colour hint's timer: the pointer has rested; the hint over a colour literal is due.
+  void OnColorHintTimer(TObject* Sender);
+  void ShowColorHint();
+  void HideColorHint();
+  // ---- end of colour hint ----
+
+  // ===== Image hint (QvMemo.ImageHint.cpp) =========================================================
+  // True when (column, row) holds a quoted path to a picture; the picture is shown above the row.
+  bool ShowImageHint(int column, int row);
+  void HideImageHint();
+  // ---- end of image hint ----
+
+  // ===== Fold hint (QvMemo.FoldHint.cpp) ===========================================================
+  // The fold preview: a small window under row index showing Text, or without a text the rows
+  // the fold headed there hides. Resting the pointer on a fold glyph shows it; moving off hides it.
+  void ShowFoldHint(int index, const std::wstring& Text);
+  void HideFoldHint();
+  // The preview window (null until first shown) and the rows it shows.
+  TPopupWindow* GetFoldHint() const;
+  const std::vector<std::wstring>& GetFoldHintLines() const;
+  QV_MEMO_PROP(bool, AllowFoldHint)
+  // ---- end of fold hint ----
+
+  // ===== Mini tool bar and the hint popups as a whole (QvMemo.MiniToolbar.cpp) =====================
+  // Every popup of the editor goes (the editor hides, its tab is left, its window deactivates).
+  void HideHintPopups();
+  // ---- end of mini tool bar ----
 
   // ===== Line tokenizer and row states (QvMemo.Tokenizer.cpp) ===================================
   // Every row's stored state is the tokenizer state at the END of the row (with the row's own
