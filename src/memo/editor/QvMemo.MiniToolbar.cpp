@@ -8,3 +8,5 @@ void TQvCustomMemo::HideHintPopups() {
   HideImageHint();
   HideFoldHint();
 }
+
+void TQvMemo::acnShowRTL() {}

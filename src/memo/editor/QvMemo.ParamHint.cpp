@@ -8,3 +8,5 @@ void TQvCustomMemo::HideHint() {
   FHintLeft = -1;
   if (FHintForm && FHintForm->GetVisible()) FHintForm->Hide();
 }
+
+void TQvMemo::acnShowParameterHint() {}

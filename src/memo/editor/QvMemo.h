@@ -186,6 +186,18 @@ using TMemoGetHTMLColor = std::function<void(TObject* Sender, const std::wstring
 
 class THashedStringList;
 class IMemoFindBar;
+
+// The commands of the mini tool bar over a mouse selection. The main window runs them on its
+// current editor, through this interface, so the editor never includes the window.
+enum class TMiniToolbarCommand : uint8_t {
+  Cut, Copy, Paste, Delete, MoveLineUp, MoveLineDown,
+  Uppercase, Lowercase, Capitalize, Indent, Outdent, ToggleComment
+};
+class IMiniToolbarCommands {
+ public:
+  virtual ~IMiniToolbarCommands() = default;
+  virtual void RunMiniToolbarCommand(TMiniToolbarCommand Command) = 0;
+};
 class TShape;
 
 class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUndoEditor, public ISyntaxTarget {
@@ -1860,9 +1872,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Hides the hint window and the hover window; forgets the hint's column.
   void HideHint();
   TQvHintWindow* GetHintForm() const { return FHintForm; }
+  QV_MEMO_PROP(bool, EnableParamHint)
+  QV_MEMO_PROP(bool, ShowParamHintBelow)
+  QV_MEMO_PROP(TAutoHintParameters, AutoHintParameters)
  private:
   TQvHintWindow* FHintForm = nullptr;  // owned as a component of the control; made with it
   int FHintLeft = -1;                  // column of the call's opening character; -1 none
+  bool FEnableParamHint = false, FShowParamHintBelow = false;
+  TAutoHintParameters FAutoHintParameters = hpAuto;
  public:
   // ---- end of parameter hints ----
 
@@ -1872,6 +1889,11 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
   // The completion hint timer: the entry selected in the list gets its description.
   void OnAutoCompletionHintTimer(TObject* Sender);
+  QV_MEMO_PROP(bool, EnableCodeHint)
+  QV_MEMO_PROP(bool, ShowCodeHintBelow)
+ private:
+  bool FEnableCodeHint = false, FShowCodeHintBelow = false;
+ public:
   // ---- end of code hints ----
 
   // ===== Colour hint (QvMemo.ColorHint.cpp) ========================================================
@@ -1879,12 +1901,20 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void OnColorHintTimer(TObject* Sender);
   void ShowColorHint();
   void HideColorHint();
+  QV_MEMO_PROP(bool, EnableColorHint)
+ private:
+  bool FEnableColorHint = false;
+ public:
   // ---- end of colour hint ----
 
   // ===== Image hint (QvMemo.ImageHint.cpp) =========================================================
   // True when (column, row) holds a quoted path to a picture; the picture is shown above the row.
   bool ShowImageHint(int column, int row);
   void HideImageHint();
+  QV_MEMO_PROP(bool, EnableImageHint)
+ private:
+  bool FEnableImageHint = false;
+ public:
   // ---- end of image hint ----
 
   // ===== Fold hint (QvMemo.FoldHint.cpp) ===========================================================
@@ -1901,6 +1931,14 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Mini tool bar and the hint popups as a whole (QvMemo.MiniToolbar.cpp) =====================
   // Every popup of the editor goes (the editor hides, its tab is left, its window deactivates).
   void HideHintPopups();
+  QV_MEMO_PROP(bool, ShowMiniToolbar)
+  // The host that runs the mini tool bar's commands (the main window); not owned.
+  IMiniToolbarCommands* GetMiniToolbarCommands() const { return FMiniToolbarCommands; }
+  void SetMiniToolbarCommands(IMiniToolbarCommands* Value) { FMiniToolbarCommands = Value; }
+ private:
+  bool FShowMiniToolbar = false;
+  IMiniToolbarCommands* FMiniToolbarCommands = nullptr;
+ public:
   // ---- end of mini tool bar ----
 
   // ===== Line tokenizer and row states (QvMemo.Tokenizer.cpp) ===================================
@@ -3360,6 +3398,16 @@ class TQvMemo : public TQvCustomMemo {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   using TAnnotationClickEvent = std::function<void(TObject* Sender, int Line)>;
   void SetOnAnnotationClickEvent(TAnnotationClickEvent Value) { FOnAnnotationClickEvent = std::move(Value); }
+
+  // ===== The parameter-hint command (QvMemo.ParamHint.cpp) ========================================
+  // Asks the host for the signatures of the call at the caret and shows them.
+  void acnShowParameterHint();
+  // ---- end of the parameter-hint command ----
+
+  // ===== The right-to-left dialog (QvMemo.MiniToolbar.cpp) ==========================================
+  // The selection, or the caret's row, edited in a right-to-left text box; written back on OK.
+  void acnShowRTL();
+  // ---- end of the right-to-left dialog ----
 
   // ===== Code structure lookups (QvMemo.Methods.cpp) ==============================================
   // The fold heads with code-explorer kinds as "Outer : Inner" paths, each with a
