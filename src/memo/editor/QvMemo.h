@@ -37,6 +37,7 @@
 
 #include "memo/store/MemoStringsHost.h"
 #include "memo/store/QvMemoStrings.h"
+#include "memo/editor/ColorHintValues.h"
 #include "memo/editor/QvMemoFindOptions.h"
 #include "memo/render/QvMemoRenderer.h"  // the renderer, TMarginLineType and TDrawMode
 #include "memo/syntax/QvMemoStyles.h"
@@ -1278,10 +1279,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void ConvertAsciiLinesToString();
   QV_MEMO_PROP(bool, EncloseSelectionWithParenthesis)
   QV_MEMO_PROP(bool, EncloseSelectionWithQuotes)
-  // The colour literal under the colour hint: row PosY, 1-based column PosX, PosLen characters.
-  struct TColorHintInfo {
-    int PosX = 0, PosY = -1, PosLen = 0;
-  };
+  // The colour literal under the colour hint: row PosY, 1-based column PosX, PosLen characters,
+  // and the colour in its notations (ColorHintValues.h).
+  using TColorHintInfo = ::TColorHintInfo;
   TColorHintInfo& ColorHintInfo() { return FColorHintInfo; }
 
   // ===== Scrolling, the wheel and the scroll bars (QvMemo.Scroll.cpp) ============================
@@ -1899,11 +1899,31 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ===== Colour hint (QvMemo.ColorHint.cpp) ========================================================
   // The colour hint's timer: the pointer has rested; the hint over a colour literal is due.
   void OnColorHintTimer(TObject* Sender);
+  // One step of the mouse-rest timer: the popup over the colour under the pointer (in the text
+  // area, no button down, the editor focused); where there is none, the host's hover or else the
+  // help-insight hint for the word there.
   void ShowColorHint();
   void HideColorHint();
+  // The colour whose text covers caret column X of row Y, with Info filled; clNone when there
+  // is none (Y outside the rows leaves Info as it was).
+  TColor GetColorAtXY(int X, int Y, TColorHintInfo& Info);
+  // The popup; null until first shown.
+  class TColorHintForm* GetColorHint() const { return FColorHint; }
+  // From the popup: the literal it describes is replaced with Text, or the host's colour dialog
+  // opens on it. Both hide the popup, and do nothing more when the literal's text is no longer
+  // where it was found.
+  void ColorHintPick(const std::wstring& Text);
+  void ColorHintOpenDialog();
   QV_MEMO_PROP(bool, EnableColorHint)
+  // A language-server host may show a hover itself where no colour is: it sets bValue then.
+  using TOnHoverRequest = std::function<void(TObject* Sender, bool& bValue)>;
+  QV_MEMO_EVENT(TOnHoverRequest, OnHoverRequest)
  private:
+  bool ColorHintLiteralIntact();
   bool FEnableColorHint = false;
+  class TColorHintForm* FColorHint = nullptr;  // owned as a component of the control
+  std::wstring FColorHintText;                 // the literal as it read when the popup showed
+  TOnHoverRequest FOnHoverRequest;
  public:
   // ---- end of colour hint ----
 
