@@ -149,6 +149,7 @@ std::span<const TCommandRow> TMainForm::CommandRows() {
       {L"InsertDateTimeAction", L"Edit", Key(VK_F5), kUnserved, TCommandRule::None},
       {L"InsertAscNumbersAction", L"Edit", 0, kUnserved, TCommandRule::None},
       {L"InsertFileAction", L"Edit", 0, kUnserved, TCommandRule::None},
+      {L"RightToLeftTextAction", L"Edit", 0, OnEditor([](TQvMemo& m) { m.acnShowRTL(); }), kEditable},
       {L"SyncEditModeAction", L"Edit", 0,
        OnEditor([](TQvMemo& m) {
          m.SetSyncEdit(!m.GetSyncEdit());

@@ -1,7 +1,9 @@
 // The one place where a document's editor is wired to the main window (its events) and filled
 // from the settings file (its options), the EditorConfig charset and the read-only switch.
 #include <algorithm>
+#include <string_view>
 
+#include "app/EditorHints.h"
 #include "app/Language.h"
 #include "app/Document.h"
 #include "app/MainForm.h"
@@ -80,6 +82,8 @@ void TMainForm::SetMemoEvents(TQvMemo* Memo) {
       [this](TObject* Sender, int& Height) { MemoSaveAutoCompletionHeight(Sender, Height); });
   Memo->SetOnGetAutoCompleteImages(
       [this](TObject* Sender, TImageList*& Images) { MemoGetAutoCompleteImages(Sender, Images); });
+  // The mini tool bar's buttons run the window's commands on the current editor.
+  Memo->SetMiniToolbarCommands(MiniToolbarHost());
   Memo->SetOnIncrementalChange([this](TObject*, const std::wstring& SearchString, bool Active) {
     if (StatusBar)
       ShowIncrementalSearchStatus(*StatusBar, LanguageText(L"FindReplace", L"052", L"Incremental search:"),
@@ -101,6 +105,7 @@ void TMainForm::SetMemoOptions(TQvMemo* Memo) {
   // colour values follow the document's kind, which may have changed with its name.
   ApplyMemoSettings(*Memo, ReadMemoSettings(*SettingsIni, MonitorPPI()));
   Memo->SetAutoCompleteIncludeEmmet(SettingsIni->ReadBool(kEditorMisc, L"AutoCompleteListIncludeEmmet", true));
+  ApplyHintSettings(*Memo, *SettingsIni);
   SetFontAndTabs(Memo, Memo->GetUseAltFont());
   ApplyColorValueHighlight(*Memo);
 }
@@ -266,4 +271,26 @@ void TMainForm::MemoEndDrag(TObject* Sender, TObject* Target, int, int) {
 void TMainForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && AComponent == FActiveMemo) FActiveMemo = nullptr;
+}
+
+// ---- The editors' popups -------------------------------------------------------------------------
+
+IMiniToolbarCommands* TMainForm::MiniToolbarHost() {
+  if (!FMiniToolbarHost)
+    FMiniToolbarHost = std::make_shared<TMiniToolbarHost>([this] { return CurrentMemo(); }, &TMainForm::RunEditorCommand);
+  return FMiniToolbarHost.get();
+}
+
+bool TMainForm::RunEditorCommand(const wchar_t* Name, TQvMemo& Memo) {
+  for (const TCommandRow& row : CommandRows()) {
+    if (std::wstring_view(row.Name) != Name) continue;
+    if (!row.Run.Editor) return false;
+    row.Run.Editor(Memo);
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::HideEditorPopups() {
+  if (TQvMemo* memo = CurrentMemo()) memo->HideHintPopups();
 }

@@ -104,6 +104,8 @@ void TMainForm::PageControl1Changing(TObject*, TElTabSheet*, bool& AllowChange) 
 // its document map's frame goes away with it.
 void TMainForm::LeaveActiveEditor() {
   if (TQvMemo* memo = GetMemoControl(-1)) {
+    // The popups of the editor left behind would float over the next tab's text.
+    memo->HideHintPopups();
     memo->SetMemoActive(false);
     memo->SetActivePage(false);
   }

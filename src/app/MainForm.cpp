@@ -85,6 +85,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
   SetOnClose([this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
   SetOnDestroy([this](TObject* Sender) { FormDestroy(Sender); });
+  // Hints and small popups stay above every window: they go when this one is left.
+  SetOnDeactivate([this](TObject*) { HideEditorPopups(); });
   SetOnAfterMonitorDpiChanged(
       [this](TObject* Sender, int OldDPI, int NewDPI) { FormAfterMonitorDpiChanged(Sender, OldDPI, NewDPI); });
   DoCreate();

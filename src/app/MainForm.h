@@ -50,6 +50,7 @@ class TStatusPanel;
 struct TCharacterView;
 class TQvMemo;
 class TQvMemoStrings;
+class IMiniToolbarCommands;
 class TOpenSaveDialog;
 class TOleDropTarget;
 struct TDropData;
@@ -297,6 +298,15 @@ class TMainForm : public TForm {
   void MemoURLClick(TObject* Sender, const std::wstring& URL);
   void MemoReadLanguageValue(TObject* Sender, const std::wstring& Section, const std::wstring& Key,
                              std::wstring& Value);
+  // The host the editors' mini tool bars run their commands through: the command's editor routine
+  // on the current editor, whether or not its action is enabled now (made on first use).
+  IMiniToolbarCommands* MiniToolbarHost();
+  // Runs the editor routine of the command named Name on Memo; false when no command of that name
+  // runs on an editor.
+  static bool RunEditorCommand(const wchar_t* Name, TQvMemo& Memo);
+  // Every hint popup and the mini tool bar of the current editor go (its tab is left, the window
+  // is deactivated).
+  void HideEditorPopups();
 
   // ---- Completion (MainForm.Completion.cpp) ----
   // The editor asks for entries of AToken ("#emmet#": abbreviations and snippets) to append to
@@ -853,6 +863,7 @@ class TMainForm : public TForm {
   std::wstring FReplaceResultString;   // the last replace-all's result, repeated in the hint
   TStatusBar* StatusBar = nullptr;     // owned by this window
   TQvMemo* FActiveMemo = nullptr;      // the editor that last took the focus (told when it goes)
+  std::shared_ptr<IMiniToolbarCommands> FMiniToolbarHost;  // shared: complete only where it is made
 
   // ---- Per-file memory, session, idle autosave and crash recovery (MainForm.Recovery.cpp) ---
  public:

@@ -70,6 +70,7 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
   FKeyIsDown = true;
   if (FAutoCompleteTimer) FAutoCompleteTimer->SetEnabled(false);
   FLetShowAutoCompletion = true;
+  CloseMiniToolbar();
   if (!ExactlyShift(Shift, ssAlt) || Key == kVkAlt) FAltCode.clear();
 
   switch (Key) {
@@ -98,7 +99,9 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
         // Ctrl+Space opens the completion list; the space the key also makes is not typed.
         if (!FReadOnly && FAutoCompletion.Active) ShowRequestedCompletion(true, false);
       }
-      // Ctrl+Shift+Space: the parameter hint, once it exists.
+      // Ctrl+Shift+Space: the parameter hint of the call at the caret, where hints may show.
+      if (ExactlyShift(Shift, ssCtrl | ssShift) && FAutoHintParameters != hpNone && !FReadOnly && !InTextDiffMode())
+        PresentParameterHint(false, false);
       break;
     case VK_PRIOR:
     case VK_NEXT:

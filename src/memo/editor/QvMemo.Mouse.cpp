@@ -35,6 +35,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   if (FClosing) return;
   // A press in the text ends completion: the list's anchor is no longer where the caret goes.
   if (CompletionListShown()) HideFormAutoCompletion();
+  CloseMiniToolbar();
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (FHexView || !FLines) return;
   if (Button == TMouseButton::mbLeft && (Shift & ssDouble)) {
@@ -547,6 +548,8 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     }
     if (FMultiCursorTimer && !FCaretSet.MultiCursors.empty()) FMultiCursorTimer->SetEnabled(true);
   }
+  // A selection made with the left button gets the mini tool bar near the release point.
+  if (Button == TMouseButton::mbLeft) ShowMiniToolbar(X, Y);
 }
 
 void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {

@@ -130,8 +130,8 @@ LRESULT TQvCustomMemo::WindowMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
       HideFoldHint();
       break;
     case WM_SHOWWINDOW:
-      // A preview left behind a hidden editor would float over whatever shows in its place.
-      if (!wParam) HideFoldHint();
+      // A popup left behind a hidden editor would float over whatever shows in its place.
+      if (!wParam) HideHintPopups();
       break;
     case WM_MOUSEHWHEEL: {
       // A tilt of the wheel (or a sideways swipe): right for a positive delta. Like the upright

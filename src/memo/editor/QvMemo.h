@@ -1955,6 +1955,18 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The host that runs the mini tool bar's commands (the main window); not owned.
   IMiniToolbarCommands* GetMiniToolbarCommands() const { return FMiniToolbarCommands; }
   void SetMiniToolbarCommands(IMiniToolbarCommands* Value) { FMiniToolbarCommands = Value; }
+  // After a mouse selection released at client (X, Y): with the setting on, something selected
+  // and the editor not one side of a comparison, the mini tool bar (made on first use, then
+  // reused) shows near that point, inside the editor and above the pointer when there is room.
+  void ShowMiniToolbar(int X, int Y);
+  // Closes the mini tool bar when it shows (a key, a press in the editor, the popups going).
+  void CloseMiniToolbar();
+  // True while the editor shows one side of a comparison.
+  bool InTextDiffMode() const;
+ private:
+  class TMiniToolbar* FMiniToolbar = nullptr;  // owned as a component; made on first use
+ public:
+  TMiniToolbar* GetMiniToolbar() const { return FMiniToolbar; }
  private:
   bool FShowMiniToolbar = false;
   IMiniToolbarCommands* FMiniToolbarCommands = nullptr;
