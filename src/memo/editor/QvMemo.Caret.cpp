@@ -62,6 +62,8 @@ void TQvCustomMemo::SetCurX(int Value) {
   if (!FMoveCaretXY) ShowCaret(true);
   FHasCursorMoved = true;
   if (!HasSelection() && FOnCursorChange) FOnCursorChange(this);
+  // A parameter hint that is up follows the caret along the call.
+  if (FAutoHintParameters == hpAuto && FAllowAutoHint) PresentParameterHint();
 }
 
 void TQvCustomMemo::SetCurY(int Value) {

@@ -98,10 +98,9 @@ void TQvCustomMemo::KeyDown(WORD& Key, TShiftState Shift) {
       if (ExactlyShift(Shift, ssCtrl)) {
         // Ctrl+Space opens the completion list; the space the key also makes is not typed.
         if (!FReadOnly && FAutoCompletion.Active) ShowRequestedCompletion(true, false);
+      } else if (ExactlyShift(Shift, ssCtrl | ssShift)) {
+        PresentParameterHintByKey();
       }
-      // Ctrl+Shift+Space: the parameter hint of the call at the caret, where hints may show.
-      if (ExactlyShift(Shift, ssCtrl | ssShift) && FAutoHintParameters != hpNone && !FReadOnly && !InTextDiffMode())
-        PresentParameterHint(false, false);
       break;
     case VK_PRIOR:
     case VK_NEXT:
@@ -158,6 +157,9 @@ void TQvCustomMemo::KeyUp(WORD& Key, TShiftState Shift) {
 void TQvCustomMemo::KeyPress(wchar_t& Key) {
   if (FHexView) return;
   if (FReadOnly || !Editable()) return;
+  // Ctrl+Shift+Space asked for the parameter hint (KeyDown); the space it also makes is not typed.
+  if (Key == L' ' && FProcessShortcuts && Input().GetKeyState(VK_CONTROL) < 0 && Input().GetKeyState(VK_SHIFT) < 0)
+    return;
   // The character of the Ctrl+Space that opened the completion list.
   if (FAutoCompletion.Active && !FLetShowAutoCompletion) return;
   TCustomControl::KeyPress(Key);
@@ -474,6 +476,10 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
       FAutoCompletion.WordComplete = true;
       if (FAutoCompleteTimer) FAutoCompleteTimer->Restart();
     }
+    return;
+  }
+  if (IsParameterHintChar(Key)) {
+    PresentParameterHint();
     return;
   }
   if (!FAutoCompletion.Active || !FStyles) return;

@@ -48,6 +48,7 @@ void TQvCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   FSelectionDrag = false;
   FX = X;
   FY = Y;
+  if (FAllowAutoHint) HideHint();
   if (Button == TMouseButton::mbMiddle) {
     StartPanning(X, Y);
     return;

@@ -1872,14 +1872,37 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // Hides the hint window and the hover window; forgets the hint's column.
   void HideHint();
   TQvHintWindow* GetHintForm() const { return FHintForm; }
+  // A language server's signatures for the call at the caret (entries "name(parameters)");
+  // they replace the style's hint list until the style reads its list again.
+  void ShowSignatureHelp(const TStringList& AList);
+  // Ctrl+Shift+Space: the hint on request, unless hints are off, the text is read-only or
+  // compared in diff mode.
+  void PresentParameterHintByKey();
+  // The typed character opens or closes an argument list ("(", ")" or the style's own).
+  bool IsParameterHintChar(wchar_t Key) const;
   QV_MEMO_PROP(bool, EnableParamHint)
   QV_MEMO_PROP(bool, ShowParamHintBelow)
   QV_MEMO_PROP(TAutoHintParameters, AutoHintParameters)
+  // Signatures the host supplies, "name(parameters)" separated by "¦"; used once by the next
+  // hint and emptied when a hint finds nothing.
+  QV_MEMO_PROP_STR(HintString)
+  int GetHintLeft() const { return FHintLeft; }
+  // A parameter hint is up and follows the caret.
+  bool GetAllowAutoHint() const { return FAllowAutoHint; }
+  // Before the built-in hint: a host that shows signatures itself sets bSent.
+  using TMemoSignatureHintLSPEvent = std::function<void(TObject* Sender, bool& bSent)>;
+  QV_MEMO_EVENT(TMemoSignatureHintLSPEvent, OnLSPSignatureHint)
  private:
+  // Fills the hint window's list and parts for the call at the caret; false: nothing to show.
+  bool SearchParameterHint(bool bUseHintString, bool bSignatureHelp);
   TQvHintWindow* FHintForm = nullptr;  // owned as a component of the control; made with it
   int FHintLeft = -1;                  // column of the call's opening character; -1 none
   bool FEnableParamHint = false, FShowParamHintBelow = false;
   TAutoHintParameters FAutoHintParameters = hpAuto;
+  bool FAllowAutoHint = false;  // a parameter hint is up and follows the caret
+  bool FHintShowing = false;    // the hint window is being shown
+  std::wstring FHintString;
+  TMemoSignatureHintLSPEvent FOnLSPSignatureHint;
  public:
   // ---- end of parameter hints ----
 
@@ -3434,6 +3457,16 @@ class TQvMemo : public TQvCustomMemo {
   // ===== The parameter-hint command (QvMemo.ParamHint.cpp) ========================================
   // Asks the host for the signatures of the call at the caret and shows them.
   void acnShowParameterHint();
+  // The host's signatures for a call: sObject ("obj." or empty) and sMethod name it, sClass is
+  // the class of the method the caret is in, nStart the caret row, nStop that method's first
+  // row; the handler fills sParams ("name(parameters)" separated by "¦").
+  using TShowParameterHintEvent =
+      std::function<void(TObject* Sender, const std::wstring& sObject, const std::wstring& sMethod,
+                         std::wstring& sParams, const std::wstring& sClass, int nStart, int nStop)>;
+  QV_MEMO_EVENT(TShowParameterHintEvent, OnShowParameterHint)
+ private:
+  TShowParameterHintEvent FOnShowParameterHint;
+ public:
   // ---- end of the parameter-hint command ----
 
   // ===== The right-to-left dialog (QvMemo.MiniToolbar.cpp) ==========================================

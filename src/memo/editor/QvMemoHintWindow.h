@@ -32,8 +32,18 @@ class TQvHintWindow : public TPopupWindow {
   TStringList list;          // one signature, or one line of a description, per entry
   uint8_t Active = 0;        // layout: 1 part1 bold, 2 part2 bold, 4 nothing bold, 10 description
 
+  // The height of one line of text in the window's font ("T,g_`" measured).
+  int LineHeight();
+  // The width the signature's first line takes as painted (its bold part measured in bold, the
+  // gaps between the parts included), without the margins.
+  int SignatureWidth();
+  // The width of Text in the window's font.
+  int TextWidth(const std::wstring& Text);
+
  protected:
   void Paint() override;
+  // A click on the hint hands the focus back to the editor.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
   TQvCustomMemo* FMemo;
