@@ -17,7 +17,7 @@ as_root() {
 # 1. Debian packages.
 PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 xvfb xauth xdotool libxml2-utils
           cmake ninja-build googletest nlohmann-json3-dev libfmt-dev hunspell-en-us dpkg-dev pcre2-utils
-          iso-codes libjs-sphinxdoc libjs-highlight.js docutils-common)
+          iso-codes libjs-sphinxdoc libjs-highlight.js docutils-common imagemagick)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

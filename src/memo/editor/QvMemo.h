@@ -1951,12 +1951,19 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- end of colour hint ----
 
   // ===== Image hint (QvMemo.ImageHint.cpp) =========================================================
-  // True when (column, row) holds a quoted path to a picture; the picture is shown above the row.
+  // True when (column, row) holds a quoted path to a picture (whether or not it loads); a picture
+  // that loads is shown above the row (below it at the top), its size under it.
   bool ShowImageHint(int column, int row);
   void HideImageHint();
+  // The quoted text around (column, row) when it names a picture file (ImagePathAt); false while
+  // closing or for a row outside the document.
+  bool IsImageFileAt(int column, int row, std::wstring& path);
+  // The hint's window: null until the first picture is shown.
+  class TImageHintForm* GetImageHint() const { return FImageHint; }
   QV_MEMO_PROP(bool, EnableImageHint)
  private:
   bool FEnableImageHint = false;
+  TImageHintForm* FImageHint = nullptr;  // made on first use; owned as a component of the control
  public:
   // ---- end of image hint ----
 
