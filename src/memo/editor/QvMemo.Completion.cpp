@@ -254,24 +254,7 @@ void TQvCustomMemo::HideDocumentMapPreview() {
 
 // ---- Line panel, ruler and gutter -----------------------------------------------------------------
 
-void TQvCustomMemo::ShowLinePanel() {
-  if (FClosing) return;
-  if (!FLinePanel) {
-    FLinePanel = new TPanel(this);
-    FLinePanel->SetVisible(false);
-    FLinePanel->SetParent(this);
-    FLinePanel->SetBevelOuter(TBevelCut::bvNone);
-    FLinePanel->Font().SetSize(8);
-    FLinePanel->SetBounds(0, 0, 100, 26);
-  }
-  if (FLinePanel->GetVisible()) return;
-  // Beside the vertical scroll bar, at the top of the text.
-  const RECT R = EditorRect(true, -1);
-  FLinePanel->SetBounds(R.right - FLinePanel->GetWidth() - 2, R.top + 2, FLinePanel->GetWidth(),
-                        FLinePanel->GetHeight());
-  UpdateLinePanel();
-  FLinePanel->SetVisible(true);
-}
+// ShowLinePanel is with the other hints (QvMemo.CodeHint.cpp).
 
 void TQvCustomMemo::HideLinePanel() {
   if (FLinePanel && FLinePanel->GetVisible()) FLinePanel->SetVisible(false);

@@ -1914,8 +1914,43 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void OnAutoCompletionHintTimer(TObject* Sender);
   QV_MEMO_PROP(bool, EnableCodeHint)
   QV_MEMO_PROP(bool, ShowCodeHintBelow)
+  // The expression around column cx of row cy (a call's arguments collapsed: "a.b().c"); xstart
+  // receives its start column. Empty when (cx, cy) lies outside the text.
+  std::wstring CodeAtPosXY(int cx, int cy, int& xstart);
+  // The control's tool-tip request for the client point Pos: the host fills HintStr through
+  // OnHintForWord / OnHintForToken. Answers 0 (show) or 1 (no tool-tip), as the message does.
+  LRESULT CMHintShow(POINT Pos, std::wstring& HintStr);
+  // The character under the pointer is not a blank (false beyond a row's end).
+  bool IsWordAtMouseCursor();
+  // The column and row under the pointer; (0, 0) off the text.
+  void GetCaretXYAtCursor(POINT& p);
+  const std::wstring& GetHelpInsightString() const { return FHelpInsightString; }
+  POINT GetLastHintPos() const { return FLastHintPos; }
+  // Sender, column, row, the word or token, var the hint, var Show.
+  using TMemoHintForEvent = std::function<void(TObject* Sender, int x, int Y, const std::wstring& AValue,
+                                               std::wstring& AHint, bool& Show)>;
+  // Sender, the language server's completion item to resolve (the host answers through
+  // UpdateCompletionItem).
+  using TMemoCompletionResolveEvent = std::function<void(TObject* Sender, TQvCompletionItem& Item)>;
+  QV_MEMO_EVENT(TMemoHintForEvent, OnHintForWord)
+  QV_MEMO_EVENT(TMemoHintForEvent, OnHintForToken)
+  QV_MEMO_EVENT(TMemoCompletionResolveEvent, OnMemoCompletionResolveLSP)
  private:
   bool FEnableCodeHint = false, FShowCodeHintBelow = false;
+  std::wstring FHelpInsightString;  // the completion entry the hint was last shown for
+  POINT FLastHintPos{0, 0};         // column and row of the last tool-tip request
+  TMemoHintForEvent FOnHintForWord, FOnHintForToken;
+  TMemoCompletionResolveEvent FOnMemoCompletionResolveLSP;
+  // The steps of one ShowHelpInsightHint call and the state they share.
+  struct THelpInsight;
+  bool HintStyleAtCaret(THelpInsight& H);
+  bool HintPositionUnderMouse(THelpInsight& H);
+  bool HintTagUnderMouse(THelpInsight& H, int& Row, int& Column);
+  bool HintMatchList(THelpInsight& H, std::wstring Word);
+  void HintCSSDescription(THelpInsight& H, const std::wstring& Property, std::wstring Header);
+  void HintHTMLDescription(THelpInsight& H, const std::wstring& Tag, const std::wstring& Attribute);
+  void HintSize(THelpInsight& H);
+  void HintPlace(THelpInsight& H);
  public:
   // ---- end of code hints ----
 
