@@ -68,7 +68,8 @@ bool FindQuotedAttribute(const std::wstring& line, const std::wstring& name, siz
 }
 
 // After every element with an id or class, a comment line naming them below its closing line.
-std::wstring CommentFilter(const std::wstring& text) {
+// Step is called for every line looked at, so that the search for closing lines stays bounded.
+std::wstring CommentFilter(const std::wstring& text, const std::function<void()>& Step) {
   const std::vector<std::wstring> lines = SplitLines(text);
   std::vector<std::vector<std::wstring>> after(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -90,6 +91,7 @@ std::wstring CommentFilter(const std::wstring& text) {
     comment += L" -->";
     int depth = 1;
     for (size_t j = i; j < lines.size(); ++j) {
+      Step();
       const size_t k = lines[j].find(name, j == i ? lt + 2 : 0);
       if (k == std::wstring::npos) continue;
       if (k > 0 && lines[j][k - 1] == L'/') {
@@ -233,14 +235,15 @@ std::wstring TEmmet::ExpandAbbreviation(const std::wstring& AString, const std::
   return result;
 }
 
-std::wstring TEmmet::ApplyFilters(const std::wstring& text) const {
+std::wstring TEmmet::ApplyFilters(const std::wstring& text) {
   std::wstring out = text;
+  const std::function<void()> step = [this] { Step(); };
   if (FExpandOptions.SingleLine) out = SingleLineFilter(out);
-  if (FExpandOptions.CommentTags) out = CommentFilter(out);
+  if (FExpandOptions.CommentTags) out = CommentFilter(out, step);
   for (const std::wstring& f : FFilters) {
     if (f.empty()) continue;
     switch (f[0]) {
-      case L'c': out = CommentFilter(out); break;
+      case L'c': out = CommentFilter(out, step); break;
       case L'e': out = EscapeFilter(out); break;
       case L's':
         if (!FExpandOptions.SingleLine) out = SingleLineFilter(out);

@@ -100,7 +100,7 @@ class TEmmet {
                             const std::wstring& cls, const std::wstring& content, int level);
   std::wstring WrapSelection(std::wstring x, bool singleLine);
   std::wstring IndentSelectionBlock(const std::wstring& sel, int depth) const;
-  std::wstring ApplyFilters(const std::wstring& text) const;
+  std::wstring ApplyFilters(const std::wstring& text);
   std::wstring PopTag();
   std::wstring ParentTagName() const;
   bool IsInlineName(const std::wstring& name) const;

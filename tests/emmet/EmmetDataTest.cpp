@@ -63,6 +63,10 @@ TEST_F(EmmetTest, FillerText) {
   r = Expand(L"(p>lorem4)*2");
   EXPECT_TRUE(std::regex_match(r, std::wregex(L"<p>Lorem ipsum [^\r\n]+</p>\r\n<p>[A-Z][a-z]+[^\r\n]*\\.</p>")))
       << Narrow(r);
+  // A filler mark in an element's text, with its count or the default count.
+  r = Expand(L"p{@lorem4}");
+  EXPECT_TRUE(std::regex_match(r, std::wregex(L"<p>Lorem ipsum [a-z]+[,.;!?]? [A-Za-z]+\\.</p>"))) << Narrow(r);
+  EXPECT_EQ(Words(Expand(L"b{@lorem}")).size(), 30u);
   // Text syntaxes: a snippet with a filler mark, and a bare mark.
   EXPECT_EQ(Words(Expand(L"@l3", L"md")).size(), 3u);
   r = Expand(L"note", L"md");
