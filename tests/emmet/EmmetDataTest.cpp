@@ -140,6 +140,11 @@ TEST(EmmetShippedData, ExpandsTheCommonAbbreviations) {
   EXPECT_TRUE(multi);
   EXPECT_EQ(Narrow(emmet.ExpandAbbreviation(L"bq", L"html", L"", section, multi)), "<blockquote>|</blockquote>");
   EXPECT_EQ(Narrow(emmet.ExpandAbbreviation(L"a", L"html", L"", section, multi)), "<a href=\"\">|</a>");
+  // A name ending in "+" is one name; a snippet's stops come first and the caret mark follows them.
+  EXPECT_EQ(Narrow(emmet.ExpandAbbreviation(L"ul+", L"html", L"", section, multi)), "<ul>\r\n\t<li>|</li>\r\n</ul>");
+  const std::wstring page = emmet.ExpandAbbreviation(L"!", L"html", L"", section, multi);
+  EXPECT_NE(page.find(L"<title>${3:Document}</title>"), std::wstring::npos) << Narrow(page);
+  EXPECT_NE(page.find(L"<body>\r\n\t${4}\r\n</body>"), std::wstring::npos) << Narrow(page);
   const std::wstring lorem = emmet.ExpandAbbreviation(L"lorem20", L"html", L"", section, multi);
   EXPECT_EQ(Words(lorem).size(), 20u) << Narrow(lorem);
   // Every syntax the commands name has a type.
