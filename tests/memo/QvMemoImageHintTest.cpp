@@ -51,6 +51,7 @@ memotest::TMemoOnForm HintMemo(const std::wstring& Text, const std::wstring& Fil
   auto f = NewMemoOnForm(Text, W, H);
   f.Memo->SetFilePath(File);
   f.Memo->SetEnableImageHint(true);
+  f.Memo->GetHandle();  // the pointer rests on a window that exists
   return f;
 }
 
@@ -108,7 +109,9 @@ TEST(QvMemoImageHint, DamagedPicturesShowNothing) {
     TQvMemo& m = *f.Memo;
     EXPECT_TRUE(m.ShowImageHint(6, 0)) << "a picture's path, whether or not it loads";
     EXPECT_FALSE(HintOnScreen(m));
-    if (m.GetImageHint()) EXPECT_EQ(L"", m.GetImageHint()->GetImageSizeText());
+    if (m.GetImageHint()) {
+      EXPECT_EQ(L"", m.GetImageHint()->GetImageSizeText());
+    }
     // The sound copy of the same picture shows.
     m.SetFilePath(PicturesRoot() + L"\\pictures\\page.html");
     EXPECT_TRUE(m.ShowImageHint(6, 0));
