@@ -478,3 +478,46 @@ TEST(QvMemoCodeHint, TheLinePanelNamesTheTopLine) {
     EXPECT_GT(m.GetLinePanel()->GetLeft(), m.ClientSize().cx / 2);
   }
 }
+
+// ---- HTML descriptions ----
+
+TEST(QvMemoCodeHint, HtmlTagsAndAttributesAreDescribedFromTheDataFile) {
+  TSyntaxDir html(L"html.syx", L"Html");
+  html.Beside(L"HtmlMulti.ini", testsupport::ReadBytes(spans::SyntaxFolder() + L"HtmlMulti.ini"));
+  html.Beside(L"html.ini", "[Hints]\r\n1=x(y)\r\n");
+  html.Beside(L"html.Json",
+              R"({"tags": [{"name": "a", "description": {"kind": "markdown", "value": "A link."},
+                 "attributes": [{"name": "href", "description": "Where it goes."}]}],
+                  "globalAttributes": [{"name": "title", "description": "Advice."}]})");
+  auto f = NewMemoOnForm(L"", 600, 320);
+  TQvMemo& m = *f.Memo;
+  m.SetHtmlMultiSyntax(true);
+  html.LoadInto(m);
+  Place(m, L"|\n\n\n\n\n\n<a href=\"x\" title=\"t\">link</a>");
+  spans::Settle(m);
+  f.Form->Show();
+  m.SetEnableCodeHint(true);
+  testsupport::TScriptedInput in;
+  struct TCase {
+    const char* Name;
+    int Col;
+    TTexts Expected;
+  };
+  const TCase cases[] = {
+      {"the tag", 1, {L"<a>", L"A link."}},
+      {"an attribute of the tag", 4, {L"href", L"Where it goes."}},
+      {"a global attribute", 13, {L"title", L"Advice."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PointAt(m, in, c.Col, 6);
+    m.ShowHelpInsightHint(L"", false, false, nullptr);
+    ASSERT_TRUE(HintShown(m));
+    EXPECT_EQ(c.Expected, Lines(m));
+  }
+  // Outside a tag there is nothing to describe.
+  m.HideHint();
+  PointAt(m, in, 24, 6);
+  m.ShowHelpInsightHint(L"", false, false, nullptr);
+  EXPECT_FALSE(HintShown(m));
+}
