@@ -324,3 +324,55 @@ TEST(QvMemoColorHint, ThePopupGoesWithTheEditorsPopupsAndWhenThePointerLeavesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The editor reads the syntax's name and hex prefix at the position and the host's colour names
+// from its event; a row number outside the document leaves the record as it was.
+TEST(QvMemoColorHint, TheEditorsSyntaxAndColourNamesReachTheSearch) {
+  const struct Case {
+    const char* What;
+    const wchar_t* Syntax;
+    const wchar_t* HexPrefix;
+    bool Names;
+    const wchar_t* Row;
+    int X;
+    TColorType Type;
+    const wchar_t* HexValue;
+  } cases[] = {
+      {"a name in a style sheet", L"css", L"", true, L"a { color: red; }", 13, clrHTMLName, L"#ff0000"},
+      {"no names without the event", L"css", L"", false, L"a { color: red; }", 13, clrNone, L""},
+      {"the syntax's hex prefix", L"C", L"0x", false, L"c = 0x00FF80;", 8, clrRGB, L"0x00FF80"},
+      {"an integer written with the prefix", L"C", L"0x", false, L"c = 255;", 6, clrRGB, L"0x0000FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMemoOnForm f = NewMemoOnForm(c.Row);
+    TQvMemo& m = *f.Memo;
+    auto styles = std::make_shared<TQvCustomMemoStyles>();
+    styles->SetSyntaxName(c.Syntax);
+    styles->SetHexIdentifier(c.HexPrefix);
+    m.SetSyntaxStyles(styles);
+    if (c.Names)
+      m.SetOnGetHTMLColor([](TObject* Sender, const std::wstring& Name, std::wstring& Value) {
+        EXPECT_EQ(nullptr, Sender);
+        Value = Name == L"red" ? L"#ff0000" : Name == L"#FF0000" || Name == L"#ff0000" ? L"red" : L"";
+      });
+    TColorHintInfo info;
+    const TColor colour = m.GetColorAtXY(c.X, 0, info);
+    EXPECT_EQ(c.Type, info.TypeUnderCursor);
+    EXPECT_EQ(c.Type == clrNone, colour == clNone);
+    if (c.Type != clrNone) {
+      EXPECT_EQ(c.HexValue, info.HEX_Value);
+    }
+  }
+  TMemoOnForm f = NewMemoOnForm(L"#abc");
+  TColorHintInfo info;
+  info.PosY = 7;
+  EXPECT_EQ(clNone, f.Memo->GetColorAtXY(2, 1, info));
+  EXPECT_EQ(clNone, f.Memo->GetColorAtXY(2, -1, info));
+  EXPECT_EQ(7, info.PosY);
+  EXPECT_EQ(RGBColor(0xAA, 0xBB, 0xCC), f.Memo->GetColorAtXY(2, 0, info));
+}
+
+}  // namespace
