@@ -146,7 +146,7 @@ TLines Filler(int n, const std::wstring& Prefix = L"  row ") {
 // Resting on the glyph lists the hidden rows as shown on screen: indentation tabs expanded, a
 // long row cut, a tenth row as the dots.
 TEST(QvMemoFoldHint, RestingOnTheGlyphListsTheHiddenRows) {
-  const std::wstring longRow(5000, L'w');
+  const std::wstring longRow(2000, L'w');  // shorter than the store's forced wrap
   auto firstNine = [](const TLines& l) { return With(TLines(l.begin(), l.begin() + 9), L" ..."); };
   const struct {
     const char* Name;
@@ -199,9 +199,12 @@ TEST(QvMemoFoldHint, SizeAndPlace) {
 }
 
 // The window's pixels: its frame, its background and the ink of its last line, which lies
-// wholly inside the frame (ten lines are the most it ever holds).
+// wholly inside the frame (ten lines are the most it ever holds). The fold's rows are blank, so
+// the dots of " ..." are the only ink.
 TEST(QvMemoFoldHint, TheLastLineIsDrawnWholeInsideTheFrame) {
-  TFoldDoc d = ClosedFold(Filler(25, L"Tg row "));
+  TLines blank(24, std::wstring());
+  blank.push_back(L"}");
+  TFoldDoc d = ClosedFold(blank);
   TQvMemo& m = d.M();
   Hover(m, Glyph(m));
   TQvFoldHintWindow* h = ShownHint(m);
