@@ -4,89 +4,149 @@
 #include <string>
 #include <vector>
 
+#include "memo/editor/FoldHintRows.h"
 #include "memo/editor/QvMemo.h"
-#include "platform/Forms.h"
+#include "memo/editor/QvMemoFoldHintWindow.h"
+#include "memo/syntax/QvMemoStyles.h"
 
-// ---- The fold preview ----------------------------------------------------------------------------
+// ---- The window ------------------------------------------------------------------------------------
 
-// The preview's window: the rows it was given, drawn in the editor's font and colours.
-class TFoldHintWindow : public TPopupWindow {
- public:
-  using TPopupWindow::TPopupWindow;
-  std::vector<std::wstring> Lines;
-  TFont TextFont;
-  TColor Back = 0xFFFFFF, Frame = 0x808080;
-  int RowHeight = 16;
+TQvFoldHintWindow::TQvFoldHintWindow(TQvCustomMemo* AOwner) : TPopupWindow(AOwner) {
+  SetControl(AOwner);
+  SetTag(99);
+  SetColor(clBlack);
+  Font().SetName(L"Tahoma");
+}
 
- protected:
-  void Paint() override {
-    TCanvas& c = Canvas();
-    const RECT r = GetClientRect();
-    c.Brush().SetColor(Frame);
-    c.FillRect(r);
-    c.Brush().SetColor(Back);
-    c.FillRect(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-    c.Font().Assign(TextFont);
-    for (size_t i = 0; i < Lines.size(); ++i) c.TextOut(4, 2 + static_cast<int>(i) * RowHeight, Lines[i]);
+int TQvFoldHintWindow::TextHeight() {
+  GetHandle();  // measuring needs the window's device context
+  TCanvas& c = Canvas();
+  c.Font().Assign(Font());
+  return std::max(c.TextHeight(L"Tg"), 1);
+}
+
+void TQvFoldHintWindow::Paint() {
+  TCanvas& c = Canvas();
+  const RECT r = GetClientRect();
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.Brush().SetColor(ColorBk);
+  c.FillRect(r);
+  c.Brush().SetColor(ColorBorder);
+  c.FrameRect(r);
+  c.Font().Assign(Font());
+  c.Font().SetColor(ColorText);
+  c.Font().SetStyle(TFontStyles{});
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  const int pitch = FoldHintPitch(c.TextHeight(L"Tg"));
+  // Long rows end short of the frame on the right.
+  const RECT clip{r.left, r.top, r.right - 4, r.bottom};
+  int y = kFoldHintInset;
+  for (const std::wstring& line : list) {
+    if (y >= clip.bottom) break;
+    c.TextRect(RECT{clip.left, y, clip.right, std::min<LONG>(y + pitch, clip.bottom)}, kFoldHintInset, y, line);
+    y += pitch;
   }
-};
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+LRESULT TQvFoldHintWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // Painting fills every pixel: erasing first would only flicker.
+  if (Msg == WM_ERASEBKGND) return 1;
+  return TPopupWindow::WndProc(Msg, wParam, lParam);
+}
+
+// ---- The editor's side ----------------------------------------------------------------------------
 
 namespace {
 
-constexpr int kFoldHintRows = 10;
+constexpr TColor kColourUnset = static_cast<TColor>(0x1FFFFFFF);
+
+bool IsSet(TColor c) { return c != kColourUnset && c != clNone; }
 
 }  // namespace
 
 void TQvCustomMemo::ShowFoldHint(int index, const std::wstring& Text) {
   if (FClosing || !FLines || index < 0 || index >= FLines->GetCount() || !HandleAllocated()) return;
+  const bool withText = !Text.empty();
+  if (!withText) {
+    if (!FAllowFoldHint) return;
+    const TAttribute& a = FLines->ReadLineAttribute(index);
+    if (!a.GetNodeClosed() && !a.GetRgn_Closed()) return;
+    // Resting on the same glyph keeps the window as it is; another fold's glyph reached in one
+    // move shows that fold instead of leaving the first one's rows under it.
+    if (FFoldHintForm && FFoldHintForm->GetVisible() && FFoldHintRow == index) return;
+  }
+  if (!FFoldHintForm) FFoldHintForm = new TQvFoldHintWindow(this);
+  TQvFoldHintWindow& hint = *FFoldHintForm;
+  const int cellH = std::max(FViewport.GetCell().H, 1);
+  const int textHeight = hint.TextHeight();
+
   std::vector<std::wstring> lines;
-  if (!Text.empty()) {
-    lines = SplitColumnRows(Text);
+  int width = 0;
+  if (withText) {
+    lines = FoldHintTextLines(Text);
+    TCanvas& c = hint.Canvas();
+    for (const std::wstring& l : lines) width = std::max(width, c.TextWidth(l));
+    width += 20;
   } else {
-    // The fold's rows after its head; a head whose end is unknown shows what follows it.
-    int last = GetNodeEndFromTopLine(index, false);
-    if (last <= index) last = FLines->GetCount() - 1;
-    last = std::min(last, index + kFoldHintRows);
-    for (int r = index + 1; r <= last; ++r) lines.push_back(StringToVisual(FLines->Get(r)));
+    width = GetWidth() / 4 * 3;
+    // No glyph is narrower than a pixel: more characters than the width never show.
+    const size_t maxChars = static_cast<size_t>(std::max(width, 1));
+    lines = FoldHintRows(
+        index, FLines->GetCount(), [this](int Row) { return FLines->GetHiddenLine(Row); },
+        [this](int Row, size_t Max) {
+          // Expanding the indentation's tabs only lengthens the row: its first Max characters
+          // give at least Max shown ones.
+          std::wstring raw = FLines->Get(Row);
+          if (raw.size() > Max) raw.resize(Max);
+          return StringToVisual(raw);
+        },
+        maxChars);
   }
   if (lines.empty()) {
     HideFoldHint();
     return;
   }
-  // Resting on the same glyph keeps the window as it is.
-  if (FFoldHint && FFoldHint->GetVisible() && FFoldHintRow == index && FFoldHint->Lines == lines) return;
-  if (!FFoldHint) {
-    FFoldHint = new TFoldHintWindow(this);
-    FFoldHint->SetControl(this);
-  }
   FFoldHintRow = index;
-  FFoldHint->Lines = std::move(lines);
-  FFoldHint->TextFont.Assign(Canvas().Font());
-  FFoldHint->Back = FBkColor;
-  FFoldHint->Frame = FBlockLineColor;
-  FFoldHint->RowHeight = std::max(FViewport.GetCell().H, 1);
-  size_t widest = 0;
-  for (const std::wstring& l : FFoldHint->Lines) widest = std::max(widest, l.size());
-  const int w = static_cast<int>(widest) * std::max(FViewport.GetCell().W, 1) + 8;
-  const int h = static_cast<int>(FFoldHint->Lines.size()) * FFoldHint->RowHeight + 4;
-  // Under the head row, at its text's left edge.
-  const RECT text = EditorRect(true, index);
-  POINT p{text.left, EditorRect(true, -1).top + (GetRowFromLine(index) + 1) * FViewport.GetCell().H};
-  ::ClientToScreen(GetHandle(), &p);
-  FFoldHint->ShowAt(p.x, p.y, w, h);
+  hint.list = std::move(lines);
+
+  // Colours: the text on a background a tenth of the way towards it, framed a fifth of the way.
+  const TQvCustomMemoStyles* st = FStyles && !FStyles->GetSyntaxName().empty() ? FStyles.get() : nullptr;
+  TColor bk = FBkColor, text = FFont->GetColor();
+  if (st) {
+    if (IsSet(st->GetBkColor())) bk = st->GetBkColor();
+    if (IsSet(st->GetTextColor())) text = st->GetTextColor();
+  }
+  hint.ColorBk = BlendColorPercent(bk, text, 90);
+  hint.ColorText = text;
+  hint.ColorBorder = BlendColorPercent(bk, text, 80);
+
+  // Under the head row at the text's left edge; a given text (the row's diagnostics) sits one
+  // row higher, right under the row the pointer is on.
+  const int screenRow = GetRowFromLine(index);
+  const int top = EditorRect(true, -1).top + (screenRow + (withText ? 1 : 2)) * cellH + 6;
+  const POINT p = ClientToScreen(POINT{EditorRect(true, -1).left + 1, top});
+  const int height = FoldHintHeight(static_cast<int>(hint.list.size()), textHeight);
+  const bool hadFocus = Focused();
+  hint.ShowAt(p.x, p.y, std::max(width, 1), height);
+  hint.Invalidate();
+  if (hadFocus && !Focused() && CanFocus()) SetFocus();
 }
 
 void TQvCustomMemo::HideFoldHint() {
   FFoldHintRow = -1;
-  if (!FFoldHint) return;
-  if (FFoldHint->GetVisible()) FFoldHint->SetVisible(false);
-  FFoldHint->Lines.clear();
+  if (!FFoldHintForm || !FFoldHintForm->GetVisible()) return;
+  const bool hintHadFocus = FFoldHintForm->HandleAllocated() && ::GetFocus() == FFoldHintForm->GetHandle();
+  FFoldHintForm->SetVisible(false);
+  FFoldHintForm->list.clear();
+  if (hintHadFocus && CanFocus()) SetFocus();
 }
 
-TPopupWindow* TQvCustomMemo::GetFoldHint() const { return FFoldHint; }
+TPopupWindow* TQvCustomMemo::GetFoldHint() const { return FFoldHintForm; }
+
+TQvFoldHintWindow* TQvCustomMemo::GetFoldHintForm() const { return FFoldHintForm; }
 
 const std::vector<std::wstring>& TQvCustomMemo::GetFoldHintLines() const {
   static const std::vector<std::wstring> kNone;
-  return FFoldHint ? FFoldHint->Lines : kNone;
+  return FFoldHintForm ? FFoldHintForm->list : kNone;
 }
-

@@ -1,12 +1,15 @@
-// The pointer over the editor without a button: its shape (the I-beam over text, the arrow over
-// a selection that can be dragged and over the document map, the gutter's own cursor over the
-// line numbers) and the fold preview shown while it rests on the glyph of a closed fold.
+// The pointer over the editor without a button: its shape (the I-beam over text, the hand over a
+// link that a click opens, the arrow over a selection that can be dragged and over the document
+// map, the gutter's own cursor over the line numbers), the fold preview shown while it rests on
+// the glyph of a closed fold, and the timer that shows the colour hint once it rests.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "memo/editor/QvMemo.h"
+#include "memo/editor/QvMemoHintWindow.h"
 #include "platform/Forms.h"
 #include "platform/Math.h"
 #include "platform/Timer.h"
@@ -15,6 +18,8 @@ namespace {
 
 // The gutter's cursor, registered with the screen by the program's resources.
 constexpr TCursor crGutter = 1;
+// The layout of the hint window that describes the word under a resting pointer.
+constexpr uint8_t kDescriptionHint = 10;
 
 }  // namespace
 
@@ -29,13 +34,36 @@ TCursor TQvCustomMemo::GetCursorAt(int X, int Y) {
   if (FShowDocumentMap && X > EditorRect(false, -1).right + FGutterWidth + 2) return crArrow;
   const TFullPos p = CharXYFromXY(X, Y, false, false);
   if (p.Y < 0 || p.Y >= FLines->GetCount()) return crIBeam;
-  if (!FDoubleClick && HasSelection() && IsInSelection(std::max(p.x, 0), p.Y)) return crArrow;
+  const int col = std::max(p.x, 0);
+  const bool selected = HasSelection() && IsInSelection(col, p.Y);
+  // A link a click opens; a selected one stays the selection's, which can be dragged.
+  if (FAllowURLClick && !selected && TestURLAtPos(FLines->Get(p.Y), col, FLines->ReadLineAttribute(p.Y)))
+    return crHandPoint;
+  if (!FDoubleClick && selected) return crArrow;
   return crIBeam;
+}
+
+void TQvCustomMemo::RestartMouseRest() {
+  if (FClosing) return;
+  // A description of the word the pointer rested on belongs to that place; beside an open
+  // completion list it describes the list's entry and stays.
+  if (FHintForm && FHintForm->GetVisible() && FHintForm->Active == kDescriptionHint && !CompletionListShown())
+    HideHint();
+  HideColorHint();
+  HideImageHint();
+  if (FColorHintTimer) FColorHintTimer->Restart();
 }
 
 void TQvCustomMemo::HoverAt(int X, int Y) {
   const int H = FViewport.GetCell().H;
-  if (!FLines || H <= 0) return;
+  if (FClosing || !FLines || H <= 0) return;
+  // A tremble of the hand is no move: the pointer still rests, its hints stay and the colour
+  // hint's timer runs on.
+  if (std::abs(X - FX) > 2 || std::abs(Y - FY) > 2) {
+    FX = X;
+    FY = Y;
+    RestartMouseRest();
+  }
   const RECT text = EditorRect(true, -1);
   const int row = (Y - text.top) >= 0 ? (Y - text.top) / H : -1;
   const int line = std::max(GetLineFromRow(row, true), 0);

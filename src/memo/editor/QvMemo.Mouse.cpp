@@ -389,6 +389,7 @@ void TQvCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   FX = X;
   FY = Y;
+  RestartMouseRest();
   const int W = FViewport.GetCell().W, H = FViewport.GetCell().H;
   if (W <= 0 || H <= 0 || FLines->GetCount() == 0) return;
   if (!FDoubleClick && (Shift & ssAlt) && !FGutterSelection) {
@@ -551,6 +552,8 @@ void TQvCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
   }
   // A selection made with the left button gets the mini tool bar near the release point.
   if (Button == TMouseButton::mbLeft) ShowMiniToolbar(X, Y);
+  // The pointer rests where the button went up: the colour hint is due after the rest.
+  if (FColorHintTimer) FColorHintTimer->Restart();
 }
 
 void TQvCustomMemo::DoubleClickAt(int X, int Y, TShiftState Shift) {

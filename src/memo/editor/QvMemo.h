@@ -63,7 +63,7 @@ class TMacroHolder;
 enum TMacroCmd : int;
 class TQvGutter;
 class TGdiGraphics;
-class TFoldHintWindow;
+class TQvFoldHintWindow;
 class TQvHintWindow;
 class TPopupWindow;
 class TQvRuler;
@@ -2009,6 +2009,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   void HideFoldHint();
   // The preview window (null until first shown) and the rows it shows.
   TPopupWindow* GetFoldHint() const;
+  TQvFoldHintWindow* GetFoldHintForm() const;
   const std::vector<std::wstring>& GetFoldHintLines() const;
   QV_MEMO_PROP(bool, AllowFoldHint)
   // ---- end of fold hint ----
@@ -2753,6 +2754,9 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // ---- Hover helper (QvMemo.Hover.cpp) ----
   // The pointer moved without a button: the fold preview follows it.
   void HoverAt(int X, int Y);
+  // The pointer moved (with or without a button): the hints of its last resting place go and
+  // the colour hint's timer starts again, so the hint shows once the pointer rests.
+  void RestartMouseRest();
   // ---- Wheel helpers (QvMemo.Scroll.cpp) ----
   int WheelScrollLines() const;
   // One wheel notch down (Direction 1) or up (-1).
@@ -3092,7 +3096,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   bool FCanShowVScrollbar = false;
   bool FAutoHideVertScrollBar = false, FAutoHideHorzScrollBar = false;
   bool FAllowFoldHint = true;                   // resting on a fold glyph previews the fold
-  TFoldHintWindow* FFoldHint = nullptr;         // owned as a component of the control
+  TQvFoldHintWindow* FFoldHintForm = nullptr;   // owned as a component of the control
   int FFoldHintRow = -1;                        // the row the shown preview belongs to
   TMemoMouseWheelEvent FOnMouseWheelDown, FOnMouseWheelUp;
   TMemoHexEditEvent FOnHexEditChange;

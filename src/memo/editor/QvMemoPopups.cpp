@@ -308,7 +308,10 @@ void TQvDocumentMapPreviewWindow::Paint() {
   const int h = std::max(FMemo->GetCharSpaceEx() * 3 / 4 + c.TextHeight(L"Tq"), 1);
   const int rows = GetHeight() / h;
   const int first = FCurrentLine - rows / 2;
-  TStyle style{};
+  // The first row starts in the state the row above it ended in (inside a comment, a string, an
+  // embedded script), not in a cleared one.
+  TStyle style;
+  FMemo->GetUpStyle(first - 1, false, style);
   for (int i = 0, line = first; i <= rows && text.top < text.bottom; ++i, ++line, text.top += h) {
     if (line < 0 || line >= lines->GetCount()) continue;
     const RECT row{text.left, text.top, text.right, std::min<LONG>(text.top + h, text.bottom)};
@@ -318,4 +321,13 @@ void TQvDocumentMapPreviewWindow::Paint() {
   c.Brush().SetStyle(TBrushStyle::bsSolid);
   c.Brush().SetColor(FBorderColor);
   c.FrameRect(r);
+}
+
+LRESULT TQvDocumentMapPreviewWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // The preview lies over the text beside the map: a pointer that reaches it has left the map.
+  if (Msg == WM_MOUSEMOVE && FMemo) {
+    FMemo->HideDocumentMapPreview();
+    return 0;
+  }
+  return TPopupWindow::WndProc(Msg, wParam, lParam);
 }

@@ -111,8 +111,9 @@ class TAutoForm : public TPopupWindow {
   int FEditorLeft = 0, FEditorTop = 0;
 };
 
-// The preview of the document map: the editor's rows from FCurrentLine on, in a smaller font,
-// inside a frame of FBorderColor.
+// The preview of the document map: the editor's rows around FCurrentLine, in a smaller font and
+// in the syntax's colours (the first row from the state the row above it ends in), inside a
+// frame of FBorderColor. The pointer never stays over it: a move onto it hides it.
 class TQvDocumentMapPreviewWindow : public TPopupWindow {
  public:
   explicit TQvDocumentMapPreviewWindow(TQvCustomMemo* AOwner);
@@ -122,6 +123,7 @@ class TQvDocumentMapPreviewWindow : public TPopupWindow {
 
  protected:
   void Paint() override;
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   TQvCustomMemo* FMemo;
