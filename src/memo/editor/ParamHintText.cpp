@@ -180,11 +180,11 @@ std::vector<std::wstring> SignaturesFromHintString(const std::wstring& HintStrin
   while (from <= HintString.size()) {
     size_t bar = HintString.find(kDescriptionBar, from);
     if (bar == std::wstring::npos) bar = HintString.size();
-    std::wstring piece = HintString.substr(from, bar - from);
-    const size_t open = piece.find(Start);
-    if (open != std::wstring::npos) piece.erase(0, open + 1);
-    if (!piece.empty()) piece.pop_back();
-    if (!Trimmed(piece).empty()) AddUnique(list, piece);
+    std::wstring entry = HintString.substr(from, bar - from);
+    const size_t open = entry.find(Start);
+    if (open != std::wstring::npos) entry.erase(0, open + 1);
+    if (!entry.empty()) entry.pop_back();
+    if (!Trimmed(entry).empty()) AddUnique(list, entry);
     from = bar + 1;
   }
   return list;

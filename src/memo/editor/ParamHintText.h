@@ -42,8 +42,8 @@ TCallAtCaret FindCallAtCaret(const std::wstring& Row, int CaretX, const TParamHi
 std::vector<std::wstring> SignaturesFromHintList(const std::vector<std::wstring>& Entries, const std::wstring& Key,
                                                  bool bSignatureHelp, const TParamHintChars& Chars);
 
-// The signatures of a host's hint string (pieces separated by "¦", each "name(parameters)"):
-// each piece without its name, its start character and its last character; duplicates once.
+// The signatures of a host's hint string (entries separated by "¦", each "name(parameters)"):
+// each entry without its name, its start character and its last character; duplicates once.
 std::vector<std::wstring> SignaturesFromHintString(const std::wstring& HintString, wchar_t Start);
 
 // Moves the first signature with the most commas to the front. Answers the index (after the

@@ -44,7 +44,8 @@ void TQvCustomMemo::PresentParameterHintByKey() {
 }
 
 void TQvCustomMemo::PresentParameterHint(bool bUseHintString, bool bSignatureHelp) {
-  if (FClosing || !FEnableParamHint || !FLines || !FHintForm || FHexView) return;
+  // An editor without its window has nowhere to show a hint.
+  if (FClosing || !FEnableParamHint || !FLines || !FHintForm || FHexView || !HandleAllocated()) return;
   TQvCustomMemoStyles* style = GetStyleAtCursor();
   if (!HintsForStyle(style)) return;
   const int screenRow = GetRowFromLine(FCaretSet.CurY);
