@@ -149,7 +149,13 @@ std::span<const TCommandRow> TMainForm::CommandRows() {
       {L"InsertDateTimeAction", L"Edit", Key(VK_F5), kUnserved, TCommandRule::None},
       {L"InsertAscNumbersAction", L"Edit", 0, kUnserved, TCommandRule::None},
       {L"InsertFileAction", L"Edit", 0, kUnserved, TCommandRule::None},
-      {L"RightToLeftTextAction", L"Edit", 0, OnEditor([](TQvMemo& m) { m.acnShowRTL(); }), kEditable},
+      // The dialog edits text that goes back into the document: not offered for one that cannot
+      // take it.
+      {L"RightToLeftTextAction", L"Edit", 0, OnEditor([](TQvMemo& m) { m.acnShowRTL(); }),
+       ByWindow([](TMainForm& F, TAction& A) {
+         TQvMemo* memo = F.GetMemoControl(-1);
+         A.SetEnabled(::IsMemoEditable(memo) && !memo->GetReadOnly());
+       })},
       {L"SyncEditModeAction", L"Edit", 0,
        OnEditor([](TQvMemo& m) {
          m.SetSyncEdit(!m.GetSyncEdit());

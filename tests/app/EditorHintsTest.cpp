@@ -58,6 +58,7 @@ class EditorPopups : public ScriptedDocuments {
  protected:
   // Shows the current editor's mini tool bar over its whole text.
   static TMiniToolbar* ShowBar(TQvMemo& m) {
+    m.GetHandle();
     m.SelectAll(false);
     m.ShowMiniToolbar(80, 120);
     return m.GetMiniToolbar();
@@ -84,7 +85,7 @@ TEST_F(EditorPopups, TheBarsCommandsRunOnTheCurrentEditorEvenWhileTheirActionIsD
   TAction* copy = Action(L"CopyAction");
   ASSERT_NE(copy, nullptr);
   copy->Update();
-  ASSERT_FALSE(copy->GetEnabled());
+  EXPECT_FALSE(copy->GetEnabled());
   Clipboard().SetAsText(L"before");
   bar->Click(1);  // Copy
   EXPECT_EQ(L"abc def\r\nsecond", Clipboard().GetAsText());

@@ -476,6 +476,14 @@ void TQvCustomMemo::CompletionTriggers(wchar_t Key) {
     }
     return;
   }
+  // A bracket of an argument list, or the syntax's own hint characters: the parameter hint of
+  // the call at the caret follows.
+  if (Key == L'(' || Key == L')' ||
+      (FStyles && (Key == FStyles->GetHintParameter().GetHintCharStart() ||
+                   Key == FStyles->GetHintParameter().GetHintCharEnd()))) {
+    PresentParameterHint(false, false);
+    return;
+  }
   if (!FAutoCompletion.Active || !FStyles) return;
   // An arrow ("->") asks for the members of what stands before it; a language server names
   // characters of its own.
