@@ -149,13 +149,7 @@ std::span<const TCommandRow> TMainForm::CommandRows() {
       {L"InsertDateTimeAction", L"Edit", Key(VK_F5), kUnserved, TCommandRule::None},
       {L"InsertAscNumbersAction", L"Edit", 0, kUnserved, TCommandRule::None},
       {L"InsertFileAction", L"Edit", 0, kUnserved, TCommandRule::None},
-      // The dialog edits text that goes back into the document: not offered for one that cannot
-      // take it.
-      {L"RightToLeftTextAction", L"Edit", 0, OnEditor([](TQvMemo& m) { m.acnShowRTL(); }),
-       ByWindow([](TMainForm& F, TAction& A) {
-         TQvMemo* memo = F.GetMemoControl(-1);
-         A.SetEnabled(::IsMemoEditable(memo) && !memo->GetReadOnly());
-       })},
+      {L"RightToLeftTextAction", L"Edit", 0, OnEditor([](TQvMemo& m) { m.acnShowRTL(); }), kEditable},
       {L"SyncEditModeAction", L"Edit", 0,
        OnEditor([](TQvMemo& m) {
          m.SetSyncEdit(!m.GetSyncEdit());

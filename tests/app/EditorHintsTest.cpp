@@ -160,10 +160,11 @@ TEST_F(EditorPopups, TheRightToLeftCommandIsOnTheEditMenuAndWritesBack) {
   ASSERT_TRUE(rtl->GetEnabled());
   ASSERT_TRUE(rtl->Execute());
   EXPECT_EQ(L"one|two!", memotest::JoinedRows(*m));
-  // Not for a document that cannot be changed.
-  m->SetReadOnly(true);
+  // A read-only document keeps the command, and the editor refuses the text.
+  Form->SetReadOnlyState(true, m);
   rtl->Update();
-  EXPECT_FALSE(rtl->GetEnabled());
+  ASSERT_TRUE(rtl->Execute());
+  EXPECT_EQ(L"one|two!", memotest::JoinedRows(*m));
 }
 
 }  // namespace
