@@ -9,6 +9,7 @@
 #include "ScriptedDocuments.h"
 #include "app/EditorHints.h"
 #include "common/MemIni.h"
+#include "memo/QvMemoTestPeer.h"
 #include "memo/editor/MiniToolbar.h"
 #include "memo/editor/RTLForm.h"
 #include "platform/Clipbrd.h"
