@@ -9,6 +9,7 @@
 #include "ScriptedDocuments.h"
 #include "app/EditorHints.h"
 #include "common/MemIni.h"
+#include "memo/QvMemoTestPeer.h"
 #include "memo/editor/MiniToolbar.h"
 #include "memo/editor/RTLForm.h"
 #include "platform/Clipbrd.h"
@@ -58,6 +59,7 @@ class EditorPopups : public ScriptedDocuments {
  protected:
   // Shows the current editor's mini tool bar over its whole text.
   static TMiniToolbar* ShowBar(TQvMemo& m) {
+    m.GetHandle();
     m.SelectAll(false);
     m.ShowMiniToolbar(80, 120);
     return m.GetMiniToolbar();
@@ -84,7 +86,7 @@ TEST_F(EditorPopups, TheBarsCommandsRunOnTheCurrentEditorEvenWhileTheirActionIsD
   TAction* copy = Action(L"CopyAction");
   ASSERT_NE(copy, nullptr);
   copy->Update();
-  ASSERT_FALSE(copy->GetEnabled());
+  EXPECT_FALSE(copy->GetEnabled());
   Clipboard().SetAsText(L"before");
   bar->Click(1);  // Copy
   EXPECT_EQ(L"abc def\r\nsecond", Clipboard().GetAsText());
@@ -159,10 +161,11 @@ TEST_F(EditorPopups, TheRightToLeftCommandIsOnTheEditMenuAndWritesBack) {
   ASSERT_TRUE(rtl->GetEnabled());
   ASSERT_TRUE(rtl->Execute());
   EXPECT_EQ(L"one|two!", memotest::JoinedRows(*m));
-  // Not for a document that cannot be changed.
-  m->SetReadOnly(true);
+  // A read-only document keeps the command, and the editor refuses the text.
+  Form->SetReadOnlyState(true, m);
   rtl->Update();
-  EXPECT_FALSE(rtl->GetEnabled());
+  ASSERT_TRUE(rtl->Execute());
+  EXPECT_EQ(L"one|two!", memotest::JoinedRows(*m));
 }
 
 }  // namespace

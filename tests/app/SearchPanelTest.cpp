@@ -444,7 +444,7 @@ TEST_F(CommandLayer, StatesFollowTheDocument) {
       {L"SelectSentenceAction", E}, {L"SelectAllAboveAction", X}, {L"SelectAllBelowAction", X},
       {L"SelectToBeginOfRowAction", X}, {L"SelectToEndOfRowAction", X}, {L"MultiAddAndFindNextAction", E},
       {L"MultiSkipAndFindNextAction", E}, {L"MultiUndoSelectionAction", E}, {L"InsertDateTimeAction", E},
-      {L"InsertAscNumbersAction", E}, {L"InsertFileAction", E},
+      {L"InsertAscNumbersAction", E}, {L"InsertFileAction", E}, {L"RightToLeftTextAction", E},
       {L"SyncEditModeAction", "000001010"},  // a selection to start it, or running to leave it
       {L"ColumnsInsertAction", "000000100"}, {L"ColumnsClearAction", "000000100"},
       {L"ColumnsStatisticsAction", E}, {L"ColumnModeAction", E}, {L"ReadOnlyAction", E},

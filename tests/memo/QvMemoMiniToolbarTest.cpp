@@ -52,6 +52,7 @@ struct TMemoWithBar {
   TQvMemo& m = *f.Memo;
   TRecordingHost host;
   TMemoWithBar() {
+    m.GetHandle();
     m.SetShowMiniToolbar(true);
     m.SetMiniToolbarCommands(&host);
   }
@@ -132,7 +133,10 @@ TEST(QvMemoMiniToolbar, AKeyAPressOrTheEditorHidingClosesItAndItIsMadeOnce) {
       {"a key", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_RIGHT); }},
       {"a modifier alone", [](TQvMemo& m, TFakeKeyboard& kb) { kb.Press(m.GetHandle(), VK_CONTROL, ssCtrl); }},
       {"a press in the text",
-       [](TQvMemo& m, TFakeKeyboard&) { SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, Lp(At(m, 1, 2))); }},
+       [](TQvMemo& m, TFakeKeyboard&) {
+         SendMessageW(m.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, Lp(At(m, 1, 2)));
+         SendMessageW(m.GetHandle(), WM_LBUTTONUP, 0, Lp(At(m, 1, 2)));
+       }},
       {"the editor hides", [](TQvMemo& m, TFakeKeyboard&) { m.SetVisible(false); }},
       {"every popup goes", [](TQvMemo& m, TFakeKeyboard&) { m.HideHintPopups(); }},
   };
@@ -160,6 +164,8 @@ TEST(QvMemoMiniToolbar, ClosesTwoSecondsAfterShowingOrHalfASecondAfterThePointer
   TQvMemo& m = t.m;
   m.SelectAll(false);
   m.ShowMiniToolbar(120, 150);
+  ASSERT_NE(m.GetMiniToolbar(), nullptr);
+  ASSERT_NE(m.GetMiniToolbar(), nullptr);
   TMiniToolbar& bar = *m.GetMiniToolbar();
   RECT box{};
   GetWindowRect(bar.GetHandle(), &box);
@@ -200,6 +206,7 @@ TEST(QvMemoMiniToolbar, EachButtonClickRunsItsCommandThroughTheHost) {
   TQvMemo& m = t.m;
   m.SelectAll(false);
   m.ShowMiniToolbar(120, 150);
+  ASSERT_NE(m.GetMiniToolbar(), nullptr);
   TMiniToolbar& bar = *m.GetMiniToolbar();
   // The rows as the user sees them: clipboard and line moves, then case, indentation, comment.
   const TMiniToolbarCommand expected[] = {
@@ -251,6 +258,7 @@ TEST(QvMemoMiniToolbar, ButtonHintsComeFromTheLanguageOrTheBuiltInTexts) {
   TQvMemo& m = t.m;
   m.SelectAll(false);
   m.ShowMiniToolbar(120, 150);
+  ASSERT_NE(m.GetMiniToolbar(), nullptr);
   TMiniToolbar& bar = *m.GetMiniToolbar();
   EXPECT_EQ(L"Cut", bar.ButtonHint(0));
   EXPECT_EQ(L"Toggle comment", bar.ButtonHint(11));

@@ -72,7 +72,9 @@ TEST(QvMemoRTL, TheSelectionOrTheCaretRowIsEditedAndWrittenBackAsOneStep) {
     m.acnShowRTL();
     EXPECT_EQ(1, answer.Asked);
     EXPECT_EQ(c.Shown, shown);
-    if (c.BoxCaret >= 0) EXPECT_EQ(c.BoxCaret, boxCaret);
+    if (c.BoxCaret >= 0) {
+      EXPECT_EQ(c.BoxCaret, boxCaret);
+    }
     EXPECT_EQ(c.After, JoinedRows(m));
     if (c.Result == mrOk) {
       // One undo step puts the text back as it was.

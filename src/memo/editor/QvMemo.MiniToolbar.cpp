@@ -62,6 +62,8 @@ void TQvMemo::acnShowRTL() {
   // The editor's size less 100 pixels, yet never so small that the box and buttons vanish.
   form->SetBounds(form->GetLeft(), form->GetTop(), std::max(GetWidth() - 100, 320), std::max(GetHeight() - 100, 160));
 
+  // The box's window made now: the caret placed in it below is kept by the box itself.
+  form->Memo1->GetHandle();
   if (HasSelection()) {
     form->Memo1->SetText(GetSelText());
   } else {
