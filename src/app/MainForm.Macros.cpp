@@ -33,16 +33,6 @@ int ListShortcut(const std::wstring& Line) {
 
 std::wstring MacroFolder() { return GetSettingsFolder() + L"\\Data\\Macros\\"; }
 
-// A menu caption without its accelerator marks ("&&" stands for one "&").
-std::wstring WithoutAccelerators(const std::wstring& Caption) {
-  std::wstring out;
-  for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] == L'&' && i + 1 < Caption.size()) ++i;
-    out += Caption[i];
-  }
-  return out;
-}
-
 // Memo, when it is still the editor of one of Form's tabs. Only pointers are compared: an
 // editor that left may already be freed.
 bool IsDocumentOf(TMainForm& Form, const TQvMemo* Memo) {

@@ -89,7 +89,7 @@ constexpr TMenuRow kMainMenu[] = {
     {2, L"emeInsertDateTime", L"InsertDateTimeAction", nullptr, L"1018"},
     {2, L"emeInsertAscNumbers", L"InsertAscNumbersAction", nullptr, L"1075"},
     {2, L"emeInsertFile", L"InsertFileAction", nullptr, L"1040"},
-    {1, L"emeRightToLeftText", L"RightToLeftTextAction", nullptr, L"1085", L"Right-to-left text..."},
+    {1, L"emeRightToLeftText", L"RightToLeftTextAction", nullptr, L"1085", L"Ri&ght-to-left text..."},
     {1, L"emeSelect", nullptr, nullptr, L"1048"},
     {2, L"emeSelectAll", L"SelectAllAction", nullptr, L"1008"},
     SEP(2),

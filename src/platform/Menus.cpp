@@ -42,6 +42,15 @@ TCommandPool& CommandPool() {
 
 }  // namespace
 
+std::wstring WithoutAccelerators(const std::wstring& Caption) {
+  std::wstring out;
+  for (size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == L'&' && i + 1 < Caption.size()) ++i;
+    out += Caption[i];
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TMenuItem
 

@@ -25,6 +25,10 @@ struct TMenuHandleDeleter {
 };
 using TMenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, TMenuHandleDeleter>;
 
+// A menu caption without its accelerator marks ("&&" stands for one "&"): for titles and
+// names taken from menu texts.
+std::wstring WithoutAccelerators(const std::wstring& Caption);
+
 class TMenuItem : public TComponent {
 public:
   explicit TMenuItem(TComponent* AOwner = nullptr);

@@ -33,12 +33,6 @@ HWND ShownCompletionList(DWORD ProcessID, HWND Editor) {
   return nullptr;
 }
 
-void KeepShot(const TScreenShot& Shot, const std::wstring& Name, const testsupport::TempDir& Dir) {
-  SaveShot(Shot, Dir.File(Name));
-  wchar_t keep[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"FENWIX_SHOTS", keep, MAX_PATH)) SaveShot(Shot, std::wstring(keep) + L"\\" + Name);
-}
-
 TEST_F(EditorEndToEndCompletion, AnAttributeTypedInAPageIsCompletedAndSaved) {
   TFenwixProcess fenwix;
   const std::wstring path = File(L"page.html", "<html>\r\n<body>\r\n\r\n</body>\r\n</html>\r\n");

@@ -65,12 +65,6 @@ RECT WindowBox(HWND Wnd) {
   return r;
 }
 
-void KeepShot(const TScreenShot& Shot, const std::wstring& Name, const testsupport::TempDir& Dir) {
-  SaveShot(Shot, Dir.File(Name));
-  wchar_t keep[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"FENWIX_SHOTS", keep, MAX_PATH)) SaveShot(Shot, std::wstring(keep) + L"\\" + Name);
-}
-
 // The pixels of a shot that are not its most common colour (the background): its ink, counted
 // in the columns [X1, X2) of the band of rows [Y1, Y2).
 int InkIn(const TScreenShot& Shot, int X1, int X2, int Y1, int Y2) {
@@ -155,6 +149,10 @@ TEST_F(EditorEndToEndHints, PrintfShowsItsSignatureWithTheArgumentBeingTypedInBo
   const int tail = 14;  // the last characters of the signature
   EXPECT_GT(InkIn(b, bEnd - tail, bEnd + 1, bTop, bBottom), InkIn(a, aEnd - tail, aEnd + 1, aTop, aBottom))
       << "the second argument is not bold after \"1, \"";
+  // Saved, so that closing asks nothing; the typed text reached the file whole.
+  ASSERT_TRUE(Keys(L"Escape ctrl+s"));
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadBytes(path).find("  printf(1, ") != std::string::npos; }))
+      << testsupport::ReadBytes(path);
   EXPECT_EQ(fenwix.CloseAndWait(main), 0);
 }
 
@@ -216,12 +214,20 @@ TEST_F(EditorEndToEndHints, AClosedFoldsGlyphShowsTheRowsItHides) {
   const bool shown = WaitUntil([&] {
     const std::vector<HWND> found = Popups(fenwix.ProcessID(), main, [&](HWND w) {
       const RECT r = WindowBox(w);
-      return r.top >= row1.top && r.top <= row1.bottom + h && r.bottom - r.top >= 3 * h - 2;
+      // Under the head: the hint's top lies two rows below the head row's top (plus a margin).
+      return r.top >= row1.top && r.top <= row1.bottom + 2 * h && r.bottom - r.top >= 3 * h - 2;
     });
     return (preview = found.empty() ? nullptr : found.front()) != nullptr;
   });
   KeepShot(ShootClient(DocumentEditorOf(main)), L"fold-hint-editor.bmp", Dir);
-  ASSERT_TRUE(shown) << "no preview of the three hidden rows under the fold's head";
+  std::string seen;
+  for (HWND w : Popups(fenwix.ProcessID(), main, [](HWND) { return true; })) {
+    const RECT r = WindowBox(w);
+    seen += " [" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+            std::to_string(r.bottom) + "]";
+  }
+  ASSERT_TRUE(shown) << "no preview of the three hidden rows under the fold's head; row " << row1.top << ".."
+                     << row1.bottom << " at x " << row1.left << ", popups:" << seen;
   const TScreenShot shot = ShootClient(preview);
   KeepShot(shot, L"fold-hint.bmp", Dir);
   // Three rows of text, each with ink of its own.

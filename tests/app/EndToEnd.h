@@ -198,6 +198,14 @@ inline bool SaveShot(const TScreenShot& Shot, const std::wstring& Path) {
   return testsupport::WriteBytes(Path, bytes);
 }
 
+// Keeps a shot in the test's folder and, when FENWIX_SHOTS names a folder, there too, to be
+// looked at after the run.
+inline void KeepShot(const TScreenShot& Shot, const std::wstring& Name, const testsupport::TempDir& Dir) {
+  SaveShot(Shot, Dir.File(Name));
+  wchar_t keep[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"FENWIX_SHOTS", keep, MAX_PATH)) SaveShot(Shot, std::wstring(keep) + L"\\" + Name);
+}
+
 // A visible child window of Main of a class with a caption (a panel button), or nullptr.
 inline HWND ChildWith(HWND Main, const wchar_t* Class, const wchar_t* Caption) {
   struct TFind {

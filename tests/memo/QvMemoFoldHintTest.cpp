@@ -299,6 +299,21 @@ TEST(QvMemoFoldHint, WhenItShows) {
   EXPECT_EQ(nullptr, ShownHint(m));
 }
 
+// A fold the user made of selected rows previews its hidden rows as a syntax fold does.
+TEST(QvMemoFoldHint, AUserFoldOfSelectedRowsShowsItsRows) {
+  memotest::TMemoOnForm f = NewMemoOnForm(L"head\r\none\r\ntwo\r\nend\r\nafter", 400, 320);
+  TQvMemo& m = *f.Memo;
+  f.Form->Show();
+  m.SetFocus();
+  m.SetAllowNodes(true);
+  m.SelNodesAdd(0, 3);
+  m.ToggleNode(0, false, false);
+  ASSERT_TRUE(m.IsLineHidden(1)) << "the user fold closed";
+  Hover(m, Glyph(m));
+  ASSERT_NE(nullptr, ShownHint(m));
+  EXPECT_EQ((TLines{L"one", L"two", L"end"}), m.GetFoldHintLines());
+}
+
 // Through the window procedure: the preview never takes the focus or the activation; the wheel
 // and typed characters over it reach the editor; it goes when the editor is hidden.
 TEST(QvMemoFoldHint, ServesTheEditorWithoutTakingTheFocus) {

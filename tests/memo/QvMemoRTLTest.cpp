@@ -129,7 +129,7 @@ TEST(QvMemoRTL, TheDialogTakesTheLanguageTextsAndTheEditorsLook) {
   EXPECT_TRUE(seen.RightToLeft) << "the box reads right to left";
 
   m.SetOnMemoReadLanguageValue([](TObject*, const std::wstring& Section, const std::wstring& Key, std::wstring& Value) {
-    if (Section == L"Menu" && Key == L"1085") Value = L"Rechts nach links";
+    if (Section == L"Menu" && Key == L"1085") Value = L"&Rechts nach links...";  // a menu text: letter and dots go
     if (Section == L"Buttons" && Key == L"100") Value = L"OK!";
     // "101" missing: Cancel stays.
   });

@@ -560,9 +560,13 @@ void TQvCustomMemo::ShowHelpInsightHint(const std::wstring& AString, bool bEmmet
   w.FColorCodeBk = pick(s ? s->GetHint3ColorBk() : clNone, w.FColorBodyBk);
   HintPlace(H);
 
+  // Up as a hint that the next caret move re-evaluates, like the parameter hint.
+  FAllowAutoHint = true;
+  FHintShowing = true;
   w.ShowInEditor(H.Left, H.Top, std::max(H.Width, 1), std::max(H.Height, 1));
   w.Invalidate();
   w.Update();
+  FHintShowing = false;
 }
 
 // ---- The completion list's hint ----------------------------------------------------------------

@@ -71,7 +71,8 @@ void TQvCustomMemo::ShowFoldHint(int index, const std::wstring& Text) {
   if (!withText) {
     if (!FAllowFoldHint) return;
     const TAttribute& a = FLines->ReadLineAttribute(index);
-    if (!a.GetNodeClosed() && !a.GetRgn_Closed()) return;
+    // A fold made of selected rows hides its rows as a syntax fold does.
+    if (!a.GetNodeClosed() && !a.GetRgn_Closed() && !(a.GetSelNodeHead() && a.GetSelNodeClosed())) return;
     // Resting on the same glyph keeps the window as it is; another fold's glyph reached in one
     // move shows that fold instead of leaving the first one's rows under it.
     if (FFoldHintForm && FFoldHintForm->GetVisible() && FFoldHintRow == index) return;

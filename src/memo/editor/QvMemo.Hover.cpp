@@ -70,7 +70,8 @@ void TQvCustomMemo::HoverAt(int X, int Y) {
   if (FAllowFoldHint && row >= 0 && line < FLines->GetCount()) {
     const TAttribute& a = *FLines->GetLineAttribute(line);
     // Only a closed fold has rows to preview: an open one shows them already.
-    if ((a.GetNodeHead() && a.GetNodeClosed()) || (a.GetRgn_Begin() && a.GetRgn_Closed())) {
+    if ((a.GetNodeHead() && a.GetNodeClosed()) || (a.GetRgn_Begin() && a.GetRgn_Closed()) ||
+        (a.GetSelNodeHead() && a.GetSelNodeClosed())) {
       // The glyph's square: B pixels ending at the row's text left less the margin, from one
       // pixel below the row's top.
       const int B = static_cast<int>(Round(15.0 * FCurrentDPI / 96.0));

@@ -8,6 +8,7 @@
 #include "memo/editor/QvMemoHintWindow.h"
 #include "memo/editor/RTLForm.h"
 #include "memo/store/QvMemoStrings.h"
+#include "platform/Menus.h"
 
 void TQvCustomMemo::HideHintPopups() {
   HideHint();
@@ -51,7 +52,12 @@ void TQvMemo::acnShowRTL() {
       read(this, Section, Key, value);
       if (!value.empty()) Apply(value);
     };
-    text(L"Menu", L"1085", [&](const std::wstring& v) { form->SetCaption(v); });
+    // The menu's text names the dialog, without its access letter and dots.
+    text(L"Menu", L"1085", [&](const std::wstring& v) {
+      std::wstring caption = WithoutAccelerators(v);
+      while (!caption.empty() && caption.back() == L'.') caption.pop_back();
+      form->SetCaption(caption);
+    });
     text(L"Buttons", L"100", [&](const std::wstring& v) { form->btnOk->SetCaption(v); });
     text(L"Buttons", L"101", [&](const std::wstring& v) { form->btnCancel->SetCaption(v); });
   }

@@ -1591,8 +1591,7 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The pointer rests over the document map at (X, Y): the preview of that line is shown,
   // moved or (without Ctrl while MapHintCtrl is on) hidden. X is not used.
   void UpdateDocumentMapPreview(int X, int Y);
-  // The line panel shown while the vertical scroll bar's thumb is dragged.
-  void ShowLinePanel();
+  // Hides or refreshes the line panel (shown by ShowLinePanel, with the code hints).
   void HideLinePanel();
   void UpdateLinePanel();
   // The ruler shows the caret's column again (x: the caret's previous pixel column).
@@ -1910,6 +1909,8 @@ class TQvCustomMemo : public TCustomControl, public TMemoStringsHost, public TUn
   // The description of a completion entry beside the list, or of the word under the resting
   // pointer (AString empty).
   void ShowHelpInsightHint(const std::wstring& AString, bool bEmmet, bool bWordInText, TObject* item);
+  // The line panel shown while the vertical scroll bar's thumb is dragged: the top row's number.
+  void ShowLinePanel();
   // The completion hint timer: the entry selected in the list gets its description.
   void OnAutoCompletionHintTimer(TObject* Sender);
   QV_MEMO_PROP(bool, EnableCodeHint)
