@@ -21,6 +21,7 @@
 #include "platform/ExtCtrls.h"
 
 using memotest::NewMemoOnForm;
+using memotest::Place;
 using memotest::TFakeKeyboard;
 
 namespace {
@@ -58,27 +59,6 @@ struct TPython : TSyntaxDir {
     Beside(L"python.ini", "\xFF\xFE" + testsupport::Utf16LE(kPythonCompanion));
   }
 };
-
-// Text with "|" for the caret ("\n" between rows).
-void Place(TQvCustomMemo& m, const std::wstring& Marked) {
-  std::wstring text;
-  int x = 0, y = 0, caretX = 0, caretY = 0;
-  for (wchar_t c : Marked) {
-    if (c == L'|') {
-      caretX = x;
-      caretY = y;
-    } else if (c == L'\n') {
-      text += L"\r\n";
-      ++y;
-      x = 0;
-    } else {
-      text += c;
-      ++x;
-    }
-  }
-  TQvMemoTestPeer::SetText(m, text);
-  m.SetCursor(caretX, caretY, false);
-}
 
 TTexts Lines(TQvCustomMemo& m) {
   TTexts r;

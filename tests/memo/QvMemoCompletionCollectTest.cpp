@@ -18,6 +18,7 @@
 #include "platform/Timer.h"
 
 using memotest::NewMemo;
+using memotest::Place;
 using memotest::NewMemoOnForm;
 using memotest::TFakeKeyboard;
 
@@ -44,27 +45,6 @@ struct TPythonSyntax {
   }
   testsupport::TempDir Dir;
 };
-
-// Text with "|" for the caret ("\n" between rows).
-void Place(TQvCustomMemo& m, const std::wstring& Marked) {
-  std::wstring text;
-  int x = 0, y = 0, caretX = 0, caretY = 0;
-  for (wchar_t c : Marked) {
-    if (c == L'|') {
-      caretX = x;
-      caretY = y;
-    } else if (c == L'\n') {
-      text += L"\r\n";
-      ++y;
-      x = 0;
-    } else {
-      text += c;
-      ++x;
-    }
-  }
-  TQvMemoTestPeer::SetText(m, text);
-  m.SetCursor(caretX, caretY, false);
-}
 
 std::wstring Joined(const TStrings& l) {
   std::wstring r;

@@ -83,6 +83,27 @@ class TQvMemoTestPeer {
 
 namespace memotest {
 
+// Sets the text of Marked, "|" standing for the caret ("\n" between rows), and places the caret.
+inline void Place(TQvCustomMemo& m, const std::wstring& Marked) {
+  std::wstring text;
+  int x = 0, y = 0, caretX = 0, caretY = 0;
+  for (wchar_t c : Marked) {
+    if (c == L'|') {
+      caretX = x;
+      caretY = y;
+    } else if (c == L'\n') {
+      text += L"\r\n";
+      ++y;
+      x = 0;
+    } else {
+      text += c;
+      ++x;
+    }
+  }
+  TQvMemoTestPeer::SetText(m, text);
+  m.SetCursor(caretX, caretY, false);
+}
+
 // A worker whose state the test sets. With bThreaded it runs a thread that, until it is
 // stopped, reads a row inside a job whenever the editor lets it and queues a call into the
 // editor through the link (counted in Delivered).
