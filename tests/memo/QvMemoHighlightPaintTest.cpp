@@ -15,21 +15,8 @@ using memotest::TMemoOnForm;
 namespace {
 
 TMemoOnForm PlainMemo(const std::wstring& text, TColor back = 0xFFFFFF) {
-  TMemoOnForm f = NewMemoOnForm(text, 400, 200);
+  TMemoOnForm f = memotest::NewPaintMemoOnForm(text, 400, 200, back == 0xFFFFFF ? 0 : 0xC0C0C0, back);
   TQvMemo& m = *f.Memo;
-  m.GetHandle();
-  TFont font;
-  font.SetName(L"DejaVu Sans Mono");
-  font.SetSize(10);
-  font.SetQuality(TFontQuality::fqNonAntialiased);
-  font.SetColor(back == 0xFFFFFF ? 0 : 0xC0C0C0);
-  m.SetFont(font);
-  m.SetFontQuality(TFontQuality::fqNonAntialiased);
-  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
-  m.SetBkColor(back);
-  m.SetHighlightLine(false);
-  m.SetRightMargin(0);
-  m.GetGutter().SetColorTo(clNone);
   m.SetSelBkColor(0x804020);
   return f;
 }

@@ -31,21 +31,8 @@ std::wstring CommentRows(int Rows, int Close) {
 }
 
 TMemoOnForm CommentMemo(const std::wstring& Text) {
-  TMemoOnForm f = NewMemoOnForm(Text, 600, 320);
+  TMemoOnForm f = memotest::NewPaintMemoOnForm(Text, 600, 320, kText, kBack);
   TQvMemo& m = *f.Memo;
-  m.GetHandle();
-  TFont font;
-  font.SetName(L"DejaVu Sans Mono");
-  font.SetSize(10);
-  font.SetQuality(TFontQuality::fqNonAntialiased);
-  font.SetColor(kText);
-  m.SetFont(font);
-  m.SetFontQuality(TFontQuality::fqNonAntialiased);
-  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
-  m.SetBkColor(kBack);
-  m.SetHighlightLine(false);
-  m.SetRightMargin(0);
-  m.GetGutter().SetColorTo(clNone);
   auto s = std::make_shared<TQvCustomMemoStyles>();
   s->SetSyntaxName(L"C");
   s->SetCommentStartA(L"/*");

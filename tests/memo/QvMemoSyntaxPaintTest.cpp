@@ -23,21 +23,8 @@ constexpr TColor kKeyword = 0xC00000, kNumber = 0xC000C0;
 constexpr TColor kUnset = 0x1FFFFFFF;
 
 TMemoOnForm SyntaxMemo(const std::wstring& text, TColor stringColour = kString) {
-  TMemoOnForm f = NewMemoOnForm(text, 400, 200);
+  TMemoOnForm f = memotest::NewPaintMemoOnForm(text, 400, 200, kText, 0xFFFFFF);
   TQvMemo& m = *f.Memo;
-  m.GetHandle();
-  TFont font;
-  font.SetName(L"DejaVu Sans Mono");
-  font.SetSize(10);
-  font.SetQuality(TFontQuality::fqNonAntialiased);
-  font.SetColor(kText);
-  m.SetFont(font);
-  m.SetFontQuality(TFontQuality::fqNonAntialiased);
-  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
-  m.SetBkColor(0xFFFFFF);
-  m.SetHighlightLine(false);
-  m.SetRightMargin(0);
-  m.GetGutter().SetColorTo(clNone);
   auto s = std::make_shared<TQvCustomMemoStyles>();
   s->SetSyntaxName(L"C");
   s->SetCommentStartA(L"/*");

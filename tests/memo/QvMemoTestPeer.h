@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "memo/editor/QvGutter.h"
 #include "memo/editor/QvMemo.h"
 #include "memo/syntax/QvMemoWorker.h"
 #include "platform/Forms.h"
@@ -232,6 +233,27 @@ inline TMemoOnForm NewMemoOnForm(const std::wstring& text = std::wstring(), int 
   TQvMemoTestPeer::PinCell(*r.Memo);
   if (!text.empty()) TQvMemoTestPeer::SetText(*r.Memo, text);
   return r;
+}
+
+// An editor on a form that paints in a real monospaced font without smoothing, in TextColour
+// on Back, with no caret row, right margin or gutter gradient: pixels a test can count.
+inline TMemoOnForm NewPaintMemoOnForm(const std::wstring& text, int W, int H, TColor TextColour, TColor Back) {
+  TMemoOnForm f = NewMemoOnForm(text, W, H);
+  TQvMemo& m = *f.Memo;
+  m.GetHandle();
+  TFont font;
+  font.SetName(L"DejaVu Sans Mono");
+  font.SetSize(10);
+  font.SetQuality(TFontQuality::fqNonAntialiased);
+  font.SetColor(TextColour);
+  m.SetFont(font);
+  m.SetFontQuality(TFontQuality::fqNonAntialiased);
+  m.SetCellMetrics(m.GetBmpOut()->Canvas().TextWidth(L"W"), m.GetCellSize().H, true);
+  m.SetBkColor(Back);
+  m.SetHighlightLine(false);
+  m.SetRightMargin(0);
+  m.GetGutter().SetColorTo(clNone);
+  return f;
 }
 
 
